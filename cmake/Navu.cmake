@@ -1,0 +1,53 @@
+# Helpers shared by every folder of the project.
+
+# navu_add_library(<target> [LIBS <libs>...])
+# A static library from every source file of the current folder; sources are
+# included from the repository root ("framework/HParameter.h").
+function(navu_add_library target)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${target} STATIC ${_sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_LIBS})
+endfunction()
+
+# navu_add_test(<name> SOURCES <files>... [LIBS <libs>...] [SERIAL] [LABELS <labels>...])
+# One Qt Test executable registered with CTest, run headless.
+function(navu_add_test name)
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+      NAVU_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+      NAVU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      NAVU_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+      TIMEOUT ${T_TIMEOUT}
+      LABELS "${T_LABELS}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${T_ENV}")
+  if(T_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()
+
+# navu_add_test_folder(LIBS <libs>... [SERIAL])
+# Every tst_*.cpp of the current folder becomes one test executable.
+function(navu_add_test_folder)
+  cmake_parse_arguments(F "SERIAL" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src IN LISTS _tests)
+    get_filename_component(_name ${src} NAME_WE)
+    set(_serial)
+    if(F_SERIAL)
+      set(_serial SERIAL)
+    endif()
+    navu_add_test(${_name} SOURCES ${src} LIBS ${F_LIBS} LABELS ${F_LABELS} ${_serial})
+  endforeach()
+endfunction()

@@ -1,0 +1,67 @@
+#include "framework/Timing.h"
+
+#include <QThread>
+#include <QtGlobal>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+double initialScale()
+{
+    const char *env = std::getenv("NAVU_TIME_SCALE");
+    if (!env)
+        return 1.0;
+    char *end = nullptr;
+    const double v = std::strtod(env, &end);
+    if (end == env || !std::isfinite(v) || v <= 0.0)
+        return 1.0;
+    return v;
+}
+
+std::atomic<double> &factor()
+{
+    static std::atomic<double> f{initialScale()};
+    return f;
+}
+
+} // namespace
+
+namespace Timing {
+
+double scale() { return factor().load(std::memory_order_relaxed); }
+
+void setScale(double f)
+{
+    if (std::isfinite(f) && f > 0.0)
+        factor().store(f, std::memory_order_relaxed);
+}
+
+int ms(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return milliseconds;
+    const double v = std::ceil(milliseconds * scale());
+    if (v >= 2147483647.0)
+        return 2147483647;
+    return qMax(1, int(v));
+}
+
+long long us(long long microseconds)
+{
+    if (microseconds <= 0)
+        return microseconds;
+    const double v = std::ceil(double(microseconds) * scale());
+    return qMax(1LL, (long long)v);
+}
+
+void sleep(int milliseconds)
+{
+    const int t = ms(milliseconds);
+    if (t > 0)
+        QThread::msleep(unsigned(t));
+}
+
+} // namespace Timing

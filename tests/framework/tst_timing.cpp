@@ -1,0 +1,54 @@
+#include "framework/Timing.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+class TestTiming : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scaledWaits_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("unscaled") << 1.0 << 1500 << 1500;
+        QTest::newRow("tenth") << 0.1 << 1500 << 150;
+        QTest::newRow("positive never becomes zero") << 0.001 << 5 << 1;
+        QTest::newRow("zero stays zero") << 0.1 << 0 << 0;
+        QTest::newRow("negative passes through") << 0.1 << -1 << -1;
+        QTest::newRow("saturates") << 1000.0 << 2000000000 << 2147483647;
+    }
+    void scaledWaits()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, wait);
+        QFETCH(int, expected);
+        Timing::setScale(scale);
+        QCOMPARE(Timing::ms(wait), expected);
+        Timing::setScale(1.0);
+    }
+
+    void invalidScaleIgnored()
+    {
+        Timing::setScale(0.5);
+        Timing::setScale(0.0);
+        Timing::setScale(-2.0);
+        Timing::setScale(qQNaN());
+        QCOMPARE(Timing::scale(), 0.5);
+        Timing::setScale(1.0);
+    }
+
+    void sleepIsScaled()
+    {
+        Timing::setScale(0.01);
+        QElapsedTimer t;
+        t.start();
+        Timing::sleep(10000);
+        QVERIFY(t.elapsed() < 2000);
+        Timing::setScale(1.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTiming)
+#include "tst_timing.moc"

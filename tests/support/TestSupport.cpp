@@ -1,0 +1,80 @@
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+
+namespace TestSupport {
+
+QString binPath(const QString &program) { return QDir(QStringLiteral(NAVU_BIN_DIR)).filePath(program); }
+
+quint16 freeTcpPort()
+{
+    QTcpServer s;
+    if (!s.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return s.serverPort();
+}
+
+quint16 freeUdpPort()
+{
+    QUdpSocket s;
+    if (!s.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        return 0;
+    return s.localPort();
+}
+
+bool waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+PtyPair::PtyPair() = default;
+
+PtyPair::~PtyPair() { stop(); }
+
+bool PtyPair::start(int timeoutMs)
+{
+    static int counter = 0;
+    m_dir = QDir::temp().filePath(QStringLiteral("navu-pty-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter));
+    QDir().mkpath(m_dir);
+    m_first = m_dir + QStringLiteral("/a");
+    m_second = m_dir + QStringLiteral("/b");
+    m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_socat.start(QStringLiteral("socat"),
+                  {QStringLiteral("pty,raw,echo=0,link=%1").arg(m_first),
+                   QStringLiteral("pty,raw,echo=0,link=%1").arg(m_second)});
+    if (!m_socat.waitForStarted(timeoutMs))
+        return false;
+    return waitFor([this] { return QFileInfo::exists(m_first) && QFileInfo::exists(m_second); }, timeoutMs);
+}
+
+void PtyPair::stop()
+{
+    if (m_socat.state() != QProcess::NotRunning) {
+        m_socat.terminate();
+        if (!m_socat.waitForFinished(2000)) {
+            m_socat.kill();
+            m_socat.waitForFinished(2000);
+        }
+    }
+    if (!m_dir.isEmpty()) {
+        QDir(m_dir).removeRecursively();
+        m_dir.clear();
+    }
+}
+
+} // namespace TestSupport
