@@ -1,0 +1,11 @@
+#include "framework/ConfiguratorBackend.h"
+
+ConfiguratorBackend::~ConfiguratorBackend() = default;
+
+void ConfiguratorBackend::value(const QString &key, QString &text)
+{
+    if (writing)
+        saveValue(key, text);
+    else
+        loadValue(key, text);
+}
