@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace NavuHart {
+
+struct HartDeviceRecord;
+
+// Decodes the data of an accepted answer to the command `commandId` into the record.
+// `data` holds the `length` data bytes that follow the two status bytes; nothing past
+// them is read. Returns 0 when the answer is unusable for its command (command 0
+// without data, command 7 of another length than 2), otherwise 1.
+int parseHartResponse(uint commandId, HartDeviceRecord &record, const uchar *data, int length);
+
+// Sensor-code mappings, applied by the parser after it stored a device's sensor code.
+void mapSensorCodePr5335(HartDeviceRecord *record);
+void mapSensorCodePr5337(HartDeviceRecord *record);
+void mapSensorCodeInHouse(HartDeviceRecord *record);
+void mapSensorCodeTmt82(HartDeviceRecord *record);
+void mapSensorCodeGeneric(HartDeviceRecord *record);
+
+} // namespace NavuHart
