@@ -1,0 +1,874 @@
+#include "tools/hart-sim/HartSim.h"
+
+#include "framework/Timing.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QNetworkDatagram>
+#include <QTextStream>
+#include <QtEndian>
+
+#include <cstdio>
+#include <cstring>
+
+namespace HartSim {
+
+namespace {
+
+void appendFloat(QByteArray &out, float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((bits >> shift) & 0xFF));
+}
+
+float readFloat(const QByteArray &data, int at)
+{
+    if (at + 4 > data.size())
+        return 0.0f;
+    quint32 bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits = (bits << 8) | quint8(data.at(at + i));
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+quint8 xorOf(const QByteArray &bytes)
+{
+    quint8 x = 0;
+    for (char c : bytes)
+        x ^= quint8(c);
+    return x;
+}
+
+bool parseHex(const QString &text, QByteArray *out)
+{
+    QString clean = text;
+    clean.remove(QLatin1Char(' '));
+    if (clean.size() % 2 != 0)
+        return false;
+    for (QChar c : clean) {
+        if (!c.isDigit() && !QStringLiteral("abcdefABCDEF").contains(c))
+            return false;
+    }
+    *out = QByteArray::fromHex(clean.toLatin1());
+    return true;
+}
+
+bool parseInt(const QString &text, int *value, int base = 10)
+{
+    bool ok = false;
+    *value = text.toInt(&ok, base);
+    return ok;
+}
+
+} // namespace
+
+QByteArray packAscii(const QString &text, int bytes)
+{
+    // Six bits per character, most significant first; characters outside the
+    // packed-ASCII set become spaces; lower case is folded to upper case.
+    const int chars = bytes * 4 / 3;
+    QByteArray out(bytes, 0);
+    const QString upper = text.toUpper();
+    int bit = 0;
+    for (int i = 0; i < chars; ++i) {
+        int c = i < upper.size() ? upper.at(i).unicode() : ' ';
+        if (c < 0x20 || c > 0x5F)
+            c = ' ';
+        const int code = c & 0x3F;
+        for (int b = 5; b >= 0; --b, ++bit) {
+            if (code & (1 << b))
+                out[bit / 8] = char(quint8(out.at(bit / 8)) | (0x80 >> (bit % 8)));
+        }
+    }
+    return out;
+}
+
+Device::Device()
+{
+    tag = packAscii(QStringLiteral("SIM TAG"), 6);
+    descriptor = packAscii(QStringLiteral("HART SIMULATOR"), 12);
+    date = QByteArray("\x0E\x07\x7C", 3); // 14.07.2024
+    message = packAscii(QStringLiteral("SIMULATED FIELD DEVICE"), 24);
+    longTag = QByteArray("SIMULATED LONG TAG").leftJustified(32, '\0');
+    finalAssembly = QByteArray("\x00\x00\x2A", 3);
+}
+
+QByteArray Device::uniqueId() const
+{
+    QByteArray u;
+    u.append(char(type[0] & 0x3F));
+    u.append(char(type[1]));
+    u.append(reinterpret_cast<const char *>(id), 3);
+    return u;
+}
+
+bool parseFault(const QString &text, Fault *fault, QString *error)
+{
+    Fault f;
+    f.text = text;
+    QString rest = text.trimmed();
+    const int star = rest.indexOf(QLatin1Char('*'));
+    if (star >= 0) {
+        if (!parseInt(rest.mid(star + 1), &f.count) || f.count < 1) {
+            *error = QStringLiteral("bad count in fault '%1'").arg(text);
+            return false;
+        }
+        rest = rest.left(star);
+    }
+    const int at = rest.indexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        if (!parseInt(rest.mid(at + 1), &f.command) || f.command < 0 || f.command > 255) {
+            *error = QStringLiteral("bad command in fault '%1'").arg(text);
+            return false;
+        }
+        rest = rest.left(at);
+    }
+    QString name = rest;
+    QString arg;
+    const int eq = rest.indexOf(QLatin1Char('='));
+    if (eq >= 0) {
+        name = rest.left(eq);
+        arg = rest.mid(eq + 1);
+    }
+    struct Entry {
+        const char *name;
+        Fault::Kind kind;
+        bool needsArg;
+    };
+    static const Entry entries[] = {
+        {"silence", Fault::Silence, false},
+        {"badcheck", Fault::BadCheck, false},
+        {"wrongaddr", Fault::WrongAddress, false},
+        {"wrongcmd", Fault::WrongCommand, false},
+        {"busy", Fault::Code, false},
+        {"error", Fault::Code, true},
+        {"truncate", Fault::Truncate, true},
+        {"late", Fault::Late, true},
+        {"burst", Fault::Burst, false},
+        {"ffonly", Fault::OnlyPreambles, false},
+        {"empty", Fault::Empty, false},
+    };
+    for (const Entry &e : entries) {
+        if (name != QLatin1String(e.name))
+            continue;
+        f.kind = e.kind;
+        if (name == QLatin1String("busy"))
+            f.arg = 32;
+        if (e.needsArg && (!parseInt(arg, &f.arg) || f.arg < 0)) {
+            *error = QStringLiteral("fault '%1' needs a number").arg(text);
+            return false;
+        }
+        *fault = f;
+        return true;
+    }
+    *error = QStringLiteral("unknown fault '%1'").arg(text);
+    return false;
+}
+
+QString usage()
+{
+    return QStringLiteral(
+        "Usage: hart-sim [options]\n"
+        "Simulated HART field devices behind the workstation's end of the local UDP link.\n"
+        "The simulator binds 127.0.0.1:PORT, takes datagrams only from 127.0.0.1:PEER and\n"
+        "answers each HART request (type 6) with the device's answer (type 7).\n"
+        "\n"
+        "Options:\n"
+        "  --port N            port to bind (the workstation's end), default 5201\n"
+        "  --peer N            the configurator's port, default 5202\n"
+        "  --device SPEC       a device: ADDR:REV[:TYPE[:ID]] with the polling address,\n"
+        "                      the HART revision (5, 6 or 7), the device type as 4 hex\n"
+        "                      digits and the device id as 6 hex digits;\n"
+        "                      e.g. --device 0:7:E4D5:010203 (repeatable)\n"
+        "  --answer SPEC       canned answer ADDR:CMD:HEXDATA[:CODE] for a command of the\n"
+        "                      device at ADDR (repeatable)\n"
+        "  --fault SPEC        fault KIND[=ARG][@CMD][*COUNT] (repeatable): silence, badcheck,\n"
+        "                      wrongaddr, wrongcmd, busy, error=CODE, truncate=BYTES (keep\n"
+        "                      that many frame bytes), late=MS, burst, ffonly, empty;\n"
+        "                      @CMD limits it to one command, *COUNT to that many requests\n"
+        "  --preambles N       preamble bytes before each answer, default 2\n"
+        "  --current X         loop current sent as type 1 while reporting is on, default 4.0\n"
+        "  --log FILE          request log, one line per datagram ('-' for stdout)\n"
+        "  --help              this text\n"
+        "\n"
+        "Once bound the simulator prints 'ready PORT' on stdout. Lines on stdin control it:\n"
+        "'fault SPEC', 'clear' (drop all faults), 'current X', 'quit'.\n"
+        "Waits honour NAVU_TIME_SCALE.\n");
+}
+
+bool parseArguments(const QStringList &args, Options *options, QString *error, bool *help)
+{
+    *help = false;
+    QList<QStringList> answers;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString opt = args.at(i);
+        if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
+            *help = true;
+            return true;
+        }
+        if (i + 1 >= args.size()) {
+            *error = QStringLiteral("option %1 needs a value").arg(opt);
+            return false;
+        }
+        const QString value = args.at(++i);
+        int n = 0;
+        if (opt == QLatin1String("--port") || opt == QLatin1String("--peer")) {
+            if (!parseInt(value, &n) || n < 1 || n > 65535) {
+                *error = QStringLiteral("bad port %1").arg(value);
+                return false;
+            }
+            (opt == QLatin1String("--port") ? options->ownPort : options->peerPort) = quint16(n);
+        } else if (opt == QLatin1String("--device")) {
+            const QStringList p = value.split(QLatin1Char(':'));
+            Device d;
+            int rev = 0;
+            QByteArray type, id;
+            if (p.size() < 2 || !parseInt(p.at(0), &d.pollingAddress) || d.pollingAddress < 0 ||
+                d.pollingAddress > 63 || !parseInt(p.at(1), &rev) || rev < 5 || rev > 7 ||
+                (p.size() > 2 && (!parseHex(p.at(2), &type) || type.size() != 2)) ||
+                (p.size() > 3 && (!parseHex(p.at(3), &id) || id.size() != 3))) {
+                *error = QStringLiteral("bad device %1").arg(value);
+                return false;
+            }
+            d.revision = rev;
+            if (!type.isEmpty()) {
+                d.type[0] = quint8(type.at(0));
+                d.type[1] = quint8(type.at(1));
+            }
+            if (!id.isEmpty())
+                std::memcpy(d.id, id.constData(), 3);
+            options->devices.append(d);
+        } else if (opt == QLatin1String("--answer")) {
+            answers.append(value.split(QLatin1Char(':')));
+        } else if (opt == QLatin1String("--fault")) {
+            Fault f;
+            if (!parseFault(value, &f, error))
+                return false;
+            options->faults.append(f);
+        } else if (opt == QLatin1String("--preambles")) {
+            if (!parseInt(value, &n) || n < 0 || n > 30) {
+                *error = QStringLiteral("bad preamble count %1").arg(value);
+                return false;
+            }
+            options->answerPreambles = n;
+        } else if (opt == QLatin1String("--current")) {
+            bool ok = false;
+            options->current = value.toDouble(&ok);
+            if (!ok) {
+                *error = QStringLiteral("bad current %1").arg(value);
+                return false;
+            }
+        } else if (opt == QLatin1String("--log")) {
+            options->logPath = value;
+        } else {
+            *error = QStringLiteral("unknown option %1").arg(opt);
+            return false;
+        }
+    }
+    for (const QStringList &p : answers) {
+        int addr = 0, cmd = 0, code = 0;
+        QByteArray data;
+        if (p.size() < 3 || p.size() > 4 || !parseInt(p.at(0), &addr) || !parseInt(p.at(1), &cmd) ||
+            cmd < 0 || cmd > 255 || !parseHex(p.at(2), &data) ||
+            (p.size() == 4 && !parseInt(p.at(3), &code))) {
+            *error = QStringLiteral("bad answer %1").arg(p.join(QLatin1Char(':')));
+            return false;
+        }
+        bool found = false;
+        for (Device &d : options->devices) {
+            if (d.pollingAddress == addr) {
+                d.canned.insert(cmd, qMakePair(quint8(code), data));
+                found = true;
+            }
+        }
+        if (!found) {
+            *error = QStringLiteral("answer for an address without device: %1").arg(addr);
+            return false;
+        }
+    }
+    return true;
+}
+
+Simulator::Simulator(const Options &options, QObject *parent) : QObject(parent), m_options(options)
+{
+    connect(&m_socket, &QUdpSocket::readyRead, this, &Simulator::onReadyRead);
+    connect(&m_reportTimer, &QTimer::timeout, this, &Simulator::onReportTimer);
+}
+
+bool Simulator::start(QString *error)
+{
+    if (!m_options.logPath.isEmpty() && m_options.logPath != QLatin1String("-")) {
+        m_logFile.reset(new QFile(m_options.logPath));
+        if (!m_logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            *error = QStringLiteral("cannot open log %1").arg(m_options.logPath);
+            return false;
+        }
+    }
+    if (!m_socket.bind(QHostAddress(QHostAddress::LocalHost), m_options.ownPort)) {
+        *error =
+            QStringLiteral("cannot bind 127.0.0.1:%1: %2").arg(m_options.ownPort).arg(m_socket.errorString());
+        return false;
+    }
+    return true;
+}
+
+void Simulator::log(const QString &line)
+{
+    const QString text = QStringLiteral("%1 %2\n").arg(QDateTime::currentMSecsSinceEpoch()).arg(line);
+    if (m_logFile) {
+        m_logFile->write(text.toUtf8());
+        m_logFile->flush();
+    } else if (m_options.logPath == QLatin1String("-")) {
+        std::fputs(text.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+void Simulator::control(const QString &line)
+{
+    const QString cmd = line.trimmed();
+    if (cmd.isEmpty())
+        return;
+    if (cmd == QLatin1String("quit")) {
+        QCoreApplication::quit();
+    } else if (cmd == QLatin1String("clear")) {
+        m_options.faults.clear();
+        log(QStringLiteral("CTL clear"));
+    } else if (cmd.startsWith(QLatin1String("fault "))) {
+        Fault f;
+        QString error;
+        if (parseFault(cmd.mid(6), &f, &error)) {
+            m_options.faults.append(f);
+            log(QStringLiteral("CTL fault %1").arg(f.text));
+        } else {
+            log(QStringLiteral("CTL error %1").arg(error));
+        }
+    } else if (cmd.startsWith(QLatin1String("current "))) {
+        m_options.current = cmd.mid(8).toDouble();
+        log(QStringLiteral("CTL current %1").arg(m_options.current));
+    } else {
+        log(QStringLiteral("CTL unknown %1").arg(cmd));
+    }
+}
+
+Device *Simulator::findShort(quint8 address)
+{
+    for (Device &d : m_options.devices) {
+        const int limit = d.revision >= 6 ? 63 : 15;
+        if ((address & 0x3F) == d.pollingAddress && d.pollingAddress <= limit)
+            return &d;
+    }
+    return nullptr;
+}
+
+Device *Simulator::findLong(const QByteArray &address)
+{
+    // Bit 7 of the first byte names the master, bit 6 the burst mode: neither is part
+    // of the device's identity.
+    for (Device &d : m_options.devices) {
+        const QByteArray u = d.uniqueId();
+        if ((quint8(address.at(0)) & 0x3F) == quint8(u.at(0)) && address.mid(1) == u.mid(1))
+            return &d;
+    }
+    return nullptr;
+}
+
+bool Simulator::takeFault(int command, Fault *fault)
+{
+    for (int i = 0; i < m_options.faults.size(); ++i) {
+        Fault &f = m_options.faults[i];
+        if (f.command >= 0 && f.command != command)
+            continue;
+        *fault = f;
+        if (f.count > 0 && --f.count == 0)
+            m_options.faults.removeAt(i);
+        return true;
+    }
+    return false;
+}
+
+QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &data, quint8 *code)
+{
+    *code = 0;
+    QByteArray out;
+    if (dev.canned.contains(command)) {
+        *code = dev.canned.value(command).first;
+        return dev.canned.value(command).second;
+    }
+    const bool rev6 = dev.revision >= 6;
+    const bool rev7 = dev.revision >= 7;
+    auto tooFew = [&](int n) {
+        if (data.size() < n) {
+            *code = 5;
+            return true;
+        }
+        return false;
+    };
+    auto identity = [&]() {
+        out.append(char(254));
+        out.append(char(dev.type[0]));
+        out.append(char(dev.type[1]));
+        out.append(char(dev.preamblesToDevice));
+        out.append(char(dev.revision));
+        out.append(char(dev.deviceRevision));
+        out.append(char(dev.softwareRevision));
+        out.append(char(quint8(dev.hardwareRevision << 3)));
+        out.append(char(0)); // flags
+        out.append(reinterpret_cast<const char *>(dev.id), 3);
+        if (rev6) {
+            out.append(char(dev.preamblesFromDevice));
+            out.append(char(4)); // maximum number of device variables
+            out.append(char(dev.configChanges >> 8));
+            out.append(char(dev.configChanges & 0xFF));
+            out.append(char(0)); // extended field device status
+        }
+        if (rev7) {
+            out.append(reinterpret_cast<const char *>(dev.manufacturer), 2);
+            out.append(reinterpret_cast<const char *>(dev.manufacturer), 2); // private label
+            out.append(char(1));                                             // device profile
+        }
+    };
+    auto variable = [&](int code, quint8 *unit, float *value) {
+        switch (code) {
+        case 0:
+            *unit = dev.pvUnit;
+            *value = dev.pv;
+            return true;
+        case 1:
+            *unit = dev.svUnit;
+            *value = dev.sv;
+            return true;
+        case 2:
+            *unit = dev.tvUnit;
+            *value = dev.tv;
+            return true;
+        case 3:
+            *unit = dev.qvUnit;
+            *value = dev.qv;
+            return true;
+        default:
+            return false;
+        }
+    };
+    auto percent = [&]() {
+        const float span = dev.upperRange - dev.lowerRange;
+        return span == 0.0f ? 0.0f : (dev.pv - dev.lowerRange) / span * 100.0f;
+    };
+    auto changed = [&]() { ++dev.configChanges; };
+    switch (command) {
+    case 0:
+    case 11:
+        identity();
+        return out;
+    case 1:
+        out.append(char(dev.pvUnit));
+        appendFloat(out, dev.pv);
+        return out;
+    case 2:
+        appendFloat(out, dev.loopCurrent);
+        appendFloat(out, percent());
+        return out;
+    case 3:
+        appendFloat(out, dev.loopCurrent);
+        for (int k = 0; k < 4; ++k) {
+            quint8 unit;
+            float value;
+            variable(dev.variableCodes[k], &unit, &value);
+            out.append(char(unit));
+            appendFloat(out, value);
+        }
+        return out;
+    case 6:
+        if (tooFew(1))
+            return out;
+        if (quint8(data.at(0)) > (rev6 ? 63 : 15)) {
+            *code = 2;
+            return out;
+        }
+        dev.pollingAddress = quint8(data.at(0));
+        if (rev6 && data.size() >= 2)
+            dev.loopCurrentMode = quint8(data.at(1));
+        else if (!rev6)
+            dev.loopCurrentMode = dev.pollingAddress == 0 ? 1 : 0;
+        changed();
+        out.append(char(dev.pollingAddress));
+        if (rev6)
+            out.append(char(dev.loopCurrentMode));
+        return out;
+    case 7:
+        if (!rev6)
+            break;
+        out.append(char(dev.pollingAddress));
+        out.append(char(dev.loopCurrentMode));
+        return out;
+    case 8:
+        if (!rev6)
+            break;
+        out.append(QByteArray(4, char(64)));
+        return out;
+    case 9: {
+        if (!rev6)
+            break;
+        if (tooFew(1))
+            return out;
+        out.append(char(0)); // extended field device status
+        for (int i = 0; i < qMin(int(data.size()), rev7 ? 8 : 4); ++i) {
+            const quint8 vc = quint8(data.at(i));
+            quint8 unit = 250;
+            float value = 0.0f;
+            const bool known = variable(vc, &unit, &value);
+            out.append(char(vc));
+            out.append(char(known ? 64 : 0)); // classification
+            out.append(char(unit));
+            appendFloat(out, value);
+            out.append(char(known ? 0xC0 : 0x30)); // good / bad status
+        }
+        if (rev7)
+            out.append(QByteArray("\x00\x01\x02\x03", 4)); // time stamp
+        return out;
+    }
+    case 12:
+        return dev.message;
+    case 13:
+        return dev.tag + dev.descriptor + dev.date;
+    case 14:
+        out.append(reinterpret_cast<const char *>(dev.sensorSerial), 3);
+        out.append(char(dev.pvUnit));
+        appendFloat(out, dev.upperSensorLimit);
+        appendFloat(out, dev.lowerSensorLimit);
+        appendFloat(out, dev.minimumSpan);
+        return out;
+    case 15:
+        out.append(char(dev.alarmSelection));
+        out.append(char(dev.transferFunction));
+        out.append(char(dev.rangeUnit));
+        appendFloat(out, dev.upperRange);
+        appendFloat(out, dev.lowerRange);
+        appendFloat(out, dev.damping);
+        out.append(char(dev.writeProtect));
+        out.append(char(250)); // reserved / private label
+        if (rev6)
+            out.append(char(0)); // analog channel flags
+        return out;
+    case 16:
+        return dev.finalAssembly;
+    case 17:
+        if (tooFew(24))
+            return out;
+        dev.message = data.left(24);
+        changed();
+        return dev.message;
+    case 18:
+        if (tooFew(21))
+            return out;
+        dev.tag = data.left(6);
+        dev.descriptor = data.mid(6, 12);
+        dev.date = data.mid(18, 3);
+        changed();
+        return dev.tag + dev.descriptor + dev.date;
+    case 19:
+        if (tooFew(3))
+            return out;
+        dev.finalAssembly = data.left(3);
+        changed();
+        return dev.finalAssembly;
+    case 20:
+        if (!rev6)
+            break;
+        return dev.longTag;
+    case 22:
+        if (!rev6)
+            break;
+        if (tooFew(32))
+            return out;
+        dev.longTag = data.left(32);
+        changed();
+        return dev.longTag;
+    case 33:
+        for (int i = 0; i < qMin(int(data.size()), 4); ++i) {
+            quint8 unit = 250;
+            float value = 0.0f;
+            variable(quint8(data.at(i)), &unit, &value);
+            out.append(data.at(i));
+            out.append(char(unit));
+            appendFloat(out, value);
+        }
+        return out;
+    case 34:
+        if (tooFew(4))
+            return out;
+        dev.damping = readFloat(data, 0);
+        changed();
+        appendFloat(out, dev.damping);
+        return out;
+    case 35:
+        if (tooFew(9))
+            return out;
+        dev.rangeUnit = quint8(data.at(0));
+        dev.upperRange = readFloat(data, 1);
+        dev.lowerRange = readFloat(data, 5);
+        changed();
+        return data.left(9);
+    case 36:
+        dev.upperRange = dev.pv;
+        changed();
+        return out;
+    case 37:
+        dev.lowerRange = dev.pv;
+        changed();
+        return out;
+    case 38:
+        dev.status &= quint8(~0x40);
+        if (rev7 && data.size() >= 2)
+            return data.left(2);
+        return out;
+    case 40:
+        if (tooFew(4))
+            return out;
+        dev.loopCurrent = readFloat(data, 0);
+        dev.fixedCurrent = dev.loopCurrent != 0.0f;
+        appendFloat(out, dev.loopCurrent);
+        return out;
+    case 41:
+    case 42:
+        return out;
+    case 43:
+        dev.pv = 0.0f;
+        return out;
+    case 44:
+        if (tooFew(1))
+            return out;
+        dev.pvUnit = dev.rangeUnit = quint8(data.at(0));
+        changed();
+        return data.left(1);
+    case 45:
+    case 46:
+        if (tooFew(4))
+            return out;
+        return data.left(4);
+    case 48:
+        out.fill(0, rev7 ? 25 : rev6 ? 9 : 6);
+        return out;
+    case 50:
+        out.append(reinterpret_cast<const char *>(dev.variableCodes), 4);
+        return out;
+    case 51:
+        if (tooFew(1))
+            return out;
+        for (int i = 0; i < qMin(int(data.size()), 4); ++i)
+            dev.variableCodes[i] = quint8(data.at(i));
+        changed();
+        return data.left(4);
+    case 59:
+        if (tooFew(1))
+            return out;
+        dev.preamblesFromDevice = quint8(data.at(0));
+        changed();
+        return data.left(1);
+    case 80:
+        if (tooFew(1))
+            return out;
+        out.append(data.at(0));
+        out.append(char(dev.pvUnit));
+        appendFloat(out, dev.lowerTrim);
+        appendFloat(out, dev.upperTrim);
+        return out;
+    case 81:
+        if (tooFew(1))
+            return out;
+        out.append(data.at(0));
+        out.append(char(3)); // lower and upper trim points supported
+        out.append(char(dev.pvUnit));
+        appendFloat(out, dev.lowerSensorLimit);
+        appendFloat(out, dev.lowerSensorLimit + 10.0f);
+        appendFloat(out, dev.upperSensorLimit - 10.0f);
+        appendFloat(out, dev.upperSensorLimit);
+        appendFloat(out, dev.minimumSpan);
+        return out;
+    case 82:
+        if (tooFew(7))
+            return out;
+        if (data.at(1) == 1)
+            dev.lowerTrim = readFloat(data, 3);
+        else
+            dev.upperTrim = readFloat(data, 3);
+        return data.left(7);
+    case 83:
+        if (tooFew(1))
+            return out;
+        dev.lowerTrim = 0.0f;
+        dev.upperTrim = 100.0f;
+        return data.left(1);
+    default:
+        break;
+    }
+    *code = 64; // command not implemented
+    return QByteArray();
+}
+
+QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText, int *delayMs)
+{
+    *delayMs = 0;
+    QString &text = *logText;
+    text = QStringLiteral("REQ %1").arg(QString::fromLatin1(request.toHex(' ')));
+    int pos = 0;
+    while (pos < request.size() && quint8(request.at(pos)) == 0xFF)
+        ++pos;
+    const int preambles = pos;
+    if (pos >= request.size()) {
+        text += QStringLiteral(" | no frame");
+        return QByteArray();
+    }
+    // Delimiter: bit 7 long address, bits 6-5 expansion bytes, bits 2-0 frame type.
+    const quint8 delimiter = quint8(request.at(pos));
+    const bool longAddress = delimiter & 0x80;
+    const int expansion = (delimiter >> 5) & 0x03;
+    const int frameType = delimiter & 0x07;
+    const int addressLength = longAddress ? 5 : 1;
+    const int header = 1 + addressLength + expansion + 2; // delimiter .. byte count
+    if (frameType != 2) {
+        text += QStringLiteral(" | not a start-of-text frame");
+        return QByteArray();
+    }
+    if (request.size() - pos < header) {
+        text += QStringLiteral(" | short frame");
+        return QByteArray();
+    }
+    const QByteArray address = request.mid(pos + 1, addressLength);
+    const int command = quint8(request.at(pos + 1 + addressLength + expansion));
+    const int count = quint8(request.at(pos + header - 1));
+    if (request.size() - pos < header + count + 1) {
+        text += QStringLiteral(" | frame shorter than its byte count");
+        return QByteArray();
+    }
+    const QByteArray data = request.mid(pos + header, count);
+    const QByteArray checked = request.mid(pos, header + count);
+    const quint8 check = quint8(request.at(pos + header + count));
+    text += QStringLiteral(" | pre=%1 %2 addr=%3 cmd=%4 data=%5")
+                .arg(preambles)
+                .arg(longAddress ? QStringLiteral("long") : QStringLiteral("short"))
+                .arg(QString::fromLatin1(address.toHex()))
+                .arg(command)
+                .arg(QString::fromLatin1(data.toHex()));
+    if (xorOf(checked) != check) {
+        text += QStringLiteral(" | parity error");
+        return QByteArray();
+    }
+    Device *dev = longAddress ? findLong(address) : findShort(quint8(address.at(0)));
+    if (!dev) {
+        text += QStringLiteral(" | no device");
+        return QByteArray();
+    }
+    Fault fault;
+    const bool faulty = takeFault(command, &fault);
+    if (faulty)
+        text += QStringLiteral(" | fault %1").arg(fault.text);
+    if (faulty && fault.kind == Fault::Silence) {
+        text += QStringLiteral(" | silent");
+        return QByteArray();
+    }
+    if (faulty && fault.kind == Fault::Empty) {
+        text += QStringLiteral(" | empty answer");
+        return QByteArray("", 0);
+    }
+    quint8 code = 0;
+    QByteArray answerData;
+    if (faulty && fault.kind == Fault::Code)
+        code = quint8(fault.arg);
+    else
+        answerData = commandData(*dev, command, data, &code);
+    QByteArray frame;
+    frame.append(char(longAddress ? 0x86 : 0x06));
+    QByteArray answerAddress = address;
+    if (faulty && fault.kind == Fault::Burst && longAddress)
+        answerAddress[0] = char(quint8(answerAddress.at(0)) | 0x40);
+    if (faulty && fault.kind == Fault::WrongAddress)
+        answerAddress[addressLength - 1] = char(quint8(answerAddress.at(addressLength - 1)) ^ 0x01);
+    frame.append(answerAddress);
+    frame.append(request.mid(pos + 1 + addressLength, expansion));
+    frame.append(char(faulty && fault.kind == Fault::WrongCommand ? (command + 1) & 0xFF : command));
+    frame.append(char(answerData.size() + 2));
+    frame.append(char(code));
+    frame.append(char(dev->status));
+    frame.append(answerData);
+    quint8 x = xorOf(frame);
+    if (faulty && fault.kind == Fault::BadCheck)
+        x ^= 0x5A;
+    frame.append(char(x));
+    if (faulty && fault.kind == Fault::Truncate)
+        frame = frame.left(fault.arg);
+    if (faulty && fault.kind == Fault::OnlyPreambles)
+        frame.clear();
+    if (faulty && fault.kind == Fault::Late)
+        *delayMs = fault.arg;
+    const QByteArray answer = QByteArray(m_options.answerPreambles, char(0xFF)) + frame;
+    text += QStringLiteral(" | ANS %1").arg(QString::fromLatin1(answer.toHex(' ')));
+    return answer;
+}
+
+void Simulator::sendDatagram(quint8 type, const QByteArray &payload)
+{
+    QByteArray datagram;
+    datagram.append(char(type));
+    datagram.append(payload);
+    m_socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), m_options.peerPort);
+}
+
+void Simulator::onReadyRead()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_socket.receiveDatagram();
+        const QByteArray bytes = d.data();
+        if (d.senderAddress() != QHostAddress(QHostAddress::LocalHost) ||
+            d.senderPort() != m_options.peerPort) {
+            log(QStringLiteral("DROP from %1:%2").arg(d.senderAddress().toString()).arg(d.senderPort()));
+            continue;
+        }
+        if (bytes.isEmpty()) {
+            log(QStringLiteral("DROP empty"));
+            continue;
+        }
+        const quint8 type = quint8(bytes.at(0));
+        const QByteArray payload = bytes.mid(1);
+        if (type == 6) {
+            QString text;
+            int delay = 0;
+            const QByteArray answer = answerRequest(payload, &text, &delay);
+            log(text);
+            if (answer.isNull())
+                continue;
+            if (delay > 0)
+                QTimer::singleShot(Timing::ms(delay), this, [this, answer] { sendDatagram(7, answer); });
+            else
+                sendDatagram(7, answer);
+        } else if (type == 2 && payload.size() == 1) {
+            log(QStringLiteral("TYPE2 %1").arg(quint8(payload.at(0))));
+            if (payload.at(0) != 0) {
+                m_reportTimer.start(Timing::ms(1000));
+            } else {
+                m_reportTimer.stop();
+            }
+        } else {
+            log(QStringLiteral("TYPE%1 %2").arg(type).arg(QString::fromLatin1(payload.toHex(' '))));
+        }
+    }
+}
+
+void Simulator::onReportTimer()
+{
+    QByteArray payload;
+    payload.append(char(m_options.currentUnit));
+    const double value = m_options.current;
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    char bytes[8];
+    qToLittleEndian<quint64>(bits, bytes);
+    payload.append(bytes, 8);
+    sendDatagram(1, payload);
+}
+
+} // namespace HartSim

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <memory>
+
+namespace HartSim {
+
+// One simulated HART field device.
+struct Device {
+    int pollingAddress = 0;
+    int revision = 7;                  // HART major revision: 5, 6 or 7
+    quint8 type[2] = {0x12, 0x34};     // manufacturer id / device type or expanded device type
+    quint8 id[3] = {0x00, 0x00, 0x01}; // device identification number
+    quint8 manufacturer[2] = {0x00, 0x60};
+    quint8 deviceRevision = 1;
+    quint8 softwareRevision = 2;
+    quint8 hardwareRevision = 3;
+    quint8 status = 0; // field device status byte
+    quint8 loopCurrentMode = 1;
+    quint8 preamblesToDevice = 5;
+    quint8 preamblesFromDevice = 5;
+    quint16 configChanges = 0;
+    QByteArray tag, descriptor, date, message, longTag, finalAssembly;
+    quint8 pvUnit = 12; // kPa
+    float pv = 12.5f;
+    float sv = 21.0f, tv = 0.5f, qv = 3.0f;
+    quint8 svUnit = 32, tvUnit = 57, qvUnit = 39;
+    float loopCurrent = 6.0f;
+    bool fixedCurrent = false;
+    quint8 alarmSelection = 0, transferFunction = 0, rangeUnit = 12, writeProtect = 0;
+    float upperRange = 100.0f, lowerRange = 0.0f, damping = 0.5f;
+    quint8 sensorSerial[3] = {0, 0, 7};
+    float upperSensorLimit = 250.0f, lowerSensorLimit = -100.0f, minimumSpan = 1.0f;
+    quint8 variableCodes[4] = {0, 1, 2, 3};
+    float lowerTrim = 0.0f, upperTrim = 100.0f;
+    // Canned answers: command number -> (response code, data).
+    QHash<int, QPair<quint8, QByteArray>> canned;
+
+    Device();
+    QByteArray uniqueId() const;
+};
+
+// A fault applied to the next matching requests.
+struct Fault {
+    enum Kind {
+        Silence,
+        BadCheck,
+        WrongAddress,
+        WrongCommand,
+        Code,
+        Truncate,
+        Late,
+        Burst,
+        OnlyPreambles,
+        Empty
+    };
+    Kind kind = Silence;
+    int arg = 0;
+    int command = -1; // -1: any command
+    int count = -1;   // -1: unlimited
+    QString text;
+};
+
+// Parses "KIND[=ARG][@CMD][*COUNT]"; false on a malformed text.
+bool parseFault(const QString &text, Fault *fault, QString *error);
+
+struct Options {
+    quint16 ownPort = 5201;  // the workstation's port, bound by the simulator
+    quint16 peerPort = 5202; // the configurator's port, the only accepted sender
+    int answerPreambles = 2;
+    QString logPath;
+    double current = 4.0; // loop current reported through datagram type 1
+    quint8 currentUnit = 39;
+    QList<Device> devices;
+    QList<Fault> faults;
+};
+
+// Parses the command line; false with a message on error, `help` set for --help.
+bool parseArguments(const QStringList &args, Options *options, QString *error, bool *help);
+QString usage();
+
+// Packs text into HART packed ASCII (four characters into three bytes).
+QByteArray packAscii(const QString &text, int bytes);
+
+class Simulator : public QObject {
+    Q_OBJECT
+public:
+    explicit Simulator(const Options &options, QObject *parent = nullptr);
+    bool start(QString *error);
+    // Applies one control line ("fault SPEC", "clear", "current X", "quit").
+    void control(const QString &line);
+
+    // Answers one request frame (preambles already removed is not required); the
+    // answer frame with its preambles, or an empty array for no answer, and a log text.
+    QByteArray answerRequest(const QByteArray &request, QString *logText, int *delayMs);
+
+private slots:
+    void onReadyRead();
+    void onReportTimer();
+
+private:
+    Device *findShort(quint8 address);
+    Device *findLong(const QByteArray &address);
+    bool takeFault(int command, Fault *fault);
+    QByteArray commandData(Device &dev, int command, const QByteArray &data, quint8 *code);
+    void sendDatagram(quint8 type, const QByteArray &payload);
+    void log(const QString &line);
+
+    Options m_options;
+    QUdpSocket m_socket;
+    QTimer m_reportTimer;
+    std::unique_ptr<QFile> m_logFile;
+};
+
+} // namespace HartSim
