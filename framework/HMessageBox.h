@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMessageBox>
+
+// The workstation's message box: a QMessageBox titled with the program title.
+// With custom buttons, exec() returns the position of the pressed button in
+// the order the buttons were added.
+class HMessageBox : public QMessageBox {
+    Q_OBJECT
+
+public:
+    explicit HMessageBox(QWidget *parent = nullptr);
+};
+
+// A modal HMessageBox without parent showing text with an OK button; returns
+// when it is closed.
+void showMessage(const QString &text);
