@@ -1,0 +1,3 @@
+#include "framework/HTreeView.h"
+
+HTreeView::HTreeView(QWidget *parent) : QTreeView(parent) {}
