@@ -1,0 +1,263 @@
+#include "framework/Configurator.h"
+
+#include "framework/ConfiguratorBackendDirect.h"
+#include "framework/ProtocolDataLists.h"
+#include "framework/Settings.h"
+#include "framework/UserMessage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+Configurator *g_instance = nullptr;
+
+const QString kConf = QStringLiteral("conf.ini");
+const QString kTmp = QStringLiteral("tmp.ini");
+const QString kGrad = QStringLiteral("grad.ini");
+const QString kProtocol = QStringLiteral("protocol.ini");
+
+int hexValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+void Configurator::create(QObject *parent)
+{
+    if (!g_instance)
+        g_instance = new Configurator(parent);
+}
+
+Configurator *Configurator::instance()
+{
+    return g_instance;
+}
+
+Configurator::Configurator(QObject *parent) : QObject(parent)
+{
+    m_configFolder = userFolder();
+    m_applicationFolder = applicationFolder();
+    QDir folder(m_configFolder);
+    if (!folder.exists())
+        folder.mkpath(QStringLiteral("."));
+    m_backend = new ConfiguratorBackendDirect;
+}
+
+Configurator::~Configurator()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    delete m_backend;
+}
+
+QString Configurator::userFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        return applicationFolder();
+    return documents + QLatin1Char('/') + tr("АРМ НАВУ-7700") + QLatin1Char('/');
+}
+
+QString Configurator::applicationFolder()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+QString Configurator::archiveFolder() const
+{
+    return m_configFolder + QStringLiteral("Archive/");
+}
+
+QString Configurator::configSelectFolder() const
+{
+    return m_configFolder + QStringLiteral("ConfigSelect/");
+}
+
+QString Configurator::deviceArchiveFolder() const
+{
+    const QString name = m_archiveName ? m_archiveName() : QString();
+    return m_configFolder + QStringLiteral("Archive/") + name + QStringLiteral("/Archive/");
+}
+
+QString Configurator::calibrationFolder() const
+{
+    const QString serial = m_serialNumber ? m_serialNumber() : QString();
+    return m_configFolder + QStringLiteral("Calibration/") + serial + QLatin1Char('/');
+}
+
+QString Configurator::downloadFolder() const
+{
+    return m_configFolder + QStringLiteral("Download/");
+}
+
+QString Configurator::templatesFolder() const
+{
+    return m_applicationFolder + QStringLiteral("templates/");
+}
+
+QString Configurator::protocolsFolder() const
+{
+    return m_configFolder + QStringLiteral("Protocols/");
+}
+
+QString Configurator::encodeFileName(const QString &name)
+{
+    static const QString special = QStringLiteral("%\"*/:<>?\\|");
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if ((u >= 1 && u <= 31) || special.contains(c))
+            out += QLatin1Char('%') + QStringLiteral("%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString Configurator::decodeFileName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char('%') && i + 2 < name.size()) {
+            const int high = hexValue(name.at(i + 1));
+            const int low = hexValue(name.at(i + 2));
+            if (high >= 0 && low >= 0) {
+                out += QChar(static_cast<ushort>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+void Configurator::setHook(HookSlot slot, Hook hook)
+{
+    if (slot >= 0 && slot < HookSlotCount)
+        m_hooks[slot] = std::move(hook);
+}
+
+void Configurator::clearHook(HookSlot slot)
+{
+    setHook(slot, Hook());
+}
+
+bool Configurator::hasHook(HookSlot slot) const
+{
+    return slot >= 0 && slot < HookSlotCount && static_cast<bool>(m_hooks[slot]);
+}
+
+void Configurator::runHook(HookSlot slot)
+{
+    if (hasHook(slot))
+        m_hooks[slot](m_backend);
+}
+
+QString Configurator::saveFailedText(const QString &path, const QString &reason)
+{
+    QString text = tr("Не удалось сохранить файл %1").arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n") + reason;
+    return text;
+}
+
+bool Configurator::exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence)
+{
+    const QString path = m_configFolder + fileName;
+    if (m_backend->open(write, path))
+        sequence();
+    const bool ok = m_backend->close();
+    if (write && !ok) {
+        const QString reason = m_backend->errorString();
+        emit signalSaveFailed(path, reason);
+        UserMessage::show(saveFailedText(path, reason));
+    }
+    return ok;
+}
+
+void Configurator::exchangeConf()
+{
+    m_backend->beginGroup(QStringLiteral("SETTINGS"));
+    if (Settings::instance())
+        Settings::instance()->exchangeSettings(m_backend);
+    m_backend->endGroup();
+
+    m_backend->beginGroup(QStringLiteral("VIEW"));
+    runHook(ViewChannels);
+    runHook(ViewMainWindow);
+    m_backend->endGroup();
+
+    m_backend->beginGroup(QStringLiteral("VERIFICATION"));
+    runHook(VerificationConfig);
+    runHook(VerificationDevice);
+    if (ProtocolDataLists::instance())
+        ProtocolDataLists::instance()->exchangeSettings(m_backend);
+    m_backend->endGroup();
+
+    m_backend->beginGroup(QStringLiteral("STEPS"));
+    runHook(StepsValueSwitch);
+    m_backend->endGroup();
+
+    m_backend->beginGroup(QStringLiteral("SPEC"));
+    runHook(SpecGraduationConfig);
+    runHook(SpecDatabaseTable);
+    m_backend->endGroup();
+}
+
+bool Configurator::saveConf()
+{
+    return exchangeFile(true, kConf, [this] { exchangeConf(); });
+}
+
+void Configurator::loadConf()
+{
+    exchangeFile(false, kConf, [this] { exchangeConf(); });
+}
+
+bool Configurator::saveTmp()
+{
+    return exchangeFile(true, kTmp, [this] { runHook(TmpGraduationResults); });
+}
+
+void Configurator::loadTmp()
+{
+    exchangeFile(false, kTmp, [this] { runHook(TmpGraduationResults); });
+}
+
+bool Configurator::saveGradWith(const Hook &hook)
+{
+    return exchangeFile(true, kGrad, [this, &hook] {
+        if (hook)
+            hook(m_backend);
+    });
+}
+
+void Configurator::loadGradWith(const Hook &hook)
+{
+    exchangeFile(false, kGrad, [this, &hook] {
+        if (hook)
+            hook(m_backend);
+    });
+}
+
+bool Configurator::saveProtocol()
+{
+    return exchangeFile(true, kProtocol, [this] { runHook(ProtocolCalibration); });
+}
+
+void Configurator::loadProtocol()
+{
+    exchangeFile(false, kProtocol, [this] { runHook(ProtocolCalibration); });
+}

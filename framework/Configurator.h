@@ -1,0 +1,130 @@
+#pragma once
+
+#include "framework/ConfiguratorBackend.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <type_traits>
+
+class ConfiguratorBackendDirect;
+
+// Owner of the workstation's folders and of its INI files "conf.ini",
+// "tmp.ini", "grad.ini" and "protocol.ini". It does not know the settings:
+// each file's sequence calls the exchangeSettings hooks of their owners, in a
+// fixed order and inside fixed groups. Owners above the framework register
+// their hooks at start (setHook); a slot without a hook is skipped.
+class Configurator : public QObject {
+    Q_OBJECT
+public:
+    using Hook = std::function<void(ConfiguratorBackend *backend)>;
+
+    // Hook slots in the order of their files' sequences.
+    enum HookSlot {
+        ViewChannels,         // "conf.ini" "VIEW": the live channel table
+        ViewMainWindow,       // "conf.ini" "VIEW": window geometry and state
+        VerificationConfig,   // "conf.ini" "VERIFICATION": verification settings
+        VerificationDevice,   // "conf.ini" "VERIFICATION": device under verification
+        StepsValueSwitch,     // "conf.ini" "STEPS": the main channel's value switch
+        SpecGraduationConfig, // "conf.ini" "SPEC": graduation configuration
+        SpecDatabaseTable,    // "conf.ini" "SPEC": record pick parameters
+        TmpGraduationResults, // "tmp.ini": graduation results (opens "COMMON" itself)
+        ProtocolCalibration,  // "protocol.ini": calibration protocol (opens "PROTOCOL" itself)
+        HookSlotCount
+    };
+
+    static void create(QObject *parent);
+    static Configurator *instance();
+
+    explicit Configurator(QObject *parent = nullptr);
+    ~Configurator() override;
+
+    // Folders; each ends with "/".
+    static QString userFolder();
+    static QString applicationFolder();
+    QString configFolder() const { return m_configFolder; }
+    QString archiveFolder() const;
+    QString configSelectFolder() const;
+    QString deviceArchiveFolder() const;
+    QString calibrationFolder() const;
+    QString downloadFolder() const;
+    QString templatesFolder() const;
+    QString protocolsFolder() const;
+
+    // The archive selection text and the calibrator's serial number, given by
+    // the link layer for deviceArchiveFolder() and calibrationFolder().
+    void setArchiveNameSource(std::function<QString()> source) { m_archiveName = std::move(source); }
+    void setSerialNumberSource(std::function<QString()> source) { m_serialNumber = std::move(source); }
+
+    // Configuration names as file names and back ("%" and two hex digits).
+    static QString encodeFileName(const QString &name);
+    static QString decodeFileName(const QString &name);
+
+    // Registration of the hooks of owners above the framework.
+    void setHook(HookSlot slot, Hook hook);
+    template <class T> void setHook(HookSlot slot, T *object);
+    void clearHook(HookSlot slot);
+    bool hasHook(HookSlot slot) const;
+
+    // A failed save also emits signalSaveFailed and shows its message to the user.
+    bool saveConf();
+    void loadConf();
+    bool saveTmp();
+    void loadTmp();
+    template <class Handler> bool saveGrad(Handler *handler);
+    template <class Handler> void loadGrad(Handler *handler);
+    bool saveGradWith(const Hook &hook);
+    void loadGradWith(const Hook &hook);
+    bool saveProtocol();
+    void loadProtocol();
+
+    // The store of every save and load of this class.
+    ConfiguratorBackendDirect *backend() const { return m_backend; }
+
+    // The text shown after a failed save of file `path`.
+    static QString saveFailedText(const QString &path, const QString &reason);
+
+signals:
+    void signalSaveFailed(const QString &path, const QString &reason);
+
+private:
+    void runHook(HookSlot slot);
+    void exchangeConf();
+    bool exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence);
+
+    ConfiguratorBackendDirect *m_backend = nullptr;
+    QString m_configFolder;
+    QString m_applicationFolder;
+    Hook m_hooks[HookSlotCount];
+    std::function<QString()> m_archiveName;
+    std::function<QString()> m_serialNumber;
+};
+
+template <class T> void Configurator::setHook(HookSlot slot, T *object)
+{
+    if (!object) {
+        clearHook(slot);
+        return;
+    }
+    if constexpr (std::is_base_of<QObject, T>::value) {
+        QPointer<T> guard(object);
+        setHook(slot, [guard](ConfiguratorBackend *backend) {
+            if (guard)
+                guard->exchangeSettings(backend);
+        });
+    } else {
+        setHook(slot, [object](ConfiguratorBackend *backend) { object->exchangeSettings(backend); });
+    }
+}
+
+template <class Handler> bool Configurator::saveGrad(Handler *handler)
+{
+    return saveGradWith([handler](ConfiguratorBackend *backend) { handler->exchangeSettings(backend); });
+}
+
+template <class Handler> void Configurator::loadGrad(Handler *handler)
+{
+    loadGradWith([handler](ConfiguratorBackend *backend) { handler->exchangeSettings(backend); });
+}

@@ -1,0 +1,515 @@
+#include "framework/ConfiguratorBackendDirect.h"
+
+#include "framework/HParameter.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+#include <QHostAddress>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace {
+constexpr int kGroupTextLimit = 2500000;
+constexpr int kLineReserve = 50000;
+const char kLineEnd = '\n';
+
+QString escapeLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapeLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar next = text.at(++i);
+            if (next == QLatin1Char('n'))
+                out += QLatin1Char('\n');
+            else if (next == QLatin1Char('r'))
+                out += QLatin1Char('\r');
+            else
+                out += next;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+} // namespace
+
+ConfiguratorBackendDirect::ConfiguratorBackendDirect()
+{
+    m_groupText.reserve(kGroupTextLimit);
+    m_line.reserve(kLineReserve);
+}
+
+ConfiguratorBackendDirect::~ConfiguratorBackendDirect()
+{
+    delete m_file;
+}
+
+void ConfiguratorBackendDirect::setError(const QString &text)
+{
+    if (!m_error || m_errorString.isEmpty())
+        m_errorString = text;
+    m_error = true;
+}
+
+bool ConfiguratorBackendDirect::open(bool write, const QString &path)
+{
+    if (m_file)
+        close();
+    m_error = false;
+    m_replacing = false;
+    m_errorString.clear();
+    writing = write;
+    m_groupText.clear();
+    m_groupHeader.clear();
+    m_keyPrefix.clear();
+    m_arrayStack.clear();
+    m_searchPos = 0;
+    m_content.clear();
+    m_readPos = 0;
+    m_path = path;
+    m_sourcePath = path;
+
+    if (write) {
+        QString target = path;
+        if (QFile::exists(path)) {
+            target = path + QStringLiteral(".save");
+            m_replacing = true;
+        }
+        m_file = new QFile(target);
+        if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate))
+            setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+        return true;
+    }
+
+    // A save interrupted between its two renames leaves no target; the complete
+    // new text is then under ".save", the previous one under ".delete".
+    if (!QFile::exists(path)) {
+        const QString saved = path + QStringLiteral(".save");
+        const QString previous = path + QStringLiteral(".delete");
+        if (QFile::exists(saved))
+            m_sourcePath = saved;
+        else if (QFile::exists(previous))
+            m_sourcePath = previous;
+    }
+    m_file = new QFile(m_sourcePath);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+        return true;
+    }
+    m_content = m_file->readAll();
+    if (m_file->error() != QFileDevice::NoError)
+        setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+    return true;
+}
+
+bool ConfiguratorBackendDirect::commit()
+{
+    if (!m_file || !writing)
+        return !m_error;
+    if (!m_file->isOpen()) {
+        // The save file was never opened: nothing is moved, the target keeps its text.
+        if (!m_error)
+            setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+        return false;
+    }
+    if (!m_file->flush())
+        setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+    m_file->close();
+    if (m_file->error() != QFileDevice::NoError)
+        setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+    if (!m_replacing)
+        return !m_error;
+
+    const QString saved = m_path + QStringLiteral(".save");
+    const QString previous = m_path + QStringLiteral(".delete");
+    if (m_error) {
+        // An incomplete text never replaces the target.
+        QFile::remove(saved);
+        return false;
+    }
+    if (QFile::exists(previous) && !QFile::remove(previous)) {
+        setError(previous + QStringLiteral(": не удалось удалить"));
+        return false;
+    }
+    QFile current(m_path);
+    if (!current.rename(previous)) {
+        setError(m_path + QStringLiteral(": ") + current.errorString());
+        return false;
+    }
+    QFile next(saved);
+    if (!next.rename(m_path)) {
+        setError(m_path + QStringLiteral(": ") + next.errorString());
+        // Put the previous version back; should that fail too, loading finds
+        // the text under ".save" or ".delete".
+        QFile::rename(previous, m_path);
+        return false;
+    }
+    return true;
+}
+
+bool ConfiguratorBackendDirect::close()
+{
+    bool result = true;
+    if (writing)
+        result = commit();
+    delete m_file;
+    m_file = nullptr;
+    m_content.clear();
+    m_groupText.clear();
+    return result;
+}
+
+void ConfiguratorBackendDirect::rebuildPrefix()
+{
+    m_keyPrefix.clear();
+    for (const auto &entry : qAsConst(m_arrayStack))
+        m_keyPrefix += entry.first + QLatin1Char('\\') + entry.second + QLatin1Char('\\');
+}
+
+bool ConfiguratorBackendDirect::appendToGroup(const QByteArray &line, const char *overflowWarning)
+{
+    if (m_groupText.size() + line.size() >= kGroupTextLimit) {
+        qWarning() << overflowWarning;
+        setError(QStringLiteral("%1: %2").arg(m_groupHeader, QString::fromLatin1(overflowWarning)));
+        return false;
+    }
+    m_groupText.append(line);
+    return true;
+}
+
+bool ConfiguratorBackendDirect::nextLine(QByteArray &out)
+{
+    out.clear();
+    if (m_readPos >= m_content.size())
+        return false;
+    int end = m_content.indexOf(kLineEnd, m_readPos);
+    end = end < 0 ? m_content.size() : end + 1;
+    out = m_content.mid(m_readPos, end - m_readPos);
+    m_readPos = end;
+    return true;
+}
+
+bool ConfiguratorBackendDirect::beginGroup(const QString &name)
+{
+    m_groupHeader = QLatin1Char('[') + name + QLatin1Char(']');
+    m_groupText.clear();
+    m_searchPos = 0;
+    if (writing) {
+        appendToGroup(m_groupHeader.toLatin1() + kLineEnd, "BUFFER GROUP WRITE OVERFLOW!");
+        return true;
+    }
+    if (!m_file || !m_file->isOpen())
+        return true;
+
+    const QByteArray wanted = m_groupHeader.toLatin1() + kLineEnd;
+    const int startPos = m_readPos;
+    bool found = false;
+    while (nextLine(m_line)) {
+        if (m_line == wanted) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        // Second pass from the top, up to where the first one began.
+        m_readPos = 0;
+        while (m_readPos < startPos && nextLine(m_line)) {
+            if (m_line == wanted) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return false;
+    while (nextLine(m_line)) {
+        if (m_line.startsWith(kLineEnd))
+            break;
+        appendToGroup(m_line, "BUFFER GROUP READ OVERFLOW!");
+    }
+    return true;
+}
+
+void ConfiguratorBackendDirect::endGroup()
+{
+    if (writing && m_groupText.count(kLineEnd) >= 2) {
+        appendToGroup(QByteArray(1, kLineEnd), "BUFFER GROUP WRITE OVERFLOW!");
+        if (!m_file || !m_file->isOpen()) {
+            setError(m_path + QStringLiteral(": файл не открыт"));
+        } else if (m_file->write(m_groupText) != m_groupText.size()) {
+            setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+        }
+    }
+    m_arrayStack.clear();
+    m_keyPrefix.clear();
+    m_groupHeader.clear();
+    m_groupText.clear();
+    m_searchPos = 0;
+}
+
+void ConfiguratorBackendDirect::clearGroup()
+{
+    m_groupText.clear();
+    if (!m_groupHeader.isEmpty())
+        m_groupText = m_groupHeader.toLatin1() + kLineEnd;
+}
+
+void ConfiguratorBackendDirect::beginArray(const QString &name, int index)
+{
+    m_arrayStack.append(qMakePair(name, QString::number(index)));
+    rebuildPrefix();
+}
+
+void ConfiguratorBackendDirect::setArrayIndex(int index)
+{
+    if (m_arrayStack.isEmpty())
+        return;
+    m_arrayStack.last().second = QString::number(index);
+    rebuildPrefix();
+}
+
+void ConfiguratorBackendDirect::endArray()
+{
+    if (m_arrayStack.isEmpty())
+        return;
+    m_arrayStack.removeLast();
+    rebuildPrefix();
+}
+
+QString ConfiguratorBackendDirect::variantToString(const QVariant &value)
+{
+    QString text = value.toString();
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return QStringLiteral("@Lines(") + escapeLines(text) + QLatin1Char(')');
+    if (text.startsWith(QLatin1Char('@')))
+        text.prepend(QLatin1Char('@'));
+    return text;
+}
+
+QVariant ConfiguratorBackendDirect::stringToVariant(const QString &text)
+{
+    if (text.startsWith(QLatin1Char('@'))) {
+        if (text.endsWith(QLatin1Char(')'))) {
+            if (text.startsWith(QLatin1String("@ByteArray("))) {
+                return QVariant(text.mid(11, text.size() - 12).toLatin1());
+            }
+            if (text.startsWith(QLatin1String("@Variant("))) {
+                QByteArray bytes = text.mid(9).toLatin1();
+                QDataStream stream(&bytes, QIODevice::ReadOnly);
+                stream.setVersion(QDataStream::Qt_4_0);
+                QVariant result;
+                stream >> result;
+                return result;
+            }
+            if (text.startsWith(QLatin1String("@Lines("))) {
+                return QVariant(unescapeLines(text.mid(7, text.size() - 8)));
+            }
+            if (text == QLatin1String("@Invalid()")) {
+                return QVariant();
+            }
+        }
+        if (text.startsWith(QLatin1String("@@")))
+            return QVariant(text.mid(1));
+    }
+    return QVariant(text);
+}
+
+void ConfiguratorBackendDirect::writeEntry(const QString &key, const QVariant &value)
+{
+    const QByteArray line = (m_keyPrefix + key).toUtf8() + '=' + variantToString(value).toUtf8() + kLineEnd;
+    appendToGroup(line, "BUFFER GROUP WRITE OVERFLOW!");
+}
+
+QVariant ConfiguratorBackendDirect::readEntry(const QString &key, const QVariant &defaultValue)
+{
+    if (!m_file || !m_file->isOpen())
+        return defaultValue;
+    m_searchKey = (m_keyPrefix + key).toUtf8() + '=';
+
+    // A match is a line beginning with the search key: from searchPos to the
+    // end, then from the start up to searchPos.
+    auto findFrom = [this](int from, int to) -> int {
+        int pos = from;
+        while (pos < to) {
+            if (m_groupText.size() - pos >= m_searchKey.size() &&
+                memcmp(m_groupText.constData() + pos, m_searchKey.constData(),
+                       static_cast<size_t>(m_searchKey.size())) == 0)
+                return pos;
+            const int next = m_groupText.indexOf(kLineEnd, pos);
+            if (next < 0)
+                return -1;
+            pos = next + 1;
+        }
+        return -1;
+    };
+    int found = findFrom(m_searchPos, m_groupText.size());
+    if (found < 0 && m_searchPos > 0)
+        found = findFrom(0, m_searchPos);
+    if (found < 0) {
+        qDebug() << "VALUE NOT FOUND" << m_groupHeader << m_searchKey;
+        return defaultValue;
+    }
+    int end = m_groupText.indexOf(kLineEnd, found);
+    end = end < 0 ? m_groupText.size() : end + 1;
+    m_line = m_groupText.mid(found, end - found);
+    m_searchPos = end;
+    const int nul = m_line.indexOf('\0');
+    const QString text = QString::fromUtf8(m_line.constData(), nul < 0 ? m_line.size() : nul).trimmed();
+    const int eq = text.indexOf(QLatin1Char('='));
+    return stringToVariant(eq < 0 ? QString() : text.mid(eq + 1));
+}
+
+int ConfiguratorBackendDirect::syncInt(const QString &key, int value, int max, int min)
+{
+    int number = value;
+    if (writing)
+        writeEntry(key, value);
+    else
+        number = readEntry(key, QVariant()).toInt();
+    return std::max(std::min(number, max), min);
+}
+
+void ConfiguratorBackendDirect::saveValue(const QString &key, const QString &text)
+{
+    writeEntry(key, text);
+}
+
+void ConfiguratorBackendDirect::loadValue(const QString &key, QString &text)
+{
+    text = readEntry(key, text).toString();
+}
+
+void ConfiguratorBackendDirect::parameter(const QString &key, HParameter *p)
+{
+    if (writing)
+        saveParametr(key, p);
+    else
+        loadParametr(key, p);
+}
+
+void ConfiguratorBackendDirect::saveParametr(const QString &key, HParameter *p)
+{
+    switch (p->type()) {
+    case 0:
+        writeEntry(key, static_cast<ParameterDouble *>(p)->value());
+        break;
+    case 1:
+        writeEntry(key, static_cast<ParameterInt *>(p)->value());
+        break;
+    case 2:
+        writeEntry(key, static_cast<int>(static_cast<ParameterEnum *>(p)->value()));
+        break;
+    case 3:
+    case 4:
+        writeEntry(key, static_cast<ParameterString *>(p)->value());
+        break;
+    case 5:
+        writeEntry(key, static_cast<ParameterTime *>(p)->value());
+        break;
+    case 6:
+        writeEntry(key, static_cast<ParameterDate *>(p)->value());
+        break;
+    case 7:
+        writeEntry(key, static_cast<ParameterDateTime *>(p)->value());
+        break;
+    case 8:
+        writeEntry(key, static_cast<ParameterHostAddress *>(p)->value().toString());
+        break;
+    case 9:
+        writeEntry(key, static_cast<ParameterPath *>(p)->path());
+        break;
+    default:
+        qWarning() << "Configurator::saveParametr ERROR";
+        break;
+    }
+}
+
+void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
+{
+    switch (p->type()) {
+    case 0: {
+        auto *d = static_cast<ParameterDouble *>(p);
+        d->setValue(readEntry(key, d->value()).toDouble());
+        break;
+    }
+    case 1: {
+        auto *i = static_cast<ParameterInt *>(p);
+        i->setValue(readEntry(key, i->value()).toInt());
+        break;
+    }
+    case 2: {
+        auto *e = static_cast<ParameterEnum *>(p);
+        e->setValue(static_cast<uchar>(readEntry(key, static_cast<int>(e->value())).toInt()));
+        break;
+    }
+    case 3:
+    case 4: {
+        auto *s = static_cast<ParameterString *>(p);
+        s->setString(readEntry(key, s->value()).toString());
+        break;
+    }
+    case 5: {
+        auto *t = static_cast<ParameterTime *>(p);
+        t->setValue(readEntry(key, t->value()).toTime());
+        break;
+    }
+    case 6: {
+        auto *d = static_cast<ParameterDate *>(p);
+        d->setValue(readEntry(key, d->value()).toDate());
+        break;
+    }
+    case 7: {
+        auto *d = static_cast<ParameterDateTime *>(p);
+        d->setValue(readEntry(key, d->value()).toDateTime());
+        break;
+    }
+    case 8: {
+        auto *h = static_cast<ParameterHostAddress *>(p);
+        h->setValue(QHostAddress(readEntry(key, h->value().toString()).toString()));
+        break;
+    }
+    case 9: {
+        auto *f = static_cast<ParameterPath *>(p);
+        f->setPath(readEntry(key, f->path()).toString());
+        break;
+    }
+    default:
+        qWarning() << "Configurator::loadParametr ERROR";
+        break;
+    }
+}
+
+void ConfiguratorBackendDirect::saveParametrEncrypt(const QString &key, HParameter *p)
+{
+    Q_UNUSED(key)
+    Q_UNUSED(p)
+    qWarning() << "Configurator::saveParametrEncrypt ERROR";
+}
+
+void ConfiguratorBackendDirect::loadParametrEncrypt(const QString &key, HParameter *p)
+{
+    Q_UNUSED(key)
+    Q_UNUSED(p)
+    qWarning() << "Configurator::loadParametrEncrypt ERROR";
+}

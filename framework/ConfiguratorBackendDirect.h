@@ -1,0 +1,83 @@
+#pragma once
+
+#include "framework/ConfiguratorBackend.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+class QFile;
+
+// The INI store: a line-based text file of groups "[name]" with entries
+// "key=value", written group by group and replaced safely (the new text goes
+// to path + ".save"; only when it is complete does the old file move to
+// path + ".delete" and the save file take the target name).
+//
+// Values that hold a line end are written as "@Lines(...)" with "\\", "\n"
+// and "\r" escaped as \\, \n and \r, so they survive a save and a load.
+class ConfiguratorBackendDirect : public ConfiguratorBackend {
+public:
+    ConfiguratorBackendDirect();
+    ~ConfiguratorBackendDirect() override;
+
+    bool open(bool write, const QString &path) override;
+    bool commit() override;
+    bool close() override;
+    int syncInt(const QString &key, int value, int max, int min) override;
+    bool beginGroup(const QString &name) override;
+    void endGroup() override;
+    void clearGroup() override;
+    void beginArray(const QString &name, int index) override;
+    void setArrayIndex(int index) override;
+    void endArray() override;
+    void parameter(const QString &key, HParameter *p) override;
+    void saveParametr(const QString &key, HParameter *p) override;
+    void loadParametr(const QString &key, HParameter *p) override;
+    void saveParametrEncrypt(const QString &key, HParameter *p) override;
+    void loadParametrEncrypt(const QString &key, HParameter *p) override;
+    void saveValue(const QString &key, const QString &text) override;
+    void loadValue(const QString &key, QString &text) override;
+
+    // True once a step of the current exchange failed.
+    bool hasError() const { return m_error; }
+    // What failed first since open(), for the message to the user; empty without error.
+    QString errorString() const { return m_errorString; }
+    // The file a read actually came from: the path, or, after a save was
+    // interrupted between its renames, path + ".save" or path + ".delete".
+    QString sourcePath() const { return m_sourcePath; }
+
+    // Value text as stored, from QVariant's text form ("@" doubled in front,
+    // line ends escaped).
+    static QString variantToString(const QVariant &value);
+    // The value of a stored text (the "@" forms resolved).
+    static QVariant stringToVariant(const QString &text);
+
+    void writeEntry(const QString &key, const QVariant &value);
+    QVariant readEntry(const QString &key, const QVariant &defaultValue);
+
+private:
+    void setError(const QString &text);
+    void rebuildPrefix();
+    bool appendToGroup(const QByteArray &line, const char *overflowWarning);
+    bool nextLine(QByteArray &out);
+
+    QFile *m_file = nullptr;
+    bool m_error = false;
+    bool m_replacing = false;
+    QString m_path;
+    QString m_groupHeader;
+    QString m_keyPrefix;
+    QList<QPair<QString, QString>> m_arrayStack;
+    QByteArray m_groupText;
+    QByteArray m_line;
+    QByteArray m_searchKey;
+    int m_searchPos = 0;
+
+    QString m_errorString;
+    QString m_sourcePath;
+    // Reading: the whole file and the offset of the next line to read.
+    QByteArray m_content;
+    int m_readPos = 0;
+};

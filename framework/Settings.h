@@ -1,0 +1,154 @@
+#pragma once
+
+#include "framework/HParameter.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <type_traits>
+
+class ConfiguratorBackend;
+
+// The workstation's own settings: how to reach the calibrator (USB virtual COM
+// port with Modbus RTU, or Ethernet with Modbus TCP), the serial port list, the
+// calibrator's clock, the HART port, the poll period, the font scale, two
+// splitter positions and two layout choices that take effect after a restart.
+// Saved and loaded in the "SETTINGS" group of "conf.ini".
+class Settings : public QObject {
+    Q_OBJECT
+public:
+    // The link settings as handed to the Modbus master of the calibrator driver.
+    struct LinkChoice {
+        int mode = 1; // 1 Modbus RTU over USB, 0 Modbus TCP over Ethernet
+        int slaveId = 1;
+        ModbusRtuSettings rtu;
+        ModbusTcpSettings tcp;
+    };
+    // Returns false when no driver took the settings.
+    using LinkTarget = std::function<bool(const LinkChoice &choice)>;
+
+    // One serial port as the system reports it.
+    struct PortInfo {
+        QString name;
+        QString manufacturer;
+    };
+
+    static void create(QObject *parent);
+    static Settings *instance();
+
+    explicit Settings(QObject *parent = nullptr);
+    ~Settings() override;
+
+    void setDefaults();
+
+    // The driver calls it after reading the calibrator's clock into deviceDateTime.
+    void markDeviceTimeRead();
+    // Calibrator clock minus PC clock at the last read, in whole seconds (toward zero).
+    qint64 deviceClockOffset() const;
+
+    // The link settings of the current choices.
+    LinkChoice linkChoice() const;
+    // Baud rate of a prModbusRtuBaud code (115200 for an unknown code).
+    static int baudRateOf(int code);
+    // Hands the link settings to the registered driver; nothing without one.
+    void applyConnectionSettings();
+    // The calibrator driver registers what takes the link settings; the
+    // template form calls setMode, setSlaveId and setRtuSettings or
+    // setTcpSettings of a Modbus master.
+    void setLinkTarget(LinkTarget target) { m_linkTarget = std::move(target); }
+    template <class Control> void setLinkControl(Control *control);
+
+    // False (after the message "Порт не выбран!") when USB is chosen and the
+    // port's code is not among the listed ports.
+    bool checkPortSelected();
+    qint64 pollPeriodMs() const;
+
+    // Fills list with the present serial ports: FTDI ports first (the one
+    // found last at the very front), then the others unless ftdiOnly, then the
+    // ports the user named (setUserPorts). With excludeCalibratorPort and USB
+    // chosen, the calibrator's port is left out.
+    void scanPorts(QList<EnumItem> *list, bool ftdiOnly, bool excludeCalibratorPort);
+    // The ordering rule of scanPorts over given system ports.
+    static QList<EnumItem> buildPortList(const QList<PortInfo> &ports, bool ftdiOnly);
+    // Code of a port: all decimal digits of its name as a number, cut to 8 bits.
+    static uchar portCode(const QString &name);
+    // Port names or device paths the serial port enumeration does not report
+    // (pseudo-terminals, adapters without a driver entry); also taken from the
+    // environment variable NAVU_SERIAL_PORTS (separated by ';' or ',').
+    void setUserPorts(const QStringList &ports) { m_userPorts = ports; }
+    QStringList userPorts() const { return m_userPorts; }
+    // Refreshes the dictionary's port list; emits signalPortsUpdate on a change.
+    void updatePorts();
+
+    void exchangeSettings(ConfiguratorBackend *backend);
+
+    // Asks whether to restart ("Перезапустить" / "Отмена").
+    static bool confirmRestart();
+    // Replaces the question (for example by a test); an empty function restores it.
+    static void setRestartQuestion(std::function<bool()> question);
+    void setButtonBarPosition(bool bottom);
+    void setHeaderFontBold(bool bold);
+    void setFontScale(double f);
+    double fontScale() const;
+
+    ParameterEnum *prModbusMode = nullptr;
+    ParameterEnum *prModbusRtuPort = nullptr;
+    ParameterEnum *prModbusRtuBaud = nullptr;
+    ParameterEnum *prModbusRtuPary = nullptr;
+    ParameterEnum *prModbusRtuStop = nullptr;
+    ParameterHostAddress *prModbusTcpIp = nullptr;
+    ParameterInt *prModbusTcpPort = nullptr;
+    ParameterDateTime *deviceDateTime = nullptr;
+    ParameterEnum *hartPort = nullptr;
+    ParameterEnum *pollPeriod = nullptr;
+    ParameterDouble *prFontScaleFactor = nullptr;
+
+    qint64 clockReadMs = 0;
+    QMutex portsMutex;
+    QString appliedPortName;
+    int txtSpl = 0;
+    int txtSplVr = 300;
+    bool restartRequested = false;
+    uchar txtBtBar = 0;
+    uchar txtHeadMode = 0;
+
+signals:
+    void signalPortsUpdate();
+    // The main window's font menu is to show the current choices again.
+    void signalFontMenuUpdate();
+
+private:
+    bool isUsb() const;
+    void closeForRestart();
+
+    LinkTarget m_linkTarget;
+    QStringList m_userPorts;
+};
+
+template <class Control> void Settings::setLinkControl(Control *control)
+{
+    if (!control) {
+        m_linkTarget = LinkTarget();
+        return;
+    }
+    auto apply = [](Control *c, const LinkChoice &choice) {
+        c->setMode(choice.mode);
+        c->setSlaveId(choice.slaveId);
+        if (choice.mode == 1)
+            c->setRtuSettings(choice.rtu);
+        else
+            c->setTcpSettings(choice.tcp);
+        return true;
+    };
+    if constexpr (std::is_base_of<QObject, Control>::value) {
+        QPointer<Control> guard(control);
+        m_linkTarget = [guard, apply](const LinkChoice &choice) {
+            return guard ? apply(guard.data(), choice) : false;
+        };
+    } else {
+        m_linkTarget = [control, apply](const LinkChoice &choice) { return apply(control, choice); };
+    }
+}

@@ -1,0 +1,24 @@
+#include "framework/UserMessage.h"
+
+#include <QtDebug>
+
+namespace {
+UserMessage::Handler &handler()
+{
+    static UserMessage::Handler h;
+    return h;
+}
+} // namespace
+
+void UserMessage::setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
+
+void UserMessage::show(const QString &text)
+{
+    if (handler())
+        handler()(text);
+    else
+        qWarning().noquote() << text;
+}
