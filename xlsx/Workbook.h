@@ -1,0 +1,88 @@
+#pragma once
+
+#include "xlsx/Package.h"
+#include "xlsx/Worksheet.h"
+#include "xlsx/XmlText.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace QXlsx {
+
+class Document;
+
+// The sheets of a workbook, its defined names and its active tab.
+class Workbook {
+public:
+    ~Workbook();
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    int sheetCount() const { return int(m_sheets.size()); }
+    QStringList sheetNames() const;
+    int activeSheetIndex() const { return m_active; }
+    bool setActiveSheet(int index);
+    // The worksheet at that index; null for a chart sheet or an index out of range.
+    Worksheet *worksheet(int index) const;
+    // Fails for the last sheet, and for the last visible one.
+    bool deleteSheet(int index);
+    // Fails when another sheet has that name (names compare without regard to case) or the
+    // name is not a valid sheet name.
+    bool renameSheet(int index, const QString &name);
+
+private:
+    friend class Document;
+
+    struct Sheet {
+        QString name;
+        XmlAttributes attributes; // of the <sheet> element
+        QString relationshipId;
+        QString partName;
+        bool hidden = false;
+        std::unique_ptr<Worksheet> worksheet; // null for other kinds of sheet
+    };
+    struct DefinedName {
+        XmlAttributes attributes;
+        QString text;
+    };
+    // Where an element of the workbook part lies in its text.
+    struct Span {
+        int start = -1;
+        int end = -1;
+        QString name;
+        XmlNamespaces namespaces;
+        XmlAttributes attributes;
+        bool selfClosing = false;
+    };
+
+    Workbook() = default;
+    bool load(Package package, QString *error);
+    bool loadWorkbookPart(QString *error);
+    bool save(const QString &path, QString *error) const;
+    QByteArray workbookXml() const;
+    QByteArray contentTypesXml(const Package &package) const;
+    bool collectGarbage(Package &package) const;
+    int visibleCount() const;
+    static bool isValidSheetName(const QString &name);
+
+    Package m_package;
+    QString m_workbookPart;
+    QString m_workbookText;
+    QString m_prefix;
+    Relationships m_relationships;
+    std::vector<Sheet> m_sheets;
+    QVector<DefinedName> m_names;
+    QStringList m_removedRelationships; // ids of the deleted sheets
+    Span m_sheetsSpan;
+    Span m_namesSpan;
+    Span m_viewSpan;
+    int m_active = 0;
+    int m_firstSheet = 0;
+    int m_loadedActive = 0;
+    bool m_structureChanged = false;
+};
+
+} // namespace QXlsx

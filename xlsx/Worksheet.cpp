@@ -1,0 +1,811 @@
+#include "xlsx/Worksheet.h"
+
+#include "xlsx/FormulaText.h"
+
+#include <QSet>
+
+namespace QXlsx {
+
+namespace {
+
+// Columns that row copies take from the template row, and the column the used range is widened to.
+constexpr int CopyColumns = 49;
+constexpr int WidenColumn = 50;
+
+// Children of a worksheet that come after the merged cells, in schema order.
+bool isAfterMergeCells(const QString &name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("phoneticPr"),       QStringLiteral("conditionalFormatting"),
+        QStringLiteral("dataValidations"),  QStringLiteral("hyperlinks"),
+        QStringLiteral("printOptions"),     QStringLiteral("pageMargins"),
+        QStringLiteral("pageSetup"),        QStringLiteral("headerFooter"),
+        QStringLiteral("rowBreaks"),        QStringLiteral("colBreaks"),
+        QStringLiteral("customProperties"), QStringLiteral("cellWatches"),
+        QStringLiteral("ignoredErrors"),    QStringLiteral("smartTags"),
+        QStringLiteral("drawing"),          QStringLiteral("legacyDrawing"),
+        QStringLiteral("legacyDrawingHF"),  QStringLiteral("drawingHF"),
+        QStringLiteral("picture"),          QStringLiteral("oleObjects"),
+        QStringLiteral("controls"),         QStringLiteral("webPublishItems"),
+        QStringLiteral("tableParts"),       QStringLiteral("extLst"),
+        QStringLiteral("AlternateContent")};
+    return names.contains(name);
+}
+
+// Children of a worksheet that come after the cell table, in schema order.
+bool isAfterSheetData(const QString &name)
+{
+    static const QSet<QString> names = {QStringLiteral("sheetCalcPr"),     QStringLiteral("sheetProtection"),
+                                        QStringLiteral("protectedRanges"), QStringLiteral("scenarios"),
+                                        QStringLiteral("autoFilter"),      QStringLiteral("sortState"),
+                                        QStringLiteral("dataConsolidate"), QStringLiteral("customSheetViews"),
+                                        QStringLiteral("mergeCells")};
+    return names.contains(name) || isAfterMergeCells(name);
+}
+
+bool isHeaderFooterText(const QString &name)
+{
+    return name == QLatin1String("oddHeader") || name == QLatin1String("oddFooter") ||
+           name == QLatin1String("evenHeader") || name == QLatin1String("evenFooter") ||
+           name == QLatin1String("firstHeader") || name == QLatin1String("firstFooter");
+}
+
+} // namespace
+
+Worksheet::~Worksheet() = default;
+
+Cell *Worksheet::cellAt(int row, int column)
+{
+    auto r = m_cells.find(row);
+    if (r == m_cells.end())
+        return nullptr;
+    auto c = r->find(column);
+    return c == r->end() ? nullptr : &c.value();
+}
+
+const Cell *Worksheet::cellAt(int row, int column) const
+{
+    auto r = m_cells.constFind(row);
+    if (r == m_cells.constEnd())
+        return nullptr;
+    auto c = r->constFind(column);
+    return c == r->constEnd() ? nullptr : &c.value();
+}
+
+QVariant Worksheet::read(int row, int column) const
+{
+    const Cell *cell = cellAt(row, column);
+    if (!cell)
+        return QVariant();
+    if (cell->m_hasFormula && !cell->m_formula.isEmpty())
+        return QVariant(QLatin1Char('=') + cell->m_formula);
+    return cell->m_value;
+}
+
+bool Worksheet::write(int row, int column, const QVariant &value, const Format &)
+{
+    if (!CellReference(row, column).isValid())
+        return false;
+    Cell &cell = m_cells[row][column];
+    XmlAttributes kept;
+    for (const XmlAttribute &a : cell.m_attributes) {
+        if (a.namespaceUri.isEmpty() && (a.name == QLatin1String("s") || a.name == QLatin1String("ph")))
+            kept.append(a);
+    }
+    cell.m_attributes = kept;
+    cell.m_hasFormula = false;
+    cell.m_formula.clear();
+    cell.m_formulaAttributes.clear();
+    cell.m_inlineXml.clear();
+    cell.m_extraXml.clear();
+    cell.m_rawValue.clear();
+    cell.m_hasValueElement = false;
+    const QString text = value.isValid() ? value.toString() : QString();
+    if (text.isEmpty()) {
+        cell.m_value = QVariant();
+        cell.m_type = Cell::Type::Blank;
+        cell.m_typeText.clear();
+    } else {
+        cell.m_value = text;
+        cell.m_type = Cell::Type::InlineString;
+        cell.m_typeText = QStringLiteral("inlineStr");
+    }
+    widen(row, column);
+    m_modified = true;
+    return true;
+}
+
+bool Worksheet::setRowHidden(int rowFirst, int rowLast, bool hidden)
+{
+    if (rowFirst < 1 || rowLast > CellReference::MaxRow || rowFirst > rowLast)
+        return false;
+    for (int r = rowFirst; r <= rowLast; ++r) {
+        if (hidden) {
+            Xml::setAttribute(m_rows[r], QStringLiteral("hidden"), QStringLiteral("1"));
+        } else {
+            auto it = m_rows.find(r);
+            if (it == m_rows.end())
+                continue;
+            Xml::removeAttribute(*it, QStringLiteral("hidden"));
+            if (it->isEmpty())
+                m_rows.erase(it);
+        }
+    }
+    m_modified = true;
+    return true;
+}
+
+bool Worksheet::isRowHidden(int row) const
+{
+    const QString v = Xml::attribute(m_rows.value(row), QStringLiteral("hidden"), QString());
+    return v == QLatin1String("1") || v == QLatin1String("true");
+}
+
+bool Worksheet::mergeCells(const CellRange &range, const Format &)
+{
+    if (!range.isValid() || (range.rowCount() == 1 && range.columnCount() == 1))
+        return false;
+    for (const CellRange &m : qAsConst(m_merged)) {
+        if (m.intersects(range))
+            return false;
+    }
+    m_merged.append(range);
+    widen(range.lastRow(), range.lastColumn());
+    m_modified = true;
+    return true;
+}
+
+bool Worksheet::unmergeCells(const CellRange &range)
+{
+    if (!m_merged.removeOne(range))
+        return false;
+    m_modified = true;
+    return true;
+}
+
+void Worksheet::widen(int row, int column)
+{
+    if (!m_dimension.isValid()) {
+        m_dimension = CellRange(row, column, row, column);
+        return;
+    }
+    m_dimension = CellRange(qMin(m_dimension.firstRow(), row), qMin(m_dimension.firstColumn(), column),
+                            qMax(m_dimension.lastRow(), row), qMax(m_dimension.lastColumn(), column));
+}
+
+// An array formula's range moves with its cell.
+void Worksheet::moveCell(Cell &cell, int rows) const
+{
+    if (!cell.m_hasFormula || rows == 0)
+        return;
+    const QString ref = Xml::attribute(cell.m_formulaAttributes, QStringLiteral("ref"));
+    if (ref.isEmpty())
+        return;
+    const CellRange range(ref);
+    if (!range.isValid())
+        return;
+    const CellRange moved(range.firstRow() + rows, range.firstColumn(), range.lastRow() + rows,
+                          range.lastColumn());
+    if (moved.isValid())
+        Xml::setAttribute(cell.m_formulaAttributes, QStringLiteral("ref"), moved.toString());
+}
+
+bool Worksheet::shiftRowsDown(int row, int count)
+{
+    if (count < 1)
+        return false;
+    auto first = m_cells.upperBound(row);
+    if (first == m_cells.end())
+        return true;
+    const int greatest = m_cells.lastKey();
+    if (greatest > CellReference::MaxRow - count)
+        return false;
+    QList<int> rows;
+    for (auto it = first; it != m_cells.end(); ++it)
+        rows.append(it.key());
+    for (int i = rows.size() - 1; i >= 0; --i) {
+        QMap<int, Cell> cells = m_cells.take(rows[i]);
+        for (Cell &cell : cells)
+            moveCell(cell, count);
+        m_cells.insert(rows[i] + count, cells);
+    }
+    widen(greatest + count, WidenColumn);
+    m_modified = true;
+    return true;
+}
+
+void Worksheet::insertRowCopies(int row, int count)
+{
+    insertRowCopiesAt(row, 0, count);
+}
+
+void Worksheet::insertRowCopiesAt(int row, int offset, int count)
+{
+    if (!m_cells.contains(row) || count < 1 || offset < 0)
+        return;
+    const int insertion = row + offset;
+    if (insertion > CellReference::MaxRow - count || !shiftRowsDown(insertion, count))
+        return;
+    const QMap<int, Cell> source = m_cells.value(row);
+    for (auto it = source.constBegin(); it != source.constEnd() && it.key() <= CopyColumns; ++it) {
+        for (int k = 1; k <= count; ++k) {
+            Cell copy = it.value();
+            moveCell(copy, insertion + k - row);
+            m_cells[insertion + k][it.key()] = copy;
+            widen(insertion + k, it.key());
+        }
+    }
+    adjustMerges(row, insertion, count);
+    m_modified = true;
+}
+
+void Worksheet::adjustMerges(int row, int insertion, int count)
+{
+    const QList<CellRange> before = m_merged;
+    for (const CellRange &range : before) {
+        if (range.firstRow() > insertion) {
+            unmergeCells(range);
+            mergeCells(CellRange(range.firstRow() + count, range.firstColumn(), range.lastRow() + count,
+                                 range.lastColumn()));
+        }
+    }
+    for (const CellRange &range : before) {
+        if (range.firstRow() != row || range.lastRow() != row)
+            continue;
+        for (int r = insertion + 1; r <= insertion + count; ++r)
+            mergeCells(CellRange(r, range.firstColumn(), r, range.lastColumn()));
+    }
+}
+
+bool Worksheet::isKeptElement(int position, const QString &name)
+{
+    const bool first = name == QLatin1String("sheetPr");
+    const bool second = name == QLatin1String("pageMargins") || name == QLatin1String("pageSetup") ||
+                        name == QLatin1String("rowBreaks") || name == QLatin1String("headerFooter");
+    if (position == 0)
+        return first;
+    if (position == 1)
+        return second;
+    return first || second;
+}
+
+static void takeAttributes(KeptElement &node, const QXmlStreamReader &reader)
+{
+    for (const QXmlStreamAttribute &a : reader.attributes()) {
+        node.attributes.append({a.name().toString(), a.value().toString()});
+        node.attributePrefixes.append(a.prefix().toString());
+    }
+    node.namespaces = Xml::namespaces(reader);
+}
+
+void Worksheet::loadKeptElement(QXmlStreamReader &reader)
+{
+    if (!reader.isStartElement() || !isKeptElement(2, reader.name().toString()))
+        return;
+    auto top = std::make_unique<KeptElement>();
+    top->name = reader.name().toString();
+    takeAttributes(*top, reader);
+    KeptElement *current = top.get();
+    m_kept.push_back(std::move(top));
+    int depth = 1;
+    while (depth > 0 && !reader.atEnd()) {
+        const QXmlStreamReader::TokenType t = reader.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            auto child = std::make_unique<KeptElement>();
+            child->name = reader.name().toString();
+            child->parent = current;
+            KeptElement *node = child.get();
+            current->children.push_back(std::move(child));
+            takeAttributes(*node, reader);
+            if (isHeaderFooterText(node->name)) {
+                node->text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else {
+                current = node;
+                ++depth;
+            }
+        } else if (t == QXmlStreamReader::EndElement) {
+            --depth;
+            if (depth > 0 && current->parent)
+                current = current->parent;
+        }
+    }
+}
+
+void Worksheet::saveKeptElement(QXmlStreamWriter &writer, const KeptElement &node) const
+{
+    writer.writeStartElement(q(node.name));
+    for (const XmlNamespace &ns : node.namespaces)
+        writer.writeAttribute(
+            ns.prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + ns.prefix, ns.uri);
+    for (int i = 0; i < node.attributes.size(); ++i) {
+        const QString prefix = node.attributePrefixes.value(i);
+        writer.writeAttribute(Xml::qualified(prefix, node.attributes[i].first), node.attributes[i].second);
+    }
+    if (!node.text.isEmpty())
+        writer.writeCharacters(node.text);
+    for (const auto &child : node.children)
+        saveKeptElement(writer, *child);
+    writer.writeEndElement();
+}
+
+void Worksheet::saveKeptElements(QXmlStreamWriter &writer, int position) const
+{
+    for (const auto &node : m_kept) {
+        if (isKeptElement(position, node->name))
+            saveKeptElement(writer, *node);
+    }
+}
+
+QString Worksheet::keptXml(int position) const
+{
+    QString out;
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(false);
+    saveKeptElements(writer, position);
+    return out;
+}
+
+bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const QString &partName,
+                     QString *error)
+{
+    Xml::Scanner scanner(xml);
+    QXmlStreamReader &r = scanner.reader();
+    bool root = false;
+    bool finished = false;
+    while (!scanner.atEnd() && !finished) {
+        const QXmlStreamReader::TokenType t = scanner.next();
+        if (t == QXmlStreamReader::StartElement && !root) {
+            if (r.name() != QLatin1String("worksheet")) {
+                *error = QStringLiteral("%1: not a worksheet").arg(partName);
+                return false;
+            }
+            root = true;
+            m_prefix = r.prefix().toString();
+            m_rootName = r.qualifiedName().toString();
+            m_rootNamespaces = Xml::namespaces(r);
+            m_rootAttributes = Xml::attributes(r);
+        } else if (t == QXmlStreamReader::StartElement) {
+            const QString name = r.name().toString();
+            const int start = scanner.elementStart();
+            Child child;
+            child.name = name;
+            if (name == QLatin1String("sheetData")) {
+                child.kind = Child::SheetData;
+                if (!loadSheetData(scanner, sharedStrings, error)) {
+                    if (error->isEmpty() || scanner.hasError())
+                        *error = scanner.errorString(partName);
+                    return false;
+                }
+            } else if (name == QLatin1String("mergeCells")) {
+                child.kind = Child::MergeCells;
+                loadMergeCells(scanner);
+            } else if (name == QLatin1String("dimension")) {
+                child.kind = Child::Dimension;
+                scanner.skipElement();
+            } else if (isKeptElement(2, name)) {
+                child.kind = Child::Kept;
+                loadKeptElement(r);
+            } else if (name == QLatin1String("sheetViews")) {
+                child.kind = Child::SheetViews;
+                int depth = 1;
+                while (depth > 0 && !scanner.atEnd()) {
+                    const QXmlStreamReader::TokenType vt = scanner.next();
+                    if (vt == QXmlStreamReader::StartElement) {
+                        ++depth;
+                        if (depth == 2 && child.viewStart < 0 && r.name() == QLatin1String("sheetView")) {
+                            child.viewStart = scanner.elementStart() - start;
+                            child.viewEnd = scanner.tokenEnd() - start;
+                            child.viewSelfClosing = scanner.selfClosing();
+                            child.viewName = r.qualifiedName().toString();
+                            child.viewAttributes = Xml::attributes(r);
+                            // Declarations made on the view itself stay with it.
+                            for (const XmlNamespace &ns : Xml::namespaces(r))
+                                child.viewAttributes.prepend(
+                                    {ns.prefix.isEmpty() ? QStringLiteral("xmlns")
+                                                         : QStringLiteral("xmlns:") + ns.prefix,
+                                     QStringLiteral("xmlns"), QStringLiteral("xmlns"), ns.uri});
+                        }
+                    } else if (vt == QXmlStreamReader::EndElement) {
+                        --depth;
+                    }
+                }
+                child.xml = xml.mid(start, scanner.tokenEnd() - start);
+            } else {
+                child.kind = Child::Raw;
+                const int end = scanner.skipElement();
+                child.xml = xml.mid(start, end - start);
+            }
+            if (scanner.hasError())
+                break;
+            m_children.append(child);
+        } else if (t == QXmlStreamReader::EndElement && root) {
+            finished = true;
+        }
+    }
+    if (scanner.hasError()) {
+        *error = scanner.errorString(partName);
+        return false;
+    }
+    if (!finished) {
+        *error = QStringLiteral("%1: the worksheet ends early").arg(partName);
+        return false;
+    }
+    unshareFormulas();
+    return true;
+}
+
+bool Worksheet::loadSheetData(Xml::Scanner &scanner, const QStringList &sharedStrings, QString *error)
+{
+    QXmlStreamReader &r = scanner.reader();
+    int lastRow = 0;
+    while (!scanner.atEnd()) {
+        const QXmlStreamReader::TokenType t = scanner.next();
+        if (t == QXmlStreamReader::EndElement)
+            return true; // end of sheetData
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        if (r.name() != QLatin1String("row")) {
+            scanner.skipElement();
+            continue;
+        }
+        XmlAttributes attrs = Xml::attributes(r);
+        int row = lastRow + 1;
+        const QString rText = Xml::attribute(attrs, QStringLiteral("r"), QString());
+        if (!rText.isNull())
+            row = rText.toInt();
+        if (row <= lastRow || row > CellReference::MaxRow) {
+            *error = QStringLiteral("bad row number \"%1\" in sheet \"%2\"").arg(rText, m_name);
+            return false;
+        }
+        lastRow = row;
+        Xml::removeAttribute(attrs, QStringLiteral("r"));
+        Xml::removeAttribute(attrs, QStringLiteral("spans"));
+        if (!attrs.isEmpty())
+            m_rows.insert(row, attrs);
+        int column = 0;
+        while (!scanner.atEnd()) {
+            const QXmlStreamReader::TokenType ct = scanner.next();
+            if (ct == QXmlStreamReader::EndElement)
+                break; // end of row
+            if (ct != QXmlStreamReader::StartElement)
+                continue;
+            if (r.name() != QLatin1String("c")) {
+                scanner.skipElement();
+                continue;
+            }
+            if (!loadCell(scanner, row, &column, sharedStrings, error))
+                return false;
+        }
+    }
+    return false;
+}
+
+bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStringList &sharedStrings,
+                         QString *error)
+{
+    QXmlStreamReader &r = scanner.reader();
+    const QString &text = scanner.text();
+    Cell cell;
+    cell.m_attributes = Xml::attributes(r);
+    const QString ref = Xml::attribute(cell.m_attributes, QStringLiteral("r"), QString());
+    int col = *column + 1;
+    if (!ref.isNull()) {
+        const CellReference cr(ref);
+        if (!cr.isValid() || cr.row() != row) {
+            *error = QStringLiteral("bad cell reference \"%1\" in sheet \"%2\"").arg(ref, m_name);
+            return false;
+        }
+        col = cr.column();
+    }
+    if (col <= *column || col > CellReference::MaxColumn) {
+        *error = QStringLiteral("bad cell position in row %1 of sheet \"%2\"").arg(row).arg(m_name);
+        return false;
+    }
+    *column = col;
+    cell.m_typeText = Xml::attribute(cell.m_attributes, QStringLiteral("t"), QString());
+    Xml::removeAttribute(cell.m_attributes, QStringLiteral("r"));
+    Xml::removeAttribute(cell.m_attributes, QStringLiteral("t"));
+    QString inlineText;
+    while (!scanner.atEnd()) {
+        const QXmlStreamReader::TokenType t = scanner.next();
+        if (t == QXmlStreamReader::EndElement)
+            break; // end of c
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = r.name().toString();
+        const int start = scanner.elementStart();
+        if (name == QLatin1String("f")) {
+            cell.m_hasFormula = true;
+            cell.m_formulaAttributes = Xml::attributes(r);
+            cell.m_formula = r.readElementText(QXmlStreamReader::SkipChildElements);
+        } else if (name == QLatin1String("v")) {
+            cell.m_hasValueElement = true;
+            cell.m_rawValue = r.readElementText(QXmlStreamReader::SkipChildElements);
+        } else if (name == QLatin1String("is")) {
+            int depth = 1;
+            int phonetic = 0;
+            while (depth > 0 && !scanner.atEnd()) {
+                const QXmlStreamReader::TokenType it = scanner.next();
+                if (it == QXmlStreamReader::StartElement) {
+                    ++depth;
+                    if (r.name() == QLatin1String("rPh"))
+                        ++phonetic;
+                    else if (r.name() == QLatin1String("t") && phonetic == 0) {
+                        inlineText += r.readElementText(QXmlStreamReader::SkipChildElements);
+                        --depth;
+                    }
+                } else if (it == QXmlStreamReader::EndElement) {
+                    --depth;
+                    if (r.name() == QLatin1String("rPh"))
+                        --phonetic;
+                }
+            }
+            cell.m_inlineXml = text.mid(start, scanner.tokenEnd() - start);
+        } else {
+            const int end = scanner.skipElement();
+            cell.m_extraXml += text.mid(start, end - start);
+        }
+    }
+    if (scanner.hasError())
+        return false;
+
+    const QString &t = cell.m_typeText;
+    const QString &v = cell.m_rawValue;
+    if (t == QLatin1String("s")) {
+        bool ok = false;
+        const int index = v.trimmed().toInt(&ok);
+        if (cell.m_hasValueElement) {
+            if (!ok || index < 0 || index >= sharedStrings.size()) {
+                *error = QStringLiteral("cell %1 of sheet \"%2\" names a missing shared string")
+                             .arg(CellReference(row, col).toString(), m_name);
+                return false;
+            }
+            cell.m_type = Cell::Type::SharedString;
+            cell.m_value = sharedStrings.at(index);
+        }
+    } else if (t == QLatin1String("inlineStr")) {
+        cell.m_type = Cell::Type::InlineString;
+        cell.m_value = FormulaText::decodeEscapes(inlineText);
+    } else if (cell.m_hasValueElement) {
+        if (t == QLatin1String("str")) {
+            cell.m_type = Cell::Type::FormulaString;
+            cell.m_value = FormulaText::decodeEscapes(v);
+        } else if (t == QLatin1String("b")) {
+            cell.m_type = Cell::Type::Boolean;
+            cell.m_value = v.trimmed() == QLatin1String("1") || v.trimmed() == QLatin1String("true");
+        } else if (t == QLatin1String("e")) {
+            cell.m_type = Cell::Type::Error;
+            cell.m_value = v;
+        } else if (t == QLatin1String("d")) {
+            cell.m_type = Cell::Type::Date;
+            cell.m_value = v;
+        } else {
+            bool ok = false;
+            const double number = v.trimmed().toDouble(&ok);
+            cell.m_type = Cell::Type::Number;
+            cell.m_value = ok ? QVariant(number) : QVariant(v);
+        }
+    }
+    m_cells[row].insert(col, cell);
+    widen(row, col);
+    return true;
+}
+
+void Worksheet::loadMergeCells(Xml::Scanner &scanner)
+{
+    QXmlStreamReader &r = scanner.reader();
+    int depth = 1;
+    while (depth > 0 && !scanner.atEnd()) {
+        const QXmlStreamReader::TokenType t = scanner.next();
+        if (t == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (r.name() == QLatin1String("mergeCell")) {
+                const CellRange range(Xml::attribute(Xml::attributes(r), QStringLiteral("ref")));
+                if (range.isValid() && !m_merged.contains(range))
+                    m_merged.append(range);
+            }
+        } else if (t == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+}
+
+// Shared formulas become a formula of their own in each cell, so that cells can move freely.
+void Worksheet::unshareFormulas()
+{
+    struct Master {
+        int row;
+        int column;
+        QString formula;
+    };
+    QHash<QString, Master> masters;
+    for (auto row = m_cells.begin(); row != m_cells.end(); ++row) {
+        for (auto it = row->begin(); it != row->end(); ++it) {
+            const Cell &c = it.value();
+            if (c.m_hasFormula &&
+                Xml::attribute(c.m_formulaAttributes, QStringLiteral("t")) == QLatin1String("shared") &&
+                !c.m_formula.isEmpty()) {
+                const QString si = Xml::attribute(c.m_formulaAttributes, QStringLiteral("si"));
+                if (!masters.contains(si))
+                    masters.insert(si, {row.key(), it.key(), c.m_formula});
+            }
+        }
+    }
+    if (masters.isEmpty())
+        return;
+    for (auto row = m_cells.begin(); row != m_cells.end(); ++row) {
+        for (auto it = row->begin(); it != row->end(); ++it) {
+            Cell &c = it.value();
+            if (!c.m_hasFormula ||
+                Xml::attribute(c.m_formulaAttributes, QStringLiteral("t")) != QLatin1String("shared"))
+                continue;
+            auto m = masters.constFind(Xml::attribute(c.m_formulaAttributes, QStringLiteral("si")));
+            if (m == masters.constEnd())
+                continue;
+            if (m->row != row.key() || m->column != it.key())
+                c.m_formula = FormulaText::shifted(m->formula, row.key() - m->row, it.key() - m->column);
+            Xml::removeAttribute(c.m_formulaAttributes, QStringLiteral("t"));
+            Xml::removeAttribute(c.m_formulaAttributes, QStringLiteral("si"));
+            Xml::removeAttribute(c.m_formulaAttributes, QStringLiteral("ref"));
+        }
+    }
+}
+
+QString Worksheet::cellXml(int row, int column, const Cell &cell) const
+{
+    QString out = QLatin1Char('<') + q(QStringLiteral("c")) + QStringLiteral(" r=\"") +
+                  CellReference(row, column).toString() + QLatin1Char('"');
+    out += Xml::attributesText(cell.m_attributes);
+    if (cell.m_type != Cell::Type::Blank || cell.m_hasFormula || cell.m_hasValueElement) {
+        if (!cell.m_typeText.isEmpty())
+            out += QStringLiteral(" t=\"") + Xml::escapeAttribute(cell.m_typeText) + QLatin1Char('"');
+    }
+    QString body;
+    if (cell.m_hasFormula) {
+        body += QLatin1Char('<') + q(QStringLiteral("f")) + Xml::attributesText(cell.m_formulaAttributes);
+        if (cell.m_formula.isEmpty())
+            body += QStringLiteral("/>");
+        else
+            body += QLatin1Char('>') + Xml::escapeText(cell.m_formula) + QStringLiteral("</") +
+                    q(QStringLiteral("f")) + QLatin1Char('>');
+    }
+    if (cell.m_hasValueElement)
+        body += QLatin1Char('<') + q(QStringLiteral("v")) + QLatin1Char('>') +
+                Xml::escapeText(cell.m_rawValue) + QStringLiteral("</") + q(QStringLiteral("v")) +
+                QLatin1Char('>');
+    if (cell.m_type == Cell::Type::InlineString) {
+        if (!cell.m_inlineXml.isEmpty()) {
+            body += cell.m_inlineXml;
+        } else {
+            const QString t = q(QStringLiteral("t"));
+            body += QLatin1Char('<') + q(QStringLiteral("is")) + QLatin1String("><") + t +
+                    QStringLiteral(" xml:space=\"preserve\">") +
+                    Xml::escapeText(FormulaText::encodeEscapes(cell.m_value.toString())) +
+                    QStringLiteral("</") + t + QStringLiteral("></") + q(QStringLiteral("is")) +
+                    QLatin1Char('>');
+        }
+    }
+    body += cell.m_extraXml;
+    if (body.isEmpty())
+        return out + QStringLiteral("/>");
+    return out + QLatin1Char('>') + body + QStringLiteral("</") + q(QStringLiteral("c")) + QLatin1Char('>');
+}
+
+QString Worksheet::sheetDataXml() const
+{
+    QString out = QLatin1Char('<') + q(QStringLiteral("sheetData")) + QLatin1Char('>');
+    auto cells = m_cells.constBegin();
+    auto rows = m_rows.constBegin();
+    const QString rowName = q(QStringLiteral("row"));
+    while (cells != m_cells.constEnd() || rows != m_rows.constEnd()) {
+        int row;
+        if (cells == m_cells.constEnd())
+            row = rows.key();
+        else if (rows == m_rows.constEnd())
+            row = cells.key();
+        else
+            row = qMin(cells.key(), rows.key());
+        out += QLatin1Char('<') + rowName + QStringLiteral(" r=\"") + QString::number(row) + QLatin1Char('"');
+        if (rows != m_rows.constEnd() && rows.key() == row) {
+            out += Xml::attributesText(rows.value());
+            ++rows;
+        }
+        if (cells != m_cells.constEnd() && cells.key() == row) {
+            out += QLatin1Char('>');
+            for (auto c = cells->constBegin(); c != cells->constEnd(); ++c)
+                out += cellXml(row, c.key(), c.value());
+            out += QStringLiteral("</") + rowName + QLatin1Char('>');
+            ++cells;
+        } else {
+            out += QStringLiteral("/>");
+        }
+    }
+    out += QStringLiteral("</") + q(QStringLiteral("sheetData")) + QLatin1Char('>');
+    return out;
+}
+
+QString Worksheet::mergeCellsXml() const
+{
+    if (m_merged.isEmpty())
+        return QString();
+    QString out = QLatin1Char('<') + q(QStringLiteral("mergeCells")) + QStringLiteral(" count=\"") +
+                  QString::number(m_merged.size()) + QStringLiteral("\">");
+    for (const CellRange &range : m_merged)
+        out += QLatin1Char('<') + q(QStringLiteral("mergeCell")) + QStringLiteral(" ref=\"") +
+               range.toString() + QStringLiteral("\"/>");
+    out += QStringLiteral("</") + q(QStringLiteral("mergeCells")) + QLatin1Char('>');
+    return out;
+}
+
+QByteArray Worksheet::save(bool tabSelected) const
+{
+    QString out = Xml::declaration();
+    out += QLatin1Char('<') + m_rootName + Xml::namespacesText(m_rootNamespaces) +
+           Xml::attributesText(m_rootAttributes) + QLatin1Char('>');
+    out += keptXml(0);
+    out += QLatin1Char('<') + q(QStringLiteral("dimension")) + QStringLiteral(" ref=\"") +
+           (m_dimension.isValid() ? m_dimension.toString() : QStringLiteral("A1")) + QStringLiteral("\"/>");
+    bool sheetDataDone = false;
+    bool mergeDone = false;
+    bool keptDone = false;
+    for (const Child &child : m_children) {
+        if (!sheetDataDone && child.kind != Child::SheetData && isAfterSheetData(child.name)) {
+            out += sheetDataXml();
+            sheetDataDone = true;
+        }
+        if (!mergeDone && child.kind != Child::MergeCells && isAfterMergeCells(child.name)) {
+            out += mergeCellsXml();
+            mergeDone = true;
+        }
+        switch (child.kind) {
+        case Child::Raw:
+            out += child.xml;
+            break;
+        case Child::SheetViews: {
+            const QString selected =
+                Xml::attribute(child.viewAttributes, QStringLiteral("tabSelected"), QString());
+            const bool isSelected = selected == QLatin1String("1") || selected == QLatin1String("true");
+            if (child.viewStart < 0 || isSelected == tabSelected) {
+                out += child.xml;
+                break;
+            }
+            XmlAttributes attrs = child.viewAttributes;
+            if (tabSelected)
+                Xml::setAttribute(attrs, QStringLiteral("tabSelected"), QStringLiteral("1"));
+            else
+                Xml::removeAttribute(attrs, QStringLiteral("tabSelected"));
+            out += child.xml.leftRef(child.viewStart);
+            out += QLatin1Char('<') + child.viewName + Xml::attributesText(attrs) +
+                   (child.viewSelfClosing ? QStringLiteral("/>") : QStringLiteral(">"));
+            out += child.xml.midRef(child.viewEnd);
+            break;
+        }
+        case Child::SheetData:
+            if (!sheetDataDone)
+                out += sheetDataXml();
+            sheetDataDone = true;
+            break;
+        case Child::MergeCells:
+            if (!mergeDone)
+                out += mergeCellsXml();
+            mergeDone = true;
+            break;
+        case Child::Dimension:
+            break;
+        case Child::Kept:
+            if (isKeptElement(1, child.name) && !keptDone) {
+                out += keptXml(1);
+                keptDone = true;
+            }
+            break;
+        }
+    }
+    if (!sheetDataDone)
+        out += sheetDataXml();
+    if (!mergeDone)
+        out += mergeCellsXml();
+    out += QStringLiteral("</") + m_rootName + QLatin1Char('>');
+    return out.toUtf8();
+}
+
+} // namespace QXlsx

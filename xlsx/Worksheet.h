@@ -1,0 +1,145 @@
+#pragma once
+
+#include "xlsx/Cell.h"
+#include "xlsx/CellRange.h"
+#include "xlsx/Format.h"
+#include "xlsx/XmlText.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <memory>
+#include <vector>
+
+namespace QXlsx {
+
+class Workbook;
+
+// One node of a kept page-layout element.
+struct KeptElement {
+    QString name; // local name
+    QString text; // only for header and footer texts
+    std::vector<std::unique_ptr<KeptElement>> children;
+    QVector<QPair<QString, QString>> attributes; // (local name, value), in document order
+    QStringList attributePrefixes;               // namespace prefix of each attribute ("" for none)
+    XmlNamespaces namespaces;                    // namespace declarations made on the element
+    KeptElement *parent = nullptr;
+};
+
+// A worksheet: its cell table, merged ranges, used range and row properties; every other
+// element of the sheet is kept as it was read.
+class Worksheet {
+public:
+    ~Worksheet();
+    Worksheet(const Worksheet &) = delete;
+    Worksheet &operator=(const Worksheet &) = delete;
+
+    QString sheetName() const { return m_name; }
+
+    // The cell at (row, column), counted from 1; null when the sheet has none there.
+    Cell *cellAt(int row, int column);
+    const Cell *cellAt(int row, int column) const;
+    // The cell's value; "=" followed by the formula for a formula cell; invalid when blank.
+    QVariant read(int row, int column) const;
+    // Writes the value as text (never as a formula or link), keeping the cell's format;
+    // an invalid value or an empty text blanks the cell and keeps its format.
+    bool write(int row, int column, const QVariant &value, const Format &format = Format());
+
+    bool setRowHidden(int rowFirst, int rowLast, bool hidden);
+    bool isRowHidden(int row) const;
+
+    bool mergeCells(const CellRange &range, const Format &format = Format());
+    bool unmergeCells(const CellRange &range);
+    QList<CellRange> mergedCells() const { return m_merged; }
+    // The used range; invalid for a sheet without cells.
+    CellRange dimension() const { return m_dimension; }
+
+    // Row copies. Rows below move down with their cells; formulas move as written.
+    bool shiftRowsDown(int row, int count);
+    void insertRowCopies(int row, int count);
+    void insertRowCopiesAt(int row, int offset, int count);
+
+    // Kept page layout: position 0 is "sheetPr"; position 1 is "pageMargins", "pageSetup",
+    // "rowBreaks" and "headerFooter"; any other position takes all five.
+    static bool isKeptElement(int position, const QString &name);
+    void loadKeptElement(QXmlStreamReader &reader);
+    void saveKeptElements(QXmlStreamWriter &writer, int position) const;
+    void saveKeptElement(QXmlStreamWriter &writer, const KeptElement &node) const;
+    const std::vector<std::unique_ptr<KeptElement>> &keptElements() const { return m_kept; }
+
+private:
+    friend class Workbook;
+
+    Worksheet() = default;
+    // Reads the sheet part; false with a message when it is malformed.
+    bool load(const QString &xml, const QStringList &sharedStrings, const QString &partName, QString *error);
+    QByteArray save(bool tabSelected) const;
+    bool isModified() const { return m_modified; }
+    void setName(const QString &name) { m_name = name; }
+    // Rewrites every cell formula with f; marks the sheet changed when one changed.
+    template <typename F> void rewriteFormulas(F f);
+
+    bool loadSheetData(Xml::Scanner &scanner, const QStringList &sharedStrings, QString *error);
+    bool loadCell(Xml::Scanner &scanner, int row, int *column, const QStringList &sharedStrings,
+                  QString *error);
+    void loadMergeCells(Xml::Scanner &scanner);
+    void unshareFormulas();
+    void widen(int row, int column);
+    void moveCell(Cell &cell, int rows) const;
+    void adjustMerges(int row, int insertion, int count);
+    QString sheetDataXml() const;
+    QString cellXml(int row, int column, const Cell &cell) const;
+    QString mergeCellsXml() const;
+    QString keptXml(int position) const;
+    QString q(const QString &name) const { return Xml::qualified(m_prefix, name); }
+
+    struct Child {
+        enum Kind { Raw, SheetData, MergeCells, Dimension, Kept, SheetViews };
+        Kind kind = Raw;
+        QString name;
+        QString xml;
+        // For sheet views: where the first view's start tag lies within xml.
+        int viewStart = -1;
+        int viewEnd = -1;
+        bool viewSelfClosing = false;
+        QString viewName;
+        XmlAttributes viewAttributes;
+    };
+
+    QString m_name;
+    QString m_prefix;   // prefix of the sheet's elements ("" for the default namespace)
+    QString m_rootName; // the root element's name as written
+    XmlNamespaces m_rootNamespaces;
+    XmlAttributes m_rootAttributes;
+    QVector<Child> m_children;
+    QMap<int, QMap<int, Cell>> m_cells;
+    QMap<int, XmlAttributes> m_rows; // row properties by row number
+    QList<CellRange> m_merged;
+    CellRange m_dimension;
+    std::vector<std::unique_ptr<KeptElement>> m_kept;
+    bool m_modified = false;
+};
+
+template <typename F> void Worksheet::rewriteFormulas(F f)
+{
+    for (auto row = m_cells.begin(); row != m_cells.end(); ++row) {
+        for (auto it = row->begin(); it != row->end(); ++it) {
+            if (!it->m_hasFormula)
+                continue;
+            const QString changed = f(it->m_formula);
+            if (changed != it->m_formula) {
+                it->m_formula = changed;
+                m_modified = true;
+            }
+        }
+    }
+}
+
+} // namespace QXlsx
