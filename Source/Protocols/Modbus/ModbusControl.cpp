@@ -1,0 +1,310 @@
+#include "Source/Protocols/Modbus/ModbusControl.h"
+
+#include "framework/Timing.h"
+
+#include <QSerialPortInfo>
+#include <QVector>
+#include <QtDebug>
+
+#include <modbus/modbus.h>
+
+namespace {
+
+void splitUs(long long us, uint32_t *sec, uint32_t *usec)
+{
+    *sec = uint32_t(us / 1000000);
+    *usec = uint32_t(us % 1000000);
+}
+
+} // namespace
+
+ModbusControl::ModbusControl(QObject *parent) : ExternalDeviceHandler(parent) {}
+
+ModbusControl::~ModbusControl()
+{
+    stopAndWait();
+    closeContext();
+}
+
+void ModbusControl::setMode(int mode)
+{
+    if (!m_mutex.tryLock(Timing::ms(1000)))
+        return;
+    m_mode.store(mode);
+    m_mutex.unlock();
+}
+
+void ModbusControl::closeContext()
+{
+    if (!m_context)
+        return;
+    modbus_close(m_context);
+    modbus_free(m_context);
+    m_context = nullptr;
+}
+
+QString ModbusControl::serialDeviceName(const QString &portName)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("\\\\.\\") + portName;
+#else
+    if (portName.isEmpty() || portName.contains(QLatin1Char('/')))
+        return portName;
+    return QStringLiteral("/dev/") + portName;
+#endif
+}
+
+QStringList ModbusControl::availablePorts(const QStringList &extraPaths)
+{
+    QStringList ports;
+    const auto infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos)
+        ports.append(info.portName());
+    for (const QString &path : extraPaths) {
+        if (!path.isEmpty() && !ports.contains(path))
+            ports.append(path);
+    }
+    return ports;
+}
+
+bool ModbusControl::openConnection(bool open)
+{
+    if (!open) {
+        closeContext();
+        emit signalLockProgress(100);
+        return true;
+    }
+    emit signalLockProgress(0);
+    emit signalLockMode(1);
+    closeContext();
+    m_capture.reset();
+    if (m_mode.load() == 0) {
+        const QByteArray address = m_tcpSettings.address.toUtf8();
+        const QByteArray port = QByteArray::number(m_tcpSettings.port);
+        m_context = modbus_new_tcp_pi(address.constData(), port.constData());
+    } else {
+        const QByteArray device = serialDeviceName(m_rtuSettings.portName).toUtf8();
+        m_context = modbus_new_rtu(device.constData(), m_rtuSettings.baudRate, m_rtuSettings.parity,
+                                   m_rtuSettings.dataBits, m_rtuSettings.stopBits);
+    }
+    if (!m_context)
+        return false;
+    modbus_set_slave(m_context, m_slaveId);
+    modbus_flush(m_context);
+    uint32_t sec = 0, usec = 0;
+    splitUs(Timing::us(LinkTimeoutUs), &sec, &usec);
+    modbus_set_response_timeout(m_context, sec, usec);
+    modbus_set_byte_timeout(m_context, sec, usec);
+    if (modbus_connect(m_context) == -1) {
+        modbus_free(m_context);
+        m_context = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool ModbusControl::failRequest()
+{
+    m_errorCount.fetch_add(1);
+    m_lastResult.store(resultError);
+    return false;
+}
+
+void ModbusControl::emitCapturedFrames()
+{
+    if (m_capture.sentLength() > 0)
+        emit signalModbusDisplay(0, m_capture.sentFrame());
+    if (m_capture.receivedLength() > 0)
+        emit signalModbusDisplay(1, m_capture.receivedFrame());
+}
+
+bool ModbusControl::readRegistersGroup(RegisterBlock *block, int count)
+{
+    if (!block)
+        return failRequest();
+    if (count > block->count()) {
+        qWarning() << "readRegistersGroup"
+                   << "OUT OF LIMITS" << block->count() << count;
+        return false;
+    }
+    int remaining = count < 0 ? block->count() : count;
+    int address = block->start();
+    int index = 0;
+    int failures = 0;
+    // Registers land in a scratch copy and reach the image under its lock, one
+    // whole call at a time, so a reader never sees a value half transferred.
+    QVector<quint16> scratch(qMax(remaining, 1));
+    auto commit = [&] { block->copyFrom(0, index, scratch.constData()); };
+    while (remaining > 0) {
+        if (m_context)
+            modbus_flush(m_context);
+        if (m_stopRequested.load()) {
+            commit();
+            return failRequest();
+        }
+        const int chunk = qMin(remaining, MaxReadCount);
+        int rc = -1;
+        if (m_context && block->kind() == RegisterBlock::Holding)
+            rc = modbus_read_registers(m_context, address, chunk, scratch.data() + index);
+        else if (m_context && block->kind() == RegisterBlock::Input)
+            rc = modbus_read_input_registers(m_context, address, chunk, scratch.data() + index);
+        emit signalModbusInfo(tr("Чтение регистров (%1)...").arg(remaining));
+        emitCapturedFrames();
+        msleep(5);
+        if (rc == chunk) {
+            address += chunk;
+            index += chunk;
+            remaining -= chunk;
+        } else if (++failures > 3) {
+            commit();
+            return failRequest();
+        }
+        if (workerGone()) {
+            commit();
+            return failRequest();
+        }
+    }
+    commit();
+    stepProgress();
+    m_lastResult.store(resultOk);
+    return true;
+}
+
+bool ModbusControl::readRegister(RegisterBlock *block, int *value)
+{
+    if (!readRegistersGroup(block, -1))
+        return false;
+    if (value)
+        *value = block->data(0);
+    return true;
+}
+
+bool ModbusControl::writeRegister(RegisterBlock *block)
+{
+    if (!block || block->count() < 1)
+        return failRequest();
+    if (m_context)
+        modbus_flush(m_context);
+    if (m_stopRequested.load())
+        return failRequest();
+    const quint16 value = block->data(0);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int rc = m_context ? modbus_write_register(m_context, block->start(), value) : -1;
+        emit signalModbusInfo(tr("Запись регистра..."));
+        emitCapturedFrames();
+        stepProgress();
+        msleep(5);
+        if (rc >= 0) {
+            msleep(100);
+            m_lastResult.store(resultOk);
+            return true;
+        }
+        if (workerGone() && !m_finishing.load())
+            break;
+    }
+    return failRequest();
+}
+
+bool ModbusControl::writeRegisters(RegisterBlock *block, int offset, int count)
+{
+    if (!block)
+        return false;
+    const int index = offset > 0 ? offset : 0;
+    int n = count > 0 ? count : block->count();
+    if (index + n > block->count())
+        return false;
+    QVector<quint16> scratch(qMax(n, 1));
+    if (!block->copyTo(index, n, scratch.data()))
+        return false;
+    int first = block->start() + index;
+    int done = 0;
+    int failures = 0;
+    while (n > 0) {
+        if (m_context)
+            modbus_flush(m_context);
+        if (m_stopRequested.load())
+            return failRequest();
+        const int chunk = qMin(n, MaxWriteCount);
+        const int rc =
+            m_context ? modbus_write_registers(m_context, first, chunk, scratch.constData() + done) : -1;
+        emit signalModbusInfo(tr("Запись регистров (%1)...").arg(chunk));
+        emitCapturedFrames();
+        msleep(5);
+        if (rc == chunk) {
+            first += chunk;
+            done += chunk;
+            n -= chunk;
+        } else if (++failures > 3) {
+            return failRequest();
+        }
+        if (workerGone() && !m_finishing.load())
+            return failRequest();
+    }
+    stepProgress();
+    msleep(100);
+    m_lastResult.store(resultOk);
+    return true;
+}
+
+bool ModbusControl::writeRegisterValue(RegisterBlock *block, int value)
+{
+    if (!block)
+        return false;
+    block->setData(0, quint16(value));
+    return writeRegisters(block, -1, -1);
+}
+
+bool ModbusControl::writeRegisterRange(RegisterBlock *block, int from, int to)
+{
+    if (!block)
+        return false;
+    const int offset = from - block->start();
+    const int count = to - from;
+    // A range starting before the block or empty would otherwise fall back to the
+    // whole block.
+    if (offset < 0 || count <= 0)
+        return false;
+    return writeRegisters(block, offset, count);
+}
+
+bool ModbusControl::readTextList(RegisterBlock *block, QStringList *texts, bool keepEmpty)
+{
+    if (!block || !texts || block->count() < 3)
+        return false;
+    if (!readRegistersGroup(block, -1))
+        return false;
+    const int number = block->data(0);
+    QStringList fresh;
+    for (int i = 0; i < number; ++i) {
+        block->setData(1, quint16(i));
+        if (!writeRegisters(block, 1, 1))
+            return false;
+        if (!readRegistersGroup(block, -1))
+            return false;
+        const QString text = block->dataString(2, block->count() - 2);
+        if (!keepEmpty && text.isEmpty())
+            break;
+        fresh.append(text);
+    }
+    if (fresh != *texts)
+        *texts = fresh;
+    return true;
+}
+
+void ModbusControl::beginProgress(int steps)
+{
+    if (m_progressActive.load())
+        return;
+    m_progressTotal = 0;
+    m_progressActive.store(true);
+    m_progressStep = 1000 / qMax(1, steps);
+}
+
+void ModbusControl::stepProgress()
+{
+    if (!m_progressActive.load())
+        return;
+    m_progressTotal += m_progressStep;
+    if (m_progressTotal <= 999)
+        emit signalLockProgress(m_progressTotal / 10);
+}

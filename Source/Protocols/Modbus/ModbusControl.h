@@ -1,0 +1,147 @@
+#pragma once
+
+#include "Source/Protocols/Modbus/ExternalDeviceHandler.h"
+#include "Source/Protocols/Modbus/ModbusFrameCapture.h"
+#include "Source/Protocols/Modbus/RegisterBlock.h"
+#include "framework/LinkSettings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+typedef struct _modbus modbus_t;
+
+// Modbus master over libmodbus (RTU or TCP): moves runs of registers between
+// the link and RegisterBlock images. Base of the device drivers, whose worker
+// thread calls the request operations while it holds the device mutex.
+class ModbusControl : public ExternalDeviceHandler {
+    Q_OBJECT
+
+public:
+    enum enumResult { resultOk = 0, resultInProcess = 1, resultError = 2, resultInvalid = 3 };
+    Q_ENUM(enumResult)
+
+    static constexpr int MaxReadCount = 125;
+    static constexpr int MaxWriteCount = 123;
+    // Response and byte time-out of the link, before time scaling.
+    static constexpr long long LinkTimeoutUs = 1500000;
+
+    explicit ModbusControl(QObject *parent = nullptr);
+    ~ModbusControl() override;
+
+    // Connection type for the next open: 0 Modbus TCP, 1 Modbus RTU. Dropped when the
+    // device mutex cannot be taken within 1000 ms.
+    void setMode(int mode);
+    int mode() const { return m_mode.load(); }
+    void setTcpSettings(const ModbusTcpSettings &settings) { m_tcpSettings = settings; }
+    void setRtuSettings(const ModbusRtuSettings &settings) { m_rtuSettings = settings; }
+    void setSlaveId(int id) { m_slaveId = id; }
+    ModbusTcpSettings tcpSettings() const { return m_tcpSettings; }
+    ModbusRtuSettings rtuSettings() const { return m_rtuSettings; }
+    int slaveId() const { return m_slaveId; }
+
+    bool openConnection(bool open);
+    bool isOpen() const { return m_context != nullptr; }
+
+    bool readRegistersGroup(RegisterBlock *block, int count = -1);
+    bool readRegister(RegisterBlock *block, int *value);
+    bool writeRegister(RegisterBlock *block);
+    bool writeRegisters(RegisterBlock *block, int offset = -1, int count = -1);
+    bool writeRegisterValue(RegisterBlock *block, int value);
+    bool writeRegisterRange(RegisterBlock *block, int from, int to);
+    // Reads the texts a device serves one by one through the index register
+    // (register 1; register 0 the number of entries, registers 2.. the text).
+    // Entry k of the list is the text of index k. *texts is replaced only when
+    // the new list differs; false (list unchanged) when a transfer fails.
+    bool readTextList(RegisterBlock *block, QStringList *texts, bool keepEmpty);
+    // The same list as enumeration items (text, code = index), for EnumItem lists.
+    template <typename Item> bool readItemList(RegisterBlock *block, QList<Item> *list, bool keepEmpty);
+
+    void beginProgress(int steps);
+    void stepProgress();
+
+    int lastResult() const { return m_lastResult.load(); }
+    void setLastResult(int result) { m_lastResult.store(result); }
+    int errorCount() const { return m_errorCount.load(); }
+    void countError() { m_errorCount.fetch_add(1); }
+    int retryMarker() const { return m_retryMarker; }
+    void setRetryMarker(int marker) { m_retryMarker = marker; }
+    int progressTotal() const { return m_progressTotal; }
+    int progressStep() const { return m_progressStep; }
+    bool progressActive() const { return m_progressActive.load(); }
+    void setProgressActive(bool on) { m_progressActive.store(on); }
+    uchar lockState() const { return m_lockState.load(); }
+    void setLockState(uchar state) { m_lockState.store(state); }
+    bool stopRequested() const { return m_stopRequested.load(); }
+    void setStopRequested(bool on) { m_stopRequested.store(on); }
+    bool finishing() const { return m_finishing.load(); }
+    void setFinishing(bool on) { m_finishing.store(on); }
+
+    ModbusFrameCapture &frameCapture() { return m_capture; }
+
+    // The device mutex: held by the drivers' worker for each action.
+    QMutex &deviceMutex() { return m_mutex; }
+
+    // Name under which the operating system opens a serial port: Windows COM
+    // ports get the "\\.\" device prefix; elsewhere a bare name ("ttyUSB0") lies
+    // under /dev and a path is used as it is.
+    static QString serialDeviceName(const QString &portName);
+    // Ports offered for RTU: the serial ports present plus the paths given
+    // (pseudo-terminals, for instance), without duplicates.
+    static QStringList availablePorts(const QStringList &extraPaths = QStringList());
+
+signals:
+    void signalModbusDisplay(uchar mode, QByteArray data);
+    void signalModbusInfo(QString text);
+    void signalLockScreen(bool state);
+    void signalLockProgress(int value);
+    void signalLockMode(uchar mode);
+
+private:
+    void closeContext();
+    bool failRequest();
+    void emitCapturedFrames();
+    bool workerGone() const { return !isRunning(); }
+
+    std::atomic<int> m_mode{0};
+    std::atomic<int> m_lastResult{resultOk};
+    modbus_t *m_context = nullptr;
+    ModbusTcpSettings m_tcpSettings;
+    ModbusRtuSettings m_rtuSettings;
+    int m_slaveId = 1;
+    int m_retryMarker = 0;
+    int m_progressTotal = 0;
+    int m_progressStep = 0;
+    std::atomic<int> m_errorCount{0};
+    std::atomic<uchar> m_lockState{0};
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_finishing{false};
+    std::atomic<bool> m_progressActive{false};
+    QMutex m_mutex;
+    ModbusFrameCapture m_capture;
+};
+
+template <typename Item>
+bool ModbusControl::readItemList(RegisterBlock *block, QList<Item> *list, bool keepEmpty)
+{
+    if (!list)
+        return false;
+    QStringList old;
+    for (const Item &item : qAsConst(*list))
+        old.append(item.text);
+    QStringList texts = old;
+    if (!readTextList(block, &texts, keepEmpty))
+        return false;
+    // Codes are not compared: an unchanged list of texts stays as it is.
+    if (texts.size() == old.size() && texts == old)
+        return true;
+    QList<Item> fresh;
+    for (int i = 0; i < texts.size(); ++i)
+        fresh.append(Item(texts.at(i), uchar(i)));
+    *list = fresh;
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// Starts the calibrator simulator for a test and talks to its control channel.
+
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "framework/Timing.h"
+
+class NavuSimProcess {
+public:
+    ~NavuSimProcess() { stop(); }
+
+    // Starts navu-sim with the given arguments plus a log file; true once it is ready.
+    bool start(const QStringList &args)
+    {
+        m_logPath = m_dir.filePath(QStringLiteral("sim.log"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NAVU_TIME_SCALE"), QString::number(Timing::scale()));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.start(TestSupport::binPath(QStringLiteral("navu-sim")),
+                        args + QStringList{QStringLiteral("--log"), m_logPath});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        const QByteArray line = readLine();
+        return line.startsWith("ready");
+    }
+
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    // Sends one control command; true when the simulator accepted it.
+    bool control(const QString &command)
+    {
+        m_process.write(command.toUtf8() + '\n');
+        m_process.waitForBytesWritten(2000);
+        return readLine() == "ok";
+    }
+
+    // Transaction log lines written so far ("<function> <address> <count> <outcome>").
+    QStringList log() const
+    {
+        QFile f(m_logPath);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Lines after the first `mark` ones.
+    QStringList logSince(int mark) const { return log().mid(mark); }
+    int mark() const { return log().size(); }
+
+private:
+    QByteArray readLine()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(5000))
+                return QByteArray();
+        }
+        return m_process.readLine().trimmed();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_logPath;
+    QProcess m_process;
+};

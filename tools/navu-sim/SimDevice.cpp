@@ -1,0 +1,540 @@
+#include "tools/navu-sim/SimDevice.h"
+
+#include "framework/Timing.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+enum : int { FnReadHolding = 0x03, FnReadInput = 0x04, FnWriteSingle = 0x06, FnWriteMultiple = 0x10 };
+
+quint16 word(const QByteArray &b, int at)
+{
+    return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
+}
+
+void appendWord(QByteArray *b, quint16 v)
+{
+    b->append(char(v >> 8));
+    b->append(char(v & 0xFF));
+}
+
+bool parseNumber(const QString &text, int *out)
+{
+    bool ok = false;
+    const int v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
+                                                                            : text.toInt(&ok, 10);
+    if (ok)
+        *out = v;
+    return ok;
+}
+
+const QStringList kNames1 = {QStringLiteral("Pt100 001A"), QStringLiteral("Pt500 00FF"),
+                             QStringLiteral("ТСМ-50М"), QStringLiteral("DS18B20")};
+const QStringList kNames2 = {QStringLiteral("кПа"), QStringLiteral("МПа"), QString(),
+                             QStringLiteral("кгс/см²"), QStringLiteral("мм рт.ст.")};
+
+} // namespace
+
+SimDevice::SimDevice(const Options &options) : m_options(options)
+{
+    m_clock.start();
+    m_regs[Holding].fill(0, 65536);
+    m_regs[Input].fill(0, 65536);
+    m_names1 = kNames1;
+    m_names2 = kNames2;
+
+    // Identity, device information, mode.
+    setReg(Input, 0, quint16(options.initialMode));
+    putText(Input, 1, 10, options.identity);
+    putText(Input, 16, 20, QStringLiteral("NAVU-7700"));
+    putText(Input, 36, 20, options.serial);
+    setReg(Input, 56, 1);
+    setReg(Input, 57, 1);
+    setReg(Input, 58, 10);
+    setReg(Input, 59, 0);
+    setReg(Input, 80, 0x0005); // channels 1 and 2 active
+    setReg(Holding, 1421, quint16(m_names1.size()));
+    setReg(Holding, 1486, quint16(m_names2.size()));
+
+    // Register behaviours: table, first, last, before a read, after a write.
+    on(Holding, 0, 0, nullptr, [this](int, int) { command(reg(Holding, 0)); });
+    on(Holding, 1, 1, [this](int, int) { refreshBusy(); });
+    on(Input, 80, 136, [this](int, int) { refreshLive(); });
+    on(Input, 144, 154, [this](int, int) { refreshExternal(); });
+    on(Holding, 1422, 1422, nullptr,
+       [this](int, int) { selectName(m_names1, 1423, 16, reg(Holding, 1422)); });
+    on(Holding, 1487, 1487, nullptr,
+       [this](int, int) { selectName(m_names2, 1488, 30, reg(Holding, 1487)); });
+    on(Holding, 2048, 2048, nullptr, [this](int, int) { hartRequest(); });
+    on(Holding, 1536, 1538, [this](int, int) { hartAnswer(); });
+    on(Holding, 2306, 2307, nullptr, [this](int, int) { selectArchiveFile(); });
+    on(Holding, 2308, 2309, nullptr, [this](int, int) { fillArchiveWindow(); });
+
+    // User thermocouple tables: an interval (with its point count), a point of the
+    // selected interval, a point of the second table, each behind its selector.
+    m_windows.append({1442, 17, [this] { return int(reg(Holding, 1441)); }, {}});
+    m_windows.append({1460, 12, [this] { return int(reg(Holding, 1441)) * 65536 + reg(Holding, 1459); }, {}});
+    m_windows.append({1474, 12, [this] { return int(reg(Holding, 1473)); }, {}});
+    const int selectors[3] = {1441, 1459, 1473};
+    for (int w = 0; w < 3; ++w) {
+        on(Holding, selectors[w], selectors[w], nullptr, [this, w](int, int) {
+            loadWindow(m_windows[w]);
+            if (w == 0)
+                loadWindow(m_windows[1]);
+        });
+        Window &win = m_windows[w];
+        on(Holding, win.first, win.first + win.size - 1, nullptr,
+           [this, w](int, int) { saveWindow(m_windows[w]); });
+    }
+}
+
+void SimDevice::on(Table t, int first, int last, std::function<void(int, int)> onRead,
+                   std::function<void(int, int)> onWrite)
+{
+    m_behaviours.append({t, first, last, std::move(onRead), std::move(onWrite)});
+}
+
+bool SimDevice::openLog(const QString &path)
+{
+    m_log.setFileName(path);
+    return m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+}
+
+void SimDevice::logLine(const QString &line)
+{
+    if (!m_log.isOpen())
+        return;
+    m_log.write(line.toUtf8() + '\n');
+    m_log.flush();
+}
+
+const SimDevice::Fault *SimDevice::takeFault(int function)
+{
+    for (int i = 0; i < m_faults.size(); ++i) {
+        Fault &f = m_faults[i];
+        if (f.function != 0 && f.function != function)
+            continue;
+        m_applied = f;
+        if (f.remaining > 0 && --f.remaining == 0)
+            m_faults.removeAt(i);
+        return m_applied.kind == Fault::Pass ? nullptr : &m_applied;
+    }
+    return nullptr;
+}
+
+QByteArray SimDevice::exception(int function, int code) const
+{
+    QByteArray pdu;
+    pdu.append(char((function | 0x80) & 0xFF));
+    pdu.append(char(code));
+    return pdu;
+}
+
+void SimDevice::runReadHooks(Table t, int address, int count)
+{
+    for (const Behaviour &b : qAsConst(m_behaviours)) {
+        if (b.table == t && b.onRead && address <= b.last && address + count - 1 >= b.first)
+            b.onRead(address, count);
+    }
+}
+
+void SimDevice::runWriteHooks(Table t, int address, int count)
+{
+    for (const Behaviour &b : qAsConst(m_behaviours)) {
+        if (b.table == t && b.onWrite && address <= b.last && address + count - 1 >= b.first)
+            b.onWrite(address, count);
+    }
+}
+
+SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
+{
+    reply->clear();
+    if (pdu.isEmpty())
+        return Outcome::Silent;
+    const int fn = quint8(pdu[0]);
+    int address = -1, count = -1;
+    if ((fn == FnReadHolding || fn == FnReadInput || fn == FnWriteSingle || fn == FnWriteMultiple) &&
+        pdu.size() >= 5) {
+        address = word(pdu, 1);
+        count = fn == FnWriteSingle ? 1 : word(pdu, 3);
+    }
+    auto log = [&](const QString &outcome) {
+        logLine(QStringLiteral("%1 %2 %3 %4")
+                    .arg(fn)
+                    .arg(address < 0 ? QStringLiteral("-") : QString::number(address))
+                    .arg(count < 0 ? QStringLiteral("-") : QString::number(count))
+                    .arg(outcome));
+    };
+
+    const Fault *fault = takeFault(fn);
+    if (fault && fault->kind == Fault::Silence) {
+        log(QStringLiteral("silent"));
+        return Outcome::Silent;
+    }
+    if (fault && fault->kind == Fault::Drop) {
+        log(QStringLiteral("drop"));
+        return Outcome::Drop;
+    }
+    if (fault && fault->kind == Fault::Exception) {
+        log(QStringLiteral("exception:%1").arg(fault->code));
+        *reply = exception(fn, fault->code);
+        return Outcome::Reply;
+    }
+    const bool shortAnswer = fault && fault->kind == Fault::Short;
+
+    auto refuse = [&](int code) {
+        log(QStringLiteral("exception:%1").arg(code));
+        *reply = exception(fn, code);
+        return Outcome::Reply;
+    };
+
+    switch (fn) {
+    case FnReadHolding:
+    case FnReadInput: {
+        if (pdu.size() != 5)
+            return refuse(3);
+        if (count < 1 || count > 125)
+            return refuse(3);
+        if (address + count > 65536)
+            return refuse(2);
+        const Table t = fn == FnReadHolding ? Holding : Input;
+        runReadHooks(t, address, count);
+        const int served = shortAnswer ? count - 1 : count;
+        reply->append(char(fn));
+        reply->append(char(2 * served));
+        for (int k = 0; k < served; ++k)
+            appendWord(reply, reg(t, address + k));
+        log(shortAnswer ? QStringLiteral("short") : QStringLiteral("ok"));
+        return Outcome::Reply;
+    }
+    case FnWriteSingle: {
+        if (pdu.size() != 5)
+            return refuse(3);
+        if (shortAnswer) {
+            reply->append(char(fn));
+            appendWord(reply, quint16(address));
+            log(QStringLiteral("short"));
+            return Outcome::Reply;
+        }
+        setReg(Holding, address, word(pdu, 3));
+        runWriteHooks(Holding, address, 1);
+        *reply = pdu;
+        log(QStringLiteral("ok"));
+        return Outcome::Reply;
+    }
+    case FnWriteMultiple: {
+        if (pdu.size() < 6)
+            return refuse(3);
+        const int bytes = quint8(pdu[5]);
+        if (count < 1 || count > 123 || bytes != 2 * count || pdu.size() != 6 + bytes)
+            return refuse(3);
+        if (address + count > 65536)
+            return refuse(2);
+        reply->append(char(fn));
+        appendWord(reply, quint16(address));
+        if (shortAnswer) {
+            appendWord(reply, quint16(count - 1));
+            log(QStringLiteral("short"));
+            return Outcome::Reply;
+        }
+        for (int k = 0; k < count; ++k)
+            setReg(Holding, address + k, word(pdu, 6 + 2 * k));
+        runWriteHooks(Holding, address, count);
+        appendWord(reply, quint16(count));
+        log(QStringLiteral("ok"));
+        return Outcome::Reply;
+    }
+    default:
+        return refuse(1);
+    }
+}
+
+QString SimDevice::control(const QString &line)
+{
+    const QStringList w = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (w.isEmpty())
+        return QString();
+    const QString cmd = w[0].toLower();
+    auto number = [&](int at, int fallback, bool *ok) {
+        if (at >= w.size())
+            return fallback;
+        int v = 0;
+        if (!parseNumber(w[at], &v))
+            *ok = false;
+        return v;
+    };
+    bool ok = true;
+    if (cmd == QLatin1String("silence") || cmd == QLatin1String("short") || cmd == QLatin1String("drop") ||
+        cmd == QLatin1String("pass")) {
+        Fault f{};
+        f.kind = cmd == QLatin1String("silence") ? Fault::Silence
+                 : cmd == QLatin1String("short") ? Fault::Short
+                 : cmd == QLatin1String("pass")  ? Fault::Pass
+                                                 : Fault::Drop;
+        f.remaining = number(1, 1, &ok);
+        f.function = number(2, 0, &ok);
+        if (!ok || f.remaining == 0)
+            return QStringLiteral("bad count or function");
+        m_faults.append(f);
+        return QString();
+    }
+    if (cmd == QLatin1String("exception")) {
+        Fault f{};
+        f.kind = Fault::Exception;
+        f.code = number(1, 4, &ok);
+        f.remaining = number(2, 1, &ok);
+        f.function = number(3, 0, &ok);
+        if (!ok || f.remaining == 0 || f.code < 1 || f.code > 255)
+            return QStringLiteral("bad exception code, count or function");
+        m_faults.append(f);
+        return QString();
+    }
+    if (cmd == QLatin1String("clear")) {
+        m_faults.clear();
+        m_busyFault = BusyFault::None;
+        m_hartSilent = false;
+        return QString();
+    }
+    if (cmd == QLatin1String("busy") && w.size() == 2) {
+        const QString how = w[1].toLower();
+        if (how == QLatin1String("ok"))
+            m_busyFault = BusyFault::None;
+        else if (how == QLatin1String("stuck"))
+            m_busyFault = BusyFault::Stuck;
+        else if (how == QLatin1String("error"))
+            m_busyFault = BusyFault::Error;
+        else
+            return QStringLiteral("busy takes ok, stuck or error");
+        return QString();
+    }
+    if (cmd == QLatin1String("hart") && w.size() == 2) {
+        m_hartSilent = w[1].toLower() == QLatin1String("silent");
+        return QString();
+    }
+    if (cmd == QLatin1String("identity")) {
+        putText(Input, 1, 10, line.simplified().section(QLatin1Char(' '), 1));
+        return QString();
+    }
+    if (cmd == QLatin1String("names1") || cmd == QLatin1String("names2")) {
+        const QString rest = line.simplified().section(QLatin1Char(' '), 1);
+        QStringList names = rest.isEmpty() ? QStringList() : rest.split(QLatin1Char(';'));
+        if (cmd == QLatin1String("names1")) {
+            m_names1 = names;
+            setReg(Holding, 1421, quint16(names.size()));
+        } else {
+            m_names2 = names;
+            setReg(Holding, 1486, quint16(names.size()));
+        }
+        return QString();
+    }
+    if (cmd == QLatin1String("set") && w.size() >= 4) {
+        const QString table = w[1].toUpper();
+        if (table != QLatin1String("H") && table != QLatin1String("I"))
+            return QStringLiteral("set takes H or I");
+        const Table t = table == QLatin1String("H") ? Holding : Input;
+        const int address = number(2, 0, &ok);
+        for (int k = 3; k < w.size() && ok; ++k)
+            setReg(t, address + k - 3, quint16(number(k, 0, &ok)));
+        return ok ? QString() : QStringLiteral("bad number");
+    }
+    return QStringLiteral("unknown command");
+}
+
+void SimDevice::putText(Table t, int address, int registers, const QString &text)
+{
+    const QVector<uint> chars = text.toUcs4();
+    for (int k = 0; k < registers; ++k) {
+        quint16 r = 0;
+        if (k < chars.size()) {
+            const QByteArray u = QString::fromUcs4(&chars[k], 1).toUtf8();
+            r = quint8(u[0]);
+            if (u.size() > 1)
+                r |= quint16(quint8(u[1]) << 8);
+        }
+        setReg(t, address + k, r);
+    }
+}
+
+void SimDevice::putDouble(Table t, int address, double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int k = 0; k < 4; ++k)
+        setReg(t, address + k, quint16(bits >> (16 * k)));
+}
+
+void SimDevice::putInt32(Table t, int address, qint32 value)
+{
+    setReg(t, address, quint16(quint32(value) & 0xFFFF));
+    setReg(t, address + 1, quint16(quint32(value) >> 16));
+}
+
+qint32 SimDevice::int32At(Table t, int address) const
+{
+    return qint32(quint32(reg(t, address)) | (quint32(reg(t, address + 1)) << 16));
+}
+
+void SimDevice::command(int code)
+{
+    m_busyUntil = now() + Timing::ms(m_options.busyMs);
+    m_busyResult = 0;
+    switch (code) {
+    case 1:
+    case 2:
+    case 11:
+        break;
+    case 3:
+        setReg(Input, 0, 0);
+        break;
+    case 4:
+        setReg(Input, 0, 4);
+        break;
+    case 7:
+        setReg(Input, 0, 5);
+        break;
+    case 8:
+        setReg(Input, 0, 6);
+        break;
+    case 9:
+        setReg(Input, 0, 7);
+        break;
+    case 10:
+        setReg(Input, 0, 8);
+        break;
+    case 12:
+        prepareArchive();
+        break;
+    default:
+        m_busyResult = 2;
+        break;
+    }
+}
+
+void SimDevice::refreshBusy()
+{
+    quint16 v;
+    if (m_busyFault == BusyFault::Stuck)
+        v = 1;
+    else if (now() < m_busyUntil)
+        v = 1;
+    else if (m_busyFault == BusyFault::Error)
+        v = 2;
+    else
+        v = quint16(m_busyResult);
+    setReg(Holding, 1, v);
+}
+
+void SimDevice::refreshLive()
+{
+    ++m_liveTick;
+    const double phase = double(m_liveTick % 100) / 100.0;
+    putDouble(Input, 82, 4.0 + 16.0 * phase);                         // channel 1: a current in mA
+    putDouble(Input, 87, 25.0 * phase);                               // its signal value
+    putDouble(Input, 92, 20.0 + std::sin(phase * 6.283185307179586)); // channel 2
+    putDouble(Input, 97, 100.0 + phase);
+}
+
+void SimDevice::refreshExternal()
+{
+    const int sensor = reg(Holding, 1025);
+    setReg(Input, 145, 0);
+    putDouble(Input, 146, 20.0 + sensor);
+    setReg(Input, 150, 0);
+    putDouble(Input, 151, 30.0 + sensor);
+}
+
+void SimDevice::selectName(const QStringList &names, int textAddress, int registers, int selector)
+{
+    putText(Holding, textAddress, registers, selector < names.size() ? names.at(selector) : QString());
+}
+
+void SimDevice::loadWindow(Window &w)
+{
+    const QVector<quint16> rec = w.store.value(w.key(), QVector<quint16>(w.size, 0));
+    for (int k = 0; k < w.size; ++k)
+        setReg(Holding, w.first + k, rec.at(k));
+}
+
+void SimDevice::saveWindow(Window &w)
+{
+    QVector<quint16> rec(w.size);
+    for (int k = 0; k < w.size; ++k)
+        rec[k] = reg(Holding, w.first + k);
+    w.store.insert(w.key(), rec);
+}
+
+void SimDevice::hartRequest()
+{
+    const int length = qMin(int(reg(Holding, 2048)), 1024);
+    m_hartRequest.clear();
+    for (int b = 0; b < length; ++b) {
+        const quint16 r = reg(Holding, 1536 + b / 2);
+        m_hartRequest.append(char((b % 2) ? (r >> 8) : (r & 0xFF)));
+    }
+    setReg(Holding, 1536, 0);
+    setReg(Holding, 1537, 0);
+    m_hartAnswerAt = m_hartSilent ? -1 : now() + Timing::ms(m_options.hartMs);
+}
+
+void SimDevice::hartAnswer()
+{
+    if (m_hartAnswerAt < 0 || now() < m_hartAnswerAt)
+        return;
+    m_hartAnswerAt = -1;
+    // The modem relays the frame; with no field device behind it the request comes back.
+    const QByteArray answer = m_hartRequest.left(1022);
+    for (int k = 0; k < 511; ++k) {
+        const int b = 2 * k;
+        const quint16 lo = b < answer.size() ? quint8(answer[b]) : 0;
+        const quint16 hi = b + 1 < answer.size() ? quint8(answer[b + 1]) : 0;
+        setReg(Holding, 1538 + k, quint16(lo | (hi << 8)));
+    }
+    setReg(Holding, 1537, quint16(answer.size()));
+    setReg(Holding, 1536, 1);
+}
+
+void SimDevice::prepareArchive()
+{
+    m_archiveFiles.clear();
+    m_archiveData.clear();
+    if (!m_options.archiveDir.isEmpty()) {
+        QDir dir(m_options.archiveDir);
+        m_archiveFiles = dir.entryList(QDir::Files, QDir::Name);
+    }
+    putInt32(Holding, 2304, m_archiveFiles.size());
+}
+
+void SimDevice::selectArchiveFile()
+{
+    const int index = int32At(Holding, 2306);
+    m_archiveData.clear();
+    QString name;
+    if (index >= 0 && index < m_archiveFiles.size()) {
+        name = m_archiveFiles.at(index);
+        QFile f(QDir(m_options.archiveDir).filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            m_archiveData = f.readAll();
+    }
+    putInt32(Holding, 2310, m_archiveData.size());
+    putText(Holding, 2312, 20, name);
+    setReg(Holding, 2332, 0);
+    putInt32(Holding, 2308, 0);
+    fillArchiveWindow();
+}
+
+void SimDevice::fillArchiveWindow()
+{
+    const int offset = int32At(Holding, 2308);
+    for (int k = 0; k < 126; ++k) {
+        const int b = offset + 2 * k;
+        const quint16 lo = (b >= 0 && b < m_archiveData.size()) ? quint8(m_archiveData[b]) : 0;
+        const quint16 hi = (b + 1 >= 0 && b + 1 < m_archiveData.size()) ? quint8(m_archiveData[b + 1]) : 0;
+        setReg(Holding, 2336 + k, quint16(lo | (hi << 8)));
+    }
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+// The simulated calibrator: its registers, the behaviour behind some of them,
+// the Modbus PDU handling and the faults injected on request.
+class SimDevice {
+public:
+    enum Table { Holding = 0, Input = 1 };
+
+    // What to do with a request after it has been handled.
+    enum class Outcome { Reply, Silent, Drop };
+
+    struct Options {
+        int unit = 1;
+        QString identity = QStringLiteral("NAVU-7700");
+        QString serial = QStringLiteral("00001234");
+        int initialMode = 5;
+        int busyMs = 200;
+        int hartMs = 100;
+        QString archiveDir;
+    };
+
+    explicit SimDevice(const Options &options);
+
+    int unit() const { return m_options.unit; }
+
+    // Handles one request PDU; *reply gets the response PDU when the outcome is Reply.
+    Outcome process(const QByteArray &pdu, QByteArray *reply);
+
+    // Every transaction is logged as "<function> <address> <count> <outcome>".
+    bool openLog(const QString &path);
+    void logLine(const QString &line);
+
+    // One control command (the same words as the --fault option and the control
+    // channel); returns an empty string on success, otherwise the error.
+    QString control(const QString &command);
+
+    quint16 reg(Table t, int address) const { return m_regs[t][address & 0xFFFF]; }
+    void setReg(Table t, int address, quint16 value) { m_regs[t][address & 0xFFFF] = value; }
+
+private:
+    // A register behaviour: hooks run before registers of the range are served
+    // and after registers of the range were stored. Adding a behaviour is one
+    // more entry in the table built by the constructor.
+    struct Behaviour {
+        Table table;
+        int first;
+        int last;
+        std::function<void(int address, int count)> onRead;
+        std::function<void(int address, int count)> onWrite;
+    };
+    void on(Table t, int first, int last, std::function<void(int, int)> onRead,
+            std::function<void(int, int)> onWrite = nullptr);
+
+    struct Fault {
+        enum Kind { Silence, Exception, Short, Drop, Pass } kind;
+        int remaining; // -1: for ever
+        int function;  // 0: any
+        int code;
+    };
+    const Fault *takeFault(int function);
+
+    QByteArray exception(int function, int code) const;
+    void runReadHooks(Table t, int address, int count);
+    void runWriteHooks(Table t, int address, int count);
+
+    // Text one character per register, the UTF-8 bytes low byte first.
+    void putText(Table t, int address, int registers, const QString &text);
+    void putDouble(Table t, int address, double value);
+    void putInt32(Table t, int address, qint32 value);
+    qint32 int32At(Table t, int address) const;
+    qint64 now() const { return m_clock.elapsed(); }
+
+    void command(int code);
+    void refreshBusy();
+    void refreshLive();
+    void refreshExternal();
+    void selectName(const QStringList &names, int textAddress, int registers, int selector);
+    void hartRequest();
+    void hartAnswer();
+    void prepareArchive();
+    void selectArchiveFile();
+    void fillArchiveWindow();
+
+    // Selector windows: registers [first, first+size) hold the record chosen by a key.
+    struct Window {
+        int first;
+        int size;
+        std::function<int()> key;
+        QHash<int, QVector<quint16>> store;
+    };
+    void loadWindow(Window &w);
+    void saveWindow(Window &w);
+
+    Options m_options;
+    QVector<quint16> m_regs[2];
+    QList<Behaviour> m_behaviours;
+    QList<Fault> m_faults;
+    Fault m_applied{};
+    QFile m_log;
+    QElapsedTimer m_clock;
+
+    enum class BusyFault { None, Stuck, Error };
+    BusyFault m_busyFault = BusyFault::None;
+    qint64 m_busyUntil = 0;
+    int m_busyResult = 0;
+
+    quint64 m_liveTick = 0;
+    QStringList m_names1;
+    QStringList m_names2;
+    QList<Window> m_windows;
+
+    QByteArray m_hartRequest;
+    qint64 m_hartAnswerAt = -1;
+    bool m_hartSilent = false;
+
+    QStringList m_archiveFiles;
+    QByteArray m_archiveData;
+};

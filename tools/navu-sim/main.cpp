@@ -1,0 +1,141 @@
+// navu-sim: a NAVU-7700 calibrator on Modbus TCP and Modbus RTU, for tests and bench work.
+
+#include "tools/navu-sim/SimDevice.h"
+#include "tools/navu-sim/SimLinks.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+const char *kDescription = R"(Plays a NAVU-7700 calibrator as a Modbus slave (unit 1 unless told otherwise).
+
+It serves the calibrator's register map: identity and device information,
+mode register I0, command register H0 with busy register H1, live values
+I80..136, external sensors I144..154 (sensor chosen by H1025), name lists
+H1421.. and H1486.., user thermocouple tables H1440..1485 behind their
+selectors, the HART relay H1536..2048 (the request comes back as the answer)
+and the archive window H2304..2461 over the files of --archive-dir; every
+other register is plain storage.
+
+Every transaction goes to the --log file as "<function> <address> <count>
+<outcome>" (outcome ok, short, silent, drop or exception:<code>).
+
+Faults (--fault, repeatable, or one per line on standard input, each answered
+with "ok" or "error <reason>" on standard output):
+  silence [N] [FC]          no answer to the next N requests (-1: all)
+  short [N] [FC]            one register too few in the next N answers
+  exception [CODE] [N] [FC] exception CODE (default 4) to the next N requests
+  drop [N] [FC]             close the TCP connection instead of answering
+  pass [N] [FC]             answer the next N requests normally (queues the
+                            faults given after it behind them)
+  busy ok|stuck|error       busy register after commands
+  hart silent|ok            whether the HART relay answers
+  identity TEXT             text served in I1..10
+  names1 A;B;C, names2 A;B  entries of the name lists
+  set H|I ADDR V...         store register values
+  clear                     remove all faults
+FC limits a fault to one function code; numbers may be 0x-prefixed.
+
+When both links are up the simulator prints "ready <tcp port>" on standard
+output. Waits are scaled by NAVU_TIME_SCALE like the workstation's.)";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("navu-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kDescription));
+    parser.addHelpOption();
+    const QCommandLineOption tcpOpt(QStringLiteral("tcp"),
+                                    QStringLiteral("Listen on 127.0.0.1:<port> (0: any free port)."),
+                                    QStringLiteral("port"));
+    const QCommandLineOption rtuOpt(QStringLiteral("rtu"),
+                                    QStringLiteral("Serve RTU on the serial device <path>."),
+                                    QStringLiteral("path"));
+    const QCommandLineOption baudOpt(QStringLiteral("baud"),
+                                     QStringLiteral("RTU baud rate (default 115200)."),
+                                     QStringLiteral("rate"), QStringLiteral("115200"));
+    const QCommandLineOption unitOpt(QStringLiteral("unit"),
+                                     QStringLiteral("Modbus unit address (default 1)."), QStringLiteral("n"),
+                                     QStringLiteral("1"));
+    const QCommandLineOption logOpt(QStringLiteral("log"),
+                                    QStringLiteral("Write the transaction log to <file>."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption idOpt(QStringLiteral("identity"),
+                                   QStringLiteral("Identity text (default NAVU-7700)."),
+                                   QStringLiteral("text"), QStringLiteral("NAVU-7700"));
+    const QCommandLineOption serialOpt(QStringLiteral("serial"), QStringLiteral("Serial number text."),
+                                       QStringLiteral("text"), QStringLiteral("00001234"));
+    const QCommandLineOption modeOpt(QStringLiteral("mode"),
+                                     QStringLiteral("Working mode at start (default 5)."),
+                                     QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption busyOpt(
+        QStringLiteral("busy-ms"), QStringLiteral("How long a command keeps the device busy (default 200)."),
+        QStringLiteral("ms"), QStringLiteral("200"));
+    const QCommandLineOption hartOpt(QStringLiteral("hart-ms"),
+                                     QStringLiteral("Delay of a HART answer (default 100)."),
+                                     QStringLiteral("ms"), QStringLiteral("100"));
+    const QCommandLineOption archiveOpt(QStringLiteral("archive-dir"),
+                                        QStringLiteral("Folder whose files the archive serves."),
+                                        QStringLiteral("dir"));
+    const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("A fault command (see above)."),
+                                      QStringLiteral("command"));
+    parser.addOptions({tcpOpt, rtuOpt, baudOpt, unitOpt, logOpt, idOpt, serialOpt, modeOpt, busyOpt, hartOpt,
+                       archiveOpt, faultOpt});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    if (!parser.isSet(tcpOpt) && !parser.isSet(rtuOpt)) {
+        err << "navu-sim: give --tcp <port> and/or --rtu <path> (see --help)\n";
+        return 2;
+    }
+
+    SimDevice::Options options;
+    options.unit = parser.value(unitOpt).toInt();
+    options.identity = parser.value(idOpt);
+    options.serial = parser.value(serialOpt);
+    options.initialMode = parser.value(modeOpt).toInt();
+    options.busyMs = parser.value(busyOpt).toInt();
+    options.hartMs = parser.value(hartOpt).toInt();
+    options.archiveDir = parser.value(archiveOpt);
+    SimDevice device(options);
+
+    if (parser.isSet(logOpt) && !device.openLog(parser.value(logOpt))) {
+        err << "navu-sim: cannot write the log " << parser.value(logOpt) << "\n";
+        return 2;
+    }
+    for (const QString &fault : parser.values(faultOpt)) {
+        const QString error = device.control(fault);
+        if (!error.isEmpty()) {
+            err << "navu-sim: --fault " << fault << ": " << error << "\n";
+            return 2;
+        }
+    }
+
+    TcpLink tcp(&device);
+    if (parser.isSet(tcpOpt)) {
+        bool ok = false;
+        const uint port = parser.value(tcpOpt).toUInt(&ok);
+        if (!ok || port > 65535 || !tcp.listen(quint16(port))) {
+            err << "navu-sim: cannot listen on 127.0.0.1:" << parser.value(tcpOpt) << "\n";
+            return 1;
+        }
+    }
+    RtuLink rtu(&device);
+    if (parser.isSet(rtuOpt) && !rtu.open(parser.value(rtuOpt), parser.value(baudOpt).toInt())) {
+        err << "navu-sim: cannot open " << parser.value(rtuOpt) << "\n";
+        return 1;
+    }
+    ControlChannel control(&device);
+
+    std::printf("ready %u\n", parser.isSet(tcpOpt) ? unsigned(tcp.port()) : 0u);
+    std::fflush(stdout);
+    return app.exec();
+}
