@@ -1,0 +1,352 @@
+#include "hart/engine/ExternalCommandHandler.h"
+
+#include "framework/Timing.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QThread>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace NavuHart {
+
+namespace {
+
+std::atomic<ExternalCommandHandler *> g_instance{nullptr};
+std::atomic<quint16> g_ownPort{ExternalCommandHandler::DefaultOwnPort};
+std::atomic<quint16> g_peerPort{ExternalCommandHandler::DefaultPeerPort};
+
+} // namespace
+
+ExternalCommandHandler *ExternalCommandHandler::create(QObject *parent)
+{
+    if (ExternalCommandHandler *existing = g_instance.load())
+        return existing;
+    auto *handler = new ExternalCommandHandler(parent);
+    handler->initConnection();
+    g_instance.store(handler);
+    return handler;
+}
+
+ExternalCommandHandler *ExternalCommandHandler::instance()
+{
+    return g_instance.load();
+}
+
+void ExternalCommandHandler::setPorts(quint16 ownPort, quint16 peerPort)
+{
+    g_ownPort.store(ownPort);
+    g_peerPort.store(peerPort);
+}
+
+ExternalCommandHandler::ExternalCommandHandler(QObject *parent)
+    : QObject(parent), m_socket(new QUdpSocket(this)), m_current(9, 0), m_summary(HartDeviceSummary::Size, 0),
+      m_pvRecord(9, 0), m_emulRecord(9, 0), m_ownPort(g_ownPort.load()), m_peerPort(g_peerPort.load())
+{
+}
+
+ExternalCommandHandler::~ExternalCommandHandler()
+{
+    ExternalCommandHandler *self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+}
+
+bool ExternalCommandHandler::initConnection()
+{
+    if (m_bound)
+        return true;
+    m_bound = m_socket->bind(QHostAddress(QHostAddress::LocalHost), m_ownPort);
+    if (!m_bound) {
+        qWarning("ExternalCommandHandler::initConnection bind error!");
+        return false;
+    }
+    connect(m_socket, &QUdpSocket::readyRead, this, &ExternalCommandHandler::onReadyRead);
+    return true;
+}
+
+bool ExternalCommandHandler::isBound() const
+{
+    return m_bound;
+}
+
+void ExternalCommandHandler::onReadyRead()
+{
+    while (m_socket->hasPendingDatagrams()) {
+        const qint64 size = m_socket->pendingDatagramSize();
+        m_receiveBuffer.resize(int(qMax<qint64>(size, 0)));
+        QHostAddress sender;
+        quint16 port = 0;
+        const qint64 n =
+            m_socket->readDatagram(m_receiveBuffer.data(), m_receiveBuffer.size(), &sender, &port);
+        if (n < 0)
+            break;
+        m_receiveBuffer.resize(int(n));
+        // Only the workstation's socket on this host is a peer.
+        if (port != m_peerPort || !sender.isEqual(QHostAddress(QHostAddress::LocalHost)))
+            continue;
+        if (m_receiveBuffer.isEmpty())
+            continue;
+        decode(m_receiveBuffer);
+        emit toTabCurent();
+    }
+}
+
+void ExternalCommandHandler::decode(const QByteArray &datagram)
+{
+    const int type = uchar(datagram.at(0));
+    const QByteArray payload = datagram.mid(1);
+    const bool sized = payload.size() == externalPayloadSize(type);
+    switch (type) {
+    case extCurrent:
+        if (sized) {
+            QMutexLocker lock(&m_recordMutex);
+            m_current = payload;
+        }
+        break;
+    case extCurrentReport:
+        if (sized) {
+            QMutexLocker lock(&m_recordMutex);
+            m_currentReport = uchar(payload.at(0));
+        }
+        break;
+    case extDeviceSummary:
+        if (sized)
+            setDeviceSummary(payload);
+        break;
+    case extPvRecord:
+        if (sized)
+            setPvRecord(payload);
+        break;
+    case extWindowId:
+        if (sized)
+            setWindowId(qFromLittleEndian<qint64>(payload.constData()));
+        break;
+    case extHartRequest:
+        setRequest(payload);
+        break;
+    case extHartAnswer: {
+        QMutexLocker lock(&m_recordMutex);
+        m_answer = payload;
+        // Set under the lock: a reader that sees the flag sees this answer.
+        m_answerArrived.store(true);
+    }
+        emit signalArmAnswer();
+        break;
+    case extEmulSensor:
+        if (sized)
+            setEmulRecord(payload);
+        break;
+    case extMouseState:
+        if (sized)
+            emit signalMouseConnectStateChanged(payload.at(0) != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void ExternalCommandHandler::send(int type)
+{
+    ExternalCommand cmd;
+    cmd.type = uchar(type);
+    {
+        QMutexLocker lock(&m_recordMutex);
+        switch (type) {
+        case extCurrent:
+            cmd.payload = m_current;
+            break;
+        case extCurrentReport:
+            cmd.payload = QByteArray(1, char(m_currentReport & 0xFF));
+            break;
+        case extDeviceSummary:
+            cmd.payload = m_summary;
+            break;
+        case extPvRecord:
+            cmd.payload = m_pvRecord;
+            break;
+        case extWindowId:
+            cmd.payload.resize(8);
+            qToLittleEndian<qint64>(m_windowId, cmd.payload.data());
+            break;
+        case extHartRequest:
+            cmd.payload = m_request;
+            break;
+        case extHartAnswer:
+            cmd.payload = m_answer;
+            break;
+        case extEmulSensor:
+            cmd.payload = m_emulRecord;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!m_queueMutex.tryLock(Timing::ms(1000)))
+        return;
+    if (m_queue.size() < QueueLimit)
+        m_queue.append(cmd);
+    m_queueMutex.unlock();
+}
+
+void ExternalCommandHandler::flush()
+{
+    if (QThread::currentThread() == thread())
+        writeQueued();
+    else
+        QMetaObject::invokeMethod(this, &ExternalCommandHandler::writeQueued, Qt::QueuedConnection);
+}
+
+void ExternalCommandHandler::writeQueued()
+{
+    for (;;) {
+        ExternalCommand cmd;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            if (m_queue.isEmpty())
+                return;
+            cmd = m_queue.takeFirst();
+        }
+        m_sendBuffer = cmd.toDatagram();
+        m_socket->writeDatagram(m_sendBuffer, QHostAddress(QHostAddress::LocalHost), m_peerPort);
+    }
+}
+
+int ExternalCommandHandler::queuedCount() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queue.size();
+}
+
+void ExternalCommandHandler::setWindowId(qint64 id)
+{
+    QMutexLocker lock(&m_recordMutex);
+    m_windowId = id;
+}
+
+qint64 ExternalCommandHandler::windowId() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_windowId;
+}
+
+void ExternalCommandHandler::setCurrentReport(int value)
+{
+    QMutexLocker lock(&m_recordMutex);
+    m_currentReport = value;
+}
+
+int ExternalCommandHandler::currentReport() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_currentReport;
+}
+
+void ExternalCommandHandler::setDeviceSummary(const QByteArray &summary)
+{
+    if (summary.size() != HartDeviceSummary::Size)
+        return;
+    QMutexLocker lock(&m_recordMutex);
+    m_summary = summary;
+}
+
+QByteArray ExternalCommandHandler::deviceSummary() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_summary;
+}
+
+void ExternalCommandHandler::setPvRecord(const QByteArray &record)
+{
+    if (record.size() != 9)
+        return;
+    QMutexLocker lock(&m_recordMutex);
+    m_pvRecord = record;
+}
+
+QByteArray ExternalCommandHandler::pvRecord() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_pvRecord;
+}
+
+void ExternalCommandHandler::setEmulRecord(const QByteArray &record)
+{
+    if (record.size() != 9)
+        return;
+    QMutexLocker lock(&m_recordMutex);
+    m_emulRecord = record;
+}
+
+QByteArray ExternalCommandHandler::emulRecord() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_emulRecord;
+}
+
+QByteArray ExternalCommandHandler::currentRecord() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_current;
+}
+
+double ExternalCommandHandler::measuredCurrent() const
+{
+    ExternalByteDouble record;
+    ExternalByteDouble::fromBytes(currentRecord(), &record);
+    return record.value;
+}
+
+void ExternalCommandHandler::setRequest(const QByteArray &request)
+{
+    QMutexLocker lock(&m_recordMutex);
+    m_request = request;
+}
+
+QByteArray ExternalCommandHandler::request() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_request;
+}
+
+void ExternalCommandHandler::setAnswer(const QByteArray &answer)
+{
+    QMutexLocker lock(&m_recordMutex);
+    m_answer = answer;
+}
+
+QByteArray ExternalCommandHandler::answer() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_answer;
+}
+
+bool ExternalCommandHandler::answerArrived() const
+{
+    return m_answerArrived.load();
+}
+
+void ExternalCommandHandler::setAnswerArrived(bool arrived)
+{
+    m_answerArrived.store(arrived);
+}
+
+void ExternalCommandHandler::beginExchange(const QByteArray &request)
+{
+    QMutexLocker lock(&m_recordMutex);
+    m_answerArrived.store(false);
+    m_answer.clear();
+    m_request = request;
+}
+
+bool ExternalCommandHandler::takeAnswer(QByteArray *answer) const
+{
+    if (!m_answerArrived.load())
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    *answer = m_answer;
+    return true;
+}
+
+} // namespace NavuHart

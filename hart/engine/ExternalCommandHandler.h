@@ -1,0 +1,103 @@
+#pragma once
+
+#include "hart/engine/ExternalCommand.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+#include <atomic>
+
+class QUdpSocket;
+
+namespace NavuHart {
+
+// The configurator's end of the local UDP link with the workstation. The handler
+// and its socket live in the GUI thread; the engine's worker queues datagrams and
+// asks for flushes, which are written by the socket's own thread. Records, the
+// queue and the answer are guarded, so every member may be called from any thread.
+class ExternalCommandHandler : public QObject {
+    Q_OBJECT
+public:
+    enum { DefaultOwnPort = 5202, DefaultPeerPort = 5201, QueueLimit = 10 };
+
+    // Creates the process-wide handler once (a later call returns it) and binds it.
+    static ExternalCommandHandler *create(QObject *parent);
+    static ExternalCommandHandler *instance();
+
+    // Ports used by handlers created afterwards (the defaults are 5202 and 5201).
+    static void setPorts(quint16 ownPort, quint16 peerPort);
+
+    explicit ExternalCommandHandler(QObject *parent = nullptr);
+    ~ExternalCommandHandler() override;
+
+    // Binds 127.0.0.1 at the own port; false (with the warning) when that fails.
+    bool initConnection();
+    bool isBound() const;
+
+    // Builds the datagram of `type` from its stored record and queues it.
+    void send(int type);
+    // Writes every queued datagram to the workstation, oldest first. Called from
+    // another thread, the writing is handed to the socket's thread.
+    void flush();
+    int queuedCount() const;
+
+    void setWindowId(qint64 id);
+    qint64 windowId() const;
+    void setCurrentReport(int value); // type 2: low byte sent
+    int currentReport() const;
+    void setDeviceSummary(const QByteArray &summary); // type 3, 108 bytes
+    QByteArray deviceSummary() const;
+    void setPvRecord(const QByteArray &record); // type 4, 9 bytes
+    QByteArray pvRecord() const;
+    void setEmulRecord(const QByteArray &record); // type 8, 9 bytes
+    QByteArray emulRecord() const;
+    QByteArray currentRecord() const; // type 1 as received
+    double measuredCurrent() const;   // the double of the type-1 record
+
+    void setRequest(const QByteArray &request);
+    QByteArray request() const;
+    void setAnswer(const QByteArray &answer);
+    QByteArray answer() const;
+    bool answerArrived() const;
+    void setAnswerArrived(bool arrived);
+
+    // Starts an exchange: clears the answer and its flag, stores the request.
+    void beginExchange(const QByteArray &request);
+    // When the answer has arrived, copies it and returns true.
+    bool takeAnswer(QByteArray *answer) const;
+
+signals:
+    void toTabCurent();
+    void signalArmAnswer();
+    void signalMouseConnectStateChanged(bool connected);
+
+private slots:
+    void onReadyRead();
+    void writeQueued();
+
+private:
+    void decode(const QByteArray &datagram);
+
+    QUdpSocket *m_socket = nullptr;
+    QByteArray m_receiveBuffer;
+    QByteArray m_sendBuffer;
+    mutable QMutex m_queueMutex;
+    std::atomic<bool> m_answerArrived{false};
+    QList<ExternalCommand> m_queue;
+    mutable QMutex m_recordMutex;
+    int m_currentReport = 0;
+    QByteArray m_current;
+    QByteArray m_summary;
+    QByteArray m_pvRecord;
+    QByteArray m_emulRecord;
+    qint64 m_windowId = 0;
+    QByteArray m_request;
+    QByteArray m_answer;
+    quint16 m_ownPort;
+    quint16 m_peerPort;
+    bool m_bound = false;
+};
+
+} // namespace NavuHart
