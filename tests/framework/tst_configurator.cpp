@@ -1,0 +1,361 @@
+#include "framework/Configurator.h"
+#include "framework/ConfiguratorBackendDirect.h"
+#include "framework/GlobalTexts.h"
+#include "framework/ProtocolDataLists.h"
+#include "framework/Settings.h"
+#include "framework/UserMessage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// An owner of settings above the framework, as the models and windows are.
+class Owner : public QObject {
+public:
+    Owner(const QString &key, QStringList *calls) : m_key(key), m_calls(calls) {}
+    void exchangeSettings(ConfiguratorBackend *backend)
+    {
+        *m_calls << m_key;
+        backend->value(m_key, text);
+    }
+    QString text;
+
+private:
+    QString m_key;
+    QStringList *m_calls;
+};
+
+// A hook that opens its own group, as the graduation results and the
+// calibration procedures do.
+struct GroupOwner {
+    QString group;
+    int number = 0;
+    void exchangeSettings(ConfiguratorBackend *backend)
+    {
+        backend->beginGroup(group);
+        number = backend->syncInt(QStringLiteral("number"), number, 1000, 0);
+        backend->endGroup();
+    }
+};
+} // namespace
+
+class TestConfigurator : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void folders();
+    void encodeFileName_data();
+    void encodeFileName();
+    void decodeLeavesOtherPercents_data();
+    void decodeLeavesOtherPercents();
+    void confSequence();
+    void confWithoutOptionalOwners();
+    void confGroupsInAnotherOrder();
+    void failedSaveIsReported();
+    void otherFiles();
+    void destroyedOwnerIsSkipped();
+
+private:
+    QTemporaryDir m_home;
+    QString m_documents;
+    QStringList m_messages;
+};
+
+void TestConfigurator::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+    m_documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(m_documents, m_home.path() + "/Documents");
+    UserMessage::setHandler([this](const QString &text) { m_messages << text; });
+
+    QVERIFY(!Configurator::instance());
+    GlobalTexts::create();
+    ProtocolDataLists::create();
+    Settings::create(this);
+    Configurator::create(this);
+    QVERIFY(Configurator::instance());
+    Configurator *first = Configurator::instance();
+    Configurator::create(this);
+    QCOMPARE(Configurator::instance(), first);
+}
+
+void TestConfigurator::cleanupTestCase()
+{
+    UserMessage::setHandler(UserMessage::Handler());
+}
+
+void TestConfigurator::folders()
+{
+    Configurator *c = Configurator::instance();
+    const QString config = m_documents + QStringLiteral("/АРМ НАВУ-7700/");
+    QCOMPARE(Configurator::userFolder(), config);
+    QCOMPARE(c->configFolder(), config);
+    QVERIFY(QDir(config).exists()); // made by the constructor
+    const QString app = QCoreApplication::applicationDirPath() + "/";
+    QCOMPARE(Configurator::applicationFolder(), app);
+    QCOMPARE(c->archiveFolder(), config + "Archive/");
+    QCOMPARE(c->configSelectFolder(), config + "ConfigSelect/");
+    QCOMPARE(c->downloadFolder(), config + "Download/");
+    QCOMPARE(c->protocolsFolder(), config + "Protocols/");
+    QCOMPARE(c->templatesFolder(), app + "templates/");
+    c->setArchiveNameSource([] { return QStringLiteral("NAVU-7700 №12"); });
+    c->setSerialNumberSource([] { return QStringLiteral("0042"); });
+    QCOMPARE(c->deviceArchiveFolder(), config + "Archive/NAVU-7700 №12/Archive/");
+    QCOMPARE(c->calibrationFolder(), config + "Calibration/0042/");
+    // The working subfolders are made by their users.
+    QVERIFY(!QDir(c->archiveFolder()).exists());
+}
+
+void TestConfigurator::encodeFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("encoded");
+
+    QTest::newRow("plain") << "Датчик 1.0 v2"
+                           << "Датчик 1.0 v2";
+    QTest::newRow("slash and colon") << "a/b:c"
+                                     << "a%2fb%3ac";
+    QTest::newRow("ends in percent") << "100%"
+                                     << "100%25";
+    QTest::newRow("percent before hex digits") << "%2f"
+                                               << "%252f";
+    QTest::newRow("all specials") << "\"*/:<>?\\|%"
+                                  << "%22%2a%2f%3a%3c%3e%3f%5c%7c%25";
+    QTest::newRow("control characters") << QString("a") + QChar(1) + "\t\n" + QChar(31) + "b"
+                                        << "a%01%09%0a%1fb";
+    QTest::newRow("space and delete stay") << QString(" x ") + QChar(127) << QString(" x ") + QChar(127);
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestConfigurator::encodeFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, encoded);
+    QCOMPARE(Configurator::encodeFileName(name), encoded);
+    QCOMPARE(Configurator::decodeFileName(encoded), name);
+}
+
+void TestConfigurator::decodeLeavesOtherPercents_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("no digits") << "50% off"
+                               << "50% off";
+    QTest::newRow("one digit at the end") << "a%4"
+                                          << "a%4";
+    QTest::newRow("percent at the end") << "a%"
+                                        << "a%";
+    QTest::newRow("not hex") << "%zz%g1"
+                             << "%zz%g1";
+    QTest::newRow("upper case hex") << "a%2Fb%3A"
+                                    << "a/b:";
+    QTest::newRow("any code") << "%41%d0" << QString("A") + QChar(0xd0);
+    QTest::newRow("scan goes on after the character") << "%2525"
+                                                      << "%25";
+    QTest::newRow("percent then valid") << "%%41"
+                                        << "%A";
+}
+
+void TestConfigurator::decodeLeavesOtherPercents()
+{
+    QFETCH(QString, name);
+    QTEST(Configurator::decodeFileName(name), "decoded");
+}
+
+void TestConfigurator::confSequence()
+{
+    Configurator *c = Configurator::instance();
+    QStringList calls;
+    Owner channels("channels", &calls), window("window", &calls), vrConfig("vrConfig", &calls),
+        vrDevice("vrDevice", &calls), steps("steps", &calls), grConfig("grConfig", &calls),
+        database("database", &calls);
+    // Registered out of order: the sequence decides the order.
+    c->setHook(Configurator::SpecDatabaseTable, &database);
+    c->setHook(Configurator::StepsValueSwitch, &steps);
+    c->setHook(Configurator::VerificationDevice, &vrDevice);
+    c->setHook(Configurator::ViewMainWindow, &window);
+    c->setHook(Configurator::ViewChannels, &channels);
+    c->setHook(Configurator::VerificationConfig, &vrConfig);
+    c->setHook(Configurator::SpecGraduationConfig, &grConfig);
+    for (Owner *o : {&channels, &window, &vrConfig, &vrDevice, &steps, &grConfig, &database})
+        o->text = QStringLiteral("значение ") + QString::number(quintptr(o) % 7);
+    ProtocolDataLists::instance()->dataVrDeviceName->setTexts({"ПХ 0612/М1-H"});
+
+    QVERIFY(c->saveConf());
+    const QStringList order{"channels", "window", "vrConfig", "vrDevice", "steps", "grConfig", "database"};
+    QCOMPARE(calls, order);
+    const QString text = QString::fromUtf8(readFile(c->configFolder() + "conf.ini"));
+    const QStringList groups{"[SETTINGS]", "[VIEW]", "[VERIFICATION]", "[STEPS]", "[SPEC]"};
+    int at = -1;
+    for (const QString &g : groups) {
+        const int next = text.indexOf("\n" + g + "\n");
+        QVERIFY2(next > at || (at < 0 && text.startsWith(g + "\n")), qPrintable(g));
+        at = qMax(next, 0);
+    }
+    QVERIFY(text.startsWith("[SETTINGS]\nprModbusMode=1\n"));
+    QVERIFY(text.contains("\n[VIEW]\nchannels=" + channels.text + "\nwindow=" + window.text + "\n\n"));
+    QVERIFY(text.contains("\n[VERIFICATION]\nvrConfig=" + vrConfig.text + "\nvrDevice=" + vrDevice.text +
+                          "\ndataUnits=17\n"));
+    QVERIFY(text.contains("\n[STEPS]\nsteps=" + steps.text + "\n\n"));
+    QVERIFY(text.endsWith("\n[SPEC]\ngrConfig=" + grConfig.text + "\ndatabase=" + database.text + "\n\n"));
+
+    // Loading runs the same hooks in the same order and gives the values back.
+    calls.clear();
+    for (Owner *o : {&channels, &window, &vrConfig, &vrDevice, &steps, &grConfig, &database})
+        o->text.clear();
+    c->loadConf();
+    QCOMPARE(calls, order);
+    QCOMPARE(steps.text, QStringLiteral("значение ") + QString::number(quintptr(&steps) % 7));
+    QCOMPARE(database.text, QStringLiteral("значение ") + QString::number(quintptr(&database) % 7));
+    for (int slot = 0; slot < Configurator::HookSlotCount; ++slot)
+        c->clearHook(Configurator::HookSlot(slot));
+}
+
+// Without the graduation option nothing registers for "SPEC" and "tmp.ini".
+void TestConfigurator::confWithoutOptionalOwners()
+{
+    Configurator *c = Configurator::instance();
+    QStringList calls;
+    Owner steps("steps", &calls);
+    steps.text = QStringLiteral("1");
+    c->setHook(Configurator::StepsValueSwitch, &steps);
+    QVERIFY(c->saveConf());
+    const QByteArray text = readFile(c->configFolder() + "conf.ini");
+    QVERIFY(!text.contains("[SPEC]"));
+    QVERIFY(!text.contains("[VIEW]"));
+    QVERIFY(text.endsWith("\n[STEPS]\nsteps=1\n\n"));
+    c->clearHook(Configurator::StepsValueSwitch);
+
+    QFile::remove(c->configFolder() + "tmp.ini");
+    QVERIFY(c->saveTmp()); // only opened and closed
+    QCOMPARE(readFile(c->configFolder() + "tmp.ini"), QByteArray());
+    c->loadTmp();
+}
+
+void TestConfigurator::confGroupsInAnotherOrder()
+{
+    Configurator *c = Configurator::instance();
+    QStringList calls;
+    Owner window("window", &calls), steps("steps", &calls);
+    c->setHook(Configurator::ViewMainWindow, &window);
+    c->setHook(Configurator::StepsValueSwitch, &steps);
+    QVERIFY(
+        writeFile(c->configFolder() + "conf.ini",
+                  "[STEPS]\nsteps=s\n\n[VERIFICATION]\ndataVrDeviceName=1\ndataVrDeviceName\\0\\t=Прибор\n\n"
+                  "[VIEW]\nwindow=w\n\n[SETTINGS]\nprModbusTcpPort=1502\ntxtSplVr=123\n\n"));
+    c->loadConf();
+    QCOMPARE(window.text, QStringLiteral("w"));
+    QCOMPARE(steps.text, QStringLiteral("s"));
+    QCOMPARE(Settings::instance()->prModbusTcpPort->value(), 1502);
+    QCOMPARE(Settings::instance()->txtSplVr, 123);
+    QCOMPARE(ProtocolDataLists::instance()->dataVrDeviceName->texts(), QStringList{"Прибор"});
+    c->clearHook(Configurator::ViewMainWindow);
+    c->clearHook(Configurator::StepsValueSwitch);
+    Settings::instance()->setDefaults();
+    Settings::instance()->txtSplVr = 300;
+}
+
+// A save that fails is reported to the caller, by a signal and to the user;
+// the file keeps its previous text.
+void TestConfigurator::failedSaveIsReported()
+{
+    Configurator *c = Configurator::instance();
+    const QString conf = c->configFolder() + "conf.ini";
+    QVERIFY(writeFile(conf, "[SETTINGS]\ntxtSpl=5\n\n"));
+    QVERIFY(QDir().mkpath(conf + ".save/blocked"));
+    QSignalSpy spy(c, &Configurator::signalSaveFailed);
+    m_messages.clear();
+
+    QVERIFY(!c->saveConf());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), conf);
+    QVERIFY(!spy.at(0).at(1).toString().isEmpty());
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.at(0).startsWith(QStringLiteral("Не удалось сохранить файл ")));
+    QVERIFY(m_messages.at(0).contains(QStringLiteral("conf.ini")));
+    QCOMPARE(readFile(conf), QByteArray("[SETTINGS]\ntxtSpl=5\n\n"));
+
+    GroupOwner protocol{QStringLiteral("PROTOCOL"), 3};
+    c->setHook(Configurator::ProtocolCalibration, &protocol);
+    QVERIFY(QDir().mkpath(c->configFolder() + "protocol.ini.save/blocked"));
+    QVERIFY(writeFile(c->configFolder() + "protocol.ini", "[PROTOCOL]\nnumber=1\n\n"));
+    QVERIFY(!c->saveProtocol());
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(m_messages.size(), 2);
+    c->clearHook(Configurator::ProtocolCalibration);
+
+    QVERIFY(QDir(conf + ".save").removeRecursively());
+    QVERIFY(QDir(c->configFolder() + "protocol.ini.save").removeRecursively());
+    QVERIFY(c->saveConf());
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestConfigurator::otherFiles()
+{
+    Configurator *c = Configurator::instance();
+    GroupOwner results{QStringLiteral("COMMON"), 11};
+    c->setHook(Configurator::TmpGraduationResults, &results);
+    QVERIFY(c->saveTmp());
+    QCOMPARE(readFile(c->configFolder() + "tmp.ini"), QByteArray("[COMMON]\nnumber=11\n\n"));
+    results.number = 0;
+    c->loadTmp();
+    QCOMPARE(results.number, 11);
+    c->clearHook(Configurator::TmpGraduationResults);
+
+    GroupOwner fluke{QStringLiteral("COMMON"), 22};
+    QVERIFY(c->saveGrad(&fluke));
+    QCOMPARE(readFile(c->configFolder() + "grad.ini"), QByteArray("[COMMON]\nnumber=22\n\n"));
+    fluke.number = 0;
+    c->loadGrad(&fluke);
+    QCOMPARE(fluke.number, 22);
+
+    GroupOwner protocol{QStringLiteral("PROTOCOL"), 33};
+    c->setHook(Configurator::ProtocolCalibration, &protocol);
+    QVERIFY(c->saveProtocol());
+    protocol.number = 34;
+    QVERIFY(c->saveProtocol()); // replaces, keeping the previous text
+    QCOMPARE(readFile(c->configFolder() + "protocol.ini"), QByteArray("[PROTOCOL]\nnumber=34\n\n"));
+    QCOMPARE(readFile(c->configFolder() + "protocol.ini.delete"), QByteArray("[PROTOCOL]\nnumber=33\n\n"));
+    protocol.number = 0;
+    c->loadProtocol();
+    QCOMPARE(protocol.number, 34);
+    c->clearHook(Configurator::ProtocolCalibration);
+}
+
+void TestConfigurator::destroyedOwnerIsSkipped()
+{
+    Configurator *c = Configurator::instance();
+    QStringList calls;
+    auto *owner = new Owner("gone", &calls);
+    c->setHook(Configurator::ViewChannels, owner);
+    QVERIFY(c->hasHook(Configurator::ViewChannels));
+    delete owner;
+    QVERIFY(c->saveConf());
+    c->loadConf();
+    QVERIFY(calls.isEmpty());
+    c->clearHook(Configurator::ViewChannels);
+    QVERIFY(!c->hasHook(Configurator::ViewChannels));
+}
+
+QTEST_GUILESS_MAIN(TestConfigurator)
+#include "tst_configurator.moc"
