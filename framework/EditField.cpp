@@ -1,0 +1,386 @@
+#include "framework/EditField.h"
+
+#include "framework/GlobalTexts.h"
+#include "framework/HComboBox.h"
+#include "framework/HDoubleSpinBox.h"
+#include "framework/HIntSpinBox.h"
+#include "framework/HParameter.h"
+#include "framework/HPathPicker.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegExpValidator>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QTimeEdit>
+
+namespace {
+QString format(QString GlobalTexts::*member, const char *fallback)
+{
+    GlobalTexts *texts = GlobalTexts::instance();
+    return texts ? texts->*member : QString::fromLatin1(fallback);
+}
+
+const QString &hostAddressPattern()
+{
+    static const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
+    static const QString pattern = QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet);
+    return pattern;
+}
+} // namespace
+
+EditField::EditField(HParameter *p, QWidget *parent) : QWidget(parent), m_parameter(p)
+{
+    m_layout = new QHBoxLayout(this);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    build();
+    connect(this, &EditField::signalApply, this, &EditField::onEdit);
+}
+
+void EditField::refresh()
+{
+    build();
+}
+
+void EditField::createEditor(int type, bool listFlag)
+{
+    switch (type) {
+    case HParameter::TypeDouble: {
+        auto *spin = new HDoubleSpinBox(this);
+        connect(spin, &HDoubleSpinBox::valueChanged, this, &EditField::onValueChangeStart);
+        connect(spin, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+        m_editor = spin;
+        break;
+    }
+    case HParameter::TypeInt: {
+        auto *spin = new HIntSpinBox(this);
+        connect(spin, &HIntSpinBox::valueChanged, this, &EditField::onValueChangeStart);
+        connect(spin, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+        m_editor = spin;
+        break;
+    }
+    case HParameter::TypeEnum:
+        if (listFlag) {
+            auto *list = new QListWidget(this);
+            list->setFocusPolicy(Qt::ClickFocus);
+            list->setMaximumHeight(5 * fontMetrics().height());
+            connect(list, &QListWidget::currentRowChanged, this, &EditField::signalApply);
+            m_editor = list;
+        } else {
+            auto *combo = new QComboBox(this);
+            combo->setEditable(false);
+            combo->setFocusPolicy(Qt::ClickFocus);
+            connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    &EditField::signalApply);
+            m_editor = combo;
+        }
+        break;
+    case HParameter::TypeString:
+        if (listFlag) {
+            auto *text = new QTextEdit(this);
+            text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            connect(text, &QTextEdit::textChanged, this, &EditField::signalApply);
+            m_editor = text;
+        } else {
+            auto *line = new QLineEdit(this);
+            connect(line, &QLineEdit::textChanged, this, &EditField::onValueChangeStart);
+            connect(line, &QLineEdit::editingFinished, this, &EditField::onValueChangeFinish);
+            m_editor = line;
+        }
+        break;
+    case HParameter::TypeStringEnum: {
+        auto *combo = new HComboBox(this);
+        combo->setFocusPolicy(Qt::ClickFocus);
+        // The parameter keeps the history; the box does not add entries itself.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        connect(combo->lineEdit(), &QLineEdit::textChanged, this, &EditField::onValueChangeStart);
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, &EditField::onValueChangeFinish);
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EditField::signalApply);
+        connect(combo, &HComboBox::signalRemoveItem, this, &EditField::onListItemRemove,
+                Qt::DirectConnection);
+        m_editor = combo;
+        break;
+    }
+    case HParameter::TypeTime: {
+        auto *edit = new QTimeEdit(this);
+        edit->setDisplayFormat(format(&GlobalTexts::strFormatTime, "hh:mm:ss"));
+        connect(edit, &QTimeEdit::timeChanged, this, &EditField::onValueChangeStart);
+        connect(edit, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+        m_editor = edit;
+        break;
+    }
+    case HParameter::TypeDate: {
+        auto *edit = new QDateEdit(this);
+        edit->setDisplayFormat(format(&GlobalTexts::strFormatDate, "yyyy.MM.dd"));
+        connect(edit, &QDateEdit::dateChanged, this, &EditField::onValueChangeStart);
+        connect(edit, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+        m_editor = edit;
+        break;
+    }
+    case HParameter::TypeDateTime: {
+        auto *edit = new QDateTimeEdit(this);
+        edit->setDisplayFormat(format(&GlobalTexts::strFormatDateTime, "yyyy.MM.dd hh:mm:ss"));
+        connect(edit, &QDateTimeEdit::dateTimeChanged, this, &EditField::onValueChangeStart);
+        connect(edit, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+        m_editor = edit;
+        break;
+    }
+    case HParameter::TypeHostAddress: {
+        auto *line = new QLineEdit(this);
+        line->setValidator(
+            new QRegExpValidator(QRegExp(hostAddressPattern(), Qt::CaseSensitive, QRegExp::RegExp), line));
+        connect(line, &QLineEdit::textChanged, this, &EditField::onValueChangeStart);
+        connect(line, &QLineEdit::editingFinished, this, &EditField::onValueChangeFinish);
+        m_editor = line;
+        break;
+    }
+    case HParameter::TypePath: {
+        auto *picker = new HPathPicker(this);
+        connect(picker, &HPathPicker::signalChanged, this, &EditField::signalApply);
+        m_editor = picker;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void EditField::build()
+{
+    if (!m_parameter)
+        return;
+    m_refreshing = true;
+    HParameter *p = m_parameter;
+    const int type = p->type();
+    const bool listFlag = p->testFlag(HParameter::FlagList);
+    if (!m_editor)
+        createEditor(type, listFlag);
+
+    switch (type) {
+    case HParameter::TypeDouble:
+        if (auto *spin = qobject_cast<HDoubleSpinBox *>(m_editor)) {
+            auto *d = static_cast<ParameterDouble *>(p);
+            spin->setDecimals(d->precision());
+            spin->setFormat(d->format());
+            spin->setRange(d->minimum(), d->maximum());
+            spin->setValue(d->value());
+        }
+        break;
+    case HParameter::TypeInt:
+        if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor)) {
+            auto *i = static_cast<ParameterInt *>(p);
+            spin->setMaximum(i->maximum());
+            spin->setMinimum(i->minimum());
+            spin->setValue(i->value());
+        }
+        break;
+    case HParameter::TypeEnum: {
+        auto *e = static_cast<ParameterEnum *>(p);
+        const QList<EnumItem> items = e->itemList();
+        int current = -1;
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i).code == e->value())
+                current = i;
+        if (auto *list = qobject_cast<QListWidget *>(m_editor)) {
+            list->clear();
+            for (const EnumItem &item : items) {
+                auto *row = new QListWidgetItem(item.text, list);
+                row->setData(Qt::UserRole, QVariant::fromValue<uchar>(item.code));
+            }
+            list->setCurrentRow(current);
+        } else if (auto *combo = qobject_cast<QComboBox *>(m_editor)) {
+            combo->clear();
+            for (const EnumItem &item : items)
+                combo->addItem(item.text, QVariant::fromValue<uchar>(item.code));
+            combo->setCurrentIndex(current);
+        }
+        break;
+    }
+    case HParameter::TypeString: {
+        auto *s = static_cast<ParameterString *>(p);
+        if (auto *text = qobject_cast<QTextEdit *>(m_editor)) {
+            text->setPlainText(s->value());
+        } else if (auto *line = qobject_cast<QLineEdit *>(m_editor)) {
+            line->setMaxLength(s->maxLength());
+            line->setText(s->value());
+        }
+        break;
+    }
+    case HParameter::TypeStringEnum:
+        if (auto *combo = qobject_cast<HComboBox *>(m_editor)) {
+            auto *s = static_cast<ParameterStringEnum *>(p);
+            combo->clear();
+            for (const EnumItem &item : s->items())
+                combo->addItem(item.text, QVariant::fromValue<uchar>(item.code));
+            combo->lineEdit()->setMaxLength(s->maxLength());
+            combo->setMaxCount(s->maxCount());
+            combo->setCurrentText(s->value());
+        }
+        break;
+    case HParameter::TypeTime:
+        if (auto *edit = qobject_cast<QTimeEdit *>(m_editor))
+            edit->setTime(static_cast<ParameterTime *>(p)->value());
+        break;
+    case HParameter::TypeDate:
+        if (auto *edit = qobject_cast<QDateEdit *>(m_editor))
+            edit->setDate(static_cast<ParameterDate *>(p)->value());
+        break;
+    case HParameter::TypeDateTime:
+        if (auto *edit = qobject_cast<QDateTimeEdit *>(m_editor))
+            edit->setDateTime(static_cast<ParameterDateTime *>(p)->value());
+        break;
+    case HParameter::TypeHostAddress:
+        if (auto *line = qobject_cast<QLineEdit *>(m_editor))
+            line->setText(p->toString());
+        break;
+    case HParameter::TypePath:
+        if (auto *picker = qobject_cast<HPathPicker *>(m_editor)) {
+            auto *path = static_cast<ParameterPath *>(p);
+            picker->setPath(path->path());
+            picker->setFilter(path->filter);
+            if (path->mode == 0 || path->mode == 1)
+                picker->setMode(path->mode);
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (m_editor) {
+        m_layout->removeWidget(m_editor);
+        m_layout->addWidget(m_editor, 0);
+        m_editor->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    }
+    m_editStarted = false;
+    m_refreshing = false;
+    m_builtType = type;
+}
+
+void EditField::selectAll()
+{
+    if (!m_parameter || !m_editor)
+        return;
+    m_editor->setFocus(Qt::OtherFocusReason);
+    switch (m_builtType) {
+    case HParameter::TypeDouble:
+    case HParameter::TypeInt:
+    case HParameter::TypeTime:
+    case HParameter::TypeDate:
+    case HParameter::TypeDateTime:
+        static_cast<QAbstractSpinBox *>(m_editor)->selectAll();
+        break;
+    case HParameter::TypeString:
+    case HParameter::TypeHostAddress:
+        if (auto *line = qobject_cast<QLineEdit *>(m_editor))
+            line->selectAll();
+        else if (auto *text = qobject_cast<QTextEdit *>(m_editor))
+            text->selectAll();
+        break;
+    case HParameter::TypeStringEnum:
+        if (auto *combo = qobject_cast<QComboBox *>(m_editor))
+            if (combo->lineEdit())
+                combo->lineEdit()->selectAll();
+        break;
+    case HParameter::TypePath:
+        static_cast<HPathPicker *>(m_editor)->selectAll();
+        break;
+    default:
+        break;
+    }
+}
+
+void EditField::onEdit()
+{
+    if (m_refreshing || !m_parameter)
+        return;
+    HParameter *p = m_parameter;
+    switch (m_builtType) {
+    case HParameter::TypeDouble:
+        if (auto *spin = qobject_cast<HDoubleSpinBox *>(m_editor))
+            static_cast<ParameterDouble *>(p)->setValue(spin->value());
+        break;
+    case HParameter::TypeInt:
+        if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor))
+            static_cast<ParameterInt *>(p)->setValue(spin->value());
+        break;
+    case HParameter::TypeEnum:
+        if (auto *list = qobject_cast<QListWidget *>(m_editor)) {
+            if (QListWidgetItem *item = list->currentItem())
+                static_cast<ParameterEnum *>(p)->setValue(uchar(item->data(Qt::UserRole).toUInt()));
+        } else if (auto *combo = qobject_cast<QComboBox *>(m_editor)) {
+            static_cast<ParameterEnum *>(p)->setValue(uchar(combo->currentData().toInt()));
+        }
+        break;
+    case HParameter::TypeString: {
+        auto *s = static_cast<ParameterString *>(p);
+        if (auto *text = qobject_cast<QTextEdit *>(m_editor)) {
+            const QString plain = text->toPlainText();
+            if (plain.size() > s->maxLength()) {
+                const QString cut = plain.left(s->maxLength());
+                s->setString(cut);
+                const QSignalBlocker blocker(text);
+                text->setPlainText(cut);
+                text->moveCursor(QTextCursor::End);
+            } else {
+                s->setString(plain);
+            }
+        } else if (auto *line = qobject_cast<QLineEdit *>(m_editor)) {
+            s->setString(line->text());
+        }
+        break;
+    }
+    case HParameter::TypeStringEnum:
+        if (auto *combo = qobject_cast<QComboBox *>(m_editor))
+            static_cast<ParameterStringEnum *>(p)->setString(combo->currentText());
+        break;
+    case HParameter::TypeTime:
+        if (auto *edit = qobject_cast<QTimeEdit *>(m_editor))
+            static_cast<ParameterTime *>(p)->setValue(edit->time());
+        break;
+    case HParameter::TypeDate:
+        if (auto *edit = qobject_cast<QDateEdit *>(m_editor))
+            static_cast<ParameterDate *>(p)->setValue(edit->date());
+        break;
+    case HParameter::TypeDateTime:
+        if (auto *edit = qobject_cast<QDateTimeEdit *>(m_editor))
+            static_cast<ParameterDateTime *>(p)->setValue(edit->dateTime());
+        break;
+    case HParameter::TypeHostAddress:
+        if (auto *line = qobject_cast<QLineEdit *>(m_editor))
+            static_cast<ParameterHostAddress *>(p)->setValue(QHostAddress(line->text()));
+        break;
+    case HParameter::TypePath:
+        if (auto *picker = qobject_cast<HPathPicker *>(m_editor))
+            static_cast<ParameterPath *>(p)->setPath(picker->path());
+        break;
+    default:
+        break;
+    }
+    emit changed();
+}
+
+void EditField::onValueChangeStart()
+{
+    if (!m_refreshing)
+        m_editStarted = true;
+}
+
+void EditField::onValueChangeFinish()
+{
+    if (!m_editStarted)
+        return;
+    m_editStarted = false;
+    if (!m_refreshing)
+        emit signalApply();
+}
+
+void EditField::onListItemRemove(QString txtData)
+{
+    if (m_parameter && m_parameter->type() == HParameter::TypeStringEnum)
+        static_cast<ParameterStringEnum *>(m_parameter)->removeEntry(txtData);
+}

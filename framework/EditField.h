@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class HParameter;
+class QHBoxLayout;
+
+// The editor of one parameter: a Qt editor chosen by the parameter's type tag
+// and flags, filled from the parameter and writing the edited value back into
+// it when an edit is applied (never while it is being filled).
+class EditField : public QWidget {
+    Q_OBJECT
+
+public:
+    // p is not owned and must outlive the field.
+    EditField(HParameter *p, QWidget *parent);
+
+    // Fills the editor again from the parameter.
+    void refresh();
+    // Focuses the editor and selects its whole text.
+    void selectAll();
+
+    HParameter *parameter() const { return m_parameter; }
+    QWidget *editor() const { return m_editor; }
+    int builtType() const { return m_builtType; }
+
+public slots:
+    void onEdit();
+    void onValueChangeStart();
+    void onValueChangeFinish();
+    void onListItemRemove(QString txtData);
+
+signals:
+    void changed();
+    void signalApply();
+
+private:
+    void build();
+    void createEditor(int type, bool listFlag);
+
+    HParameter *m_parameter;
+    QHBoxLayout *m_layout;
+    QWidget *m_editor = nullptr;
+    int m_builtType = -1;
+    bool m_editStarted = false;
+    bool m_refreshing = true;
+};

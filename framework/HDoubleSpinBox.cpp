@@ -1,0 +1,134 @@
+#include "framework/HDoubleSpinBox.h"
+
+#include "framework/ValueText.h"
+#include "framework/WidgetLocale.h"
+
+#include <QDoubleValidator>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+// Keeps digits, Unicode numbers above U+007F, the exponent letters, the
+// decimal point and the signs.
+void keepNumberCharacters(QString &text, QChar point)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : qAsConst(text)) {
+        const bool asciiDigit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const bool wideNumber = c.unicode() > 0x7f && c.isNumber();
+        if (asciiDigit || wideNumber || c == QLatin1Char('e') || c == QLatin1Char('E') || c == point ||
+            c == QLatin1Char('+') || c == QLatin1Char('-'))
+            out.append(c);
+    }
+    text = out;
+}
+} // namespace
+
+HDoubleSpinBox::HDoubleSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
+{
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_validator = new QDoubleValidator(0, 0, 9, this);
+    // Group separators are refused, so that a ',' typed in a '.' locale (or the
+    // reverse) goes through fixup and becomes the decimal point.
+    QLocale locale = widgetLocale();
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    m_validator->setLocale(locale);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &HDoubleSpinBox::onTextChanged);
+    connect(this, &QAbstractSpinBox::editingFinished, this, &HDoubleSpinBox::onEditFinished);
+}
+
+void HDoubleSpinBox::setDecimals(int decimals)
+{
+    m_decimals = decimals;
+    m_validator->setDecimals(decimals);
+}
+
+void HDoubleSpinBox::setRange(double min, double max)
+{
+    m_min = min;
+    m_max = max;
+    m_validator->setRange(min, max, m_decimals);
+}
+
+QString HDoubleSpinBox::valueText(double v) const
+{
+    if (std::isnan(v))
+        return QStringLiteral("NAN");
+    const QLocale locale = widgetLocale();
+    if (m_format == 1)
+        return locale.toString(v, 'E', m_decimals);
+    QString text = numberText(v, m_decimals);
+    if (!text.contains(locale.decimalPoint()))
+        text += locale.decimalPoint() + QStringLiteral("0");
+    return text;
+}
+
+void HDoubleSpinBox::setValue(double value)
+{
+    m_value = value;
+    lineEdit()->setText(valueText(value));
+}
+
+void HDoubleSpinBox::setText(QString text)
+{
+    lineEdit()->setText(text);
+}
+
+void HDoubleSpinBox::onTextChanged(QString text)
+{
+    bool ok = false;
+    double x = widgetLocale().toDouble(text, &ok);
+    if (!ok)
+        x = 0;
+    if (x < m_min)
+        x = m_min;
+    if (x > m_max)
+        x = m_max;
+    m_value = x;
+    emit valueChanged(x);
+}
+
+void HDoubleSpinBox::onEditFinished()
+{
+    lineEdit()->setText(valueText(m_value));
+}
+
+QValidator::State HDoubleSpinBox::validate(QString &text, int &pos) const
+{
+    const QValidator::State state = m_validator->validate(text, pos);
+    if (state != QValidator::Invalid)
+        return state;
+    QString copy = text;
+    fixup(copy);
+    int copyPos = pos;
+    if (m_validator->validate(copy, copyPos) == QValidator::Acceptable) {
+        text = copy;
+        pos = qMin(pos, text.size());
+        return QValidator::Intermediate;
+    }
+    return QValidator::Invalid;
+}
+
+void HDoubleSpinBox::fixup(QString &text) const
+{
+    const QLocale locale = widgetLocale();
+    // A group separator that is '.' or ',' (the point and comma locales use
+    // them) is kept: it is the other decimal separator and is swapped below.
+    const QChar group = locale.groupSeparator();
+    if (group != QLatin1Char('.') && group != QLatin1Char(','))
+        text.remove(group);
+    const QChar point = locale.decimalPoint();
+    if (point == QLatin1Char('.'))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    else if (point == QLatin1Char(','))
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    keepNumberCharacters(text, point);
+}
+
+void HDoubleSpinBox::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+}

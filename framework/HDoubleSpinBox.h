@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <QValidator>
+
+class QDoubleValidator;
+
+// Double editor without stepping: the typed text (either decimal separator) is
+// converted in the workstation's locale and clamped to the range at every change.
+class HDoubleSpinBox : public QAbstractSpinBox {
+    Q_OBJECT
+
+public:
+    explicit HDoubleSpinBox(QWidget *parent = nullptr);
+
+    void setDecimals(int decimals);
+    int decimals() const { return m_decimals; }
+    // 1 = exponent notation, anything else = trimmed fixed notation.
+    void setFormat(uchar format) { m_format = format; }
+    uchar format() const { return m_format; }
+    void setRange(double min, double max);
+    double minimum() const { return m_min; }
+    double maximum() const { return m_max; }
+    double value() const { return m_value; }
+
+    // The text shown for v: "NAN", exponent form, or fixed form that always
+    // holds a decimal point (5 shows as 5,0 with a decimal comma).
+    QString valueText(double v) const;
+
+    QValidator::State validate(QString &text, int &pos) const override;
+    void fixup(QString &text) const override;
+    void stepBy(int) override {}
+
+public slots:
+    void setText(QString text);
+    void setValue(double value);
+    void onTextChanged(QString text);
+    void onEditFinished();
+
+signals:
+    void valueChanged(double value);
+
+protected:
+    StepEnabled stepEnabled() const override { return StepNone; }
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    double m_value = 0;
+    double m_min = 0;
+    double m_max = 0;
+    int m_decimals = 9;
+    uchar m_format = 0;
+    QDoubleValidator *m_validator;
+};

@@ -1,0 +1,432 @@
+// Parameter editors driven with typed keys in a decimal-comma and a
+// decimal-point locale.
+#include "framework/EditField.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HComboBox.h"
+#include "framework/HDoubleSpinBox.h"
+#include "framework/HDoubleValidator.h"
+#include "framework/HIntSpinBox.h"
+#include "framework/HParameter.h"
+#include "framework/HPathPicker.h"
+#include "framework/PrField.h"
+
+#include "OffscreenLeaks.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+void setLocale(const QString &name)
+{
+    *GlobalTexts::instance()->locale() = QLocale(name);
+}
+
+QLineEdit *lineOf(QWidget *w)
+{
+    return w->findChild<QLineEdit *>();
+}
+
+// Key clicks carrying any text (QTest::keyClicks takes ASCII only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Selects the editor's whole text, types over it, then presses Return.
+void typeAndReturn(QWidget *editor, const QString &text)
+{
+    QLineEdit *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        line = lineOf(editor);
+    QVERIFY(line);
+    line->selectAll();
+    typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+} // namespace
+
+class TestEditors : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GlobalTexts::create(); }
+    void cleanup() { setLocale(QStringLiteral("C")); }
+
+    void doubleTyped_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        const QString ru = QStringLiteral("ru_RU"), c = QStringLiteral("C");
+        QTest::newRow("comma locale, comma") << ru << -100.0 << 100.0 << "12,5" << 12.5 << "12,5";
+        QTest::newRow("comma locale, point") << ru << -100.0 << 100.0 << "12.5" << 12.5 << "12,5";
+        QTest::newRow("point locale, point") << c << -100.0 << 100.0 << "12.5" << 12.5 << "12.5";
+        QTest::newRow("point locale, comma") << c << -100.0 << 100.0 << "12,5" << 12.5 << "12.5";
+        QTest::newRow("point-group locale, point")
+            << QStringLiteral("de_DE") << -100.0 << 100.0 << "12.5" << 12.5 << "12,5";
+        QTest::newRow("whole number shows one decimal") << ru << -100.0 << 100.0 << "7" << 7.0 << "7,0";
+        QTest::newRow("above maximum clamps") << ru << -100.0 << 100.0 << "150" << 100.0 << "100,0";
+        QTest::newRow("below minimum clamps") << c << -10.0 << 100.0 << "-50" << -10.0 << "-10.0";
+        QTest::newRow("exponent") << c << 0.0 << 10000.0 << "1e3" << 1000.0 << "1000.0";
+        QTest::newRow("letters refused") << ru << -100.0 << 100.0 << "abc" << 1.0 << "1,0";
+        QTest::newRow("negative typed") << ru << -100.0 << 100.0 << "-0,25" << -0.25 << "-0,25";
+    }
+    void doubleTyped()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        setLocale(locale);
+        ParameterDouble p(QStringLiteral("Значение"), min, max);
+        p.setPrecision(3);
+        p.setValue(1.0);
+        EditField field(&p, nullptr);
+        QSignalSpy changed(&field, &EditField::changed);
+        auto *spin = qobject_cast<HDoubleSpinBox *>(field.editor());
+        QVERIFY(spin);
+        typeAndReturn(spin, typed);
+        QCOMPARE(p.value(), stored);
+        QCOMPARE(lineOf(spin)->text(), shown);
+        QCOMPARE(changed.count(), stored == 1.0 ? 0 : 1);
+    }
+
+    void doubleShownText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("2.5 comma") << "ru_RU" << 2.5 << 0 << "2,5";
+        QTest::newRow("4 comma") << "ru_RU" << 4.0 << 0 << "4,0";
+        QTest::newRow("4 point") << "C" << 4.0 << 0 << "4.0";
+        QTest::newRow("NaN") << "ru_RU" << double(NAN) << 0 << "NAN";
+        QTest::newRow("exponent") << "C" << 1500.0 << 1 << "1.500E+03";
+    }
+    void doubleShownText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, value);
+        QFETCH(int, format);
+        QFETCH(QString, shown);
+        setLocale(locale);
+        ParameterDouble p(QStringLiteral("x"), NAN, NAN);
+        p.setPrecision(3);
+        p.setFormat(char(format));
+        p.setValue(value);
+        EditField field(&p, nullptr);
+        QCOMPARE(lineOf(field.editor())->text(), shown);
+    }
+
+    // A number above the maximum becomes the maximum while typing; the
+    // parameter takes it only when editing ends.
+    void doubleClampsWhileTyping()
+    {
+        ParameterDouble p(QStringLiteral("x"), 0, 50);
+        p.setValue(10);
+        EditField field(&p, nullptr);
+        auto *spin = qobject_cast<HDoubleSpinBox *>(field.editor());
+        lineOf(spin)->selectAll();
+        typeText(spin, QStringLiteral("80"));
+        QCOMPARE(spin->value(), 50.0);
+        QCOMPARE(p.value(), 10.0);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QCOMPARE(p.value(), 50.0);
+        QCOMPARE(lineOf(spin)->text(), QStringLiteral("50.0"));
+    }
+
+    // Return without a change applies nothing.
+    void returnWithoutChange()
+    {
+        ParameterDouble p(QStringLiteral("x"), 0, 50);
+        p.setValue(10);
+        EditField field(&p, nullptr);
+        QSignalSpy changed(&field, &EditField::changed);
+        QTest::keyClick(field.editor(), Qt::Key_Return);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void validatorSwapsSeparator_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("comma locale, point") << "ru_RU"
+                                             << "1.5" << int(QValidator::Acceptable) << "1,5";
+        QTest::newRow("point locale, comma") << "C"
+                                             << "1,5" << int(QValidator::Acceptable) << "1.5";
+        QTest::newRow("point-group locale, point") << "de_DE"
+                                                   << "1.5" << int(QValidator::Acceptable) << "1,5";
+        QTest::newRow("letters") << "C"
+                                 << "x" << int(QValidator::Invalid) << "x";
+    }
+    void validatorSwapsSeparator()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(int, state);
+        QFETCH(QString, after);
+        setLocale(locale);
+        HDoubleValidator v;
+        int pos = text.size();
+        QCOMPARE(int(v.validate(text, pos)), state);
+        QCOMPARE(text, after);
+    }
+
+    void intTyped_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("plain") << "C"
+                               << "42" << 42;
+        QTest::newRow("comma locale") << "ru_RU"
+                                      << "-42" << -42;
+        QTest::newRow("above maximum clamps") << "C"
+                                              << "999" << 500;
+        QTest::newRow("below a negative minimum refused") << "ru_RU"
+                                                          << "-99" << -9;
+        QTest::newRow("letters refused") << "C"
+                                         << "zz" << 3;
+    }
+    void intTyped()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        setLocale(locale);
+        ParameterInt p(QStringLiteral("n"), -50, 500);
+        p.setValue(3);
+        EditField field(&p, nullptr);
+        auto *spin = qobject_cast<HIntSpinBox *>(field.editor());
+        QVERIFY(spin);
+        typeAndReturn(spin, typed);
+        QCOMPARE(p.value(), stored);
+        QCOMPARE(lineOf(spin)->text(), QLocale(locale).toString(stored));
+    }
+
+    void enumCombo()
+    {
+        const QList<EnumItem> items{{QStringLiteral("Синий"), 0},
+                                    {QStringLiteral("Темный"), 5},
+                                    {QStringLiteral("Темный, контрастный"), 4}};
+        ParameterEnum p(QStringLiteral("Стиль"), &items);
+        p.setValue(4);
+        EditField field(&p, nullptr);
+        QSignalSpy changed(&field, &EditField::changed);
+        auto *combo = qobject_cast<QComboBox *>(field.editor());
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->currentIndex(), 2);
+        // Refilling does not write into the parameter.
+        p.setValue(5);
+        field.refresh();
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(p.value(), uchar(5));
+        combo->setCurrentIndex(0);
+        QCOMPARE(p.value(), uchar(0));
+        QCOMPARE(changed.count(), 1);
+        // A code that no item carries shows no entry.
+        p.setValue(9);
+        field.refresh();
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(p.value(), uchar(9));
+    }
+
+    void enumList()
+    {
+        const QList<EnumItem> items{
+            {QStringLiteral("2W"), 0}, {QStringLiteral("3W"), 1}, {QStringLiteral("4W"), 2}};
+        ParameterEnum p(QStringLiteral("Схема подкл."), &items, HParameter::FlagList);
+        p.setValue(7);
+        EditField field(&p, nullptr);
+        auto *list = qobject_cast<QListWidget *>(field.editor());
+        QVERIFY(list);
+        QCOMPARE(list->currentRow(), -1);
+        list->setCurrentRow(2);
+        QCOMPARE(p.value(), uchar(2));
+    }
+
+    void stringLine()
+    {
+        ParameterString p(QStringLiteral("Имя"), 5);
+        p.setString(QStringLiteral("abc"));
+        EditField field(&p, nullptr);
+        auto *line = qobject_cast<QLineEdit *>(field.editor());
+        QVERIFY(line);
+        QCOMPARE(line->maxLength(), 5);
+        typeAndReturn(line, QStringLiteral("Привет, мир"));
+        QCOMPARE(p.value(), QStringLiteral("Приве"));
+    }
+
+    void stringMultiLineIsCut()
+    {
+        ParameterString p(QStringLiteral("Текст"), 4, HParameter::FlagList);
+        EditField field(&p, nullptr);
+        QSignalSpy changed(&field, &EditField::changed);
+        auto *text = qobject_cast<QTextEdit *>(field.editor());
+        QVERIFY(text);
+        text->setPlainText(QStringLiteral("абвгде"));
+        QCOMPARE(p.value(), QStringLiteral("абвг"));
+        QCOMPARE(text->toPlainText(), QStringLiteral("абвг"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void stringHistory()
+    {
+        StringEnumList history(5, 20, {QStringLiteral("°C"), QStringLiteral("мА"), QStringLiteral("В")});
+        ParameterStringEnum p(QStringLiteral("Ед."), &history);
+        p.setString(QStringLiteral("мА"));
+        EditField field(&p, nullptr);
+        auto *combo = qobject_cast<HComboBox *>(field.editor());
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->currentText(), QStringLiteral("мА"));
+        // Typing a new text applies when editing ends and puts it in front.
+        typeAndReturn(combo, QStringLiteral("кПа"));
+        QCOMPARE(p.value(), QStringLiteral("кПа"));
+        QCOMPARE(history.texts().first(), QStringLiteral("кПа"));
+        // Delete in the popup removes the entry from the box and the history.
+        field.refresh();
+        const int row = combo->findText(QStringLiteral("В"));
+        QVERIFY(row >= 0);
+        combo->view()->setCurrentIndex(combo->model()->index(row, 0));
+        QTest::keyClick(combo->view(), Qt::Key_Delete);
+        QCOMPARE(combo->findText(QStringLiteral("В")), -1);
+        QCOMPARE(history.indexOf(QStringLiteral("В")), -1);
+        // Choosing an entry applies at once.
+        combo->setCurrentIndex(combo->findText(QStringLiteral("°C")));
+        QCOMPARE(p.value(), QStringLiteral("°C"));
+    }
+
+    void timeClampedOnApply()
+    {
+        ParameterTime p(QStringLiteral("Время"), QTime(8, 0), QTime(18, 0));
+        p.setValue(QTime(9, 0));
+        EditField field(&p, nullptr);
+        auto *edit = qobject_cast<QTimeEdit *>(field.editor());
+        QVERIFY(edit);
+        QCOMPARE(edit->displayFormat(), QStringLiteral("hh:mm:ss"));
+        edit->setTime(QTime(20, 15, 0));
+        QCOMPARE(p.value(), QTime(9, 0));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(p.value(), QTime(18, 0));
+    }
+
+    void dateAndDateTime()
+    {
+        ParameterDate d(QStringLiteral("Дата"));
+        ParameterDateTime dt(QStringLiteral("Дата и время"));
+        EditField fd(&d, nullptr), fdt(&dt, nullptr);
+        auto *de = qobject_cast<QDateEdit *>(fd.editor());
+        auto *dte = qobject_cast<QDateTimeEdit *>(fdt.editor());
+        QVERIFY(de && dte);
+        QCOMPARE(de->displayFormat(), QStringLiteral("yyyy.MM.dd"));
+        QCOMPARE(dte->displayFormat(), QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+        de->setDate(QDate(2024, 2, 29));
+        QTest::keyClick(de, Qt::Key_Return);
+        QCOMPARE(d.value(), QDate(2024, 2, 29));
+        dte->setDateTime(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+        QTest::keyClick(dte, Qt::Key_Return);
+        QCOMPARE(dt.value(), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+    }
+
+    void hostAddress_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("valid") << "192.168.0.3"
+                               << "192.168.0.3";
+        QTest::newRow("octet above 255: the 6 is refused") << "256.1.1.1"
+                                                           << "25.1.1.1";
+        QTest::newRow("three octets") << "1.2.3"
+                                      << "10.0.0.1";
+        QTest::newRow("largest") << "255.255.255.255"
+                                 << "255.255.255.255";
+    }
+    void hostAddress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        ParameterHostAddress p(QStringLiteral("IP"));
+        p.setValue(QHostAddress(QStringLiteral("10.0.0.1")));
+        EditField field(&p, nullptr);
+        auto *line = qobject_cast<QLineEdit *>(field.editor());
+        QVERIFY(line);
+        typeAndReturn(line, typed);
+        QCOMPARE(p.value().toString(), stored);
+    }
+
+    void pathFileMode()
+    {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("шаблон.xlsx"));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        ParameterPath p(QStringLiteral("Файл"), ParameterPath::ModeFile, QStringLiteral("*.xlsx"));
+        EditField field(&p, nullptr);
+        auto *picker = qobject_cast<HPathPicker *>(field.editor());
+        QVERIFY(picker);
+        QCOMPARE(picker->mode(), uchar(0));
+        QCOMPARE(picker->filter(), QStringLiteral("*.xlsx"));
+        const QString missing = dir.filePath(QStringLiteral("нет.xlsx"));
+        typeAndReturn(picker->lineEdit(), missing);
+        QCOMPARE(p.path(), QString());
+        QCOMPARE(picker->lineEdit()->text(), missing);
+        typeAndReturn(picker->lineEdit(), existing);
+        QCOMPARE(p.path(), existing);
+        // Directory mode refuses a file.
+        ParameterPath dirParam(QStringLiteral("Папка"));
+        EditField dirField(&dirParam, nullptr);
+        auto *dirPicker = qobject_cast<HPathPicker *>(dirField.editor());
+        typeAndReturn(dirPicker->lineEdit(), existing);
+        QCOMPARE(dirParam.path(), QString());
+        typeAndReturn(dirPicker->lineEdit(), dir.path());
+        QCOMPARE(dirParam.path(), dir.path());
+    }
+
+    void labelModesAndSuffix()
+    {
+        ParameterDouble p(QStringLiteral("Диапазон"), 0, 1);
+        PrField left(&p, nullptr, 1), none(&p, nullptr, 2);
+        QVERIFY(left.label());
+        QVERIFY(!none.label());
+        left.setLabelSuffix(QStringLiteral("мА"));
+        QCOMPARE(left.label()->text(), QStringLiteral("Диапазон, мА"));
+        left.setLabelSuffix(QStringLiteral("В"));
+        QCOMPARE(left.label()->text(), QStringLiteral("Диапазон, В"));
+    }
+
+    void selectAllSelectsText()
+    {
+        ParameterDouble p(QStringLiteral("x"), 0, 100);
+        p.setValue(42);
+        PrField field(&p, nullptr, 2);
+        field.selectAll();
+        QCOMPARE(lineOf(field.editor()->editor())->selectedText(), QStringLiteral("42.0"));
+    }
+};
+
+QTEST_MAIN(TestEditors)
+#include "tst_editors.moc"
