@@ -116,10 +116,14 @@ public:
     uchar maxLength() const { return m_maxLength; }
     void setValue(const QString &text);
     QString toString() const override { return m_text; }
+    // Hex-entry flag, off at construction; read only by the text editors.
+    bool isHexInput() const { return m_hexInput; }
+    void setHexInput(bool on) { m_hexInput = on; }
 
 private:
     uchar m_maxLength;
     QString m_text;
+    bool m_hexInput = false;
 };
 
 } // namespace NavuHart

@@ -211,11 +211,17 @@ void TestHartParameters::stringCutToMaxLength()
     ParameterString p(QStringLiteral("p"), uchar(maxLength), 0x09);
     QCOMPARE(p.value(), QString());
     QCOMPARE(int(p.maxLength()), maxLength);
+    QVERIFY(!p.isHexInput());
     const QString original = input;
     p.setValue(input);
     QCOMPARE(p.value(), stored);
     QCOMPARE(p.toString(), stored);
     QCOMPARE(input, original);
+    // The hex-entry flag changes nothing of the value.
+    p.setHexInput(true);
+    QVERIFY(p.isHexInput());
+    p.setValue(input);
+    QCOMPARE(p.value(), stored);
 }
 
 void TestHartParameters::doubleClampAndNan()
