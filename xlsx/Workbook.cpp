@@ -272,6 +272,7 @@ bool Workbook::loadWorkbookPart(QString *error)
             } else if (depth == 3 && open == &m_sheetsSpan && name == QLatin1String("sheet")) {
                 Sheet sheet;
                 sheet.attributes = Xml::attributes(r);
+                sheet.namespaces = Xml::namespaces(r);
                 sheet.name = Xml::attribute(sheet.attributes, QStringLiteral("name"));
                 sheet.relationshipId = Xml::attribute(sheet.attributes, QStringLiteral("id"), relNs);
                 const QString state = Xml::attribute(sheet.attributes, QStringLiteral("state"));
@@ -315,7 +316,8 @@ QByteArray Workbook::workbookXml() const
     QString sheets = spanTag(m_sheetsSpan.name, m_sheetsSpan.namespaces, m_sheetsSpan.attributes, false);
     const QString sheetName = Xml::qualified(m_prefix, QStringLiteral("sheet"));
     for (const Sheet &s : m_sheets)
-        sheets += QLatin1Char('<') + sheetName + Xml::attributesText(s.attributes) + QStringLiteral("/>");
+        sheets += QLatin1Char('<') + sheetName + Xml::namespacesText(s.namespaces) +
+                  Xml::attributesText(s.attributes) + QStringLiteral("/>");
     sheets += QStringLiteral("</") + m_sheetsSpan.name + QLatin1Char('>');
 
     QString view;
@@ -358,10 +360,11 @@ QByteArray Workbook::workbookXml() const
 
     std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
     // The declaration is written anew; the rest of the text is copied around the edits.
-    Xml::Scanner probe(m_workbookText);
     int from = 0;
-    if (probe.next() == QXmlStreamReader::StartDocument)
-        from = probe.tokenEnd();
+    if (m_workbookText.startsWith(QLatin1String("<?xml"))) {
+        const int end = m_workbookText.indexOf(QLatin1String("?>"));
+        from = end < 0 ? 0 : end + 2;
+    }
     QString out = Xml::declaration();
     for (const Edit &e : edits) {
         out += m_workbookText.midRef(from, e.start - from);

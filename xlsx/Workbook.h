@@ -39,6 +39,7 @@ private:
     struct Sheet {
         QString name;
         XmlAttributes attributes; // of the <sheet> element
+        XmlNamespaces namespaces; // declared on the <sheet> element
         QString relationshipId;
         QString partName;
         bool hidden = false;

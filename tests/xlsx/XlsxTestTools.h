@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Workbooks for the tests are written by an independent writer (openpyxl) and what we save
+// is read back by it; both scripts live beside the tests.
+namespace XlsxTestTools {
+
+inline QString python()
+{
+    return QStringLiteral("/usr/bin/python3");
+}
+
+inline QString script(const QString &name)
+{
+    return QStringLiteral(NAVU_SOURCE_DIR "/tests/xlsx/") + name;
+}
+
+// Writes every fixture into dir; false (with the script's output in a warning) on failure.
+inline bool makeFixtures(const QString &dir)
+{
+    QProcess p;
+    p.start(python(), {script(QStringLiteral("xlsx_fixtures.py")), dir});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("fixture script failed: %s", p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+// What openpyxl and the XML of the package say about a workbook; empty when it cannot read it.
+inline QJsonObject inspect(const QString &path)
+{
+    QProcess p;
+    p.start(python(), {script(QStringLiteral("xlsx_inspect.py")), path});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("openpyxl cannot read %s: %s", qPrintable(path), p.readAllStandardError().constData());
+        return QJsonObject();
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+inline QJsonObject sheet(const QJsonObject &info, const QString &name)
+{
+    return info.value(QStringLiteral("sheets")).toObject().value(name).toObject();
+}
+
+inline QJsonObject sheetXml(const QJsonObject &info, const QString &name)
+{
+    return info.value(QStringLiteral("package"))
+        .toObject()
+        .value(QStringLiteral("sheets"))
+        .toObject()
+        .value(name)
+        .toObject();
+}
+
+inline QJsonObject cell(const QJsonObject &info, const QString &sheetName, const QString &ref)
+{
+    return sheet(info, sheetName).value(QStringLiteral("cells")).toObject().value(ref).toObject();
+}
+
+inline QStringList strings(const QJsonValue &array)
+{
+    QStringList out;
+    for (const QJsonValue &v : array.toArray())
+        out.append(v.isString() ? v.toString() : QString::number(v.toDouble()));
+    return out;
+}
+
+} // namespace XlsxTestTools

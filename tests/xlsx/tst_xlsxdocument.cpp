@@ -1,0 +1,404 @@
+#include "XlsxTestTools.h"
+#include "xlsx/Document.h"
+
+#include <QJsonArray>
+#include <QStandardPaths>
+
+using namespace QXlsx;
+using namespace XlsxTestTools;
+
+class TestXlsxDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readValues_data();
+    void readValues();
+    void sheetsAndActiveSheet();
+    void writeKeepsFormat();
+    void saveWithoutChangesKeepsEveryPart();
+    void fillKeepsLayoutAndParts();
+    void renameSheet();
+    void deleteSheetKeepsWorkbookConsistent();
+    void lastSheetsCannotBeDeleted();
+    void brokenInputs_data();
+    void brokenInputs();
+    void saveFailsOnUnwritablePath();
+    void libreOfficeOpensResult();
+
+private:
+    QString fixture(const QString &name) const { return m_dir.filePath(name); }
+    QString output(const QString &name) const { return m_out.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_out;
+};
+
+void TestXlsxDocument::initTestCase()
+{
+    QVERIFY(m_dir.isValid() && m_out.isValid());
+    QVERIFY(makeFixtures(m_dir.path()));
+}
+
+void TestXlsxDocument::readValues_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("shared string") << 1 << 1 << QVariant(QStringLiteral("plain"));
+    QTest::newRow("rich shared string without phonetic run")
+        << 2 << 1 << QVariant(QStringLiteral("Жир и простой"));
+    QTest::newRow("number") << 3 << 1 << QVariant(1.0);
+    QTest::newRow("inline string") << 1 << 3 << QVariant(QStringLiteral("встроенный"));
+    QTest::newRow("rich inline string") << 1 << 4 << QVariant(QStringLiteral("раздва"));
+    QTest::newRow("boolean") << 1 << 5 << QVariant(false);
+    QTest::newRow("formula with text result") << 1 << 6 << QVariant(QStringLiteral("=\"a\"&\"b\""));
+    QTest::newRow("error") << 1 << 7 << QVariant(QStringLiteral("#DIV/0!"));
+    QTest::newRow("escaped control character") << 1 << 8 << QVariant(QStringLiteral("a\tb"));
+    QTest::newRow("shared formula master") << 3 << 2 << QVariant(QStringLiteral("=A3*2+$A$3"));
+    QTest::newRow("shared formula follower") << 5 << 2 << QVariant(QStringLiteral("=A5*2+$A$3"));
+    QTest::newRow("no cell") << 99 << 26 << QVariant();
+}
+
+void TestXlsxDocument::readValues()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QVariant, expected);
+    Document doc(fixture(QStringLiteral("values.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    const QVariant value = doc.read(row, column);
+    QCOMPARE(value.userType(), expected.userType());
+    QCOMPARE(value, expected);
+    if (!expected.isValid())
+        QVERIFY(!doc.cellAt(row, column));
+}
+
+void TestXlsxDocument::sheetsAndActiveSheet()
+{
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    const QStringList names{QStringLiteral("Данные"), QStringLiteral("&DEV_SH Протокол"),
+                            QStringLiteral("&DEV_VCR"), QStringLiteral("Скрытый")};
+    QCOMPARE(doc.sheetNames(), names);
+    QCOMPARE(doc.workbook()->sheetCount(), 4);
+    QCOMPARE(doc.workbook()->activeSheetIndex(), 0);
+    QCOMPARE(doc.currentWorksheet()->sheetName(), names[0]);
+    QCOMPARE(doc.read(2, 1), QVariant(42.0));
+    QVERIFY(doc.workbook()->setActiveSheet(2));
+    QCOMPARE(doc.currentWorksheet()->sheetName(), names[2]);
+    QCOMPARE(doc.read(1, 1).toString(), QStringLiteral("свидетельство"));
+    QCOMPARE(doc.cellAt(1, 1)->value().toString(), QStringLiteral("свидетельство"));
+    QVERIFY(!doc.workbook()->setActiveSheet(4));
+    QVERIFY(!doc.workbook()->setActiveSheet(-1));
+    QCOMPARE(doc.workbook()->activeSheetIndex(), 2);
+    // The stored result of a formula is the cell's value; read gives the formula.
+    QVERIFY(doc.workbook()->setActiveSheet(0));
+    QCOMPARE(doc.read(5, 1).toString(), QStringLiteral("=A2*2"));
+    QVERIFY(doc.cellAt(5, 1)->hasFormula());
+}
+
+void TestXlsxDocument::writeKeepsFormat()
+{
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(doc.write(6, 1, QStringLiteral("t=36,6 °C"), Format()));
+    QVERIFY(doc.write(2, 1, QStringLiteral("=1+2")));
+    QVERIFY(doc.write(8, 1, QStringLiteral("http://example.com")));
+    QVERIFY(doc.write(1, 2, QVariant()));
+    QVERIFY(doc.write(1, 1, QStringLiteral("  пробелы & <теги>\nстрока\x01")));
+    QVERIFY(doc.write(3, 10, QStringLiteral("новая")));
+    QVERIFY(doc.write(4, 1, 12.5)); // even a number becomes text
+    QVERIFY(!doc.write(0, 1, QStringLiteral("x")));
+    QVERIFY(!doc.write(1, 16385, QStringLiteral("x")));
+    QCOMPARE(doc.read(2, 1), QVariant(QStringLiteral("=1+2")));
+    QVERIFY(!doc.cellAt(2, 1)->hasFormula());
+    QVERIFY(!doc.read(1, 2).isValid());
+    QVERIFY(doc.cellAt(1, 2)); // a blanked cell keeps its format
+    const QString out = output(QStringLiteral("write.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    const QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    const QString s = QStringLiteral("Данные");
+    QJsonObject c = cell(info, s, QStringLiteral("A6"));
+    QCOMPARE(c.value("value").toString(), QStringLiteral("t=36,6 °C"));
+    QCOMPARE(c.value("type").toString(), QStringLiteral("s"));
+    QCOMPARE(c.value("number_format").toString(), QStringLiteral("0.00"));
+    QCOMPARE(c.value("border_left").toString(), QStringLiteral("thin"));
+    QCOMPARE(c.value("align").toString(), QStringLiteral("center"));
+    c = cell(info, s, QStringLiteral("A2"));
+    QCOMPARE(c.value("value").toString(), QStringLiteral("=1+2"));
+    QCOMPARE(c.value("type").toString(), QStringLiteral("s"));
+    QCOMPARE(cell(info, s, QStringLiteral("A8")).value("type").toString(), QStringLiteral("s"));
+    c = cell(info, s, QStringLiteral("B1"));
+    QVERIFY(c.value("value").isNull());
+    QVERIFY(c.value("italic").toBool());
+    c = cell(info, s, QStringLiteral("A1"));
+    QCOMPARE(c.value("value").toString(), QStringLiteral("  пробелы & <теги>\nстрока_x0001_"));
+    QVERIFY(c.value("bold").toBool());
+    QCOMPARE(c.value("fill").toString(), QStringLiteral("FFFFFF00"));
+    QCOMPARE(cell(info, s, QStringLiteral("J3")).value("value").toString(), QStringLiteral("новая"));
+    QCOMPARE(cell(info, s, QStringLiteral("A4")).value("value").toString(), QStringLiteral("12.5"));
+    QCOMPARE(cell(info, s, QStringLiteral("A4")).value("type").toString(), QStringLiteral("s"));
+    QCOMPARE(cell(info, s, QStringLiteral("A5")).value("value").toString(), QStringLiteral("=A2*2"));
+
+    // Our own reader gets back what was written, the control character included.
+    Document again(out);
+    QVERIFY2(again.isLoaded(), qPrintable(again.errorString()));
+    QCOMPARE(again.read(1, 1).toString(), QStringLiteral("  пробелы & <теги>\nстрока\x01"));
+    QCOMPARE(again.read(2, 1).toString(), QStringLiteral("=1+2"));
+}
+
+void TestXlsxDocument::saveWithoutChangesKeepsEveryPart()
+{
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    const QString out = output(QStringLiteral("same.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+    const QJsonObject before = inspect(fixture(QStringLiteral("template.xlsx")));
+    const QJsonObject after = inspect(out);
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(after.value("package").toObject().value("hashes"),
+             before.value("package").toObject().value("hashes"));
+}
+
+void TestXlsxDocument::fillKeepsLayoutAndParts()
+{
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(doc.workbook()->setActiveSheet(i));
+        QVERIFY(doc.write(30, 3, QStringLiteral("заполнено %1").arg(i)));
+    }
+    QVERIFY(doc.workbook()->setActiveSheet(0));
+    const QString out = output(QStringLiteral("fill.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    const QJsonObject before = inspect(fixture(QStringLiteral("template.xlsx")));
+    const QJsonObject after = inspect(out);
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(after.value("sheetnames"), before.value("sheetnames"));
+    for (const QString &name : strings(before.value("sheetnames"))) {
+        QJsonObject b = sheet(before, name);
+        QJsonObject a = sheet(after, name);
+        QVERIFY(!a.isEmpty());
+        for (const char *key : {"merged", "hidden_rows", "row_heights", "col_widths", "margins", "page_setup",
+                                "fit_to_page", "tab_color", "odd_header", "odd_footer", "row_breaks",
+                                "print_area", "print_title_rows", "validations", "conditional", "state"})
+            QVERIFY2(a.value(key) == b.value(key), qPrintable(name + QLatin1Char(' ') + QLatin1String(key)));
+        QJsonObject cells = b.value("cells").toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            QVERIFY2(a.value("cells").toObject().value(it.key()) == it.value(), qPrintable(name + it.key()));
+        const QJsonObject bx = sheetXml(before, name);
+        const QJsonObject ax = sheetXml(after, name);
+        for (const char *key : {"children", "header_footer", "row_breaks_xml", "page_setup_xml", "rels"})
+            QVERIFY2(ax.value(key) == bx.value(key),
+                     qPrintable(name + QLatin1Char(' ') + QLatin1String(key)));
+    }
+    QCOMPARE(cell(after, QStringLiteral("&DEV_VCR"), QStringLiteral("C30")).value("value").toString(),
+             QStringLiteral("заполнено 2"));
+    QCOMPARE(sheet(after, QStringLiteral("Данные")).value("print_area").toString(),
+             QStringLiteral("$A$1:$H$40"));
+    QCOMPARE(sheet(after, QStringLiteral("Данные")).value("print_title_rows").toString(),
+             QStringLiteral("1:2"));
+    QCOMPARE(sheet(after, QStringLiteral("Данные")).value("dimension").toString(), QStringLiteral("A1:G30"));
+
+    // Parts the layer does not change are copied byte for byte; the stale calculation chain goes.
+    const QJsonObject bh = before.value("package").toObject().value("hashes").toObject();
+    const QJsonObject ah = after.value("package").toObject().value("hashes").toObject();
+    for (const char *part :
+         {"xl/styles.xml", "xl/theme/theme1.xml", "xl/drawings/drawing1.xml", "xl/charts/chart1.xml",
+          "xl/printerSettings/printerSettings1.bin", "xl/worksheets/sheet4.xml", "docProps/core.xml"})
+        QVERIFY2(ah.value(part) == bh.value(part), part);
+    QVERIFY(bh.contains("xl/calcChain.xml"));
+    QVERIFY(!ah.contains("xl/calcChain.xml"));
+    const QJsonObject pkg = after.value("package").toObject();
+    QVERIFY(!strings(pkg.value("overrides")).contains("/xl/calcChain.xml"));
+    QVERIFY(!strings(pkg.value("workbook_rel_types")).contains("calcChain"));
+    QVERIFY(pkg.value("zip_ok").toBool());
+}
+
+void TestXlsxDocument::renameSheet()
+{
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(doc.renameSheet(QStringLiteral("&DEV_SH Протокол"), QStringLiteral("Протокол")));
+    QVERIFY(!doc.renameSheet(QStringLiteral("&DEV_VCR"), QStringLiteral("протокол"))); // taken, any case
+    QVERIFY(!doc.renameSheet(QStringLiteral("&DEV_VCR"), QStringLiteral("a/b")));
+    QVERIFY(!doc.renameSheet(QStringLiteral("&DEV_VCR"), QString()));
+    QVERIFY(!doc.renameSheet(QStringLiteral("нет такого"), QStringLiteral("Новый")));
+    QVERIFY(doc.renameSheet(QStringLiteral("&DEV_VCR"), QStringLiteral("Свидетельство")));
+    QCOMPARE(doc.sheetNames(), QStringList({QStringLiteral("Данные"), QStringLiteral("Протокол"),
+                                            QStringLiteral("Свидетельство"), QStringLiteral("Скрытый")}));
+    QVERIFY(doc.workbook()->setActiveSheet(1));
+    QCOMPARE(doc.currentWorksheet()->sheetName(), QStringLiteral("Протокол"));
+    QCOMPARE(doc.read(1, 2).toString(), QStringLiteral("='Протокол'!A1&\"!\""));
+    QVERIFY(doc.workbook()->setActiveSheet(0));
+    const QString out = output(QStringLiteral("rename.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    const QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    QCOMPARE(strings(info.value("sheetnames")), doc.sheetNames());
+    QCOMPARE(sheet(info, QStringLiteral("Протокол")).value("print_area").toString(),
+             QStringLiteral("$A$1:$D$20"));
+    QCOMPARE(sheet(info, QStringLiteral("Свидетельство")).value("print_area").toString(),
+             QStringLiteral("$A$1:$C$10"));
+    const QJsonArray names = info.value("package").toObject().value("defined_names_xml").toArray();
+    QCOMPARE(names.size(), 4);
+    QCOMPARE(names[2].toArray()[2].toString(), QStringLiteral("'Протокол'!$A$1:$D$20"));
+    QCOMPARE(names[3].toArray()[2].toString(), QStringLiteral("'Свидетельство'!$A$1:$C$10"));
+    QCOMPARE(cell(info, QStringLiteral("Свидетельство"), QStringLiteral("B1")).value("value").toString(),
+             QStringLiteral("='Протокол'!A1"));
+    QCOMPARE(cell(info, QStringLiteral("Протокол"), QStringLiteral("B2")).value("value").toString(),
+             QStringLiteral("='Данные'!A2+1"));
+}
+
+void TestXlsxDocument::deleteSheetKeepsWorkbookConsistent()
+{
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(doc.workbook()->setActiveSheet(2));
+    QVERIFY(doc.workbook()->deleteSheet(2));
+    QCOMPARE(doc.sheetNames(), QStringList({QStringLiteral("Данные"), QStringLiteral("&DEV_SH Протокол"),
+                                            QStringLiteral("Скрытый")}));
+    QVERIFY(!doc.workbook()->deleteSheet(3));
+    QVERIFY(doc.workbook()->activeSheetIndex() < 2); // never the hidden sheet
+    QVERIFY(doc.workbook()->deleteSheet(0));
+    QCOMPARE(doc.workbook()->activeSheetIndex(), 0);
+    QCOMPARE(doc.currentWorksheet()->sheetName(), QStringLiteral("&DEV_SH Протокол"));
+    QCOMPARE(doc.read(2, 2).toString(), QStringLiteral("=#REF!A2+1"));
+    const QString out = output(QStringLiteral("delete.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    const QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    QCOMPARE(strings(info.value("sheetnames")),
+             QStringList({QStringLiteral("&DEV_SH Протокол"), QStringLiteral("Скрытый")}));
+    QCOMPARE(info.value("active").toInt(), 0);
+    QCOMPARE(sheet(info, QStringLiteral("&DEV_SH Протокол")).value("print_area").toString(),
+             QStringLiteral("$A$1:$D$20"));
+    // Names of the deleted sheets are gone; the others point at their sheets' new positions.
+    const QJsonArray names = info.value("package").toObject().value("defined_names_xml").toArray();
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(names[0].toArray()[1].toString(), QStringLiteral("0"));
+    QCOMPARE(names[0].toArray()[2].toString(), QStringLiteral("'&DEV_SH Протокол'!$A$1:$D$20"));
+    QVERIFY(sheet(info, QStringLiteral("Скрытый")).value("print_area").isNull());
+    QCOMPARE(sheet(info, QStringLiteral("Скрытый")).value("state").toString(), QStringLiteral("hidden"));
+    const QJsonObject pkg = info.value("package").toObject();
+    QVERIFY(
+        pkg.value("sheets").toObject().value("&DEV_SH Протокол").toObject().value("tab_selected").toBool());
+    // The deleted sheets' parts, their drawing, chart and printer settings are gone with them.
+    const QStringList parts = strings(pkg.value("parts"));
+    for (const char *gone :
+         {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet3.xml", "xl/drawings/drawing1.xml",
+          "xl/charts/chart1.xml", "xl/printerSettings/printerSettings1.bin", "xl/calcChain.xml"})
+        QVERIFY2(!parts.contains(gone), gone);
+    QVERIFY(parts.contains("xl/styles.xml"));
+    const QStringList overrides = strings(pkg.value("overrides"));
+    for (const QString &o : overrides)
+        QVERIFY2(parts.contains(o.mid(1)), qPrintable(o));
+}
+
+void TestXlsxDocument::lastSheetsCannotBeDeleted()
+{
+    Document single(fixture(QStringLiteral("good.xlsx")));
+    QVERIFY2(single.isLoaded(), qPrintable(single.errorString()));
+    QVERIFY(!single.workbook()->deleteSheet(0));
+    QCOMPARE(single.workbook()->sheetCount(), 1);
+
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY(doc.workbook()->deleteSheet(0));
+    QVERIFY(doc.workbook()->deleteSheet(0));
+    // Left: one visible sheet and one hidden sheet; the visible one must stay.
+    QVERIFY(!doc.workbook()->deleteSheet(0));
+    QVERIFY(doc.workbook()->deleteSheet(1));
+    QCOMPARE(doc.sheetNames(), QStringList{QStringLiteral("&DEV_VCR")});
+}
+
+void TestXlsxDocument::brokenInputs_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << "nothing-here.xlsx"
+                                  << "cannot open";
+    QTest::newRow("not a zip") << "notzip.xlsx"
+                               << "not a zip archive";
+    QTest::newRow("zip without a workbook") << "noworkbook.xlsx"
+                                            << "not a workbook";
+    QTest::newRow("workbook part missing") << "norels.xlsx"
+                                           << "no workbook part";
+    QTest::newRow("truncated sheet") << "truncatedsheet.xlsx"
+                                     << "malformed XML";
+    QTest::newRow("mismatched tags") << "badxml.xlsx"
+                                     << "malformed XML";
+    QTest::newRow("shared string out of range") << "badstring.xlsx"
+                                                << "missing shared string";
+    QTest::newRow("document type declaration") << "dtd.xlsx"
+                                               << "document type";
+    QTest::newRow("entry name leaving the package") << "traversal.xlsx"
+                                                    << "bad entry name";
+    QTest::newRow("sheet part missing") << "missingsheet.xlsx"
+                                        << "is missing";
+    QTest::newRow("truncated zip") << "truncatedzip.xlsx"
+                                   << "zip";
+}
+
+void TestXlsxDocument::brokenInputs()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    Document doc(fixture(file));
+    QVERIFY(!doc.isLoaded());
+    QVERIFY2(doc.errorString().contains(message), qPrintable(doc.errorString()));
+    QVERIFY(doc.sheetNames().isEmpty());
+    QVERIFY(doc.workbook());
+    QCOMPARE(doc.workbook()->sheetCount(), 0);
+    QVERIFY(!doc.workbook()->setActiveSheet(0));
+    QVERIFY(!doc.workbook()->deleteSheet(0));
+    QVERIFY(!doc.currentWorksheet());
+    QVERIFY(!doc.read(1, 1).isValid());
+    QVERIFY(!doc.cellAt(1, 1));
+    QVERIFY(!doc.write(1, 1, QStringLiteral("x")));
+    QVERIFY(!doc.renameSheet(QStringLiteral("Sheet"), QStringLiteral("x")));
+    const QString out = output(QStringLiteral("broken.xlsx"));
+    QVERIFY(!doc.saveAs(out));
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestXlsxDocument::saveFailsOnUnwritablePath()
+{
+    Document doc(fixture(QStringLiteral("good.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(!doc.saveAs(output(QStringLiteral("no/such/folder/out.xlsx"))));
+    QVERIFY(!doc.errorString().isEmpty());
+}
+
+void TestXlsxDocument::libreOfficeOpensResult()
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        QSKIP("libreoffice is not installed");
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY(doc.write(6, 1, QStringLiteral("заполнено")));
+    QVERIFY(doc.currentWorksheet());
+    doc.currentWorksheet()->insertRowCopies(6, 2);
+    QVERIFY(doc.renameSheet(QStringLiteral("&DEV_SH Протокол"), QStringLiteral("Протокол")));
+    QVERIFY(doc.workbook()->deleteSheet(2));
+    const QString out = output(QStringLiteral("office.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+    QTemporaryDir profile;
+    QProcess p;
+    p.start(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                     QStringLiteral("--outdir"), m_out.path(), out});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 0);
+    QFileInfo pdf(output(QStringLiteral("office.pdf")));
+    QVERIFY(pdf.exists() && pdf.size() > 1000);
+}
+
+QTEST_GUILESS_MAIN(TestXlsxDocument)
+#include "tst_xlsxdocument.moc"

@@ -1,0 +1,342 @@
+#!/usr/bin/python3
+"""Writes the workbooks the xlsx tests load, into the folder given as the only argument.
+
+Workbooks are made with openpyxl; a few are patched afterwards with zipfile to hold what
+openpyxl does not write (rich text, inline strings, shared formulas, printer settings)
+or to be broken on purpose.
+"""
+import os
+import re
+import sys
+import zipfile
+
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference
+from openpyxl.formatting.rule import CellIsRule
+from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.worksheet.pagebreak import Break
+
+OUT = sys.argv[1]
+
+
+def path(name):
+    return os.path.join(OUT, name)
+
+
+def patch(src, dst, edits, extra=None, drop=()):
+    """Copies a zip, applying edits {name: func(text) -> text} and adding extra {name: bytes}."""
+    with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            if item.filename in drop:
+                continue
+            data = zin.read(item.filename)
+            if item.filename in edits:
+                data = edits[item.filename](data.decode("utf-8")).encode("utf-8")
+            zout.writestr(item.filename, data)
+        for name, data in (extra or {}).items():
+            zout.writestr(name, data)
+
+
+def layout(ws, area):
+    ws.sheet_properties.tabColor = "FF0000"
+    ws.sheet_properties.pageSetUpPr.fitToPage = True
+    ws.page_margins.left = 0.3
+    ws.page_margins.right = 0.4
+    ws.page_margins.top = 0.5
+    ws.page_margins.bottom = 0.6
+    ws.page_margins.header = 0.2
+    ws.page_margins.footer = 0.25
+    ws.page_setup.orientation = "landscape"
+    ws.page_setup.paperSize = 9
+    ws.page_setup.fitToWidth = 1
+    ws.page_setup.fitToHeight = 0
+    ws.page_setup.scale = 80
+    ws.oddHeader.center.text = "Протокол &D"
+    ws.oddFooter.right.text = "Стр. &P из &N"
+    for r in (10, 20, 30):
+        ws.row_breaks.append(Break(id=r))
+    ws.print_area = area
+    ws.print_title_rows = "1:2"
+
+
+def template():
+    """A protocol-like template: styles, widths, heights, merges, validation, formats, chart, layout."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Данные"
+    ws["A1"] = "Привет"
+    ws["A1"].font = Font(bold=True, color="FF0000FF")
+    ws["A1"].fill = PatternFill("solid", fgColor="FFFFFF00")
+    ws["A2"] = 42
+    ws["A3"] = 3.5
+    ws["A4"] = True
+    ws["A5"] = "=A2*2"
+    ws["A6"] = "t=&CD_TEMP"
+    ws["A6"].number_format = "0.00"
+    ws["A6"].border = Border(left=Side(style="thin"), bottom=Side(style="double"))
+    ws["A6"].alignment = Alignment(horizontal="center", wrap_text=True)
+    ws["B1"] = "стереть"
+    ws["B1"].font = Font(italic=True)
+    ws["C1"] = "объединено"
+    ws.merge_cells("C1:D2")
+    ws.column_dimensions["A"].width = 25
+    ws.row_dimensions[3].height = 30
+    ws.row_dimensions[7].hidden = True
+    ws["A8"] = "под скрытой"
+    dv = DataValidation(type="list", formula1='"да,нет"', allow_blank=True)
+    ws.add_data_validation(dv)
+    dv.add("E1:E5")
+    ws.conditional_formatting.add(
+        "A2:A4", CellIsRule(operator="greaterThan", formula=["10"], fill=PatternFill("solid", bgColor="FFFFC7CE"))
+    )
+    for i in range(10, 14):
+        ws.cell(row=i, column=7, value=i)
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=7, min_row=10, max_row=13))
+    ws.add_chart(chart, "I2")
+    layout(ws, "A1:H40")
+
+    second = wb.create_sheet("&DEV_SH Протокол")
+    second["A1"] = "ссылка"
+    second["B1"] = "='&DEV_SH Протокол'!A1&\"!\""
+    second["B2"] = "='Данные'!A2+1"
+    second.print_area = "A1:D20"
+
+    third = wb.create_sheet("&DEV_VCR")
+    third["A1"] = "свидетельство"
+    third["B1"] = "='&DEV_SH Протокол'!A1"
+    third.print_area = "A1:C10"
+
+    fourth = wb.create_sheet("Скрытый")
+    fourth["A1"] = "x"
+    fourth.sheet_state = "hidden"
+    wb.active = 0
+    wb.save(path("template.xlsx"))
+
+    # A printer-settings part on the first sheet, referred to by pageSetup r:id.
+    def add_printer(text):
+        return text.replace(
+            "<pageSetup ",
+            '<pageSetup xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+            'r:id="rIdPrn1" ',
+            1,
+        )
+
+    def add_printer_rel(text):
+        return text.replace(
+            "</Relationships>",
+            '<Relationship Id="rIdPrn1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+            'relationships/printerSettings" Target="../printerSettings/printerSettings1.bin"/>'
+            "</Relationships>",
+        )
+
+    def add_printer_type(text):
+        return text.replace(
+            "</Types>",
+            '<Default Extension="bin" ContentType="application/vnd.openxmlformats-officedocument.'
+            'spreadsheetml.printerSettings"/></Types>',
+        )
+
+    def add_calc_chain(text):
+        return text.replace(
+            "</Relationships>",
+            '<Relationship Id="rIdCalc" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+            'relationships/calcChain" Target="calcChain.xml"/></Relationships>',
+        )
+
+    def add_calc_type(text):
+        return text.replace(
+            "</Types>",
+            '<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-'
+            'officedocument.spreadsheetml.calcChain+xml"/></Types>',
+        )
+
+    with zipfile.ZipFile(path("template.xlsx")) as z:
+        names = z.namelist()
+        rels = "xl/worksheets/_rels/sheet1.xml.rels"
+        root = z.read("xl/worksheets/sheet1.xml").decode()
+        if 'xmlns:r="' not in root:
+            raise SystemExit("sheet without the relationships namespace")
+    ct_edit = lambda t: add_calc_type(add_printer_type(t))
+    patch(
+        path("template.xlsx"),
+        path("template2.xlsx"),
+        {
+            "xl/worksheets/sheet1.xml": add_printer,
+            rels: add_printer_rel,
+            "[Content_Types].xml": ct_edit,
+            "xl/_rels/workbook.xml.rels": add_calc_chain,
+        },
+        {
+            "xl/printerSettings/printerSettings1.bin": bytes(range(256)) * 4,
+            "xl/calcChain.xml": '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<c r="A5" i="1"/></calcChain>',
+        },
+    )
+    assert rels in names
+    os.replace(path("template2.xlsx"), path("template.xlsx"))
+
+
+def values():
+    """Cells of every kind: rich shared strings with phonetic runs, inline strings, booleans,
+    cached formula strings, errors and a shared formula group."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Значения"
+    ws["A1"] = "plain"
+    ws["A2"] = "rich"
+    ws["A3"] = 1
+    ws["A4"] = 2
+    ws["A5"] = 3
+    wb.save(path("values_base.xlsx"))
+
+    sst = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="2" uniqueCount="2">'
+        "<si><t>plain</t></si>"
+        "<si><r><rPr><b/></rPr><t>Жир</t></r><r><t xml:space=\"preserve\"> и простой</t></r>"
+        '<rPh sb="0" eb="1"><t>ФОН</t></rPh></si></sst>'
+    )
+
+    def rels(text):
+        return text.replace(
+            "</Relationships>",
+            '<Relationship Id="rIdSst" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+            'relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>',
+        )
+
+    def types(text):
+        return text.replace(
+            "</Types>",
+            '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-'
+            'officedocument.spreadsheetml.sharedStrings+xml"/></Types>',
+        )
+
+    def sheet(text):
+        text = text.replace('<c r="A1" t="inlineStr"><is><t>plain</t></is></c>', '<c r="A1" t="s"><v>0</v></c>')
+        text = text.replace('<c r="A2" t="inlineStr"><is><t>rich</t></is></c>', '<c r="A2" t="s"><v>1</v></c>')
+        cells = (
+            '<c r="C1" t="inlineStr"><is><t>встроенный</t></is></c>'
+            '<c r="D1" t="inlineStr"><is><r><t>раз</t></r><r><rPr><i/></rPr><t>два</t></r></is></c>'
+            '<c r="E1" t="b"><v>0</v></c>'
+            '<c r="F1" t="str"><f>"a"&amp;"b"</f><v>ab</v></c>'
+            '<c r="G1" t="e"><v>#DIV/0!</v></c>'
+            '<c r="H1" t="inlineStr"><is><t>a_x0009_b</t></is></c>'
+        )
+        text = re.sub(r'(<row r="1"[^>]*>.*?)(</row>)', lambda m: m.group(1) + cells + m.group(2), text, count=1,
+                      flags=re.S)
+        shared = (
+            '<c r="B3"><f t="shared" ref="B3:B5" si="0">A3*2+$A$3</f><v>3</v></c>',
+            '<c r="B4"><f t="shared" si="0"/><v>5</v></c>',
+            '<c r="B5"><f t="shared" si="0"/><v>7</v></c>',
+        )
+        for i, c in enumerate(shared):
+            row = 3 + i
+            text = re.sub(r'(<row r="%d"[^>]*>.*?)(</row>)' % row, lambda m: m.group(1) + c + m.group(2), text,
+                          count=1, flags=re.S)
+        return text
+
+    patch(path("values_base.xlsx"), path("values.xlsx"),
+          {"xl/worksheets/sheet1.xml": sheet, "xl/_rels/workbook.xml.rels": rels, "[Content_Types].xml": types},
+          {"xl/sharedStrings.xml": sst})
+    os.remove(path("values_base.xlsx"))
+
+
+def rows():
+    """Sheets for the row copy cases; each sheet's template row is row 10."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "merged"
+    ws["A9"] = "выше"
+    for c in range(1, 6):
+        ws.cell(row=10, column=c, value="T%d" % c)
+    ws["A10"].font = Font(bold=True)
+    ws["E10"] = "=A10&B10"
+    ws.merge_cells("B10:D10")
+    ws["A11"] = "ниже1"
+    ws.merge_cells("A11:C11")
+    ws["A12"] = "ниже2"
+    ws["F12"] = "=A11&\"-\"&A12"
+    ws.merge_cells("A12:C12")
+    ws["A13"] = "ниже3"
+    ws.merge_cells("A13:C13")
+    ws["A20"] = "конец"
+    ws.cell(row=10, column=60, value="далеко")
+    ws.cell(row=11, column=60, value="далеко11")
+    ws.row_dimensions[10].height = 40
+    ws.row_dimensions[12].hidden = True
+
+    across = wb.create_sheet("across")
+    across["A9"] = "x9"
+    across["A10"] = "x10"
+    across["C10"] = "t"
+    across["A11"] = "x11"
+    across["A12"] = "x12"
+    across.merge_cells("A9:B11")
+
+    alt = wb.create_sheet("alternate")
+    alt["A5"] = "E"
+    alt["B5"] = "e5"
+    alt["A6"] = "V"
+    alt["B6"] = "v6"
+    alt["A7"] = "после"
+    alt.merge_cells("C6:D6")
+
+    last = wb.create_sheet("last")
+    last["A10"] = "только"
+    last["B10"] = 1.25
+    wb.save(path("rows_base.xlsx"))
+
+    def bare(text):
+        text = re.sub(r"<sheetPr>.*?</sheetPr>|<sheetPr/>|<sheetPr [^>]*/>", "", text, flags=re.S)
+        return re.sub(r"<pageMargins [^>]*/>", "", text)
+
+    patch(path("rows_base.xlsx"), path("rows.xlsx"), {"xl/worksheets/sheet4.xml": bare})
+    os.remove(path("rows_base.xlsx"))
+
+
+def broken():
+    with open(path("notzip.xlsx"), "wb") as f:
+        f.write(b"This is plain text, not a workbook.\n" * 10)
+    with zipfile.ZipFile(path("noworkbook.xlsx"), "w") as z:
+        z.writestr("readme.txt", "no workbook here")
+    with zipfile.ZipFile(path("norels.xlsx"), "w") as z:
+        z.writestr("[Content_Types].xml", "<Types/>")
+        z.writestr("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
+                   'relationships"><Relationship Id="r" Type="http://schemas.openxmlformats.org/officeDocument/'
+                   '2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+
+    wb = Workbook()
+    ws = wb.active
+    for r in range(1, 50):
+        ws.cell(row=r, column=1, value="строка %d" % r)
+    wb.save(path("good.xlsx"))
+
+    def cut(text):
+        return text[: len(text) // 2]
+
+    patch(path("good.xlsx"), path("truncatedsheet.xlsx"), {"xl/worksheets/sheet1.xml": cut})
+    patch(path("good.xlsx"), path("badxml.xlsx"),
+          {"xl/worksheets/sheet1.xml": lambda t: t.replace("</sheetData>", "</row></sheetData>", 1)})
+    patch(path("good.xlsx"), path("badstring.xlsx"),
+          {"xl/worksheets/sheet1.xml": lambda t: re.sub(r'<c r="A1"[^>]*>.*?</c>', '<c r="A1" t="s"><v>999</v></c>',
+                                                        t, count=1)})
+    patch(path("good.xlsx"), path("dtd.xlsx"),
+          {"xl/workbook.xml": lambda t: t.replace("<workbook", '<!DOCTYPE workbook [<!ENTITY a "aaaa">]><workbook',
+                                                  1)})
+    patch(path("good.xlsx"), path("traversal.xlsx"), {}, {"../../evil.xml": "<x/>"})
+    patch(path("good.xlsx"), path("missingsheet.xlsx"), {}, drop=("xl/worksheets/sheet1.xml",))
+    with open(path("good.xlsx"), "rb") as f:
+        data = f.read()
+    with open(path("truncatedzip.xlsx"), "wb") as f:
+        f.write(data[: len(data) * 2 // 3])
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    template()
+    values()
+    rows()
+    broken()
