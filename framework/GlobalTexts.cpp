@@ -1,5 +1,7 @@
 #include "framework/GlobalTexts.h"
 
+#include "framework/ProtocolDataLists.h"
+
 #include <QAtomicPointer>
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -23,7 +25,8 @@ void GlobalTexts::create()
     GlobalTexts *texts = new GlobalTexts();
     texts->fill();
     s_instance.storeRelease(texts);
-    // The protocol data lists are made right after the dictionary's texts exist.
+    // The history lists take their default units from the dictionary.
+    ProtocolDataLists::create();
 }
 
 GlobalTexts *GlobalTexts::instance()

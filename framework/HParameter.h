@@ -81,6 +81,8 @@ class HParameterName {
 public:
     HParameterName(const QString &name) : m_ref(&name) {}
     HParameterName(QString &&name) : m_ref(nullptr), m_temp(std::move(name)) {}
+    // Some Qt operators return const temporaries (operator+).
+    HParameterName(const QString &&name) : m_ref(nullptr), m_temp(name) {}
     HParameterName(const char *name) : m_ref(nullptr), m_temp(QString::fromUtf8(name)) {}
 
 private:
