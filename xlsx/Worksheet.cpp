@@ -242,13 +242,17 @@ void Worksheet::insertRowCopiesAt(int row, int offset, int count)
 void Worksheet::adjustMerges(int row, int insertion, int count)
 {
     const QList<CellRange> before = m_merged;
+    // All moving ranges leave first, so that a range never meets one that has yet to move.
+    QList<CellRange> moved;
     for (const CellRange &range : before) {
         if (range.firstRow() > insertion) {
             unmergeCells(range);
-            mergeCells(CellRange(range.firstRow() + count, range.firstColumn(), range.lastRow() + count,
-                                 range.lastColumn()));
+            moved.append(CellRange(range.firstRow() + count, range.firstColumn(), range.lastRow() + count,
+                                   range.lastColumn()));
         }
     }
+    for (const CellRange &range : qAsConst(moved))
+        mergeCells(range);
     for (const CellRange &range : before) {
         if (range.firstRow() != row || range.lastRow() != row)
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -34,15 +35,36 @@ inline bool makeFixtures(const QString &dir)
 }
 
 // What openpyxl and the XML of the package say about a workbook; empty when it cannot read it.
+// One reader process serves the whole test run, so that openpyxl is loaded once.
 inline QJsonObject inspect(const QString &path)
 {
-    QProcess p;
-    p.start(python(), {script(QStringLiteral("xlsx_inspect.py")), path});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning("openpyxl cannot read %s: %s", qPrintable(path), p.readAllStandardError().constData());
+    static QProcess *reader = nullptr;
+    if (!reader) {
+        reader = new QProcess;
+        reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reader->start(python(), {script(QStringLiteral("xlsx_inspect.py")), QStringLiteral("--serve")});
+        if (!reader->waitForStarted(10000))
+            return QJsonObject();
+        qAddPostRoutine([] {
+            reader->closeWriteChannel();
+            reader->waitForFinished(5000);
+            delete reader;
+            reader = nullptr;
+        });
+    }
+    reader->write(path.toUtf8() + '\n');
+    reader->waitForBytesWritten(5000);
+    while (!reader->canReadLine()) {
+        if (!reader->waitForReadyRead(60000))
+            return QJsonObject();
+    }
+    const QJsonObject result = QJsonDocument::fromJson(reader->readLine()).object();
+    if (result.contains(QStringLiteral("error"))) {
+        qWarning("openpyxl cannot read %s: %s", qPrintable(path),
+                 qPrintable(result.value(QStringLiteral("error")).toString()));
         return QJsonObject();
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return result;
 }
 
 inline QJsonObject sheet(const QJsonObject &info, const QString &name)

@@ -271,10 +271,11 @@ def rows():
     across = wb.create_sheet("across")
     across["A9"] = "x9"
     across["A10"] = "x10"
-    across["C10"] = "t"
+    across["D10"] = "t"
     across["A11"] = "x11"
     across["A12"] = "x12"
-    across.merge_cells("A9:B11")
+    across["B9"] = "слито"
+    across.merge_cells("B9:C11")
 
     alt = wb.create_sheet("alternate")
     alt["A5"] = "E"

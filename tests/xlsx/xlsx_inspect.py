@@ -2,6 +2,8 @@
 """Prints, as JSON, what openpyxl and the zip/XML structure say about a workbook.
 
 Usage: xlsx_inspect.py <workbook>
+       xlsx_inspect.py --serve   (reads one path a line, answers one JSON line each;
+                                  a workbook openpyxl cannot read gives {"error": ...})
 """
 import hashlib
 import json
@@ -75,7 +77,7 @@ def package(path):
     return out
 
 
-def main(path):
+def describe(path):
     wb = load_workbook(path)
     result = {"sheetnames": wb.sheetnames, "active": wb.index(wb.active), "defined_names": {}}
     for dn in wb.defined_names.definedName:
@@ -127,8 +129,22 @@ def main(path):
         }
     result["sheets"] = sheets
     result["package"] = package(path)
-    print(json.dumps(result, ensure_ascii=False, sort_keys=True))
+    return result
+
+
+def serve():
+    for line in sys.stdin:
+        path = line.rstrip("\n")
+        try:
+            result = describe(path)
+        except Exception as e:  # the test reports what went wrong
+            result = {"error": "%s: %s" % (type(e).__name__, e)}
+        sys.stdout.write(json.dumps(result, ensure_ascii=False, sort_keys=True) + "\n")
+        sys.stdout.flush()
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--serve":
+        serve()
+    else:
+        print(json.dumps(describe(sys.argv[1]), ensure_ascii=False, sort_keys=True))

@@ -1,0 +1,271 @@
+#include "XlsxTestTools.h"
+#include "xlsx/Document.h"
+
+#include <QJsonArray>
+
+using namespace QXlsx;
+using namespace XlsxTestTools;
+
+class TestXlsxRowCopies : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rowCopies_data();
+    void rowCopies();
+    void rowCopiesInMemory();
+    void keptElementsAsRead();
+    void keptLayoutWrittenBack();
+    void sheetWithoutKeptElements();
+
+private:
+    QString fixture(const QString &name) const { return m_dir.filePath(name); }
+    QString output(const QString &name) const { return m_out.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_out;
+};
+
+void TestXlsxRowCopies::initTestCase()
+{
+    QVERIFY(m_dir.isValid() && m_out.isValid());
+    QVERIFY(makeFixtures(m_dir.path()));
+}
+
+// Each case runs operations on one sheet of rows.xlsx, saves, and lets openpyxl read the result.
+// ops: "copies row count" or "at row offset count", separated by ";".
+// cells: "A11=T1;A20=" (an empty value: no value there); bold: cells that must be bold.
+void TestXlsxRowCopies::rowCopies_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("ops");
+    QTest::addColumn<QStringList>("merged");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<QString>("bold");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QString>("height10");
+
+    QTest::newRow("merged ranges inside and below the copied row")
+        << "merged"
+        << "copies 10 1" << QStringList{"A12:C12", "A13:C13", "A14:C14", "B10:D10", "B11:D11"}
+        << "A9=выше;A10=T1;A11=T1;B11=T2;E11==A10&B10;A12=ниже1;A13=ниже2;F13==A11&\"-\"&A12;A14=ниже3;"
+           "A20=;A21=конец;BH10=далеко;BH11=;BH12=далеко11"
+        << "A10,A11" << QStringList{"12"} << "40";
+    QTest::newRow("two copies at once")
+        << "merged"
+        << "copies 10 2" << QStringList{"A13:C13", "A14:C14", "A15:C15", "B10:D10", "B11:D11", "B12:D12"}
+        << "A11=T1;A12=T1;E12==A10&B10;A13=ниже1;A14=ниже2;A15=ниже3;A22=конец;BH11=;BH12=;BH13=далеко11"
+        << "A12" << QStringList{"12"} << "40";
+    QTest::newRow("copy inserted further down")
+        << "merged"
+        << "at 10 2 1" << QStringList{"A11:C11", "A12:C12", "A14:C14", "B10:D10", "B13:D13"}
+        << "A11=ниже1;A12=ниже2;F12==A11&\"-\"&A12;A13=T1;E13==A10&B10;A14=ниже3;A21=конец"
+        << "A13" << QStringList{"12"} << "40";
+    QTest::newRow("merged range across the copied row")
+        << "across"
+        << "copies 10 1" << QStringList{"B9:C11"} << "A9=x9;A10=x10;A11=x10;D11=t;A12=x11;A13=x12;B9=слито"
+        << "" << QStringList{} << "";
+    QTest::newRow("alternating pair of rows")
+        << "alternate"
+        << "at 5 1 1;at 6 1 1" << QStringList{"C6:D6", "C8:D8"} << "A5=E;A6=V;A7=E;A8=V;B7=e5;B8=v6;A9=после"
+        << "" << QStringList{} << "";
+    QTest::newRow("last row of the sheet")
+        << "last"
+        << "copies 10 3" << QStringList{} << "A10=только;A11=только;A13=только;B13=1.25;A14="
+        << "" << QStringList{} << "";
+    QTest::newRow("row without cells adds nothing")
+        << "merged"
+        << "copies 15 1" << QStringList{"A11:C11", "A12:C12", "A13:C13", "B10:D10"}
+        << "A11=ниже1;A20=конец;A21=;A16="
+        << "" << QStringList{"12"} << "40";
+}
+
+void TestXlsxRowCopies::rowCopies()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, ops);
+    QFETCH(QStringList, merged);
+    QFETCH(QString, cells);
+    QFETCH(QString, bold);
+    QFETCH(QStringList, hidden);
+    QFETCH(QString, height10);
+
+    Document doc(fixture(QStringLiteral("rows.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    const int index = doc.sheetNames().indexOf(sheet);
+    QVERIFY(doc.workbook()->setActiveSheet(index));
+    Worksheet *ws = doc.currentWorksheet();
+    QVERIFY(ws);
+    for (const QString &op : ops.split(QLatin1Char(';'))) {
+        const QStringList p = op.split(QLatin1Char(' '));
+        if (p[0] == QLatin1String("copies"))
+            ws->insertRowCopies(p[1].toInt(), p[2].toInt());
+        else
+            ws->insertRowCopiesAt(p[1].toInt(), p[2].toInt(), p[3].toInt());
+    }
+    const QString out = output(QStringLiteral("rows-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    const QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    const QJsonObject s = XlsxTestTools::sheet(info, sheet);
+    QCOMPARE(strings(s.value("merged")), merged);
+    for (const QString &item : cells.split(QLatin1Char(';'))) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        const QString ref = item.left(eq);
+        const QString expected = item.mid(eq + 1);
+        const QJsonValue value = cell(info, sheet, ref).value("value");
+        const QString actual = value.isDouble() ? QString::number(value.toDouble()) : value.toString();
+        QVERIFY2(actual == expected, qPrintable(ref + ": " + actual + " instead of " + expected));
+        if (expected.startsWith(QLatin1Char('=')))
+            QCOMPARE(cell(info, sheet, ref).value("type").toString(), QStringLiteral("f"));
+    }
+    for (const QString &ref : bold.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        QVERIFY2(cell(info, sheet, ref).value("bold").toBool(), qPrintable(ref));
+    // Row properties keep their row numbers: the copy of a tall row has the default height.
+    QCOMPARE(strings(s.value("hidden_rows")), hidden);
+    const QJsonObject heights = s.value("row_heights").toObject();
+    QCOMPARE(heights.value("10").isDouble() ? QString::number(heights.value("10").toDouble()) : QString(),
+             height10);
+    QCOMPARE(heights.size(), height10.isEmpty() ? 0 : 1);
+}
+
+void TestXlsxRowCopies::rowCopiesInMemory()
+{
+    Document doc(fixture(QStringLiteral("rows.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    Worksheet *ws = doc.currentWorksheet();
+    QCOMPARE(ws->sheetName(), QStringLiteral("merged"));
+    QCOMPARE(ws->dimension(), CellRange(QStringLiteral("A9:BH20")));
+    ws->insertRowCopies(10, 1);
+    // The used range takes in the moved rows and column 50.
+    QCOMPARE(ws->dimension(), CellRange(QStringLiteral("A9:BH21")));
+    QCOMPARE(ws->read(11, 5).toString(), QStringLiteral("=A10&B10"));
+    QCOMPARE(ws->cellAt(11, 1)->styleIndex(), ws->cellAt(10, 1)->styleIndex());
+    QVERIFY(ws->cellAt(11, 1)->styleIndex() > 0);
+    QVERIFY(!ws->cellAt(11, 60));
+    QVERIFY(ws->isRowHidden(12));
+    QVERIFY(!ws->isRowHidden(13));
+
+    QVERIFY(ws->setRowHidden(3, 4, true));
+    QVERIFY(ws->isRowHidden(3) && ws->isRowHidden(4));
+    QVERIFY(ws->setRowHidden(4, 4, false));
+    QVERIFY(!ws->isRowHidden(4));
+    QVERIFY(!ws->setRowHidden(5, 4, true));
+
+    // A shift that would push cells off the sheet is refused and changes nothing.
+    QVERIFY(ws->write(CellReference::MaxRow, 1, QStringLiteral("край")));
+    QVERIFY(!ws->shiftRowsDown(10, 1));
+    QCOMPARE(ws->read(21, 1).toString(), QStringLiteral("конец"));
+    ws->insertRowCopies(10, 1);
+    QCOMPARE(ws->read(21, 1).toString(), QStringLiteral("конец"));
+    QCOMPARE(ws->read(CellReference::MaxRow, 1).toString(), QStringLiteral("край"));
+}
+
+void TestXlsxRowCopies::keptElementsAsRead()
+{
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    const auto &kept = doc.currentWorksheet()->keptElements();
+    QStringList names;
+    for (const auto &node : kept)
+        names.append(node->name);
+    QCOMPARE(names, QStringList({"sheetPr", "pageMargins", "pageSetup", "headerFooter", "rowBreaks"}));
+    for (const auto &node : kept)
+        QVERIFY(!node->parent);
+
+    const KeptElement &sheetPr = *kept[0];
+    QCOMPARE(sheetPr.children.size(), size_t(3));
+    QCOMPARE(sheetPr.children[0]->name, QStringLiteral("tabColor"));
+    QCOMPARE(sheetPr.children[0]->parent, &sheetPr);
+    QCOMPARE(sheetPr.children[0]->attributes.value(0),
+             qMakePair(QStringLiteral("rgb"), QStringLiteral("00FF0000")));
+
+    const KeptElement &pageSetup = *kept[2];
+    QCOMPARE(pageSetup.attributes.value(0), qMakePair(QStringLiteral("id"), QStringLiteral("rIdPrn1")));
+    QCOMPARE(pageSetup.attributePrefixes.value(0), QStringLiteral("r"));
+
+    const KeptElement &headerFooter = *kept[3];
+    QCOMPARE(headerFooter.children[0]->name, QStringLiteral("oddHeader"));
+    QCOMPARE(headerFooter.children[0]->text, QStringLiteral("&CПротокол &D"));
+    QCOMPARE(headerFooter.children[1]->text, QStringLiteral("&RСтр. &P из &N"));
+    QVERIFY(headerFooter.children[0]->children.empty());
+
+    const KeptElement &rowBreaks = *kept[4];
+    QCOMPARE(rowBreaks.children.size(), size_t(3));
+    QCOMPARE(rowBreaks.attributes.value(0), qMakePair(QStringLiteral("count"), QStringLiteral("3")));
+    QCOMPARE(rowBreaks.children[2]->attributes.value(0),
+             qMakePair(QStringLiteral("id"), QStringLiteral("30")));
+    QVERIFY(rowBreaks.children[2]->text.isEmpty());
+
+    // Written on their own, the elements read back the same.
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement(QStringLiteral("root"));
+    writer.writeNamespace(QStringLiteral("urn:r"), QStringLiteral("r"));
+    doc.currentWorksheet()->saveKeptElements(writer, 1);
+    writer.writeEndElement();
+    QVERIFY(xml.contains(QStringLiteral("<pageMargins left=\"0.3\" right=\"0.4\"")));
+    QVERIFY(xml.contains(QStringLiteral("<oddHeader>&amp;CПротокол &amp;D</oddHeader>")));
+    QVERIFY(xml.indexOf(QStringLiteral("<pageSetup")) < xml.indexOf(QStringLiteral("<headerFooter")));
+    QVERIFY(xml.indexOf(QStringLiteral("<headerFooter")) < xml.indexOf(QStringLiteral("<rowBreaks")));
+    QVERIFY(!xml.contains(QStringLiteral("sheetPr")));
+}
+
+void TestXlsxRowCopies::keptLayoutWrittenBack()
+{
+    Document doc(fixture(QStringLiteral("template.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    doc.currentWorksheet()->insertRowCopies(6, 2);
+    QVERIFY(doc.workbook()->setActiveSheet(1));
+    QVERIFY(doc.write(3, 1, QStringLiteral("строка")));
+    QVERIFY(doc.workbook()->setActiveSheet(0));
+    const QString out = output(QStringLiteral("kept.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    const QJsonObject before = inspect(fixture(QStringLiteral("template.xlsx")));
+    const QJsonObject after = inspect(out);
+    QVERIFY(!after.isEmpty());
+    const QString data = QStringLiteral("Данные");
+    const QJsonObject x = sheetXml(after, data);
+    const QStringList children = strings(x.value("children"));
+    QCOMPARE(children.first(), QStringLiteral("sheetPr"));
+    QCOMPARE(children.last(), QStringLiteral("drawing"));
+    QVERIFY(children.indexOf("pageMargins") < children.indexOf("pageSetup"));
+    QVERIFY(children.indexOf("pageSetup") < children.indexOf("drawing"));
+    QVERIFY(children.indexOf("dataValidations") < children.indexOf("pageMargins"));
+    QCOMPARE(children.count("headerFooter"), 1);
+    QCOMPARE(x.value("header_footer"), sheetXml(before, data).value("header_footer"));
+    QCOMPARE(x.value("row_breaks_xml"), sheetXml(before, data).value("row_breaks_xml"));
+    QCOMPARE(x.value("row_breaks_xml").toObject().value("brk").toArray().size(), 3);
+    QCOMPARE(x.value("page_setup_xml"), sheetXml(before, data).value("page_setup_xml"));
+    QCOMPARE(XlsxTestTools::sheet(after, data).value("margins"),
+             XlsxTestTools::sheet(before, data).value("margins"));
+    QCOMPARE(XlsxTestTools::sheet(after, data).value("tab_color"),
+             XlsxTestTools::sheet(before, data).value("tab_color"));
+    QCOMPARE(XlsxTestTools::sheet(after, data).value("odd_header").toString(), QStringLiteral("Протокол &D"));
+    QCOMPARE(XlsxTestTools::sheet(after, data).value("odd_footer").toString(),
+             QStringLiteral("Стр. &P из &N"));
+    QCOMPARE(strings(XlsxTestTools::sheet(after, data).value("row_breaks")), QStringList({"10", "20", "30"}));
+    // A sheet without a drawing ends with the kept page-layout elements.
+    QCOMPARE(strings(sheetXml(after, QStringLiteral("&DEV_SH Протокол")).value("children")).last(),
+             QStringLiteral("pageMargins"));
+}
+
+void TestXlsxRowCopies::sheetWithoutKeptElements()
+{
+    Document doc(fixture(QStringLiteral("rows.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(doc.workbook()->setActiveSheet(3));
+    QVERIFY(doc.currentWorksheet()->keptElements().empty());
+    doc.currentWorksheet()->insertRowCopies(10, 1);
+    const QString out = output(QStringLiteral("bare.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+    const QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    QCOMPARE(strings(sheetXml(info, QStringLiteral("last")).value("children")),
+             QStringList({"dimension", "sheetViews", "sheetFormatPr", "sheetData"}));
+}
+
+QTEST_GUILESS_MAIN(TestXlsxRowCopies)
+#include "tst_xlsxrowcopies.moc"
