@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 using namespace NavuHart;
 
@@ -96,10 +97,15 @@ void TestHartRecord::resetValues()
 
 void TestHartRecord::keptFieldsSurviveReset()
 {
-    HartDeviceRecord record;
-    // A fresh record holds zero in its kept fields, not leftovers.
-    QCOMPARE(int(record.analogChannel70.channel), 0);
-    QCOMPARE(bitsOf(record.pmax), 0u);
+    // A fresh record holds zero in its kept fields, not what the heap held before
+    // (the sanitizer's allocator fills new blocks with a pattern).
+    std::unique_ptr<HartDeviceRecord> fresh(new HartDeviceRecord);
+    QCOMPARE(int(fresh->analogChannel70.channel), 0);
+    QCOMPARE(bitsOf(fresh->pmax), 0u);
+    QCOMPARE(int(fresh->dav20hConfig.bytes[10]), 0);
+    QCOMPARE(int(fresh->ejxCmd183Block[1]), 0);
+    QCOMPARE(int(fresh->pvStatus), 0);
+    HartDeviceRecord &record = *fresh;
     record.analogChannel70.channel = 1;
     record.analogChannel70.unit = 39;
     record.analogChannel70.upper = 20.0f;
