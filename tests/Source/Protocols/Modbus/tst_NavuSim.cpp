@@ -1,0 +1,365 @@
+// The calibrator simulator checked with raw frames built here from the Modbus
+// rules, independently of the master.
+
+#include "Source/Protocols/Modbus/NavuSimProcess.h"
+#include "framework/Timing.h"
+#include "support/TestSupport.h"
+
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+quint16 be(const QByteArray &b, int at)
+{
+    return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
+}
+
+// Reference CRC of the Modbus serial line, written from the standard's
+// description (shift right, polynomial 0xA001, start 0xFFFF).
+quint16 referenceCrc(const QByteArray &bytes)
+{
+    quint16 crc = 0xFFFF;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 0x0001) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+    }
+    return crc;
+}
+
+QByteArray withCrc(const QByteArray &frame)
+{
+    const quint16 crc = referenceCrc(frame);
+    return frame + char(crc & 0xFF) + char(crc >> 8);
+}
+
+double doubleOf(const QByteArray &pdu, int firstRegisterAt)
+{
+    quint64 bits = 0;
+    for (int k = 3; k >= 0; --k)
+        bits = (bits << 16) | be(pdu, firstRegisterAt + 2 * k);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+} // namespace
+
+class TestNavuSim : public QObject {
+    Q_OBJECT
+
+private:
+    NavuSimProcess m_sim;
+    TestSupport::PtyPair m_pty;
+    QTemporaryDir m_archive;
+    quint16 m_port = 0;
+    int m_fd = -1;
+    QTcpSocket m_socket;
+    quint16 m_transaction = 0;
+
+    // One Modbus TCP transaction; the response PDU, empty on no answer.
+    QByteArray tcp(const QByteArray &pdu, int waitMs = 2000)
+    {
+        const quint16 tid = ++m_transaction;
+        QByteArray frame;
+        frame.append(char(tid >> 8)).append(char(tid & 0xFF)).append('\0').append('\0');
+        frame.append(char((pdu.size() + 1) >> 8)).append(char((pdu.size() + 1) & 0xFF)).append('\x01');
+        m_socket.write(frame + pdu);
+        m_socket.flush();
+        QByteArray in;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < waitMs) {
+            if (in.size() >= 7 && in.size() >= 6 + be(in, 4))
+                break;
+            m_socket.waitForReadyRead(20);
+            in.append(m_socket.readAll());
+        }
+        if (in.size() < 7)
+            return QByteArray();
+        if (be(in, 0) != tid || be(in, 2) != 0 || quint8(in[6]) != 1)
+            return QByteArray("bad header");
+        return in.mid(7, be(in, 4) - 1);
+    }
+
+    QByteArray readH(int address, int count)
+    {
+        QByteArray pdu = hex("03");
+        pdu.append(char(address >> 8)).append(char(address & 0xFF)).append('\0').append(char(count));
+        return tcp(pdu);
+    }
+    QByteArray readI(int address, int count)
+    {
+        QByteArray pdu = hex("04");
+        pdu.append(char(address >> 8)).append(char(address & 0xFF)).append('\0').append(char(count));
+        return tcp(pdu);
+    }
+    bool writeH(int address, const QVector<quint16> &values)
+    {
+        QByteArray pdu = hex("10");
+        pdu.append(char(address >> 8)).append(char(address & 0xFF)).append('\0').append(char(values.size()));
+        pdu.append(char(2 * values.size()));
+        for (quint16 v : values)
+            pdu.append(char(v >> 8)).append(char(v & 0xFF));
+        const QByteArray r = tcp(pdu);
+        return r.size() == 5 && quint8(r[0]) == 0x10 && be(r, 3) == values.size();
+    }
+    quint16 regH(int address) { return be(readH(address, 1), 2); }
+
+    QByteArray rtu(const QByteArray &frame, int waitMs = 300)
+    {
+        tcflush(m_fd, TCIOFLUSH);
+        const ssize_t n = ::write(m_fd, frame.constData(), size_t(frame.size()));
+        if (n != frame.size())
+            return QByteArray();
+        QByteArray in;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < waitMs) {
+            char buf[300];
+            const ssize_t got = ::read(m_fd, buf, sizeof buf);
+            if (got > 0)
+                in.append(buf, int(got));
+            else
+                QThread::msleep(2);
+        }
+        return in;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.1);
+        QVERIFY(m_pty.start());
+        m_fd = ::open(m_pty.first().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(m_fd >= 0);
+        termios tio{};
+        QCOMPARE(tcgetattr(m_fd, &tio), 0);
+        cfmakeraw(&tio);
+        tcsetattr(m_fd, TCSANOW, &tio);
+        QVERIFY(m_archive.isValid());
+        QFile first(m_archive.filePath(QStringLiteral("17")));
+        QVERIFY(first.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 300; ++i)
+            first.putChar(char(i & 0xFF));
+        first.close();
+        QFile second(m_archive.filePath(QStringLiteral("18")));
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.close();
+        m_port = TestSupport::freeTcpPort();
+        QVERIFY(m_sim.start({"--tcp", QString::number(m_port), "--rtu", m_pty.second(), "--archive-dir",
+                             m_archive.path(), "--busy-ms", "500", "--hart-ms", "500"}));
+        m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(m_socket.waitForConnected(2000));
+    }
+
+    void cleanupTestCase()
+    {
+        m_socket.abort();
+        m_sim.stop();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_pty.stop();
+    }
+
+    void init() { QVERIFY(m_sim.control(QStringLiteral("clear"))); }
+
+    // The frame of the Modbus serial-line guide: read 10 holding registers from 0.
+    void rtuPublishedRequest()
+    {
+        QCOMPARE(withCrc(hex("01030000000A")), hex("01030000000AC5CD"));
+        QVERIFY(m_sim.control(QStringLiteral("set H 2 0x1234 0xABCD")));
+        const int mark = m_sim.mark();
+        const QByteArray reply = rtu(hex("01030000000AC5CD"));
+        QCOMPARE(reply.size(), 3 + 20 + 2);
+        QCOMPARE(reply.left(3), hex("010314"));
+        QCOMPARE(reply.mid(3 + 4, 4), hex("1234ABCD"));
+        QCOMPARE(reply.right(2), withCrc(reply.left(reply.size() - 2)).right(2));
+        QCOMPARE(m_sim.logSince(mark), QStringList({"3 0 10 ok"}));
+    }
+
+    void rtuRejectsBadFrames()
+    {
+        int mark = m_sim.mark();
+        QCOMPARE(rtu(hex("01030000000AC5CE")), QByteArray());      // damaged CRC
+        QCOMPARE(rtu(withCrc(hex("02030000000A"))), QByteArray()); // another unit
+        QCOMPARE(m_sim.logSince(mark), QStringList({"- - - bad-crc", "- - - other-unit:2"}));
+        // The line recovers for the next good frame; an unknown function gets exception 01.
+        QCOMPARE(rtu(withCrc(hex("010400010001"))), withCrc(hex("010402004E")));
+        QCOMPARE(rtu(withCrc(hex("0107")), 400), withCrc(hex("018701")));
+    }
+
+    void tcpFrames()
+    {
+        m_transaction = 0x1233;
+        QByteArray pdu = readI(1, 9);
+        QCOMPARE(pdu, hex("0412004E00410056005500"
+                          "2D0037003700300030"));
+        QCOMPARE(tcp(hex("2B0E0100")), hex("AB01"));         // unknown function
+        QCOMPARE(tcp(hex("0300000000")), hex("8303"));       // zero registers
+        QCOMPARE(tcp(hex("030000007E")), hex("8303"));       // 126 registers
+        QCOMPARE(tcp(hex("10000000010300")), hex("9003"));   // byte count mismatch
+        QCOMPARE(tcp(hex("04FFFF0002")), hex("8402"));       // past the last address
+        QCOMPARE(tcp(hex("0600200102")), hex("0600200102")); // single write echoed
+        QCOMPARE(regH(0x20), quint16(0x0102));
+    }
+
+    void faults()
+    {
+        QVERIFY(m_sim.control(QStringLiteral("exception 6 1")));
+        QCOMPARE(readH(0, 1), hex("8306"));
+        QVERIFY(m_sim.control(QStringLiteral("short 1 4")));
+        QCOMPARE(readH(0, 2).size(), 6);        // function 04 only
+        QCOMPARE(readI(1, 2), hex("0402004E")); // one register too few
+        QVERIFY(m_sim.control(QStringLiteral("silence 1")));
+        QCOMPARE(tcp(hex("0300000001"), 200), QByteArray());
+        QVERIFY(m_sim.control(QStringLiteral("identity NAVU-7701")));
+        QCOMPARE(readI(9, 1), hex("04020031"));
+        QVERIFY(m_sim.control(QStringLiteral("identity NAVU-7700")));
+        QVERIFY(!m_sim.control(QStringLiteral("busy sideways")));
+        QVERIFY(!m_sim.control(QStringLiteral("frobnicate")));
+    }
+
+    void droppedConnection()
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(s.waitForConnected(2000));
+        QVERIFY(m_sim.control(QStringLiteral("drop 1")));
+        s.write(hex("000100000006010300000001"));
+        QVERIFY(TestSupport::waitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 2000));
+    }
+
+    void commandsAndBusy_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("busy");
+        QTest::addColumn<int>("busyAfter");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("measurement") << 7 << "ok" << 0 << 5;
+        QTest::newRow("reproduction") << 8 << "ok" << 0 << 6;
+        QTest::newRow("HART") << 9 << "ok" << 0 << 7;
+        QTest::newRow("verification") << 10 << "ok" << 0 << 8;
+        QTest::newRow("calibration") << 4 << "ok" << 0 << 4;
+        QTest::newRow("leave") << 3 << "ok" << 0 << 0;
+        QTest::newRow("unknown command") << 99 << "ok" << 2 << -1;
+        QTest::newRow("busy error") << 1 << "error" << 2 << -1;
+        QTest::newRow("busy stuck") << 2 << "stuck" << 1 << -1;
+    }
+    void commandsAndBusy()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, busy);
+        QFETCH(int, busyAfter);
+        QFETCH(int, mode);
+        QVERIFY(m_sim.control(QStringLiteral("busy ") + busy));
+        QVERIFY(m_sim.control(QStringLiteral("set I 0 5")));
+        QVERIFY(writeH(0, {quint16(command)}));
+        QCOMPARE(regH(1), quint16(1)); // busy right after the command
+        QTest::qWait(Timing::ms(500) + 30);
+        QCOMPARE(regH(1), quint16(busyAfter));
+        QCOMPARE(int(be(readI(0, 1), 2)), mode < 0 ? 5 : mode);
+    }
+
+    void liveValuesChange()
+    {
+        const QByteArray a = readI(80, 57);
+        const QByteArray b = readI(80, 57);
+        QCOMPARE(a.size(), 2 + 114);
+        QCOMPARE(be(a, 2), quint16(0x0005)); // channels 1 and 2 active
+        QVERIFY(doubleOf(a, 2 + 2 * 2) != doubleOf(b, 2 + 2 * 2));
+        QVERIFY(doubleOf(a, 2 + 2 * 12) != doubleOf(b, 2 + 2 * 12));
+    }
+
+    void externalSensorSelection()
+    {
+        QVERIFY(m_sim.control(QStringLiteral("set I 144 0x0305")));
+        QVERIFY(writeH(1025, {2}));
+        const QByteArray r = readI(144, 11);
+        QCOMPARE(be(r, 2), quint16(0x0305));
+        QCOMPARE(doubleOf(r, 2 + 2 * 2), 22.0);
+        QCOMPARE(doubleOf(r, 2 + 2 * 7), 32.0);
+    }
+
+    void nameListSelector()
+    {
+        QVERIFY(m_sim.control(QStringLiteral("names2 кПа;МПа")));
+        QCOMPARE(regH(1486), quint16(2));
+        QVERIFY(writeH(1487, {1}));
+        const QByteArray r = readH(1488, 4);
+        QCOMPARE(r.mid(2), hex("9CD09FD0B0D00000")); // "М" "П" "а" low byte first, then the end
+    }
+
+    void thermocoupleWindows()
+    {
+        QVERIFY(writeH(1441, {1}));
+        QVERIFY(writeH(1442, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 3}));
+        QVERIFY(writeH(1459, {2}));
+        QVERIFY(writeH(1460, {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}));
+        QVERIFY(writeH(1441, {0}));
+        QCOMPARE(regH(1442), quint16(0));
+        QCOMPARE(regH(1458), quint16(0));
+        QVERIFY(writeH(1441, {1}));
+        QCOMPARE(regH(1442), quint16(1));
+        QCOMPARE(regH(1458), quint16(3));
+        QVERIFY(writeH(1459, {2}));
+        QCOMPARE(regH(1471), quint16(32));
+        QVERIFY(writeH(1473, {4}));
+        QVERIFY(writeH(1474, {7}));
+        QVERIFY(writeH(1473, {0}));
+        QCOMPARE(regH(1474), quint16(0));
+        QVERIFY(writeH(1473, {4}));
+        QCOMPARE(regH(1474), quint16(7));
+    }
+
+    void hartRelay()
+    {
+        QVERIFY(writeH(1536, {0x0282, 0x0B00, 0x00FF}));
+        QVERIFY(writeH(2048, {5}));
+        QCOMPARE(regH(1536), quint16(0)); // no answer yet
+        QTest::qWait(Timing::ms(500) + 30);
+        const QByteArray r = readH(1536, 5);
+        QCOMPARE(be(r, 2), quint16(1));
+        QCOMPARE(be(r, 4), quint16(5));
+        QCOMPARE(r.mid(6), hex("02820B0000FF")); // the request comes back
+        QCOMPARE(regH(1540), quint16(0x00FF));
+        QVERIFY(m_sim.control(QStringLiteral("hart silent")));
+        QVERIFY(writeH(2048, {5}));
+        QTest::qWait(Timing::ms(500) + 30);
+        QCOMPARE(regH(1536), quint16(0));
+    }
+
+    void archiveWindow()
+    {
+        QVERIFY(writeH(0, {12}));
+        QCOMPARE(readH(2304, 2).mid(2), hex("00020000")); // two files, lowest word first
+        QVERIFY(writeH(2306, {0, 0}));
+        QByteArray r = readH(2310, 5);
+        QCOMPARE(r.mid(2, 4), hex("012C0000"));  // 300 bytes
+        QCOMPARE(r.mid(6), hex("003100370000")); // "17", ended
+        QVERIFY(writeH(2308, {250, 0}));
+        r = readH(2336, 125);
+        QCOMPARE(r.size(), 2 + 250);
+        // Byte 2k in the low half of register k: 250, 251 -> 0xFBFA.
+        QCOMPARE(be(r, 2), quint16(0xFBFA));
+        QCOMPARE(be(r, 2 + 2 * 24), quint16(0x2B2A)); // bytes 298 (0x2A) and 299 (0x2B)
+        QCOMPARE(be(r, 2 + 2 * 25), quint16(0));      // past the end
+        QVERIFY(writeH(2306, {1, 0}));
+        QCOMPARE(readH(2310, 2).mid(2), hex("00000000"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNavuSim)
+#include "tst_NavuSim.moc"
