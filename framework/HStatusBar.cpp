@@ -1,0 +1,58 @@
+#include "framework/HStatusBar.h"
+
+#include "framework/GlobalTexts.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+QPointer<HStatusBar> g_statusBar;
+
+HStatusBar::ConnectionHook &connectionHook()
+{
+    static HStatusBar::ConnectionHook hook;
+    return hook;
+}
+
+QString text(QString GlobalTexts::*member, const char *fallback)
+{
+    GlobalTexts *texts = GlobalTexts::instance();
+    return texts ? texts->*member : QString::fromUtf8(fallback);
+}
+} // namespace
+
+HStatusBar::HStatusBar(QWidget *parent) : QStatusBar(parent)
+{
+    m_state = new QLabel(this);
+    m_state->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    addWidget(m_state, 0);
+    fitStateLabel();
+    onConnectionChanged(false);
+    g_statusBar = this;
+}
+
+HStatusBar::~HStatusBar() = default;
+
+HStatusBar *HStatusBar::instance()
+{
+    return g_statusBar.data();
+}
+
+void HStatusBar::setConnectionHook(const ConnectionHook &hook)
+{
+    connectionHook() = hook;
+}
+
+void HStatusBar::fitStateLabel()
+{
+    m_state->setFixedWidth(
+        fontMetrics().horizontalAdvance(text(&GlobalTexts::strLinkUp, "Связь установлена")) + 10);
+}
+
+void HStatusBar::onConnectionChanged(bool state)
+{
+    m_state->setText(state ? text(&GlobalTexts::strLinkUp, "Связь установлена")
+                           : text(&GlobalTexts::strLinkDown, "Нет связи"));
+    if (connectionHook())
+        connectionHook()(state);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStatusBar>
+
+#include <functional>
+
+class QLabel;
+
+// The main window's status bar: the calibrator connection state at its left.
+// The main window connects the calibrator's connection signal to
+// onConnectionChanged; the tables that follow the connection state register
+// their refresh as the connection hook.
+class HStatusBar : public QStatusBar {
+    Q_OBJECT
+
+public:
+    explicit HStatusBar(QWidget *parent);
+    ~HStatusBar() override;
+
+    // The status bar; null before one exists.
+    static HStatusBar *instance();
+
+    // Runs after every state change shown (e.g. refreshes the device
+    // information and settings tables).
+    using ConnectionHook = std::function<void(bool state)>;
+    static void setConnectionHook(const ConnectionHook &hook);
+
+    // State label width: "Связь установлена" in the bar's font + 10 pixels.
+    void fitStateLabel();
+    QLabel *stateLabel() const { return m_state; }
+
+public slots:
+    void onConnectionChanged(bool state);
+
+private:
+    QLabel *m_state;
+};

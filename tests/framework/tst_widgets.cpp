@@ -1,0 +1,412 @@
+// Page base and its factories, the tab widget, buttons, splitter, status bar,
+// caption header and the value display, driven headless with QTest events.
+#include "framework/DisplayVrValue.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButton.h"
+#include "framework/HParameter.h"
+#include "framework/HSplitter.h"
+#include "framework/HStatusBar.h"
+#include "framework/HTabWidget.h"
+#include "framework/HTableView.h"
+#include "framework/HWidgetHeader.h"
+#include "framework/IconSet.h"
+#include "framework/LayoutBuilder.h"
+#include "framework/PrField.h"
+#include "framework/Settings.h"
+#include "framework/StyleSet.h"
+#include "framework/Tab.h"
+#include "framework/TabId.h"
+
+#include "OffscreenLeaks.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+// Receives the page controls' signals and remembers the sender's button id.
+class Receiver : public QObject {
+    Q_OBJECT
+public:
+    int presses = 0;
+    int changes = 0;
+    int lastId = -1;
+public slots:
+    void onButtonPressed()
+    {
+        ++presses;
+        if (auto *b = qobject_cast<HButton *>(sender()))
+            lastId = b->id();
+    }
+    void onChanged() { ++changes; }
+};
+
+void setLocale(const QString &name)
+{
+    *GlobalTexts::instance()->locale() = QLocale(name);
+}
+
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// A page that builds itself through the factories, the way pages do.
+class SamplePage : public Tab {
+public:
+    SamplePage(QObject *receiver, QAbstractItemModel *model, ParameterDouble *p, QWidget *parent)
+        : Tab(QStringLiteral("Настройки"), TabId::Settings, parent)
+    {
+        createButtonBar();
+        setLayoutTarget(buttonBar());
+        setLayoutReceiver(receiver, SLOT(onButtonPressed()));
+        read = addButton(QStringLiteral("Считать"), 3, IconSet::instance()->iconRead);
+        write = addButton(QStringLiteral("Записать"), 4, IconSet::instance()->iconWrite);
+        fitIconButtonToText(read);
+        fitIconButtonToText(write);
+        setLayoutReceiver(receiver, SLOT(onChanged()));
+        field = addField(p);
+        setLayoutTarget(contentWidget());
+        table = addTable(model);
+    }
+    HButton *read, *write;
+    PrField *field;
+    HTableView *table;
+};
+} // namespace
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        GlobalTexts::create();
+        StyleSet::create();
+        LayoutBuilder::create();
+        IconSet::instance()->load();
+    }
+    void cleanup() { setLocale(QStringLiteral("C")); }
+
+    void factoriesConnectToTheReceiver()
+    {
+        Receiver r;
+        QStandardItemModel model(2, 2);
+        ParameterDouble p(QStringLiteral("Период"), 0, 100);
+        SamplePage page(&r, &model, &p, nullptr);
+        QVERIFY(page.buttonBar());
+        QCOMPARE(page.read->parent(), page.buttonBar());
+        QCOMPARE(page.table->parent(), page.contentWidget());
+        QCOMPARE(page.table->model(), &model);
+        QCOMPARE(page.table->editTriggers(), QAbstractItemView::AllEditTriggers);
+        QCOMPARE(page.table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QTest::mouseClick(page.write, Qt::LeftButton);
+        QCOMPARE(r.presses, 1);
+        QCOMPARE(r.lastId, 4);
+        // The field went to the receiver's other slot.
+        auto *line = page.field->findChild<QLineEdit *>();
+        line->selectAll();
+        QTest::keyClicks(line, "12");
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(r.changes, 1);
+        QCOMPARE(p.value(), 12.0);
+        // The header height of the new table went into the style set.
+        QCOMPARE(StyleSet::instance()->headerHeight, page.table->horizontalHeader()->geometry().height());
+    }
+
+    void unconnectedAfterReceiverCleared()
+    {
+        Receiver r;
+        QWidget target;
+        auto *grid = new QGridLayout(&target);
+        ParameterInt p(QStringLiteral("n"), 0, 10);
+        Tab page(QStringLiteral("Стр."), 0, nullptr);
+        Tab::setLayoutTarget(&target);
+        Tab::setLayoutReceiver(&r, SLOT(onButtonPressed()));
+        Tab::setLayoutReceiver(nullptr, QString());
+        HButton *member = page.addButton(QStringLiteral("А"), 1);
+        PrField *field = Tab::addField(&p);
+        HButton *fixed = Tab::addButton(QStringLiteral("Б"), 2, &r, SLOT(onButtonPressed()));
+        // An empty grid counts one row, so the first control goes to row 1.
+        QCOMPARE(grid->itemAtPosition(1, 0)->widget(), member);
+        QCOMPARE(grid->itemAtPosition(2, 0)->widget(), field);
+        QCOMPARE(grid->itemAtPosition(3, 0)->widget(), fixed);
+        QTest::mouseClick(member, Qt::LeftButton);
+        QCOMPARE(r.presses, 0);
+        QTest::mouseClick(fixed, Qt::LeftButton);
+        QCOMPARE(r.presses, 1);
+        QCOMPARE(r.lastId, 2);
+    }
+
+    void targetWithoutLayout()
+    {
+        QWidget target;
+        ParameterInt p(QStringLiteral("n"), 0, 10);
+        Tab::setLayoutTarget(&target);
+        PrField *field = Tab::addField(&p);
+        QCOMPARE(field->parentWidget(), &target);
+        QVERIFY(!target.layout());
+        QVERIFY(!Tab::addSpacer(QSizePolicy::Expanding));
+    }
+
+    void buttonBarPosition_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("barRow");
+        QTest::addColumn<int>("bottomMargin");
+        QTest::newRow("top") << 0 << 0 << 1;
+        QTest::newRow("bottom") << 1 << 1 << 5;
+    }
+    void buttonBarPosition()
+    {
+        QFETCH(int, position);
+        QFETCH(int, barRow);
+        QFETCH(int, bottomMargin);
+        Settings::create(nullptr);
+        Settings::instance()->txtBtBar = uchar(position);
+        Tab page(QStringLiteral("Стр."), 0, nullptr);
+        page.createButtonBar();
+        QWidget *bar = page.buttonBar();
+        page.createButtonBar();
+        QCOMPARE(page.buttonBar(), bar);
+        auto *grid = qobject_cast<QGridLayout *>(page.layout());
+        QCOMPARE(grid->itemAtPosition(barRow, 0)->widget(), bar);
+        QCOMPARE(grid->itemAtPosition(1 - barRow, 0)->widget(), page.contentWidget());
+        QCOMPARE(bar->layout()->contentsMargins(), QMargins(1, 1, 1, bottomMargin));
+        Settings::instance()->txtBtBar = 0;
+    }
+
+    void splitterStretch_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("stretchFirst");
+        QTest::addColumn<int>("stretchSecond");
+        QTest::newRow("defaults") << -1 << -1 << 1 << 3;
+        QTest::newRow("first given") << 2 << -1 << 2 << 3;
+    }
+    void splitterStretch()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, stretchFirst);
+        QFETCH(int, stretchSecond);
+        Tab page(QStringLiteral("Стр."), 0, nullptr);
+        Tab::setLayoutTarget(page.contentWidget());
+        auto *a = new QWidget, *b = new QWidget;
+        HSplitter *s = page.addSplitter(a, b, first, second);
+        QCOMPARE(s->parentWidget(), page.contentWidget());
+        QCOMPARE(a->sizePolicy().horizontalStretch(), stretchFirst);
+        QCOMPARE(b->sizePolicy().horizontalStretch(), stretchSecond);
+        QVERIFY(!s->childrenCollapsible());
+    }
+
+    void splitterFirstSize()
+    {
+        HSplitter s(Qt::Horizontal, nullptr);
+        s.setHandleWidth(4);
+        s.addWidget(new QWidget);
+        s.resize(804, 50);
+        s.show();
+        s.setFirstSize(200);
+        QCOMPARE(s.sizes().size(), 1);
+        s.addWidget(new QWidget);
+        s.setSizes({300, 500});
+        QCOMPARE(s.sizes(), QList<int>({300, 500}));
+        s.setFirstSize(0);
+        QCOMPARE(s.sizes(), QList<int>({300, 500}));
+        s.setFirstSize(200);
+        QCOMPARE(s.sizes(), QList<int>({200, 600}));
+    }
+
+    void fitTableHeight()
+    {
+        QStandardItemModel empty(0, 2), three(3, 2);
+        HTableView view;
+        view.setModel(&empty);
+        Tab::fitTableHeight(&view);
+        QCOMPARE(view.height(), view.horizontalHeader()->height());
+        view.setModel(&three);
+        Tab::fitTableHeight(&view);
+        QCOMPARE(view.height(),
+                 view.horizontalHeader()->height() + 3 * view.verticalHeader()->defaultSectionSize() + 2);
+    }
+
+    void tabWidget()
+    {
+        HTabWidget tabs;
+        QList<Tab *> pages;
+        const uchar ids[] = {TabId::Settings, TabId::Connection, TabId::Measure,
+                             TabId::Archive,  TabId::GrResults,  TabId::Measure};
+        for (uchar id : ids) {
+            pages.append(new Tab(QStringLiteral("Страница %1").arg(id), id, nullptr));
+            tabs.addTab(pages.last());
+        }
+        QCOMPARE(tabs.count(), 6);
+        QCOMPARE(tabs.tabText(2), QStringLiteral("Страница 4"));
+        QVERIFY(!tabs.tab(TabId::CalibAuto));
+        QCOMPARE(tabs.tab(TabId::Measure), pages.at(2));
+        tabs.setConnected(false);
+        QVERIFY(!pages.at(0)->isEnabled());
+        QVERIFY(pages.at(1)->isEnabled());
+        QVERIFY(!pages.at(2)->isEnabled());
+        QVERIFY(pages.at(3)->isEnabled());
+        QVERIFY(pages.at(4)->isEnabled());
+        QVERIFY(!pages.at(5)->isEnabled());
+        tabs.setConnected(true);
+        QVERIFY(pages.at(0)->isEnabled());
+    }
+
+    void clipboardAndStatusBar()
+    {
+        Tab::copyToClipboard(QStringLiteral("12,345"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12,345"));
+        QVERIFY(!HStatusBar::instance());
+        QList<bool> seen;
+        HStatusBar::setConnectionHook([&seen](bool state) { seen.append(state); });
+        {
+            HStatusBar bar(nullptr);
+            QCOMPARE(HStatusBar::instance(), &bar);
+            QCOMPARE(bar.stateLabel()->text(), QStringLiteral("Нет связи"));
+            QCOMPARE(bar.stateLabel()->width(),
+                     bar.fontMetrics().horizontalAdvance(QStringLiteral("Связь установлена")) + 10);
+            bar.onConnectionChanged(true);
+            QCOMPARE(bar.stateLabel()->text(), QStringLiteral("Связь установлена"));
+            QCOMPARE(seen, QList<bool>({false, true}));
+            Tab::copyToClipboard(QStringLiteral("7"));
+            QCOMPARE(bar.currentMessage(), QStringLiteral("Значение сохранено в буфер обмена"));
+        }
+        QVERIFY(!HStatusBar::instance());
+        HStatusBar::setConnectionHook({});
+    }
+
+    void buttonIdAndHighlight()
+    {
+        HButton b(QStringLiteral("Подключить"), 5, IconSet::instance()->iconConnect, nullptr);
+        QCOMPARE(b.id(), uchar(5));
+        QCOMPARE(b.iconSize(), IconSet::instance()->iconSize);
+        QVERIFY(!b.icon().isNull());
+        b.setIdAndText(6, QStringLiteral("Отключить"));
+        QCOMPARE(b.id(), uchar(6));
+        QCOMPARE(b.text(), QStringLiteral("Отключить"));
+        b.resize(120, 40);
+        b.setHighlighted(true);
+        QVERIFY(b.isHighlighted());
+        const QImage on = b.grab().toImage();
+        QCOMPARE(on.pixelColor(0, 0), QColor(255, 163, 26));
+        b.setHighlighted(false);
+        QVERIFY(on != b.grab().toImage());
+    }
+
+    void headerPlacesItsChild()
+    {
+        HWidgetHeader header(QStringLiteral("Параметры поверки"), nullptr);
+        auto *child = new QWidget(&header);
+        header.setWidget(child);
+        header.resize(300, 200);
+        header.show();
+        QCOMPARE(child->geometry(), QRect(0, header.barHeight(), 300, 200 - header.barHeight()));
+        QCOMPARE(header.minimumHeight(), StyleSet::instance()->headerHeight);
+    }
+
+    void displayShowsDashUntilSet()
+    {
+        DisplayVrValue d(QStringLiteral("Эталон"), 2, nullptr);
+        QCOMPARE(d.valueText(), QStringLiteral("-"));
+        d.setUnits(QStringLiteral("°C"));
+        d.setValue(21.5);
+        QCOMPARE(d.valueText(), QStringLiteral("21.5 °C"));
+        QSignalSpy changed(&d, &DisplayVrValue::signalValueChanged);
+        d.setEditable(true);
+        QCOMPARE(d.value(), 10.0);
+        d.setValue(3);
+        d.setEditable(true);
+        QCOMPARE(d.value(), 3.0);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void displayClickNotEditable()
+    {
+        DisplayVrValue d(QStringLiteral("Измерение"), 1, nullptr);
+        d.resize(300, 120);
+        QSignalSpy clicked(&d, &DisplayVrValue::signalClicked);
+        QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(100, 80));
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(!d.editor()->isActive());
+    }
+
+    // Typed texts in the in-place editor, and Return on the untouched text.
+    void displayEditor_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("emitted");
+        QTest::addColumn<double>("value");
+        QTest::newRow("comma typed") << "ru_RU" << 10.0 << "12,5" << int(Qt::Key_Return) << true << 12.5;
+        QTest::newRow("point typed, comma locale")
+            << "ru_RU" << 10.0 << "12.5" << int(Qt::Key_Enter) << true << 12.5;
+        QTest::newRow("point typed") << "C" << 10.0 << "0.125" << int(Qt::Key_Return) << true << 0.125;
+        QTest::newRow("escape") << "ru_RU" << 10.0 << "99" << int(Qt::Key_Escape) << false << 10.0;
+        QTest::newRow("does not convert") << "ru_RU" << 10.0 << "-" << int(Qt::Key_Return) << true << 0.0;
+        QTest::newRow("untouched, group separators")
+            << "ru_RU" << 1234.5 << "" << int(Qt::Key_Return) << true << 1234.5;
+        QTest::newRow("untouched, large")
+            << "ru_RU" << -2500000.25 << "" << int(Qt::Key_Return) << true << -2500000.25;
+        QTest::newRow("untouched dash keeps no value")
+            << "ru_RU" << double(NAN) << "" << int(Qt::Key_Return) << false << double(NAN);
+        QTest::newRow("appended to a large value") << "ru_RU" << 1234.5
+                                                   << "\x01"
+                                                      "6"
+                                                   << int(Qt::Key_Return) << true << 1234.56;
+    }
+    void displayEditor()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, start);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(bool, emitted);
+        QFETCH(double, value);
+        setLocale(locale);
+        DisplayVrValue d(QStringLiteral("Ручной ввод"), 3, nullptr);
+        d.resize(400, 150);
+        d.show();
+        d.setEditable(true);
+        d.setValue(start);
+        QSignalSpy changed(&d, &DisplayVrValue::signalValueChanged);
+        QTest::mouseClick(&d, Qt::LeftButton, {}, d.valueArea().center());
+        DisplayVrValueEdit *edit = d.editor();
+        QVERIFY(edit->isActive());
+        QVERIFY(edit->isVisible());
+        if (typed.startsWith(QChar(1))) {
+            edit->end(false);
+            typeText(edit, typed.mid(1));
+        } else if (!typed.isEmpty()) {
+            QCOMPARE(edit->selectedText(), edit->text());
+            typeText(edit, typed);
+        }
+        QTest::keyClick(edit, Qt::Key(key));
+        QVERIFY(!edit->isActive());
+        QCOMPARE(changed.count(), emitted ? 1 : 0);
+        if (emitted)
+            QCOMPARE(changed.at(0).at(0).toDouble(), value);
+        if (std::isnan(value))
+            QVERIFY(std::isnan(d.value()));
+        else
+            QCOMPARE(d.value(), value);
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
