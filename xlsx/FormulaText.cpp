@@ -135,7 +135,7 @@ QString shifted(const QString &formula, int rows, int columns)
 {
     if (rows == 0 && columns == 0)
         return formula;
-    static const QRegularExpression ref(QStringLiteral("^(\\$?)([A-Za-z]{1,3})(\\$?)([0-9]{1,7})$"));
+    const QRegularExpression ref(QStringLiteral("^(\\$?)([A-Za-z]{1,3})(\\$?)([0-9]{1,7})$"));
     return walk(formula, nullptr, [&](const QString &token) {
         const QRegularExpressionMatch m = ref.match(token);
         if (!m.hasMatch())
@@ -189,8 +189,8 @@ bool refersToSheet(const QString &formula, const QString &sheetName)
 
 QString quotedSheetName(const QString &name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
-    static const QRegularExpression cellLike(QStringLiteral("^[A-Za-z]{1,3}[0-9]+$|^[Rr][0-9]*[Cc][0-9]*$"));
+    const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    const QRegularExpression cellLike(QStringLiteral("^[A-Za-z]{1,3}[0-9]+$|^[Rr][0-9]*[Cc][0-9]*$"));
     if (plain.match(name).hasMatch() && !cellLike.match(name).hasMatch())
         return name;
     QString quoted = name;
@@ -198,27 +198,39 @@ QString quotedSheetName(const QString &name)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// Whether text holds "_xHHHH_" at position i.
+static bool isEscapeAt(const QString &text, int i)
+{
+    if (i + 7 > text.size() || text[i] != QLatin1Char('_') || text[i + 1] != QLatin1Char('x') ||
+        text[i + 6] != QLatin1Char('_'))
+        return false;
+    for (int k = i + 2; k < i + 6; ++k) {
+        const ushort u = text[k].unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+
 QString decodeEscapes(const QString &text)
 {
     if (!text.contains(QLatin1String("_x")))
         return text;
-    static const QRegularExpression esc(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
     QString out;
-    int last = 0;
-    QRegularExpressionMatchIterator it = esc.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.midRef(last, m.capturedStart() - last);
-        out += QChar(ushort(m.captured(1).toUInt(nullptr, 16)));
-        last = m.capturedEnd();
+    out.reserve(text.size());
+    for (int i = 0; i < text.size();) {
+        if (isEscapeAt(text, i)) {
+            out += QChar(ushort(text.midRef(i + 2, 4).toUInt(nullptr, 16)));
+            i += 7;
+        } else {
+            out += text[i++];
+        }
     }
-    out += text.midRef(last);
     return out;
 }
 
 QString encodeEscapes(const QString &text)
 {
-    static const QRegularExpression literal(QStringLiteral("_x[0-9A-Fa-f]{4}_"));
     QString out;
     out.reserve(text.size());
     const int n = text.size();
@@ -236,20 +248,13 @@ QString encodeEscapes(const QString &text)
         } else if (ch.isLowSurrogate()) {
             bad = true;
         }
-        if (bad) {
-            out += QStringLiteral("_x%1_")
-                       .arg(u, 4, 16, QLatin1Char('0'))
-                       .toUpper()
-                       .replace(QLatin1String("_X"), QLatin1String("_x"));
-            continue;
-        }
-        if (u == '_' &&
-            literal.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption)
-                .hasMatch()) {
-            out += QStringLiteral("_x005F_");
-            continue;
-        }
-        out += ch;
+        if (bad)
+            out += QStringLiteral("_x") + QStringLiteral("%1").arg(u, 4, 16, QLatin1Char('0')).toUpper() +
+                   QLatin1Char('_');
+        else if (isEscapeAt(text, i))
+            out += QStringLiteral("_x005F_"); // a literal escape-like text stays literal
+        else
+            out += ch;
     }
     return out;
 }

@@ -14,8 +14,8 @@ class Package {
 public:
     // Bounds on what a package may hold; larger inputs are refused.
     static constexpr qint64 MaxFileSize = 256LL * 1024 * 1024;
-    static constexpr qint64 MaxPartSize = 128LL * 1024 * 1024;
-    static constexpr qint64 MaxTotalSize = 512LL * 1024 * 1024;
+    static constexpr qint64 MaxPartSize = 64LL * 1024 * 1024;
+    static constexpr qint64 MaxTotalSize = 256LL * 1024 * 1024;
     static constexpr int MaxParts = 10000;
 
     bool load(const QString &path, QString *error);

@@ -275,6 +275,11 @@ bool Workbook::loadWorkbookPart(QString *error)
                 sheet.namespaces = Xml::namespaces(r);
                 sheet.name = Xml::attribute(sheet.attributes, QStringLiteral("name"));
                 sheet.relationshipId = Xml::attribute(sheet.attributes, QStringLiteral("id"), relNs);
+                for (const XmlAttribute &a : sheet.attributes) {
+                    if (sheet.relationshipId.isEmpty() && a.name == QLatin1String("id") &&
+                        !a.namespaceUri.isEmpty())
+                        sheet.relationshipId = a.value; // strict documents name the namespace otherwise
+                }
                 const QString state = Xml::attribute(sheet.attributes, QStringLiteral("state"));
                 sheet.hidden = state == QLatin1String("hidden") || state == QLatin1String("veryHidden");
                 m_sheets.push_back(std::move(sheet));
@@ -482,7 +487,8 @@ bool Workbook::save(const QString &path, QString *error) const
     package.setData(m_workbookPart, workbookXml());
     if (!m_removedRelationships.isEmpty())
         collectGarbage(package);
-    package.setData(QStringLiteral("[Content_Types].xml"), contentTypesXml(package));
+    if (package.contains(QStringLiteral("[Content_Types].xml")))
+        package.setData(QStringLiteral("[Content_Types].xml"), contentTypesXml(package));
     return package.save(path, error);
 }
 

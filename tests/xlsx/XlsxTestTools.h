@@ -22,11 +22,11 @@ inline QString script(const QString &name)
     return QStringLiteral(NAVU_SOURCE_DIR "/tests/xlsx/") + name;
 }
 
-// Writes every fixture into dir; false (with the script's output in a warning) on failure.
-inline bool makeFixtures(const QString &dir)
+// Writes the fixtures of the named groups into dir; false (with the script's output in a warning) on failure.
+inline bool makeFixtures(const QString &dir, const QStringList &groups)
 {
     QProcess p;
-    p.start(python(), {script(QStringLiteral("xlsx_fixtures.py")), dir});
+    p.start(python(), QStringList{script(QStringLiteral("xlsx_fixtures.py")), dir} + groups);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning("fixture script failed: %s", p.readAllStandardError().constData());
         return false;

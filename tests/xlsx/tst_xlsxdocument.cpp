@@ -37,7 +37,7 @@ private:
 void TestXlsxDocument::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_out.isValid());
-    QVERIFY(makeFixtures(m_dir.path()));
+    QVERIFY(makeFixtures(m_dir.path(), {"template", "values", "broken"}));
 }
 
 void TestXlsxDocument::readValues_data()

@@ -29,7 +29,7 @@ private:
 void TestXlsxRowCopies::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_out.isValid());
-    QVERIFY(makeFixtures(m_dir.path()));
+    QVERIFY(makeFixtures(m_dir.path(), {"template", "rows"}));
 }
 
 // Each case runs operations on one sheet of rows.xlsx, saves, and lets openpyxl read the result.

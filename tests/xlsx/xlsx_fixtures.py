@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Writes the workbooks the xlsx tests load, into the folder given as the only argument.
+"""Writes the workbooks the xlsx tests load into a folder.
+
+Usage: xlsx_fixtures.py <folder> [template|values|rows|broken]...  (all groups when none is named)
 
 Workbooks are made with openpyxl; a few are patched afterwards with zipfile to hold what
 openpyxl does not write (rich text, inline strings, shared formulas, printer settings)
@@ -329,6 +331,11 @@ def broken():
                                                   1)})
     patch(path("good.xlsx"), path("traversal.xlsx"), {}, {"../../evil.xml": "<x/>"})
     patch(path("good.xlsx"), path("missingsheet.xlsx"), {}, drop=("xl/worksheets/sheet1.xml",))
+    with zipfile.ZipFile(path("bomb.xlsx"), "w") as z:
+        with zipfile.ZipFile(path("good.xlsx")) as good:
+            for item in good.infolist():
+                z.writestr(item, good.read(item.filename))
+        z.writestr("xl/media/big.bin", bytes(65 * 1024 * 1024 + 1), zipfile.ZIP_DEFLATED, 1)
     with open(path("good.xlsx"), "rb") as f:
         data = f.read()
     with open(path("truncatedzip.xlsx"), "wb") as f:
@@ -337,7 +344,6 @@ def broken():
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    template()
-    values()
-    rows()
-    broken()
+    groups = {"template": template, "values": values, "rows": rows, "broken": broken}
+    for name in sys.argv[2:] or groups:
+        groups[name]()
