@@ -239,7 +239,11 @@ void ModelTableThermocouple::recompute()
     case KindCorrectionFit: {
         lock();
         normaliseRows();
+        // A user table (type 13) has no nominal characteristic; asking it here
+        // would also take the list model's lock after this one.
         ThermocoupleNsx *nominal = ThermocoupleNsx::instance();
+        if (nominal && nominal->type() == kTypeUser)
+            nominal = nullptr;
         QVector<long double> x, y;
         for (const ThermocouplePoint &p : qAsConst(*m_shownRows)) {
             const long double tn = nominal ? nominal->temperature(p.signal, false) : kNaN;
