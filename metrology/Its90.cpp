@@ -56,7 +56,7 @@ long double resistance(long double t, long double rtt, const Deviation &dev)
 
     long double r = 10.0L;
     double previous = 1e10;
-    for (int i = 0; i < 10001; ++i) {
+    for (int i = 1; i < 10001; ++i) { // the 10001st step gives no value
         const long double w = r / rtt;
         const long double u = w - 1.0L;
         long double delta;

@@ -128,6 +128,16 @@ private slots:
             QVERIFY(std::fabs(double(x) - root) < 1e-4);
     }
 
+    void nanPassedOn()
+    {
+        RangePolynomial p(3);
+        fill(p, {1, 2, 0.5});
+        QVERIFY(std::isnan(p.evaluate(kNaN)));
+        QVERIFY(std::isnan(p.inverse(kNaN)));
+        p.setCoefficient(2, kNaN);
+        QVERIFY(std::isnan(p.evaluate(1)));
+    }
+
     void inverseWithoutRealRootIsNaN()
     {
         // x - 2x^3 never reaches 0.45 near the origin: both iterations grow
