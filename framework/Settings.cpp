@@ -3,6 +3,7 @@
 #include "framework/ConfiguratorBackend.h"
 #include "framework/FontHandler.h"
 #include "framework/GlobalTexts.h"
+#include "framework/HMessageBox.h"
 #include "framework/MainWindowHooks.h"
 #include "framework/UserMessage.h"
 
@@ -292,8 +293,7 @@ bool Settings::confirmRestart()
     if (restartQuestion()) {
         restart = restartQuestion()();
     } else {
-        QMessageBox box;
-        box.setWindowTitle(QCoreApplication::applicationName());
+        HMessageBox box(nullptr);
         box.setText(tr("Перезапустить программу для применения изменений?"));
         QPushButton *accept = box.addButton(tr("Перезапустить"), QMessageBox::AcceptRole);
         GlobalTexts::create();

@@ -1,5 +1,8 @@
 #include "framework/UserMessage.h"
 
+#include "framework/HMessageBox.h"
+
+#include <QApplication>
 #include <QtDebug>
 
 namespace {
@@ -19,6 +22,8 @@ void UserMessage::show(const QString &text)
 {
     if (handler())
         handler()(text);
+    else if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        showMessage(text);
     else
         qWarning().noquote() << text;
 }

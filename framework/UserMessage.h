@@ -5,12 +5,14 @@
 #include <functional>
 
 // Messages for the user raised below the widget layer (a failed save, a port
-// not chosen). The widget layer installs its message box as the handler; until
-// then, and when it is removed, the text goes to the warning log.
+// not chosen). Shown with showMessage while a widget application runs,
+// otherwise written to the warning log; a handler set here (a test, another
+// front end) takes them instead.
 namespace UserMessage {
 
 using Handler = std::function<void(const QString &text)>;
 
+// An empty handler restores the default.
 void setHandler(Handler handler);
 void show(const QString &text);
 

@@ -83,6 +83,7 @@ private slots:
     void scanWithUserPortsAndExclusion();
     void updatePortsRefreshesList();
     void portNotSelected();
+    void portMessageInABox();
     void clockOffset_data();
     void clockOffset();
     void fontScale();
@@ -448,6 +449,23 @@ void TestSettings::portNotSelected()
     QCOMPARE(m_messages.size(), 1);
 }
 
+// Without a handler of its own, the message goes to the workstation's message box.
+void TestSettings::portMessageInABox()
+{
+    UserMessage::setHandler(UserMessage::Handler());
+    GlobalTexts::replaceList(&GlobalTexts::instance()->listPorts, {});
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->accept();
+        }
+    });
+    QVERIFY(!s()->checkPortSelected());
+    UserMessage::setHandler([this](const QString &t) { m_messages << t; });
+    QCOMPARE(shown, QStringLiteral("АРМ НАВУ-7700|Порт не выбран!"));
+}
+
 void TestSettings::clockOffset_data()
 {
     QTest::addColumn<qint64>("deltaMs"); // calibrator clock minus PC clock
@@ -569,7 +587,7 @@ void TestSettings::restartQuestionDialog()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        shownText = box->text();
+        shownText = box->windowTitle() + QLatin1Char('|') + box->text();
         for (QAbstractButton *b : box->buttons()) {
             buttons << b->text();
             if (b->text() == button) {
@@ -584,7 +602,7 @@ void TestSettings::restartQuestionDialog()
     });
     const bool answer = Settings::confirmRestart();
     QVERIFY(clicked);
-    QCOMPARE(shownText, QStringLiteral("Перезапустить программу для применения изменений?"));
+    QCOMPARE(shownText, QStringLiteral("АРМ НАВУ-7700|Перезапустить программу для применения изменений?"));
     QCOMPARE(buttons.size(), 2);
     QVERIFY(buttons.contains(QStringLiteral("Перезапустить")));
     QVERIFY(buttons.contains(QStringLiteral("Отмена")));
