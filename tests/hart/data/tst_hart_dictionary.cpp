@@ -31,6 +31,7 @@ private slots:
     void unitItem_data();
     void unitItem();
     void refillLeavesSameItems();
+    void textsPassThroughTranslation();
 
 private:
     static const QList<EnumItem> *lists[];
@@ -558,6 +559,49 @@ void TestHartDictionary::refillLeavesSameItems()
     HD::fillPressureLimitList();
     QCOMPARE(HD::pressureLimitList.size(), 4);
     QCOMPARE(int(HD::pressureLimitList.first().code), 3);
+}
+
+namespace {
+// Marks every text it is asked for in the generic object context.
+class MarkingTranslator : public QTranslator {
+public:
+    QString translate(const char *context, const char *sourceText, const char * = nullptr,
+                      int = -1) const override
+    {
+        if (qstrcmp(context, "QObject") != 0)
+            return QString();
+        return QStringLiteral("T:") + QString::fromUtf8(sourceText);
+    }
+    bool isEmpty() const override { return false; }
+};
+} // namespace
+
+void TestHartDictionary::textsPassThroughTranslation()
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    HD::fillUnitList();
+    HD::fillPinPositionList();
+    QCoreApplication::removeTranslator(&translator);
+    // Every unit text is translated except the four temperature symbols.
+    QCOMPARE(HD::unitList.size(), 37);
+    int plain = 0;
+    for (const EnumItem &item : qAsConst(HD::unitList)) {
+        if (item.code == 32 || item.code == 33 || item.code == 34 || item.code == 35) {
+            QVERIFY(!item.text.startsWith(QStringLiteral("T:")));
+            ++plain;
+        } else {
+            QVERIFY2(item.text.startsWith(QStringLiteral("T:")), qPrintable(item.text));
+        }
+    }
+    QCOMPARE(plain, 4);
+    QCOMPARE(HD::unitItem(7), QString::fromUtf8("T:\u0411\u0430\u0440"));
+    QCOMPARE(HD::pinPositionList.at(8).text, QStringLiteral("T:90 ?"));
+    // Model names are not translated.
+    QCOMPARE(HD::deviceName(0xE4C2), QStringLiteral("QJ"));
+    HD::fillUnitList();
+    HD::fillPinPositionList();
+    QCOMPARE(HD::unitItem(7), QString::fromUtf8("\u0411\u0430\u0440"));
 }
 
 QTEST_GUILESS_MAIN(TestHartDictionary)
