@@ -31,6 +31,7 @@ bool Package::load(const QString &path, QString *error)
 {
     m_names.clear();
     m_data.clear();
+    m_folded.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
@@ -64,7 +65,7 @@ bool Package::load(const QString &path, QString *error)
             ok = false;
             break;
         }
-        if (m_data.contains(info.name) || !find(info.name).isEmpty()) {
+        if (!find(info.name).isEmpty()) {
             *error = QStringLiteral("%1: entry \"%2\" appears twice").arg(path, info.name);
             ok = false;
             break;
@@ -106,10 +107,8 @@ bool Package::load(const QString &path, QString *error)
                          .arg(entry.getZipError());
             ok = false;
         }
-        if (ok) {
-            m_names.append(info.name);
-            m_data.insert(info.name, data);
-        }
+        if (ok)
+            setData(info.name, data);
     }
     if (ok && zip.getZipError() != 0) {
         *error = QStringLiteral("%1: damaged zip archive (error %2)").arg(path).arg(zip.getZipError());
@@ -119,6 +118,7 @@ bool Package::load(const QString &path, QString *error)
     if (!ok) {
         m_names.clear();
         m_data.clear();
+        m_folded.clear();
     }
     return ok;
 }
@@ -174,11 +174,7 @@ QString Package::find(const QString &name) const
 {
     if (m_data.contains(name))
         return name;
-    for (const QString &n : m_names) {
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return n;
-    }
-    return QString();
+    return m_folded.value(name.toLower());
 }
 
 QByteArray Package::data(const QString &name) const
@@ -192,6 +188,7 @@ void Package::setData(const QString &name, const QByteArray &data)
     if (stored.isEmpty()) {
         m_names.append(name);
         m_data.insert(name, data);
+        m_folded.insert(name.toLower(), name);
     } else {
         m_data[stored] = data;
     }
@@ -204,6 +201,7 @@ void Package::remove(const QString &name)
         return;
     m_names.removeAll(stored);
     m_data.remove(stored);
+    m_folded.remove(stored.toLower());
 }
 
 QString Package::resolve(const QString &sourcePart, const QString &target)

@@ -38,6 +38,7 @@ public:
 private:
     QStringList m_names;
     QHash<QString, QByteArray> m_data;
+    QHash<QString, QString> m_folded; // name in lower case -> stored name
 };
 
 struct Relationship {
