@@ -225,5 +225,5 @@ void TestExternalCommand::secondBindFailsWithWarning()
     QTRY_VERIFY_WITH_TIMEOUT(request.count() > 0, 3000);
 }
 
-QTEST_MAIN(TestExternalCommand)
+QTEST_GUILESS_MAIN(TestExternalCommand)
 #include "tst_externalcommand.moc"

@@ -600,5 +600,5 @@ void TestParseResponse::everyTruncationStaysInside()
     }
 }
 
-QTEST_MAIN(TestParseResponse)
+QTEST_GUILESS_MAIN(TestParseResponse)
 #include "tst_parse_response.moc"
