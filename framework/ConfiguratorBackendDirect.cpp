@@ -102,15 +102,13 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
         return true;
     }
 
-    // A save interrupted between its two renames leaves no target; the complete
-    // new text is then under ".save", the previous one under ".delete".
+    // A save interrupted between its two renames leaves no target and the
+    // complete new text under ".save". (A missing target with only a ".delete"
+    // is a file the user removed: its defaults apply.)
     if (!QFile::exists(path)) {
         const QString saved = path + QStringLiteral(".save");
-        const QString previous = path + QStringLiteral(".delete");
         if (QFile::exists(saved))
             m_sourcePath = saved;
-        else if (QFile::exists(previous))
-            m_sourcePath = previous;
     }
     m_file = new QFile(m_sourcePath);
     if (!m_file->open(QIODevice::ReadOnly)) {
@@ -161,7 +159,7 @@ bool ConfiguratorBackendDirect::commit()
     if (!next.rename(m_path)) {
         setError(m_path + QStringLiteral(": ") + next.errorString());
         // Put the previous version back; should that fail too, loading finds
-        // the text under ".save" or ".delete".
+        // the new text under ".save".
         QFile::rename(previous, m_path);
         return false;
     }

@@ -45,7 +45,7 @@ public:
     // What failed first since open(), for the message to the user; empty without error.
     QString errorString() const { return m_errorString; }
     // The file a read actually came from: the path, or, after a save was
-    // interrupted between its renames, path + ".save" or path + ".delete".
+    // interrupted between its renames, path + ".save".
     QString sourcePath() const { return m_sourcePath; }
 
     // Value text as stored, from QVariant's text form ("@" doubled in front,

@@ -640,7 +640,7 @@ void TestIniStore::interruptedSaveIsRecovered_data()
     const QByteArray none("<none>");
     const QByteArray oldText("[G]\nv=old\n\n"), newText("[G]\nv=new\n\n");
     QTest::newRow("stopped between the renames") << none << newText << oldText << "new";
-    QTest::newRow("only the previous version left") << none << none << oldText << "old";
+    QTest::newRow("file removed by the user") << none << none << oldText << "-"; // defaults, not the old copy
     QTest::newRow("only the save file left") << none << newText << none << "new";
     QTest::newRow("stopped while writing the save file")
         << oldText << QByteArray("[G]\nv=ha") << none << "old";
