@@ -19,6 +19,7 @@ private slots:
     void saveWithoutChangesKeepsEveryPart();
     void fillKeepsLayoutAndParts();
     void renameSheet();
+    void foreignMarkupKept();
     void deleteSheetKeepsWorkbookConsistent();
     void lastSheetsCannotBeDeleted();
     void brokenInputs_data();
@@ -37,7 +38,7 @@ private:
 void TestXlsxDocument::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_out.isValid());
-    QVERIFY(makeFixtures(m_dir.path(), {"template", "values", "broken"}));
+    QVERIFY(makeFixtures(m_dir.path(), {"template", "foreign", "values", "broken"}));
 }
 
 void TestXlsxDocument::readValues_data()
@@ -254,6 +255,51 @@ void TestXlsxDocument::renameSheet()
              QStringLiteral("='Протокол'!A1"));
     QCOMPARE(cell(info, QStringLiteral("Протокол"), QStringLiteral("B2")).value("value").toString(),
              QStringLiteral("='Данные'!A2+1"));
+}
+
+// Sheets as other programs write them: markup-compatibility attributes, row extensions and an
+// extension list; element names with a namespace prefix.
+void TestXlsxDocument::foreignMarkupKept()
+{
+    Document doc(fixture(QStringLiteral("foreign.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(doc.renameSheet(QStringLiteral("&DEV_SH Протокол"), QStringLiteral("Протокол")));
+    for (int i : {1, 2}) {
+        QVERIFY(doc.workbook()->setActiveSheet(i));
+        doc.currentWorksheet()->insertRowCopies(1, 1);
+        QVERIFY(doc.write(4, 1, QStringLiteral("новое %1").arg(i)));
+    }
+    QVERIFY(doc.workbook()->setActiveSheet(0));
+    const QString out = output(QStringLiteral("foreign.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    const QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    const QString protocol = QStringLiteral("Протокол");
+    const QString certificate = QStringLiteral("&DEV_VCR");
+    QCOMPARE(cell(info, protocol, "A2").value("value").toString(), QStringLiteral("ссылка"));
+    QCOMPARE(cell(info, protocol, "B2").value("value").toString(), QStringLiteral("='Протокол'!A1&\"!\""));
+    QCOMPARE(cell(info, protocol, "B3").value("value").toString(), QStringLiteral("='Данные'!A2+1"));
+    QCOMPARE(cell(info, protocol, "A4").value("value").toString(), QStringLiteral("новое 1"));
+    QCOMPARE(cell(info, certificate, "A2").value("value").toString(), QStringLiteral("свидетельство"));
+    QCOMPARE(cell(info, certificate, "B2").value("value").toString(), QStringLiteral("='Протокол'!A1"));
+    QCOMPARE(cell(info, certificate, "A4").value("value").toString(), QStringLiteral("новое 2"));
+
+    const QString excel = sheetXml(info, protocol).value("raw").toString();
+    for (const char *kept :
+         {"mc:Ignorable=\"x14ac xr\"", "xr:uid=\"{8E0C6F4B-0000-4000-8000-000000000002}\"",
+          "<row r=\"2\" x14ac:dyDescent=\"0.25\">",
+          "<x14:dataBar minLength=\"0\" maxLength=\"100\"/></x14:cfRule><xm:sqref>A1:A5</xm:sqref>"})
+        QVERIFY2(excel.contains(QString::fromUtf8(kept)), kept);
+    QCOMPARE(strings(sheetXml(info, protocol).value("children")).last(), QStringLiteral("extLst"));
+
+    const QString prefixed = sheetXml(info, certificate).value("raw").toString();
+    QVERIFY(prefixed.contains(QStringLiteral("<x:worksheet xmlns:x=")));
+    QVERIFY(prefixed.contains(QStringLiteral("<x:sheetData><x:row r=\"1\"><x:c r=\"A1\"")));
+    QVERIFY(prefixed.contains(QStringLiteral("<x:dimension ref=")));
+    QVERIFY(prefixed.contains(QStringLiteral("<x:pageMargins ")));
+    QVERIFY(!prefixed.contains(QStringLiteral("<sheetData")) && !prefixed.contains(QStringLiteral("<row ")) &&
+            !prefixed.contains(QStringLiteral("<is>")));
 }
 
 void TestXlsxDocument::deleteSheetKeepsWorkbookConsistent()

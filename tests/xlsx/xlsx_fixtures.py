@@ -300,6 +300,43 @@ def rows():
     os.remove(path("rows_base.xlsx"))
 
 
+EXT = (
+    '<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" '
+    'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"><x14:conditionalFormattings>'
+    '<x14:conditionalFormatting xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">'
+    '<x14:cfRule type="dataBar" id="{00000000-0000-0000-0000-000000000001}"><x14:dataBar minLength="0" '
+    'maxLength="100"/></x14:cfRule><xm:sqref>A1:A5</xm:sqref></x14:conditionalFormatting>'
+    "</x14:conditionalFormattings></ext></extLst>"
+)
+
+
+def foreign():
+    """The template as other programs write it: the second sheet with markup-compatibility
+    attributes, row extensions, CRLF and an extension list; the third sheet with prefixed
+    element names."""
+
+    def excel_like(text):
+        text = text.replace(
+            '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">',
+            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
+            '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+            'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" mc:Ignorable="x14ac xr" '
+            'xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac" '
+            'xmlns:xr="http://schemas.microsoft.com/office/spreadsheetml/2014/revision" '
+            'xr:uid="{8E0C6F4B-0000-4000-8000-000000000002}">',
+        )
+        text = re.sub(r'<row r="(\d+)"', r'<row r="\1" x14ac:dyDescent="0.25"', text)
+        return text.replace("</worksheet>", EXT + "</worksheet>")
+
+    def prefixed(text):
+        text = re.sub(r"<(/?)([A-Za-z]+)([ />])", r"<\1x:\2\3", text)
+        return text.replace('xmlns="http://schemas', 'xmlns:x="http://schemas')
+
+    patch(path("template.xlsx"), path("foreign.xlsx"),
+          {"xl/worksheets/sheet2.xml": excel_like, "xl/worksheets/sheet3.xml": prefixed})
+
+
 def broken():
     with open(path("notzip.xlsx"), "wb") as f:
         f.write(b"This is plain text, not a workbook.\n" * 10)
@@ -344,6 +381,6 @@ def broken():
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    groups = {"template": template, "values": values, "rows": rows, "broken": broken}
+    groups = {"template": template, "foreign": foreign, "values": values, "rows": rows, "broken": broken}
     for name in sys.argv[2:] or groups:
         groups[name]()

@@ -9,6 +9,7 @@ import hashlib
 import json
 import re
 import sys
+import warnings
 import zipfile
 import xml.etree.ElementTree as ET
 
@@ -52,7 +53,7 @@ def package(path):
             if not target.startswith("xl/"):
                 target = "xl/" + target
             root = ET.fromstring(z.read(target))
-            info = {"children": [local(c.tag) for c in root]}
+            info = {"children": [local(c.tag) for c in root], "raw": z.read(target).decode("utf-8")}
             sv = root.find(MAIN + "sheetViews/" + MAIN + "sheetView")
             info["tab_selected"] = sv is not None and sv.get("tabSelected") in ("1", "true")
             hf = root.find(MAIN + "headerFooter")
@@ -130,6 +131,10 @@ def describe(path):
     result["sheets"] = sheets
     result["package"] = package(path)
     return result
+
+
+# openpyxl warns about the extensions it drops on reading; they are checked in the raw XML.
+warnings.filterwarnings("ignore")
 
 
 def serve():
