@@ -22,6 +22,7 @@ private slots:
     void foreignMarkupKept();
     void deleteSheetKeepsWorkbookConsistent();
     void lastSheetsCannotBeDeleted();
+    void chartSheet();
     void brokenInputs_data();
     void brokenInputs();
     void saveFailsOnUnwritablePath();
@@ -38,7 +39,7 @@ private:
 void TestXlsxDocument::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_out.isValid());
-    QVERIFY(makeFixtures(m_dir.path(), {"template", "foreign", "values", "broken"}));
+    QVERIFY(makeFixtures(m_dir.path(), {"template", "foreign", "values", "chartsheet", "broken"}));
 }
 
 void TestXlsxDocument::readValues_data()
@@ -362,6 +363,41 @@ void TestXlsxDocument::lastSheetsCannotBeDeleted()
     QVERIFY(!doc.workbook()->deleteSheet(0));
     QVERIFY(doc.workbook()->deleteSheet(1));
     QCOMPARE(doc.sheetNames(), QStringList{QStringLiteral("&DEV_VCR")});
+}
+
+void TestXlsxDocument::chartSheet()
+{
+    Document doc(fixture(QStringLiteral("chartsheet.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QCOMPARE(doc.sheetNames(), QStringList({QStringLiteral("Данные"), QStringLiteral("Диаграмма")}));
+    QVERIFY(doc.workbook()->setActiveSheet(1));
+    QVERIFY(!doc.currentWorksheet());
+    QVERIFY(!doc.read(1, 1).isValid());
+    QVERIFY(!doc.cellAt(1, 1));
+    QVERIFY(!doc.write(1, 1, QStringLiteral("x")));
+    QVERIFY(doc.renameSheet(QStringLiteral("Диаграмма"), QStringLiteral("График")));
+    QVERIFY(doc.workbook()->setActiveSheet(0));
+    QVERIFY(doc.write(5, 1, QStringLiteral("итог")));
+    QString out = output(QStringLiteral("chartsheet-renamed.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+    QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    QStringList sheetParts = info.value("package").toObject().value("sheets").toObject().keys();
+    sheetParts.sort();
+    QCOMPARE(sheetParts, QStringList({QStringLiteral("График"), QStringLiteral("Данные")}));
+    QVERIFY(strings(info.value("package").toObject().value("parts")).contains("xl/charts/chart1.xml"));
+
+    QVERIFY(doc.workbook()->deleteSheet(1));
+    out = output(QStringLiteral("chartsheet-deleted.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+    info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    QCOMPARE(strings(info.value("sheetnames")), QStringList{QStringLiteral("Данные")});
+    QCOMPARE(cell(info, QStringLiteral("Данные"), "A5").value("value").toString(), QStringLiteral("итог"));
+    const QStringList parts = strings(info.value("package").toObject().value("parts"));
+    QVERIFY(!parts.contains("xl/charts/chart1.xml"));
+    for (const QString &o : strings(info.value("package").toObject().value("overrides")))
+        QVERIFY2(parts.contains(o.mid(1)), qPrintable(o));
 }
 
 void TestXlsxDocument::brokenInputs_data()

@@ -246,6 +246,20 @@ def values():
     os.remove(path("values_base.xlsx"))
 
 
+def chartsheet():
+    """A worksheet and a chart sheet."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Данные"
+    for i in range(1, 5):
+        ws.cell(row=i, column=1, value=i * 10)
+    cs = wb.create_chartsheet("Диаграмма")
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=1, min_row=1, max_row=4))
+    cs.add_chart(chart)
+    wb.save(path("chartsheet.xlsx"))
+
+
 def rows():
     """Sheets for the row copy cases; each sheet's template row is row 10."""
     wb = Workbook()
@@ -381,6 +395,6 @@ def broken():
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    groups = {"template": template, "foreign": foreign, "values": values, "rows": rows, "broken": broken}
+    groups = {"template": template, "foreign": foreign, "values": values, "chartsheet": chartsheet, "rows": rows, "broken": broken}
     for name in sys.argv[2:] or groups:
         groups[name]()
