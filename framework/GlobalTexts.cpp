@@ -58,24 +58,6 @@ void GlobalTexts::setExternalSensorTexts(const QStringList &texts)
     m_externalSensorTexts = texts;
 }
 
-void GlobalTexts::fillThermocoupleCaptions()
-{
-    QMutexLocker locker(&m_mutex);
-    if (!tcNamesA.isEmpty())
-        return;
-    // Reserved up front: parameters point at these strings, which must never move.
-    tcNamesA.reserve(15);
-    tcNamesB.reserve(15);
-    tcNamesTemperature.reserve(15);
-    tcNamesEmf.reserve(15);
-    for (int i = 1; i <= 15; ++i) {
-        tcNamesA.append(QObject::tr("А%1").arg(i));
-        tcNamesB.append(QObject::tr("В%1").arg(i));
-        tcNamesTemperature.append(QObject::tr("Температура %1, °C").arg(i));
-        tcNamesEmf.append(QObject::tr("Термоэдс %1, мВ").arg(i));
-    }
-}
-
 void GlobalTexts::appendItem(const QString &text, uchar code)
 {
     if (m_currentList)

@@ -32,10 +32,6 @@ public:
     QStringList externalSensorTexts() const;
     void setExternalSensorTexts(const QStringList &texts);
 
-    // Fills the four user-thermocouple caption lists once with 15 captions
-    // each; later calls change nothing, so the addresses stay valid.
-    void fillThermocoupleCaptions();
-
     // Filling, used while the dictionary builds itself.
     void setCurrentList(QList<EnumItem> *list) { m_currentList = list; }
     void appendItem(const QString &text, uchar code);
@@ -87,7 +83,8 @@ public:
     QString strTemperatureHigh;
     QString strNext; // "Далее"
 
-    // User-thermocouple captions (see fillThermocoupleCaptions).
+    // User-thermocouple captions: empty when built, filled once by the user
+    // thermocouple tables, whose parameters then point into them.
     QStringList tcNamesA;
     QStringList tcNamesB;
     QStringList tcNamesTemperature;
@@ -182,6 +179,6 @@ private:
 
     QLocale *m_locale = nullptr;
     QList<EnumItem> *m_currentList = nullptr;
-    mutable QMutex m_mutex; // external sensor texts and caption lists
+    mutable QMutex m_mutex; // external sensor texts
     QStringList m_externalSensorTexts;
 };

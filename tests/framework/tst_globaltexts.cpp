@@ -31,7 +31,6 @@ private slots:
     void localeIsSystem();
     void runtimeListsReplacedFromWorker();
     void externalSensorTexts();
-    void thermocoupleCaptions();
 };
 
 void TestGlobalTexts::nullBeforeCreate()
@@ -56,6 +55,7 @@ void TestGlobalTexts::texts_data()
     QTest::newRow("strFormatTime") << t->strFormatTime << "hh:mm:ss";
     QTest::newRow("strFormatDate") << t->strFormatDate << "yyyy.MM.dd";
     QTest::newRow("strEmpty") << t->strEmpty << "";
+    QTest::newRow("tcNamesA empty when built") << t->tcNamesA.join(QLatin1Char('|')) << "";
     QTest::newRow("strDash") << t->strDash << "-";
     QTest::newRow("strConnect") << t->strConnect << "Подключить";
     QTest::newRow("strUpdatePorts") << t->strUpdatePorts << "Обновить список портов";
@@ -229,26 +229,6 @@ void TestGlobalTexts::externalSensorTexts()
     }
     driver.join();
     QCOMPARE(t->externalSensorTexts(), (QStringList{QStringLiteral("28FF1999"), QStringLiteral("28AA")}));
-}
-
-void TestGlobalTexts::thermocoupleCaptions()
-{
-    GlobalTexts *t = GlobalTexts::instance();
-    QVERIFY(t->tcNamesA.isEmpty());
-    t->fillThermocoupleCaptions();
-    QCOMPARE(t->tcNamesA.size(), 15);
-    QCOMPARE(t->tcNamesA.first(), QString::fromUtf8("А1"));
-    QCOMPARE(t->tcNamesB.at(14), QString::fromUtf8("В15"));
-    QCOMPARE(t->tcNamesTemperature.at(2), QString::fromUtf8("Температура 3, °C"));
-    QCOMPARE(t->tcNamesEmf.at(0), QString::fromUtf8("Термоэдс 1, мВ"));
-
-    // Parameters named from the captions keep working after a second fill.
-    const QString *address = &t->tcNamesEmf.at(4);
-    ParameterDouble p(t->tcNamesEmf.at(4), 0, 1);
-    t->fillThermocoupleCaptions();
-    QCOMPARE(t->tcNamesEmf.size(), 15);
-    QCOMPARE(&t->tcNamesEmf.at(4), address);
-    QCOMPARE(p.name(), QString::fromUtf8("Термоэдс 5, мВ"));
 }
 
 QTEST_GUILESS_MAIN(TestGlobalTexts)
