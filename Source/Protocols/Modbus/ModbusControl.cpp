@@ -34,13 +34,49 @@ void ModbusControl::setMode(int mode)
     m_mutex.unlock();
 }
 
+void ModbusControl::setTcpSettings(const ModbusTcpSettings &settings)
+{
+    QMutexLocker locker(&m_settingsLock);
+    m_tcpSettings = settings;
+}
+
+void ModbusControl::setRtuSettings(const ModbusRtuSettings &settings)
+{
+    QMutexLocker locker(&m_settingsLock);
+    m_rtuSettings = settings;
+}
+
+void ModbusControl::setSlaveId(int id)
+{
+    QMutexLocker locker(&m_settingsLock);
+    m_slaveId = id;
+}
+
+ModbusTcpSettings ModbusControl::tcpSettings() const
+{
+    QMutexLocker locker(&m_settingsLock);
+    return m_tcpSettings;
+}
+
+ModbusRtuSettings ModbusControl::rtuSettings() const
+{
+    QMutexLocker locker(&m_settingsLock);
+    return m_rtuSettings;
+}
+
+int ModbusControl::slaveId() const
+{
+    QMutexLocker locker(&m_settingsLock);
+    return m_slaveId;
+}
+
 void ModbusControl::closeContext()
 {
-    if (!m_context)
+    modbus_t *ctx = m_context.exchange(nullptr);
+    if (!ctx)
         return;
-    modbus_close(m_context);
-    modbus_free(m_context);
-    m_context = nullptr;
+    modbus_close(ctx);
+    modbus_free(ctx);
 }
 
 QString ModbusControl::serialDeviceName(const QString &portName)
@@ -78,28 +114,30 @@ bool ModbusControl::openConnection(bool open)
     emit signalLockMode(1);
     closeContext();
     m_capture.reset();
+    const ModbusTcpSettings tcp = tcpSettings();
+    const ModbusRtuSettings rtu = rtuSettings();
+    modbus_t *ctx = nullptr;
     if (m_mode.load() == 0) {
-        const QByteArray address = m_tcpSettings.address.toUtf8();
-        const QByteArray port = QByteArray::number(m_tcpSettings.port);
-        m_context = modbus_new_tcp_pi(address.constData(), port.constData());
+        const QByteArray address = tcp.address.toUtf8();
+        const QByteArray port = QByteArray::number(tcp.port);
+        ctx = modbus_new_tcp_pi(address.constData(), port.constData());
     } else {
-        const QByteArray device = serialDeviceName(m_rtuSettings.portName).toUtf8();
-        m_context = modbus_new_rtu(device.constData(), m_rtuSettings.baudRate, m_rtuSettings.parity,
-                                   m_rtuSettings.dataBits, m_rtuSettings.stopBits);
+        const QByteArray device = serialDeviceName(rtu.portName).toUtf8();
+        ctx = modbus_new_rtu(device.constData(), rtu.baudRate, rtu.parity, rtu.dataBits, rtu.stopBits);
     }
-    if (!m_context)
+    if (!ctx)
         return false;
-    modbus_set_slave(m_context, m_slaveId);
-    modbus_flush(m_context);
+    modbus_set_slave(ctx, slaveId());
+    modbus_flush(ctx);
     uint32_t sec = 0, usec = 0;
     splitUs(Timing::us(LinkTimeoutUs), &sec, &usec);
-    modbus_set_response_timeout(m_context, sec, usec);
-    modbus_set_byte_timeout(m_context, sec, usec);
-    if (modbus_connect(m_context) == -1) {
-        modbus_free(m_context);
-        m_context = nullptr;
+    modbus_set_response_timeout(ctx, sec, usec);
+    modbus_set_byte_timeout(ctx, sec, usec);
+    if (modbus_connect(ctx) == -1) {
+        modbus_free(ctx);
         return false;
     }
+    m_context.store(ctx);
     return true;
 }
 
@@ -127,6 +165,8 @@ bool ModbusControl::readRegistersGroup(RegisterBlock *block, int count)
                    << "OUT OF LIMITS" << block->count() << count;
         return false;
     }
+    if (block->kind() != RegisterBlock::Holding && block->kind() != RegisterBlock::Input)
+        return failRequest();
     int remaining = count < 0 ? block->count() : count;
     int address = block->start();
     int index = 0;
@@ -136,18 +176,19 @@ bool ModbusControl::readRegistersGroup(RegisterBlock *block, int count)
     QVector<quint16> scratch(qMax(remaining, 1));
     auto commit = [&] { block->copyFrom(0, index, scratch.constData()); };
     while (remaining > 0) {
-        if (m_context)
-            modbus_flush(m_context);
+        if (modbus_t *ctx = m_context.load())
+            modbus_flush(ctx);
         if (m_stopRequested.load()) {
             commit();
             return failRequest();
         }
         const int chunk = qMin(remaining, MaxReadCount);
         int rc = -1;
-        if (m_context && block->kind() == RegisterBlock::Holding)
-            rc = modbus_read_registers(m_context, address, chunk, scratch.data() + index);
-        else if (m_context && block->kind() == RegisterBlock::Input)
-            rc = modbus_read_input_registers(m_context, address, chunk, scratch.data() + index);
+        if (modbus_t *ctx = m_context.load()) {
+            rc = block->kind() == RegisterBlock::Holding
+                     ? modbus_read_registers(ctx, address, chunk, scratch.data() + index)
+                     : modbus_read_input_registers(ctx, address, chunk, scratch.data() + index);
+        }
         emit signalModbusInfo(tr("Чтение регистров (%1)...").arg(remaining));
         emitCapturedFrames();
         msleep(5);
@@ -183,13 +224,14 @@ bool ModbusControl::writeRegister(RegisterBlock *block)
 {
     if (!block || block->count() < 1)
         return failRequest();
-    if (m_context)
-        modbus_flush(m_context);
+    if (modbus_t *ctx = m_context.load())
+        modbus_flush(ctx);
     if (m_stopRequested.load())
         return failRequest();
     const quint16 value = block->data(0);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int rc = m_context ? modbus_write_register(m_context, block->start(), value) : -1;
+        modbus_t *ctx = m_context.load();
+        const int rc = ctx ? modbus_write_register(ctx, block->start(), value) : -1;
         emit signalModbusInfo(tr("Запись регистра..."));
         emitCapturedFrames();
         stepProgress();
@@ -210,7 +252,8 @@ bool ModbusControl::writeRegisters(RegisterBlock *block, int offset, int count)
     if (!block)
         return false;
     const int index = offset > 0 ? offset : 0;
-    int n = count > 0 ? count : block->count();
+    // No count: everything from the offset to the block's end.
+    int n = count > 0 ? count : block->count() - index;
     if (index + n > block->count())
         return false;
     QVector<quint16> scratch(qMax(n, 1));
@@ -220,13 +263,13 @@ bool ModbusControl::writeRegisters(RegisterBlock *block, int offset, int count)
     int done = 0;
     int failures = 0;
     while (n > 0) {
-        if (m_context)
-            modbus_flush(m_context);
+        if (modbus_t *ctx = m_context.load())
+            modbus_flush(ctx);
         if (m_stopRequested.load())
             return failRequest();
         const int chunk = qMin(n, MaxWriteCount);
-        const int rc =
-            m_context ? modbus_write_registers(m_context, first, chunk, scratch.constData() + done) : -1;
+        modbus_t *ctx = m_context.load();
+        const int rc = ctx ? modbus_write_registers(ctx, first, chunk, scratch.constData() + done) : -1;
         emit signalModbusInfo(tr("Запись регистров (%1)...").arg(chunk));
         emitCapturedFrames();
         msleep(5);
@@ -288,6 +331,26 @@ bool ModbusControl::readTextList(RegisterBlock *block, QStringList *texts, bool 
     }
     if (fresh != *texts)
         *texts = fresh;
+    return true;
+}
+
+bool ModbusControl::readItemList(RegisterBlock *block, QList<EnumItem> *list, bool keepEmpty)
+{
+    if (!list)
+        return false;
+    QStringList old;
+    const QList<EnumItem> current = enumListSnapshot(list);
+    for (const EnumItem &item : current)
+        old.append(item.text);
+    QStringList texts = old;
+    if (!readTextList(block, &texts, keepEmpty))
+        return false;
+    if (texts == old)
+        return true;
+    QList<EnumItem> fresh;
+    for (int i = 0; i < texts.size(); ++i)
+        fresh.append(EnumItem(texts.at(i), uchar(i)));
+    replaceEnumList(list, fresh);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Source/Protocols/Modbus/ExternalDeviceHandler.h"
 #include "Source/Protocols/Modbus/ModbusFrameCapture.h"
 #include "Source/Protocols/Modbus/RegisterBlock.h"
+#include "framework/HParameter.h"
 #include "framework/LinkSettings.h"
 
 #include <QByteArray>
@@ -37,15 +38,16 @@ public:
     // device mutex cannot be taken within 1000 ms.
     void setMode(int mode);
     int mode() const { return m_mode.load(); }
-    void setTcpSettings(const ModbusTcpSettings &settings) { m_tcpSettings = settings; }
-    void setRtuSettings(const ModbusRtuSettings &settings) { m_rtuSettings = settings; }
-    void setSlaveId(int id) { m_slaveId = id; }
-    ModbusTcpSettings tcpSettings() const { return m_tcpSettings; }
-    ModbusRtuSettings rtuSettings() const { return m_rtuSettings; }
-    int slaveId() const { return m_slaveId; }
+    // Link settings for the next open (guarded by a lock of their own).
+    void setTcpSettings(const ModbusTcpSettings &settings);
+    void setRtuSettings(const ModbusRtuSettings &settings);
+    void setSlaveId(int id);
+    ModbusTcpSettings tcpSettings() const;
+    ModbusRtuSettings rtuSettings() const;
+    int slaveId() const;
 
     bool openConnection(bool open);
-    bool isOpen() const { return m_context != nullptr; }
+    bool isOpen() const { return m_context.load() != nullptr; }
 
     bool readRegistersGroup(RegisterBlock *block, int count = -1);
     bool readRegister(RegisterBlock *block, int *value);
@@ -58,8 +60,10 @@ public:
     // Entry k of the list is the text of index k. *texts is replaced only when
     // the new list differs; false (list unchanged) when a transfer fails.
     bool readTextList(RegisterBlock *block, QStringList *texts, bool keepEmpty);
-    // The same list as enumeration items (text, code = index), for EnumItem lists.
-    template <typename Item> bool readItemList(RegisterBlock *block, QList<Item> *list, bool keepEmpty);
+    // The same list as enumeration items (text, code = index). A shared list is
+    // read and replaced through the framework's enumeration list lock, and only
+    // when its texts changed (codes are not compared).
+    bool readItemList(RegisterBlock *block, QList<EnumItem> *list, bool keepEmpty);
 
     void beginProgress(int steps);
     void stepProgress();
@@ -109,7 +113,8 @@ private:
 
     std::atomic<int> m_mode{0};
     std::atomic<int> m_lastResult{resultOk};
-    modbus_t *m_context = nullptr;
+    std::atomic<modbus_t *> m_context{nullptr};
+    mutable QMutex m_settingsLock;
     ModbusTcpSettings m_tcpSettings;
     ModbusRtuSettings m_rtuSettings;
     int m_slaveId = 1;
@@ -124,24 +129,3 @@ private:
     QMutex m_mutex;
     ModbusFrameCapture m_capture;
 };
-
-template <typename Item>
-bool ModbusControl::readItemList(RegisterBlock *block, QList<Item> *list, bool keepEmpty)
-{
-    if (!list)
-        return false;
-    QStringList old;
-    for (const Item &item : qAsConst(*list))
-        old.append(item.text);
-    QStringList texts = old;
-    if (!readTextList(block, &texts, keepEmpty))
-        return false;
-    // Codes are not compared: an unchanged list of texts stays as it is.
-    if (texts.size() == old.size() && texts == old)
-        return true;
-    QList<Item> fresh;
-    for (int i = 0; i < texts.size(); ++i)
-        fresh.append(Item(texts.at(i), uchar(i)));
-    *list = fresh;
-    return true;
-}

@@ -44,13 +44,6 @@ private:
     std::function<void()> m_job;
 };
 
-struct Item {
-    Item() = default;
-    Item(const QString &t, uchar c) : text(t), code(c) {}
-    QString text;
-    uchar code = 0;
-};
-
 } // namespace
 
 class TestModbusControl : public QObject {
@@ -184,16 +177,17 @@ private slots:
         QVERIFY(open(m, transport));
         RegisterBlock block(1281, 92, RegisterBlock::Holding);
         const int mark = m_sim.mark();
-        bool a = false, b = false, c = false, d = false;
+        bool a = false, b = false, c = false, d = false, e = false;
         QVERIFY(m.run([&] {
             a = m.writeRegisters(&block, 1, 1);
             b = m.writeRegisterRange(&block, 1328, 1332);
             c = m.writeRegisterValue(&block, 0x55);
             d = m.writeRegister(&block);
+            e = m.writeRegisters(&block, 90); // no count: to the block's end
         }));
-        QVERIFY(a && b && c && d);
-        QCOMPARE(m_sim.logSince(mark),
-                 QStringList({"16 1282 1 ok", "16 1328 4 ok", "16 1281 92 ok", "6 1281 1 ok"}));
+        QVERIFY(a && b && c && d && e);
+        QCOMPARE(m_sim.logSince(mark), QStringList({"16 1282 1 ok", "16 1328 4 ok", "16 1281 92 ok",
+                                                    "6 1281 1 ok", "16 1371 2 ok"}));
     }
 
     void retries_data()
@@ -352,7 +346,7 @@ private slots:
         QVERIFY(open(m, transport));
         RegisterBlock list1(1421, 18, RegisterBlock::Holding);
         RegisterBlock list2(1486, 32, RegisterBlock::Holding);
-        QList<Item> sensors, units;
+        QList<EnumItem> sensors, units;
         QStringList unitsDropEmpty;
         int mark = m_sim.mark();
         bool ok1 = false, ok2 = false, ok3 = false;
@@ -376,7 +370,7 @@ private slots:
                                              "3 1421 18 ok"}));
 
         // Same texts: the list is kept (codes untouched); a failure leaves it unchanged.
-        for (Item &i : sensors)
+        for (EnumItem &i : sensors)
             i.code = 9;
         QVERIFY(m.run([&] { ok1 = m.readItemList(&list1, &sensors, false); }));
         QVERIFY(ok1);
