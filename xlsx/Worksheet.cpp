@@ -11,6 +11,8 @@ namespace {
 // Columns that row copies take from the template row, and the column the used range is widened to.
 constexpr int CopyColumns = 49;
 constexpr int WidenColumn = 50;
+// Kept elements nest two levels deep; deeper input is dropped rather than kept.
+constexpr int MaxKeptDepth = 16;
 
 // Children of a worksheet that come after the merged cells, in schema order.
 bool isAfterMergeCells(const QString &name)
@@ -295,6 +297,10 @@ void Worksheet::loadKeptElement(QXmlStreamReader &reader)
     while (depth > 0 && !reader.atEnd()) {
         const QXmlStreamReader::TokenType t = reader.readNext();
         if (t == QXmlStreamReader::StartElement) {
+            if (depth >= MaxKeptDepth) {
+                reader.skipCurrentElement();
+                continue;
+            }
             auto child = std::make_unique<KeptElement>();
             child->name = reader.name().toString();
             child->parent = current;

@@ -25,6 +25,7 @@ private slots:
     void chartSheet();
     void brokenInputs_data();
     void brokenInputs();
+    void deeplyNestedLayoutElement();
     void saveFailsOnUnwritablePath();
     void libreOfficeOpensResult();
 
@@ -448,6 +449,18 @@ void TestXlsxDocument::brokenInputs()
     const QString out = output(QStringLiteral("broken.xlsx"));
     QVERIFY(!doc.saveAs(out));
     QVERIFY(!QFile::exists(out));
+}
+
+void TestXlsxDocument::deeplyNestedLayoutElement()
+{
+    Document doc(fixture(QStringLiteral("deep.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(doc.write(1, 1, QStringLiteral("x")));
+    const QString out = output(QStringLiteral("deep.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+    const QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    QCOMPARE(cell(info, QStringLiteral("Sheet"), "A1").value("value").toString(), QStringLiteral("x"));
 }
 
 void TestXlsxDocument::saveFailsOnUnwritablePath()

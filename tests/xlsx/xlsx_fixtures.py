@@ -387,6 +387,8 @@ def broken():
             for item in good.infolist():
                 z.writestr(item, good.read(item.filename))
         z.writestr("xl/media/big.bin", bytes(65 * 1024 * 1024 + 1), zipfile.ZIP_DEFLATED, 1)
+    patch(path("good.xlsx"), path("deep.xlsx"),
+          {"xl/worksheets/sheet1.xml": lambda t: t.replace("<sheetPr>", "<sheetPr>" + "<x>" * 50000 + "</x>" * 50000, 1)})
     with open(path("good.xlsx"), "rb") as f:
         data = f.read()
     with open(path("truncatedzip.xlsx"), "wb") as f:
