@@ -321,6 +321,7 @@ void GlobalTexts::fill()
     list(&listMeasureSourcesSignal, {{0, "ручной ввод"}, {2, "сигнал"}, {3, "HART"}}, true);
     list(&listReferenceSourcesTemperature, {{0, "ручной ввод"}, {1, "ТЦЭ"}}, true);
     list(&listReferenceSourcesPressure, {{0, "ручной ввод"}, {2, "ПДЭ"}}, true);
+    list(&listReferenceSourcesCalibrator, {{3, "НАВУ"}}, true);
     list(&listRtdClasses, {{1, "AA"}, {2, "A"}, {3, "B"}, {4, "C"}}, false);
     list(&listRtdClassesABC, {{2, "A"}, {3, "B"}, {4, "C"}}, false);
     list(&listRtdClassC, {{4, "C"}}, false);

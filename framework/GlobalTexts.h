@@ -156,6 +156,7 @@ public:
     QList<EnumItem> listMeasureSourcesSignal;
     QList<EnumItem> listReferenceSourcesTemperature;
     QList<EnumItem> listReferenceSourcesPressure;
+    QList<EnumItem> listReferenceSourcesCalibrator; // the calibrator itself as reference
     QList<EnumItem> listRtdClasses;
     QList<EnumItem> listRtdClassesABC;
     QList<EnumItem> listRtdClassC;

@@ -147,6 +147,7 @@ void TestGlobalTexts::lists_data()
         << dump(t->listVerificationKinds)
         << "1:поверка датчиков температуры|2:поверка датчиков давления|3:поверка вторичных приборов";
     QTest::newRow("sources current") << dump(t->listMeasureSourcesCurrent) << "0:ручной ввод|1:ток|3:HART";
+    QTest::newRow("calibrator as reference") << dump(t->listReferenceSourcesCalibrator) << "3:НАВУ";
     QTest::newRow("rtd classes") << dump(t->listRtdClasses) << "1:AA|2:A|3:B|4:C";
     QTest::newRow("tc classes") << dump(t->listTcClasses) << "3:3|2:2|1:1";
     QTest::newRow("tc classes 23") << dump(t->listTcClasses23) << "3:3|2:2";
