@@ -1,0 +1,4 @@
+#pragma once
+
+// DialogParameterEdit lives with DialogNamePick, which shares its layout.
+#include "framework/DialogNamePick.h"

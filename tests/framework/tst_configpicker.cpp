@@ -1,0 +1,318 @@
+// The configuration picker saving, loading and deleting named sets as real INI
+// files in a temporary configuration folder, with its dialogs answered while modal.
+#include "framework/ConfigPickerWidget.h"
+#include "framework/Configurator.h"
+#include "framework/ConfiguratorBackend.h"
+#include "framework/DialogNamePick.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButton.h"
+#include "framework/HMessageBox.h"
+#include "framework/HParameterTableModel.h"
+#include "framework/PrField.h"
+#include "framework/StyleSet.h"
+
+#include "OffscreenLeaks.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+// Two parameters stored under their keys.
+class SampleTable : public HParameterTableModel {
+public:
+    SampleTable() : value(QStringLiteral("Значение"), -1000, 1000), mode(QStringLiteral("Режим"), 0, 9)
+    {
+        value.setValue(1.5);
+        mode.setValue(2);
+    }
+    QString configName() const override { return proposal; }
+    void exchangeSettings(ConfiguratorBackend *backend) override
+    {
+        backend->parameter(QStringLiteral("prValue"), &value);
+        backend->parameter(QStringLiteral("prMode"), &mode);
+    }
+    ParameterDouble value;
+    ParameterInt mode;
+    QString proposal;
+};
+
+// Runs the steps in turn, one per modal dialog as it appears.
+void answerModals(QList<std::function<void(QWidget *)>> steps)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    auto remaining = std::make_shared<QList<std::function<void(QWidget *)>>>(std::move(steps));
+    auto last = std::make_shared<QWidget *>(nullptr);
+    QObject::connect(timer, &QTimer::timeout, [timer, remaining, last]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == *last)
+            return;
+        *last = modal;
+        auto step = remaining->takeFirst();
+        if (remaining->isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        step(modal);
+    });
+    timer->start();
+}
+
+QPushButton *buttonWithText(QWidget *w, const QString &text)
+{
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[SETTINGS]\nprValue=7\n\n");
+}
+} // namespace
+
+class TestConfigPicker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        GlobalTexts::create();
+        StyleSet::create();
+        Configurator::create(nullptr);
+        QVERIFY(Configurator::instance()->configFolder().startsWith(home.path()));
+    }
+    void cleanupTestCase() { delete Configurator::instance(); }
+    void init() { QDir(Configurator::instance()->configSelectFolder()).removeRecursively(); }
+
+    void emptyFolder()
+    {
+        SampleTable table;
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QCOMPARE(picker.setFolder(), Configurator::instance()->configFolder() + "ConfigSelect/Measure/");
+        QCOMPARE(picker.names(), QStringList({QString()}));
+        QVERIFY(!picker.field()->isEnabled());
+        QVERIFY(!picker.deleteButton()->isEnabled());
+        QVERIFY(picker.addButton()->isEnabled());
+        QCOMPARE(picker.title(), QStringLiteral("Выбор конфигурации"));
+    }
+
+    void saveLoadDelete()
+    {
+        SampleTable table;
+        ConfigPickerWidget picker(QStringLiteral("Emulation"), &table, nullptr);
+        QSignalSpy changed(&picker, &ConfigPickerWidget::signalChanged);
+        table.value.setValue(12.5);
+        table.mode.setValue(7);
+        const QString name = QStringLiteral("Режим: A/B");
+        QVERIFY(picker.saveConfig(name));
+        const QString path = picker.setFolder() + QStringLiteral("Режим%3a A%2fB.ini");
+        QCOMPARE(picker.setFilePath(name), path);
+        QCOMPARE(fileText(path), QStringLiteral("[SETTINGS]\nprValue=12.5\nprMode=7\n\n"));
+        QCOMPARE(picker.names(), QStringList({QString(), name}));
+        QCOMPARE(picker.selectedName(), name);
+        QVERIFY(picker.deleteButton()->isEnabled());
+        QVERIFY(picker.field()->isEnabled());
+        QCOMPARE(changed.count(), 0);
+
+        // Picking the set loads it.
+        table.value.setValue(-3);
+        table.mode.setValue(0);
+        picker.resetSelection();
+        QCOMPARE(picker.selectedCode(), uchar(0));
+        QVERIFY(!picker.deleteButton()->isEnabled());
+        auto *combo = picker.field()->findChild<QComboBox *>();
+        QVERIFY(combo);
+        combo->setCurrentIndex(1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(table.value.value(), 12.5);
+        QCOMPARE(table.mode.value(), 7);
+        // Picking the empty entry loads nothing and emits nothing.
+        table.value.setValue(-3);
+        combo->setCurrentIndex(0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(table.value.value(), -3.0);
+
+        QVERIFY(picker.deleteConfig(name));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(picker.names(), QStringList({QString()}));
+        QVERIFY(!picker.deleteConfig(name));
+    }
+
+    void listingRules()
+    {
+        SampleTable table;
+        const QString folder = Configurator::instance()->configSelectFolder() + "VrConfig/";
+        QVERIFY(QDir().mkpath(folder));
+        touch(folder + "Поверка 1.ini");
+        touch(folder + "UPPER.INI");
+        touch(folder + "old.ini.delete");
+        touch(folder + "half.ini.save");
+        QVERIFY(QDir().mkpath(folder + "dir.ini"));
+        ConfigPickerWidget picker(QStringLiteral("VrConfig"), &table, nullptr);
+        QCOMPARE(picker.names(), QStringList({QString(), QStringLiteral("Поверка 1")}));
+    }
+
+    void addLimit_data()
+    {
+        QTest::addColumn<int>("sets");
+        QTest::addColumn<bool>("addEnabled");
+        QTest::newRow("62 sets") << 62 << true;
+        QTest::newRow("63 sets") << 63 << false;
+    }
+    void addLimit()
+    {
+        QFETCH(int, sets);
+        QFETCH(bool, addEnabled);
+        SampleTable table;
+        const QString folder = Configurator::instance()->configSelectFolder() + "Measure/";
+        QVERIFY(QDir().mkpath(folder));
+        for (int i = 0; i < sets; ++i)
+            touch(folder + QStringLiteral("set %1.ini").arg(i));
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QCOMPARE(picker.names().size(), sets + 1);
+        QCOMPARE(picker.addButton()->isEnabled(), addEnabled);
+    }
+
+    // The add button: an empty name is refused, then a new name is saved.
+    void addThroughDialogs()
+    {
+        SampleTable table;
+        table.proposal = QStringLiteral("Предложение");
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QString firstProposal, message, secondProposal;
+        answerModals({[&](QWidget *w) {
+                          auto *d = qobject_cast<DialogNamePick *>(w);
+                          firstProposal = d->name();
+                          QLineEdit *line = d->field()->findChild<QLineEdit *>();
+                          line->clear();
+                          QTest::keyClick(line, Qt::Key_Return);
+                      },
+                      [&](QWidget *w) {
+                          auto *box = qobject_cast<HMessageBox *>(w);
+                          message = box->text();
+                          box->buttons().first()->click();
+                      },
+                      [&](QWidget *w) {
+                          auto *d = qobject_cast<DialogNamePick *>(w);
+                          secondProposal = d->name();
+                          QLineEdit *line = d->field()->findChild<QLineEdit *>();
+                          QTest::keyClicks(line, "Set 1");
+                          buttonWithText(w, QStringLiteral("Выбрать"))->click();
+                      }});
+        QTest::mouseClick(picker.addButton(), Qt::LeftButton);
+        QCOMPARE(firstProposal, QStringLiteral("Предложение"));
+        QCOMPARE(message, QStringLiteral("Имя конфигурации некорректно!"));
+        QCOMPARE(secondProposal, QString());
+        QVERIFY(QFile::exists(picker.setFilePath(QStringLiteral("Set 1"))));
+        QCOMPARE(picker.selectedName(), QStringLiteral("Set 1"));
+    }
+
+    // Saving under the selected set's name asks first; "Отмена" asks for the
+    // name again, "Перезаписать" replaces the file safely and keeps the selection.
+    void overwriteSelected()
+    {
+        SampleTable table;
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QVERIFY(picker.saveConfig(QStringLiteral("A")));
+        const QString path = picker.setFilePath(QStringLiteral("A"));
+        const QString before = fileText(path);
+        table.value.setValue(99);
+        QString proposal, question, again;
+        answerModals({[&](QWidget *w) {
+                          proposal = qobject_cast<DialogNamePick *>(w)->name();
+                          buttonWithText(w, QStringLiteral("Выбрать"))->click();
+                      },
+                      [&](QWidget *w) {
+                          question = qobject_cast<HMessageBox *>(w)->text();
+                          buttonWithText(w, QStringLiteral("Отмена"))->click();
+                      },
+                      [&](QWidget *w) {
+                          again = qobject_cast<DialogNamePick *>(w)->name();
+                          buttonWithText(w, QStringLiteral("Выбрать"))->click();
+                      },
+                      [&](QWidget *w) { buttonWithText(w, QStringLiteral("Перезаписать"))->click(); }});
+        QTest::mouseClick(picker.addButton(), Qt::LeftButton);
+        QCOMPARE(proposal, QStringLiteral("A"));
+        QCOMPARE(question, QStringLiteral(
+                               "Конфигурация с таким именем уже существует! Перезаписать конфигурацию «A»?"));
+        QCOMPARE(again, QStringLiteral("A"));
+        QVERIFY(fileText(path).contains(QStringLiteral("prValue=99\n")));
+        QCOMPARE(fileText(path + ".delete"), before);
+        QVERIFY(!QFile::exists(path + ".save"));
+        QCOMPARE(picker.selectedName(), QStringLiteral("A"));
+        QCOMPARE(picker.names(), QStringList({QString(), QStringLiteral("A")}));
+    }
+
+    // A save that cannot be written keeps the old set and tells the user.
+    void failedSaveKeepsOldSet()
+    {
+        SampleTable table;
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QVERIFY(picker.saveConfig(QStringLiteral("B")));
+        const QString path = picker.setFilePath(QStringLiteral("B"));
+        const QString before = fileText(path);
+        picker.resetSelection();
+        QVERIFY(QDir().mkpath(path + ".save")); // the new text cannot be written
+        table.value.setValue(-7);
+        QString message;
+        answerModals({[&](QWidget *w) {
+            auto *box = qobject_cast<HMessageBox *>(w);
+            message = box->text();
+            box->buttons().first()->click();
+        }});
+        QVERIFY(!picker.saveConfig(QStringLiteral("B")));
+        QVERIFY(message.contains(QDir::toNativeSeparators(path)));
+        QCOMPARE(fileText(path), before);
+        QCOMPARE(picker.selectedCode(), uchar(0));
+    }
+
+    void deleteThroughQuestion()
+    {
+        SampleTable table;
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QVERIFY(picker.saveConfig(QStringLiteral("C")));
+        QString question;
+        answerModals({[&](QWidget *w) {
+            question = qobject_cast<HMessageBox *>(w)->text();
+            buttonWithText(w, QStringLiteral("Отмена"))->click();
+        }});
+        QTest::mouseClick(picker.deleteButton(), Qt::LeftButton);
+        QCOMPARE(question, QStringLiteral("Удалить конфигурацию «C»?"));
+        QVERIFY(QFile::exists(picker.setFilePath(QStringLiteral("C"))));
+        answerModals({[&](QWidget *w) { buttonWithText(w, QStringLiteral("Удалить"))->click(); }});
+        QTest::mouseClick(picker.deleteButton(), Qt::LeftButton);
+        QVERIFY(!QFile::exists(picker.setFilePath(QStringLiteral("C"))));
+        QCOMPARE(picker.selectedCode(), uchar(0));
+        QVERIFY(!picker.deleteButton()->isEnabled());
+    }
+
+private:
+    QTemporaryDir home;
+};
+
+QTEST_MAIN(TestConfigPicker)
+#include "tst_configpicker.moc"
