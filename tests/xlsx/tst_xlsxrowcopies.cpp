@@ -265,6 +265,11 @@ void TestXlsxRowCopies::sheetWithoutKeptElements()
     QVERIFY(!info.isEmpty());
     QCOMPARE(strings(sheetXml(info, QStringLiteral("last")).value("children")),
              QStringList({"dimension", "sheetViews", "sheetFormatPr", "sheetData"}));
+    // An array formula's range goes with its cell.
+    const QJsonObject refs =
+        XlsxTestTools::sheet(info, QStringLiteral("last")).value("formula_refs").toObject();
+    QCOMPARE(refs.value("C10").toString(), QStringLiteral("C10"));
+    QCOMPARE(refs.value("C11").toString(), QStringLiteral("C11"));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxRowCopies)

@@ -308,6 +308,7 @@ def rows():
 
     def bare(text):
         text = re.sub(r"<sheetPr>.*?</sheetPr>|<sheetPr/>|<sheetPr [^>]*/>", "", text, flags=re.S)
+        text = text.replace("</row>", '<c r="C10"><f t="array" ref="C10">B10*2</f><v>2.5</v></c></row>', 1)
         return re.sub(r"<pageMargins [^>]*/>", "", text)
 
     patch(path("rows_base.xlsx"), path("rows.xlsx"), {"xl/worksheets/sheet4.xml": bare})

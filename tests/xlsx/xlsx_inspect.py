@@ -127,6 +127,7 @@ def describe(path):
             "conditional": sorted(str(r.sqref) for r in ws.conditional_formatting),
             "state": ws.sheet_state,
             "dimension": ws.dimensions,
+            "formula_refs": {k: v.get("ref") for k, v in getattr(ws, "formula_attributes", {}).items()},
         }
     result["sheets"] = sheets
     result["package"] = package(path)
