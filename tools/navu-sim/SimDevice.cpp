@@ -2,6 +2,7 @@
 
 #include "framework/Timing.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -65,6 +66,8 @@ SimDevice::SimDevice(const Options &options) : m_options(options)
     // Register behaviours: table, first, last, before a read, after a write.
     on(Holding, 0, 0, nullptr, [this](int, int) { command(reg(Holding, 0)); });
     on(Holding, 1, 1, [this](int, int) { refreshBusy(); });
+    on(
+        Holding, 13, 16, [this](int, int) { readClock(); }, [this](int, int) { writeClock(); });
     on(Input, 80, 136, [this](int, int) { refreshLive(); });
     on(Input, 144, 154, [this](int, int) { refreshExternal(); });
     on(Holding, 1422, 1422, nullptr,
@@ -428,6 +431,29 @@ void SimDevice::refreshBusy()
     else
         v = quint16(m_busyResult);
     setReg(Holding, 1, v);
+}
+
+// The clock: H13 (year - 2000) high, month low; H14 day high, hour low;
+// H15 minute high, second low; H16 milliseconds.
+void SimDevice::readClock()
+{
+    const QDateTime t = QDateTime::currentDateTime().addMSecs(m_clockOffsetMs);
+    const QDate d = t.date();
+    const QTime c = t.time();
+    setReg(Holding, 13, quint16(((d.year() - 2000) & 0xFF) << 8 | d.month()));
+    setReg(Holding, 14, quint16(d.day() << 8 | c.hour()));
+    setReg(Holding, 15, quint16(c.minute() << 8 | c.second()));
+    setReg(Holding, 16, quint16(c.msec()));
+}
+
+void SimDevice::writeClock()
+{
+    const QDate d(2000 + (reg(Holding, 13) >> 8), reg(Holding, 13) & 0xFF, reg(Holding, 14) >> 8);
+    const QTime c(reg(Holding, 14) & 0xFF, reg(Holding, 15) >> 8, reg(Holding, 15) & 0xFF,
+                  reg(Holding, 16) % 1000);
+    const QDateTime t(d, c);
+    if (t.isValid())
+        m_clockOffsetMs = QDateTime::currentDateTime().msecsTo(t);
 }
 
 void SimDevice::refreshLive()

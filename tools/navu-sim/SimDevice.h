@@ -83,6 +83,8 @@ private:
 
     void command(int code);
     void refreshBusy();
+    void readClock();
+    void writeClock();
     void refreshLive();
     void refreshExternal();
     void selectName(const QStringList &names, int textAddress, int registers, int selector);
@@ -115,6 +117,7 @@ private:
     qint64 m_busyUntil = 0;
     int m_busyResult = 0;
 
+    qint64 m_clockOffsetMs = 0; // device clock minus the PC clock
     quint64 m_liveTick = 0;
     QStringList m_names1;
     QStringList m_names2;

@@ -273,6 +273,17 @@ private slots:
         QCOMPARE(int(be(readI(0, 1), 2)), mode < 0 ? 5 : mode);
     }
 
+    void clockRunsAndCanBeSet()
+    {
+        // 2031-05-06 07:08:09.500 in the calibrator's packing.
+        QVERIFY(writeH(13, {quint16(31 << 8 | 5), quint16(6 << 8 | 7), quint16(8 << 8 | 9), 500}));
+        const QByteArray r = readH(13, 4);
+        QCOMPARE(be(r, 2), quint16(31 << 8 | 5));
+        QCOMPARE(be(r, 4), quint16(6 << 8 | 7));
+        QCOMPARE(be(r, 6) >> 8, 8);
+        QVERIFY((be(r, 6) & 0xFF) == 9 || (be(r, 6) & 0xFF) == 10);
+    }
+
     void liveValuesChange()
     {
         const QByteArray a = readI(80, 57);
