@@ -388,6 +388,12 @@ def broken():
             for item in good.infolist():
                 z.writestr(item, good.read(item.filename))
         z.writestr("xl/media/big.bin", bytes(65 * 1024 * 1024 + 1), zipfile.ZIP_DEFLATED, 1)
+    patch(path("good.xlsx"), path("badref.xlsx"),
+          {"xl/worksheets/sheet1.xml": lambda t: t.replace('<c r="A1"', '<c r="A5"', 1)})
+    patch(path("good.xlsx"), path("roworder.xlsx"),
+          {"xl/worksheets/sheet1.xml": lambda t: t.replace('<row r="2">', '<row r="1">', 1)})
+    patch(path("good.xlsx"), path("outside.xlsx"),
+          {"xl/_rels/workbook.xml.rels": lambda t: t.replace("/xl/worksheets/sheet1.xml", "../../../../etc/passwd", 1)})
     patch(path("good.xlsx"), path("deep.xlsx"),
           {"xl/worksheets/sheet1.xml": lambda t: t.replace("<sheetPr>", "<sheetPr>" + "<x>" * 50000 + "</x>" * 50000, 1)})
     with open(path("good.xlsx"), "rb") as f:
