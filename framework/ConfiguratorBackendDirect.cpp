@@ -78,6 +78,7 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
         close();
     m_error = false;
     m_replacing = false;
+    m_committed = false;
     m_errorString.clear();
     writing = write;
     m_groupText.clear();
@@ -125,6 +126,9 @@ bool ConfiguratorBackendDirect::commit()
 {
     if (!m_file || !writing)
         return !m_error;
+    if (m_committed)
+        return !m_error;
+    m_committed = true;
     if (!m_file->isOpen()) {
         // The save file was never opened: nothing is moved, the target keeps its text.
         if (!m_error)

@@ -75,6 +75,7 @@ private:
     QByteArray m_searchKey;
     int m_searchPos = 0;
 
+    bool m_committed = false;
     QString m_errorString;
     QString m_sourcePath;
     // Reading: the whole file and the offset of the next line to read.

@@ -627,6 +627,18 @@ void TestIniStore::safeReplacement()
     QCOMPARE(readFile(path()), QByteArray("[G]\nv=third\n\n"));
     QCOMPARE(readFile(path() + ".delete"), QByteArray("[G]\nv=second\n\n"));
     QVERIFY(!QFile::exists(path() + ".save"));
+
+    // An explicit commit before close replaces once; close reports the same result.
+    ConfiguratorBackendDirect store;
+    store.open(true, path());
+    QString v = QStringLiteral("fourth");
+    store.beginGroup(QStringLiteral("G"));
+    store.value(QStringLiteral("v"), v);
+    store.endGroup();
+    QVERIFY(store.commit());
+    QVERIFY(store.close());
+    QCOMPARE(readFile(path()), QByteArray("[G]\nv=fourth\n\n"));
+    QCOMPARE(readFile(path() + ".delete"), QByteArray("[G]\nv=third\n\n"));
 }
 
 // Files as an interrupted save leaves them: the load takes the newest complete text.
