@@ -44,6 +44,16 @@ private:
     std::function<void()> m_job;
 };
 
+// A faster clock for the tests that wait out time-outs; the link takes it when opened.
+class ScaleGuard {
+public:
+    explicit ScaleGuard(double scale) : m_old(Timing::scale()) { Timing::setScale(scale); }
+    ~ScaleGuard() { Timing::setScale(m_old); }
+
+private:
+    double m_old;
+};
+
 } // namespace
 
 class TestModbusControl : public QObject {
@@ -215,6 +225,8 @@ private slots:
         QFETCH(QStringList, faults);
         QFETCH(bool, succeeds);
         QFETCH(int, requests);
+        const bool silent = faults.first().startsWith(QLatin1String("silence"));
+        ScaleGuard fast(silent ? 0.03 : Timing::scale());
         JobMaster m;
         QVERIFY(open(m, transport));
         for (const QString &f : faults)
@@ -408,6 +420,7 @@ private slots:
     void silentPeerTimesOut()
     {
         QFETCH(QString, transport);
+        ScaleGuard fast(0.03);
         JobMaster m;
         QVERIFY(open(m, transport));
         QVERIFY(m_sim.control(QStringLiteral("silence -1")));
@@ -493,7 +506,7 @@ private slots:
         std::thread holder([&] {
             m.deviceMutex().lock();
             started.unlock();
-            QThread::msleep(unsigned(Timing::ms(1000)) + 300);
+            QThread::msleep(unsigned(Timing::ms(1000)) + 100);
             m.deviceMutex().unlock();
         });
         started.lock();
