@@ -16,6 +16,7 @@ class TestExternalCommand : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -42,25 +43,29 @@ private:
 void TestExternalCommand::initTestCase()
 {
     Timing::setScale(0.01);
-}
-
-void TestExternalCommand::init()
-{
     m_port = TestSupport::freeUdpPort();
     m_peerPort = TestSupport::freeUdpPort();
     while (m_peerPort == m_port)
         m_peerPort = TestSupport::freeUdpPort();
     ExternalCommandHandler::setPorts(m_port, m_peerPort);
-    m_handler.reset(ExternalCommandHandler::create(nullptr));
-    QVERIFY(m_handler->isBound());
-    QCOMPARE(ExternalCommandHandler::instance(), m_handler.get());
     m_peer.reset(new ExternalCommandPeer);
     QVERIFY(m_peer->start(m_peerPort, m_port));
 }
 
-void TestExternalCommand::cleanup()
+void TestExternalCommand::cleanupTestCase()
 {
     m_peer.reset();
+}
+
+void TestExternalCommand::init()
+{
+    m_handler.reset(ExternalCommandHandler::create(nullptr));
+    QVERIFY(m_handler->isBound());
+    QCOMPARE(ExternalCommandHandler::instance(), m_handler.get());
+}
+
+void TestExternalCommand::cleanup()
+{
     m_handler.reset();
     QCOMPARE(ExternalCommandHandler::instance(), nullptr);
 }

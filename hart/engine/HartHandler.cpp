@@ -1,0 +1,278 @@
+#include "hart/engine/HartHandler.h"
+
+#include "framework/Timing.h"
+#include "hart/data/HartDictionary.h"
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartFrame.h"
+#include "hart/engine/HartResponseTexts.h"
+#include "hart/engine/Uart.h"
+
+#include <QMutexLocker>
+
+namespace NavuHart {
+
+namespace {
+
+std::atomic<HartHandler *> g_engine{nullptr};
+
+} // namespace
+
+HartHandler *HartHandler::create(QObject *parent)
+{
+    if (HartHandler *existing = g_engine.load())
+        return existing;
+    auto *engine = new HartHandler(parent);
+    g_engine.store(engine);
+    return engine;
+}
+
+HartHandler *HartHandler::instance()
+{
+    return g_engine.load();
+}
+
+HartHandler::HartHandler(QObject *parent) : DeviceHandler(parent)
+{
+    m_link = ExternalCommandHandler::create(this);
+    HartDictionary::init();
+    m_record = new HartDeviceRecord;
+    m_record->reset();
+    m_linkSettings = new HartLinkSettings;
+}
+
+HartHandler::~HartHandler()
+{
+    stop();
+    stopAndWait();
+    HartHandler *self = this;
+    g_engine.compare_exchange_strong(self, nullptr);
+    delete m_linkSettings;
+    delete m_record;
+}
+
+void HartHandler::stop()
+{
+    m_linkSettings->chosenAddress = 0;
+    m_linkSettings->repollRequest = false;
+    m_linkSettings->searchStopped = true;
+    m_linkSettings->abort = true;
+    loopRunning = false;
+    if (m_link)
+        m_link->setAnswerArrived(true);
+}
+
+void HartHandler::ExitWhile()
+{
+    loopRunning = false;
+}
+
+void HartHandler::harthandlerSlot()
+{
+    if (flag_4maStarted.load())
+        emit hart4maCurrentBegin(m_link->measuredCurrent());
+    else if (flag_20maStarted.load())
+        emit hart20maCurrentBegin(m_link->measuredCurrent());
+}
+
+void HartHandler::slotTimerAlarm()
+{
+    flag_CalibrLineTimerFired = 1;
+    flag_CalibrLineWaiting = 1;
+}
+
+QString HartHandler::anyCommandText() const
+{
+    QMutexLocker lock(&m_argsMutex);
+    return m_anyCommandText;
+}
+
+void HartHandler::setAnyCommandText(const QString &text)
+{
+    QMutexLocker lock(&m_argsMutex);
+    m_anyCommandText = text;
+}
+
+QByteArray HartHandler::anyCommandAnswer() const
+{
+    QMutexLocker lock(&m_argsMutex);
+    return m_anyCommandAnswer;
+}
+
+void HartHandler::setAnyCommandAnswer(const QByteArray &answer)
+{
+    QMutexLocker lock(&m_argsMutex);
+    m_anyCommandAnswer = answer;
+}
+
+bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer)
+{
+    if (m_linkSettings->abort.load())
+        return false;
+    // Without a running worker (a transaction run by hand) a holder of the moment serves.
+    UART local(m_link);
+    UART *uart = m_uart ? m_uart : &local;
+    m_linkSettings->wrapFrame(*frame, uart);
+    return uart->exchange(*answer);
+}
+
+bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArray data)
+{
+    if (m_linkSettings->abort.load())
+        return false;
+    const uint id = uint(commandId);
+    const int longAddress = m_linkSettings->longAddress.load();
+    bool built;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        built = buildHartFrame(data, record, id, longAddress);
+    }
+    bool accepted = false;
+    bool deviceError = false;
+    if (built) {
+        const int attempts = m_linkSettings->attempts.load();
+        QByteArray answer;
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            QByteArray frame = data;
+            const bool arrived = exchangeFrame(&frame, &answer);
+            if (m_linkSettings->abort.load()) {
+                emit hartCommandHandled(commandId, false);
+                return false;
+            }
+            if (arrived) {
+                QMutexLocker lock(&m_recordMutex);
+                if (checkHartAnswer(answer, record, id, longAddress) != 0) {
+                    accepted = true;
+                    deviceError = record->hasError() && hasResponseText();
+                }
+            }
+            if (accepted)
+                break;
+            Timing::sleep(AttemptPauseMs);
+            answer.clear();
+        }
+    }
+    if (accepted && deviceError) {
+        EngineReports::showError(responseMessage());
+    } else if (accepted) {
+        emit hartCommandHandled(commandId, true);
+        return true;
+    } else if (m_linkSettings->showTransferError.load()) {
+        EngineReports::showError(tr("Ошибка при передаче данных!"));
+    }
+    emit hartCommandHandled(commandId, false);
+    return false;
+}
+
+void HartHandler::deviceLoop()
+{
+    m_uart = new UART(m_link);
+    m_uart->setPortName(QStringLiteral("ttyUSB0"));
+    m_uart->setBaudRate(1200);
+    m_uart->setFlowControl(QSerialPort::NoFlowControl);
+    m_uart->setStopBits(QSerialPort::OneStop);
+    m_uart->setDataBits(QSerialPort::Data8);
+    m_uart->setParity(QSerialPort::OddParity);
+    connect(m_link, &ExternalCommandHandler::toTabCurent, this, &HartHandler::harthandlerSlot,
+            Qt::UniqueConnection);
+    while (loopRunning.load()) {
+        runPass();
+        msleep(PassPauseMs);
+    }
+    delete m_uart;
+    m_uart = nullptr;
+}
+
+void HartHandler::runPass()
+{
+    auto serve = [](std::atomic<uchar> &flag, auto &&sequence) {
+        if (flag.load()) {
+            sequence();
+            flag = 0;
+        }
+    };
+    m_link->flush();
+    runAction(0);
+    serve(flag_Adjust2points, [this] { runAction(8); });
+    serve(flag_Sbros2points, [this] { runAction(9); });
+    serve(flag_ReadSV, [this] { serveReadSV(); });
+    serve(flag_SetSPLimit0, [this] { serveSetSPLimit(0); });
+    serve(flag_SetSPLimit100, [this] { serveSetSPLimit(100); });
+    serve(flag_SetSPTrim1, [this] { serveSetSPTrim(1); });
+    serve(flag_SetSPTrim2, [this] { serveSetSPTrim(2); });
+    serve(flag_SetSPTrim3, [this] { serveSetSPTrim(3); });
+    serve(flag_SetSPTrim4, [this] { serveSetSPTrim(4); });
+    serve(flag_SPTrimClear, [this] { serveSPTrimClear(); });
+    serve(flag_PositZero, [this] { servePositZero(); });
+    serve(flag_ClearTrimCurent, [this] { serveClearTrimCurent(); });
+    if (flag_ReadPVAndExit.load()) {
+        if (flag_ReadPVReady.load())
+            serveReadPVAndExit();
+        else
+            m_linkSettings->repollRequest = true;
+    }
+    serve(flag_Za, [this] { runAction(4); });
+    serve(flag_Write, [this] {
+        runAction(10);
+        m_linkSettings->repollRequest = true;
+    });
+    serve(flag_WriteParam, [this] {
+        runAction(2);
+        m_linkSettings->repollRequest = true;
+    });
+    if (writeOneParamKind.load() > 0) {
+        serveWriteOneParam();
+        writeOneParamKind = 0;
+        m_linkSettings->repollRequest = true;
+    }
+    serve(flag_SetZeroSensor, [this] {
+        runAction(11);
+        QMutexLocker lock(&m_recordMutex);
+        if (m_record->isModel(ModelDeltabarS))
+            m_linkSettings->repollRequest = true;
+    });
+    uchar trimStage;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        trimStage = m_record->trimStage;
+    }
+    if (trimStage != 0)
+        serveMeasuredValueUpdate();
+    if (flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load())
+        serveArmedReading();
+    serve(flag_AdjustZero, [this] { serveAdjustZero(); });
+    serve(flag_Adjustdiap, [this] { serveAdjustdiap(); });
+    serve(flag_WriteCurent, [this] { serveWriteCurent(); });
+    serve(flag_WriteSensor, [this] { serveWriteSensor(); });
+    serve(flag_Fix4ma, [this] { serveFix4ma(); });
+    serve(flag_Trim4ma, [this] { serveTrim4ma(); });
+    serve(flag_Fix20ma, [this] { serveFix20ma(); });
+    serve(flag_Trim20ma, [this] { serveTrim20ma(); });
+    serve(flag_BreakCurrent, [this] { serveBreakCurrent(); });
+    serve(flag_SendAnyCommand, [this] { runAction(12); });
+    serve(flag_FixCurrent, [this] { serveFixCurrent(); });
+    if (flag_values_and_statuses.load())
+        serveValuesAndStatuses();
+    if (flag_OutCurrent_View.load())
+        serveOutCurrentView();
+    serve(flag_SetProtect, [this] { serveSetProtect(); });
+    serve(flag_SetPassword, [this] { serveSetPassword(); });
+    serve(flag_TestInd, [this] { serveTestInd(); });
+    serve(flag_ActtoInput, [this] { serveActtoInput(); });
+    serve(flag_SbrosDevice, [this] { serveSbrosDevice(); });
+    serve(flag_Recovery, [this] { serveRecovery(); });
+    serve(flag_SimulPV, [this] { serveSimulPV(); });
+    if (flag_CalibrLine.load())
+        serveCalibrLine(); // keeps its flag until its second phase
+    serve(flag_SimulStatus, [this] { serveSimulStatus(); });
+    serve(flag_Sbros_Config_Count, [this] { serveSbrosConfigCount(); });
+    serve(flag_SetSetServPsw, [this] { serveSetServPsw(); });
+    serve(flag_SetServBlock, [this] { serveSetServBlock(); });
+    serve(flag_TestRelay, [this] { serveTestRelay(); });
+    serve(flag_SbrosPik, [this] { serveSbrosPik(); });
+    serve(flag_SetNamur, [this] { serveSetNamur(); });
+    serve(flag_RestoreCalibr, [this] { serveRestoreCalibr(); });
+}
+
+} // namespace NavuHart

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSerialPort>
+
+namespace NavuHart {
+
+class ExternalCommandHandler;
+
+// Holder of the HART serial settings and of the request buffer. The port is never
+// opened: every exchange goes over the link to the workstation.
+class UART : public QSerialPort {
+    Q_OBJECT
+public:
+    enum { RequestBufferSize = 512, AnswerTimeoutMs = 5000, PollMs = 5 };
+
+    explicit UART(ExternalCommandHandler *link, QObject *parent = nullptr);
+
+    char *requestBuffer() { return m_request.data(); }
+    int requestLength() const { return m_length; }
+    void setRequestLength(int length);
+    QByteArray request() const { return m_request.left(m_length); }
+
+    // Sends the request as datagram type 6 and waits for the answer (type 7);
+    // true with the answer, leading 0xFF bytes removed, when a non-empty one arrived
+    // in time.
+    bool exchange(QByteArray &answer);
+
+private:
+    ExternalCommandHandler *m_link;
+    QByteArray m_request;
+    int m_length = 0;
+};
+
+} // namespace NavuHart
