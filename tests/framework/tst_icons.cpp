@@ -73,8 +73,8 @@ private slots:
         QTest::addColumn<int>("fontHeight");
         QTest::addColumn<int>("side");
         QTest::newRow("height 12 raised to 19") << 12 << 19;
-        QTest::newRow("height 16") << 16 << 24;
-        QTest::newRow("height 20") << 20 << 30;
+        QTest::newRow("height 15") << 15 << 22;
+        QTest::newRow("height 22") << 22 << 33;
     }
     void iconSide()
     {
@@ -123,12 +123,12 @@ private slots:
         set->load();
     }
 
-    // The style set takes its metrics from the main window's font.
+    // The style set takes its metrics from the main window's font (a tiny one).
     void styleSet()
     {
         QVERIFY(!StyleSet::instance());
         bool found = false;
-        const QFont font = fontOfHeight(16, &found);
+        const QFont font = fontOfHeight(4, &found);
         QWidget window;
         window.setFont(font);
         MainWindowHooks::registerWindow(&window);
@@ -140,9 +140,10 @@ private slots:
         QCOMPARE(StyleSet::instance(), s);
         const int h = s->fontMetrics()->height();
         QCOMPARE(h, QFontMetrics(font).height());
+        // A height below 5 counts as 5.
         if (found) {
-            QCOMPARE(s->controlHeight, 40);
-            QCOMPARE(s->compactHeight, 28);
+            QCOMPARE(s->controlHeight, 12);
+            QCOMPARE(s->compactHeight, 9);
         }
         QCOMPARE(s->headerHeight, 30);
         QCOMPARE(s->formatReceived, QStringLiteral("<font color=\"red\">%1</font>"));
