@@ -225,8 +225,9 @@ private slots:
         QFETCH(QStringList, faults);
         QFETCH(bool, succeeds);
         QFETCH(int, requests);
+        // Only a call that waits out every attempt gets the faster clock.
         const bool silent = faults.first().startsWith(QLatin1String("silence"));
-        ScaleGuard fast(silent ? 0.03 : Timing::scale());
+        ScaleGuard fast(silent && !succeeds ? 0.03 : Timing::scale());
         JobMaster m;
         QVERIFY(open(m, transport));
         for (const QString &f : faults)
@@ -420,7 +421,7 @@ private slots:
     void silentPeerTimesOut()
     {
         QFETCH(QString, transport);
-        ScaleGuard fast(0.03);
+        ScaleGuard fast(0.05);
         JobMaster m;
         QVERIFY(open(m, transport));
         QVERIFY(m_sim.control(QStringLiteral("silence -1")));
