@@ -6,11 +6,13 @@
 #include "framework/UserMessage.h"
 
 #include "OffscreenLeaks.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -82,6 +84,7 @@ private slots:
     void portOrder();
     void scanWithUserPortsAndExclusion();
     void updatePortsRefreshesList();
+    void userGivenPortIsUsable();
     void portNotSelected();
     void portMessageInABox();
     void clockOffset_data();
@@ -433,6 +436,34 @@ void TestSettings::updatePortsRefreshesList()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(int(s()->hartPort->value()), int(GlobalTexts::instance()->listPorts.first().code));
     delete control;
+}
+
+// A pseudo-terminal that the port enumeration does not report, named by the
+// user: it is listed, chosen and handed to the driver under its path.
+void TestSettings::userGivenPortIsUsable()
+{
+    TestSupport::PtyPair pty;
+    if (!pty.start())
+        QSKIP("socat is not available");
+    s()->setUserPorts({pty.first()});
+    s()->updatePorts();
+    const QList<EnumItem> listed = GlobalTexts::listSnapshot(&GlobalTexts::instance()->listPorts);
+    const EnumItem mine(pty.first(), Settings::portCode(pty.first()));
+    QVERIFY(listed.contains(mine));
+    s()->prModbusRtuPort->setValue(mine.code);
+    QVERIFY(s()->checkPortSelected());
+    const QString portName = s()->linkChoice().rtu.portName;
+    QCOMPARE(portName, pty.first());
+
+    QSerialPort port(portName);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    QSerialPort peer(pty.second());
+    QVERIFY(peer.open(QIODevice::ReadWrite));
+    peer.write("\x01\x03");
+    QVERIFY(peer.waitForBytesWritten(1000));
+    QVERIFY(
+        TestSupport::waitFor([&] { return port.bytesAvailable() >= 2 || port.waitForReadyRead(10); }, 2000));
+    QCOMPARE(port.readAll(), QByteArray("\x01\x03"));
 }
 
 void TestSettings::portNotSelected()
