@@ -102,9 +102,8 @@ RegisterBlock *DeviceNavu::block(int n)
 
 void DeviceNavu::setConnected(bool state)
 {
-    if (m_connected.load() == state)
+    if (m_connected.exchange(state) == state)
         return;
-    m_connected.store(state);
     if (!state)
         blockInfo.clear();
     emit signalConnectionChanged(state);

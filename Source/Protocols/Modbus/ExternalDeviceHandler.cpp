@@ -36,8 +36,9 @@ void ExternalDeviceHandler::start()
 
 void ExternalDeviceHandler::stop()
 {
-    QMutexLocker locker(&m_mutex);
-    // The thread stays known until it has finished, so that a later start() waits for it.
+    // No lock: the flag is atomic, and a loop may stop itself while the owner
+    // waits for it under the mutex. The thread stays known until it has
+    // finished, so that a later start() waits for it.
     m_running.store(false);
 }
 
