@@ -9,6 +9,7 @@
 #include "framework/MainWindowHooks.h"
 #include "framework/PrField.h"
 #include "framework/ScreenLocker.h"
+#include "framework/UserMessage.h"
 
 #include "OffscreenLeaks.h"
 
@@ -192,6 +193,20 @@ private slots:
         QCOMPARE(seenText, QString());
         QCOMPARE(seenTitle, QStringLiteral("АРМ НАВУ-7700"));
         QCOMPARE(buttons, 1);
+    }
+
+    // Messages raised below the widget layer reach the message box once installed.
+    void userMessagesShowTheBox()
+    {
+        HMessageBox::installAsUserMessageHandler();
+        QString seen;
+        whenModal([&](QWidget *w) {
+            seen = qobject_cast<HMessageBox *>(w)->text();
+            qobject_cast<HMessageBox *>(w)->buttons().first()->click();
+        });
+        UserMessage::show(QStringLiteral("Порт не выбран!"));
+        QCOMPARE(seen, QStringLiteral("Порт не выбран!"));
+        UserMessage::setHandler({});
     }
 
     void messageBoxReturnsButtonPosition()
