@@ -101,8 +101,8 @@ int ThermocoupleNsx::setType(uchar type, uchar correctionMode, uchar userMode, b
             m_modelList->setType(type, correctionMode, userMode);
         }
     } else {
-        m_type = type;
         m_mutex.lock();
+        m_type = type; // under the lock: conversions pick the type's own extras
         clearPieces();
         if (type < kTypeUser) {
             buildPieces(type);

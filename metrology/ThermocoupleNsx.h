@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QPointer>
 
+#include <atomic>
+
 class QObject;
 class RangePolynomial;
 class TcExpData;
@@ -57,7 +59,7 @@ private:
     void buildPieces(int type);
     long double solveByReference(long double emf) const;
 
-    int m_type = -1;
+    std::atomic<int> m_type{-1};
     QList<RangePolynomial *> m_temperaturePieces; // t(E), ascending
     QList<RangePolynomial *> m_emfPieces;         // E(t), ascending
     long double m_temperatureMin = 0;

@@ -4,7 +4,9 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 // Thermocouple characteristics against the published ITS-90 tables
 // (NIST Monograph 175 / IEC 60584-1) and the GOST range ends.
@@ -276,6 +278,32 @@ private slots:
         QVERIFY(std::isnan(c.temperature(4, false)));
         QCOMPARE(double(c.temperatureMax()), 1372.0);
         QCOMPARE(double(c.temperatureMin()), -200.0);
+    }
+
+    // Conversions from another thread see either the old or the new type, never a half-built one.
+    void conversionsWhileSwitching()
+    {
+        ThermocoupleNsx c;
+        c.setType(K, 0, 0, true);
+        const QList<double> valid = {4.096230, 5.268916, 0.645913}; // K, J, S at 100 °C
+        std::atomic<bool> done{false};
+        std::atomic<int> bad{0};
+        std::thread reader([&] {
+            while (!done) {
+                const double e = double(c.emf(100, false));
+                bool ok = false;
+                for (double v : valid)
+                    ok = ok || std::fabs(e - v) < 1e-6;
+                if (!ok)
+                    ++bad;
+            }
+        });
+        const int types[] = {J, S, K};
+        for (int i = 0; i < 300; ++i)
+            c.setType(uchar(types[i % 3]), 0, 0, true);
+        done = true;
+        reader.join();
+        QCOMPARE(bad.load(), 0);
     }
 
     void formulaText()
