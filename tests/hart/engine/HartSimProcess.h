@@ -1,0 +1,74 @@
+#pragma once
+
+// Runs tools/hart-sim, the simulated HART field devices behind the workstation's end
+// of the UDP link, for the engine's tests.
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+class HartSimProcess {
+public:
+    ~HartSimProcess() { stop(); }
+
+    bool start(quint16 port, quint16 peer, const QStringList &extra, double timeScale = 0.01)
+    {
+        m_log = m_dir.filePath(QStringLiteral("requests.log"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NAVU_TIME_SCALE"), QString::number(timeScale));
+        m_proc.setProcessEnvironment(env);
+        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proc.start(TestSupport::binPath(QStringLiteral("hart-sim")),
+                     QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--peer"),
+                                 QString::number(peer), QStringLiteral("--log"), m_log} +
+                         extra);
+        if (!m_proc.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!m_proc.canReadLine() && t.elapsed() < 5000)
+            m_proc.waitForReadyRead(50);
+        return m_proc.readLine().startsWith("ready");
+    }
+
+    void stop()
+    {
+        if (m_proc.state() == QProcess::NotRunning)
+            return;
+        // Killed rather than asked to quit: the sanitizers' exit checks of the
+        // simulator would only slow the tests down.
+        m_proc.kill();
+        m_proc.waitForFinished(3000);
+    }
+
+    // A control line ("fault silence*1", "clear"); waits until the simulator logged it.
+    bool control(const QString &line)
+    {
+        const int before = logLines().size();
+        m_proc.write(line.toUtf8() + '\n');
+        return TestSupport::waitFor([&] { return logLines().size() > before; }, 3000);
+    }
+
+    QStringList logLines() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The logged HART requests (type-6 datagrams).
+    QStringList requests() const { return logLines().filter(QStringLiteral(" REQ ")); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+    QProcess m_proc;
+};

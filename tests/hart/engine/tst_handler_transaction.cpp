@@ -1,0 +1,361 @@
+// HART transactions of the engine against hart-sim, a simulated field device behind
+// a real UDP peer: attempts, pauses, rejected answers and response-code messages.
+
+#include "framework/Timing.h"
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/engine/HartSimProcess.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using namespace NavuHart;
+
+namespace {
+
+const QString transferError = QStringLiteral("Ошибка при передаче данных!");
+
+} // namespace
+
+class TestHandlerTransaction : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void identityIsRead();
+    void attemptsAndRejectedAnswers_data();
+    void attemptsAndRejectedAnswers();
+    void responseCodes_data();
+    void responseCodes();
+    void transferErrorNeverRepeatsAnEarlierDeviceError();
+    void longFramesAfterIdentity();
+    void answersFromAnotherPortAreNotTaken();
+    void lateAnswerIsDroppedByTheNextExchange();
+    void everyTruncatedAnswerIsRejected();
+    void stopEndsAWaitingExchange();
+
+private:
+    bool useDevice(int address, const QStringList &faults = {});
+    int requestCount() const;
+    bool run(int command, const QByteArray &data = QByteArray(),
+             const std::function<void()> &whileWaiting = {});
+    QStringList messages();
+
+    quint16 m_wsPort = 0, m_cfgPort = 0;
+    int m_requestsBefore = 0;
+    std::unique_ptr<HartSimProcess> m_sim;
+    std::unique_ptr<HartHandler> m_engine;
+    QMutex m_messageMutex;
+    QStringList m_messages;
+};
+
+// One simulator serves every test: HART 7 at 0 and 3, HART 5 at 1, a HART 5 EJX at 2.
+void TestHandlerTransaction::initTestCase()
+{
+    Timing::setScale(0.01);
+    m_wsPort = TestSupport::freeUdpPort();
+    do
+        m_cfgPort = TestSupport::freeUdpPort();
+    while (m_cfgPort == m_wsPort);
+    m_sim.reset(new HartSimProcess);
+    QVERIFY(m_sim->start(m_wsPort, m_cfgPort,
+                         {QStringLiteral("--device"), QStringLiteral("0:7:E4D5:010203"),
+                          QStringLiteral("--device"), QStringLiteral("1:5:E4D5:010204"),
+                          QStringLiteral("--device"), QStringLiteral("2:5:3751:010205"),
+                          QStringLiteral("--device"), QStringLiteral("3:7:E4D5:010206"),
+                          QStringLiteral("--answer"), QStringLiteral("0:1:0c41480000:8"),
+                          QStringLiteral("--answer"), QStringLiteral("0:82:00010c41480000:14")}));
+    EngineReports::setErrorHandler([this](const QString &text) {
+        QMutexLocker lock(&m_messageMutex);
+        m_messages.append(text);
+    });
+}
+
+void TestHandlerTransaction::cleanupTestCase()
+{
+    m_sim.reset();
+}
+
+void TestHandlerTransaction::init()
+{
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
+    m_requestsBefore = m_sim->requests().size();
+    ExternalCommandHandler::setPorts(m_cfgPort, m_wsPort);
+    m_engine.reset(new HartHandler);
+    QVERIFY(m_engine->link()->isBound());
+    m_engine->record()->setAddress(0);
+    {
+        QMutexLocker lock(&m_messageMutex);
+        m_messages.clear();
+    }
+}
+
+void TestHandlerTransaction::cleanup()
+{
+    m_engine.reset();
+}
+
+// Device at `address`, faults as control lines.
+bool TestHandlerTransaction::useDevice(int address, const QStringList &faults)
+{
+    m_engine->record()->setAddress(uchar(address));
+    for (const QString &f : faults) {
+        if (!m_sim->control(QStringLiteral("fault ") + f))
+            return false;
+    }
+    m_requestsBefore = m_sim->requests().size();
+    return true;
+}
+
+int TestHandlerTransaction::requestCount() const
+{
+    return m_sim->requests().size() - m_requestsBefore;
+}
+
+// Runs one transaction in a thread of its own while this thread serves the link end.
+bool TestHandlerTransaction::run(int command, const QByteArray &data,
+                                 const std::function<void()> &whileWaiting)
+{
+    std::atomic<bool> done{false};
+    bool result = false;
+    std::thread worker([&] {
+        result = m_engine->transaction(command, m_engine->record(), data);
+        done = true;
+    });
+    TestSupport::waitFor(
+        [&] {
+            if (whileWaiting)
+                whileWaiting();
+            return done.load();
+        },
+        20000);
+    worker.join();
+    return result;
+}
+
+QStringList TestHandlerTransaction::messages()
+{
+    QMutexLocker lock(&m_messageMutex);
+    return m_messages;
+}
+
+void TestHandlerTransaction::identityIsRead()
+{
+    QVERIFY(useDevice(0));
+    QSignalSpy handled(m_engine.get(), &HartHandler::hartCommandHandled);
+    QVERIFY(run(0));
+    const HartDeviceRecord &r = *m_engine->record();
+    QCOMPARE(int(r.expandedDeviceType[0]), 0xE4);
+    QCOMPARE(int(r.expandedDeviceType[1]), 0xD5);
+    QCOMPARE(int(r.protocolRevision), 7);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.uniqueAddress), 5).toHex(),
+             QByteArray("a4d5010203"));
+    QCOMPARE(requestCount(), 1);
+    // Ten preambles, the short frame to polling address 0 and two trailing bytes.
+    QVERIFY2(m_sim->requests().last().contains(
+                 QStringLiteral("ff ff ff ff ff ff ff ff ff ff 02 80 00 00 82 ff ff")),
+             qPrintable(m_sim->requests().last()));
+    QCOMPARE(handled.count(), 1);
+    QCOMPARE(handled.first().at(0).toInt(), 0);
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    QVERIFY(messages().isEmpty());
+}
+
+void TestHandlerTransaction::attemptsAndRejectedAnswers_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("showTransferError");
+    QTest::addColumn<QStringList>("expectedMessages");
+    const QStringList none;
+    QTest::newRow("silence once") << "silence*1" << true << true << none;
+    QTest::newRow("bad check byte once") << "badcheck*1" << true << true << none;
+    QTest::newRow("wrong address once") << "wrongaddr*1" << true << true << none;
+    QTest::newRow("wrong command once") << "wrongcmd*1" << true << true << none;
+    QTest::newRow("truncated once") << "truncate=9*1" << true << true << none;
+    QTest::newRow("preambles only once") << "ffonly*1" << true << true << none;
+    QTest::newRow("empty answer once") << "empty*1" << true << true << none;
+    QTest::newRow("always silent") << "silence" << false << true << QStringList{transferError};
+    QTest::newRow("always a bad check byte") << "badcheck" << false << true << QStringList{transferError};
+    QTest::newRow("always silent, errors not shown") << "silence" << false << false << none;
+}
+
+void TestHandlerTransaction::attemptsAndRejectedAnswers()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, result);
+    QFETCH(bool, showTransferError);
+    QFETCH(QStringList, expectedMessages);
+    QVERIFY(useDevice(0, {fault}));
+    m_engine->linkSettings()->showTransferError = showTransferError;
+    QSignalSpy handled(m_engine.get(), &HartHandler::hartCommandHandled);
+    QCOMPARE(run(0), result);
+    // Two attempts at most: a rejected first answer costs exactly one more request.
+    QCOMPARE(requestCount(), 2);
+    QCOMPARE(messages(), expectedMessages);
+    QCOMPARE(handled.count(), 1);
+    QCOMPARE(handled.first().at(1).toBool(), result);
+}
+
+void TestHandlerTransaction::responseCodes_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("expectedMessages");
+    const QByteArray tagData(21, '\x20');
+    QTest::newRow("write protected") << 0 << QStringList{QStringLiteral("error=7@18")} << 18 << tagData
+                                     << false
+                                     << QStringList{QStringLiteral(
+                                            "Команда 18 : Устройство в режиме защиты от записи!")};
+    QTest::newRow("busy") << 0 << QStringList{QStringLiteral("busy@13")} << 13 << QByteArray() << false
+                          << QStringList{QStringLiteral("Команда 13 : HART устройство занято")};
+    QTest::newRow("unknown command") << 0 << QStringList{QStringLiteral("error=64@16")} << 16 << QByteArray()
+                                     << false
+                                     << QStringList{QStringLiteral("Команда 16 : Неизвестная команда")};
+    QTest::newRow("unlisted code gets the generic text")
+        << 0 << QStringList{QStringLiteral("error=200@13")} << 13 << QByteArray() << false
+        << QStringList{QStringLiteral("Команда 13 : HART прибор выдал неизвестную ошибку: 200")};
+    QTest::newRow("tolerated warning is decoded")
+        << 0 << QStringList() << 1 << QByteArray() << true << QStringList{};
+    QTest::newRow("span too small is shown")
+        << 0 << QStringList() << 82 << QByteArray::fromHex("00010c41480000") << false
+        << QStringList{QStringLiteral("Команда 82 : Span Too Small")};
+    QTest::newRow("HART 5 EJX codes are")
+        << 2 << QStringList{QStringLiteral("error=7@18")} << 18 << tagData << false
+        << QStringList{QStringLiteral("Команда 18 : Устройство в режиме защиты от записи!")};
+}
+
+void TestHandlerTransaction::responseCodes()
+{
+    QFETCH(int, address);
+    QFETCH(QStringList, faults);
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, result);
+    QFETCH(QStringList, expectedMessages);
+    QVERIFY(useDevice(address, faults));
+    QVERIFY(run(0)); // identity first: the revision decides how codes are read
+    QCOMPARE(run(command, data), result);
+    QCOMPARE(messages(), expectedMessages);
+    // An accepted answer is never asked again, whatever its code.
+    QCOMPARE(requestCount(), 2);
+    if (command == 1) {
+        QCOMPARE(int(m_engine->record()->responseCode), 8);
+        QCOMPARE(float(m_engine->record()->pvValue), 12.5f);
+    }
+}
+
+void TestHandlerTransaction::transferErrorNeverRepeatsAnEarlierDeviceError()
+{
+    QVERIFY(useDevice(0, {QStringLiteral("busy@13*1"), QStringLiteral("silence@12")}));
+    QVERIFY(run(0));
+    QVERIFY(!run(13));
+    QVERIFY(!run(12));
+    QCOMPARE(messages(), (QStringList{QStringLiteral("Команда 13 : HART устройство занято"), transferError}));
+}
+
+void TestHandlerTransaction::longFramesAfterIdentity()
+{
+    QVERIFY(useDevice(3, {QStringLiteral("burst@13*1")}));
+    QVERIFY(run(0));
+    m_engine->linkSettings()->longAddress = 1;
+    // The answer's burst bit is no part of the address.
+    QVERIFY(run(13));
+    QVERIFY2(m_sim->requests().last().contains(QStringLiteral("82 a4 d5 01 02 06 0d 00 fb")),
+             qPrintable(m_sim->requests().last()));
+    QVERIFY2(m_sim->requests().last().contains(QStringLiteral("ANS ff ff 86 e4 d5 01 02 06 0d")),
+             qPrintable(m_sim->requests().last()));
+    QCOMPARE(requestCount(), 2);
+    QCOMPARE(int(m_engine->record()->date[2]), 0x7C);
+}
+
+void TestHandlerTransaction::answersFromAnotherPortAreNotTaken()
+{
+    QVERIFY(useDevice(0, {QStringLiteral("silence")}));
+    m_engine->linkSettings()->attempts = 1;
+    // A well-formed answer to the request, but from a socket that is not the workstation's.
+    QByteArray answer = QByteArray::fromHex("07ffff0680000400000000");
+    quint8 x = 0;
+    for (int i = 3; i < answer.size(); ++i)
+        x ^= quint8(answer.at(i));
+    answer.append(char(x));
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QVERIFY(!run(0, QByteArray(),
+                 [&] { stranger.writeDatagram(answer, QHostAddress(QHostAddress::LocalHost), m_cfgPort); }));
+    QCOMPARE(messages(), QStringList{transferError});
+}
+
+void TestHandlerTransaction::lateAnswerIsDroppedByTheNextExchange()
+{
+    // The answer comes 9000 ms after its request, after the 5000 ms wait.
+    QVERIFY(useDevice(0, {QStringLiteral("late=9000@0*1")}));
+    m_engine->linkSettings()->attempts = 1;
+    QVERIFY(!run(0));
+    // The late answer to command 0 arrives before the next request, which must not take it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->link()->answerArrived(), 3000);
+    QVERIFY(run(13));
+    QCOMPARE(int(m_engine->record()->date[0]), 0x0E);
+}
+
+void TestHandlerTransaction::everyTruncatedAnswerIsRejected()
+{
+    QVERIFY(useDevice(0));
+    m_engine->linkSettings()->attempts = 1;
+    m_engine->linkSettings()->showTransferError = false;
+    // The whole frame of a HART 7 identity answer: 6 header and status bytes, 22 data, check.
+    const int frameLength = 29;
+    for (int keep = 0; keep < frameLength; ++keep) {
+        QVERIFY(m_sim->control(QStringLiteral("fault truncate=%1*1").arg(keep)));
+        QVERIFY2(!run(0), qPrintable(QStringLiteral("kept %1 bytes").arg(keep)));
+    }
+    QVERIFY(run(0));
+    QCOMPARE(int(m_engine->record()->protocolRevision), 7);
+}
+
+void TestHandlerTransaction::stopEndsAWaitingExchange()
+{
+    QVERIFY(useDevice(0, {QStringLiteral("silence")}));
+    // The real 5000 ms wait: the stop must cut it short.
+    Timing::setScale(1.0);
+    QSignalSpy handled(m_engine.get(), &HartHandler::hartCommandHandled);
+    QElapsedTimer t;
+    t.start();
+    bool stopped = false;
+    const bool result = run(0, QByteArray(), [&] {
+        if (!stopped && requestCount() == 1) {
+            m_engine->stop();
+            stopped = true;
+        }
+    });
+    Timing::setScale(0.01);
+    QVERIFY(!result);
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(messages().isEmpty());
+    QCOMPARE(handled.count(), 1);
+    // Every later transaction fails at once, without traffic and without signal.
+    QVERIFY(!run(0));
+    QCOMPARE(handled.count(), 1);
+    QCOMPARE(requestCount(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestHandlerTransaction)
+#include "tst_handler_transaction.moc"
