@@ -1,7 +1,5 @@
 #include "framework/HMessageBox.h"
 
-#include "framework/UserMessage.h"
-
 HMessageBox::HMessageBox(QWidget *parent) : QMessageBox(parent)
 {
     setWindowTitle(tr("АРМ НАВУ-7700"));
@@ -12,9 +10,4 @@ void showMessage(const QString &text)
     HMessageBox box(nullptr);
     box.setText(text);
     box.exec();
-}
-
-void HMessageBox::installAsUserMessageHandler()
-{
-    UserMessage::setHandler(&showMessage);
 }

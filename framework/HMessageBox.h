@@ -10,10 +10,6 @@ class HMessageBox : public QMessageBox {
 
 public:
     explicit HMessageBox(QWidget *parent = nullptr);
-
-    // Makes showMessage the handler of the messages raised below the widget
-    // layer (UserMessage); the main window calls it while it is built.
-    static void installAsUserMessageHandler();
 };
 
 // A modal HMessageBox without parent showing text with an OK button; returns

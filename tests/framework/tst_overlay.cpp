@@ -195,10 +195,9 @@ private slots:
         QCOMPARE(buttons, 1);
     }
 
-    // Messages raised below the widget layer reach the message box once installed.
+    // Messages raised below the widget layer reach the message box.
     void userMessagesShowTheBox()
     {
-        HMessageBox::installAsUserMessageHandler();
         QString seen;
         whenModal([&](QWidget *w) {
             seen = qobject_cast<HMessageBox *>(w)->text();
@@ -206,7 +205,6 @@ private slots:
         });
         UserMessage::show(QStringLiteral("Порт не выбран!"));
         QCOMPARE(seen, QStringLiteral("Порт не выбран!"));
-        UserMessage::setHandler({});
     }
 
     void messageBoxReturnsButtonPosition()
