@@ -164,6 +164,30 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    // Arrow and page keys and the wheel change nothing.
+    void noStepping()
+    {
+        ParameterDouble d(QStringLiteral("x"), -10, 10);
+        d.setValue(1.5);
+        ParameterInt i(QStringLiteral("n"), -10, 10);
+        i.setValue(4);
+        EditField fd(&d, nullptr), fi(&i, nullptr);
+        QSignalSpy changedD(&fd, &EditField::changed), changedI(&fi, &EditField::changed);
+        for (QWidget *w : {fd.editor(), fi.editor()}) {
+            for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown})
+                QTest::keyClick(w, key);
+            QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(0, 0), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &wheel);
+            QTest::keyClick(w, Qt::Key_Return);
+        }
+        QCOMPARE(qobject_cast<HDoubleSpinBox *>(fd.editor())->value(), 1.5);
+        QCOMPARE(qobject_cast<HIntSpinBox *>(fi.editor())->value(), 4);
+        QCOMPARE(changedD.count() + changedI.count(), 0);
+        QCOMPARE(d.value(), 1.5);
+        QCOMPARE(i.value(), 4);
+    }
+
     void validatorSwapsSeparator_data()
     {
         QTest::addColumn<QString>("locale");
