@@ -6,6 +6,7 @@
 #include "framework/HParameterTableModel.h"
 #include "framework/HTableModel.h"
 #include "framework/HTreeView.h"
+#include "framework/MainWindowHooks.h"
 #include "framework/ModelTree.h"
 
 #include "OffscreenLeaks.h"
@@ -155,6 +156,7 @@ private slots:
     void abstractTableAnswersNothing();
     void cellSize_data();
     void cellSize();
+    void cellSizeInMainWindowFont();
 
     void parameterTableHeaders_data();
     void parameterTableHeaders();
@@ -225,6 +227,23 @@ void TestModel::cellSize()
         QCOMPARE(m.cellSize().height(), fm.height() + 15);
         QVERIFY(m.cellSize().width() > fm.horizontalAdvance(sample));
     }
+}
+
+void TestModel::cellSizeInMainWindowFont()
+{
+    QWidget window;
+    QFont big = QApplication::font();
+    big.setPointSize(big.pointSize() * 3);
+    window.setFont(big);
+    MainWindowHooks::registerWindow(&window);
+    PlainTable m;
+    const QString sample = QStringLiteral("Значение пониженной яркости");
+    m.setCellSize(sample, 0, 0);
+    MainWindowHooks::registerWindow(nullptr);
+    const QFontMetrics fm(window.font());
+    QCOMPARE(m.cellSize(),
+             QSize(fm.horizontalAdvance(sample + QStringLiteral("   ")) + 10, fm.height() + 15));
+    QVERIFY(m.cellSize().height() > QFontMetrics(QApplication::font()).height() + 15);
 }
 
 void TestModel::parameterTableHeaders_data()
