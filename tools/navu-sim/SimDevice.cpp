@@ -68,6 +68,11 @@ SimDevice::SimDevice(const Options &options) : m_options(options)
     on(Holding, 1, 1, [this](int, int) { refreshBusy(); });
     on(
         Holding, 13, 16, [this](int, int) { readClock(); }, [this](int, int) { writeClock(); });
+    // A calibration operation written to H435 keeps the device busy like a command.
+    on(Holding, 435, 435, nullptr, [this](int, int) {
+        m_busyUntil = now() + Timing::ms(m_options.busyMs);
+        m_busyResult = 0;
+    });
     on(Input, 80, 136, [this](int, int) { refreshLive(); });
     on(Input, 144, 154, [this](int, int) { refreshExternal(); });
     on(Holding, 1422, 1422, nullptr,

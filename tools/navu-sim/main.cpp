@@ -14,7 +14,8 @@ namespace {
 const char *kDescription = R"(Plays a NAVU-7700 calibrator as a Modbus slave (unit 1 unless told otherwise).
 
 It serves the calibrator's register map: identity and device information,
-mode register I0, command register H0 with busy register H1, the clock
+mode register I0, command register H0 with busy register H1 (also busy
+after a calibration operation written to H435), the clock
 H13..16 (it runs; writing it sets it), live values
 I80..136, external sensors I144..154 (sensor chosen by H1025), name lists
 H1421.. and H1486.., user thermocouple tables H1440..1485 behind their

@@ -257,6 +257,7 @@ private slots:
         QTest::newRow("unknown command") << 99 << "ok" << 2 << -1;
         QTest::newRow("busy error") << 1 << "error" << 2 << -1;
         QTest::newRow("busy stuck") << 2 << "stuck" << 1 << -1;
+        QTest::newRow("calibration operation in H435") << -1 << "ok" << 0 << -1;
     }
     void commandsAndBusy()
     {
@@ -266,7 +267,7 @@ private slots:
         QFETCH(int, mode);
         QVERIFY(m_sim.control(QStringLiteral("busy ") + busy));
         QVERIFY(m_sim.control(QStringLiteral("set I 0 5")));
-        QVERIFY(writeH(0, {quint16(command)}));
+        QVERIFY(writeH(command < 0 ? 435 : 0, {quint16(qAbs(command))}));
         QCOMPARE(regH(1), quint16(1)); // busy right after the command
         QTest::qWait(Timing::ms(500) + 30);
         QCOMPARE(regH(1), quint16(busyAfter));
