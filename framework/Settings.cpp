@@ -221,7 +221,7 @@ void Settings::scanPorts(QList<EnumItem> *list, bool ftdiOnly, bool excludeCalib
             }
         }
     }
-    *list = result;
+    replaceEnumList(list, result);
 }
 
 void Settings::updatePorts()
