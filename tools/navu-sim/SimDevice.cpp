@@ -114,6 +114,12 @@ bool SimDevice::openLog(const QString &path)
     return m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
 }
 
+bool SimDevice::openCommandLog(const QString &path)
+{
+    m_commandLog.setFileName(path);
+    return m_commandLog.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+}
+
 void SimDevice::logLine(const QString &line)
 {
     if (!m_log.isOpen())
@@ -172,7 +178,10 @@ SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
         address = word(pdu, 1);
         count = fn == FnWriteSingle ? 1 : word(pdu, 3);
     }
-    auto log = [&](const QString &outcome) {
+    bool corrupt = false;
+    auto log = [&](QString outcome) {
+        if (corrupt && outcome == QLatin1String("ok"))
+            outcome = QStringLiteral("corrupt");
         logLine(QStringLiteral("%1 %2 %3 %4")
                     .arg(fn)
                     .arg(address < 0 ? QStringLiteral("-") : QString::number(address))
@@ -181,6 +190,11 @@ SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
     };
 
     const Fault *fault = takeFault(fn);
+    if (fault && fault->kind == Fault::Corrupt) {
+        corrupt = true;
+        fault = nullptr;
+    }
+    const Outcome replied = corrupt ? Outcome::Corrupt : Outcome::Reply;
     if (fault && fault->kind == Fault::Silence) {
         log(QStringLiteral("silent"));
         return Outcome::Silent;
@@ -192,14 +206,14 @@ SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
     if (fault && fault->kind == Fault::Exception) {
         log(QStringLiteral("exception:%1").arg(fault->code));
         *reply = exception(fn, fault->code);
-        return Outcome::Reply;
+        return replied;
     }
     const bool shortAnswer = fault && fault->kind == Fault::Short;
 
     auto refuse = [&](int code) {
         log(QStringLiteral("exception:%1").arg(code));
         *reply = exception(fn, code);
-        return Outcome::Reply;
+        return replied;
     };
 
     switch (fn) {
@@ -219,7 +233,7 @@ SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
         for (int k = 0; k < served; ++k)
             appendWord(reply, reg(t, address + k));
         log(shortAnswer ? QStringLiteral("short") : QStringLiteral("ok"));
-        return Outcome::Reply;
+        return replied;
     }
     case FnWriteSingle: {
         if (pdu.size() != 5)
@@ -228,13 +242,13 @@ SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
             reply->append(char(fn));
             appendWord(reply, quint16(address));
             log(QStringLiteral("short"));
-            return Outcome::Reply;
+            return replied;
         }
         setReg(Holding, address, word(pdu, 3));
         runWriteHooks(Holding, address, 1);
         *reply = pdu;
         log(QStringLiteral("ok"));
-        return Outcome::Reply;
+        return replied;
     }
     case FnWriteMultiple: {
         if (pdu.size() < 6)
@@ -249,14 +263,14 @@ SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
         if (shortAnswer) {
             appendWord(reply, quint16(count - 1));
             log(QStringLiteral("short"));
-            return Outcome::Reply;
+            return replied;
         }
         for (int k = 0; k < count; ++k)
             setReg(Holding, address + k, word(pdu, 6 + 2 * k));
         runWriteHooks(Holding, address, count);
         appendWord(reply, quint16(count));
         log(QStringLiteral("ok"));
-        return Outcome::Reply;
+        return replied;
     }
     default:
         return refuse(1);
@@ -279,12 +293,13 @@ QString SimDevice::control(const QString &line)
     };
     bool ok = true;
     if (cmd == QLatin1String("silence") || cmd == QLatin1String("short") || cmd == QLatin1String("drop") ||
-        cmd == QLatin1String("pass")) {
+        cmd == QLatin1String("pass") || cmd == QLatin1String("corrupt")) {
         Fault f{};
-        f.kind = cmd == QLatin1String("silence") ? Fault::Silence
-                 : cmd == QLatin1String("short") ? Fault::Short
-                 : cmd == QLatin1String("pass")  ? Fault::Pass
-                                                 : Fault::Drop;
+        f.kind = cmd == QLatin1String("silence")   ? Fault::Silence
+                 : cmd == QLatin1String("short")   ? Fault::Short
+                 : cmd == QLatin1String("pass")    ? Fault::Pass
+                 : cmd == QLatin1String("corrupt") ? Fault::Corrupt
+                                                   : Fault::Drop;
         f.remaining = number(1, 1, &ok);
         f.function = number(2, 0, &ok);
         if (!ok || f.remaining == 0)
@@ -305,6 +320,7 @@ QString SimDevice::control(const QString &line)
     }
     if (cmd == QLatin1String("clear")) {
         m_faults.clear();
+        m_archiveNames.clear();
         m_busyFault = BusyFault::None;
         m_hartSilent = false;
         return QString();
@@ -339,6 +355,13 @@ QString SimDevice::control(const QString &line)
             m_names2 = names;
             setReg(Holding, 1486, quint16(names.size()));
         }
+        return QString();
+    }
+    if (cmd == QLatin1String("archive-name") && w.size() >= 2) {
+        const int index = number(1, 0, &ok);
+        if (!ok)
+            return QStringLiteral("bad index");
+        m_archiveNames.insert(index, line.simplified().section(QLatin1Char(' '), 2));
         return QString();
     }
     if (cmd == QLatin1String("set") && w.size() >= 4) {
@@ -390,6 +413,10 @@ qint32 SimDevice::int32At(Table t, int address) const
 
 void SimDevice::command(int code)
 {
+    if (m_commandLog.isOpen()) {
+        m_commandLog.write(QByteArray::number(code) + '\n');
+        m_commandLog.flush();
+    }
     m_busyUntil = now() + Timing::ms(m_options.busyMs);
     m_busyResult = 0;
     switch (code) {
@@ -547,8 +574,8 @@ void SimDevice::selectArchiveFile()
     m_archiveData.clear();
     QString name;
     if (index >= 0 && index < m_archiveFiles.size()) {
-        name = m_archiveFiles.at(index);
-        QFile f(QDir(m_options.archiveDir).filePath(name));
+        name = m_archiveNames.value(index, m_archiveFiles.at(index));
+        QFile f(QDir(m_options.archiveDir).filePath(m_archiveFiles.at(index)));
         if (f.open(QIODevice::ReadOnly))
             m_archiveData = f.readAll();
     }

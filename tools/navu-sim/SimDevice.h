@@ -18,7 +18,7 @@ public:
     enum Table { Holding = 0, Input = 1 };
 
     // What to do with a request after it has been handled.
-    enum class Outcome { Reply, Silent, Drop };
+    enum class Outcome { Reply, Silent, Drop, Corrupt }; // Corrupt: reply with a damaged frame
 
     struct Options {
         int unit = 1;
@@ -39,6 +39,8 @@ public:
 
     // Every transaction is logged as "<function> <address> <count> <outcome>".
     bool openLog(const QString &path);
+    // Every command code written to H0 goes to this file, one per line.
+    bool openCommandLog(const QString &path);
     void logLine(const QString &line);
 
     // One control command (the same words as the --fault option and the control
@@ -63,7 +65,7 @@ private:
             std::function<void(int, int)> onWrite = nullptr);
 
     struct Fault {
-        enum Kind { Silence, Exception, Short, Drop, Pass } kind;
+        enum Kind { Silence, Exception, Short, Drop, Pass, Corrupt } kind;
         int remaining; // -1: for ever
         int function;  // 0: any
         int code;
@@ -110,6 +112,7 @@ private:
     QList<Fault> m_faults;
     Fault m_applied{};
     QFile m_log;
+    QFile m_commandLog;
     QElapsedTimer m_clock;
 
     enum class BusyFault { None, Stuck, Error };
@@ -129,4 +132,5 @@ private:
 
     QStringList m_archiveFiles;
     QByteArray m_archiveData;
+    QHash<int, QString> m_archiveNames; // names served instead of the files' own
 };

@@ -78,6 +78,8 @@ void TcpLink::onReadable(QTcpSocket *socket)
         }
         if (outcome == SimDevice::Outcome::Reply)
             socket->write(ModbusFrames::tcpFrame(transaction, unit, reply));
+        else if (outcome == SimDevice::Outcome::Corrupt) // another transaction's answer
+            socket->write(ModbusFrames::tcpFrame(quint16(transaction + 1), unit, reply));
     }
 }
 
@@ -180,8 +182,11 @@ void RtuLink::takeFrames()
             continue;
         }
         QByteArray reply;
-        if (m_device->process(frame.mid(1, length - 3), &reply) == SimDevice::Outcome::Reply) {
-            const QByteArray out = ModbusFrames::rtuFrame(unit, reply);
+        const SimDevice::Outcome outcome = m_device->process(frame.mid(1, length - 3), &reply);
+        if (outcome == SimDevice::Outcome::Reply || outcome == SimDevice::Outcome::Corrupt) {
+            QByteArray out = ModbusFrames::rtuFrame(unit, reply);
+            if (outcome == SimDevice::Outcome::Corrupt) // a damaged CRC
+                out[out.size() - 1] = char(out[out.size() - 1] ^ 0xFF);
             const ssize_t written = ::write(m_fd, out.constData(), size_t(out.size()));
             Q_UNUSED(written)
         }

@@ -32,6 +32,8 @@ with "ok" or "error <reason>" on standard output):
   short [N] [FC]            one register too few in the next N answers
   exception [CODE] [N] [FC] exception CODE (default 4) to the next N requests
   drop [N] [FC]             close the TCP connection instead of answering
+  corrupt [N] [FC]          damage the next N answers (RTU: the CRC; TCP:
+                            another transaction number)
   pass [N] [FC]             answer the next N requests normally (queues the
                             faults given after it behind them)
   busy ok|stuck|error       busy register after commands
@@ -39,6 +41,7 @@ with "ok" or "error <reason>" on standard output):
   identity TEXT             text served in I1..10
   names1 A;B;C, names2 A;B  entries of the name lists
   set H|I ADDR V...         store register values
+  archive-name N TEXT       serve TEXT as the name of archive file N
   clear                     remove all faults
 FC limits a fault to one function code; numbers may be 0x-prefixed.
 
@@ -70,6 +73,9 @@ int main(int argc, char **argv)
     const QCommandLineOption logOpt(QStringLiteral("log"),
                                     QStringLiteral("Write the transaction log to <file>."),
                                     QStringLiteral("file"));
+    const QCommandLineOption commandLogOpt(
+        QStringLiteral("command-log"), QStringLiteral("Write every command code written to H0 to <file>."),
+        QStringLiteral("file"));
     const QCommandLineOption idOpt(QStringLiteral("identity"),
                                    QStringLiteral("Identity text (default NAVU-7700)."),
                                    QStringLiteral("text"), QStringLiteral("NAVU-7700"));
@@ -89,8 +95,8 @@ int main(int argc, char **argv)
                                         QStringLiteral("dir"));
     const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("A fault command (see above)."),
                                       QStringLiteral("command"));
-    parser.addOptions({tcpOpt, rtuOpt, baudOpt, unitOpt, logOpt, idOpt, serialOpt, modeOpt, busyOpt, hartOpt,
-                       archiveOpt, faultOpt});
+    parser.addOptions({tcpOpt, rtuOpt, baudOpt, unitOpt, logOpt, commandLogOpt, idOpt, serialOpt, modeOpt,
+                       busyOpt, hartOpt, archiveOpt, faultOpt});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -111,6 +117,10 @@ int main(int argc, char **argv)
 
     if (parser.isSet(logOpt) && !device.openLog(parser.value(logOpt))) {
         err << "navu-sim: cannot write the log " << parser.value(logOpt) << "\n";
+        return 2;
+    }
+    if (parser.isSet(commandLogOpt) && !device.openCommandLog(parser.value(commandLogOpt))) {
+        err << "navu-sim: cannot write the command log " << parser.value(commandLogOpt) << "\n";
         return 2;
     }
     for (const QString &fault : parser.values(faultOpt)) {

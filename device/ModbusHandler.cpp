@@ -1,0 +1,981 @@
+#include "device/ModbusHandler.h"
+
+#include "device/DeviceNavu.h"
+#include "framework/GlobalTexts.h"
+#include "framework/Settings.h"
+#include "framework/Timing.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+ModbusHandler *g_instance = nullptr;
+
+const char kIdentity[] = "NAVU-7700";
+
+// Replaces a dictionary list in the GUI thread, where its readers live.
+void replaceListInGuiThread(QList<EnumItem> *list, const QList<EnumItem> &items)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        GlobalTexts::replaceList(list, items);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [list, items] { GlobalTexts::replaceList(list, items); }, Qt::QueuedConnection);
+}
+
+DeviceDateTime packDateTime(const QDateTime &t)
+{
+    DeviceDateTime d;
+    const QDate date = t.date();
+    const QTime time = t.time();
+    d.year = uchar(qBound(0, date.year() - 2000, 255));
+    d.month = uchar(date.month());
+    d.day = uchar(date.day());
+    d.hour = uchar(time.hour());
+    d.minute = uchar(time.minute());
+    d.second = uchar(time.second());
+    d.millisecond = ushort(time.msec());
+    return d;
+}
+} // namespace
+
+ModbusHandler::ModbusHandler(QObject *parent) : ModbusControl(parent)
+{
+    qRegisterMetaType<ThermocoupleTableImage>("ThermocoupleTableImage");
+    m_reportClock.start();
+}
+
+ModbusHandler::~ModbusHandler()
+{
+    stopAndWait();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void ModbusHandler::create(QObject *parent)
+{
+    if (g_instance)
+        return;
+    g_instance = new ModbusHandler(parent);
+    if (Settings *settings = Settings::instance())
+        settings->setLinkControl(g_instance);
+}
+
+ModbusHandler *ModbusHandler::instance()
+{
+    return g_instance;
+}
+
+void ModbusHandler::setDevice(DeviceNavu *device)
+{
+    QMutexLocker locker(&deviceMutex());
+    m_device = device;
+}
+
+void ModbusHandler::setHooks(const Hooks &hooks)
+{
+    QMutexLocker locker(&m_hooksLock);
+    m_hooks = hooks;
+}
+
+ModbusHandler::Hooks ModbusHandler::hooks() const
+{
+    return currentHooks();
+}
+
+ModbusHandler::Hooks ModbusHandler::currentHooks() const
+{
+    QMutexLocker locker(&m_hooksLock);
+    return m_hooks;
+}
+
+void ModbusHandler::setMode(int mode)
+{
+    // Kept until the loop is between actions, where the link lock is free.
+    m_pendingMode.store(mode);
+    if (!isRunning())
+        applyPendingLink();
+}
+
+void ModbusHandler::applyPendingLink()
+{
+    const int mode = m_pendingMode.exchange(-1);
+    if (mode >= 0)
+        ModbusControl::setMode(mode);
+}
+
+// ---------------------------------------------------------------- requests
+
+bool ModbusHandler::requestAction(int action)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool mainThread = app && QThread::currentThread() == app->thread();
+    int sleeps = 0;
+    while (m_nextAction.load() != 0) {
+        Timing::sleep(10);
+        if (++sleeps >= 10002)
+            return false;
+        if (mainThread)
+            QCoreApplication::processEvents();
+    }
+    if (!m_actionMutex.tryLock(Timing::ms(5000)))
+        return false;
+    if (action == actWriteDateTime && Settings::instance() && mainThread) {
+        QMutexLocker clock(&m_clockLock);
+        m_clockToWrite = Settings::instance()->deviceDateTime->value();
+    }
+    m_nextAction.store(action);
+    m_actionMutex.unlock();
+    return true;
+}
+
+bool ModbusHandler::waitAction(int action, int timeoutMs, const bool *stop)
+{
+    if (!m_waitMutex.tryLock(Timing::ms(1000)))
+        return false;
+    m_waiting.store(true);
+    m_awaitedAction.store(action);
+    m_waitMutex.unlock();
+    QElapsedTimer timer;
+    timer.start();
+    const int limit = Timing::ms(timeoutMs);
+    for (;;) {
+        if (timer.elapsed() >= limit) {
+            if (m_waitMutex.tryLock(Timing::ms(1000))) {
+                m_awaitedAction.store(0);
+                m_waiting.store(false);
+                m_waitMutex.unlock();
+            }
+            return false;
+        }
+        if (!m_waiting.load())
+            return true;
+        if (stop && *stop)
+            return false;
+        Timing::sleep(10);
+    }
+}
+
+void ModbusHandler::actionDone(int action)
+{
+    if (!m_waitMutex.tryLock(Timing::ms(1000)))
+        return;
+    if (m_awaitedAction.load() == action) {
+        m_awaitedAction.store(0);
+        m_waiting.store(false);
+    }
+    m_waitMutex.unlock();
+}
+
+void ModbusHandler::onStopPressed()
+{
+    setStopRequested(true);
+    m_nextAction.store(actDisconnect);
+    emit signalLockProgress(100);
+}
+
+void ModbusHandler::setHartRequest(const QByteArray &request)
+{
+    QMutexLocker locker(&m_hartLock);
+    m_answerReady.store(false);
+    m_hartAnswer.clear();
+    m_hartRequest = request;
+}
+
+QByteArray ModbusHandler::hartAnswer() const
+{
+    QMutexLocker locker(&m_hartLock);
+    return m_hartAnswer;
+}
+
+// ---------------------------------------------------------------- handshake
+
+bool ModbusHandler::waitReady(int ms)
+{
+    RegisterBlock *busy = m_device ? &m_device->blockBusy : nullptr;
+    if (!busy) {
+        mark();
+        return false;
+    }
+    busy->setData(0, 2);
+    const int polls = ms / 100;
+    for (int i = 0; i < polls; ++i) {
+        if (readRegistersGroup(busy)) {
+            const quint16 v = busy->data(0);
+            if (v == 0 || v == 2)
+                break;
+        }
+        msleep(100);
+    }
+    if (busy->data(0) == 0) {
+        setLastResult(resultOk);
+        return true;
+    }
+    mark();
+    return false;
+}
+
+bool ModbusHandler::sendCommand(int code, int waitMs)
+{
+    if (!m_device) {
+        mark();
+        return false;
+    }
+    m_device->blockCommand.setData(0, quint16(code));
+    if (!writeRegisters(&m_device->blockCommand))
+        return false;
+    return waitReady(waitMs);
+}
+
+void ModbusHandler::mark()
+{
+    setLastResult(resultError);
+    countError();
+}
+
+void ModbusHandler::idle()
+{
+    m_nextAction.store(actIdle);
+    // A nested action's return to idle leaves the chain's progress running.
+    if (m_depth <= 1)
+        setProgressActive(false);
+}
+
+void ModbusHandler::resumeCounterReports()
+{
+    const Hooks h = currentHooks();
+    if (h.resumeCounterReports)
+        h.resumeCounterReports();
+}
+
+bool ModbusHandler::modeIn(std::initializer_list<int> modes) const
+{
+    const int mode = m_device ? m_device->mode() : -1;
+    for (int m : modes) {
+        if (m == mode)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- connection
+
+bool ModbusHandler::connectDevice(bool open)
+{
+    if (!m_device) {
+        m_nextAction.store(actIdle);
+        setProgressActive(false);
+        mark();
+        return false;
+    }
+    if (m_device->isConnected())
+        m_device->setConnected(false);
+    if (!openConnection(open)) {
+        m_nextAction.store(actIdle);
+        setProgressActive(false);
+        mark();
+        return false;
+    }
+    if (!open) {
+        m_nextAction.store(actIdle);
+        setProgressActive(false);
+        setLastResult(resultOk);
+        return true;
+    }
+    if (!readRegistersGroup(&m_device->blockIdentity)) {
+        m_device->setConnected(false);
+        m_nextAction.store(actIdle);
+        setProgressActive(false);
+        emit signalLockProgress(100);
+        return true;
+    }
+    bool match = true;
+    for (int k = 0; k < 9; ++k) {
+        const QChar c = QLatin1Char(kIdentity[k]);
+        const quint16 expected = c.unicode() > 255 ? 0 : c.unicode();
+        if (m_device->blockIdentity.data(k) != expected)
+            match = false;
+    }
+    if (!match) {
+        m_device->setConnected(false);
+        m_nextAction.store(actIdle);
+        setProgressActive(false);
+        setLastResult(resultInvalid);
+        return false;
+    }
+    m_device->setConnected(true);
+    setLastResult(resultOk);
+    m_nextAction.store(actReadAll);
+    emit signalLockProgress(100);
+    return true;
+}
+
+// ---------------------------------------------------------------- loop
+
+void ModbusHandler::updateLock()
+{
+    const int current = m_currentAction.load();
+    if (!m_lockSuppressed.load()) {
+        const uchar wanted = (current != actIdle && current != actEmulWriteValue) ? 1 : 0;
+        if (wanted != lockState()) {
+            setLockState(wanted);
+            emit signalLockScreen(wanted != 0);
+        }
+    } else if (lockState()) {
+        setLockState(0);
+        emit signalLockScreen(false);
+    }
+}
+
+void ModbusHandler::deviceLoop()
+{
+    while (isRunning()) {
+        updateLock();
+        applyPendingLink();
+        deviceMutex().lock();
+        setStopRequested(false);
+        executeAction(m_currentAction.load());
+        deviceMutex().unlock();
+        m_actionMutex.lock();
+        m_currentAction.store(m_nextAction.load());
+        m_actionMutex.unlock();
+        msleep(5);
+    }
+    finishWork();
+}
+
+void ModbusHandler::finishWork()
+{
+    deviceMutex().lock();
+    if (m_device && m_device->isConnected()) {
+        if (modeIn({4, 5, 6, 8})) {
+            setFinishing(true);
+            const int commands[3] = {1, 3, 2};
+            for (int i = 0; i < 3; ++i) {
+                m_device->blockCommand.setData(0, quint16(commands[i]));
+                if (writeRegisters(&m_device->blockCommand))
+                    waitReady(1500);
+                emit signalLockProgress(25 * (i + 1));
+            }
+        }
+        connectDevice(false);
+        setFinishing(false);
+    }
+    m_currentAction.store(actIdle);
+    m_nextAction.store(actIdle);
+    deviceMutex().unlock();
+}
+
+void ModbusHandler::emitFinished(int action, int result)
+{
+    if (action == actIdle)
+        return;
+    if (stopRequested()) {
+        setStopRequested(false);
+        return;
+    }
+    emit signalActionFinished(action, result);
+}
+
+void ModbusHandler::executeAction(int action)
+{
+    const int errorMark = errorCount();
+    ++m_depth;
+    if (action >= 0 && action < ActionCount) {
+        runAction(action);
+    } else {
+        // Unknown numbers do nothing and return to idle.
+        idle();
+    }
+    --m_depth;
+    // A failed step anywhere in the action, nested actions included, is its result.
+    int result = lastResult();
+    if (result == resultOk && failedSince(errorMark))
+        result = resultError;
+    if (action != actIdle)
+        setLastResult(result);
+    emitFinished(action, result);
+}
+
+void ModbusHandler::runAction(int action)
+{
+    DeviceNavu *d = m_device;
+    if (!d && action != actIdle && action != actReadMeasureArchive) {
+        mark();
+        idle();
+        return;
+    }
+    switch (action) {
+    case actIdle:
+        idlePoll();
+        break;
+    case actConnect:
+        connectDevice(true);
+        break;
+    case actDisconnect:
+        actDisconnectSteps();
+        break;
+    case actReadInfo:
+        emit signalLockProgress(0);
+        readRegistersGroup(&d->blockInfo);
+        emit signalLockProgress(100);
+        idle();
+        break;
+    case actReadStatus:
+        if (!readRegistersGroup(&d->blockMode))
+            d->blockMode.clear();
+        actionDone(actReadStatus);
+        idle();
+        break;
+    case actReadMeasureArchive:
+        setLastResult(resultOk);
+        idle();
+        break;
+    case actReadMainSettings:
+        readRegistersGroup(&d->blockIdentity);
+        idle();
+        break;
+    case actReadAll:
+        actReadAllSteps();
+        break;
+    case actReadSettings:
+        if (!readRegistersGroup(&d->blockSettings))
+            mark();
+        if (!readRegistersGroup(&d->blockSettings2))
+            mark();
+        idle();
+        break;
+    case actWriteSettings:
+        actWriteSettingsSteps();
+        break;
+    case actReadDateTime:
+        readDateTime();
+        idle();
+        break;
+    case actWriteDateTime:
+        actWriteDateTimeSteps(false);
+        break;
+    case actWriteDateTimePc:
+        actWriteDateTimeSteps(true);
+        break;
+    case actStop: {
+        if (!openSession()) {
+            idle();
+            break;
+        }
+        const bool left = leaveMode();
+        resumeCounterReports();
+        sendCommand(2, 1500);
+        if (!left)
+            mark();
+        then(actReadStatus);
+        break;
+    }
+    case actMeasureStart:
+        actModeStartSteps(7, actMeasureReadSettings);
+        break;
+    case actEmulStart:
+        actModeStartSteps(8, actEmulReadSettings);
+        break;
+    case actMeasureReadSettings:
+        actReadChannelSettings(false);
+        break;
+    case actEmulReadSettings:
+        actReadChannelSettings(true);
+        break;
+    case actMeasureWriteSettings:
+        actWriteChannelSettings(false);
+        break;
+    case actEmulWriteSettings:
+        actWriteChannelSettings(true);
+        break;
+    case actWriteConfigMode:
+        if (!writeRegisters(&d->blockChannelSettings, 0, 1))
+            mark();
+        sendCommand(11, 1500);
+        if (d->mode() == 5)
+            then(actMeasureReadSettings);
+        else if (d->mode() == 6)
+            then(actEmulReadSettings);
+        else
+            idle();
+        break;
+    case actHartStart:
+        actHartSteps(true);
+        break;
+    case actHartStop:
+        actHartSteps(false);
+        break;
+    case actEmulWriteValue:
+        if (!writeRegisterRange(&d->blockChannelSettings, 119, 123))
+            mark();
+        idle();
+        break;
+    case actEmulWriteCounterState: {
+        const Hooks h = currentHooks();
+        if (h.counterState)
+            d->blockCounterState.setData(0, h.counterState());
+        if (!writeRegisters(&d->blockCounterState))
+            mark();
+        resumeCounterReports();
+        idle();
+        break;
+    }
+    case actSessionCloseOpen:
+        if (!sendCommand(2, 1500) || !sendCommand(1, 1500)) {
+            mark();
+            idle();
+            break;
+        }
+        actionDone(actSessionCloseOpen);
+        idle();
+        break;
+    case actReadMeasureData:
+        readMeasureData();
+        idle();
+        break;
+    default:
+        runProcedureAction(action);
+        break;
+    }
+}
+
+void ModbusHandler::idlePoll()
+{
+    if (!isRunning() || !m_device || !m_device->isConnected()) {
+        msleep(100);
+        return;
+    }
+    const int mode = m_device->mode();
+    if (mode == 5 || mode == 6 || mode == 8)
+        readMeasureData();
+    else if (mode == 7)
+        relayHart();
+}
+
+// ---------------------------------------------------------------- link and reading
+
+void ModbusHandler::actDisconnectSteps()
+{
+    if (modeIn({4, 5, 6, 8})) {
+        if (sendCommand(1, 1500)) {
+            emit signalLockProgress(25);
+            if (sendCommand(3, 1500)) {
+                emit signalLockProgress(50);
+                if (sendCommand(2, 1500))
+                    emit signalLockProgress(75);
+            }
+        }
+    }
+    connectDevice(false);
+}
+
+void ModbusHandler::actReadAllSteps()
+{
+    if (!m_device->isConnected()) {
+        idle();
+        return;
+    }
+    beginProgress(100);
+    const int nested[5] = {actReadInfo, actReadStatus, actReadSettings, actReadDateTime, actReadStatus};
+    for (int a : nested)
+        executeAction(a);
+    switch (m_device->mode()) {
+    case 4:
+        executeAction(actCalibrationRead);
+        break;
+    case 5:
+        executeAction(actMeasureReadSettings);
+        break;
+    case 6:
+        executeAction(actEmulReadSettings);
+        break;
+    case 8:
+        executeAction(actVerificationRead);
+        break;
+    default:
+        break;
+    }
+    idle();
+}
+
+void ModbusHandler::actWriteSettingsSteps()
+{
+    if (!openSession()) {
+        mark();
+        idle();
+        return;
+    }
+    bool written = writeRegisters(&m_device->blockSettings);
+    if (written)
+        written = writeRegisters(&m_device->blockSettings2);
+    sendCommand(2, 1500);
+    if (!written)
+        mark();
+    then(actReadSettings);
+}
+
+// ---------------------------------------------------------------- clock
+
+bool ModbusHandler::readDateTime()
+{
+    RegisterBlock &b = m_device->blockDateTime;
+    if (!readRegistersGroup(&b))
+        return false;
+    DeviceDateTime t;
+    t.year = uchar(b.data(0) >> 8);
+    t.month = uchar(b.data(0) & 0xFF);
+    t.day = uchar(b.data(1) >> 8);
+    t.hour = uchar(b.data(1) & 0xFF);
+    t.minute = uchar(b.data(2) >> 8);
+    t.second = uchar(b.data(2) & 0xFF);
+    t.millisecond = b.data(3);
+    const qint64 readAt = QDateTime::currentMSecsSinceEpoch();
+    // The settings belong to the GUI thread: the value goes there queued and
+    // arrives before this action's finished signal.
+    auto apply = [t, readAt] {
+        if (Settings *s = Settings::instance()) {
+            s->clockReadMs = readAt;
+            s->deviceDateTime->setDeviceTime(t);
+        }
+    };
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(app, apply, Qt::QueuedConnection);
+    return true;
+}
+
+bool ModbusHandler::writeDateTime(const QDateTime &value)
+{
+    const DeviceDateTime t = packDateTime(value);
+    RegisterBlock &b = m_device->blockDateTime;
+    b.setData(0, quint16(t.year << 8 | t.month));
+    b.setData(1, quint16(t.day << 8 | t.hour));
+    b.setData(2, quint16(t.minute << 8 | t.second));
+    b.setData(3, t.millisecond);
+    if (!writeRegisters(&b))
+        return false;
+    return waitReady(3500);
+}
+
+void ModbusHandler::actWriteDateTimeSteps(bool pcTime)
+{
+    then(actReadDateTime);
+    const bool opened = openSession();
+    if (!opened) {
+        if (!pcTime)
+            mark();
+        return;
+    }
+    QDateTime value;
+    Settings *s = Settings::instance();
+    if (pcTime) {
+        value = QDateTime::currentDateTime().addMSecs(500);
+        if (s) {
+            const ParameterDateTime *p = s->deviceDateTime;
+            if (p->minimum().isValid() && value < p->minimum())
+                value = p->minimum();
+            if (p->maximum().isValid() && value > p->maximum())
+                value = p->maximum();
+            auto apply = [value] {
+                if (Settings *settings = Settings::instance())
+                    settings->deviceDateTime->setValue(value);
+            };
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app || QThread::currentThread() == app->thread())
+                apply();
+            else
+                QMetaObject::invokeMethod(app, apply, Qt::QueuedConnection);
+        }
+    } else {
+        QMutexLocker clock(&m_clockLock);
+        value = m_clockToWrite;
+        m_clockToWrite = QDateTime();
+        if (!value.isValid() && s)
+            value = s->deviceDateTime->value();
+    }
+    const bool written = value.isValid() && writeDateTime(value);
+    sendCommand(2, 1500);
+    if (!written)
+        mark();
+}
+
+// ---------------------------------------------------------------- working mode
+
+void ModbusHandler::actModeStartSteps(int command, int nextAction)
+{
+    if (!openSession()) {
+        idle();
+        return;
+    }
+    if (modeIn({4, 7, 8}))
+        leaveMode();
+    if (!sendCommand(command, 1500))
+        mark();
+    resumeCounterReports();
+    msleep(100);
+    then(nextAction);
+}
+
+void ModbusHandler::actHartSteps(bool start)
+{
+    if (!openSession()) {
+        idle();
+        return;
+    }
+    const bool left = leaveMode();
+    if (start) {
+        m_currentReport.store(false);
+        if (!sendCommand(9, 1500))
+            mark();
+        msleep(100);
+    } else {
+        sendCommand(2, 1500);
+        if (!left)
+            mark();
+    }
+    emit signalHartSetActive(start);
+    then(actReadStatus);
+}
+
+// ---------------------------------------------------------------- channel configuration
+
+bool ModbusHandler::readSensorNames()
+{
+    QStringList texts;
+    if (!readTextList(&m_device->blockNameList1, &texts, false))
+        return false;
+    QList<EnumItem> items;
+    for (int i = 0; i < texts.size(); ++i) {
+        QString text = texts.at(i);
+        if (text.size() >= 4) {
+            bool ok = false;
+            const uint number = text.right(4).toUInt(&ok, 16);
+            if (ok)
+                text += QStringLiteral("   ") + QString::number(number);
+        }
+        items.append(EnumItem(text, uchar(i)));
+    }
+    GlobalTexts *t = GlobalTexts::instance();
+    if (t && items != GlobalTexts::listSnapshot(&t->listSensors))
+        replaceListInGuiThread(&t->listSensors, items);
+    return true;
+}
+
+bool ModbusHandler::readUserUnits()
+{
+    QStringList texts;
+    if (!readTextList(&m_device->blockNameList2, &texts, true))
+        return false;
+    QList<EnumItem> items;
+    for (int i = 0; i < texts.size(); ++i)
+        items.append(EnumItem(texts.at(i), uchar(i)));
+    GlobalTexts *t = GlobalTexts::instance();
+    if (t && items != GlobalTexts::listSnapshot(&t->listUserUnits))
+        replaceListInGuiThread(&t->listUserUnits, items);
+    return true;
+}
+
+bool ModbusHandler::readThermocoupleTable()
+{
+    RegisterBlock count(1440, 1, RegisterBlock::Holding);
+    RegisterBlock intervalSelector(1441, 1, RegisterBlock::Holding);
+    RegisterBlock interval(1442, 16, RegisterBlock::Holding);
+    RegisterBlock pointCount(1458, 1, RegisterBlock::Holding);
+    RegisterBlock pointSelector(1459, 1, RegisterBlock::Holding);
+    RegisterBlock point(1460, 12, RegisterBlock::Holding);
+    RegisterBlock itemCount(1472, 1, RegisterBlock::Holding);
+    RegisterBlock itemSelector(1473, 1, RegisterBlock::Holding);
+    RegisterBlock item(1474, 12, RegisterBlock::Holding);
+
+    auto readPoint = [this](RegisterBlock &selector, RegisterBlock &block, int j,
+                            ThermocoupleTableImage::Point *p) {
+        if (!writeRegisterValue(&selector, j) || !readRegistersGroup(&block))
+            return false;
+        p->temperature = block.dataDouble(0);
+        p->signal = block.dataDouble(4);
+        p->coefficient = block.dataDouble(8);
+        return true;
+    };
+
+    ThermocoupleTableImage table;
+    if (!readRegistersGroup(&count))
+        return false;
+    const int intervals = qBound(1, int(count.data(0)), 8);
+    for (int k = 0; k < intervals; ++k) {
+        ThermocoupleTableImage::Interval in;
+        if (!writeRegisterValue(&intervalSelector, k) || !readRegistersGroup(&interval))
+            return false;
+        in.signalLow = interval.dataDouble(0);
+        in.signalHigh = interval.dataDouble(4);
+        in.temperatureLow = interval.dataDouble(8);
+        in.temperatureHigh = interval.dataDouble(12);
+        if (!readRegistersGroup(&pointCount))
+            return false;
+        const int points = qBound(3, int(pointCount.data(0)), 15);
+        for (int j = 0; j < points; ++j) {
+            ThermocoupleTableImage::Point p;
+            if (!readPoint(pointSelector, point, j, &p))
+                return false;
+            in.points.append(p);
+        }
+        table.intervals.append(in);
+    }
+    if (!readRegistersGroup(&itemCount))
+        return false;
+    const int items = qBound(3, int(itemCount.data(0)), 15);
+    for (int j = 0; j < items; ++j) {
+        ThermocoupleTableImage::Point p;
+        if (!readPoint(itemSelector, item, j, &p))
+            return false;
+        table.items.append(p);
+    }
+    // Only a complete table is handed over.
+    emit signalThermocoupleTableRead(table);
+    return true;
+}
+
+void ModbusHandler::actReadChannelSettings(bool emulation)
+{
+    DeviceNavu *d = m_device;
+    beginProgress(35);
+    RegisterBlock *blocks[5] = {&d->blockMeasureSettings, &d->blockChannelSettings, &d->blockChannelConfig2,
+                                &d->blockChannelConfig3, &d->blockChannelConfig1};
+    for (RegisterBlock *b : blocks) {
+        if (!readRegistersGroup(b))
+            mark();
+    }
+    if (!readSensorNames())
+        mark();
+    if (!readRegistersGroup(&d->blockChannelConfig4))
+        mark();
+    if (!readThermocoupleTable())
+        mark();
+    if (!readRegistersGroup(&d->blockLive))
+        mark();
+    if (!readUserUnits())
+        mark();
+    if (emulation && !readRegistersGroup(&d->blockCounterState))
+        mark();
+    if (!readRegistersGroup(&d->blockExternal))
+        mark();
+    d->updateExternalSensorCounts();
+    then(actReadStatus);
+}
+
+void ModbusHandler::actWriteChannelSettings(bool emulation)
+{
+    DeviceNavu *d = m_device;
+    if (!writeRegisters(&d->blockMeasureSettings))
+        mark();
+    if (!writeRegisters(&d->blockChannelSettings))
+        mark();
+    bool ok = writeRegisters(&d->blockChannelConfig2);
+    ok = writeRegisterRange(&d->blockChannelConfig2, 1328, 1332) && ok;
+    ok = writeRegisterRange(&d->blockChannelConfig2, 1332, 1336) && ok;
+    ok = writeRegisterRange(&d->blockChannelConfig2, 1282, 1286) && ok;
+    ok = writeRegisterRange(&d->blockChannelConfig2, 1286, 1290) && ok;
+    ok = writeRegisters(&d->blockChannelConfig3) && ok;
+    ok = writeRegisters(&d->blockChannelConfig1) && ok;
+    if (emulation) {
+        d->blockChannelConfig4.setData(1419 - 1417, 0);
+        d->blockChannelConfig4.setData(1420 - 1417, 0);
+    }
+    ok = writeRegisters(&d->blockChannelConfig4) && ok;
+    if (!ok)
+        mark();
+    const Hooks h = currentHooks();
+    if (h.mainChannelUploadsTable && h.mainChannelUploadsTable() && !writeThermocoupleTables())
+        mark();
+    if (!m_verificationWriting.load()) {
+        if (!leaveMode())
+            mark();
+        if (!sendCommand(emulation ? 8 : 7, 1500))
+            mark();
+    }
+    sendCommand(11, 1500);
+    then(emulation ? actEmulReadSettings : actMeasureReadSettings);
+}
+
+// ---------------------------------------------------------------- HART relay
+
+void ModbusHandler::relayHart()
+{
+    DeviceNavu *d = m_device;
+    if (!d)
+        return;
+    if (m_currentReport.load() && m_reportClock.elapsed() > Timing::ms(int(m_currentReportPeriodMs))) {
+        if (readRegistersGroup(&d->blockLive)) {
+            QByteArray record;
+            record.append(char(d->blockLive.data(1) & 0xFF));
+            const quint16 words[4] = {d->blockLive.data(2), d->blockLive.data(3), d->blockLive.data(4),
+                                      d->blockLive.data(5)};
+            for (quint16 w : words) {
+                record.append(char(w & 0xFF));
+                record.append(char(w >> 8));
+            }
+            emit signalHartCurrentRead(record);
+            m_reportClock.restart();
+        }
+    }
+    QByteArray request;
+    {
+        QMutexLocker locker(&m_hartLock);
+        request = m_hartRequest;
+    }
+    if (request.isEmpty())
+        return;
+    const int length = qMin(request.size(), 1024);
+    QByteArray bytes = request.left(length);
+    d->blockHartRequest.setBytes(bytes);
+    d->blockHartRequestLength.setData(0, quint16(request.size() & 0xFFFF));
+    d->blockHartAnswer.clear();
+    d->blockHartAnswerHeader.setData(0, 0);
+    d->blockHartAnswerHeader.setData(1, 0);
+    const int registers = qMin(length / 2 + 1, d->blockHartRequest.count());
+    if (!writeRegisters(&d->blockHartRequest, 0, registers) || !writeRegisters(&d->blockHartRequestLength)) {
+        msleep(1000);
+        return;
+    }
+    emit signalHartDisplay(0, request);
+    {
+        QMutexLocker locker(&m_hartLock);
+        if (m_hartRequest == request)
+            m_hartRequest.clear();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (timer.elapsed() >= Timing::ms(int(m_hartAnswerTimeoutMs))) {
+            setLastResult(resultOk);
+            return;
+        }
+        if (!readRegistersGroup(&d->blockHartAnswerHeader))
+            return;
+        if (d->blockHartAnswerHeader.data(0) != 0) {
+            QByteArray answer;
+            const int answerLength = qMin(int(d->blockHartAnswerHeader.data(1)), 1022);
+            if (answerLength > 0) {
+                if (!readRegistersGroup(&d->blockHartAnswer))
+                    return;
+                answer = d->blockHartAnswer.toBytes(1022).left(answerLength);
+            }
+            {
+                QMutexLocker locker(&m_hartLock);
+                m_hartAnswer = answer;
+            }
+            m_answerReady.store(true);
+            emit signalHartDisplay(1, answer);
+            msleep(200);
+            setLastResult(resultOk);
+            return;
+        }
+        msleep(50);
+    }
+}

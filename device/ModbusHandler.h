@@ -1,0 +1,272 @@
+#pragma once
+
+#include "Source/Protocols/Modbus/ModbusControl.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMetaType>
+#include <QMutex>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+class DeviceNavu;
+
+// The calibrator's user thermocouple table as read from the calibrator: the
+// intervals (count clamped to 1..8) with their points (3..15 each) and the
+// points of the second table (3..15).
+struct ThermocoupleTableImage {
+    struct Point {
+        double temperature = 0;
+        double signal = 0;
+        double coefficient = 0;
+    };
+    struct Interval {
+        double signalLow = 0;
+        double signalHigh = 0;
+        double temperatureLow = 0;
+        double temperatureHigh = 0;
+        QVector<Point> points;
+    };
+    QVector<Interval> intervals;
+    QVector<Point> items;
+};
+Q_DECLARE_METATYPE(ThermocoupleTableImage)
+
+// The calibrator driver: the only object that talks to the NAVU-7700. Its
+// worker loop runs one pending action at a time against the register image of
+// a DeviceNavu and polls the calibrator between actions. Requests come from any
+// thread through requestAction(); results leave as queued signals.
+class ModbusHandler : public ModbusControl {
+    Q_OBJECT
+
+public:
+    enum enumActions {
+        actIdle = 0,
+        actConnect = 1,
+        actDisconnect = 2,
+        actReadInfo = 3,
+        actReadStatus = 4,
+        actReadMeasureArchive = 5,
+        actReadMainSettings = 6,
+        actReadAll = 7,
+        actReadSettings = 8,
+        actWriteSettings = 9,
+        actReadDateTime = 10,
+        actWriteDateTime = 11,
+        actWriteDateTimePc = 12,
+        actStop = 13,
+        actStartCalibration = 14,
+        actCalibrationRead = 15,
+        actCalibrationWrite = 16,
+        actCalibrationWriteSelect = 17,
+        actCalibrationThermoWrite = 18,
+        actCalibrationSave = 19,
+        actCalibrationLoad = 20,
+        actCalibrationSetMode = 21,
+        actCalibrationHandleButton = 22,
+        actCalibrationHandleButtonTemperature = 23,
+        actMeasureStart = 24,
+        actMeasureReadSettings = 25,
+        actMeasureWriteSettings = 26,
+        actEmulStart = 27,
+        actEmulReadSettings = 28,
+        actEmulWriteSettings = 29,
+        actWriteEmulValue = 30,
+        actWriteEmulCode = 31,
+        actWriteEmulCodeOffset = 32,
+        actWriteConfigMode = 33,
+        actHartStart = 34,
+        actHartStop = 35,
+        actEmulWriteValue = 36,
+        actEmulWriteCounterState = 37,
+        actVerificationStart = 38,
+        actVerificationRead = 39,
+        actVerificationWrite = 40,
+        actGraduationStart = 41,
+        actGraduationRead = 42,
+        actGraduationWrite = 43,
+        actDownloadArchive = 44,
+        actSessionCloseOpen = 45,
+        actReadMeasureData = 46,
+    };
+    Q_ENUM(enumActions)
+    static constexpr int ActionCount = 47;
+
+    // What the driver calls of the layers above it. Each is optional; the
+    // owners register them at start. They run in the driver's worker thread.
+    struct Hooks {
+        // The main channel's counter reports resume (after a mode change or a
+        // counter state write).
+        std::function<void()> resumeCounterReports;
+        // The main channel is on with the thermocouple signal: its user table
+        // goes out with the channel settings.
+        std::function<bool()> mainChannelUploadsTable;
+        // The main channel's counter state for holding register 1518.
+        std::function<quint16()> counterState;
+        // The code of the main channel's configuration mode ("Конфигурация").
+        std::function<int()> mainConfigMode;
+        // Graduation: sets the channel parameters and stores them into the image.
+        std::function<void()> configureGraduation;
+        // Verification: the verification registers into the models (true when a
+        // value was corrected), the models into the registers, the view rebuild.
+        std::function<bool()> verificationReadRegisters;
+        std::function<void()> verificationWriteRegisters;
+        std::function<void()> verificationRebuild;
+        // Archive: the download folder ("Download/" of the configuration folder
+        // unless given), its preparation and the import of the downloaded files.
+        std::function<QString()> downloadFolder;
+        std::function<bool()> prepareDownloadFolder;
+        std::function<bool()> importDownloaded;
+    };
+
+    explicit ModbusHandler(QObject *parent = nullptr);
+    ~ModbusHandler() override;
+
+    // The process-wide driver; create() also makes it the target of the
+    // workstation's link settings.
+    static void create(QObject *parent);
+    static ModbusHandler *instance();
+
+    void setDevice(DeviceNavu *device);
+    DeviceNavu *device() const { return m_device; }
+
+    void setHooks(const Hooks &hooks);
+    Hooks hooks() const;
+
+    // Link settings for the next connection. A change made while an action
+    // runs is kept and taken before the next action, never dropped.
+    void setMode(int mode);
+    void setTcpSettings(const ModbusTcpSettings &settings) { ModbusControl::setTcpSettings(settings); }
+    void setRtuSettings(const ModbusRtuSettings &settings) { ModbusControl::setRtuSettings(settings); }
+
+    // Queues an action; waits (10 ms steps, at most 10002) while another one is
+    // pending or a chain runs. False when it could not be queued.
+    bool requestAction(int action);
+    // Waits for actionDone(action); false on time-out or when *stop turns true.
+    bool waitAction(int action, int timeoutMs, const bool *stop);
+    void actionDone(int action);
+
+    int currentAction() const { return m_currentAction.load(); }
+    int nextAction() const { return m_nextAction.load(); }
+    // A request is pending or an action chain runs.
+    bool actionPending() const { return m_nextAction.load() != 0; }
+
+    // The calibration procedures keep the overlay unlocked around their runs.
+    void setLockSuppressed(bool on) { m_lockSuppressed.store(on); }
+
+    // HART relay: the bridge hands a request over and polls for the answer.
+    void setHartRequest(const QByteArray &request);
+    bool hartAnswerReady() const { return m_answerReady.load(); }
+    QByteArray hartAnswer() const;
+    void setCurrentReport(bool on) { m_currentReport.store(on); }
+    bool currentReport() const { return m_currentReport.load(); }
+
+    // Command handshake on holding registers 0 (command) and 1 (busy).
+    bool waitReady(int ms);
+    bool sendCommand(int code, int waitMs);
+
+    bool connectDevice(bool open);
+    // Runs one action in the calling (worker) thread; actions nest through it.
+    void executeAction(int action);
+
+    // One pass of the HART relay (idle poll in mode 7).
+    void relayHart();
+
+    // Channel routines; their bodies live with the channel models
+    // (ModbusHandlerChannels.cpp). readMeasureData: one measurement poll with
+    // its wait for the poll period; writeThermocoupleTables: the user
+    // thermocouple table upload, false at the first failed transfer.
+    void readMeasureData();
+    bool writeThermocoupleTables();
+
+    // A file name given by the calibrator as a plain name of the download
+    // folder: its part after the last separator; empty when that is not a
+    // safe name ("", ".", "..", reserved device names, forbidden characters).
+    static QString safeArchiveFileName(const QString &name);
+
+public slots:
+    void onStopPressed();
+
+signals:
+    void signalActionFinished(int act, int result);
+    void signalHartDisplay(uchar mode, QByteArray data);
+    void signalHartCurrentRead(QByteArray data);
+    // Starts (true) or stops the HART configurator; the HART bridge connects
+    // its setActive to it (blocking queued).
+    void signalHartSetActive(bool active);
+    // The user thermocouple table read with the channel settings.
+    void signalThermocoupleTableRead(ThermocoupleTableImage table);
+
+protected:
+    // The worker body; signalFinish() of the base follows once finishWork()
+    // has closed the session and the thread has ended.
+    void deviceLoop() override;
+    void finishWork();
+
+private:
+    // Action steps.
+    void mark();
+    void idle();
+    void then(int action) { m_nextAction.store(action); }
+    bool openSession() { return sendCommand(1, 1500); }
+    bool leaveMode() { return sendCommand(3, 1500); }
+    bool failedSince(int errorMark) const { return errorCount() != errorMark; }
+    void resumeCounterReports();
+    bool modeIn(std::initializer_list<int> modes) const;
+    void applyPendingLink();
+    void updateLock();
+    void emitFinished(int action, int result);
+
+    void runAction(int action);
+    void actReadAllSteps();
+    void actDisconnectSteps();
+    void actWriteSettingsSteps();
+    bool readDateTime();
+    bool writeDateTime(const QDateTime &value);
+    void actWriteDateTimeSteps(bool pcTime);
+    void actModeStartSteps(int command, int nextAction);
+    void actReadChannelSettings(bool emulation);
+    void actWriteChannelSettings(bool emulation);
+    bool readSensorNames();
+    bool readUserUnits();
+    bool readThermocoupleTable();
+    void actHartSteps(bool start);
+    void idlePoll();
+
+    // Calibration, verification, graduation and archive actions.
+    void runProcedureAction(int action);
+    void actArchiveSteps();
+
+    Hooks currentHooks() const;
+    QString downloadFolderPath() const;
+
+    DeviceNavu *m_device = nullptr;
+    std::atomic<int> m_currentAction{0};
+    std::atomic<int> m_nextAction{0};
+    std::atomic<int> m_awaitedAction{0};
+    QMutex m_actionMutex;
+    QMutex m_waitMutex;
+    mutable QMutex m_hartLock; // HART request and answer
+    QByteArray m_hartAnswer;
+    QByteArray m_hartRequest;
+    std::atomic<bool> m_answerReady{false};
+    std::atomic<bool> m_currentReport{false};
+    std::atomic<bool> m_verificationCorrected{false};
+    std::atomic<bool> m_waiting{false};
+    std::atomic<bool> m_verificationWriting{false};
+    std::atomic<bool> m_lockSuppressed{false};
+    qint64 m_hartAnswerTimeoutMs = 5000;
+    qint64 m_currentReportPeriodMs = 1000;
+    QElapsedTimer m_reportClock;
+
+    int m_depth = 0; // nesting of executeAction
+    mutable QMutex m_hooksLock;
+    Hooks m_hooks;
+    std::atomic<int> m_pendingMode{-1};
+    // The clock value of a write requested from the GUI thread, taken at the request.
+    mutable QMutex m_clockLock;
+    QDateTime m_clockToWrite;
+};
