@@ -211,6 +211,8 @@ private slots:
             QTest::newRow(p + "three short answers") << t << QStringList{"short 3"} << true << 6;
             QTest::newRow(p + "fourth short answer") << t << QStringList{"short 4"} << false << 4;
             QTest::newRow(p + "three exceptions") << t << QStringList{"exception 4 3"} << true << 6;
+            QTest::newRow(p + "three damaged answers") << t << QStringList{"corrupt 3"} << true << 6;
+            QTest::newRow(p + "fourth damaged answer") << t << QStringList{"corrupt 4"} << false << 4;
             QTest::newRow(p + "failures on different chunks")
                 << t << QStringList{"pass 1", "short 1", "pass 1", "short 2"} << true << 6;
             QTest::newRow(p + "fourth failure on another chunk")
