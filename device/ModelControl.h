@@ -1,0 +1,102 @@
+#pragma once
+
+#include "framework/HParameterTableModel.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class DeviceNavu;
+class HParameter;
+class ModbusHandler;
+class RegisterBlock;
+class SettingsChAux;
+class SettingsChPrime;
+
+// One row of the channel control model: the parameter shown, the settings key
+// it is saved under (empty: not saved) and the copies between the parameter
+// and its holding registers in the register image.
+struct ControlRow {
+    QString key;
+    HParameter *parameter = nullptr; // not owned
+    std::function<void()> load;
+    std::function<void()> store;
+    qint8 buttonKey = -1; // -1 plain, -2 highlighted, 0.. a button cell
+    uchar unit = 8;       // unit code shown after the value; 8 none
+};
+
+// The configuration of the calibrator's two measuring channels as a table of
+// name and value rows, each bound to its holding registers.
+class ModelControl : public HParameterTableModel {
+    Q_OBJECT
+public:
+    ModelControl(DeviceNavu *device, QObject *parent = nullptr);
+    ~ModelControl() override;
+
+    // The process-wide model; create() does nothing once it exists.
+    static void create(DeviceNavu *device, QObject *parent = nullptr);
+    static ModelControl *instance();
+
+    // Registers the driver's hooks that read the main channel (counter state,
+    // configuration mode, user table upload).
+    void attachDriver(ModbusHandler *driver);
+
+    SettingsChPrime *chPrime() const { return m_chPrime; }
+    SettingsChAux *chAux() const { return m_chAux; }
+    DeviceNavu *device() const { return m_device; }
+
+    // Image -> parameters (model reset) and parameters -> image, in row order.
+    void loadAll();
+    void storeAll();
+    void storeEmulValue();
+    void storeConfigMode();
+    // Recomputes the shown rows, the automatic settings and the cell size.
+    void rebuildRows();
+
+    const ControlRow *rowOf(HParameter *p) const;
+    // Parameters of the export sets that are shown now, in display order.
+    QList<HParameter *> parameterSet1() const;
+    QList<HParameter *> parameterSet2() const;
+    QList<HParameter *> parameterSetCommon() const;
+
+    // Every row in creation order, and the rows shown in display order.
+    const QList<ControlRow> &allRows() const { return m_rows; }
+    QList<const ControlRow *> shownRows() const;
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QString configName() const override;
+    void exchangeSettings(ConfiguratorBackend *backend) override;
+
+public slots:
+    void onConfigModeChanged();
+
+private:
+    void addRegisterRow(int address, int count, HParameter *p, qint8 buttonKey, const QString &key);
+    void addComputedRow(HParameter *p, qint8 buttonKey, std::function<void()> load);
+    void addPlainRow(HParameter *p);
+    void addKeyedRow(HParameter *p, const QString &key);
+    void appendRow(const ControlRow &row, HParameter *p);
+    void createRows();
+    void createTcExpRows();
+    void setRowUnit(HParameter *p, uchar unit);
+    void loadIntervalTextAux();
+    void loadIntervalTextPrime();
+    bool sharesProcessData() const;
+    QList<HParameter *> shownFrom(const QList<HParameter *> &set) const;
+
+    QList<ControlRow> m_rows;
+    QList<int> m_visibleRows; // positions in m_rows
+    QList<HParameter *> m_exportSet1;
+    QList<HParameter *> m_exportSet2;
+    QList<HParameter *> m_exportSetCommon;
+    SettingsChPrime *m_chPrime = nullptr;
+    SettingsChAux *m_chAux = nullptr;
+    DeviceNavu *m_device = nullptr;
+
+    // Construction state.
+    RegisterBlock *m_block = nullptr;
+    int m_mark = 0;
+    // Rows bound to the process-wide thermometer and thermocouple data.
+    QList<int> m_sharedRows;
+};
