@@ -16,7 +16,8 @@ class NavuSimProcess {
 public:
     ~NavuSimProcess() { stop(); }
 
-    // Starts navu-sim with the given arguments plus a log file; true once it is ready.
+    // Starts navu-sim with the given arguments plus a log file; true once it is
+    // ready. With "--tcp 0" the simulator takes a free port: see port().
     bool start(const QStringList &args)
     {
         m_logPath = m_dir.filePath(QStringLiteral("sim.log"));
@@ -30,8 +31,14 @@ public:
         if (!m_process.waitForStarted(5000))
             return false;
         const QByteArray line = readLine();
-        return line.startsWith("ready");
+        if (!line.startsWith("ready "))
+            return false;
+        m_port = quint16(line.mid(6).toUInt());
+        return true;
     }
+
+    // The TCP port the simulator listens on (0 without TCP).
+    quint16 port() const { return m_port; }
 
     void stop()
     {
@@ -73,5 +80,6 @@ private:
 
     QTemporaryDir m_dir;
     QString m_logPath;
+    quint16 m_port = 0;
     QProcess m_process;
 };

@@ -94,9 +94,10 @@ private slots:
         // Keep one end held so that the pair survives the master closing its link.
         m_holdFd = ::open(m_pty.first().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(m_holdFd >= 0);
-        m_port = TestSupport::freeTcpPort();
         QVERIFY(m_sim.start(
-            {QStringLiteral("--tcp"), QString::number(m_port), QStringLiteral("--rtu"), m_pty.second()}));
+            {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu"), m_pty.second()}));
+        m_port = m_sim.port();
+        QVERIFY(m_port != 0);
     }
 
     void cleanupTestCase()

@@ -158,9 +158,10 @@ private slots:
         QFile second(m_archive.filePath(QStringLiteral("18")));
         QVERIFY(second.open(QIODevice::WriteOnly));
         second.close();
-        m_port = TestSupport::freeTcpPort();
-        QVERIFY(m_sim.start({"--tcp", QString::number(m_port), "--rtu", m_pty.second(), "--archive-dir",
-                             m_archive.path(), "--busy-ms", "500", "--hart-ms", "500"}));
+        QVERIFY(m_sim.start({"--tcp", "0", "--rtu", m_pty.second(), "--archive-dir", m_archive.path(),
+                             "--busy-ms", "500", "--hart-ms", "500"}));
+        m_port = m_sim.port();
+        QVERIFY(m_port != 0);
         m_socket.connectToHost(QHostAddress::LocalHost, m_port);
         QVERIFY(m_socket.waitForConnected(2000));
     }
