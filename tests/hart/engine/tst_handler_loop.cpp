@@ -1,0 +1,202 @@
+// The engine object and its worker loop: the thread, the passes, the request flags,
+// the stop and the loop-current reports that reach an open trim stage.
+
+#include "framework/Timing.h"
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/engine/HartSimProcess.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace NavuHart;
+
+class TestHandlerLoop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void createMakesOneEngine();
+    void unstartedEngineServesNothing();
+    void passesRunAndClearServedFlags();
+    void datagramsQueuedByTheGuiLeaveWithTheNextPass();
+    void measuredCurrentReachesAnOpenTrimStage();
+    void exitWhileEndsTheLoopAfterItsPass();
+    void stopEndsTheLoop();
+    void timerAlarmSetsTheLineCalibrationFlags();
+
+private:
+    int passes() const { return m_actions ? m_actions->count() : 0; }
+
+    quint16 m_wsPort = 0, m_cfgPort = 0;
+    std::unique_ptr<HartSimProcess> m_sim;
+    std::unique_ptr<HartHandler> m_engine;
+    std::unique_ptr<QSignalSpy> m_actions;
+};
+
+void TestHandlerLoop::initTestCase()
+{
+    Timing::setScale(0.01);
+    m_wsPort = TestSupport::freeUdpPort();
+    do
+        m_cfgPort = TestSupport::freeUdpPort();
+    while (m_cfgPort == m_wsPort);
+    m_sim.reset(new HartSimProcess);
+    QVERIFY(m_sim->start(m_wsPort, m_cfgPort,
+                         {QStringLiteral("--device"), QStringLiteral("0:7:E4D5:010203"),
+                          QStringLiteral("--current"), QStringLiteral("4.25")}));
+}
+
+void TestHandlerLoop::cleanupTestCase()
+{
+    m_sim.reset();
+}
+
+void TestHandlerLoop::init()
+{
+    ExternalCommandHandler::setPorts(m_cfgPort, m_wsPort);
+    m_engine.reset(HartHandler::create(nullptr));
+    QCOMPARE(HartHandler::instance(), m_engine.get());
+    // The dispatcher's search step closes with this signal once per pass.
+    m_actions.reset(new QSignalSpy(m_engine.get(), &HartHandler::hartActionHandled));
+}
+
+void TestHandlerLoop::cleanup()
+{
+    m_actions.reset();
+    m_engine.reset();
+    QCOMPARE(HartHandler::instance(), nullptr);
+}
+
+void TestHandlerLoop::createMakesOneEngine()
+{
+    QCOMPARE(HartHandler::create(nullptr), m_engine.get());
+}
+
+void TestHandlerLoop::unstartedEngineServesNothing()
+{
+    m_engine->flag_SbrosDevice = 1;
+    m_engine->setAnyCommandText(QStringLiteral("0D00"));
+    m_engine->flag_SendAnyCommand = 1;
+    QTest::qWait(50);
+    QCOMPARE(passes(), 0);
+    QCOMPARE(int(m_engine->flag_SbrosDevice), 1);
+    QCOMPARE(int(m_engine->flag_SendAnyCommand), 1);
+    // Without a worker thread the loop's pause returns at once.
+    Timing::setScale(1.0);
+    QElapsedTimer t;
+    t.start();
+    m_engine->msleep(1000);
+    Timing::setScale(0.01);
+    QVERIFY(t.elapsed() < 500);
+}
+
+void TestHandlerLoop::passesRunAndClearServedFlags()
+{
+    m_engine->flag_SbrosDevice = 1;
+    m_engine->flag_SetProtect = 1;
+    m_engine->flag_values_and_statuses = 1;
+    m_engine->flag_Write = 1;
+    m_engine->writeOneParamKind = 3;
+    m_engine->start(QThread::NormalPriority);
+    QTRY_VERIFY_WITH_TIMEOUT(passes() >= 2, 3000);
+    QCOMPARE(int(m_engine->flag_SbrosDevice), 0);
+    QCOMPARE(int(m_engine->flag_SetProtect), 0);
+    QCOMPARE(int(m_engine->flag_Write), 0);
+    QCOMPARE(m_engine->writeOneParamKind.load(), 0);
+    // Polling requests stay raised until their page clears them.
+    QCOMPARE(int(m_engine->flag_values_and_statuses), 1);
+    // The dispatcher closes the search step, case 0, every pass, and the write's case 10.
+    QCOMPARE(m_actions->first().at(0).toInt(), 0);
+    bool sawWrite = false;
+    for (const QList<QVariant> &a : *m_actions)
+        sawWrite = sawWrite || a.at(0).toInt() == 10;
+    QVERIFY(sawWrite);
+}
+
+void TestHandlerLoop::datagramsQueuedByTheGuiLeaveWithTheNextPass()
+{
+    m_engine->link()->setCurrentReport(1);
+    m_engine->link()->send(2);
+    QTest::qWait(30);
+    QCOMPARE(m_sim->logLines().filter(QStringLiteral("TYPE2")).size(), 0);
+    m_engine->start(QThread::NormalPriority);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 1")).size() == 1, 3000);
+    m_engine->link()->setCurrentReport(0);
+    m_engine->link()->send(2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 0")).size() == 1, 3000);
+}
+
+void TestHandlerLoop::measuredCurrentReachesAnOpenTrimStage()
+{
+    QSignalSpy begin4(m_engine.get(), &HartHandler::hart4maCurrentBegin);
+    QSignalSpy begin20(m_engine.get(), &HartHandler::hart20maCurrentBegin);
+    m_engine->flag_4maStarted = 1;
+    m_engine->link()->setCurrentReport(1);
+    m_engine->link()->send(2);
+    m_engine->start(QThread::NormalPriority);
+    QTRY_VERIFY_WITH_TIMEOUT(begin4.count() >= 2, 3000);
+    QCOMPARE(begin4.first().first().toDouble(), 4.25);
+    QCOMPARE(begin20.count(), 0);
+    m_engine->flag_4maStarted = 0;
+    m_engine->flag_20maStarted = 1;
+    QTRY_VERIFY_WITH_TIMEOUT(begin20.count() >= 1, 3000);
+    QCOMPARE(begin20.first().first().toDouble(), 4.25);
+    m_engine->link()->setCurrentReport(0);
+    m_engine->link()->send(2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 0")).size() >= 1, 3000);
+}
+
+void TestHandlerLoop::exitWhileEndsTheLoopAfterItsPass()
+{
+    m_engine->start(QThread::NormalPriority);
+    QTRY_VERIFY_WITH_TIMEOUT(passes() >= 1, 3000);
+    m_engine->ExitWhile();
+    QElapsedTimer t;
+    t.start();
+    m_engine->stopAndWait();
+    QVERIFY(t.elapsed() < 2000);
+    const int after = passes();
+    QTest::qWait(50);
+    QCOMPARE(passes(), after);
+    // Leaving the loop is not an abort: transactions would still run.
+    QVERIFY(!m_engine->linkSettings()->abort.load());
+}
+
+void TestHandlerLoop::stopEndsTheLoop()
+{
+    m_engine->linkSettings()->repollRequest = true;
+    m_engine->linkSettings()->searchStopped = false;
+    m_engine->linkSettings()->chosenAddress = 5;
+    m_engine->start(QThread::NormalPriority);
+    QTRY_VERIFY_WITH_TIMEOUT(passes() >= 1, 3000);
+    m_engine->stop();
+    QVERIFY(m_engine->linkSettings()->abort.load());
+    QVERIFY(m_engine->linkSettings()->searchStopped.load());
+    QVERIFY(!m_engine->linkSettings()->repollRequest.load());
+    QCOMPARE(m_engine->linkSettings()->chosenAddress.load(), 0);
+    QVERIFY(m_engine->link()->answerArrived());
+    QElapsedTimer t;
+    t.start();
+    m_engine->stopAndWait();
+    QVERIFY(t.elapsed() < 2000);
+    QVERIFY(!m_engine->transaction(0, m_engine->record(), QByteArray()));
+}
+
+void TestHandlerLoop::timerAlarmSetsTheLineCalibrationFlags()
+{
+    m_engine->slotTimerAlarm();
+    QCOMPARE(int(m_engine->flag_CalibrLineTimerFired), 1);
+    QCOMPARE(int(m_engine->flag_CalibrLineWaiting), 1);
+}
+
+QTEST_GUILESS_MAIN(TestHandlerLoop)
+#include "tst_handler_loop.moc"
