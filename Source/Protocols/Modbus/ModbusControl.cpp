@@ -254,7 +254,7 @@ bool ModbusControl::writeRegisters(RegisterBlock *block, int offset, int count)
     const int index = offset > 0 ? offset : 0;
     // No count: everything from the offset to the block's end.
     int n = count > 0 ? count : block->count() - index;
-    if (index + n > block->count())
+    if (n <= 0 || index + n > block->count())
         return false;
     QVector<quint16> scratch(qMax(n, 1));
     if (!block->copyTo(index, n, scratch.data()))
