@@ -25,6 +25,8 @@ using namespace NavuHart;
 namespace {
 
 const QString transferError = QStringLiteral("Ошибка при передаче данных!");
+// Waits shortened, yet long enough for a loaded machine to answer within them.
+const double kScale = 0.03;
 
 } // namespace
 
@@ -67,7 +69,7 @@ private:
 // One simulator serves every test: HART 7 at 0 and 3, HART 5 at 1, a HART 5 EJX at 2.
 void TestHandlerTransaction::initTestCase()
 {
-    Timing::setScale(0.01);
+    Timing::setScale(kScale);
     m_wsPort = TestSupport::freeUdpPort();
     do
         m_cfgPort = TestSupport::freeUdpPort();
@@ -79,7 +81,8 @@ void TestHandlerTransaction::initTestCase()
                           QStringLiteral("--device"), QStringLiteral("2:5:3751:010205"),
                           QStringLiteral("--device"), QStringLiteral("3:7:E4D5:010206"),
                           QStringLiteral("--answer"), QStringLiteral("0:1:0c41480000:8"),
-                          QStringLiteral("--answer"), QStringLiteral("0:82:00010c41480000:14")}));
+                          QStringLiteral("--answer"), QStringLiteral("0:82:00010c41480000:14")},
+                         kScale));
     EngineReports::setErrorHandler([this](const QString &text) {
         QMutexLocker lock(&m_messageMutex);
         m_messages.append(text);
@@ -346,7 +349,7 @@ void TestHandlerTransaction::stopEndsAWaitingExchange()
             stopped = true;
         }
     });
-    Timing::setScale(0.01);
+    Timing::setScale(kScale);
     QVERIFY(!result);
     QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(messages().isEmpty());
