@@ -46,7 +46,7 @@ inline RegisterBlock *holding(int r)
 {
     DeviceNavu *d = device();
     RegisterBlock *blocks[] = {&d->blockMeasureSettings, &d->blockChannelSettings, &d->blockChannelConfig1,
-                               &d->blockChannelConfig2, &d->blockChannelConfig3, &d->blockChannelConfig4,
+                               &d->blockChannelConfig2,  &d->blockChannelConfig3,  &d->blockChannelConfig4,
                                &d->blockCounterState};
     for (RegisterBlock *b : blocks) {
         if (r >= b->start() && r < b->start() + b->count())

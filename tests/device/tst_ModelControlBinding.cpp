@@ -333,9 +333,10 @@ private slots:
         QVERIFY(keys.size() > 400);
         QVERIFY2(keys.first().contains(QLatin1String("chAux")), qPrintable(keys.first()));
         QVERIFY2(keys.first().contains(QLatin1String("prActive")), qPrintable(keys.first()));
-        QVERIFY2(keys.last().contains(QLatin1String("item")) && keys.last().contains(QLatin1String("prCoeff")) &&
-                     keys.last().contains(QLatin1String("[14]")) && !keys.last().contains(QLatin1String("][")),
-                 qPrintable(keys.last()));
+        QVERIFY2(
+            keys.last().contains(QLatin1String("item")) && keys.last().contains(QLatin1String("prCoeff")) &&
+                keys.last().contains(QLatin1String("[14]")) && !keys.last().contains(QLatin1String("][")),
+            qPrintable(keys.last()));
 
         m->prSignal->setValue(0);
         m->prCompValue->setValue(0);

@@ -50,7 +50,8 @@ private slots:
         QCOMPARE(m->prCounterFrq->minimum(), 0.03);
         QCOMPARE(int(m->prFrqLevelOut->precision()), 2);
         m->prFrqLevelOut->setValue(1.5);
-        QCOMPARE(m->prFrqLevelOut->toString(), QStringLiteral("1") + QLocale::system().decimalPoint() + QStringLiteral("50"));
+        QCOMPARE(m->prFrqLevelOut->toString(),
+                 QStringLiteral("1") + QLocale::system().decimalPoint() + QStringLiteral("50"));
         QCOMPARE(codes(a->prSignal), (QList<int>{0, 1, 2, 4, 5}));
         QCOMPARE(codes(m->prUscTs),
                  (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 16}));
@@ -70,7 +71,8 @@ private slots:
         QTest::addColumn<int>("scaleMode");
         QTest::newRow("measure simplified")
             << 0 << 0 << QList<int>{0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} << 0;
-        QTest::newRow("measure extended") << 0 << 1 << QList<int>{0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15} << 2;
+        QTest::newRow("measure extended")
+            << 0 << 1 << QList<int>{0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15} << 2;
         QTest::newRow("reproduce") << 1 << 0 << QList<int>{0, 1, 2, 3, 6, 8, 10, 12, 14, 13} << 3;
     }
     void signalLists()
