@@ -357,6 +357,29 @@ private slots:
         QCOMPARE(p.value(), QTime(18, 0));
     }
 
+    void timeTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("stored");
+        // Digits only: a full section moves on to the next by itself.
+        QTest::newRow("inside the limits") << "123456" << QTime(12, 34, 56);
+        QTest::newRow("after the maximum") << "201500" << QTime(18, 0);
+        QTest::newRow("before the minimum") << "075959" << QTime(8, 0);
+    }
+    void timeTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QTime, stored);
+        ParameterTime p(QStringLiteral("Время"), QTime(8, 0), QTime(18, 0));
+        p.setValue(QTime(9, 0));
+        EditField field(&p, nullptr);
+        auto *edit = qobject_cast<QTimeEdit *>(field.editor());
+        edit->setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(p.value(), stored);
+    }
+
     void dateAndDateTime()
     {
         ParameterDate d(QStringLiteral("Дата"));
