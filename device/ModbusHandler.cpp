@@ -239,10 +239,12 @@ void ModbusHandler::mark()
 
 void ModbusHandler::idle()
 {
+    // A nested action's return to idle is no end of the chain: the next action
+    // stays non-zero, so no request slips in, and the chain's progress runs on.
+    if (m_depth > 1)
+        return;
     m_nextAction.store(actIdle);
-    // A nested action's return to idle leaves the chain's progress running.
-    if (m_depth <= 1)
-        setProgressActive(false);
+    setProgressActive(false);
 }
 
 void ModbusHandler::resumeCounterReports()
