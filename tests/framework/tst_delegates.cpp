@@ -4,6 +4,7 @@
 #include "framework/HAbstractTableModel.h"
 #include "framework/HHeaderViewCheck.h"
 #include "framework/HParameter.h"
+#include "framework/HParameterTableModel.h"
 #include "framework/HTableCheckItem.h"
 #include "framework/HTableEditItem.h"
 #include "framework/HTableInfoItem.h"
@@ -30,6 +31,17 @@ public:
     SizedModel() { setCellSize(QStringLiteral("Значение"), 10, 37); }
     int rowCount(const QModelIndex & = QModelIndex()) const override { return 3; }
     int columnCount(const QModelIndex & = QModelIndex()) const override { return 2; }
+};
+
+// Name-value rows over parameters, as the pages' parameter tables are.
+class ParameterTable : public HParameterTableModel {
+public:
+    ParameterTable(const QList<HParameter *> &parameters)
+    {
+        for (HParameter *p : parameters)
+            rowList.append(ParameterRow(p));
+        updateVisibleRows();
+    }
 };
 
 QVariant parameterData(HParameter *p)
@@ -118,6 +130,25 @@ private slots:
         QCOMPARE(p.value(), 42.0);
         QCOMPARE(change.count(), 0);
         QTRY_COMPARE(change.count(), 1);
+    }
+
+    // Over a parameter table: the value cell of an editable row opens an
+    // editor, that of a read-only row none.
+    void parameterTableRows()
+    {
+        ParameterInt editable(QStringLiteral("Количество точек"), 2, 10);
+        ParameterInt readOnly(QStringLiteral("Серийный номер"), 0, 100000, HParameter::FlagReadOnly);
+        ParameterTable model({&editable, &readOnly});
+        HTableView view;
+        view.setModel(&model);
+        HTableEditItem delegate;
+        view.setItemDelegate(&delegate);
+        view.resize(500, 200);
+        view.show();
+        view.edit(model.index(1, 1));
+        QVERIFY(!view.viewport()->findChild<PrField *>());
+        view.edit(model.index(0, 1));
+        QVERIFY(view.viewport()->findChild<PrField *>());
     }
 
     void pressButtons()
