@@ -1,5 +1,7 @@
 #include "tools/navu-sim/SimDevice.h"
 
+#include "tools/navu-sim/SimChannels.h"
+
 #include "framework/Timing.h"
 
 #include <QDateTime>
@@ -496,6 +498,7 @@ void SimDevice::refreshLive()
     putDouble(Input, 87, 25.0 * phase);                               // its signal value
     putDouble(Input, 92, 20.0 + std::sin(phase * 6.283185307179586)); // channel 2
     putDouble(Input, 97, 100.0 + phase);
+    SimChannels::refreshLive(*this, m_liveTick);
 }
 
 void SimDevice::refreshExternal()
@@ -505,6 +508,7 @@ void SimDevice::refreshExternal()
     putDouble(Input, 146, 20.0 + sensor);
     setReg(Input, 150, 0);
     putDouble(Input, 151, 30.0 + sensor);
+    SimChannels::refreshExternal(*this, m_liveTick);
 }
 
 void SimDevice::selectName(const QStringList &names, int textAddress, int registers, int selector)
