@@ -2,6 +2,7 @@
 // caption header and the value display, driven headless with QTest events.
 #include "framework/DisplayVrValue.h"
 #include "framework/GlobalTexts.h"
+#include "framework/HAction.h"
 #include "framework/HButton.h"
 #include "framework/HParameter.h"
 #include "framework/HSplitter.h"
@@ -305,6 +306,12 @@ private slots:
         QCOMPARE(on.pixelColor(0, 0), QColor(255, 163, 26));
         b.setHighlighted(false);
         QVERIFY(on != b.grab().toImage());
+    }
+
+    void actionKey()
+    {
+        HAction action(200, nullptr);
+        QCOMPARE(action.key(), uchar(200));
     }
 
     void headerPlacesItsChild()
