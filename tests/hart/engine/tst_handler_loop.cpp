@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QMutex>
+
+#include <atomic>
 #include <memory>
 
 using namespace NavuHart;
@@ -34,12 +37,20 @@ private slots:
     void timerAlarmSetsTheLineCalibrationFlags();
 
 private:
-    int passes() const { return m_actions ? m_actions->count() : 0; }
+    int passes() const { return m_passes.load(); }
+    QList<int> actionKeys()
+    {
+        QMutexLocker lock(&m_keysMutex);
+        return m_keys;
+    }
 
     quint16 m_wsPort = 0, m_cfgPort = 0;
     std::unique_ptr<HartSimProcess> m_sim;
     std::unique_ptr<HartHandler> m_engine;
-    std::unique_ptr<QSignalSpy> m_actions;
+    // The worker emits hartActionHandled in its own thread: counted under a lock.
+    std::atomic<int> m_passes{0};
+    QMutex m_keysMutex;
+    QList<int> m_keys;
 };
 
 void TestHandlerLoop::initTestCase()
@@ -66,12 +77,21 @@ void TestHandlerLoop::init()
     m_engine.reset(HartHandler::create(nullptr));
     QCOMPARE(HartHandler::instance(), m_engine.get());
     // The dispatcher's search step closes with this signal once per pass.
-    m_actions.reset(new QSignalSpy(m_engine.get(), &HartHandler::hartActionHandled));
+    m_passes = 0;
+    m_keys.clear();
+    connect(
+        m_engine.get(), &HartHandler::hartActionHandled, m_engine.get(),
+        [this](int key, bool) {
+            QMutexLocker lock(&m_keysMutex);
+            m_keys.append(key);
+            if (key == 0)
+                ++m_passes;
+        },
+        Qt::DirectConnection);
 }
 
 void TestHandlerLoop::cleanup()
 {
-    m_actions.reset();
     m_engine.reset();
     QCOMPARE(HartHandler::instance(), nullptr);
 }
@@ -115,11 +135,9 @@ void TestHandlerLoop::passesRunAndClearServedFlags()
     // Polling requests stay raised until their page clears them.
     QCOMPARE(int(m_engine->flag_values_and_statuses), 1);
     // The dispatcher closes the search step, case 0, every pass, and the write's case 10.
-    QCOMPARE(m_actions->first().at(0).toInt(), 0);
-    bool sawWrite = false;
-    for (const QList<QVariant> &a : *m_actions)
-        sawWrite = sawWrite || a.at(0).toInt() == 10;
-    QVERIFY(sawWrite);
+    const QList<int> keys = actionKeys();
+    QCOMPARE(keys.first(), 0);
+    QVERIFY(keys.contains(10));
 }
 
 void TestHandlerLoop::datagramsQueuedByTheGuiLeaveWithTheNextPass()
