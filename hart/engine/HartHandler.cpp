@@ -11,6 +11,8 @@
 
 #include <QMutexLocker>
 
+#include <memory>
+
 namespace NavuHart {
 
 namespace {
@@ -111,8 +113,12 @@ bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer)
     if (m_linkSettings->abort.load())
         return false;
     // Without a running worker (a transaction run by hand) a holder of the moment serves.
-    UART local(m_link);
-    UART *uart = m_uart ? m_uart : &local;
+    std::unique_ptr<UART> local;
+    UART *uart = m_uart;
+    if (!uart) {
+        local.reset(new UART(m_link));
+        uart = local.get();
+    }
     m_linkSettings->wrapFrame(*frame, uart);
     return uart->exchange(*answer);
 }
