@@ -1,0 +1,142 @@
+// The connection page and the device information model, driven headless
+// against the calibrator simulator.
+
+#include "device/PageRig.h"
+#include "device/TabConnection.h"
+#include "framework/HButton.h"
+#include "framework/HTableView.h"
+#include "framework/PrField.h"
+
+#include <QtTest>
+
+using H = ModbusHandler;
+
+class TestTabConnection : public QObject {
+    Q_OBJECT
+
+private:
+    SimRig m_sim;
+    quint16 m_port = 0;
+    PageRig *m_rig = nullptr;
+    TabConnection *m_page = nullptr;
+
+    QString cell(int row, int column) const
+    {
+        QAbstractItemModel *m = m_page->infoView()->model();
+        return m->data(m->index(row, column)).toString();
+    }
+
+    bool clickConnect(int last)
+    {
+        const int from = m_rig->finished.size();
+        QTest::mouseClick(m_page->connectButton(), Qt::LeftButton);
+        return m_rig->waitFinished(last, from);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.02);
+        m_rig = new PageRig;
+        m_port = PageRig::freeSettingsPort();
+        QVERIFY(m_port != 0);
+        QVERIFY(m_sim.start({QStringLiteral("--tcp"), QString::number(m_port), QStringLiteral("--mode"),
+                             QStringLiteral("0")}));
+        m_rig->useSimulator(m_port);
+        m_page = new TabConnection;
+        m_page->show();
+        PageRig::driver()->start();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_page;
+        delete m_rig;
+        m_sim.sim.stop();
+    }
+
+    void init()
+    {
+        QVERIFY(m_sim.sim.control(QStringLiteral("clear")));
+        QVERIFY(m_sim.sim.control(QStringLiteral("identity NAVU-7700")));
+        m_rig->messages.clear();
+    }
+
+    void showsTheFieldsOfTheConnectionType()
+    {
+        Settings *s = Settings::instance();
+        s->prModbusMode->setValue(1);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "onModbusModeChanged"));
+        QVERIFY(m_page->portField()->isVisibleTo(m_page));
+        QVERIFY(m_page->updateButton()->isVisibleTo(m_page));
+        QVERIFY(!m_page->ipField()->isVisibleTo(m_page));
+        QVERIFY(!m_page->tcpPortField()->isVisibleTo(m_page));
+        QVERIFY(TestSupport::waitFor([] { return PageRig::driver()->mode() == 1; }));
+
+        s->prModbusMode->setValue(0);
+        QVERIFY(QMetaObject::invokeMethod(m_page, "onModbusModeChanged"));
+        QVERIFY(!m_page->portField()->isVisibleTo(m_page));
+        QVERIFY(!m_page->updateButton()->isVisibleTo(m_page));
+        QVERIFY(m_page->ipField()->isVisibleTo(m_page));
+        QVERIFY(m_page->tcpPortField()->isVisibleTo(m_page));
+        QVERIFY(TestSupport::waitFor([] { return PageRig::driver()->mode() == 0; }));
+    }
+
+    void connectsShowsInformationAndDisconnects()
+    {
+        QCOMPARE(m_page->infoView()->model()->rowCount(), 1);
+        QCOMPARE(cell(0, 0), QStringLiteral("Состояние"));
+        QCOMPARE(cell(0, 1), QStringLiteral("Не подключен"));
+
+        QVERIFY(clickConnect(H::actReadAll));
+        QVERIFY(TestSupport::waitFor([&] { return m_page->connectButton()->id() == 1; }));
+        QCOMPARE(m_page->connectButton()->text(), QStringLiteral("Отключить"));
+        QVERIFY(!m_page->ipField()->isEnabled());
+        QVERIFY(!m_page->modeField()->isEnabled());
+        QVERIFY(!m_page->updateButton()->isEnabled());
+        QVERIFY(TestSupport::waitFor([&] { return m_page->infoView()->model()->rowCount() == 6; }));
+        QCOMPARE(cell(0, 1), QStringLiteral("Подключен"));
+        QCOMPARE(cell(1, 0), QStringLiteral("Модель"));
+        QCOMPARE(cell(1, 1), QStringLiteral("NAVU-7700"));
+        QCOMPARE(cell(2, 1), QStringLiteral("00001234"));
+        QCOMPARE(cell(3, 1), QStringLiteral("A"));
+        QCOMPARE(cell(4, 1), QStringLiteral("1.1.10"));
+        QCOMPARE(cell(5, 1), QStringLiteral("ТОРВЕЛ-НАВУ-7700 ПО"));
+        QVERIFY(m_rig->messages.isEmpty());
+
+        QVERIFY(clickConnect(H::actDisconnect));
+        QVERIFY(TestSupport::waitFor([&] { return m_page->connectButton()->id() == 0; }));
+        QCOMPARE(m_page->connectButton()->text(), QStringLiteral("Подключить"));
+        QVERIFY(m_page->ipField()->isEnabled());
+        ModelInfo::instance()->refresh();
+        QCOMPARE(m_page->infoView()->model()->rowCount(), 1);
+        QCOMPARE(cell(0, 1), QStringLiteral("Не подключен"));
+    }
+
+    void wrongDeviceShowsTheError()
+    {
+        QVERIFY(m_sim.sim.control(QStringLiteral("identity OTHER-1")));
+        QVERIFY(clickConnect(H::actConnect));
+        QVERIFY(TestSupport::waitFor([&] { return !m_rig->messages.isEmpty(); }));
+        QCOMPARE(m_rig->messages, QStringList{QStringLiteral("Ошибка подключения")});
+        QCOMPARE(m_page->connectButton()->id(), 0);
+        QVERIFY(m_page->ipField()->isEnabled());
+    }
+
+    // The connection takes the address the page shows.
+    void connectUsesWhatThePageShows()
+    {
+        Settings *s = Settings::instance();
+        s->prModbusTcpPort->setValue(PageRig::freeSettingsPort());
+        s->applyConnectionSettings();
+        // The field shows the simulator's port again; the edit reaches the driver.
+        s->prModbusTcpPort->setValue(m_port);
+        m_page->tcpPortField()->refresh();
+        QVERIFY(clickConnect(H::actReadAll));
+        QVERIFY(PageRig::device()->isConnected());
+        QVERIFY(clickConnect(H::actDisconnect));
+    }
+};
+
+QTEST_MAIN(TestTabConnection)
+#include "tst_TabConnection.moc"
