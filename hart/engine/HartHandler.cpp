@@ -119,6 +119,7 @@ bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer)
         local.reset(new UART(m_link));
         uart = local.get();
     }
+    uart->setAbortFlag(&m_linkSettings->abort);
     m_linkSettings->wrapFrame(*frame, uart);
     return uart->exchange(*answer);
 }

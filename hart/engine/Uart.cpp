@@ -38,7 +38,7 @@ bool UART::exchange(QByteArray &answer)
             arrived = true;
             break;
         }
-        if (timer.elapsed() >= timeout)
+        if (timer.elapsed() >= timeout || (m_abort && m_abort->load()))
             break;
         Timing::sleep(PollMs);
     }

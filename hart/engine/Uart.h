@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QSerialPort>
 
+#include <atomic>
+
 namespace NavuHart {
 
 class ExternalCommandHandler;
@@ -16,6 +18,9 @@ public:
 
     explicit UART(ExternalCommandHandler *link, QObject *parent = nullptr);
 
+    // An exchange waiting for its answer ends as soon as this flag is set.
+    void setAbortFlag(const std::atomic<bool> *abort) { m_abort = abort; }
+
     char *requestBuffer() { return m_request.data(); }
     int requestLength() const { return m_length; }
     void setRequestLength(int length);
@@ -28,6 +33,7 @@ public:
 
 private:
     ExternalCommandHandler *m_link;
+    const std::atomic<bool> *m_abort = nullptr;
     QByteArray m_request;
     int m_length = 0;
 };
