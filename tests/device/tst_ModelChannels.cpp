@@ -1,5 +1,6 @@
 #include "ChannelsFixture.h"
 
+#include "device/ModelChannelsStatistics.h"
 #include "framework/ConfiguratorBackendDirect.h"
 #include "framework/StyleSet.h"
 
@@ -297,6 +298,33 @@ private slots:
         QCOMPARE(table()->index(0, 3).data().toString(), QString());
         QCOMPARE(table()->index(1, 2).data().toString(), QString());
         row.average = std::nan("");
+    }
+
+    // Statistics of the valid readings; invalid ones count as gaps.
+    void statisticsFeed()
+    {
+        setLive(80, 0x0001);
+        ChannelStatistics stats(table(), 4);
+        const double values[] = {1, 2, 99, 3, 4, 5};
+        const int statuses[] = {0, 0, 5, 0, 0, 0};
+        for (int i = 0; i < 6; ++i) {
+            setLive(81, quint16(statuses[i]));
+            setLiveDouble(82, values[i]);
+            stats.onDataUpdate();
+        }
+        // The ring keeps the latest four: the gap, 3, 4 and 5.
+        const ChannelRow &row = table()->channelRow(0);
+        QCOMPARE(stats.sampleCount(0), 4);
+        QCOMPARE(row.minimum, 3.0);
+        QCOMPARE(row.maximum, 5.0);
+        QCOMPARE(row.average, 4.0);
+        QVERIFY(std::fabs(row.deviation - 0.816496580927726) < 1e-12);
+        // An inactive channel keeps what it had.
+        setLive(80, 0);
+        stats.clear();
+        stats.onDataUpdate();
+        QCOMPARE(row.average, 4.0);
+        QCOMPARE(stats.sampleCount(0), 0);
     }
 
     void checks()

@@ -1,0 +1,159 @@
+// The live channel table fed by the calibrator driver's poll of the simulator.
+
+#include "ChannelsFixture.h"
+
+#include "Source/Protocols/Modbus/NavuSimProcess.h"
+#include "device/ModbusHandler.h"
+#include "device/ModelChannelsStatistics.h"
+#include "framework/Settings.h"
+#include "framework/Timing.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ChannelsFixture;
+
+namespace {
+ModelChannels *table()
+{
+    return ModelChannels::instance();
+}
+} // namespace
+
+class TestModelChannelsLive : public QObject {
+    Q_OBJECT
+
+private:
+    NavuSimProcess m_sim;
+    ModbusHandler *m_driver = nullptr;
+    ChannelStatistics *m_stats = nullptr;
+
+    // Waits for `n` more table updates.
+    bool waitUpdates(int n)
+    {
+        QSignalSpy spy(table(), &ModelChannels::signalDataUpdate);
+        return TestSupport::waitFor([&] { return spy.count() >= n; }, 8000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.02);
+        Settings::create(nullptr);
+        createAll();
+        QVERIFY(m_sim.start(
+            {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"), QStringLiteral("5")}));
+        m_driver = new ModbusHandler;
+        m_driver->setDevice(device());
+        control()->attachDriver(m_driver);
+        m_driver->setMode(0);
+        m_driver->setTcpSettings({QStringLiteral("127.0.0.1"), m_sim.port()});
+        m_stats = new ChannelStatistics(table());
+        m_driver->start();
+        QVERIFY(m_driver->requestAction(ModbusHandler::actConnect));
+        QVERIFY(TestSupport::waitFor([&] { return device()->isConnected() && m_driver->nextAction() == 0; },
+                                     8000));
+        QVERIFY(waitUpdates(1));
+        table()->updateModelDataList();
+    }
+
+    void cleanupTestCase()
+    {
+        m_driver->stopAndWait();
+        delete m_stats;
+        delete m_driver;
+        m_sim.stop();
+        delete Settings::instance();
+    }
+
+    // The poll fills the channels with moving values and valid statuses.
+    void movingValues()
+    {
+        QCOMPARE(table()->shownChannels(), (QList<int>{0, 2}));
+        QVERIFY(waitUpdates(1));
+        const double first = table()->channelValue(0).value;
+        QVERIFY(waitUpdates(2));
+        const ChannelValue v = table()->channelValue(0);
+        QVERIFY(v.active);
+        QCOMPARE(int(v.status), 0);
+        QVERIFY(v.value >= 4 && v.value <= 20);
+        QVERIFY(v.value != first);
+        const QString text = table()->index(0, 1).data().toString();
+        QVERIFY2(!text.isEmpty() && text.at(0).isDigit(), qPrintable(text));
+        // The instrument temperature row is always active.
+        const double t = table()->channelValue(8).value;
+        QVERIFY2(t > 35 && t < 38, qPrintable(QString::number(t)));
+    }
+
+    // The statistics columns follow the readings.
+    void statistics()
+    {
+        m_stats->clear();
+        QVERIFY(waitUpdates(6));
+        QVERIFY(m_stats->sampleCount(0) >= 5);
+        const ChannelRow &row = table()->channelRow(0);
+        QVERIFY(row.minimum < row.maximum);
+        QVERIFY(row.average >= row.minimum && row.average <= row.maximum);
+        QVERIFY(row.deviation > 0);
+        QVERIFY(!table()->index(0, 2).data().toString().isEmpty());
+        QVERIFY(!table()->index(0, 5).data().toString().isEmpty());
+        // Inactive channels gather nothing.
+        QCOMPARE(m_stats->sampleCount(4), 0);
+        QVERIFY(std::isnan(table()->channelRow(4).average));
+    }
+
+    // The external 1-Wire sensors are read one by one in the all-sensors mode.
+    void externalSensorsMain()
+    {
+        prime()->prActive->setValue(1);
+        prime()->prSignal->setValue(15);
+        prime()->prOneWireReadMode->setValue(1);
+        QVERIFY(waitUpdates(2));
+        table()->updateModelDataList();
+        QCOMPARE(table()->shownChannels(), (QList<int>{0, 2, 14, 15, 16, 17, 18}));
+        for (int k = 0; k < 5; ++k) {
+            const ChannelValue v = table()->channelValue(14 + k);
+            QVERIFY(v.active);
+            QCOMPARE(int(v.status), 0);
+            QCOMPARE(int(v.unit), 4);
+            QVERIFY2(std::fabs(v.value - (30 + k)) <= 0.25, qPrintable(QString::number(v.value)));
+        }
+    }
+
+    void externalSensorsAux()
+    {
+        prime()->prActive->setValue(0);
+        aux()->prActive->setValue(1);
+        aux()->prSignal->setValue(5);
+        aux()->prOneWireReadMode->setValue(1);
+        QVERIFY(waitUpdates(2));
+        table()->updateModelDataList();
+        // Sensors 4 and 5 are not on the auxiliary channel.
+        QCOMPARE(table()->channelValue(14).status, uchar(0));
+        QVERIFY(std::fabs(table()->channelValue(14).value - 20) <= 0.25);
+        QCOMPARE(table()->channelValue(17).status, uchar(4));
+        const int row = table()->shownChannels().indexOf(17);
+        QVERIFY(row >= 0);
+        QCOMPARE(table()->index(row, 1).data().toString(), QStringLiteral("Нет связи"));
+        aux()->prActive->setValue(0);
+        aux()->prOneWireReadMode->setValue(0);
+    }
+
+    // With the pulse counter the polled counter state reaches the channel.
+    void counterState()
+    {
+        prime()->prActive->setValue(1);
+        prime()->prSignal->setValue(14);
+        prime()->markCounterStateWritten();
+        QSignalSpy spy(prime(), &SettingsChPrime::signalFrqSetActiveState);
+        QVERIFY(m_sim.control(QStringLiteral("set H 1518 1")));
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(spy.first().at(0).toBool(), true);
+        QVERIFY(prime()->counterState());
+        prime()->prSignal->setValue(0);
+    }
+};
+
+QTEST_MAIN(TestModelChannelsLive)
+#include "tst_ModelChannelsLive.moc"
