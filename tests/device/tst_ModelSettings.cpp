@@ -1,0 +1,169 @@
+// The device settings model over the device settings blocks H17..26 and H768..821.
+
+#include "device/PageRig.h"
+
+#include <QtTest>
+
+class TestModelSettings : public QObject {
+    Q_OBJECT
+
+private:
+    PageRig *m_rig = nullptr;
+
+    static ModelSettings *model() { return ModelSettings::instance(); }
+    static RegisterBlock &s1() { return PageRig::device()->blockSettings; }
+    static RegisterBlock &s2() { return PageRig::device()->blockSettings2; }
+    QStringList names() const
+    {
+        QStringList out;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            out << model()->data(model()->index(r, 0)).toString();
+        return out;
+    }
+    QString valueOf(const QString &name) const
+    {
+        for (int r = 0; r < model()->rowCount(); ++r) {
+            if (model()->data(model()->index(r, 0)).toString() == name)
+                return model()->data(model()->index(r, 1)).toString();
+        }
+        return QStringLiteral("<no row>");
+    }
+
+private slots:
+    void initTestCase() { m_rig = new PageRig; }
+    void cleanupTestCase() { delete m_rig; }
+    void init()
+    {
+        s1().clear();
+        s2().clear();
+        PageRig::device()->setConnected(true);
+    }
+
+    void shownRows()
+    {
+        PageRig::device()->setConnected(false);
+        model()->rebuildRows();
+        QCOMPARE(model()->rowCount(), 0);
+        PageRig::device()->setConnected(true);
+        model()->readFromRegisters();
+        model()->rebuildRows();
+        const QStringList twelve = {"Яркость",
+                                    "Понижение яркости",
+                                    "Автовыключение",
+                                    "Стиль",
+                                    "Кол-во аппаратных усреднений",
+                                    "Кол-во программных усреднений",
+                                    "Термокомпенсация",
+                                    "Звуковой сигнал",
+                                    "Поверка НАВУ",
+                                    "Напоминание о поверке",
+                                    "Дата следующей поверки",
+                                    "Регистрационный номер эталона"};
+        QCOMPARE(names(), twelve);
+        model()->prDimming->setValue(1);
+        model()->rebuildRows();
+        QStringList fourteen = twelve;
+        fourteen.insert(2, QStringLiteral("Время понижения яркости"));
+        fourteen.insert(2, QStringLiteral("Значение пониженной яркости"));
+        QCOMPARE(names(), fourteen);
+    }
+
+    // Register values as the model reads them: codes taken as they are, counts and durations clamped.
+    void readsTheRegisters_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("raw");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("brightness 100 %") << 17 << 8 << "Яркость"
+                                          << "100 %";
+        QTest::newRow("code without item") << 17 << 9 << "Яркость"
+                                           << "[9]";
+        QTest::newRow("code in the low byte") << 22 << 0x0102 << "Автовыключение"
+                                              << "30 минут";
+        QTest::newRow("hardware averages clamped") << 23 << 25 << "Кол-во аппаратных усреднений"
+                                                   << "20";
+        QTest::newRow("software averages clamped") << 24 << 0 << "Кол-во программных усреднений"
+                                                   << "1";
+        QTest::newRow("beeper on") << 26 << 1 << "Звуковой сигнал"
+                                   << "ВКЛ";
+    }
+    void readsTheRegisters()
+    {
+        QFETCH(int, address);
+        QFETCH(int, raw);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        s1().setData(address - 17, quint16(raw));
+        model()->readFromRegisters();
+        model()->rebuildRows();
+        QCOMPARE(valueOf(name), text);
+    }
+
+    void dimmingDelayIsClamped_data()
+    {
+        QTest::addColumn<int>("raw");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("5 s") << (5 << 8) << QTime(0, 0, 10);
+        QTest::newRow("1 h 10 min") << 70 << QTime(1, 0, 0);
+        QTest::newRow("5 min 30 s") << (30 << 8 | 5) << QTime(0, 5, 30);
+    }
+    void dimmingDelayIsClamped()
+    {
+        QFETCH(int, raw);
+        QFETCH(QTime, time);
+        s1().setData(20 - 17, quint16(raw));
+        model()->readFromRegisters();
+        QCOMPARE(model()->prDimmingDelay->value(), time);
+    }
+
+    void verificationCaptionRow()
+    {
+        model()->readFromRegisters();
+        model()->rebuildRows();
+        const int row = names().indexOf(QStringLiteral("Поверка НАВУ"));
+        QVERIFY(row >= 0);
+        const QModelIndex value = model()->index(row, 1);
+        QCOMPARE(model()->data(value).toString(), QString());
+        QCOMPARE(model()->data(value, Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#edf1eb")));
+        QVERIFY(!model()->data(model()->index(0, 1), Qt::BackgroundRole).isValid());
+        QCOMPARE(model()->data(value, Qt::UserRole).value<void *>(),
+                 static_cast<void *>(model()->prVerificationCaption));
+    }
+
+    // Every setting goes into its registers in the calibrator's layout.
+    void writesTheRegisters()
+    {
+        ModelSettings *m = model();
+        m->prBrightness->setValue(6);
+        m->prDimming->setValue(1);
+        m->prDimmedLevel->setValue(2);
+        m->prDimmingDelay->setValue(QTime(0, 5, 30));
+        m->prStyle->setValue(5);
+        m->prAutoOff->setValue(3);
+        m->prHardwareAverages->setValue(12);
+        m->prSoftwareAverages->setValue(7);
+        m->prThermocompensation->setValue(1);
+        m->prBeeper->setValue(1);
+        m->prVerificationReminder->setValue(1);
+        m->prNextVerification->setValue(QDate(2027, 3, 15));
+        m->prReferenceNumber->setString(QStringLiteral("РЭ-17"));
+        m->writeToRegisters();
+        const QList<quint16> expected = {6, 1, 2, quint16(30 << 8 | 5), 5, 3, 12, 7, 1, 1};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(s1().data(i), expected.at(i));
+        QCOMPARE(s2().data(0), quint16(1));
+        QCOMPARE(s2().data(1), quint16(2027));
+        QCOMPARE(s2().data(2), quint16(15 << 8 | 3));
+        // "РЭ-17": two-byte UTF-8 characters, first byte low.
+        QCOMPARE(s2().data(3), quint16(0xA0 << 8 | 0xD0));
+        QCOMPARE(s2().data(4), quint16(0xAD << 8 | 0xD0));
+        QCOMPARE(s2().data(5), quint16('-'));
+        QCOMPARE(s2().data(7), quint16('7'));
+        QCOMPARE(s2().data(8), quint16(0));
+        QCOMPARE(s2().data(53), quint16(0));
+    }
+};
+
+QTEST_MAIN(TestModelSettings)
+#include "tst_ModelSettings.moc"
