@@ -7,6 +7,8 @@
 #include "device/ModelChannelsStatistics.h"
 #include "framework/Settings.h"
 #include "framework/Timing.h"
+#include "metrology/TcExpData.h"
+#include "metrology/ThermocoupleNsx.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -138,6 +140,100 @@ private slots:
         QCOMPARE(table()->index(row, 1).data().toString(), QStringLiteral("Нет связи"));
         aux()->prActive->setValue(0);
         aux()->prOneWireReadMode->setValue(0);
+    }
+
+    // One poll with the external sensors shown: the live block, the sensor
+    // block, then each of the five sensors selected and read.
+    void pollTranscript()
+    {
+        prime()->prActive->setValue(1);
+        prime()->prSignal->setValue(15);
+        prime()->prOneWireReadMode->setValue(1);
+        QVERIFY(waitUpdates(1));
+        const int mark = m_sim.log().size();
+        QVERIFY(waitUpdates(2));
+        const QStringList log = m_sim.logSince(mark);
+        QStringList poll;
+        poll << QStringLiteral("4 80 57 ok") << QStringLiteral("4 144 11 ok");
+        for (int i = 0; i < 5; ++i)
+            poll << QStringLiteral("16 1025 1 ok") << QStringLiteral("4 144 11 ok");
+        const int at = log.indexOf(poll.first());
+        QVERIFY(at >= 0);
+        QVERIFY2(log.mid(at, poll.size()) == poll, qPrintable(log.join(QLatin1Char('|'))));
+
+        // Without them only the live block is read.
+        prime()->prOneWireReadMode->setValue(0);
+        QVERIFY(waitUpdates(1));
+        const int mark2 = m_sim.log().size();
+        QVERIFY(waitUpdates(2));
+        for (const QString &line : m_sim.logSince(mark2))
+            QVERIFY2(!line.startsWith(QLatin1String("4 144")) && !line.contains(QLatin1String(" 1025 ")),
+                     qPrintable(line));
+        prime()->prSignal->setValue(0);
+    }
+
+    // The user thermocouple table goes out with the measurement settings of a
+    // thermocouple channel: two intervals of three points and four items.
+    void thermocoupleUpload()
+    {
+        TcExpData *tc = ThermocoupleNsx::instance()->tcExp();
+        tc->prIntervalCount->setValue(2);
+        tc->setIntervalCount(2);
+        for (TcExpInterval *in : qAsConst(tc->activeIntervals)) {
+            in->prItemsCount->setValue(3);
+            in->setItemsCount(3);
+        }
+        tc->prItemsCount->setValue(4);
+        tc->setItemsCount(4);
+        QCOMPARE(tc->activeIntervals.size(), 2);
+        QCOMPARE(tc->activeItems.size(), 4);
+        tc->activeIntervals.at(1)->prSignalHi->setValue(12.5);
+        tc->activeItems.at(3)->prCoeff->setValue(-0.25);
+
+        prime()->prActive->setValue(1);
+        prime()->prMode->setValue(0);
+        prime()->prSignal->setValue(1);
+        control()->storeAll();
+        const int mark = m_sim.log().size();
+        QSignalSpy finished(m_driver, &ModbusHandler::signalActionFinished);
+        QList<ThermocoupleTableImage> readBack;
+        QMetaObject::Connection c = connect(m_driver, &ModbusHandler::signalThermocoupleTableRead, this,
+                                            [&](ThermocoupleTableImage t) { readBack.append(t); });
+        QVERIFY(m_driver->requestAction(ModbusHandler::actMeasureWriteSettings));
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                for (const QList<QVariant> &f : finished)
+                    if (f.at(0).toInt() == ModbusHandler::actMeasureWriteSettings)
+                        return true;
+                return false;
+            },
+            8000));
+        QStringList writes;
+        for (const QString &line : m_sim.logSince(mark)) {
+            const QStringList w = line.split(QLatin1Char(' '));
+            if (w.size() == 4 && w.at(0) == QLatin1String("16") && w.at(1).toInt() >= 1440 &&
+                w.at(1).toInt() <= 1485)
+                writes << w.at(1) + QLatin1Char(' ') + w.at(2);
+        }
+        QStringList expected{QStringLiteral("1440 1")};
+        for (int i = 0; i < 2; ++i) {
+            expected << QStringLiteral("1441 1") << QStringLiteral("1442 16") << QStringLiteral("1458 1");
+            for (int j = 0; j < 3; ++j)
+                expected << QStringLiteral("1459 1") << QStringLiteral("1460 12");
+        }
+        expected << QStringLiteral("1472 1");
+        for (int k = 0; k < 4; ++k)
+            expected << QStringLiteral("1473 1") << QStringLiteral("1474 12");
+        QCOMPARE(writes, expected);
+        // The settings read that follows brings the table back from the calibrator.
+        QVERIFY(TestSupport::waitFor([&] { return !readBack.isEmpty(); }, 8000));
+        disconnect(c);
+        const ThermocoupleTableImage &t = readBack.last();
+        QCOMPARE(t.intervals.size(), 2);
+        QCOMPARE(t.intervals.at(1).signalHigh, 12.5);
+        QCOMPARE(t.items.size(), 4);
+        QCOMPARE(t.items.at(3).coefficient, -0.25);
+        prime()->prSignal->setValue(0);
     }
 
     // With the pulse counter the polled counter state reaches the channel.
