@@ -391,6 +391,113 @@ void TestParseResponse::decodesIntoFields_data()
     QTest::newRow("in-house 154 passwords in received order")
         << 7354u << BytesList{} << QByteArray(67, '\0') + QByteArray::fromHex("3412cdab")
         << BytesList{u16(FIELD(servicePassword), 0x1234), u16(FIELD(servicePassword2), 0xABCD)};
+    QTest::newRow("EJX 135 static pressure") << 5135u << BytesList{}
+                                             << QByteArray::fromHex("0c"
+                                                                    "42c80000"
+                                                                    "00000000"
+                                                                    "3f800000"
+                                                                    "0102"
+                                                                    "447a0000")
+                                             << BytesList{u8(FIELD(spUnit), 12),
+                                                          f32(FIELD(spHighRange), 100.0f),
+                                                          f32(FIELD(spLowRange), 0.0f),
+                                                          f32(FIELD(spDamping), 1.0f),
+                                                          u8(FIELD(spHighLowSelect), 1),
+                                                          u8(FIELD(spAbsGaugeSelect), 2),
+                                                          f32(FIELD(spAtmPressure), 1000.0f)};
+    QTest::newRow("EJX 146") << 5146u << BytesList{raw(FIELD(ejxCmd183Block), "090000")}
+                             << QByteArray::fromHex("07") << BytesList{raw(FIELD(ejxCmd183Block), "090707")};
+    QTest::newRow("flow meters 50") << 7750u << BytesList{} << QByteArray::fromHex("04050607")
+                                    << BytesList{raw(FIELD(flowVariableCodes), "04050607"),
+                                                 raw(FIELD(pvCode), "04050607")};
+    QTest::newRow("flow meters 132") << 7832u << BytesList{}
+                                     << QByteArray::fromHex("0102"
+                                                            "3f800000"
+                                                            "40000000"
+                                                            "030405060708090a0b"
+                                                            "40400000"
+                                                            "0c0d"
+                                                            "40800000"
+                                                            "40a00000"
+                                                            "40c00000"
+                                                            "40e00000"
+                                                            "0e"
+                                                            "41000000")
+                                     << BytesList{f32(FIELD(flowConfig.v2), 2.0f),
+                                                  raw(FIELD(flowConfig.mid), "030405060708090a0b"),
+                                                  f32(FIELD(flowConfig.v3), 3.0f),
+                                                  f32(FIELD(flowConfig.v7), 7.0f),
+                                                  u8(FIELD(flowConfig.flag), 0x0E),
+                                                  f32(FIELD(flowConfig.v8), 8.0f)};
+    QTest::newRow("in-house 146 in wire order")
+        << 7346u << BytesList{} << QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10111213141516171819")
+        << BytesList{raw(FIELD(inHouseDiagBlock.head), "0102030405"),
+                     u8(FIELD(inHouseDiagBlock.safetyProfile), 6),
+                     u8(FIELD(inHouseDiagBlock.adcRate), 0x0A),
+                     raw(FIELD(simulationValue), "11121314"),
+                     u8(FIELD(lineCalibrationWire), 0x15),
+                     u8(FIELD(lineCalibrationStatus), 0x16),
+                     u8(FIELD(indicatorTest), 0x19)};
+    QTest::newRow("DAV-20H 132 swapped") << 8432u << BytesList{} << QByteArray::fromHex("0a0b")
+                                         << BytesList{raw(FIELD(dav20hCmd132Block), "0b0a")};
+    QTest::newRow("DAV-20H 176") << 8476u << BytesList{}
+                                 << QByteArray::fromHex(
+                                        "3f8000003f8000003f8000003f8000003f8000003f80000040000000"
+                                        "05")
+                                 << BytesList{f32(FIELD(dav20hPeakLimits) + 24, 2.0f),
+                                              u8(FIELD(applyToInputSelect), 5)};
+    QTest::newRow("DAV-20H 180") << 8480u << BytesList{}
+                                 << QByteArray(66, '\x07') + QByteArray::fromHex("4120000042c80000")
+                                 << BytesList{u8(FIELD(dav20hConfig.bytes) + 65, 7),
+                                              f32(FIELD(dav20hConfig.minTemperature), 10.0f),
+                                              f32(FIELD(dav20hConfig.maxTemperature), 100.0f)};
+    QTest::newRow("DAV-30M 164 first set")
+        << 8264u << BytesList{u8(FIELD(dav30mSetSelect), 0)}
+        << QByteArray::fromHex("00"
+                               "06"
+                               "3f800000"
+                               "40000000"
+                               "40400000"
+                               "0a0b")
+        << BytesList{u8(FIELD(dav30mSet1.code), 6), f32(FIELD(dav30mSet1.values), 1.0f)};
+    QTest::newRow("DAV-30M 164 unknown set") << 8264u << BytesList{u8(FIELD(dav30mSetSelect), 2)}
+                                             << QByteArray::fromHex("00063f800000") << BytesList{};
+    QTest::newRow("EJA 150") << 9250u << BytesList{} << QByteArray::fromHex("400000000a0b0c")
+                             << BytesList{f32(FIELD(ejaBlock.values) + 8, 2.0f),
+                                          raw(FIELD(ejaBlock.tail), "0a0b0c")};
+    QTest::newRow("EJA 163") << 9263u << BytesList{} << QByteArray::fromHex("033f80000040000000")
+                             << BytesList{u8(FIELD(ejaBlock.code), 3), f32(FIELD(ejaBlock.values), 1.0f),
+                                          f32(FIELD(ejaBlock.values) + 4, 2.0f)};
+    QTest::newRow("TMT82 189") << 9089u << BytesList{} << QByteArray::fromHex("010203")
+                               << BytesList{raw(FIELD(svCode), "010203")};
+    QTest::newRow("Samson 136") << 10136u << BytesList{}
+                                << QByteArray::fromHex("3f800000"
+                                                       "09"
+                                                       "40000000"
+                                                       "40400000"
+                                                       "40800000"
+                                                       "40a00000"
+                                                       "00"
+                                                       "51"
+                                                       "52"
+                                                       "18"
+                                                       "40c00000")
+                                << BytesList{f32(FIELD(samsonBlock.samsonCmd136Values), 1.0f),
+                                             u8(FIELD(samsonBlock.samsonParam86), 9),
+                                             f32(FIELD(samsonBlock.samsonValues) + 8, 2.0f),
+                                             f32(FIELD(samsonBlock.samsonCmd136Values) + 4, 3.0f),
+                                             f32(FIELD(samsonBlock.samsonValues) + 4, 4.0f),
+                                             f32(FIELD(samsonBlock.samsonCmd136Values) + 8, 5.0f),
+                                             u8(FIELD(samsonBlock.samsonParam81), 0x51),
+                                             u8(FIELD(samsonBlock.samsonParam82), 0x52),
+                                             u8(FIELD(samsonBlock.samsonCmd136Byte24), 0x18),
+                                             f32(FIELD(samsonBlock.samsonValues), 6.0f)};
+    QTest::newRow("Samson 134") << 10134u << BytesList{}
+                                << QByteArray::fromHex("0102030405060708090a0b0c0d0e")
+                                << BytesList{u8(FIELD(samsonBlock.samsonParam94), 1),
+                                             u8(FIELD(samsonBlock.positionerModeRequest), 4),
+                                             u8(FIELD(samsonBlock.samsonParam94b), 0x0A),
+                                             u8(FIELD(samsonBlock.samsonParam110), 0x0E)};
     QTest::newRow("unknown id changes nothing")
         << 5299u << BytesList{} << QByteArray::fromHex("0102") << BytesList{};
 }
