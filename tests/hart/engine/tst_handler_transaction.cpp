@@ -50,6 +50,7 @@ private slots:
     void lateAnswerIsDroppedByTheNextExchange();
     void everyTruncatedAnswerIsRejected();
     void stopEndsAWaitingExchange();
+    void requestsThatDoNotFitAreNotSent();
 
 private:
     bool useDevice(int address, const QStringList &faults = {});
@@ -358,6 +359,22 @@ void TestHandlerTransaction::stopEndsAWaitingExchange()
     QVERIFY(!run(0));
     QCOMPARE(handled.count(), 1);
     QCOMPARE(requestCount(), 1);
+}
+
+void TestHandlerTransaction::requestsThatDoNotFitAreNotSent()
+{
+    QVERIFY(useDevice(0));
+    QSignalSpy handled(m_engine.get(), &HartHandler::hartCommandHandled);
+    // More data than a byte count can carry.
+    QVERIFY(!run(18, QByteArray(256, '\x20')));
+    // Preambles that overflow the 512-byte request buffer.
+    m_engine->linkSettings()->preambleCount = 506;
+    QVERIFY(!run(0));
+    QCOMPARE(requestCount(), 0);
+    QCOMPARE(messages(), (QStringList{transferError, transferError}));
+    QCOMPARE(handled.count(), 2);
+    m_engine->linkSettings()->preambleCount = 10;
+    QVERIFY(run(0));
 }
 
 QTEST_GUILESS_MAIN(TestHandlerTransaction)
