@@ -233,7 +233,11 @@ private slots:
         const int commandMark = m_sim.commandMark();
         const int from = rig.finished.size();
         QVERIFY(rig.run(action, last));
-        const QStringList log = m_sim.transcript(mark);
+        // Reads of the idle poll may come before the action is taken up.
+        QStringList log = m_sim.transcript(mark);
+        while (!log.isEmpty() && (expected.isEmpty() || log.first() != expected.first()) &&
+               isPollRead(log.first()))
+            log.removeFirst();
         QVERIFY2(log.size() >= expected.size(), qPrintable(log.join(QLatin1Char('|'))));
         for (int i = 0; i < expected.size(); ++i)
             QVERIFY2(log.at(i) == expected.at(i),
