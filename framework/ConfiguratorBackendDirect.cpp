@@ -301,7 +301,18 @@ void ConfiguratorBackendDirect::endArray()
 
 QString ConfiguratorBackendDirect::variantToString(const QVariant &value)
 {
-    QString text = value.toString();
+    QString text;
+    // Times and date-times in the ISO form without milliseconds; the
+    // milliseconds are written only when there are some.
+    if (value.type() == QVariant::Time) {
+        const QTime t = value.toTime();
+        text = t.toString(t.msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate);
+    } else if (value.type() == QVariant::DateTime) {
+        const QDateTime dt = value.toDateTime();
+        text = dt.toString(dt.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate);
+    } else {
+        text = value.toString();
+    }
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
         return QStringLiteral("@Lines(") + escapeLines(text) + QLatin1Char(')');
     if (text.startsWith(QLatin1Char('@')))

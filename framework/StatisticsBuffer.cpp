@@ -28,22 +28,18 @@ void StatisticsBuffer::setCapacity(int n)
     if (n < 0)
         n = 0;
     QMutexLocker lock(&m_mutex);
-    if (n == m_capacity) {
-        // The same size again: a full buffer starts over.
-        if (m_count >= n)
-            m_start = m_writeIndex = m_count = 0;
-        return;
-    }
-    // Keep the newest values that fit, oldest first from slot 0.
-    const int keep = std::min(m_count, n);
+    // As many values as the new capacity or more: the buffer starts over (so a
+    // full buffer given its own capacity again becomes empty).
+    const int keep = m_count >= n ? 0 : m_count;
+    // Fewer: they stay, oldest first from slot 0, also when the ring had wrapped.
     std::vector<long double> values(static_cast<size_t>(n), 0.0L);
     for (int i = 0; i < keep; ++i)
-        values[static_cast<size_t>(i)] = valueAt(m_count - keep + i);
+        values[static_cast<size_t>(i)] = valueAt(i);
     m_storage.swap(values);
     m_capacity = n;
     m_count = keep;
     m_start = 0;
-    m_writeIndex = (n > 0 && keep < n) ? keep : 0;
+    m_writeIndex = keep;
 }
 
 int StatisticsBuffer::capacity() const

@@ -13,9 +13,10 @@ public:
     explicit StatisticsBuffer(int capacity);
 
     void clear();
-    // Resizes the ring. The held values stay in order, oldest first; when the
-    // new capacity is smaller the newest ones are kept. A full buffer given its
-    // own capacity again becomes empty.
+    // Resizes the ring. Held values that fit stay in order, oldest first (also
+    // when the ring had wrapped); when the buffer holds n values or more it
+    // starts over empty (so a full buffer given its own capacity again becomes
+    // empty).
     void setCapacity(int n);
     int capacity() const;
     int count() const;

@@ -115,7 +115,11 @@ void TestIniStore::parameterRoundTrip_data()
     QTest::newRow("string enum") << 4 << "кПа" << QByteArray("p=кПа");
     QTest::newRow("time") << 5 << "10:20:30.500" << QByteArray("p=10:20:30.500");
     QTest::newRow("date") << 6 << "2024-02-29" << QByteArray("p=2024-02-29");
-    QTest::newRow("date time") << 7 << "2024-02-29T23:59:58.000" << QByteArray("p=2024-02-29T23:59:58.000");
+    QTest::newRow("time whole seconds") << 5 << "10:20:30.000" << QByteArray("p=10:20:30");
+    QTest::newRow("time midnight") << 5 << "00:00:00.000" << QByteArray("p=00:00:00");
+    QTest::newRow("date time") << 7 << "2024-02-29T23:59:58.000" << QByteArray("p=2024-02-29T23:59:58");
+    QTest::newRow("date time with ms")
+        << 7 << "2024-02-29T23:59:58.250" << QByteArray("p=2024-02-29T23:59:58.250");
     QTest::newRow("host address") << 8 << "10.1.2.3" << QByteArray("p=10.1.2.3");
     QTest::newRow("host address v6") << 8 << "fe80::1" << QByteArray("p=fe80::1");
     QTest::newRow("path") << 9 << "C:/Протоколы/акт 1.xlsx" << QByteArray("p=C:/Протоколы/акт 1.xlsx");

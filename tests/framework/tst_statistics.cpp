@@ -132,8 +132,9 @@ void TestStatistics::ringOrder()
     QCOMPARE(buffer.count(), 0);
 }
 
-// A capacity change keeps the held values oldest first (the newest when the
-// ring shrinks), also on a ring that has wrapped; appending goes on in order.
+// A capacity change keeps the held values oldest first when they fit, also on
+// a ring that has wrapped; a buffer holding as many values as the new capacity
+// or more starts over empty. Appending goes on in order.
 void TestStatistics::capacityChange_data()
 {
     QTest::addColumn<int>("capacity");
@@ -146,12 +147,14 @@ void TestStatistics::capacityChange_data()
     QTest::newRow("grow wrapped") << 4 << Values{1, 2, 3, 4, 5, 6} << 6 << Values{3, 4, 5, 6}
                                   << Values{7, 8, 9} << Values{4, 5, 6, 7, 8, 9};
     QTest::newRow("grow not full") << 4 << Values{1, 2} << 6 << Values{1, 2} << Values{3} << Values{1, 2, 3};
-    QTest::newRow("shrink wrapped") << 4 << Values{1, 2, 3, 4, 5, 6} << 2 << Values{5, 6} << Values{7}
-                                    << Values{6, 7};
+    QTest::newRow("shrink wrapped") << 4 << Values{1, 2, 3, 4, 5, 6} << 2 << Values{} << Values{7, 8, 9}
+                                    << Values{8, 9};
     QTest::newRow("shrink not full, values fit")
         << 5 << Values{1, 2} << 3 << Values{1, 2} << Values{3, 4} << Values{2, 3, 4};
     QTest::newRow("shrink not full, too many")
-        << 6 << Values{1, 2, 3, 4} << 2 << Values{3, 4} << Values{5} << Values{4, 5};
+        << 6 << Values{1, 2, 3, 4} << 2 << Values{} << Values{5} << Values{5};
+    QTest::newRow("shrink to the count held")
+        << 6 << Values{1, 2, 3} << 3 << Values{} << Values{4, 5} << Values{4, 5};
     QTest::newRow("same capacity when full empties")
         << 3 << Values{1, 2, 3, 4} << 3 << Values{} << Values{5} << Values{5};
     QTest::newRow("same capacity when not full")
