@@ -4,6 +4,7 @@
 #include "device/ModelControl.h"
 #include "device/SettingsChAux.h"
 #include "device/SettingsChPrime.h"
+#include "framework/Configurator.h"
 #include "framework/ConfiguratorBackend.h"
 #include "framework/GlobalTexts.h"
 #include "framework/StyleSet.h"
@@ -66,6 +67,15 @@ void ModelChannels::create(QObject *parent)
     if (g_instance)
         return;
     g_instance = new ModelChannels(DeviceNavu::instance(), parent);
+    registerSettingsHook();
+}
+
+void ModelChannels::registerSettingsHook()
+{
+    if (Configurator *c = Configurator::instance()) {
+        if (g_instance)
+            c->setHook(Configurator::ViewChannels, g_instance);
+    }
 }
 
 ModelChannels *ModelChannels::instance()

@@ -48,6 +48,9 @@ public:
     // The process-wide table over the process-wide register image.
     static void create(QObject *parent = nullptr);
     static ModelChannels *instance();
+    // Registers the view settings with the configuration store ("VIEW" of
+    // "conf.ini"); create() does it when the store exists already.
+    static void registerSettingsHook();
 
     explicit ModelChannels(DeviceNavu *device, QObject *parent = nullptr);
     ~ModelChannels() override;

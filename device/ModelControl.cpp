@@ -1,6 +1,7 @@
 #include "device/ModelControl.h"
 
 #include "device/DeviceNavu.h"
+#include "device/ModbusHandler.h"
 #include "device/SettingsChAux.h"
 #include "device/SettingsChPrime.h"
 #include "framework/ConfiguratorBackend.h"
@@ -60,6 +61,8 @@ void ModelControl::create(DeviceNavu *device, QObject *parent)
     if (g_instance)
         return;
     g_instance = new ModelControl(device, parent);
+    if (ModbusHandler *driver = ModbusHandler::instance())
+        g_instance->attachDriver(driver);
 }
 
 ModelControl *ModelControl::instance()

@@ -62,6 +62,10 @@ public:
 
     // Every row in creation order, and the rows shown in display order.
     const QList<ControlRow> &allRows() const { return m_rows; }
+
+    // True for the process-wide model (or while there is none): the model that
+    // loads the shared thermometer and thermocouple data.
+    bool sharesProcessData() const;
     QList<const ControlRow *> shownRows() const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -82,7 +86,6 @@ private:
     void setRowUnit(HParameter *p, uchar unit);
     void loadIntervalTextAux();
     void loadIntervalTextPrime();
-    bool sharesProcessData() const;
     QList<HParameter *> shownFrom(const QList<HParameter *> &set) const;
 
     QList<ControlRow> m_rows;

@@ -1,6 +1,7 @@
 #include "device/SettingsChPrime.h"
 
 #include "device/DeviceNavu.h"
+#include "device/ModelControl.h"
 #include "framework/GlobalTexts.h"
 #include "framework/StartOptions.h"
 #include "framework/ValueText.h"
@@ -92,6 +93,32 @@ SettingsChPrime::~SettingsChPrime()
     delete prCounterState;
     delete prOneWireReadMode;
     delete stPrime;
+    delete m_privateRtd;
+    delete m_privateTc;
+}
+
+bool SettingsChPrime::usesSharedConverters() const
+{
+    auto *owner = qobject_cast<ModelControl *>(parent());
+    return !owner || owner->sharesProcessData();
+}
+
+RtdNsx *SettingsChPrime::rtdConverter()
+{
+    if (usesSharedConverters())
+        return RtdNsx::instance();
+    if (!m_privateRtd)
+        m_privateRtd = new RtdNsx;
+    return m_privateRtd;
+}
+
+ThermocoupleNsx *SettingsChPrime::tcConverter()
+{
+    if (usesSharedConverters())
+        return ThermocoupleNsx::instance();
+    if (!m_privateTc)
+        m_privateTc = new ThermocoupleNsx;
+    return m_privateTc;
 }
 
 bool SettingsChPrime::isActive() const
@@ -162,8 +189,8 @@ void SettingsChPrime::updateInterval()
         return;
     }
 
-    RtdNsx *rtd = RtdNsx::instance();
-    ThermocoupleNsx *tc = ThermocoupleNsx::instance();
+    RtdNsx *rtd = rtdConverter();
+    ThermocoupleNsx *tc = tcConverter();
     if (prMode->value() != 0) {
         switch (s) {
         case 0:

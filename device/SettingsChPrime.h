@@ -7,7 +7,9 @@
 
 #include <atomic>
 
+class RtdNsx;
 class SignalScale;
+class ThermocoupleNsx;
 
 // Configuration of the calibrator's main channel ("Канал 2"): the parameters
 // bound to its holding registers by ModelControl, the signal list for the
@@ -104,6 +106,13 @@ signals:
     void signalFrqSetActiveState(bool state);
 
 private:
+    // The converters that give the temperature intervals: the process-wide ones,
+    // or private ones while this channel belongs to a private model (an
+    // auxiliary calibrator), so that it never changes the main channel's.
+    bool usesSharedConverters() const;
+    RtdNsx *rtdConverter();
+    ThermocoupleNsx *tcConverter();
+
     void setInterval(uchar unit, double lo, double hi);
     void setSignalUnit(uchar unit);
     void setUnified();
@@ -117,4 +126,6 @@ private:
     QString m_signalCustomText;
     std::atomic<bool> m_counterState{false};
     std::atomic<bool> m_counterStateReady{true};
+    RtdNsx *m_privateRtd = nullptr;
+    ThermocoupleNsx *m_privateTc = nullptr;
 };

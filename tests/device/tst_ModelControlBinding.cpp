@@ -386,6 +386,16 @@ private slots:
         // Its store still writes them into its own image.
         privateModel.storeAll();
         QCOMPARE(other.blockChannelConfig3.dataDouble(0), 0.0039);
+        // Its rows and intervals leave the process-wide converters' type alone.
+        const int rtdType = RtdNsx::instance()->type();
+        other.blockInfo.setData(0, 'N');
+        privateModel.chPrime()->prConfigMode->setValue(0);
+        privateModel.chPrime()->prMode->setValue(0);
+        privateModel.chPrime()->prSignal->setValue(0);
+        privateModel.chPrime()->prUscTs->setValue(rtdType == 8 ? 9 : 8);
+        privateModel.rebuildRows();
+        QCOMPARE(int(RtdNsx::instance()->type()), rtdType);
+        QCOMPARE(int(privateModel.chPrime()->intervalUnit()), 4);
         // The process-wide model loads them.
         setRegDouble(1373, 0.0041);
         control()->loadAll();
