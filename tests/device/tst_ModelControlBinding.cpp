@@ -7,6 +7,7 @@
 #include "metrology/ThermocoupleNsx.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -315,12 +316,15 @@ private slots:
         SettingsChPrime *m = prime();
         m->prSignal->setValue(10);
         m->prCompValue->setValue(21.5);
+        setIdentified(true);
+        QSignalSpy resets(control(), &QAbstractItemModel::modelReset);
         ConfiguratorBackendDirect w;
         w.open(true, path);
         w.beginGroup(QStringLiteral("SET"));
         control()->exchangeSettings(&w);
         w.endGroup();
         QVERIFY(w.close());
+        QCOMPARE(resets.count(), 0); // saving does not rebuild
 
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -340,13 +344,13 @@ private slots:
 
         m->prSignal->setValue(0);
         m->prCompValue->setValue(0);
-        setIdentified(false);
         ConfiguratorBackendDirect r;
         r.open(false, path);
         r.beginGroup(QStringLiteral("SET"));
         control()->exchangeSettings(&r);
         r.endGroup();
         r.close();
+        QCOMPARE(resets.count(), 1); // loading does
         QCOMPARE(int(m->prSignal->value()), 10);
         QCOMPARE(m->prCompValue->value(), 21.5);
     }
