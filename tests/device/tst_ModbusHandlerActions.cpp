@@ -251,6 +251,88 @@ private slots:
             QCOMPARE(rig.finished.at(i).second, int(ModbusControl::resultOk));
     }
 
+    // A corrected verification value is written back once per start; the next
+    // correction only rebuilds the view.
+    void verificationCorrectsOnce()
+    {
+        DriverRig &rig = *m_rig;
+        if (!rig.device.isConnected())
+            QVERIFY(rig.connectDevice());
+        QVERIFY(m_sim.sim.control(QStringLiteral("set I 0 0")));
+        QVERIFY(rig.run(H::actReadStatus));
+        int reads = 0, writes = 0, rebuilds = 0;
+        H::Hooks hooks;
+        hooks.verificationReadRegisters = [&] {
+            ++reads;
+            return true;
+        };
+        hooks.verificationWriteRegisters = [&] { ++writes; };
+        hooks.verificationRebuild = [&] { ++rebuilds; };
+        rig.driver.setHooks(hooks);
+        const int from = rig.finished.size();
+        const int commandMark = m_sim.commandMark();
+        QVERIFY(rig.run(H::actVerificationStart, H::actReadStatus, 15000));
+        QVERIFY(TestSupport::waitFor(
+            [&] { return rig.driver.nextAction() == 0 && rig.driver.currentAction() == 0; }));
+        rig.driver.setHooks(H::Hooks());
+        QCOMPARE(reads, 2);
+        QCOMPARE(writes, 1);
+        QCOMPARE(rebuilds, 1);
+        // Start; the read runs the reproduction settings read and the write (its
+        // settings write and read), then reads once more and ends with the status.
+        const QList<int> expected = {
+            H::actVerificationStart, H::actEmulReadSettings,  H::actEmulWriteSettings,
+            H::actEmulReadSettings,  H::actVerificationWrite, H::actVerificationRead,
+            H::actEmulReadSettings,  H::actVerificationRead,  H::actReadStatus};
+        QVERIFY(TestSupport::waitFor([&] {
+            const QList<int> now = rig.actions(from);
+            return now.mid(now.indexOf(H::actVerificationStart)).size() >= expected.size();
+        }));
+        const QList<int> all = rig.actions(from);
+        QCOMPARE(all.mid(all.indexOf(H::actVerificationStart)), expected);
+        // Start: 1 and 10; the write: its settings without a mode change (11), then 11, 3 and 10.
+        QCOMPARE(m_sim.commands().mid(commandMark), (QList<int>{1, 10, 11, 11, 3, 10}));
+    }
+
+    // With the extended configuration (code 1) the graduation write skips H80 and its first command 11.
+    void graduationWrite_data()
+    {
+        QTest::addColumn<int>("configMode");
+        QTest::addColumn<QStringList>("head");
+        QTest::addColumn<QList<int>>("commands");
+        QTest::newRow("simplified") << 0 << (QStringList{"16 80 1 ok"} + cmd() + QStringList{"16 48 17 ok"})
+                                    << QList<int>{11, 3, 7, 11, 11};
+        QTest::newRow("extended") << 1 << QStringList{"16 48 17 ok"} << QList<int>{3, 7, 11, 11};
+    }
+    void graduationWrite()
+    {
+        QFETCH(int, configMode);
+        QFETCH(QStringList, head);
+        QFETCH(QList<int>, commands);
+        DriverRig &rig = *m_rig;
+        if (!rig.device.isConnected())
+            QVERIFY(rig.connectDevice());
+        QVERIFY(m_sim.sim.control(QStringLiteral("set I 0 0")));
+        QVERIFY(rig.run(H::actReadStatus));
+        int configured = 0;
+        H::Hooks hooks;
+        hooks.mainConfigMode = [configMode] { return configMode; };
+        hooks.configureGraduation = [&] { ++configured; };
+        rig.driver.setHooks(hooks);
+        const int mark = m_sim.sim.mark();
+        const int commandMark = m_sim.commandMark();
+        const int from = rig.finished.size();
+        QVERIFY(rig.run(H::actGraduationWrite, H::actReadStatus, 15000));
+        QVERIFY(TestSupport::waitFor(
+            [&] { return rig.indexOf(H::actGraduationRead, from) >= 0 && rig.driver.nextAction() == 0; }));
+        rig.driver.setHooks(H::Hooks());
+        QCOMPARE(configured, 1);
+        const QStringList log = m_sim.transcript(mark);
+        QCOMPARE(log.mid(0, head.size()), head);
+        QCOMPARE(m_sim.commands().mid(commandMark), commands);
+        QCOMPARE(rig.resultOf(H::actGraduationWrite, from), int(ModbusControl::resultOk));
+    }
+
     // The table counts read from the calibrator are clamped before its points are read.
     void thermocoupleTableCounts()
     {
