@@ -81,7 +81,7 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
     m_committed = false;
     m_errorString.clear();
     writing = write;
-    m_groupText.clear();
+    m_groupText.resize(0); // keeps the reserved capacity
     m_groupHeader.clear();
     m_keyPrefix.clear();
     m_arrayStack.clear();
@@ -178,7 +178,7 @@ bool ConfiguratorBackendDirect::close()
     delete m_file;
     m_file = nullptr;
     m_content.clear();
-    m_groupText.clear();
+    m_groupText.resize(0); // keeps the reserved capacity
     return result;
 }
 
@@ -202,12 +202,12 @@ bool ConfiguratorBackendDirect::appendToGroup(const QByteArray &line, const char
 
 bool ConfiguratorBackendDirect::nextLine(QByteArray &out)
 {
-    out.clear();
+    out.resize(0);
     if (m_readPos >= m_content.size())
         return false;
     int end = m_content.indexOf(kLineEnd, m_readPos);
     end = end < 0 ? m_content.size() : end + 1;
-    out = m_content.mid(m_readPos, end - m_readPos);
+    out.append(m_content.constData() + m_readPos, end - m_readPos);
     m_readPos = end;
     return true;
 }
@@ -215,7 +215,7 @@ bool ConfiguratorBackendDirect::nextLine(QByteArray &out)
 bool ConfiguratorBackendDirect::beginGroup(const QString &name)
 {
     m_groupHeader = QLatin1Char('[') + name + QLatin1Char(']');
-    m_groupText.clear();
+    m_groupText.resize(0); // keeps the reserved capacity
     m_searchPos = 0;
     if (writing) {
         appendToGroup(m_groupHeader.toLatin1() + kLineEnd, "BUFFER GROUP WRITE OVERFLOW!");
@@ -266,15 +266,15 @@ void ConfiguratorBackendDirect::endGroup()
     m_arrayStack.clear();
     m_keyPrefix.clear();
     m_groupHeader.clear();
-    m_groupText.clear();
+    m_groupText.resize(0); // keeps the reserved capacity
     m_searchPos = 0;
 }
 
 void ConfiguratorBackendDirect::clearGroup()
 {
-    m_groupText.clear();
+    m_groupText.resize(0); // keeps the reserved capacity
     if (!m_groupHeader.isEmpty())
-        m_groupText = m_groupHeader.toLatin1() + kLineEnd;
+        m_groupText.append(m_groupHeader.toLatin1() + kLineEnd);
 }
 
 void ConfiguratorBackendDirect::beginArray(const QString &name, int index)
@@ -385,7 +385,8 @@ QVariant ConfiguratorBackendDirect::readEntry(const QString &key, const QVariant
     }
     int end = m_groupText.indexOf(kLineEnd, found);
     end = end < 0 ? m_groupText.size() : end + 1;
-    m_line = m_groupText.mid(found, end - found);
+    m_line.resize(0);
+    m_line.append(m_groupText.constData() + found, end - found);
     m_searchPos = end;
     const int nul = m_line.indexOf('\0');
     const QString text = QString::fromUtf8(m_line.constData(), nul < 0 ? m_line.size() : nul).trimmed();
