@@ -2,10 +2,12 @@
 // shutdown against the calibrator simulator over Modbus TCP and RTU.
 
 #include "device/DriverRig.h"
+#include "framework/GlobalTexts.h"
 #include "framework/Settings.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -341,6 +343,38 @@ private slots:
         QCOMPARE(log.at(1), QStringLiteral("16 2048 1 ok"));
         QVERIFY(TestSupport::waitFor([&] { return display.count() == 2; }));
         QCOMPARE(display.at(0).at(1).toByteArray(), request);
+    }
+
+    // The sensor names and user units read with the channel settings replace the
+    // dictionary's lists in the GUI thread, never under a reader there.
+    void dictionaryListsReachTheGuiThread()
+    {
+        QVERIFY(control(QStringLiteral("set I 0 0")));
+        QVERIFY(control(QStringLiteral("names1 Pt100 001A;Pt500 00FF;ТСМ-50М;ABC")));
+        QVERIFY(control(QStringLiteral("names2 кПа;;МПа")));
+        DriverRig rig;
+        setUp(rig, QStringLiteral("tcp"));
+        QVERIFY(rig.connectDevice());
+        GlobalTexts *t = GlobalTexts::instance();
+        GlobalTexts::replaceList(&t->listSensors, {});
+        GlobalTexts::replaceList(&t->listUserUnits, {});
+        // Requested from another thread while this one processes no events.
+        std::thread requester([&] { rig.driver.requestAction(H::actMeasureReadSettings); });
+        requester.join();
+        QElapsedTimer timer;
+        timer.start();
+        while ((rig.driver.nextAction() != 0 || rig.driver.currentAction() != 0) && timer.elapsed() < 5000)
+            QThread::msleep(5);
+        QVERIFY(GlobalTexts::listSnapshot(&t->listSensors).isEmpty());
+        QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(H::actMeasureReadSettings) >= 0; }));
+        const QList<EnumItem> sensors = {{QStringLiteral("Pt100 001A   26"), 0},
+                                         {QStringLiteral("Pt500 00FF   255"), 1},
+                                         {QStringLiteral("ТСМ-50М"), 2},
+                                         {QStringLiteral("ABC"), 3}};
+        QCOMPARE(GlobalTexts::listSnapshot(&t->listSensors), sensors);
+        const QList<EnumItem> units = {
+            {QStringLiteral("кПа"), 0}, {QString(), 1}, {QStringLiteral("МПа"), 2}};
+        QCOMPARE(GlobalTexts::listSnapshot(&t->listUserUnits), units);
     }
 
     // Only the reproduced value write leaves the overlay unlocked.
