@@ -13,6 +13,7 @@ class ModbusHandler;
 class RegisterBlock;
 class SettingsChAux;
 class SettingsChPrime;
+struct ThermocoupleTableImage;
 
 // One row of the channel control model: the parameter shown, the settings key
 // it is saved under (empty: not saved) and the copies between the parameter
@@ -40,7 +41,12 @@ public:
 
     // Registers the driver's hooks that read the main channel (counter state,
     // configuration mode, user table upload).
+    // The driver's user thermocouple table read also reaches
+    // applyThermocoupleTable, queued.
     void attachDriver(ModbusHandler *driver);
+    // Takes the user thermocouple table read from the calibrator into the
+    // shared table; a private model leaves it alone.
+    void applyThermocoupleTable(const ThermocoupleTableImage &table);
 
     SettingsChPrime *chPrime() const { return m_chPrime; }
     SettingsChAux *chAux() const { return m_chAux; }

@@ -236,6 +236,33 @@ private slots:
         prime()->prSignal->setValue(0);
     }
 
+    // A settings read takes the calibrator's table into the shared table.
+    void thermocoupleReadBack()
+    {
+        TcExpData *tc = ThermocoupleNsx::instance()->tcExp();
+        tc->setIntervalCount(1);
+        tc->setItemsCount(7);
+        tc->allIntervals.at(1)->prSignalHi->setValue(0);
+        tc->allItems.at(3)->prCoeff->setValue(0);
+        QSignalSpy finished(m_driver, &ModbusHandler::signalActionFinished);
+        QVERIFY(m_driver->requestAction(ModbusHandler::actMeasureReadSettings));
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                for (const QList<QVariant> &f : finished)
+                    if (f.at(0).toInt() == ModbusHandler::actMeasureReadSettings)
+                        return true;
+                return false;
+            },
+            8000));
+        // The table arrives queued in this thread.
+        QTRY_COMPARE_WITH_TIMEOUT(tc->activeIntervals.size(), 2, 5000);
+        QCOMPARE(tc->prIntervalCount->value(), 2);
+        QCOMPARE(tc->activeIntervals.at(0)->activeItems.size(), 3);
+        QCOMPARE(tc->activeIntervals.at(1)->prSignalHi->value(), 12.5);
+        QCOMPARE(tc->activeItems.size(), 4);
+        QCOMPARE(tc->activeItems.at(3)->prCoeff->value(), -0.25);
+    }
+
     // With the pulse counter the polled counter state reaches the channel.
     void counterState()
     {

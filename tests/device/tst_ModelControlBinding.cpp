@@ -1,5 +1,6 @@
 #include "ChannelsFixture.h"
 
+#include "device/ModbusHandler.h"
 #include "framework/ConfiguratorBackendDirect.h"
 #include "metrology/RtdNsx.h"
 #include "metrology/SignalScale.h"
@@ -390,6 +391,13 @@ private slots:
         // Its store still writes them into its own image.
         privateModel.storeAll();
         QCOMPARE(other.blockChannelConfig3.dataDouble(0), 0.0039);
+        // It takes no user thermocouple table read from its calibrator.
+        ThermocoupleTableImage image;
+        image.intervals.resize(4);
+        image.items.resize(9);
+        const int intervals = ThermocoupleNsx::instance()->tcExp()->activeIntervals.size();
+        privateModel.applyThermocoupleTable(image);
+        QCOMPARE(ThermocoupleNsx::instance()->tcExp()->activeIntervals.size(), intervals);
         // Its rows and intervals leave the process-wide converters' type alone.
         const int rtdType = RtdNsx::instance()->type();
         other.blockInfo.setData(0, 'N');
