@@ -89,11 +89,13 @@ void ModbusHandler::runProcedureAction(int action)
     case actCalibrationWriteSelect: {
         const QList<RegisterRange> ranges = d->takePendingWrites();
         for (const RegisterRange &r : ranges) {
-            if (!r.block || !writeRegisters(r.block, r.offset(), r.count)) {
-                if (!r.block || r.count <= 0)
-                    mark();
+            // A range outside its block is refused rather than widened to the block's end.
+            if (!r.block || r.count <= 0 || r.offset() < 0 || r.offset() + r.count > r.block->count()) {
+                mark();
                 break;
             }
+            if (!writeRegisters(r.block, r.offset(), r.count))
+                break;
             msleep(100);
         }
         msleep(1500);

@@ -251,6 +251,27 @@ private slots:
             QCOMPARE(rig.finished.at(i).second, int(ModbusControl::resultOk));
     }
 
+    // The pending selective writes go out in list order and the list is emptied;
+    // a range reaching past its block is refused, not widened.
+    void calibrationWriteSelect()
+    {
+        DriverRig &rig = *m_rig;
+        if (!rig.device.isConnected())
+            QVERIFY(rig.connectDevice());
+        QVERIFY(m_sim.sim.control(QStringLiteral("set I 0 4")));
+        QVERIFY(rig.run(H::actReadStatus));
+        rig.device.appendPendingWrite(RegisterRange(&rig.device.blockCoefficients, 500, 4));
+        rig.device.appendPendingWrite(RegisterRange(&rig.device.blockCalibration, 350, 2));
+        rig.device.appendPendingWrite(RegisterRange(&rig.device.blockCalibration, 430, 10));
+        rig.device.appendPendingWrite(RegisterRange(&rig.device.blockCalibration, 340, 2));
+        const int mark = m_sim.sim.mark();
+        const int from = rig.finished.size();
+        QVERIFY(rig.run(H::actCalibrationWriteSelect, H::actReadStatus));
+        QCOMPARE(m_sim.transcript(mark), (QStringList{"16 500 4 ok", "16 350 2 ok"} + calibrationRead()));
+        QCOMPARE(rig.device.pendingWriteCount(), 0);
+        QCOMPARE(rig.resultOf(H::actCalibrationWriteSelect, from), int(ModbusControl::resultError));
+    }
+
     // A corrected verification value is written back once per start; the next
     // correction only rebuilds the view.
     void verificationCorrectsOnce()
