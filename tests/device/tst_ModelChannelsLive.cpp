@@ -11,6 +11,7 @@
 #include "metrology/ThermocoupleNsx.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -261,6 +262,22 @@ private slots:
         QCOMPARE(tc->activeIntervals.at(1)->prSignalHi->value(), 12.5);
         QCOMPARE(tc->activeItems.size(), 4);
         QCOMPARE(tc->activeItems.at(3)->prCoeff->value(), -0.25);
+    }
+
+    // A request queued while the poll waits out its period is taken at once.
+    void requestEndsTheWait()
+    {
+        Settings::instance()->pollPeriod->setValue(4); // 30 s, 600 ms at this time scale
+        QVERIFY(waitUpdates(1));
+        QVERIFY(waitUpdates(1)); // the poll has just begun its wait
+        QSignalSpy finished(m_driver, &ModbusHandler::signalActionFinished);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(m_driver->requestAction(ModbusHandler::actReadStatus));
+        QVERIFY(TestSupport::waitFor([&] { return finished.count() > 0; }, 5000));
+        const qint64 took = timer.elapsed();
+        Settings::instance()->pollPeriod->setValue(0);
+        QVERIFY2(took < 300, qPrintable(QString::number(took)));
     }
 
     // With the pulse counter the polled counter state reaches the channel.
