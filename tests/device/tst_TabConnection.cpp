@@ -113,9 +113,17 @@ private slots:
         QCOMPARE(cell(0, 1), QStringLiteral("Не подключен"));
     }
 
-    void wrongDeviceShowsTheError()
+    // Another device, or one that never answers: the page tells the user and stays disconnected.
+    void failedConnectionShowsTheError_data()
     {
-        QVERIFY(m_sim.sim.control(QStringLiteral("identity OTHER-1")));
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("wrong identity") << QStringLiteral("identity OTHER-1");
+        QTest::newRow("silent peer") << QStringLiteral("silence -1");
+    }
+    void failedConnectionShowsTheError()
+    {
+        QFETCH(QString, fault);
+        QVERIFY(m_sim.sim.control(fault));
         QVERIFY(clickConnect(H::actConnect));
         QVERIFY(TestSupport::waitFor([&] { return !m_rig->messages.isEmpty(); }));
         QCOMPARE(m_rig->messages, QStringList{QStringLiteral("Ошибка подключения")});
