@@ -181,6 +181,36 @@ private slots:
         QCOMPARE(H::safeArchiveFileName(served), saved);
     }
 
+    // A file whose size cannot be read is skipped: it is never copied with the
+    // size of the file before it.
+    void unreadableSizeSkipsTheFile()
+    {
+        // With no busy time every command wait is one read, so the reads can be counted:
+        // 2 busy reads and the count, then for the first file its size, its name and
+        // 7 windows of two reads each; the 20th read is the size of the second file.
+        SimRig sim;
+        const quint16 port = TestSupport::freeTcpPort();
+        QVERIFY(sim.start({QStringLiteral("--tcp"), QString::number(port), QStringLiteral("--mode"),
+                           QStringLiteral("0"), QStringLiteral("--busy-ms"), QStringLiteral("0"),
+                           QStringLiteral("--archive-dir"), QStringLiteral(NAVU_TEST_DATA_DIR "/archive")}));
+        DriverRig *rig = m_rig;
+        m_rig = new DriverRig;
+        m_rig->useTcp(port);
+        installHooks();
+        m_rig->driver.start();
+        QVERIFY(m_rig->connectDevice());
+        QVERIFY(sim.sim.control(QStringLiteral("pass 19 3")));
+        QVERIFY(sim.sim.control(QStringLiteral("exception 4 4 3")));
+        const int result = download();
+        delete m_rig;
+        m_rig = rig;
+        QCOMPARE(result, int(ModbusControl::resultError));
+        QCOMPARE(m_importedNames, (QStringList{"17", "19"}));
+        QVERIFY(!QFile::exists(m_download + QStringLiteral("18")));
+        for (const QString &name : qAsConst(m_importedNames))
+            QCOMPARE(fileBytes(m_imported + name), fileBytes(fixture(name)));
+    }
+
     // A calibrator that refuses every read: the session does not open and nothing is imported.
     void readsRefused()
     {
