@@ -377,6 +377,20 @@ private slots:
         QCOMPARE(GlobalTexts::listSnapshot(&t->listUserUnits), units);
     }
 
+    // Between actions the loop polls only in the measuring modes.
+    void idleLoopInCalibrationModeIsQuiet()
+    {
+        QVERIFY(control(QStringLiteral("set I 0 4")));
+        DriverRig rig;
+        setUp(rig, QStringLiteral("tcp"));
+        QVERIFY(rig.connectDevice());
+        QTest::qWait(50);
+        const int mark = m_sim.sim.mark();
+        QTest::qWait(300);
+        QCOMPARE(m_sim.sim.logSince(mark), QStringList());
+        QCOMPARE(rig.driver.currentAction(), int(H::actIdle));
+    }
+
     // Only the reproduced value write leaves the overlay unlocked.
     void lockFollowsTheAction()
     {
