@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the workbooks the xlsx tests load into a folder.
 
-Usage: xlsx_fixtures.py <folder> [template|values|rows|broken]...  (all groups when none is named)
+Usage: xlsx_fixtures.py <folder> [template|foreign|values|chartsheet|rows|protocol|broken]...  (all groups when none is named)
 
 Workbooks are made with openpyxl; a few are patched afterwards with zipfile to hold what
 openpyxl does not write (rich text, inline strings, shared formulas, printer settings)
@@ -315,6 +315,136 @@ def rows():
     os.remove(path("rows_base.xlsx"))
 
 
+def png():
+    """A 2x2 PNG image."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\x00" + b"\xff\x00\x00" * 2 for _ in range(2))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+DRAWING = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+    '<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+    'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+    'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+    '<xdr:oneCellAnchor><xdr:from><xdr:col>7</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>0</xdr:row>'
+    '<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx="190500" cy="190500"/>'
+    '<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="1" name="Логотип"/><xdr:cNvPicPr/></xdr:nvPicPr>'
+    '<xdr:blipFill><a:blip r:embed="rIdImg"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>'
+    '<xdr:spPr><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>'
+    '<xdr:clientData/></xdr:oneCellAnchor></xdr:wsDr>'
+)
+
+
+def protocol():
+    """A verification protocol template: a protocol sheet with merged header cells, a point row
+    with merged cells and a formula and a total below it, a row to hide, a hidden row, print
+    area and titles, header and footer, row breaks and an image; a certificate and a notice
+    sheet, and a data sheet whose formulas refer to the others."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "&DEV_SH Протокол"
+    ws["A1"] = "ПРОТОКОЛ ПОВЕРКИ № &CD_NUM"
+    ws["A1"].font = Font(bold=True)
+    ws["A1"].alignment = Alignment(horizontal="center")
+    ws.merge_cells("A1:F1")
+    ws["A2"] = "от &CD_DATE, &D_TYPE зав. № &D_SERIAL"
+    ws.merge_cells("A2:F2")
+    ws["A3"] = "&LST_D2"
+    ws["B3"] = "строка для скрытия"
+    ws["A4"] = "скрыта в шаблоне"
+    ws.row_dimensions[4].hidden = True
+    for c, t in enumerate(["№", "Эталон", "Сигнал", "Погрешность", "", "Разность"], 1):
+        ws.cell(row=5, column=c, value=t or None)
+    ws.merge_cells("D5:E5")
+    ws["A6"] = "&LST_F"
+    ws["B6"] = "&ET_REFF_I"
+    ws["C6"] = "&D_VAL_I"
+    ws["D6"] = "&D_ACC_I"
+    ws["D6"].number_format = "0.000"
+    ws["D6"].border = Border(left=Side(style="thin"))
+    ws.merge_cells("D6:E6")
+    ws["F6"] = "=C6-B6"
+    ws["A7"] = "Итого"
+    ws["C7"] = "=COUNTA(C6:C6)"
+    ws.merge_cells("A7:B7")
+    ws["A8"] = "&VR_D_RESULT"
+    ws["A8"].font = Font(italic=True)
+    ws.merge_cells("A8:F8")
+    ws["A9"] = "Поверитель: &CD_VERIF"
+    ws.column_dimensions["B"].width = 18
+    ws.row_dimensions[6].height = 25
+    ws.oddHeader.center.text = "Протокол &D"
+    ws.oddFooter.right.text = "Стр. &P из &N"
+    ws.page_setup.orientation = "landscape"
+    ws.page_setup.paperSize = 9
+    ws.page_margins.left = 0.3
+    ws.row_breaks.append(Break(id=8))
+    ws.print_area = "A1:F30"
+    ws.print_title_rows = "1:2"
+
+    vcr = wb.create_sheet("&DEV_VCR Свидетельство")
+    vcr["A1"] = "Свидетельство к протоколу № &CD_NUM"
+    vcr["A2"] = "='&DEV_SH Протокол'!C7"
+    vcr.merge_cells("A1:D1")
+    vcr.oddFooter.right.text = "Свидетельство"
+    vcr.print_area = "A1:D10"
+
+    ver = wb.create_sheet("&DEV_VER Извещение")
+    ver["A1"] = "Извещение о непригодности"
+    ver.print_area = "A1:D10"
+
+    data = wb.create_sheet("Данные")
+    data["A1"] = "='&DEV_VCR Свидетельство'!A2"
+    data["A2"] = "='&DEV_VER Извещение'!A1"
+    data["A3"] = "='&DEV_SH Протокол'!B6"
+    wb.active = 0
+    wb.save(path("protocol_base.xlsx"))
+
+    def with_drawing(text):
+        main = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+        if main not in text or 'xmlns:r="' in text:
+            raise SystemExit("unexpected root of the protocol sheet")
+        text = text.replace(main, main + ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"', 1)
+        return text.replace("</worksheet>", '<drawing r:id="rIdDr1"/></worksheet>')
+
+    sheet_rels = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rIdDr1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'drawing" Target="../drawings/drawing1.xml"/></Relationships>'
+    )
+    drawing_rels = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rIdImg" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'image" Target="../media/image1.png"/></Relationships>'
+    )
+
+    def types(text):
+        return text.replace(
+            "</Types>",
+            '<Default Extension="png" ContentType="image/png"/>'
+            '<Override PartName="/xl/drawings/drawing1.xml" '
+            'ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/></Types>',
+        )
+
+    with zipfile.ZipFile(path("protocol_base.xlsx")) as z:
+        if "xl/worksheets/_rels/sheet1.xml.rels" in z.namelist():
+            raise SystemExit("the protocol sheet already has relationships")
+    patch(path("protocol_base.xlsx"), path("protocol.xlsx"),
+          {"xl/worksheets/sheet1.xml": with_drawing, "[Content_Types].xml": types},
+          {"xl/worksheets/_rels/sheet1.xml.rels": sheet_rels, "xl/drawings/drawing1.xml": DRAWING,
+           "xl/drawings/_rels/drawing1.xml.rels": drawing_rels, "xl/media/image1.png": png()})
+    os.remove(path("protocol_base.xlsx"))
+
+
 EXT = (
     '<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" '
     'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"><x14:conditionalFormattings>'
@@ -396,6 +526,18 @@ def broken():
           {"xl/_rels/workbook.xml.rels": lambda t: t.replace("/xl/worksheets/sheet1.xml", "../../../../etc/passwd", 1)})
     patch(path("good.xlsx"), path("deep.xlsx"),
           {"xl/worksheets/sheet1.xml": lambda t: t.replace("<sheetPr>", "<sheetPr>" + "<x>" * 50000 + "</x>" * 50000, 1)})
+    # A text document given the workbook's extension.
+    with zipfile.ZipFile(path("document.xlsx"), "w") as z:
+        z.writestr("[Content_Types].xml", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                   '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+                   '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-'
+                   'officedocument.wordprocessingml.document.main+xml"/></Types>')
+        z.writestr("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
+                   'relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/'
+                   '2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>')
+        z.writestr("word/document.xml", '<w:document xmlns:w="http://schemas.openxmlformats.org/'
+                   'wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>Текст</w:t></w:r></w:p></w:body>'
+                   '</w:document>')
     with open(path("good.xlsx"), "rb") as f:
         data = f.read()
     with open(path("truncatedzip.xlsx"), "wb") as f:
@@ -404,6 +546,7 @@ def broken():
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    groups = {"template": template, "foreign": foreign, "values": values, "chartsheet": chartsheet, "rows": rows, "broken": broken}
+    groups = {"template": template, "foreign": foreign, "values": values, "chartsheet": chartsheet, "rows": rows, "protocol": protocol,
+              "broken": broken}
     for name in sys.argv[2:] or groups:
         groups[name]()

@@ -1,0 +1,263 @@
+#include "XlsxTestTools.h"
+#include "xlsx/Document.h"
+
+#include <QJsonArray>
+
+using namespace QXlsx;
+using namespace XlsxTestTools;
+
+// A verification protocol template filled the way the protocol writer fills one: sheets renamed
+// or removed by their markers, text markers replaced, a list marker turned into one row per
+// point, a row hidden, value markers replaced point by point; then saved and read back by openpyxl.
+class TestXlsxProtocolFill : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void filledProtocolReadsBack();
+    void renamedDocumentRefused();
+
+private:
+    QString fixture(const QString &name) const { return m_dir.filePath(name); }
+    QString output(const QString &name) const { return m_out.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_out;
+};
+
+namespace {
+
+const int Points = 3;
+
+const QList<QPair<QString, QString>> &textMarkers()
+{
+    static const QList<QPair<QString, QString>> markers = {
+        {QStringLiteral("&CD_NUM"), QStringLiteral("17")},
+        {QStringLiteral("&CD_DATE"), QStringLiteral("14.12.2026")},
+        {QStringLiteral("&CD_VERIF"), QStringLiteral("Иванов И. И.")},
+        {QStringLiteral("&D_TYPE"), QStringLiteral("ТСМ-100")},
+        {QStringLiteral("&D_SERIAL"), QStringLiteral("12345")},
+        {QStringLiteral("&VR_D_RESULT"), QStringLiteral("Прибор годен")}};
+    return markers;
+}
+
+// Reference, reading and error of point i (from 0).
+QString pointValue(int kind, int i)
+{
+    static const char *const values[3][Points] = {
+        {"10", "50", "90"}, {"10,02", "49,97", "90,05"}, {"0,02", "-0,03", "0,05"}};
+    return QString::fromUtf8(values[kind][i]);
+}
+
+void firstPass(Document &doc, int row, int column)
+{
+    const QVariant v = doc.read(row, column);
+    if (!v.isValid())
+        return;
+    QString text = v.toString();
+    if (!text.contains(QLatin1Char('&')))
+        return;
+    for (const auto &m : textMarkers()) {
+        if (text.contains(m.first)) {
+            text.replace(m.first, m.second);
+            QVERIFY(doc.write(row, column, text));
+        }
+    }
+    Worksheet *ws = doc.currentWorksheet();
+    if (text == QLatin1String("&LST_D2")) {
+        QVERIFY(doc.write(row, column, QVariant()));
+        QVERIFY(ws->setRowHidden(row, row, true));
+    } else if (text == QLatin1String("&LST_F")) {
+        QVERIFY(doc.write(row, column, QVariant()));
+        for (int j = row; j <= row + Points - 2; ++j)
+            ws->insertRowCopies(j, 1);
+    }
+}
+
+void secondPass(Document &doc, int row, int column, int *cursors)
+{
+    const Cell *cell = doc.cellAt(row, column);
+    if (!cell || !cell->value().isValid())
+        return;
+    const QString text = cell->value().toString();
+    static const QStringList markers = {QStringLiteral("&ET_REFF_I"), QStringLiteral("&D_VAL_I"),
+                                        QStringLiteral("&D_ACC_I")};
+    for (int kind = 0; kind < markers.size(); ++kind) {
+        if (text.startsWith(markers[kind])) {
+            const int i = cursors[kind]++;
+            QVERIFY(doc.write(row, column, i < Points ? pointValue(kind, i) : QStringLiteral("-")));
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void TestXlsxProtocolFill::initTestCase()
+{
+    QVERIFY(m_dir.isValid() && m_out.isValid());
+    QVERIFY(makeFixtures(m_dir.path(), {"protocol", "broken"}));
+}
+
+void TestXlsxProtocolFill::filledProtocolReadsBack()
+{
+    const QString templatePath = fixture(QStringLiteral("protocol.xlsx"));
+    Document doc(templatePath);
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    const QStringList names = doc.sheetNames();
+    QCOMPARE(doc.workbook()->sheetCount(), 4);
+    QList<int> marked;
+    int cursors[3] = {0, 0, 0};
+    for (int i = 0; i < names.size(); ++i) {
+        QVERIFY(doc.workbook()->setActiveSheet(i));
+        // All points pass: the certificate stays, the notice goes.
+        const QString &name = names[i];
+        if (name.startsWith(QLatin1String("&DEV_SH"))) {
+            QVERIFY(doc.renameSheet(name, QStringLiteral("Протокол")));
+        } else if (name.startsWith(QLatin1String("&DEV_VCR"))) {
+            QVERIFY(doc.renameSheet(name, QStringLiteral("Свидетельство")));
+        } else if (name.startsWith(QLatin1String("&DEV_VER"))) {
+            marked.append(i);
+            continue;
+        }
+        for (int r = 1; r <= 999; ++r) {
+            for (int c = 1; c <= 99; ++c) {
+                firstPass(doc, r, c);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        for (int r = 1; r <= 999; ++r) {
+            for (int c = 1; c <= 99; ++c) {
+                secondPass(doc, r, c, cursors);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+    }
+    for (int k = marked.size() - 1; k >= 0; --k)
+        QVERIFY(doc.workbook()->deleteSheet(marked[k]));
+    QVERIFY(doc.workbook()->setActiveSheet(0));
+    const QString out = output(QStringLiteral("Протокол поверки 17.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    const QJsonObject before = inspect(templatePath);
+    const QJsonObject after = inspect(out);
+    QVERIFY(!before.isEmpty() && !after.isEmpty());
+    QCOMPARE(
+        strings(after.value("sheetnames")),
+        QStringList({QStringLiteral("Протокол"), QStringLiteral("Свидетельство"), QStringLiteral("Данные")}));
+    QCOMPARE(after.value("active").toInt(), 0);
+
+    const QString p = QStringLiteral("Протокол");
+    const QJsonObject b = sheet(before, QStringLiteral("&DEV_SH Протокол"));
+    const QJsonObject a = sheet(after, p);
+    QCOMPARE(strings(a.value("merged")),
+             QStringList({"A10:F10", "A1:F1", "A2:F2", "A9:B9", "D5:E5", "D6:E6", "D7:E7", "D8:E8"}));
+    QCOMPARE(strings(a.value("hidden_rows")), QStringList({"3", "4"}));
+    QCOMPARE(a.value("row_heights"), b.value("row_heights"));
+    QCOMPARE(a.value("col_widths"), b.value("col_widths"));
+    for (const char *key : {"margins", "page_setup", "odd_header", "odd_footer", "row_breaks", "print_area",
+                            "print_title_rows", "state"})
+        QVERIFY2(a.value(key) == b.value(key), key);
+    QCOMPARE(a.value("print_area").toString(), QStringLiteral("$A$1:$F$30"));
+    QCOMPARE(a.value("print_title_rows").toString(), QStringLiteral("1:2"));
+
+    // ref -> value (empty: no value); formulas move and copy as written.
+    const QStringList expected = {"A1=ПРОТОКОЛ ПОВЕРКИ № 17",
+                                  "A2=от 14.12.2026, ТСМ-100 зав. № 12345",
+                                  "A3=",
+                                  "B3=строка для скрытия",
+                                  "A4=скрыта в шаблоне",
+                                  "B5=Эталон",
+                                  "D5=Погрешность",
+                                  "A6=",
+                                  "A7=",
+                                  "A8=",
+                                  "B6=10",
+                                  "B7=50",
+                                  "B8=90",
+                                  "C6=10,02",
+                                  "C7=49,97",
+                                  "C8=90,05",
+                                  "D6=0,02",
+                                  "D7=-0,03",
+                                  "D8=0,05",
+                                  "F6==C6-B6",
+                                  "F7==C6-B6",
+                                  "F8==C6-B6",
+                                  "A9=Итого",
+                                  "C9==COUNTA(C6:C6)",
+                                  "A10=Прибор годен",
+                                  "A11=Поверитель: Иванов И. И.",
+                                  "A12="};
+    for (const QString &item : expected) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        const QString ref = item.left(eq);
+        const QJsonValue value = cell(after, p, ref).value("value");
+        const QString actual = value.isDouble() ? QString::number(value.toDouble()) : value.toString();
+        QVERIFY2(actual == item.mid(eq + 1), qPrintable(ref + ": " + actual));
+    }
+    // Formats: the header stays bold, the result italic; every copy of the point row has the
+    // template's number format and border.
+    QVERIFY(cell(after, p, "A1").value("bold").toBool());
+    QVERIFY(cell(after, p, "A10").value("italic").toBool());
+    for (const char *ref : {"D6", "D7", "D8"}) {
+        QCOMPARE(cell(after, p, ref).value("number_format").toString(), QStringLiteral("0.000"));
+        QCOMPARE(cell(after, p, ref).value("border_left").toString(), QStringLiteral("thin"));
+    }
+
+    // Page layout, drawing and image as in the template, in schema order.
+    const QJsonObject bx = sheetXml(before, QStringLiteral("&DEV_SH Протокол"));
+    const QJsonObject ax = sheetXml(after, p);
+    for (const char *key : {"children", "header_footer", "row_breaks_xml", "page_setup_xml", "rels"})
+        QVERIFY2(ax.value(key) == bx.value(key), key);
+    QCOMPARE(strings(ax.value("children")).last(), QStringLiteral("drawing"));
+
+    // The certificate keeps its layout and follows the rename; the data sheet's references follow
+    // the renames and the deleted notice becomes #REF!.
+    const QString v = QStringLiteral("Свидетельство");
+    QCOMPARE(cell(after, v, "A1").value("value").toString(),
+             QStringLiteral("Свидетельство к протоколу № 17"));
+    QCOMPARE(cell(after, v, "A2").value("value").toString(), QStringLiteral("='Протокол'!C7"));
+    QCOMPARE(strings(sheet(after, v).value("merged")), QStringList({"A1:D1"}));
+    QCOMPARE(sheet(after, v).value("print_area").toString(), QStringLiteral("$A$1:$D$10"));
+    QCOMPARE(sheet(after, v).value("odd_footer").toString(), QStringLiteral("Свидетельство"));
+    const QString d = QStringLiteral("Данные");
+    QCOMPARE(cell(after, d, "A1").value("value").toString(), QStringLiteral("='Свидетельство'!A2"));
+    QCOMPARE(cell(after, d, "A2").value("value").toString(), QStringLiteral("=#REF!A1"));
+    QCOMPARE(cell(after, d, "A3").value("value").toString(), QStringLiteral("='Протокол'!B6"));
+    const QJsonArray definedNames = after.value("package").toObject().value("defined_names_xml").toArray();
+    QStringList nameTexts;
+    for (const QJsonValue &n : definedNames)
+        nameTexts.append(n.toArray()[1].toString() + QLatin1Char(' ') + n.toArray()[2].toString());
+    nameTexts.sort();
+    QCOMPARE(nameTexts,
+             QStringList({"0 'Протокол'!$A$1:$F$30", "0 'Протокол'!1:2", "1 'Свидетельство'!$A$1:$D$10"}));
+
+    // Parts the fill does not touch are copied byte for byte; the notice's part is gone.
+    const QJsonObject bh = before.value("package").toObject().value("hashes").toObject();
+    const QJsonObject ah = after.value("package").toObject().value("hashes").toObject();
+    for (const char *part : {"xl/styles.xml", "xl/theme/theme1.xml", "xl/drawings/drawing1.xml",
+                             "xl/drawings/_rels/drawing1.xml.rels", "xl/media/image1.png",
+                             "xl/worksheets/_rels/sheet1.xml.rels", "docProps/core.xml"})
+        QVERIFY2(ah.value(part) == bh.value(part), part);
+    QVERIFY(!ah.contains("xl/worksheets/sheet3.xml"));
+    const QJsonObject pkg = after.value("package").toObject();
+    QVERIFY(pkg.value("zip_ok").toBool());
+    const QStringList parts = strings(pkg.value("parts"));
+    for (const QString &o : strings(pkg.value("overrides")))
+        QVERIFY2(parts.contains(o.mid(1)), qPrintable(o));
+}
+
+void TestXlsxProtocolFill::renamedDocumentRefused()
+{
+    Document doc(fixture(QStringLiteral("document.xlsx")));
+    QVERIFY(!doc.isLoaded());
+    QVERIFY2(doc.errorString().contains(QStringLiteral("not a workbook")), qPrintable(doc.errorString()));
+    QCOMPARE(doc.workbook()->sheetCount(), 0);
+    QVERIFY(!doc.saveAs(output(QStringLiteral("document.xlsx"))));
+}
+
+QTEST_GUILESS_MAIN(TestXlsxProtocolFill)
+#include "tst_xlsxprotocolfill.moc"
