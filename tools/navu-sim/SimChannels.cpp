@@ -36,12 +36,15 @@ void SimChannels::refreshLive(SimDevice &d, quint64 tick)
 
 void SimChannels::refreshExternal(SimDevice &d, quint64 tick)
 {
+    Q_UNUSED(tick);
+    // Sensor counts: auxiliary channel in the low byte, main channel in the high
+    // byte; a calibrator that reports none gets 3 and 5.
+    quint16 counts = d.reg(SimDevice::Input, 144);
+    if (counts == 0) {
+        counts = 0x0503;
+        d.setReg(SimDevice::Input, 144, counts);
+    }
     const int sensor = d.reg(SimDevice::Holding, 1025);
-    d.setReg(SimDevice::Input, 144, 0x0503);
-    const bool auxPresent = sensor < 3;
-    const bool mainPresent = sensor < 5;
-    d.setReg(SimDevice::Input, 145, auxPresent ? 0 : 4);
-    putDouble(d, 146, 20.0 + sensor + wave(tick, 20, 0.25));
-    d.setReg(SimDevice::Input, 150, mainPresent ? 0 : 4);
-    putDouble(d, 151, 30.0 + sensor + wave(tick, 25, 0.25));
+    d.setReg(SimDevice::Input, 145, sensor < (counts & 0xFF) ? 0 : 4);
+    d.setReg(SimDevice::Input, 150, sensor < (counts >> 8) ? 0 : 4);
 }
