@@ -44,12 +44,15 @@ private slots:
     {
         Timing::setScale(0.02);
         Settings::create(nullptr);
+        GlobalTexts::create();
+        DeviceNavu::create();
+        // The driver first: the control model attaches to it when created.
+        ModbusHandler::create(nullptr);
         createAll();
         QVERIFY(m_sim.start(
             {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"), QStringLiteral("5")}));
-        m_driver = new ModbusHandler;
+        m_driver = ModbusHandler::instance();
         m_driver->setDevice(device());
-        control()->attachDriver(m_driver);
         m_driver->setMode(0);
         m_driver->setTcpSettings({QStringLiteral("127.0.0.1"), m_sim.port()});
         m_stats = new ChannelStatistics(table());
@@ -278,6 +281,34 @@ private slots:
         const qint64 took = timer.elapsed();
         Settings::instance()->pollPeriod->setValue(0);
         QVERIFY2(took < 300, qPrintable(QString::number(took)));
+    }
+
+    // A change of the configuration mode goes to the calibrator at once.
+    void configModeChange()
+    {
+        prime()->prConfigMode->setValue(1);
+        aux()->prActive->setValue(0);
+        prime()->prActive->setValue(1);
+        const int mark = m_sim.log().size();
+        QSignalSpy finished(m_driver, &ModbusHandler::signalActionFinished);
+        control()->onConfigModeChanged();
+        // Rebuilt at once: the extended configuration shows both channel switches.
+        QCOMPARE(control()->index(0, 0).data().toString(), QStringLiteral("Канал 1"));
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                for (const QList<QVariant> &f : finished)
+                    if (f.at(0).toInt() == ModbusHandler::actWriteConfigMode)
+                        return true;
+                return false;
+            },
+            8000));
+        bool wrote80 = false;
+        for (const QString &line : m_sim.logSince(mark))
+            wrote80 = wrote80 || line.startsWith(QLatin1String("16 80 ")) ||
+                      line.startsWith(QLatin1String("6 80 "));
+        QVERIFY(wrote80);
+        QCOMPARE(device()->blockChannelSettings.data(0), quint16(1));
+        prime()->prConfigMode->setValue(0);
     }
 
     // With the pulse counter the polled counter state reaches the channel.
