@@ -225,8 +225,17 @@ void Worksheet::insertRowCopiesAt(int row, int offset, int count)
 {
     if (!m_cells.contains(row) || count < 1 || offset < 0)
         return;
+    if (offset > CellReference::MaxRow || count > CellReference::MaxRow)
+        return;
     const int insertion = row + offset;
-    if (insertion > CellReference::MaxRow - count || !shiftRowsDown(insertion, count))
+    if (insertion > CellReference::MaxRow - count)
+        return;
+    // A merged range that would move past the last row is refused like a cell would be.
+    for (const CellRange &range : qAsConst(m_merged)) {
+        if (range.firstRow() > insertion && range.lastRow() > CellReference::MaxRow - count)
+            return;
+    }
+    if (!shiftRowsDown(insertion, count))
         return;
     const QMap<int, Cell> source = m_cells.value(row);
     for (auto it = source.constBegin(); it != source.constEnd() && it.key() <= CopyColumns; ++it) {

@@ -14,6 +14,7 @@ private slots:
     void rowCopies_data();
     void rowCopies();
     void rowCopiesInMemory();
+    void mergedRangeAtSheetEndKept();
     void keptElementsAsRead();
     void keptLayoutWrittenBack();
     void sheetWithoutKeptElements();
@@ -160,6 +161,24 @@ void TestXlsxRowCopies::rowCopiesInMemory()
     ws->insertRowCopies(10, 1);
     QCOMPARE(ws->read(21, 1).toString(), QStringLiteral("конец"));
     QCOMPARE(ws->read(CellReference::MaxRow, 1).toString(), QStringLiteral("край"));
+}
+
+// A merged range on the last rows, below the last cell, cannot move down: the copy is refused.
+void TestXlsxRowCopies::mergedRangeAtSheetEndKept()
+{
+    Document doc(fixture(QStringLiteral("rows.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(doc.workbook()->setActiveSheet(3));
+    Worksheet *ws = doc.currentWorksheet();
+    const CellRange bottom(CellReference::MaxRow - 1, 1, CellReference::MaxRow, 2);
+    QVERIFY(ws->mergeCells(bottom));
+    ws->insertRowCopies(10, 1);
+    QVERIFY(!ws->cellAt(11, 1));
+    QCOMPARE(ws->mergedCells(), QList<CellRange>({bottom}));
+    ws->insertRowCopiesAt(10, CellReference::MaxRow, 1);
+    ws->insertRowCopies(10, CellReference::MaxRow + 1);
+    QVERIFY(!ws->cellAt(11, 1));
+    QCOMPARE(ws->read(10, 1).toString(), QStringLiteral("только"));
 }
 
 void TestXlsxRowCopies::keptElementsAsRead()
