@@ -377,6 +377,20 @@ private slots:
         QCOMPARE(GlobalTexts::listSnapshot(&t->listUserUnits), units);
     }
 
+    // A number outside the catalogue is reported once and the loop returns to idle.
+    void unknownActionIsReportedOnce()
+    {
+        QVERIFY(control(QStringLiteral("set I 0 0")));
+        DriverRig rig;
+        setUp(rig, QStringLiteral("tcp"));
+        QVERIFY(rig.connectDevice());
+        const int from = rig.finished.size();
+        QVERIFY(rig.run(99));
+        QTest::qWait(100);
+        QCOMPARE(rig.actions(from), QList<int>{99});
+        QCOMPARE(rig.driver.currentAction(), int(H::actIdle));
+    }
+
     // Between actions the loop polls only in the measuring modes.
     void idleLoopInCalibrationModeIsQuiet()
     {
