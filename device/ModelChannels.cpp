@@ -10,6 +10,7 @@
 #include "framework/StyleSet.h"
 #include "framework/ValueText.h"
 
+#include <QDebug>
 #include <QMetaObject>
 #include <QThread>
 
@@ -83,9 +84,19 @@ ModelChannels *ModelChannels::instance()
     return g_instance;
 }
 
+// The given register map, or the process-wide one when none is given.
+static DeviceNavu *registerMap(DeviceNavu *device)
+{
+    if (device)
+        return device;
+    qWarning() << "ModelChannels: no register map given, the process-wide one is used";
+    DeviceNavu::create();
+    return DeviceNavu::instance();
+}
+
 ModelChannels::ModelChannels(DeviceNavu *device, QObject *parent)
-    : HAbstractTableModel(parent), m_device(device), m_live(&device->blockLive),
-      m_measureSettings(&device->blockMeasureSettings), m_channelSettings(&device->blockChannelSettings)
+    : HAbstractTableModel(parent), m_device(registerMap(device)), m_live(&m_device->blockLive),
+      m_measureSettings(&m_device->blockMeasureSettings), m_channelSettings(&m_device->blockChannelSettings)
 {
     for (int i = 0; i < m_live->count(); ++i)
         m_live->setData(i, 0x0101);

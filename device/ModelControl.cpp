@@ -44,6 +44,11 @@ QColor styleColor(QColor StyleSet::*member, const char *fallback)
 ModelControl::ModelControl(DeviceNavu *device, QObject *parent)
     : HParameterTableModel(parent), m_device(device)
 {
+    if (!m_device) {
+        qWarning() << "ModelControl: no register map given, the process-wide one is used";
+        DeviceNavu::create();
+        m_device = DeviceNavu::instance();
+    }
     m_chPrime = new SettingsChPrime(this);
     m_chAux = new SettingsChAux(this);
     setCellSize(GlobalTexts::instance()->strHeaderValue, 100, 10);
