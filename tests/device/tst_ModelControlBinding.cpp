@@ -356,6 +356,22 @@ private slots:
         QCOMPARE(m->prCompValue->value(), 21.5);
     }
 
+    // A new model has every row but shows none until its first rebuild.
+    void freshModel()
+    {
+        DeviceNavu other;
+        other.blockInfo.setData(0, 'N');
+        ModelControl fresh(&other);
+        QCOMPARE(fresh.allRows().size(), 74 + 456);
+        QCOMPARE(fresh.rowCount(), 0);
+        QCOMPARE(fresh.columnCount(), 2);
+        QCOMPARE(fresh.allRows().first().key, QStringLiteral("chAux->prActive"));
+        QCOMPARE(fresh.allRows().at(43).buttonKey, qint8(0));
+        QCOMPARE(int(fresh.allRows().at(28).unit), 5);
+        fresh.rebuildRows();
+        QVERIFY(fresh.rowCount() > 0);
+    }
+
     // Keys of the user thermocouple rows: 456 of them, intervals before items.
     void tcExpRows()
     {
