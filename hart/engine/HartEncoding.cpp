@@ -51,14 +51,15 @@ QByteArray packAscii(const QString &text, int byteCount)
     if (byteCount <= 0)
         return QByteArray();
     QByteArray packed(byteCount, char(0x20));
-    const QByteArray utf8 = text.toUtf8();
-    const int length = qMin(text.size(), utf8.size());
+    const int length = text.size();
     const int groups = byteCount / 3;
     for (int k = 0; k < groups; ++k) {
         uchar c[4];
         for (int j = 0; j < 4; ++j) {
+            // One code per character; a character outside ASCII has no code and reads '?'.
             const int i = 4 * k + j;
-            c[j] = i < length ? uchar(utf8.at(i)) : uchar(' ');
+            const ushort u = i < length ? text.at(i).unicode() : ushort(' ');
+            c[j] = u < 0x80 ? uchar(u) : uchar('?');
         }
         packed[3 * k] = char(((c[0] & 0x3F) << 2) | ((c[1] >> 4) & 0x03));
         packed[3 * k + 1] = char(((c[1] & 0x0F) << 4) | ((c[2] >> 2) & 0x0F));

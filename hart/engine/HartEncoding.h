@@ -17,7 +17,8 @@ const char *packedAsciiTable();
 QString unpackAscii(const char *data, int byteCount);
 // Packs the text into byteCount bytes ((byteCount / 3) * 4 characters, spaces after the
 // text, characters beyond ignored; a character's code is its low six bits, letters are
-// not upper-cased). Bytes past the last whole group stay 0x20.
+// not upper-cased, a character outside ASCII packs as '?'). Bytes past the last whole
+// group stay 0x20.
 QByteArray packAscii(const QString &text, int byteCount);
 
 // Reverses length bytes in place (most significant first <-> host order).

@@ -111,6 +111,9 @@ void TestHartEncoding::pack_data()
     QTest::newRow("partial group stays 0x20") << "ABCD" << 4 << hex("0420C420");
     QTest::newRow("lower case keeps its low bits") << "a" << 3 << hex("860820");
     QTest::newRow("no bytes") << "ABCD" << 0 << QByteArray();
+    // Each character takes one code: a non-ASCII letter does not shift the ones after it.
+    QTest::newRow("non-ASCII reads ?") << QString::fromUtf8("ÄB") << 3 << hex("FC2820");
+    QTest::newRow("cyrillic then ASCII") << QString::fromUtf8("ЖЖAB") << 6 << hex("FFF042820820");
 }
 
 void TestHartEncoding::pack()
