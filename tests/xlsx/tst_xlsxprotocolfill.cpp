@@ -71,23 +71,29 @@ void firstPass(Document &doc, int row, int column)
         QVERIFY(doc.write(row, column, QVariant()));
         for (int j = row; j <= row + Points - 2; ++j)
             ws->insertRowCopies(j, 1);
+    } else if (text == QLatin1String("&LST_VR_STEPS+E_V")) {
+        QVERIFY(doc.write(row, column, QVariant()));
+        for (int i = row + 1; i <= row + 2 * Points - 2; ++i)
+            ws->insertRowCopiesAt(i, 1, 1);
     }
 }
 
-void secondPass(Document &doc, int row, int column, int *cursors)
+// Markers with "_I" take the points forwards, with "_D" backwards.
+void secondPass(Document &doc, int row, int column, int *front, int *back)
 {
     const Cell *cell = doc.cellAt(row, column);
     if (!cell || !cell->value().isValid())
         return;
     const QString text = cell->value().toString();
-    static const QStringList markers = {QStringLiteral("&ET_REFF_I"), QStringLiteral("&D_VAL_I"),
-                                        QStringLiteral("&D_ACC_I")};
+    static const QStringList markers = {QStringLiteral("&ET_REFF"), QStringLiteral("&D_VAL"),
+                                        QStringLiteral("&D_ACC")};
     for (int kind = 0; kind < markers.size(); ++kind) {
-        if (text.startsWith(markers[kind])) {
-            const int i = cursors[kind]++;
-            QVERIFY(doc.write(row, column, i < Points ? pointValue(kind, i) : QStringLiteral("-")));
-            return;
-        }
+        if (!text.startsWith(markers[kind]))
+            continue;
+        const int i =
+            text.mid(markers[kind].size()).startsWith(QLatin1String("_D")) ? back[kind]-- : front[kind]++;
+        QVERIFY(doc.write(row, column, i >= 0 && i < Points ? pointValue(kind, i) : QStringLiteral("-")));
+        return;
     }
 }
 
@@ -107,7 +113,8 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
     const QStringList names = doc.sheetNames();
     QCOMPARE(doc.workbook()->sheetCount(), 4);
     QList<int> marked;
-    int cursors[3] = {0, 0, 0};
+    int front[3] = {0, 0, 0};
+    int back[3] = {Points - 1, Points - 1, Points - 1};
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY(doc.workbook()->setActiveSheet(i));
         // All points pass: the certificate stays, the notice goes.
@@ -129,7 +136,7 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
         }
         for (int r = 1; r <= 999; ++r) {
             for (int c = 1; c <= 99; ++c) {
-                secondPass(doc, r, c, cursors);
+                secondPass(doc, r, c, front, back);
                 if (QTest::currentTestFailed())
                     return;
             }
@@ -220,7 +227,17 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
     QCOMPARE(cell(after, v, "A1").value("value").toString(),
              QStringLiteral("Свидетельство к протоколу № 17"));
     QCOMPARE(cell(after, v, "A2").value("value").toString(), QStringLiteral("='Протокол'!C7"));
-    QCOMPARE(strings(sheet(after, v).value("merged")), QStringList({"A1:D1"}));
+    QCOMPARE(strings(sheet(after, v).value("merged")),
+             QStringList({"A11:D11", "A1:D1", "C5:D5", "C7:D7", "C9:D9"}));
+    const QStringList pairs = {"A4=",       "A5=Эталон",  "C5=90",     "A6=Сигнал", "C6=90,05",
+                               "A7=Эталон", "C7=50",      "A8=Сигнал", "C8=49,97",  "A9=Эталон",
+                               "C9=10",     "A10=Сигнал", "C10=10,02", "A11=конец", "A12="};
+    for (const QString &item : pairs) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        const QString ref = item.left(eq);
+        const QString actual = cell(after, v, ref).value("value").toString();
+        QVERIFY2(actual == item.mid(eq + 1), qPrintable(ref + ": " + actual));
+    }
     QCOMPARE(sheet(after, v).value("print_area").toString(), QStringLiteral("$A$1:$D$10"));
     QCOMPARE(sheet(after, v).value("odd_footer").toString(), QStringLiteral("Свидетельство"));
     const QString d = QStringLiteral("Данные");

@@ -393,6 +393,15 @@ def protocol():
     vcr["A1"] = "Свидетельство к протоколу № &CD_NUM"
     vcr["A2"] = "='&DEV_SH Протокол'!C7"
     vcr.merge_cells("A1:D1")
+    # A pair of rows repeated once per point, walking the points backwards.
+    vcr["A4"] = "&LST_VR_STEPS+E_V"
+    vcr["A5"] = "Эталон"
+    vcr["C5"] = "&ET_REFF_D"
+    vcr.merge_cells("C5:D5")
+    vcr["A6"] = "Сигнал"
+    vcr["C6"] = "&D_VAL_D"
+    vcr["A7"] = "конец"
+    vcr.merge_cells("A7:D7")
     vcr.oddFooter.right.text = "Свидетельство"
     vcr.print_area = "A1:D10"
 
