@@ -15,6 +15,7 @@
 #include "framework/UserMessage.h"
 
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 class PageRig {
@@ -45,10 +46,27 @@ public:
         delete Settings::instance();
     }
 
-    // A free port the workstation's TCP port setting accepts (502..2000).
-    static quint16 freeSettingsPort()
+    // Starts the simulator on a port the workstation's TCP port setting accepts
+    // (502..2000), trying random ones so that tests running side by side do not meet.
+    static quint16 startSimulator(SimRig &sim, const QStringList &args)
     {
-        for (quint16 port = 1200; port < 2000; ++port) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const quint16 port = quint16(1100 + QRandomGenerator::global()->bounded(900));
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, port))
+                continue;
+            probe.close();
+            if (sim.start(QStringList{QStringLiteral("--tcp"), QString::number(port)} + args))
+                return port;
+        }
+        return 0;
+    }
+
+    // A port in the same range that nothing listens on.
+    static quint16 unusedSettingsPort()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const quint16 port = quint16(1100 + QRandomGenerator::global()->bounded(900));
             QTcpServer probe;
             if (probe.listen(QHostAddress::LocalHost, port))
                 return port;

@@ -38,10 +38,8 @@ private slots:
     {
         Timing::setScale(0.02);
         m_rig = new PageRig;
-        m_port = PageRig::freeSettingsPort();
+        m_port = PageRig::startSimulator(m_sim, {QStringLiteral("--mode"), QStringLiteral("0")});
         QVERIFY(m_port != 0);
-        QVERIFY(m_sim.start({QStringLiteral("--tcp"), QString::number(m_port), QStringLiteral("--mode"),
-                             QStringLiteral("0")}));
         m_rig->useSimulator(m_port);
         m_page = new TabConnection;
         m_page->show();
@@ -135,7 +133,7 @@ private slots:
     void connectUsesWhatThePageShows()
     {
         Settings *s = Settings::instance();
-        s->prModbusTcpPort->setValue(PageRig::freeSettingsPort());
+        s->prModbusTcpPort->setValue(PageRig::unusedSettingsPort());
         s->applyConnectionSettings();
         // The field shows the simulator's port again; the edit reaches the driver.
         s->prModbusTcpPort->setValue(m_port);

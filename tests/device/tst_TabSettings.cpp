@@ -42,9 +42,8 @@ private slots:
     {
         Timing::setScale(0.02);
         m_rig = new PageRig;
-        const quint16 port = PageRig::freeSettingsPort();
-        QVERIFY(m_sim.start(
-            {QStringLiteral("--tcp"), QString::number(port), QStringLiteral("--mode"), QStringLiteral("0")}));
+        const quint16 port = PageRig::startSimulator(m_sim, {QStringLiteral("--mode"), QStringLiteral("0")});
+        QVERIFY(port != 0);
         // Settings as a calibrator keeps them: 100 %, dimming off, 50 %, 30 s, blue, 30 minutes, 4, 2, on,
         // off.
         QVERIFY(m_sim.sim.control(QStringLiteral("set H 17 8 0 4 0x1E00 0 2 4 2 1 0")));
