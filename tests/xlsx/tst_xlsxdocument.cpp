@@ -411,6 +411,10 @@ void TestXlsxDocument::brokenInputs_data()
                                << "not a zip archive";
     QTest::newRow("zip without a workbook") << "noworkbook.xlsx"
                                             << "not a workbook";
+    QTest::newRow("text document renamed") << "document.xlsx"
+                                           << "not a workbook";
+    QTest::newRow("empty file") << "empty.xlsx"
+                                << "not a zip archive";
     QTest::newRow("workbook part missing") << "norels.xlsx"
                                            << "no workbook part";
     QTest::newRow("truncated sheet") << "truncatedsheet.xlsx"

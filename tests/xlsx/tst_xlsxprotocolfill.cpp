@@ -15,7 +15,6 @@ class TestXlsxProtocolFill : public QObject {
 private slots:
     void initTestCase();
     void filledProtocolReadsBack();
-    void renamedDocumentRefused();
 
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
@@ -102,7 +101,7 @@ void secondPass(Document &doc, int row, int column, int *front, int *back)
 void TestXlsxProtocolFill::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_out.isValid());
-    QVERIFY(makeFixtures(m_dir.path(), {"protocol", "broken"}));
+    QVERIFY(makeFixtures(m_dir.path(), {"protocol"}));
 }
 
 void TestXlsxProtocolFill::filledProtocolReadsBack()
@@ -265,15 +264,6 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
     const QStringList parts = strings(pkg.value("parts"));
     for (const QString &o : strings(pkg.value("overrides")))
         QVERIFY2(parts.contains(o.mid(1)), qPrintable(o));
-}
-
-void TestXlsxProtocolFill::renamedDocumentRefused()
-{
-    Document doc(fixture(QStringLiteral("document.xlsx")));
-    QVERIFY(!doc.isLoaded());
-    QVERIFY2(doc.errorString().contains(QStringLiteral("not a workbook")), qPrintable(doc.errorString()));
-    QCOMPARE(doc.workbook()->sheetCount(), 0);
-    QVERIFY(!doc.saveAs(output(QStringLiteral("document.xlsx"))));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxProtocolFill)

@@ -535,6 +535,7 @@ def broken():
           {"xl/_rels/workbook.xml.rels": lambda t: t.replace("/xl/worksheets/sheet1.xml", "../../../../etc/passwd", 1)})
     patch(path("good.xlsx"), path("deep.xlsx"),
           {"xl/worksheets/sheet1.xml": lambda t: t.replace("<sheetPr>", "<sheetPr>" + "<x>" * 50000 + "</x>" * 50000, 1)})
+    open(path("empty.xlsx"), "wb").close()
     # A text document given the workbook's extension.
     with zipfile.ZipFile(path("document.xlsx"), "w") as z:
         z.writestr("[Content_Types].xml", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
