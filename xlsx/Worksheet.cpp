@@ -11,7 +11,7 @@ namespace {
 // Columns that row copies take from the template row, and the column the used range is widened to.
 constexpr int CopyColumns = 49;
 constexpr int WidenColumn = 50;
-// Kept elements nest two levels deep; deeper input is dropped rather than kept.
+// Kept elements nest two levels deep; anything nested deeper than this is dropped.
 constexpr int MaxKeptDepth = 16;
 
 // Children of a worksheet that come after the merged cells, in schema order.

@@ -61,7 +61,8 @@ public:
     // The used range; invalid for a sheet without cells.
     CellRange dimension() const { return m_dimension; }
 
-    // Row copies. Rows below move down with their cells; formulas move as written.
+    // Row copies. Rows below move down with their cells; formulas move as written. A copy that
+    // would push cells or merged ranges past the last row of the sheet is refused.
     bool shiftRowsDown(int row, int count);
     void insertRowCopies(int row, int count);
     void insertRowCopiesAt(int row, int offset, int count);
