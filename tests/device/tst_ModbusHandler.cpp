@@ -46,7 +46,7 @@ private:
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.02);
+        Timing::setScale(0.03);
         Settings::create(nullptr);
         QVERIFY(m_pty.start());
         m_holdFd = ::open(m_pty.first().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);

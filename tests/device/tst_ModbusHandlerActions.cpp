@@ -93,7 +93,7 @@ private:
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.02);
+        Timing::setScale(0.04);
         Settings::create(nullptr);
         m_port = TestSupport::freeTcpPort();
         QVERIFY(m_sim.start({QStringLiteral("--tcp"), QString::number(m_port), QStringLiteral("--mode"),

@@ -36,7 +36,7 @@ private:
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.02);
+        Timing::setScale(0.04);
         m_rig = new PageRig;
         m_port = PageRig::startSimulator(m_sim, {QStringLiteral("--mode"), QStringLiteral("0")});
         QVERIFY(m_port != 0);

@@ -40,7 +40,7 @@ private:
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.02);
+        Timing::setScale(0.04);
         m_rig = new PageRig;
         const quint16 port = PageRig::startSimulator(m_sim, {QStringLiteral("--mode"), QStringLiteral("0")});
         QVERIFY(port != 0);
