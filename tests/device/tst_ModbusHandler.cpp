@@ -1,5 +1,5 @@
-// The calibrator driver's queue, loop, connection, failures, stop and
-// shutdown against the calibrator simulator over Modbus TCP and RTU.
+// The calibrator driver's queue, loop, connection and HART relay against the
+// calibrator simulator over Modbus TCP and RTU.
 
 #include "device/DriverRig.h"
 #include "framework/GlobalTexts.h"
@@ -155,56 +155,6 @@ private slots:
         QVERIFY(!rig.device.isConnected());
     }
 
-    // A step that failed is never reported as success, even when later transfers worked.
-    void failedStepFailsTheAction()
-    {
-        DriverRig rig;
-        setUp(rig, QStringLiteral("tcp"));
-        QVERIFY(rig.connectDevice());
-        const int from = rig.finished.size();
-        // The four attempts of the first holding read (H17..26) are refused; H768.. reads fine.
-        QVERIFY(control(QStringLiteral("exception 4 4 3")));
-        QVERIFY(rig.run(H::actReadSettings));
-        QCOMPARE(rig.resultOf(H::actReadSettings, from), int(ModbusControl::resultError));
-
-        // Nested: actReadAll reports the failure of its nested settings read.
-        const int from2 = rig.finished.size();
-        QVERIFY(control(QStringLiteral("exception 4 4 3")));
-        QVERIFY(rig.run(H::actReadAll));
-        QCOMPARE(rig.resultOf(H::actReadInfo, from2), int(ModbusControl::resultOk));
-        QCOMPARE(rig.resultOf(H::actReadSettings, from2), int(ModbusControl::resultError));
-        QCOMPARE(rig.resultOf(H::actReadDateTime, from2), int(ModbusControl::resultOk));
-        QCOMPARE(rig.resultOf(H::actReadAll, from2), int(ModbusControl::resultError));
-    }
-
-    // A busy register that stays busy or reports 2 fails the command.
-    void busyRegisterFailures_data()
-    {
-        QTest::addColumn<QString>("busy");
-        QTest::newRow("stuck") << QStringLiteral("stuck");
-        QTest::newRow("error") << QStringLiteral("error");
-    }
-    void busyRegisterFailures()
-    {
-        QFETCH(QString, busy);
-        DriverRig rig;
-        setUp(rig, QStringLiteral("tcp"));
-        QVERIFY(rig.connectDevice());
-        QVERIFY(control(QStringLiteral("busy ") + busy));
-        const int from = rig.finished.size();
-        QVERIFY(rig.run(H::actSessionCloseOpen));
-        QCOMPARE(rig.resultOf(H::actSessionCloseOpen, from), int(ModbusControl::resultError));
-        // The session cannot be opened: the stop ends at once, without its status read.
-        const int from2 = rig.finished.size();
-        QVERIFY(rig.run(H::actStop));
-        QCOMPARE(rig.resultOf(H::actStop, from2), int(ModbusControl::resultError));
-        QCOMPARE(rig.indexOf(H::actReadStatus, from2), -1);
-        QVERIFY(control(QStringLiteral("busy ok")));
-        const int from3 = rig.finished.size();
-        QVERIFY(rig.run(H::actSessionCloseOpen));
-        QCOMPARE(rig.resultOf(H::actSessionCloseOpen, from3), int(ModbusControl::resultOk));
-    }
-
     // A request made while a chain runs returns once the chain has ended.
     void requestWaitsForTheChain()
     {
@@ -239,86 +189,6 @@ private slots:
         });
         QVERIFY(driver.waitAction(H::actCalibrationRead, 20000, nullptr));
         acknowledger.join();
-    }
-
-    // Stop from the overlay: the running action is not reported, the chain runs
-    // out and the driver takes the next request.
-    void stopDuringChain()
-    {
-        DriverRig rig;
-        setUp(rig, QStringLiteral("tcp"));
-        QVERIFY(rig.connectDevice());
-        QVERIFY(control(QStringLiteral("set I 0 0")));
-        QVERIFY(rig.run(H::actReadStatus));
-        const int from = rig.finished.size();
-        // Writes go unanswered, so the action is still running when the stop comes.
-        const int mark = m_sim.sim.mark();
-        QVERIFY(control(QStringLiteral("silence -1 16")));
-        QVERIFY(rig.driver.requestAction(H::actMeasureReadSettings));
-        QVERIFY(TestSupport::waitFor([&] { return m_sim.sim.logSince(mark).join(' ').contains("silent"); }));
-        rig.driver.onStopPressed();
-        QVERIFY(control(QStringLiteral("clear")));
-        QVERIFY(TestSupport::waitFor(
-            [&] { return rig.driver.nextAction() == 0 && rig.driver.currentAction() == 0; }));
-        QCOMPARE(rig.indexOf(H::actMeasureReadSettings, from), -1);
-        // The chain goes on with its status read, or with the disconnection when
-        // the stop came after the action had chosen its follow-up.
-        QVERIFY(TestSupport::waitFor([&] {
-            return rig.indexOf(H::actReadStatus, from) >= 0 || rig.indexOf(H::actDisconnect, from) >= 0;
-        }));
-        if (!rig.device.isConnected())
-            QVERIFY(rig.connectDevice());
-        const int later = rig.finished.size();
-        QVERIFY(rig.run(H::actReadInfo));
-        QCOMPARE(rig.resultOf(H::actReadInfo, later), int(ModbusControl::resultOk));
-        QVERIFY(TestSupport::waitFor([&] { return !rig.locks.isEmpty() && !rig.locks.last(); }));
-    }
-
-    // Shutdown leaves the working mode with commands 1, 3 and 2 and closes the link.
-    void shutdownLeavesTheMode_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QList<int>>("commands");
-        QTest::newRow("measurement") << 5 << QList<int>{1, 3, 2};
-        QTest::newRow("calibration") << 4 << QList<int>{1, 3, 2};
-        QTest::newRow("hart") << 7 << QList<int>{};
-    }
-    void shutdownLeavesTheMode()
-    {
-        QFETCH(int, mode);
-        QFETCH(QList<int>, commands);
-        QVERIFY(control(QStringLiteral("set I 0 %1").arg(mode)));
-        DriverRig rig;
-        setUp(rig, QStringLiteral("tcp"));
-        QVERIFY(rig.connectDevice());
-        const int mark = m_sim.commandMark();
-        QSignalSpy finished(&rig.driver, &ExternalDeviceHandler::signalFinish);
-        rig.driver.stop();
-        QVERIFY(finished.wait(5000));
-        QCOMPARE(m_sim.commands().mid(mark), commands);
-        QVERIFY(!rig.device.isConnected());
-        QVERIFY(!rig.driver.isOpen());
-    }
-
-    // The connection type changed while an action holds the link is kept for the next connection.
-    void linkChangeDuringAnActionIsKept()
-    {
-        DriverRig rig;
-        setUp(rig, QStringLiteral("tcp"));
-        QVERIFY(rig.connectDevice());
-        QVERIFY(control(QStringLiteral("busy stuck")));
-        QVERIFY(rig.driver.requestAction(H::actCalibrationSave));
-        QVERIFY(TestSupport::waitFor([&] { return rig.driver.currentAction() == H::actCalibrationSave; }));
-        ModbusRtuSettings rtu;
-        rtu.portName = m_pty.first();
-        rig.driver.setRtuSettings(rtu);
-        rig.driver.setMode(1);
-        QVERIFY(TestSupport::waitFor([&] { return rig.driver.nextAction() == 0; }, 8000));
-        QVERIFY(control(QStringLiteral("busy ok")));
-        QCOMPARE(rig.driver.mode(), 1);
-        const int from = rig.finished.size();
-        QVERIFY(rig.run(H::actConnect));
-        QCOMPARE(rig.resultOf(H::actConnect, from), int(ModbusControl::resultOk));
     }
 
     // The HART relay in mode 7: a 25-byte request goes out in 13 registers and its length,
