@@ -15,8 +15,10 @@ class TestXlsxProtocolFill : public QObject {
 private slots:
     void initTestCase();
     void filledProtocolReadsBack();
+    void failedVerificationKeepsNotice();
 
 private:
+    void fill(const QString &out, bool allPass);
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
     QString output(const QString &name) const { return m_out.filePath(name); }
 
@@ -104,10 +106,10 @@ void TestXlsxProtocolFill::initTestCase()
     QVERIFY(makeFixtures(m_dir.path(), {"protocol"}));
 }
 
-void TestXlsxProtocolFill::filledProtocolReadsBack()
+// Fills the template as the protocol writer does and saves it as out.
+void TestXlsxProtocolFill::fill(const QString &out, bool allPass)
 {
-    const QString templatePath = fixture(QStringLiteral("protocol.xlsx"));
-    Document doc(templatePath);
+    Document doc(fixture(QStringLiteral("protocol.xlsx")));
     QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
     const QStringList names = doc.sheetNames();
     QCOMPARE(doc.workbook()->sheetCount(), 4);
@@ -116,15 +118,21 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
     int back[3] = {Points - 1, Points - 1, Points - 1};
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY(doc.workbook()->setActiveSheet(i));
-        // All points pass: the certificate stays, the notice goes.
         const QString &name = names[i];
         if (name.startsWith(QLatin1String("&DEV_SH"))) {
             QVERIFY(doc.renameSheet(name, QStringLiteral("Протокол")));
         } else if (name.startsWith(QLatin1String("&DEV_VCR"))) {
+            if (!allPass) {
+                marked.append(i);
+                continue;
+            }
             QVERIFY(doc.renameSheet(name, QStringLiteral("Свидетельство")));
         } else if (name.startsWith(QLatin1String("&DEV_VER"))) {
-            marked.append(i);
-            continue;
+            if (allPass) {
+                marked.append(i);
+                continue;
+            }
+            QVERIFY(doc.renameSheet(name, QStringLiteral("Извещение")));
         }
         for (int r = 1; r <= 999; ++r) {
             for (int c = 1; c <= 99; ++c) {
@@ -144,8 +152,17 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
     for (int k = marked.size() - 1; k >= 0; --k)
         QVERIFY(doc.workbook()->deleteSheet(marked[k]));
     QVERIFY(doc.workbook()->setActiveSheet(0));
-    const QString out = output(QStringLiteral("Протокол поверки 17.xlsx"));
     QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+}
+
+// All points pass: the certificate stays, the notice goes.
+void TestXlsxProtocolFill::filledProtocolReadsBack()
+{
+    const QString templatePath = fixture(QStringLiteral("protocol.xlsx"));
+    const QString out = output(QStringLiteral("Протокол поверки 17.xlsx"));
+    fill(out, true);
+    if (QTest::currentTestFailed())
+        return;
 
     const QJsonObject before = inspect(templatePath);
     const QJsonObject after = inspect(out);
@@ -264,6 +281,38 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
     const QStringList parts = strings(pkg.value("parts"));
     for (const QString &o : strings(pkg.value("overrides")))
         QVERIFY2(parts.contains(o.mid(1)), qPrintable(o));
+}
+
+// A failed verification: the certificate goes, the notice stays; references to the certificate
+// become #REF! and its print area goes with it.
+void TestXlsxProtocolFill::failedVerificationKeepsNotice()
+{
+    const QString out = output(QStringLiteral("Извещение 17.xlsx"));
+    fill(out, false);
+    if (QTest::currentTestFailed())
+        return;
+    const QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    QCOMPARE(
+        strings(info.value("sheetnames")),
+        QStringList({QStringLiteral("Протокол"), QStringLiteral("Извещение"), QStringLiteral("Данные")}));
+    const QString d = QStringLiteral("Данные");
+    QCOMPARE(cell(info, d, "A1").value("value").toString(), QStringLiteral("=#REF!A2"));
+    QCOMPARE(cell(info, d, "A2").value("value").toString(), QStringLiteral("='Извещение'!A1"));
+    QCOMPARE(cell(info, QStringLiteral("Протокол"), "B8").value("value").toString(), QStringLiteral("90"));
+    QCOMPARE(sheet(info, QStringLiteral("Извещение")).value("print_area").toString(),
+             QStringLiteral("$A$1:$D$10"));
+    const QJsonArray definedNames = info.value("package").toObject().value("defined_names_xml").toArray();
+    QStringList nameTexts;
+    for (const QJsonValue &n : definedNames)
+        nameTexts.append(n.toArray()[1].toString() + QLatin1Char(' ') + n.toArray()[2].toString());
+    nameTexts.sort();
+    QCOMPARE(nameTexts,
+             QStringList({"0 'Протокол'!$A$1:$F$30", "0 'Протокол'!1:2", "1 'Извещение'!$A$1:$D$10"}));
+    const QJsonObject pkg = info.value("package").toObject();
+    QVERIFY(!strings(pkg.value("parts")).contains("xl/worksheets/sheet2.xml"));
+    QVERIFY(strings(pkg.value("parts")).contains("xl/media/image1.png"));
+    QVERIFY(pkg.value("zip_ok").toBool());
 }
 
 QTEST_GUILESS_MAIN(TestXlsxProtocolFill)
