@@ -155,6 +155,29 @@ private slots:
         QVERIFY(TestSupport::waitFor([&] { return !rig.locks.isEmpty() && !rig.locks.last(); }));
     }
 
+    // A stop during the read chain silences the nested action that saw it first;
+    // the later nested actions and the chain itself still report.
+    void stopDuringReadAll()
+    {
+        DriverRig rig;
+        setUp(rig, QStringLiteral("tcp"));
+        QVERIFY(rig.connectDevice());
+        QVERIFY(control(QStringLiteral("set I 0 0")));
+        QVERIFY(rig.run(H::actReadStatus));
+        const int from = rig.finished.size();
+        const int mark = m_sim.sim.mark();
+        // Holding reads go unanswered: the settings read is still running when the stop comes.
+        QVERIFY(control(QStringLiteral("silence -1 3")));
+        QVERIFY(rig.driver.requestAction(H::actReadAll));
+        QVERIFY(TestSupport::waitFor([&] { return m_sim.sim.logSince(mark).join(' ').contains("silent"); }));
+        rig.driver.onStopPressed();
+        QVERIFY(control(QStringLiteral("clear")));
+        QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(H::actReadAll, from) >= 0; }));
+        QCOMPARE(rig.actions(from), (QList<int>{H::actReadInfo, H::actReadStatus, H::actReadDateTime,
+                                                H::actReadStatus, H::actReadAll}));
+        QCOMPARE(rig.resultOf(H::actReadAll, from), int(ModbusControl::resultError));
+    }
+
     // Shutdown leaves the working mode with commands 1, 3 and 2 and closes the link.
     void shutdownLeavesTheMode_data()
     {
