@@ -340,8 +340,14 @@ void Worksheet::saveKeptElement(QXmlStreamWriter &writer, const KeptElement &nod
         const QString prefix = node.attributePrefixes.value(i);
         writer.writeAttribute(Xml::qualified(prefix, node.attributes[i].first), node.attributes[i].second);
     }
-    if (!node.text.isEmpty())
-        writer.writeCharacters(node.text);
+    // A carriage return written as it is would come back as a line feed: it goes as a reference.
+    const QStringList lines = node.text.split(QLatin1Char('\r'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            writer.writeEntityReference(QStringLiteral("#13"));
+        if (!lines[i].isEmpty())
+            writer.writeCharacters(lines[i]);
+    }
     for (const auto &child : node.children)
         saveKeptElement(writer, *child);
     writer.writeEndElement();

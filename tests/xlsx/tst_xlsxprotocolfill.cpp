@@ -255,7 +255,9 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
         QVERIFY2(actual == item.mid(eq + 1), qPrintable(ref + ": " + actual));
     }
     QCOMPARE(sheet(after, v).value("print_area").toString(), QStringLiteral("$A$1:$D$10"));
-    QCOMPARE(sheet(after, v).value("odd_footer").toString(), QStringLiteral("Свидетельство"));
+    QCOMPARE(sheet(before, QStringLiteral("&DEV_VCR Свидетельство")).value("odd_footer").toString(),
+             QStringLiteral("Свидетельство\r\nлист &P"));
+    QCOMPARE(sheet(after, v).value("odd_footer").toString(), QStringLiteral("Свидетельство\r\nлист &P"));
     const QString d = QStringLiteral("Данные");
     QCOMPARE(cell(after, d, "A1").value("value").toString(), QStringLiteral("='Свидетельство'!A2"));
     QCOMPARE(cell(after, d, "A2").value("value").toString(), QStringLiteral("=#REF!A1"));

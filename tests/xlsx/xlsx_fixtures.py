@@ -447,8 +447,16 @@ def protocol():
     with zipfile.ZipFile(path("protocol_base.xlsx")) as z:
         if "xl/worksheets/_rels/sheet1.xml.rels" in z.namelist():
             raise SystemExit("the protocol sheet already has relationships")
+    # A footer of two lines parted by a carriage return and a line feed, both written as references.
+    def two_line_footer(text):
+        footer = re.search(r"<oddFooter>[^<]+</oddFooter>", text)
+        if footer is None:
+            raise SystemExit("unexpected footer of the certificate sheet")
+        return text.replace(footer.group(0), "<oddFooter>&amp;RСвидетельство&#13;&#10;лист &amp;P</oddFooter>")
+
     patch(path("protocol_base.xlsx"), path("protocol.xlsx"),
-          {"xl/worksheets/sheet1.xml": with_drawing, "[Content_Types].xml": types},
+          {"xl/worksheets/sheet1.xml": with_drawing, "xl/worksheets/sheet2.xml": two_line_footer,
+           "[Content_Types].xml": types},
           {"xl/worksheets/_rels/sheet1.xml.rels": sheet_rels, "xl/drawings/drawing1.xml": DRAWING,
            "xl/drawings/_rels/drawing1.xml.rels": drawing_rels, "xl/media/image1.png": png()})
     os.remove(path("protocol_base.xlsx"))
