@@ -200,7 +200,9 @@ bool ModbusControl::readRegistersGroup(RegisterBlock *block, int count)
             commit();
             return failRequest();
         }
-        if (workerGone()) {
+        // At shutdown the worker is already stopped; the closing commands still
+        // read the busy register, so reads go on while finishing.
+        if (workerGone() && !m_finishing.load()) {
             commit();
             return failRequest();
         }

@@ -302,7 +302,7 @@ private slots:
         JobMaster m;
         QVERIFY(open(m, transport));
         RegisterBlock block(6000, 300, RegisterBlock::Holding);
-        bool read = true, write = true, finishingWrite = false;
+        bool read = true, write = true, finishingWrite = false, finishingRead = false;
         int mark = m_sim.mark();
         QStringList readLog, writeLog;
         QVERIFY(m.run([&] {
@@ -315,13 +315,16 @@ private slots:
             mark = m_sim.mark();
             m.setFinishing(true);
             finishingWrite = m.writeRegisters(&block);
+            finishingRead = m.readRegistersGroup(&block);
         }));
         QVERIFY(!read);
         QCOMPARE(readLog, QStringList({"3 6000 125 ok"}));
         QVERIFY(!write);
         QCOMPARE(writeLog, QStringList({"16 6000 123 ok"}));
         QVERIFY(finishingWrite);
-        QCOMPARE(m_sim.logSince(mark), QStringList({"16 6000 123 ok", "16 6123 123 ok", "16 6246 54 ok"}));
+        QVERIFY(finishingRead);
+        QCOMPARE(m_sim.logSince(mark), QStringList({"16 6000 123 ok", "16 6123 123 ok", "16 6246 54 ok",
+                                                    "3 6000 125 ok", "3 6125 125 ok", "3 6250 50 ok"}));
     }
 
     void countsOutsideTheBlock()
