@@ -42,7 +42,7 @@ inline QJsonObject inspect(const QString &path)
     if (!reader) {
         reader = new QProcess;
         reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        reader->start(python(), {script(QStringLiteral("xlsx_inspect.py")), QStringLiteral("--serve")});
+        reader->start(python(), {script(QStringLiteral("xlsx_readback.py")), QStringLiteral("--serve")});
         if (!reader->waitForStarted(10000))
             return QJsonObject();
         qAddPostRoutine([] {

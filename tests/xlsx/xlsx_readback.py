@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Prints, as JSON, what openpyxl and the zip/XML structure say about a workbook.
 
-Usage: xlsx_inspect.py <workbook>
-       xlsx_inspect.py --serve   (reads one path a line, answers one JSON line each;
+Usage: xlsx_readback.py <workbook>
+       xlsx_readback.py --serve   (reads one path a line, answers one JSON line each;
                                   a workbook openpyxl cannot read gives {"error": ...})
 """
 import hashlib
