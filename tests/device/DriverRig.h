@@ -6,6 +6,7 @@
 #include "Source/Protocols/Modbus/NavuSimProcess.h"
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
+#include "framework/Settings.h"
 #include "framework/Timing.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +15,10 @@
 #include <QPair>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // The simulator with a command log beside its transaction log.
 class SimRig {
@@ -132,4 +137,64 @@ public:
     ModbusHandler driver;
     QList<QPair<int, int>> finished;
     QList<bool> locks;
+};
+
+// The simulator on a TCP port and on one end of a pseudo-terminal pair, shared by
+// the driver tests that run over both links.
+class DriverSimFixture {
+protected:
+    SimRig m_sim;
+    TestSupport::PtyPair m_pty;
+    quint16 m_port = 0;
+    int m_holdFd = -1;
+
+    void setUp(DriverRig &rig, const QString &transport)
+    {
+        if (transport == QLatin1String("rtu"))
+            rig.useRtu(m_pty.first());
+        else
+            rig.useTcp(m_port);
+        rig.driver.start();
+    }
+
+    static void addTransports()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::newRow("tcp") << QStringLiteral("tcp");
+        QTest::newRow("rtu") << QStringLiteral("rtu");
+    }
+
+    bool control(const QString &c) { return m_sim.sim.control(c); }
+
+    // Starts the simulator in measurement mode; the pty's first end stays open so
+    // the link survives the driver closing it.
+    bool startSimulator()
+    {
+        Timing::setScale(0.03);
+        Settings::create(nullptr);
+        if (!m_pty.start())
+            return false;
+        m_holdFd = ::open(m_pty.first().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_holdFd < 0)
+            return false;
+        m_port = TestSupport::freeTcpPort();
+        return m_sim.start({QStringLiteral("--tcp"), QString::number(m_port), QStringLiteral("--rtu"),
+                            m_pty.second(), QStringLiteral("--mode"), QStringLiteral("5")});
+    }
+
+    void stopSimulator()
+    {
+        m_sim.sim.stop();
+        if (m_holdFd >= 0)
+            ::close(m_holdFd);
+        m_pty.stop();
+        delete Settings::instance();
+    }
+
+    // A calibrator with the right identity in measurement mode, faults cleared.
+    bool resetSimulator()
+    {
+        return control(QStringLiteral("clear")) && control(QStringLiteral("identity NAVU-7700")) &&
+               control(QStringLiteral("set I 0 5"));
+    }
 };

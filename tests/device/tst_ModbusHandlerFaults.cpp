@@ -16,61 +16,13 @@
 
 using H = ModbusHandler;
 
-class TestModbusHandlerFaults : public QObject {
+class TestModbusHandlerFaults : public QObject, protected DriverSimFixture {
     Q_OBJECT
 
-private:
-    SimRig m_sim;
-    TestSupport::PtyPair m_pty;
-    quint16 m_port = 0;
-    int m_holdFd = -1;
-
-    void setUp(DriverRig &rig, const QString &transport)
-    {
-        if (transport == QLatin1String("rtu"))
-            rig.useRtu(m_pty.first());
-        else
-            rig.useTcp(m_port);
-        rig.driver.start();
-    }
-
-    void addTransports()
-    {
-        QTest::addColumn<QString>("transport");
-        QTest::newRow("tcp") << QStringLiteral("tcp");
-        QTest::newRow("rtu") << QStringLiteral("rtu");
-    }
-
-    bool control(const QString &c) { return m_sim.sim.control(c); }
-
 private slots:
-    void initTestCase()
-    {
-        Timing::setScale(0.03);
-        Settings::create(nullptr);
-        QVERIFY(m_pty.start());
-        m_holdFd = ::open(m_pty.first().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        QVERIFY(m_holdFd >= 0);
-        m_port = TestSupport::freeTcpPort();
-        QVERIFY(m_sim.start({QStringLiteral("--tcp"), QString::number(m_port), QStringLiteral("--rtu"),
-                             m_pty.second(), QStringLiteral("--mode"), QStringLiteral("5")}));
-    }
-
-    void cleanupTestCase()
-    {
-        m_sim.sim.stop();
-        if (m_holdFd >= 0)
-            ::close(m_holdFd);
-        m_pty.stop();
-        delete Settings::instance();
-    }
-
-    void init()
-    {
-        QVERIFY(control(QStringLiteral("clear")));
-        QVERIFY(control(QStringLiteral("identity NAVU-7700")));
-        QVERIFY(control(QStringLiteral("set I 0 5")));
-    }
+    void initTestCase() { QVERIFY(startSimulator()); }
+    void cleanupTestCase() { stopSimulator(); }
+    void init() { QVERIFY(resetSimulator()); }
 
     // A step that failed is never reported as success, even when later transfers worked.
     void failedStepFailsTheAction()
