@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/ExternalCommand.h"
+#include "framework/ExternalCommand.h"
 
 #include <QByteArray>
 #include <QList>

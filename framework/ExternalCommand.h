@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// One datagram of the local UDP link with the HART configurator: a type byte and
+// One datagram of the local UDP link between the workstation and the HART configurator: a type byte and
 // its payload. Multi-byte numbers are little-endian, doubles IEEE 754 binary64.
 struct ExternalCommand {
     uchar type = 0;

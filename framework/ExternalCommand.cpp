@@ -1,4 +1,4 @@
-#include "device/ExternalCommand.h"
+#include "framework/ExternalCommand.h"
 
 #include <QtEndian>
 
