@@ -757,10 +757,16 @@ bool ModbusHandler::readSensorNames()
     for (int i = 0; i < texts.size(); ++i) {
         QString text = texts.at(i);
         if (text.size() >= 4) {
-            bool ok = false;
-            const uint number = text.right(4).toUInt(&ok, 16);
-            if (ok)
-                text += QStringLiteral("   ") + QString::number(number);
+            // Four hexadecimal digits exactly: no sign, blank or "0x" prefix.
+            const QString tail = text.right(4);
+            bool hex = true;
+            for (const QChar c : tail) {
+                const ushort u = c.unicode();
+                if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')))
+                    hex = false;
+            }
+            if (hex)
+                text += QStringLiteral("   ") + QString::number(tail.toUInt(nullptr, 16));
         }
         items.append(EnumItem(text, uchar(i)));
     }

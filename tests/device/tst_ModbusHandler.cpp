@@ -172,7 +172,7 @@ private slots:
     void dictionaryListsReachTheGuiThread()
     {
         QVERIFY(control(QStringLiteral("set I 0 0")));
-        QVERIFY(control(QStringLiteral("names1 Pt100 001A;Pt500 00FF;ТСМ-50М;ABC")));
+        QVERIFY(control(QStringLiteral("names1 Pt100 001A;Pt500 00FF;ТСМ-50М;ABC;Tc 1FF;Tc+1FF;Tc0x1F")));
         QVERIFY(control(QStringLiteral("names2 кПа;;МПа")));
         DriverRig rig;
         setUp(rig, QStringLiteral("tcp"));
@@ -189,10 +189,11 @@ private slots:
             QThread::msleep(5);
         QVERIFY(GlobalTexts::listSnapshot(&t->listSensors).isEmpty());
         QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(H::actMeasureReadSettings) >= 0; }));
-        const QList<EnumItem> sensors = {{QStringLiteral("Pt100 001A   26"), 0},
-                                         {QStringLiteral("Pt500 00FF   255"), 1},
-                                         {QStringLiteral("ТСМ-50М"), 2},
-                                         {QStringLiteral("ABC"), 3}};
+        const QList<EnumItem> sensors = {
+            {QStringLiteral("Pt100 001A   26"), 0}, {QStringLiteral("Pt500 00FF   255"), 1},
+            {QStringLiteral("ТСМ-50М"), 2},         {QStringLiteral("ABC"), 3},
+            {QStringLiteral("Tc 1FF"), 4},          {QStringLiteral("Tc+1FF"), 5},
+            {QStringLiteral("Tc0x1F"), 6}};
         QCOMPARE(GlobalTexts::listSnapshot(&t->listSensors), sensors);
         const QList<EnumItem> units = {
             {QStringLiteral("кПа"), 0}, {QString(), 1}, {QStringLiteral("МПа"), 2}};

@@ -212,6 +212,36 @@ private slots:
             << 0 << int(H::actVerificationStart) << int(H::actReadStatus)
             << (cmds(2) + QStringList{"3 2561 104 ok"} + channelRead(true)) << QList<int>{1, 10};
         QTest::newRow("disconnect") << 5 << int(H::actDisconnect) << -1 << cmds(3) << QList<int>{1, 3, 2};
+        QTest::newRow("writeDateTime")
+            << 0 << int(H::actWriteDateTime) << int(H::actReadDateTime)
+            << (cmd() + QStringList{"16 13 4 ok", "3 1 1 ok"} + cmd() + QStringList{"3 13 4 ok"})
+            << QList<int>{1, 2};
+        QTest::newRow("writeConfigMode in measurement")
+            << 5 << int(H::actWriteConfigMode) << int(H::actReadStatus)
+            << (QStringList{"16 80 1 ok"} + cmd() + channelRead(false)) << QList<int>{11};
+        QTest::newRow("writeConfigMode in reproduction")
+            << 6 << int(H::actWriteConfigMode) << int(H::actReadStatus)
+            << (QStringList{"16 80 1 ok"} + cmd() + channelRead(true)) << QList<int>{11};
+        // The nested settings read returns to the read-all, which ends idle: no status read follows.
+        QTest::newRow("readAll in measurement")
+            << 5 << int(H::actReadAll) << -1
+            << (QStringList{"4 16 44 ok", "4 0 1 ok", "3 17 10 ok", "3 768 54 ok", "3 13 4 ok", "4 0 1 ok"} +
+                channelRead(false).mid(0, channelRead(false).size() - 1))
+            << QList<int>{};
+        QTest::newRow("readAll in calibration")
+            << 4 << int(H::actReadAll) << -1
+            << (QStringList{"4 16 44 ok", "4 0 1 ok", "3 17 10 ok", "3 768 54 ok", "3 13 4 ok", "4 0 1 ok"} +
+                calibrationRead().mid(0, 2))
+            << QList<int>{};
+        // Settings written and read back without a mode change, then 11, leave and 10; the read follows.
+        QTest::newRow("verificationWrite")
+            << 0 << int(H::actVerificationWrite) << int(H::actReadStatus)
+            << (QStringList{"16 2561 104 ok", "16 48 17 ok", "16 80 59 ok", "16 1281 92 ok", "16 1328 4 ok",
+                            "16 1332 4 ok", "16 1282 4 ok", "16 1286 4 ok", "16 1373 44 ok", "16 1264 4 ok",
+                            "16 1417 4 ok"} +
+                cmd() + channelRead(true).mid(0, channelRead(true).size() - 1) + cmds(3) +
+                QStringList{"3 2561 104 ok"} + channelRead(true))
+            << QList<int>{11, 11, 3, 10};
     }
 
     void transcript()

@@ -137,7 +137,10 @@ private slots:
         QTest::addColumn<QList<int>>("commands");
         QTest::newRow("measurement") << 5 << QList<int>{1, 3, 2};
         QTest::newRow("calibration") << 4 << QList<int>{1, 3, 2};
+        QTest::newRow("reproduction") << 6 << QList<int>{1, 3, 2};
+        QTest::newRow("verification") << 8 << QList<int>{1, 3, 2};
         QTest::newRow("hart") << 7 << QList<int>{};
+        QTest::newRow("no working mode") << 0 << QList<int>{};
     }
     void shutdownLeavesTheMode()
     {
