@@ -196,6 +196,32 @@ private slots:
         QVERIFY(near(m->permissibleError(), 3e-5 * 50));
     }
 
+    // The auxiliary limit takes the signal row when it is active, else the channel row.
+    void auxFromChannels_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<double>("limit");
+        QTest::newRow("signal row active") << 0x0003 << (2e-5 * 10000 + 0.2) / 1e6;
+        QTest::newRow("signal row only") << 0x0002 << (2e-5 * 10000 + 0.2) / 1e6;
+        QTest::newRow("channel row only") << 0x0001 << (2e-5 * 20000 + 0.2) / 1e6;
+        QTest::newRow("no row active") << 0x0000 << 0.2 / 1e6;
+    }
+    void auxFromChannels()
+    {
+        QFETCH(int, state);
+        QFETCH(double, limit);
+        SettingsChAux *a = aux();
+        device()->blockInfo.setData(59 - 16, 0);
+        setLiveDouble(116, 40);
+        setLive(80, quint16(state));
+        setLive(81, 0);
+        setLiveDouble(82, 20);
+        setLive(86, 0);
+        setLiveDouble(87, 10);
+        a->prSignal->setValue(0);
+        QVERIFY(near(a->permissibleError(), limit));
+    }
+
     // A unified current measurement borrows the auxiliary channel's limit.
     void unifiedCurrent()
     {

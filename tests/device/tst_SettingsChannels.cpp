@@ -136,6 +136,14 @@ private slots:
         QTest::newRow("reproduce F") << 1 << 1 << 13 << 6 << "Гц" << 0.03 << 50000.0;
         QTest::newRow("reproduce pulses") << 1 << 1 << 14 << 0 << " " << 1.0 << 10000000.0;
         QTest::newRow("off, I 100 still") << 0 << 0 << 7 << 1 << "мА" << -100.0 << 100.0;
+        QTest::newRow("off, I 25 still") << 0 << 0 << 6 << 1 << "мА" << -25.0 << 25.0;
+        QTest::newRow("measure R 500") << 1 << 0 << 2 << 5 << "Ом" << 0.0 << 500.0;
+        QTest::newRow("measure I 25") << 1 << 0 << 6 << 1 << "мА" << -25.0 << 25.0;
+        QTest::newRow("measure U 12") << 1 << 0 << 8 << 3 << "В" << 0.0 << 12.0;
+        QTest::newRow("measure U 300 mV") << 1 << 0 << 11 << 2 << "мВ" << -300.0 << 300.0;
+        QTest::newRow("reproduce R 500") << 1 << 1 << 2 << 5 << "Ом" << 0.0 << 500.0;
+        QTest::newRow("reproduce R 4000") << 1 << 1 << 3 << 5 << "Ом" << 0.0 << 4000.0;
+        QTest::newRow("reproduce U 12") << 1 << 1 << 8 << 3 << "В" << 0.0 << 12.0;
     }
     void interval()
     {
