@@ -375,10 +375,10 @@ void ModbusHandler::actArchiveSteps()
             ++completed;
         }
     } while (false);
-    sendCommand(2, 1500);
+    const bool closed = sendCommand(2, 1500);
     // Whole files are imported even when a later one failed; the action still
-    // reports the failure.
-    if (prepared && (!failed || completed > 0)) {
+    // reports the failure. A session the calibrator did not close imports nothing.
+    if (closed && prepared && (!failed || completed > 0)) {
         if (!h.importDownloaded || !h.importDownloaded())
             mark();
     }

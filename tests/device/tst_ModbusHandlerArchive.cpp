@@ -148,6 +148,16 @@ private slots:
         QVERIFY(m_sim.commands().mid(commandMark).endsWith(2));
     }
 
+    // The session end (command 2) refused after every file came in: nothing is imported.
+    void sessionEndRefused()
+    {
+        // Writes: command 1, command 12, three indices and 7 + 3 + 28 offsets; the next is command 2.
+        QVERIFY(m_sim.sim.control(QStringLiteral("pass 43 16")));
+        QVERIFY(m_sim.sim.control(QStringLiteral("exception 4 4 16")));
+        QCOMPARE(download(), int(ModbusControl::resultError));
+        QVERIFY(m_importedNames.isEmpty());
+    }
+
     // Names from the calibrator stay plain names of the download folder.
     void fileNamesFromTheCalibrator_data()
     {
