@@ -30,7 +30,7 @@ float readFloat(const QByteArray &data, int at)
     quint32 bits = 0;
     for (int i = 0; i < 4; ++i)
         bits = (bits << 8) | quint8(data.at(at + i));
-    float value;
+    float value = 0.0f;
     std::memcpy(&value, &bits, 4);
     return value;
 }
@@ -475,8 +475,8 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
     case 3:
         appendFloat(out, dev.loopCurrent);
         for (int k = 0; k < 4; ++k) {
-            quint8 unit;
-            float value;
+            quint8 unit = 250;
+            float value = 0.0f;
             variable(dev.variableCodes[k], &unit, &value);
             out.append(char(unit));
             appendFloat(out, value);
