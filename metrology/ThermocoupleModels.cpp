@@ -439,52 +439,60 @@ ModelTableThermocouple *tableModel()
     return converter ? converter->modelTable() : nullptr;
 }
 
-void buildPolynomial(const ThermocoupleInterval &interval, RangePolynomial &p)
+} // namespace
+
+bool ModelListThermocouple::intervalCoefficients(long double x, bool bySignal,
+                                                 QVector<long double> *coefficients)
 {
-    for (int i = 0; i < interval.points.size(); ++i)
-        p.setCoefficient(i, interval.points.at(i).coefficient);
+    lock();
+    for (const ThermocoupleInterval &interval : qAsConst(m_intervals)) {
+        const bool holds = bySignal ? interval.signalLo <= x && x <= interval.signalHi
+                                    : interval.temperatureLo <= x && x <= interval.temperatureHi;
+        if (!holds)
+            continue;
+        ModelTableThermocouple *table = tableModel();
+        if (table)
+            table->lock();
+        coefficients->clear();
+        for (const auto &point : interval.points)
+            coefficients->append(point.coefficient);
+        if (table)
+            table->unlock();
+        unlock();
+        return true;
+    }
+    unlock();
+    return false;
+}
+
+namespace {
+
+void setCoefficients(RangePolynomial &p, const QVector<long double> &coefficients)
+{
+    for (int i = 0; i < coefficients.size(); ++i)
+        p.setCoefficient(i, coefficients.at(i));
 }
 
 } // namespace
 
 long double ModelListThermocouple::temperature(long double e)
 {
-    lock();
-    for (const ThermocoupleInterval &interval : qAsConst(m_intervals)) {
-        if (interval.signalLo <= e && e <= interval.signalHi) {
-            ModelTableThermocouple *table = tableModel();
-            RangePolynomial p(interval.points.size());
-            if (table)
-                table->lock();
-            buildPolynomial(interval, p);
-            if (table)
-                table->unlock();
-            unlock();
-            return p.inverse(e);
-        }
-    }
-    unlock();
-    return kNaN;
+    QVector<long double> c;
+    if (!intervalCoefficients(e, true, &c))
+        return kNaN;
+    RangePolynomial p(c.size());
+    setCoefficients(p, c);
+    return p.inverse(e);
 }
 
 long double ModelListThermocouple::emf(long double t)
 {
-    lock();
-    for (const ThermocoupleInterval &interval : qAsConst(m_intervals)) {
-        if (interval.temperatureLo <= t && t <= interval.temperatureHi) {
-            ModelTableThermocouple *table = tableModel();
-            RangePolynomial p(interval.points.size());
-            if (table)
-                table->lock();
-            buildPolynomial(interval, p);
-            if (table)
-                table->unlock();
-            unlock();
-            return p.evaluate(t);
-        }
-    }
-    unlock();
-    return kNaN;
+    QVector<long double> c;
+    if (!intervalCoefficients(t, false, &c))
+        return kNaN;
+    RangePolynomial p(c.size());
+    setCoefficients(p, c);
+    return p.evaluate(t);
 }
 
 void ModelListThermocouple::computeRanges(long double &emfMin, long double &emfMax, long double &tMin,

@@ -137,6 +137,9 @@ signals:
     void signalDataChanged();
 
 private:
+    // The coefficients of the interval that holds x (a signal when bySignal, else a
+    // temperature); false when no interval holds it.
+    bool intervalCoefficients(long double x, bool bySignal, QVector<long double> *coefficients);
     void setGroupRanges(const QVector<long double> &t, const QVector<long double> &e,
                         ThermocoupleInterval &interval);
     void fitInterval(const QVector<long double> &t, const QVector<long double> &e,
