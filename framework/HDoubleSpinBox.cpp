@@ -98,18 +98,8 @@ void HDoubleSpinBox::onEditFinished()
 
 QValidator::State HDoubleSpinBox::validate(QString &text, int &pos) const
 {
-    const QValidator::State state = m_validator->validate(text, pos);
-    if (state != QValidator::Invalid)
-        return state;
-    QString copy = text;
-    fixup(copy);
-    int copyPos = pos;
-    if (m_validator->validate(copy, copyPos) == QValidator::Acceptable) {
-        text = copy;
-        pos = qMin(pos, text.size());
-        return QValidator::Intermediate;
-    }
-    return QValidator::Invalid;
+    return validateWithFixup(
+        m_validator, [this](QString &t) { fixup(t); }, text, pos);
 }
 
 void HDoubleSpinBox::fixup(QString &text) const

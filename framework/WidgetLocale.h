@@ -3,6 +3,9 @@
 #include "framework/GlobalTexts.h"
 
 #include <QLocale>
+#include <QValidator>
+
+#include <functional>
 
 // The locale in which the widgets show and read numbers: the one kept by the
 // texts dictionary, or the default locale before the dictionary exists.
@@ -10,4 +13,24 @@ inline QLocale widgetLocale()
 {
     GlobalTexts *texts = GlobalTexts::instance();
     return texts && texts->locale() ? *texts->locale() : QLocale();
+}
+
+// Validation of typed numbers: text the validator refuses as it stands is
+// accepted as intermediate when the box's own clean-up makes it acceptable.
+inline QValidator::State validateWithFixup(const QValidator *validator,
+                                           const std::function<void(QString &)> &fixup, QString &text,
+                                           int &pos)
+{
+    const QValidator::State state = validator->validate(text, pos);
+    if (state != QValidator::Invalid)
+        return state;
+    QString copy = text;
+    fixup(copy);
+    int copyPos = pos;
+    if (validator->validate(copy, copyPos) == QValidator::Acceptable) {
+        text = copy;
+        pos = qMin(pos, text.size());
+        return QValidator::Intermediate;
+    }
+    return QValidator::Invalid;
 }
