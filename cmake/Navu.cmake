@@ -1,13 +1,17 @@
 # Helpers shared by every folder of the project.
 
-# navu_add_library(<target> [LIBS <libs>...])
-# A static library from every source file of the current folder; sources are
-# included from the repository root ("framework/HParameter.h").
+# navu_add_library(<target> [LIBS <libs>...] [EXCLUDE <files>...])
+# A static library from every source file of the current folder (but the
+# EXCLUDE ones, e.g. a program's main.cpp); sources are included from the
+# repository root ("framework/HParameter.h").
 function(navu_add_library target)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(_x IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
+  endforeach()
   add_library(${target} STATIC ${_sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_LIBS})
