@@ -27,11 +27,32 @@ std::atomic<double> &factor()
     return f;
 }
 
+int initialLinkFloor()
+{
+    const char *env = std::getenv("NAVU_LINK_FLOOR_MS");
+    if (!env)
+        return 1000;
+    char *end = nullptr;
+    const long v = std::strtol(env, &end, 10);
+    if (end == env || v < 0 || v > 600000)
+        return 1000;
+    return int(v);
+}
+
+std::atomic<int> &linkFloorMs()
+{
+    static std::atomic<int> f{initialLinkFloor()};
+    return f;
+}
+
 } // namespace
 
 namespace Timing {
 
-double scale() { return factor().load(std::memory_order_relaxed); }
+double scale()
+{
+    return factor().load(std::memory_order_relaxed);
+}
 
 void setScale(double f)
 {
@@ -55,6 +76,31 @@ long long us(long long microseconds)
         return microseconds;
     const double v = std::ceil(double(microseconds) * scale());
     return qMax(1LL, (long long)v);
+}
+
+int linkFloor()
+{
+    return linkFloorMs().load(std::memory_order_relaxed);
+}
+
+void setLinkFloor(int milliseconds)
+{
+    if (milliseconds >= 0)
+        linkFloorMs().store(milliseconds, std::memory_order_relaxed);
+}
+
+int linkMs(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return milliseconds;
+    return qMax(ms(milliseconds), qMin(milliseconds, linkFloor()));
+}
+
+long long linkUs(long long microseconds)
+{
+    if (microseconds <= 0)
+        return microseconds;
+    return qMax(us(microseconds), qMin(microseconds, 1000LL * linkFloor()));
 }
 
 void sleep(int milliseconds)

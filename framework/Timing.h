@@ -15,6 +15,15 @@ int ms(int milliseconds);
 // Microsecond variant, for time-outs handed to libraries in µs.
 long long us(long long microseconds);
 
+// Time-outs of a link waiting for its peer (an answer, a connection): scaled
+// like ms(), but never below the floor a busy machine needs to schedule the
+// peer and deliver its bytes, unless the unscaled value itself is shorter.
+// The floor is 1000 ms unless set by setLinkFloor or NAVU_LINK_FLOOR_MS.
+int linkMs(int milliseconds);
+long long linkUs(long long microseconds);
+int linkFloor();
+void setLinkFloor(int milliseconds);
+
 // Sleeps the calling thread for the scaled length of `milliseconds`.
 void sleep(int milliseconds);
 

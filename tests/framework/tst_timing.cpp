@@ -29,6 +29,34 @@ private slots:
         Timing::setScale(1.0);
     }
 
+    void linkTimeoutsKeepTheirFloor_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("floor");
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("unscaled") << 1.0 << 1000 << 1500 << 1500;
+        QTest::newRow("scaled below the floor") << 0.01 << 1000 << 1500 << 1000;
+        QTest::newRow("scaled above the floor") << 0.5 << 200 << 1500 << 750;
+        QTest::newRow("shorter than the floor unscaled") << 0.01 << 1000 << 300 << 300;
+        QTest::newRow("no floor") << 0.01 << 0 << 1500 << 15;
+        QTest::newRow("zero stays zero") << 0.01 << 1000 << 0 << 0;
+    }
+    void linkTimeoutsKeepTheirFloor()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, floor);
+        QFETCH(int, wait);
+        QFETCH(int, expected);
+        const int oldFloor = Timing::linkFloor();
+        Timing::setScale(scale);
+        Timing::setLinkFloor(floor);
+        QCOMPARE(Timing::linkMs(wait), expected);
+        QCOMPARE(Timing::linkUs(1000LL * wait), 1000LL * expected);
+        Timing::setScale(1.0);
+        Timing::setLinkFloor(oldFloor);
+    }
+
     void invalidScaleIgnored()
     {
         Timing::setScale(0.5);
