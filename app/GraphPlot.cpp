@@ -1,0 +1,384 @@
+#include "app/GraphPlot.h"
+
+#include "app/GraphData.h"
+#include "framework/ValueText.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace {
+
+// Pixel offsets far outside the plot are held at this distance, so that a
+// sample far off screen (a zoomed-in window) still converts to an int.
+constexpr float PixelLimit = float(1 << 22);
+
+int toPixel(float v)
+{
+    if (v > PixelLimit)
+        return int(PixelLimit);
+    if (v < -PixelLimit)
+        return -int(PixelLimit);
+    return int(v); // truncated toward zero
+}
+
+int toOffset(double v)
+{
+    if (!(v < double(PixelLimit)))
+        return int(PixelLimit);
+    return v > 0 ? int(v) : 0;
+}
+
+constexpr int MaxLabels = 29;
+
+} // namespace
+
+GraphPlot::GraphPlot(GraphData *data, QWidget *parent) : QWidget(parent), data(data)
+{
+    font = QWidget::font();
+    const QFontMetrics metrics(font);
+    fontHeight = metrics.height();
+    digitWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+}
+
+GraphPlot::~GraphPlot()
+{
+    QMutexLocker locker(&pixmapMutex);
+    delete axisPixmap;
+    delete plotPixmap;
+    axisPixmap = nullptr;
+    plotPixmap = nullptr;
+}
+
+void GraphPlot::rebuildGeometry()
+{
+    delete axisPixmap;
+    axisPixmap = new QPixmap(size());
+    axisPixmap->fill(data->background);
+    origin = QPoint(data->leftMargin, data->topMargin);
+    data->plotHeight = height() - data->bottomMargin - data->topMargin;
+    data->plotWidth = width() - data->rightMargin - data->leftMargin;
+    plotRect = QRect(QPoint(data->leftMargin, data->topMargin),
+                     QPoint(width() - 1 - data->rightMargin, height() - 1 - data->bottomMargin));
+    delete plotPixmap;
+    plotPixmap = nullptr;
+    plotSize = QSize();
+    // A widget smaller than its margins has no plot area.
+    if (data->plotWidth > 0 && data->plotHeight > 0) {
+        plotSize = QSize(data->plotWidth, data->plotHeight);
+        plotPixmap = new QPixmap(plotSize);
+        plotPixmap->fill(data->background);
+    }
+}
+
+void GraphPlot::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!pixmapMutex.tryLock(0))
+        return;
+    rebuildGeometry();
+    pixmapMutex.unlock();
+    redraw();
+}
+
+void GraphPlot::updateMargin()
+{
+    const int margin = data->yLabelLength * digitWidth + labelPadding;
+    if (margin == data->leftMargin)
+        return;
+    data->leftMargin = margin;
+    if (axisPixmap)
+        rebuildGeometry();
+}
+
+int GraphPlot::xPixel(float x) const
+{
+    return toPixel((x - data->xMin) * (1.0f / data->xUnitsPerPixel));
+}
+
+int GraphPlot::yPixel(float y) const
+{
+    return toPixel((data->yMax - y) * (1.0f / data->yUnitsPerPixel));
+}
+
+void GraphPlot::redraw()
+{
+    if (!pixmapMutex.tryLock(0))
+        return;
+    if (!axisPixmap) {
+        pixmapMutex.unlock();
+        return;
+    }
+    data->rescale();
+    data->yUnitsPerPixel = data->ySpan / float(data->plotHeight);
+    data->xUnitsPerPixel = data->xSpan / float(data->plotWidth);
+    const bool scaled = plotPixmap && std::isfinite(data->yUnitsPerPixel) && data->yUnitsPerPixel > 0 &&
+                        std::isfinite(data->xUnitsPerPixel) && data->xUnitsPerPixel > 0;
+
+    // Value labels: every step from the top, at most MaxLabels of them.
+    yLabels.clear();
+    int longest = 0;
+    if (scaled) {
+        const double upp = data->yUnitsPerPixel;
+        const double step = data->yStep;
+        // Distance from the top down to the first multiple of the step.
+        const double below = data->yMax - std::floor(data->yMax / step) * step;
+        const int first = toOffset(below / upp);
+        const double q = std::pow(10.0, std::round(std::log10(upp * 10.0)));
+        int p = first;
+        for (int k = 1; p < data->plotHeight && yLabels.size() < MaxLabels; ++k) {
+            const double v = std::round((data->yMax - p * upp) / q) * q;
+            const QString text = numberText(v, 5);
+            longest = qMax(longest, text.size());
+            yLabels.append({p, text});
+            p = first + toOffset(k * step / upp);
+        }
+    }
+    data->yLabelLength = longest;
+    updateMargin();
+    data->xUnitsPerPixel = data->xSpan / float(data->plotWidth);
+
+    axisPixmap->fill(data->background);
+    if (plotPixmap) {
+        plotPixmap->fill(data->plotFrame);
+        QPainter plotPainter(plotPixmap);
+        plotPainter.fillRect(QRect(QPoint(1, 1), QPoint(data->plotWidth - 2, data->plotHeight - 2)),
+                             data->plotBackground);
+        QPainter axis(axisPixmap);
+        axis.fillRect(plotRect, data->plotBackground);
+        axis.setFont(font);
+
+        // Value axis, 5 pixels left of the plot area.
+        axis.save();
+        axis.translate(origin + QPoint(-5, 0));
+        for (const Label &label : qAsConst(yLabels)) {
+            axis.setPen(data->textColour);
+            axis.drawLine(-3, label.position, 0, label.position);
+            axis.drawText(
+                QRect(-data->leftMargin, label.position - fontHeight / 2, data->leftMargin - 5, fontHeight),
+                Qt::AlignRight | Qt::AlignVCenter, label.text);
+            plotPainter.setPen(data->gridColour);
+            plotPainter.drawLine(1, label.position, data->plotWidth - 1, label.position);
+        }
+        axis.setPen(data->gridColour);
+        axis.drawLine(0, 0, 0, data->plotHeight);
+        axis.restore();
+
+        // Time axis, 5 pixels below the plot area.
+        if (scaled) {
+            axis.save();
+            axis.translate(origin + QPoint(0, 5));
+            const double upp = data->xUnitsPerPixel;
+            const double step = data->xStep;
+            const double ahead = std::ceil(double(data->xMin) / step) * step - data->xMin;
+            const int first = toOffset(ahead / upp);
+            const double q = std::pow(10.0, std::round(std::log10(upp * 10.0)));
+            int p = first;
+            for (int k = 1, n = 0; p < data->plotWidth && n < MaxLabels; ++k, ++n) {
+                axis.setPen(data->textColour);
+                axis.drawLine(p, data->plotHeight + 3, p, data->plotHeight);
+                const double v = std::round((p * upp + data->xMin) / q) * q;
+                axis.drawText(QRectF(p - 2.5 * digitWidth, data->plotHeight + 6, 5 * digitWidth,
+                                     data->bottomMargin - 6),
+                              Qt::AlignHCenter | Qt::AlignTop, data->xLabel(float(v)));
+                plotPainter.setPen(data->gridColour);
+                plotPainter.drawLine(p, 1, p, data->plotHeight - 2);
+                p = first + toOffset(k * step / upp);
+            }
+            axis.setPen(data->gridColour);
+            axis.drawLine(0, data->plotHeight, data->plotWidth, data->plotHeight);
+            axis.restore();
+        }
+
+        lineCount = 0;
+        if (scaled) {
+            plotPainter.setRenderHint(QPainter::Antialiasing, false);
+            bool minLast = false;
+            for (int index : qAsConst(data->visiblePens)) {
+                GraphPen *pen = data->pens.at(index);
+                lineBatch.clear();
+                drawCurve(pen, minLast);
+                if (!lineBatch.isEmpty()) {
+                    plotPainter.setPen(pen->pen);
+                    plotPainter.drawLines(lineBatch);
+                    lineCount += lineBatch.size();
+                }
+            }
+        }
+    }
+    data->outOfRange = false;
+    pixmapMutex.unlock();
+    update();
+}
+
+// Per pixel column only the column's extent is drawn, so a pen costs about two
+// lines per column whatever its sample count.
+void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
+{
+    const int width = plotPixmap->width();
+    int column = none;
+    int columnMin = none;
+    int columnMax = none;
+    int lastY = none;
+    int curX = none;
+    bool passedRight = false;
+    int &px = pen->lastXPixel;
+    int &py = pen->lastYPixel;
+    px = none;
+    py = none;
+
+    auto line = [this](int x1, int y1, int x2, int y2) { lineBatch.append(QLine(x1, y1, x2, y2)); };
+    auto flush = [&]() {
+        if (curX == none || curX < 0 || curX > width || px == none)
+            return;
+        if (columnMin == none) {
+            // A single sample since the start or the last gap: a dot.
+            line(px, py, px, py);
+            return;
+        }
+        if (!minLast) {
+            line(px, columnMin, curX, columnMax);
+            lastY = columnMax;
+        } else {
+            line(px, columnMax, curX, columnMin);
+            lastY = columnMin;
+        }
+    };
+
+    const GraphPointBuffer *xb = pen->xBuffer;
+    const GraphPointBuffer *yb = pen->yBuffer;
+    const int n = qMin(xb->count, yb->count);
+    for (int i = 0; i < n; ++i) {
+        const float xv = xb->value(i);
+        const float yv = yb->value(i);
+        if (!std::isfinite(yv) || !std::isfinite(xv)) {
+            // A gap: nothing joins the samples on both sides.
+            flush();
+            column = curX = px = py = none;
+            columnMin = columnMax = none;
+            continue;
+        }
+        const int x = xPixel(xv);
+        const int y = yPixel(yv);
+        curX = x;
+        if (x < 0) {
+            px = x;
+            py = y;
+            lastY = y;
+            continue;
+        }
+        if (x > width) {
+            if (passedRight)
+                continue;
+            passedRight = true;
+        }
+        if (px == none) {
+            lastY = y;
+            px = x;
+            py = y;
+            continue;
+        }
+        if (columnMin == none) {
+            columnMin = columnMax = py;
+            minLast = true;
+        }
+        if (x == column) {
+            if (y < columnMin) {
+                columnMin = y;
+                minLast = true;
+            }
+            if (y > columnMax) {
+                columnMax = y;
+                minLast = false;
+            }
+            px = x;
+            py = y;
+            continue;
+        }
+        if (column == none || columnMin == columnMax || x - column > 1) {
+            if (lastY != none)
+                line(px, lastY, x, y);
+            lastY = columnMin = columnMax = y;
+            column = x;
+            px = x;
+            py = y;
+            continue;
+        }
+        if (y < columnMin) {
+            columnMin = y;
+            minLast = true;
+        }
+        if (y > columnMax) {
+            columnMax = y;
+            minLast = false;
+            line(px, columnMin, x, columnMax);
+            lastY = columnMax;
+        } else if (!minLast) {
+            line(px, columnMin, x, columnMax);
+            lastY = columnMax;
+        } else {
+            line(px, columnMax, x, columnMin);
+            lastY = columnMin;
+        }
+        columnMin = columnMax = lastY;
+        column = x;
+        px = x;
+        py = y;
+    }
+    flush();
+}
+
+void GraphPlot::paintEvent(QPaintEvent *event)
+{
+    if (!pixmapMutex.tryLock(0))
+        return;
+    if (axisPixmap) {
+        QPainter painter(this);
+        const QRect r = event->rect();
+        painter.drawPixmap(r, *axisPixmap, r);
+        if (plotPixmap) {
+            if (dragging) {
+                const QRect moved = (r & plotRect).translated(dragDX, dragDY) & plotRect;
+                painter.drawPixmap(moved.translated(-dragDX, -dragDY), *plotPixmap,
+                                   moved.translated(-origin));
+            } else {
+                const QRect target = r & plotRect;
+                painter.drawPixmap(target, *plotPixmap, target.translated(-origin));
+            }
+        }
+    }
+    pixmapMutex.unlock();
+}
+
+void GraphPlot::mousePressEvent(QMouseEvent *event)
+{
+    dragging = true;
+    pressX = event->pos().x();
+    pressY = event->pos().y();
+    dragDX = 0;
+    dragDY = 0;
+}
+
+void GraphPlot::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!dragging)
+        return;
+    dragDX = pressX - qRound(event->localPos().x());
+    dragDY = 0;
+    update();
+}
+
+void GraphPlot::mouseReleaseEvent(QMouseEvent *)
+{
+    if (!dragging)
+        return;
+    if (qAbs(dragDX) > 10 && plotPixmap)
+        data->panX(float(dragDX) / float(plotPixmap->width()));
+    dragging = false;
+    dragDX = 0;
+    dragDY = 0;
+    redraw();
+}

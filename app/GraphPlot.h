@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QFont>
+#include <QMutex>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include <climits>
+
+class GraphData;
+class GraphPen;
+class QPixmap;
+
+// Paints the trend graph of a GraphData into two pixmaps (the axes with their
+// labels, and the plot area with the grid and the curves); paintEvent only
+// copies them. Dragging the plot horizontally pans the time window.
+class GraphPlot : public QWidget {
+public:
+    GraphPlot(GraphData *data, QWidget *parent);
+    ~GraphPlot() override;
+
+    // Full redraw from the data; dropped while another redraw or a paint holds the pixmaps.
+    void redraw();
+    void updateMargin();
+
+    struct Label {
+        int position;
+        QString text;
+    };
+    // The value-axis labels of the last redraw.
+    QVector<Label> valueLabels() const { return yLabels; }
+    QRect plotArea() const { return plotRect; }
+    // Lines the last redraw drew for the curves (all pens).
+    int curveLineCount() const { return lineCount; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuildGeometry();
+    void drawCurve(GraphPen *pen, bool &minLast);
+    int xPixel(float x) const;
+    int yPixel(float y) const;
+
+    GraphData *data;
+    QPixmap *axisPixmap = nullptr;
+    QPixmap *plotPixmap = nullptr;
+    QMutex pixmapMutex;
+    QVector<Label> yLabels;
+    QPoint origin;
+    QSize plotSize;
+    QRect plotRect;
+    bool dragging = false;
+    int dragDX = 0;
+    int dragDY = 0;
+    int pressX = 0;
+    int pressY = 0;
+    const int none = INT_MIN;
+    QFont font;
+    int fontHeight = 0;
+    int digitWidth = 0;
+    int labelPadding = 10;
+    int lineCount = 0;
+    QVector<QLine> lineBatch;
+};
