@@ -88,9 +88,10 @@ SimDevice::SimDevice(const Options &options) : m_options(options)
 
     // User thermocouple tables: an interval (with its point count), a point of the
     // selected interval, a point of the second table, each behind its selector.
-    m_windows.append({1442, 17, [this] { return int(reg(Holding, 1441)); }, {}});
-    m_windows.append({1460, 12, [this] { return int(reg(Holding, 1441)) * 65536 + reg(Holding, 1459); }, {}});
-    m_windows.append({1474, 12, [this] { return int(reg(Holding, 1473)); }, {}});
+    m_windows.append({1442, 17, [this] { return qint64(reg(Holding, 1441)); }, {}});
+    m_windows.append(
+        {1460, 12, [this] { return qint64(reg(Holding, 1441)) * 65536 + reg(Holding, 1459); }, {}});
+    m_windows.append({1474, 12, [this] { return qint64(reg(Holding, 1473)); }, {}});
     const int selectors[3] = {1441, 1459, 1473};
     for (int w = 0; w < 3; ++w) {
         on(Holding, selectors[w], selectors[w], nullptr, [this, w](int, int) {
@@ -592,11 +593,13 @@ void SimDevice::selectArchiveFile()
 
 void SimDevice::fillArchiveWindow()
 {
-    const int offset = int32At(Holding, 2308);
+    // Any offset a master writes, negative or near the 32-bit limit, stays in range.
+    const qint64 offset = int32At(Holding, 2308);
     for (int k = 0; k < 126; ++k) {
-        const int b = offset + 2 * k;
-        const quint16 lo = (b >= 0 && b < m_archiveData.size()) ? quint8(m_archiveData[b]) : 0;
-        const quint16 hi = (b + 1 >= 0 && b + 1 < m_archiveData.size()) ? quint8(m_archiveData[b + 1]) : 0;
+        const qint64 b = offset + 2 * k;
+        const quint16 lo = (b >= 0 && b < m_archiveData.size()) ? quint8(m_archiveData[int(b)]) : 0;
+        const quint16 hi =
+            (b + 1 >= 0 && b + 1 < m_archiveData.size()) ? quint8(m_archiveData[int(b + 1)]) : 0;
         setReg(Holding, 2336 + k, quint16(lo | (hi << 8)));
     }
 }

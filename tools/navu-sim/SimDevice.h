@@ -100,8 +100,8 @@ private:
     struct Window {
         int first;
         int size;
-        std::function<int()> key;
-        QHash<int, QVector<quint16>> store;
+        std::function<qint64()> key;
+        QHash<qint64, QVector<quint16>> store;
     };
     void loadWindow(Window &w);
     void saveWindow(Window &w);

@@ -52,10 +52,11 @@ void TcpLink::onReadable(QTcpSocket *socket)
         const int protocol = (quint8(buf[2]) << 8) | quint8(buf[3]);
         const int length = (quint8(buf[4]) << 8) | quint8(buf[5]);
         if (protocol != 0 || length < 2 || length > 254) {
-            // Not a Modbus TCP frame: nothing after it can be trusted.
+            // Not a Modbus TCP frame: nothing after it can be trusted. The answers
+            // to the frames before it still go out before the connection closes.
             m_device->logLine(QStringLiteral("- - - bad-frame"));
-            buf.clear();
-            socket->abort();
+            m_buffers.remove(socket);
+            socket->disconnectFromHost();
             return;
         }
         if (buf.size() < 6 + length)

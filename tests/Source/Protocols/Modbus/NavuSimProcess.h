@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -40,12 +41,29 @@ public:
     // The TCP port the simulator listens on (0 without TCP).
     quint16 port() const { return m_port; }
 
+    // Ends the simulator. It runs with the sanitizers of the test build: a
+    // report it wrote ends the test program with that report.
     void stop()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
             m_process.waitForFinished(3000);
         }
+        const QByteArray report = sanitizerReport();
+        if (!report.isEmpty())
+            qFatal("navu-sim: sanitizer report:\n%s", report.constData());
+    }
+
+    // True while the simulator runs and has reported no fault of its own.
+    bool healthy() { return m_process.state() == QProcess::Running && sanitizerReport().isEmpty(); }
+
+    // What the sanitizers wrote on the simulator's standard error so far.
+    QByteArray sanitizerReport()
+    {
+        m_errors.append(m_process.readAllStandardError());
+        if (m_errors.contains("runtime error:") || m_errors.contains("Sanitizer"))
+            return m_errors;
+        return QByteArray();
     }
 
     // Sends one control command; true when the simulator accepted it.
@@ -82,4 +100,5 @@ private:
     QString m_logPath;
     quint16 m_port = 0;
     QProcess m_process;
+    QByteArray m_errors;
 };

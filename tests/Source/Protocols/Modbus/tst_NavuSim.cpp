@@ -372,6 +372,170 @@ private slots:
         QVERIFY(writeH(2306, {1, 0}));
         QCOMPARE(readH(2310, 2).mid(2), hex("00000000"));
     }
+
+    // Any offset a master can write into H2308..2309 (lowest word first) serves
+    // the window: bytes of the file where they exist, zeros elsewhere.
+    void archiveWindowOffsets_data()
+    {
+        QTest::addColumn<quint16>("low");
+        QTest::addColumn<quint16>("high");
+        QTest::addColumn<qint64>("offset");
+        QTest::newRow("start") << quint16(0) << quint16(0) << qint64(0);
+        QTest::newRow("last byte of the file") << quint16(299) << quint16(0) << qint64(299);
+        QTest::newRow("odd offset") << quint16(5) << quint16(0) << qint64(5);
+        QTest::newRow("largest offset") << quint16(0xFFFF) << quint16(0x7FFF) << qint64(0x7FFFFFFF);
+        QTest::newRow("smallest offset") << quint16(0) << quint16(0x8000) << -qint64(0x80000000);
+        QTest::newRow("minus one") << quint16(0xFFFF) << quint16(0xFFFF) << qint64(-1);
+        QTest::newRow("just before the file") << quint16(0xFF00) << quint16(0xFFFF) << qint64(-256);
+        QTest::newRow("beyond 65535") << quint16(0x0000) << quint16(0x0001) << qint64(65536);
+    }
+    void archiveWindowOffsets()
+    {
+        QFETCH(quint16, low);
+        QFETCH(quint16, high);
+        QFETCH(qint64, offset);
+        QVERIFY(writeH(0, {12}));
+        QVERIFY(writeH(2306, {0, 0})); // file "17": byte i is i & 0xFF, 300 bytes
+        QVERIFY(writeH(2308, {low, high}));
+        QVERIFY(m_sim.healthy());
+        const QByteArray r = readH(2336, 125);
+        QCOMPARE(r.size(), 2 + 250);
+        auto byteAt = [](qint64 i) { return (i >= 0 && i < 300) ? quint16(i & 0xFF) : quint16(0); };
+        for (int k = 0; k < 125; ++k) {
+            const quint16 expected = quint16(byteAt(offset + 2 * k) | (byteAt(offset + 2 * k + 1) << 8));
+            QCOMPARE(be(r, 2 + 2 * k), expected);
+        }
+        // The two words written one at a time with function 06 give the same window.
+        QVERIFY(writeH(2306, {0, 0}));
+        QCOMPARE(tcp(hex("060904") + char(low >> 8) + char(low & 0xFF)).size(), 5);
+        QCOMPARE(tcp(hex("060905") + char(high >> 8) + char(high & 0xFF)).size(), 5);
+        QCOMPARE(readH(2336, 125), r);
+        QVERIFY(m_sim.healthy());
+    }
+
+    // Selector values of the thermocouple windows over the whole 16-bit range
+    // keep one record each: an interval's points never land on another's.
+    void thermocoupleSelectorRange_data()
+    {
+        QTest::addColumn<quint16>("interval");
+        QTest::addColumn<quint16>("point");
+        QTest::newRow("0x7FFF") << quint16(0x7FFF) << quint16(0x7FFF);
+        QTest::newRow("0x8000") << quint16(0x8000) << quint16(0x8000);
+        QTest::newRow("0xFFFF") << quint16(0xFFFF) << quint16(0xFFFF);
+        QTest::newRow("0x8000, point 0") << quint16(0x8000) << quint16(0);
+    }
+    void thermocoupleSelectorRange()
+    {
+        QFETCH(quint16, interval);
+        QFETCH(quint16, point);
+        const quint16 other = quint16(interval ^ 0x8000); // same low bits, other sign
+        QVERIFY(writeH(1441, {interval}));
+        QVERIFY(writeH(1442, {interval}));
+        QVERIFY(writeH(1459, {point}));
+        QVERIFY(writeH(1460, {0xA1, point}));
+        QVERIFY(writeH(1441, {other}));
+        QVERIFY(writeH(1459, {point}));
+        QVERIFY(writeH(1460, {0xB2, point}));
+        QVERIFY(m_sim.healthy());
+        QVERIFY(writeH(1441, {interval}));
+        QCOMPARE(regH(1442), interval);
+        QVERIFY(writeH(1459, {point}));
+        QCOMPARE(regH(1460), quint16(0xA1));
+        QCOMPARE(regH(1461), point);
+        QVERIFY(writeH(1441, {other}));
+        QVERIFY(writeH(1459, {point}));
+        QCOMPARE(regH(1460), quint16(0xB2));
+        QVERIFY(writeH(1473, {interval}));
+        QVERIFY(writeH(1474, {0xC3}));
+        QVERIFY(writeH(1473, {other}));
+        QVERIFY(writeH(1474, {0xD4}));
+        QVERIFY(writeH(1473, {interval}));
+        QCOMPARE(regH(1474), quint16(0xC3));
+        QVERIFY(writeH(1473, {other}));
+        QCOMPARE(regH(1474), quint16(0xD4));
+        QVERIFY(m_sim.healthy());
+    }
+
+    // The answers to the frames before a malformed header still arrive; the
+    // connection then closes, and nothing after the bad header is served.
+    void malformedHeaderInTheSameSegment_data()
+    {
+        QTest::addColumn<QByteArray>("segment");
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray read = hex("000700000006010400010001"); // I1, transaction 7
+        const QByteArray badProtocol = hex("000800010006010400010001");
+        const QByteArray badLength = hex("000900000101010400010001");
+        QTest::newRow("valid, then another protocol") << read + badProtocol
+                                                      << hex("00070000000501"
+                                                             "0402004E");
+        QTest::newRow("valid, then a length past 254") << read + badLength
+                                                       << hex("00070000000501"
+                                                              "0402004E");
+        QTest::newRow("valid twice, then garbage") << read + read + QByteArray(8, '\xFF')
+                                                   << hex("00070000000501"
+                                                          "0402004E"
+                                                          "00070000000501"
+                                                          "0402004E");
+        QTest::newRow("garbage first") << badProtocol + read << QByteArray();
+    }
+    void malformedHeaderInTheSameSegment()
+    {
+        QFETCH(QByteArray, segment);
+        QFETCH(QByteArray, answer);
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(s.waitForConnected(2000));
+        const int mark = m_sim.mark();
+        QCOMPARE(s.write(segment), qint64(segment.size())); // one write: one segment on the loopback
+        QVERIFY(s.flush() || s.bytesToWrite() == 0);
+        QByteArray in;
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                in.append(s.readAll());
+                return s.state() == QAbstractSocket::UnconnectedState;
+            },
+            5000));
+        in.append(s.readAll());
+        QCOMPARE(in, answer);
+        QCOMPARE(m_sim.logSince(mark).last(), QStringLiteral("- - - bad-frame"));
+        QVERIFY(m_sim.healthy());
+    }
+
+    // Every value a master can write, anywhere in the holding table, is taken;
+    // the registers with a behaviour behind them are then read and written again.
+    // Last: it leaves the register map scrambled.
+    void extremeValuesEverywhere_data()
+    {
+        QTest::addColumn<quint16>("value");
+        for (quint16 v : {quint16(0x0000), quint16(0x7FFF), quint16(0x8000), quint16(0xFFFF)})
+            QTest::newRow(qPrintable(QStringLiteral("0x%1").arg(v, 4, 16, QLatin1Char('0')))) << v;
+    }
+    void extremeValuesEverywhere()
+    {
+        QFETCH(quint16, value);
+        for (int first = 0; first < 65536; first += 123) {
+            const int count = qMin(123, 65536 - first);
+            if (!writeH(first, QVector<quint16>(count, value)))
+                QFAIL(qPrintable(QStringLiteral("write of %1 registers at %2").arg(count).arg(first)));
+        }
+        QVERIFY(m_sim.healthy());
+        const int behaviours[] = {0,    1,    13,   14,   15,   16,   435,  1025, 1422,
+                                  1441, 1442, 1458, 1459, 1460, 1473, 1474, 1487, 1536,
+                                  1537, 1538, 2048, 2306, 2307, 2308, 2309};
+        for (int address : behaviours) {
+            QByteArray pdu = hex("06");
+            pdu.append(char(address >> 8)).append(char(address & 0xFF)).append(char(value >> 8));
+            pdu.append(char(value & 0xFF));
+            QCOMPARE(tcp(pdu), pdu);
+        }
+        const QPair<int, int> holdingReads[] = {{1, 1},    {13, 4},     {1421, 18}, {1440, 46}, {1486, 32},
+                                                {1536, 3}, {1538, 125}, {2304, 32}, {2336, 125}};
+        for (const auto &r : holdingReads)
+            QCOMPARE(readH(r.first, r.second).size(), 2 + 2 * r.second);
+        QCOMPARE(readI(80, 57).size(), 2 + 114);
+        QCOMPARE(readI(144, 11).size(), 2 + 22);
+        QVERIFY(m_sim.healthy());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNavuSim)
