@@ -1,13 +1,57 @@
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/ui/MainMenu.h"
+#include "hart/ui/StartOptions.h"
+#include "hart/ui/TabHandler.h"
+#include "hart/ui/kit/UiStyle.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+using namespace NavuHart;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NAVU_HART"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("NAVU_HART"));
-    window.resize(800, 480);
-    window.show();
-    return app.exec();
+    const StartOptions options = StartOptions::parse(QApplication::arguments());
+    if (options.colourMode >= 0)
+        UiPalette::setMode(options.colourMode);
+
+    int result = 0;
+    {
+        MainMenu window;
+        HartHandler *engine = HartHandler::instance();
+        bool hasWindow = true;
+        switch (options.mode) {
+        case StartOptions::ReadDevice:
+            QObject::connect(&window, SIGNAL(init_read_n(int, bool)), engine,
+                             SLOT(onRePollDevAction(int, bool)));
+            emit window.init_read_n(options.address, true);
+            hasWindow = false;
+            break;
+        case StartOptions::ReadPv:
+            QObject::connect(&window, SIGNAL(init_readpv(int, bool)), engine, SLOT(ReadPVAndExit(int, bool)));
+            emit window.init_readpv(options.address, true);
+            hasWindow = false;
+            break;
+        case StartOptions::Search:
+            QObject::connect(&window, SIGNAL(init_search(bool)), engine, SLOT(SearchAndExit(bool)));
+            emit window.init_search(true);
+            TabHandler::instance()->setExitOnBack(true);
+            break;
+        case StartOptions::Interactive:
+            break;
+        }
+        if (hasWindow) {
+            if (!options.offscreen)
+                window.show();
+            window.createWinId();
+            ExternalCommandHandler *link = ExternalCommandHandler::instance();
+            link->setWindowId(qint64(quint64(window.winId())));
+            link->send(5);
+        }
+        window.raise();
+        result = app.exec();
+    }
+    return result;
 }

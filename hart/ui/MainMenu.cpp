@@ -1,0 +1,292 @@
+#include "hart/ui/MainMenu.h"
+
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/engine/PlatformHooks.h"
+#include "hart/ui/Bars.h"
+#include "hart/ui/Tab.h"
+#include "hart/ui/TabHandler.h"
+#include "hart/ui/kit/GlobalTexts.h"
+#include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/MessageBox.h"
+#include "hart/ui/kit/ScreenLocker.h"
+#include "hart/ui/kit/UiStyle.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+
+namespace NavuHart {
+
+namespace {
+MainMenu *g_mainMenu = nullptr;
+} // namespace
+
+MainMenu *MainMenu::instance()
+{
+    return g_mainMenu;
+}
+
+MainMenu::MainMenu(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
+{
+    g_mainMenu = this;
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setAttribute(Qt::WA_WState_AcceptedTouchBeginEvent);
+    setAttribute(Qt::WA_TouchPadAcceptSingleTouchEvents);
+
+    ScreenLocker::setHost(this, [this](bool locked) { setLocked(locked); });
+    MessageHandler::create(this);
+    ProgressHandler::create(this);
+    UiFonts::instance();
+    UiFonts::init();
+    UiPalette::instance();
+    UiPalette::fill();
+    UiMetrics::instance();
+    UiMetrics::init();
+    UiIcons::instance();
+    UiIcons::init();
+    GlobalTexts::create();
+    TabLayoutState::create();
+    TabHandler::create(this);
+    PaletteHelper::instance()->setBackground(this, UiPalette::instance()->background);
+    HartHandler::create(this);
+    installEngineReports();
+    PlatformHooks::instance()->start();
+    HartHandler::instance()->start(QThread::NormalPriority);
+    setFont(UiFonts::instance()[0]);
+    buildUi();
+
+    connect(this, &MainMenu::signalUpdateFocus, this, &MainMenu::onUpdateFocus);
+    m_missingHops = TabHandler::instance()->connectEngine(HartHandler::instance());
+    if (!m_missingHops.isEmpty()) {
+        qDebug("HART engine offers no %s yet", qUtf8Printable(m_missingHops.join(QLatin1Char(' '))));
+    }
+    QTimer::singleShot(1000, this, &MainMenu::onFullInit);
+}
+
+MainMenu::~MainMenu()
+{
+    PlatformHooks::instance()->stop();
+    EngineReports::setErrorHandler(nullptr);
+    EngineReports::setMessageBoxHandler(nullptr);
+    EngineReports::setExitHandler(nullptr);
+    // The worker reports through objects that die with the window: it ends first.
+    if (HartHandler *engine = HartHandler::instance()) {
+        engine->stop();
+        engine->stopAndWait();
+    }
+    ScreenLocker::setHost(nullptr, nullptr);
+    m_tabPages.clear();
+    m_shortcuts.clear();
+    if (g_mainMenu == this)
+        g_mainMenu = nullptr;
+}
+
+void MainMenu::installEngineReports()
+{
+    EngineReports::setErrorHandler([](const QString &text) {
+        if (MessageHandler *messages = MessageHandler::instance())
+            messages->showError(text);
+        else
+            qWarning("HART engine: %s", qUtf8Printable(text));
+    });
+    EngineReports::setMessageBoxHandler([](const QString &title, const QString &text) {
+        QMessageBox::warning(MainMenu::instance(), title, text);
+    });
+    // The exit waits in the GUI thread's queue behind the write of what the engine
+    // queued for the workstation (its summary), so nothing queued is lost.
+    EngineReports::setExitHandler([](int code) {
+        if (ExternalCommandHandler *link = ExternalCommandHandler::instance())
+            link->flush();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    });
+}
+
+void MainMenu::buildUi()
+{
+    const UiMetrics *m = UiMetrics::instance();
+    setMinimumSize(m->screenSize);
+    m_statusBar = new StatusBar(this);
+    m_statusBar->setFixedSize(m->statusBarSize);
+    m_statusBar->move(m->statusBarPos);
+    buildTabs();
+    const struct {
+        Qt::Key key;
+        const char *slot;
+    } keys[] = {{Qt::Key_Up, SLOT(focusMoveUp())},
+                {Qt::Key_Down, SLOT(focusMoveDown())},
+                {Qt::Key_Left, SLOT(focusMoveLeft())},
+                {Qt::Key_Right, SLOT(focusMoveRight())}};
+    for (const auto &k : keys)
+        m_shortcuts.append(new QShortcut(QKeySequence(k.key), this, k.slot, nullptr, Qt::WindowShortcut));
+}
+
+void MainMenu::buildTabs()
+{
+    setWindowTitle(tr("НАВУ HART"));
+    m_tabBar = new HTabBar(this);
+    m_tabBar->setFixedHeight(UiMetrics::instance()->tabBarHeight);
+    m_tabBar->setExpanding(true);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(m_tabBar, 0, 0);
+    TabHandler *tabs = TabHandler::instance();
+    for (int id : {Tab::PageSearch, Tab::PageConfiguration, Tab::PageTrimCurrent, Tab::PageTrimSensor,
+                   Tab::PageInfo, Tab::PageAnyCommand, Tab::PageValues}) {
+        Tab *page = tabs->createPage(id);
+        if (!page)
+            continue;
+        page->setPageType(uchar(id));
+        page->hide();
+        page->move(UiMetrics::instance()->contentPos);
+        grid->addWidget(page, 1, 0);
+        m_tabPages.append({page, id});
+        m_tabBar->addPage(id, page->tabTitle());
+    }
+    tabs->disableDevicePages();
+    connect(m_tabBar, &HTabBar::signalChecked, this, &MainMenu::onTabMenuOpen);
+    connect(tabs, &TabHandler::signalOpenMenu, this, &MainMenu::onTabMenuOpen);
+    m_tabBar->setCurrentPage(Tab::PageSearch);
+}
+
+void MainMenu::onTabMenuOpen(int key)
+{
+    bool known = false;
+    for (const TabPage &tab : m_tabPages)
+        known = known || tab.key == key;
+    // A key without a page leaves every page as it was.
+    if (!known)
+        return;
+    for (const TabPage &tab : m_tabPages) {
+        if (tab.key == key) {
+            if (tab.page->rebuildOnShow())
+                tab.page->buildPage();
+            if (tab.page->isHidden())
+                tab.page->show();
+        } else if (!tab.page->isHidden()) {
+            tab.page->hide();
+        }
+    }
+    if (m_tabBar->currentPage() != key)
+        m_tabBar->setCurrentPage(key);
+}
+
+void MainMenu::onTabButtonChecked()
+{
+    if (auto *button = qobject_cast<HButton *>(sender()))
+        onTabMenuOpen(button->id());
+}
+
+void MainMenu::setLocked(bool locked)
+{
+    if (locked == !isEnabled())
+        return;
+    for (const TabPage &tab : m_tabPages)
+        tab.page->setEnabledByMain(!locked);
+    if (!locked)
+        QTimer::singleShot(0, this, &MainMenu::onUpdateFocus);
+}
+
+void MainMenu::setShortcutsEnabled(bool enabled)
+{
+    for (QShortcut *shortcut : m_shortcuts)
+        shortcut->setEnabled(enabled);
+}
+
+void MainMenu::onMouseConnectionStateChanged(bool connected)
+{
+    setCursor(connected ? Qt::ArrowCursor : Qt::BlankCursor);
+}
+
+void MainMenu::onDiskConnectionStateChanged(bool) {}
+
+void MainMenu::onPuskStopPressedSlt()
+{
+    emit TabHandler::instance()->onPuskStopPressedSgn();
+}
+
+void MainMenu::onFullInit()
+{
+    raise();
+    ScreenLocker::updateAll();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MainMenu::onUpdateFocus()
+{
+    activateWindow();
+    focusFirstWidget();
+}
+
+void MainMenu::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UiMetrics::instance()->screenSize = size();
+    emit signalResize();
+}
+
+void MainMenu::closeEvent(QCloseEvent *event)
+{
+    if (HartHandler *engine = HartHandler::instance())
+        engine->stop();
+    QWidget::closeEvent(event);
+}
+
+void MainMenu::moveFocus(FocusNavigation::Direction direction)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return;
+    if (QWidget *best = FocusNavigation::findCandidate(focused, children(), direction))
+        best->setFocus(Qt::OtherFocusReason);
+}
+
+void MainMenu::focusFirstWidget()
+{
+    if (QWidget *first = FocusNavigation::firstFocusable(children())) {
+        first->clearFocus();
+        first->setFocus(Qt::OtherFocusReason);
+        first->update();
+    }
+}
+
+void MainMenu::focusBack()
+{
+    TabHandler::instance()->onBackButtonPressed();
+}
+
+void MainMenu::focusMoveUp()
+{
+    moveFocus(FocusNavigation::Up);
+}
+
+void MainMenu::focusMoveUpFull()
+{
+    moveFocus(FocusNavigation::UpFull);
+}
+
+void MainMenu::focusMoveDown()
+{
+    moveFocus(FocusNavigation::Down);
+}
+
+void MainMenu::focusMoveLeft()
+{
+    moveFocus(FocusNavigation::Left);
+}
+
+void MainMenu::focusMoveRight()
+{
+    moveFocus(FocusNavigation::Right);
+}
+
+} // namespace NavuHart

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "hart/ui/FocusNavigation.h"
+
+#include <QList>
+#include <QWidget>
+
+class QShortcut;
+
+// The only window of the configurator: it creates the process-wide objects, starts
+// the HART engine, holds the pages in a tab bar over a status bar and moves the
+// keyboard focus with the arrow keys.
+namespace NavuHart {
+
+class HTabBar;
+class StatusBar;
+class Tab;
+
+class MainMenu : public QWidget {
+    Q_OBJECT
+public:
+    struct TabPage {
+        Tab *page;
+        int key;
+    };
+
+    explicit MainMenu(QWidget *parent = nullptr);
+    ~MainMenu() override;
+
+    static MainMenu *instance();
+
+    void setLocked(bool locked);
+    void setShortcutsEnabled(bool enabled);
+    void moveFocus(FocusNavigation::Direction direction);
+    void focusFirstWidget();
+    const QList<TabPage> &tabPages() const { return m_tabPages; }
+    HTabBar *tabBar() const { return m_tabBar; }
+    StatusBar *statusBar() const { return m_statusBar; }
+    // Relay hops the engine does not offer yet.
+    const QStringList &missingEngineHops() const { return m_missingHops; }
+
+signals:
+    void signalUpdateFocus();
+    void signalResize();
+    void init_read_n(int address, bool exitAfter);
+    void init_search(bool exitAfter);
+    void init_readpv(int address, bool exitAfter);
+
+public slots:
+    void focusBack();
+    void focusMoveUp();
+    void focusMoveUpFull();
+    void focusMoveDown();
+    void focusMoveLeft();
+    void focusMoveRight();
+    void onPuskStopPressedSlt();
+    void onTabMenuOpen(int key);
+
+private slots:
+    void onTabButtonChecked();
+    void onDiskConnectionStateChanged(bool connected);
+    void onMouseConnectionStateChanged(bool connected);
+    void onFullInit();
+    void onUpdateFocus();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildUi();
+    void buildTabs();
+    void installEngineReports();
+
+    StatusBar *m_statusBar = nullptr;
+    QList<TabPage> m_tabPages;
+    QList<QShortcut *> m_shortcuts;
+    HTabBar *m_tabBar = nullptr;
+    QStringList m_missingHops;
+};
+
+} // namespace NavuHart

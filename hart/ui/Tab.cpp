@@ -1,0 +1,432 @@
+#include "hart/ui/Tab.h"
+
+#include "framework/Timing.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/ui/Bars.h"
+#include "hart/ui/MainMenu.h"
+#include "hart/ui/TabHandler.h"
+#include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/MessageBox.h"
+#include "hart/ui/kit/ScreenLocker.h"
+#include "hart/ui/kit/UiStyle.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QSpacerItem>
+#include <QTimer>
+
+namespace NavuHart {
+
+namespace {
+
+TabLayoutState *g_layoutState = nullptr;
+bool g_exchangeLocked = false;
+QTimer *g_watchdog = nullptr;
+
+// Attempts of one transaction and the wait for each answer.
+constexpr int ExchangeAttempts = 2;
+constexpr int AnswerWaitMs = 5000;
+// Room for the engine's own pauses within an action (a NAMUR setting waits 5 s).
+constexpr int WatchdogMarginMs = 5000;
+
+int scaledWatchdogMs()
+{
+    return ExchangeAttempts * Timing::linkMs(AnswerWaitMs) + Timing::ms(HartHandler::PassPauseMs) +
+           Timing::ms(WatchdogMarginMs);
+}
+
+void onWatchdog()
+{
+    if (!g_exchangeLocked)
+        return;
+    qWarning("HART exchange lock released: no answer from the engine");
+    Tab::setExchangeLocked(false);
+    if (MessageHandler *messages = MessageHandler::instance())
+        messages->showError(QStringLiteral("Ошибка при передаче данных!"));
+}
+
+} // namespace
+
+void TabLayoutState::create()
+{
+    if (!g_layoutState)
+        g_layoutState = new TabLayoutState;
+}
+
+TabLayoutState *TabLayoutState::instance()
+{
+    if (!g_layoutState)
+        create();
+    return g_layoutState;
+}
+
+void TabLayoutState::setInstance(TabLayoutState *state)
+{
+    if (state == g_layoutState)
+        return;
+    delete g_layoutState;
+    g_layoutState = state;
+}
+
+void TabLayoutState::reset()
+{
+    *this = TabLayoutState();
+}
+
+void TabLayoutState::nextRow()
+{
+    firstRowMarked = false;
+    ++rowCount;
+}
+
+Tab::Tab(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)
+{
+    resize(UiMetrics::instance()->contentSize);
+    TabLayoutState::instance()->reset();
+    setAutoFillBackground(true);
+}
+
+Tab::~Tab() = default;
+
+QString Tab::tabTitle() const
+{
+    QString text = m_title;
+    text.remove(QStringLiteral("HART"), Qt::CaseSensitive);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    int first = 0;
+    while (first < text.size() && text.at(first) == QLatin1Char(' '))
+        ++first;
+    text = text.mid(first);
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+void Tab::setCustomSize(bool on)
+{
+    m_customSize = on;
+    if (!on)
+        resize(UiMetrics::instance()->contentSize);
+}
+
+void Tab::setEnabledByMain(bool on)
+{
+    m_enabledByMain = on;
+    applyEnabled();
+}
+
+void Tab::setEnabledByNavigation(bool on)
+{
+    m_enabledByNavigation = on;
+    applyEnabled();
+}
+
+void Tab::applyEnabled()
+{
+    setEnabled(m_enabledByMain && m_enabledByNavigation);
+}
+
+void Tab::setReceiver(QObject *receiver, const QString &slot)
+{
+    m_receiver = receiver;
+    m_receiverSlot = slot.toLocal8Bit();
+}
+
+void Tab::setExchangeLocked(bool lock)
+{
+    if (lock == g_exchangeLocked)
+        return;
+    g_exchangeLocked = lock;
+    if (!g_watchdog) {
+        g_watchdog = new QTimer(QCoreApplication::instance());
+        g_watchdog->setSingleShot(true);
+        QObject::connect(g_watchdog, &QTimer::timeout, g_watchdog, &onWatchdog);
+    }
+    ProgressHandler *progress = ProgressHandler::instance();
+    if (lock) {
+        g_watchdog->start(scaledWatchdogMs());
+        if (progress)
+            progress->lockScreen(tr("Идет обмен..."), nullptr, QString());
+    } else {
+        g_watchdog->stop();
+        if (progress)
+            progress->unlockScreen();
+    }
+}
+
+bool Tab::isExchangeLocked()
+{
+    return g_exchangeLocked;
+}
+
+void Tab::exchangeAlive()
+{
+    if (g_exchangeLocked && g_watchdog)
+        g_watchdog->start(scaledWatchdogMs());
+}
+
+int Tab::exchangeWatchdogMs()
+{
+    return ExchangeAttempts * AnswerWaitMs + HartHandler::PassPauseMs + WatchdogMarginMs;
+}
+
+QString Tab::unpackAscii(const QByteArray &bytes, int byteCount)
+{
+    QString result;
+    auto byteAt = [&bytes](int i) { return i < bytes.size() ? uint(uchar(bytes.at(i))) : 0u; };
+    for (int offset = 0; offset < byteCount; offset += 3) {
+        const uint w = byteAt(offset) * 65536u + byteAt(offset + 1) * 256u + byteAt(offset + 2);
+        for (int shift = 18; shift >= 0; shift -= 6) {
+            const uint c = (w >> shift) & 0x3Fu;
+            result.append(QChar(c < 0x20 ? c + 0x40 : c));
+        }
+    }
+    return result;
+}
+
+QByteArray Tab::packAscii(const QString &text, int byteCount)
+{
+    QByteArray result(qMax(0, byteCount), ' ');
+    const int n = (byteCount / 3) * 4;
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray chars(n, ' ');
+    for (int i = 0; i < n && i < text.size() && i < utf8.size(); ++i)
+        chars[i] = utf8.at(i);
+    for (int k = 0; k < n / 4; ++k) {
+        const uchar c0 = uchar(chars.at(4 * k)), c1 = uchar(chars.at(4 * k + 1));
+        const uchar c2 = uchar(chars.at(4 * k + 2)), c3 = uchar(chars.at(4 * k + 3));
+        result[3 * k] = char(((c0 & 0x3F) << 2) | ((c1 >> 4) & 0x03));
+        result[3 * k + 1] = char(((c1 & 0x0F) << 4) | ((c2 >> 2) & 0x0F));
+        result[3 * k + 2] = char(((c2 & 0x03) << 6) | (c3 & 0x3F));
+    }
+    return result;
+}
+
+void Tab::buildPage()
+{
+    if (m_contentWidget)
+        m_contentWidget->setVisible(true);
+    if (m_scrollArea)
+        m_scrollArea->setVisible(true);
+    m_built = true;
+    if (m_contentLayout) {
+        m_contentLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Maximum, QSizePolicy::Expanding),
+                                 m_contentLayout->rowCount(), 0, 1, -1);
+    }
+}
+
+QWidget *Tab::createContent()
+{
+    TabLayoutState::instance()->reset();
+    if (m_scrollArea) {
+        m_scrollArea->deleteLater();
+        m_scrollArea = nullptr;
+    } else if (m_contentWidget) {
+        m_contentWidget->deleteLater();
+    }
+    m_contentWidget = new QWidget(this);
+    m_contentWidget->setFont(UiFonts::instance()[0]);
+    m_contentWidget->resize(size());
+    m_contentLayout = new QGridLayout(m_contentWidget);
+    m_contentWidget->setFont(UiFonts::instance()[3]);
+    arrangePage();
+    return m_contentWidget;
+}
+
+QScrollArea *Tab::createScrollArea()
+{
+    TabLayoutState::instance()->reset();
+    if (m_scrollArea)
+        m_scrollArea->deleteLater();
+    else if (m_contentWidget)
+        m_contentWidget->deleteLater();
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->resize(size());
+    m_contentWidget = new QWidget;
+    m_contentWidget->setFont(UiFonts::instance()[0]);
+    m_scrollArea->setWidget(m_contentWidget);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(m_scrollArea->viewport(), QScroller::LeftMouseButtonGesture);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    m_scrollArea->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    m_contentLayout = new QGridLayout(m_contentWidget);
+    m_contentWidget->setFont(UiFonts::instance()[3]);
+    arrangePage();
+    return m_scrollArea;
+}
+
+NavigationBar *Tab::createTitleBar(int, int titleWidth)
+{
+    const UiMetrics *m = UiMetrics::instance();
+    const UiPalette *pal = UiPalette::instance();
+    if (m_titleBar)
+        m_titleBar->deleteLater();
+    m_titleBar = new NavigationBar(this);
+    m_titleBar->setFixedSize(width(), m->titleBarHeight);
+    m_titleBar->setFont(UiFonts::instance()[0]);
+    QColor background = pal->titleBackground;
+    if (UiPalette::isColoured()) {
+        if (const QColor *c = TabHandler::pageColor(m_pageType); c && c->isValid())
+            background = *c;
+    }
+    PaletteHelper::instance()->setColors(m_titleBar, background, pal->titleText);
+    m_titleLayout = new QGridLayout(m_titleBar);
+    m_titleLayout->setSpacing(0);
+    int leftMargin = 0;
+    if (titleWidth != 0) {
+        int column = 0;
+        const QIcon *icon = TabHandler::pageIcon(m_pageType);
+        if (icon && !icon->isNull() && !icon->availableSizes().isEmpty()) {
+            auto *iconLabel = new QLabel(m_titleBar);
+            iconLabel->setFixedWidth(40);
+            iconLabel->setPixmap(icon->pixmap(icon->availableSizes().first()));
+            m_titleLayout->addWidget(iconLabel, 0, column++);
+        }
+        auto *label = new QLabel(m_title, m_titleBar);
+        label->setWordWrap(true);
+        label->setFont(UiFonts::instance()[m_title.contains(QLatin1Char('\n')) ? 0 : 1]);
+        label->setFixedHeight(m->titleBarHeight);
+        if (titleWidth != -1)
+            label->setFixedWidth(titleWidth);
+        m_titleLayout->addWidget(label, 0, column);
+        leftMargin = 3;
+    }
+    m_titleLayout->setContentsMargins(leftMargin, 0, 0, qMax(1, pal->linePen.width()));
+    arrangePage();
+    m_titleBar->show();
+    return m_titleBar;
+}
+
+HButton *Tab::addTitleBarButton(uchar id, const QString &text, int width)
+{
+    TabLayoutState *state = TabLayoutState::instance();
+    auto *button = new HButton(text, m_titleBar);
+    button->setId(id);
+    button->setFont(UiFonts::instance()[0]);
+    button->setDelayedClick(true);
+    button->setMinimumHeight(10);
+    if (width != -1)
+        button->setFixedWidth(width);
+    if (m_titleLayout) {
+        m_titleLayout->addWidget(button, 0, state->titleColumn--);
+        m_titleLayout->addItem(new QSpacerItem(2, 1, QSizePolicy::Maximum, QSizePolicy::Maximum), 0,
+                               state->titleColumn--);
+    }
+    if (m_receiver)
+        connect(button, SIGNAL(clicked()), m_receiver, m_receiverSlot.constData());
+    return button;
+}
+
+QWidget *Tab::addTitleBarWidget(QWidget *widget)
+{
+    if (!m_titleLayout || !m_titleBar)
+        return widget;
+    widget->setFixedHeight(m_titleBar->height() - qMax(1, UiPalette::instance()->linePen.width()));
+    m_titleLayout->addWidget(widget, 0, TabLayoutState::instance()->titleColumn--);
+    return widget;
+}
+
+void Tab::addTitleBarSpacer()
+{
+    if (!m_titleLayout)
+        return;
+    m_titleLayout->addItem(new QSpacerItem(20, 1, QSizePolicy::Maximum, QSizePolicy::Maximum), 0,
+                           TabLayoutState::instance()->titleColumn--);
+}
+
+void Tab::appendToContent(QWidget *widget)
+{
+    if (m_contentLayout)
+        m_contentLayout->addWidget(widget, m_contentLayout->rowCount(), 0);
+}
+
+HButton *Tab::addContentButton(uchar id, const QString &text)
+{
+    auto *button = new HButton(text, m_contentWidget);
+    button->setId(id);
+    button->setFixedHeight(UiMetrics::instance()->rowHeight);
+    appendToContent(button);
+    if (m_scrollArea)
+        connect(button, &HButton::focusSignal, this, &Tab::updateScrollAreaFocus);
+    if (m_receiver)
+        connect(button, SIGNAL(clicked()), m_receiver, m_receiverSlot.constData());
+    return button;
+}
+
+QLabel *Tab::addCaption(const QString &text)
+{
+    auto *label = new QLabel(text, m_contentWidget);
+    label->setFixedHeight(30);
+    appendToContent(label);
+    return label;
+}
+
+QLabel *Tab::addWordWrapLabel(const QString &text)
+{
+    auto *label = new QLabel(text, m_contentWidget);
+    label->setWordWrap(true);
+    appendToContent(label);
+    return label;
+}
+
+void Tab::addStretch()
+{
+    if (m_contentLayout) {
+        m_contentLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding),
+                                 m_contentLayout->rowCount(), 0, 1, 2);
+    }
+}
+
+void Tab::updateScrollAreaFocus()
+{
+    auto *widget = qobject_cast<QWidget *>(sender());
+    if (m_scrollArea && widget)
+        m_scrollArea->ensureWidgetVisible(widget, 50, 50);
+}
+
+void Tab::arrangePage()
+{
+    const UiMetrics *m = UiMetrics::instance();
+    int w = width(), x = 0;
+    if (m_deviceList) {
+        w -= m->listPanelWidth;
+        x = m->listPanelWidth;
+    }
+    int h = height(), y = 0;
+    if (m_titleBar) {
+        h -= m->titleBarHeight;
+        y = m->titleBarHeight;
+    }
+    if (m_scrollArea) {
+        m_scrollArea->setGeometry(x, y, w, h);
+        if (m_contentWidget)
+            m_contentWidget->resize(w, h);
+    } else if (m_contentWidget) {
+        m_contentWidget->setGeometry(x, y, w, h);
+    }
+    if (m_deviceList)
+        m_deviceList->setGeometry(0, y, m->listPanelWidth, h);
+}
+
+void Tab::resizeEvent(QResizeEvent *event)
+{
+    arrangePage();
+    if (m_titleBar)
+        m_titleBar->setFixedSize(width(), UiMetrics::instance()->titleBarHeight);
+    QWidget::resizeEvent(event);
+}
+
+void Tab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    emit signalDisplay();
+    if (MainMenu *menu = MainMenu::instance())
+        menu->focusFirstWidget();
+}
+
+} // namespace NavuHart

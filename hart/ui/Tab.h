@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+class QGridLayout;
+class QScrollArea;
+class QLabel;
+
+// The base of every page of the configurator: title, page type, the widgets a page
+// is made of and the factories pages lay themselves out with, plus the exchange lock
+// of the whole screen and the HART packed ASCII conversions.
+namespace NavuHart {
+
+class HButton;
+class NavigationBar;
+
+// The shared cursor of the layout factories.
+struct TabLayoutState {
+    int rowCount = 0;
+    bool firstRowMarked = false;
+    int hexagonY = 0;
+    int hexagonX = 0;
+    int rowStart = 0;
+    int titleColumn = 20;
+
+    static void create();
+    static TabLayoutState *instance();
+    static void setInstance(TabLayoutState *state);
+    void reset();
+    void nextRow();
+};
+
+// Guards a page's slots against re-entry from nested event processing (a modal
+// dialog, a direct engine answer) in the GUI thread: a nested entry is refused
+// instead of blocking on a lock the same thread already holds.
+class PageGuard {
+public:
+    class Entry {
+    public:
+        explicit Entry(PageGuard &guard) : m_guard(guard), m_entered(guard.m_depth == 0)
+        {
+            if (m_entered)
+                ++m_guard.m_depth;
+        }
+        ~Entry()
+        {
+            if (m_entered)
+                --m_guard.m_depth;
+        }
+        Entry(const Entry &) = delete;
+        Entry &operator=(const Entry &) = delete;
+        // False on re-entry: the caller returns without touching the page.
+        explicit operator bool() const { return m_entered; }
+
+    private:
+        PageGuard &m_guard;
+        bool m_entered;
+    };
+
+    bool isHeld() const { return m_depth > 0; }
+
+private:
+    int m_depth = 0;
+};
+
+class Tab : public QWidget {
+    Q_OBJECT
+public:
+    // Page ids, also the page types that choose a page's icon and colour.
+    enum PageId {
+        PageMenu = 9,
+        PageSearch = 10,
+        PageInfo = 11,
+        PageConfiguration = 12,
+        PageTrimCurrent = 13,
+        PageTrimSensor = 14,
+        PageAnyCommand = 15,
+        PageValues = 16,
+    };
+
+    Tab(const QString &title, QWidget *parent);
+    ~Tab() override;
+
+    const QString &title() const { return m_title; }
+    QString tabTitle() const;
+    void setPageType(uchar type) { m_pageType = type; }
+    uchar pageType() const { return m_pageType; }
+    bool isBuilt() const { return m_built; }
+    bool rebuildOnShow() const { return m_rebuildOnShow; }
+    void setRebuildOnShow(bool on) { m_rebuildOnShow = on; }
+
+    void setCustomSize(bool on);
+    void setEnabledByMain(bool on);
+    void setEnabledByNavigation(bool on);
+    bool enabledByMain() const { return m_enabledByMain; }
+    bool enabledByNavigation() const { return m_enabledByNavigation; }
+    void setReceiver(QObject *receiver, const QString &slot);
+
+    static bool buttonsInTitleBar() { return true; }
+
+    // Covers the screen with "Идет обмен..." while a device exchange runs. A lock
+    // that no answer releases is released by a watchdog after the engine's worst
+    // case, with an error message.
+    static void setExchangeLocked(bool lock);
+    static bool isExchangeLocked();
+    // The engine answered: the watchdog starts its time again.
+    static void exchangeAlive();
+    // The longest a lock may stay without an answer, in unscaled milliseconds.
+    static int exchangeWatchdogMs();
+
+    static QString unpackAscii(const QByteArray &bytes, int byteCount);
+    static QByteArray packAscii(const QString &text, int byteCount);
+
+    // Lays the page out; pages override it and call the base part last.
+    virtual void buildPage();
+
+    QWidget *contentWidget() const { return m_contentWidget; }
+    QGridLayout *contentLayout() const { return m_contentLayout; }
+    NavigationBar *titleBar() const { return m_titleBar; }
+    QGridLayout *titleLayout() const { return m_titleLayout; }
+    QScrollArea *scrollArea() const { return m_scrollArea; }
+
+    QWidget *createContent();
+    QScrollArea *createScrollArea();
+    NavigationBar *createTitleBar(int ignored, int titleWidth);
+    HButton *addTitleBarButton(uchar id, const QString &text, int width);
+    QWidget *addTitleBarWidget(QWidget *widget);
+    void addTitleBarSpacer();
+    HButton *addContentButton(uchar id, const QString &text);
+    QLabel *addCaption(const QString &text);
+    QLabel *addWordWrapLabel(const QString &text);
+    void addStretch();
+
+signals:
+    void signalDisplay();
+
+public slots:
+    void updateScrollAreaFocus();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void arrangePage();
+    void appendToContent(QWidget *widget);
+
+    // The side list of the search page; the page itself creates it.
+    QWidget *m_deviceList = nullptr;
+
+private:
+    void applyEnabled();
+
+    QWidget *m_contentWidget = nullptr;
+    NavigationBar *m_titleBar = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    QGridLayout *m_contentLayout = nullptr;
+    QGridLayout *m_titleLayout = nullptr;
+    QObject *m_receiver = nullptr;
+    QByteArray m_receiverSlot;
+    QString m_title;
+    bool m_customSize = false;
+    uchar m_pageType = 0;
+    bool m_built = false;
+    bool m_rebuildOnShow = false;
+    bool m_enabledByMain = true;
+    bool m_enabledByNavigation = true;
+};
+
+} // namespace NavuHart

@@ -1,0 +1,344 @@
+#include "hart/ui/kit/ScreenLocker.h"
+
+#include "framework/Timing.h"
+#include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/UiStyle.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QThread>
+
+namespace NavuHart {
+
+namespace {
+
+QPointer<QWidget> g_host;
+std::function<void(bool)> g_lockedHook;
+std::function<void()> g_updateHook;
+ProgressHandler *g_progress = nullptr;
+
+} // namespace
+
+QList<ScreenLocker *> ScreenLocker::s_queue;
+int ScreenLocker::s_visibleCount = 0;
+ScreenLockerGlobal *ScreenLocker::s_global = nullptr;
+
+ScreenLockerWindow::ScreenLockerWindow(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ScreenLockerWindow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        emit signalKeyPressed(event->key());
+        break;
+    default:
+        break;
+    }
+    event->accept();
+}
+
+bool ScreenLockerWindow::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::ActivationChange && m_active && !isHidden() && !window()->isActiveWindow())
+        window()->activateWindow();
+    return result;
+}
+
+void ScreenLocker::setHost(QWidget *host, std::function<void(bool)> lockedHook)
+{
+    g_host = host;
+    g_lockedHook = std::move(lockedHook);
+}
+
+QWidget *ScreenLocker::host()
+{
+    return g_host.data();
+}
+
+void ScreenLocker::setUpdateHook(std::function<void()> hook)
+{
+    g_updateHook = std::move(hook);
+}
+
+ScreenLocker::ScreenLocker() : QWidget(host())
+{
+    setAttribute(Qt::WA_AlwaysStackOnTop);
+    setCursor(Qt::DragLinkCursor);
+    resize(UiMetrics::instance()->screenSize);
+    PaletteHelper::instance()->setBackground(this, UiPalette::instance()->lockerShade);
+    if (QWidget *h = host(); h && h->metaObject()->indexOfSignal("signalResize()") >= 0)
+        connect(h, SIGNAL(signalResize()), this, SLOT(onMenuResize()));
+    m_panel = new ScreenLockerWindow(host());
+    m_panel->setFont(UiFonts::instance()[0]);
+    m_panel->setAttribute(Qt::WA_AlwaysStackOnTop);
+    QWidget::setVisible(false);
+    m_panel->setVisible(false);
+}
+
+ScreenLocker::~ScreenLocker()
+{
+    s_queue.removeAll(this);
+    m_panel->deleteLater();
+}
+
+void ScreenLocker::setShown(bool show)
+{
+    m_shown = show;
+    if (m_stacked) {
+        if (show) {
+            if (!s_queue.contains(this))
+                s_queue.append(this);
+        } else {
+            s_queue.removeAll(this);
+            deleteLater();
+        }
+    }
+    updateAll();
+}
+
+void ScreenLocker::showIfHidden()
+{
+    if (isHidden())
+        setShown(true);
+}
+
+void ScreenLocker::updateAll()
+{
+    int count = 0;
+    for (int i = s_queue.size() - 1; i >= 0; --i) {
+        ScreenLocker *locker = s_queue.at(i);
+        locker->applyState(locker->m_shown, i == 0);
+        if (locker->m_shown)
+            ++count;
+    }
+    if (s_global) {
+        s_global->applyState(s_global->m_shown, true);
+        if (s_global->m_shown)
+            ++count;
+    }
+    if (g_lockedHook)
+        g_lockedHook(count > 0);
+    s_visibleCount = count;
+    if (g_updateHook)
+        g_updateHook();
+}
+
+int ScreenLocker::visibleCount()
+{
+    return s_visibleCount;
+}
+
+void ScreenLocker::applyState(bool visible, bool active)
+{
+    if (visible == m_panel->isHidden()) {
+        m_panel->setVisible(visible);
+        setVisible(visible);
+    }
+    m_panel->setActive(active);
+    if (visible && active) {
+        raise();
+        m_panel->raise();
+        m_panel->activateWindow();
+    }
+}
+
+void ScreenLocker::onMenuResize()
+{
+    resize(UiMetrics::instance()->screenSize);
+}
+
+ScreenLockerProgress::ScreenLockerProgress()
+{
+    m_stacked = true;
+    const QSize screen = UiMetrics::instance()->screenSize;
+    m_panel->setGeometry((screen.width() - 250) / 2, (screen.height() - 30) / 2, 250, 30);
+    m_layout = new QGridLayout(m_panel);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_bar = new QProgressBar(m_panel);
+    m_bar->setMinimumHeight(30);
+    m_bar->setMaximum(0);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedWidth(m_panel->width());
+    m_label = new QLabel(m_panel);
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_layout->addWidget(m_bar, 0, 0);
+    m_layout->addWidget(m_label, 0, 0);
+    m_label->raise();
+    m_cancel = new HButton(QStringLiteral("Отмена"), m_panel);
+    m_cancel->setMinimumHeight(UiMetrics::instance()->rowHeight);
+    m_cancel->setMinimumWidth(m_panel->width() / 3);
+    connect(m_cancel, &QPushButton::clicked, this, &ScreenLockerProgress::signalInterrupt);
+}
+
+void ScreenLockerProgress::setCancelMode(uchar mode)
+{
+    if (mode == 0) {
+        m_cancel->hide();
+    } else if (mode == 1) {
+        // Under the busy bar, so the panel grows by one row.
+        m_panel->resize(m_panel->width(), 30 + m_cancel->minimumHeight());
+        m_layout->addWidget(m_cancel, 1, 0, Qt::AlignHCenter);
+        m_cancel->show();
+    }
+}
+
+QString ScreenLockerProgress::text() const
+{
+    return m_label->text();
+}
+
+void ScreenLockerProgress::applyState(bool visible, bool active)
+{
+    ScreenLocker::applyState(visible, active);
+    if (visible && active && !m_cancel->isHidden())
+        m_cancel->setFocus(Qt::OtherFocusReason);
+}
+
+void ScreenLockerProgress::setText(const QString &text)
+{
+    m_label->setText(text);
+}
+
+void ScreenLockerProgress::setMaxProgress(int value)
+{
+    m_bar->setMaximum(value);
+}
+
+void ScreenLockerProgress::setProgress(int value)
+{
+    m_bar->setValue(value);
+}
+
+void ScreenLockerProgress::unlockScreen()
+{
+    setShown(false);
+}
+
+ScreenLockerGlobal *ScreenLockerGlobal::create()
+{
+    if (!s_global)
+        new ScreenLockerGlobal;
+    return s_global;
+}
+
+void ScreenLockerGlobal::refresh()
+{
+    if (s_global && !s_global->isHidden())
+        s_global->setShown(true);
+}
+
+ScreenLockerGlobal::ScreenLockerGlobal()
+{
+    const UiMetrics *m = UiMetrics::instance();
+    m_panel->setFocusPolicy(Qt::ClickFocus);
+    m_panel->setGeometry(QRect(m->statusBarPos, QSize(m->statusBarHeight, m->statusBarHeight)));
+    m_button = new HButton(m_panel);
+    m_button->setIcon(UiIcons::instance()->icons[3]);
+    m_button->setGeometry(m_panel->rect());
+    m_button->setDelayedClick(true);
+    PaletteHelper::instance()->setBackground(m_button, UiPalette::instance()->accent);
+    connect(m_button, &QPushButton::clicked, this, &ScreenLockerGlobal::onButtonPress);
+    setShown(false);
+    s_global = this;
+}
+
+ScreenLockerGlobal::~ScreenLockerGlobal()
+{
+    if (s_global == this)
+        s_global = nullptr;
+}
+
+void ScreenLockerGlobal::onButtonPress()
+{
+    setShown(false);
+}
+
+void ProgressHandler::create(QObject *parent)
+{
+    if (!g_progress)
+        g_progress = new ProgressHandler(parent);
+}
+
+ProgressHandler *ProgressHandler::instance()
+{
+    return g_progress;
+}
+
+ProgressHandler::ProgressHandler(QObject *parent) : QObject(parent)
+{
+    connect(this, &ProgressHandler::signalLockScreen, this, &ProgressHandler::onLockScreen);
+}
+
+ProgressHandler::~ProgressHandler()
+{
+    if (g_progress == this)
+        g_progress = nullptr;
+}
+
+void ProgressHandler::lockScreen(const QString &text, QObject *slotOwner, const QString &slotName)
+{
+    m_lockShown = false;
+    emit signalLockScreen(text, slotOwner, slotName);
+    if (QThread::currentThread() == thread())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    const int limit = Timing::linkMs(10010);
+    while (!m_lockShown.load() && waited.elapsed() < limit)
+        Timing::sleep(10);
+}
+
+void ProgressHandler::unlockScreen()
+{
+    emit signalUnlockScreen();
+}
+
+void ProgressHandler::setText(const QString &text)
+{
+    emit signalSetText(text);
+}
+
+void ProgressHandler::setMaxProgress(int value)
+{
+    emit signalSetMaxProgress(value);
+}
+
+void ProgressHandler::setProgress(int value)
+{
+    emit signalSetProgress(value);
+}
+
+void ProgressHandler::onLockScreen(const QString &text, QObject *slotOwner, const QString &slotName)
+{
+    auto *locker = new ScreenLockerProgress;
+    locker->setText(text);
+    locker->setMaxProgress(0);
+    if (slotOwner) {
+        connect(locker, SIGNAL(signalInterrupt()), slotOwner, slotName.toLocal8Bit().constData());
+        locker->setCancelMode(1);
+    } else {
+        locker->setCancelMode(0);
+    }
+    connect(this, &ProgressHandler::signalSetText, locker, &ScreenLockerProgress::setText);
+    connect(this, &ProgressHandler::signalSetMaxProgress, locker, &ScreenLockerProgress::setMaxProgress);
+    connect(this, &ProgressHandler::signalSetProgress, locker, &ScreenLockerProgress::setProgress);
+    connect(this, &ProgressHandler::signalUnlockScreen, locker, &ScreenLockerProgress::unlockScreen);
+    locker->showIfHidden();
+    m_lockShown = true;
+}
+
+} // namespace NavuHart
