@@ -78,8 +78,11 @@ void ModbusHandler::setDevice(DeviceNavu *device)
 
 void ModbusHandler::setHooks(const Hooks &hooks)
 {
-    QMutexLocker locker(&m_hooksLock);
-    m_hooks = hooks;
+    {
+        QMutexLocker locker(&m_hooksLock);
+        m_hooks = hooks;
+    }
+    refreshSettings();
 }
 
 ModbusHandler::Hooks ModbusHandler::hooks() const
@@ -91,6 +94,41 @@ ModbusHandler::Hooks ModbusHandler::currentHooks() const
 {
     QMutexLocker locker(&m_hooksLock);
     return m_hooks;
+}
+
+void ModbusHandler::refreshSettings()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        return;
+    DriverSettings s;
+    if (Settings *settings = Settings::instance())
+        s.pollPeriodMs = settings->pollPeriodMs();
+    const Hooks h = currentHooks();
+    if (h.driverSettings)
+        h.driverSettings(&s);
+    QMutexLocker locker(&m_settingsLock);
+    m_publishedSettings = s;
+}
+
+void ModbusHandler::takeSettings()
+{
+    QMutexLocker locker(&m_settingsLock);
+    m_settings = m_publishedSettings;
+}
+
+void ModbusHandler::askForSettings()
+{
+    // One request at a time; the handler object lives in the GUI thread.
+    if (m_settingsAsked.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_settingsAsked.store(false);
+            refreshSettings();
+        },
+        Qt::QueuedConnection);
 }
 
 void ModbusHandler::setMode(int mode)
@@ -122,6 +160,8 @@ bool ModbusHandler::requestAction(int action)
         if (mainThread)
             QCoreApplication::processEvents();
     }
+    if (mainThread)
+        refreshSettings();
     if (!m_actionMutex.tryLock(Timing::ms(5000)))
         return false;
     if (action == actWriteDateTime && Settings::instance() && mainThread) {
@@ -342,6 +382,7 @@ void ModbusHandler::deviceLoop()
         setStopRequested(false);
         executeAction(m_currentAction.load());
         deviceMutex().unlock();
+        askForSettings();
         m_actionMutex.lock();
         m_currentAction.store(m_nextAction.load());
         m_actionMutex.unlock();
@@ -386,6 +427,8 @@ void ModbusHandler::emitFinished(int action, int result)
 void ModbusHandler::executeAction(int action)
 {
     const int errorMark = errorCount();
+    if (m_depth == 0)
+        takeSettings();
     ++m_depth;
     if (action >= 0 && action < ActionCount) {
         runAction(action);
@@ -898,8 +941,7 @@ void ModbusHandler::actWriteChannelSettings(bool emulation)
     ok = writeRegisters(&d->blockChannelConfig4) && ok;
     if (!ok)
         mark();
-    const Hooks h = currentHooks();
-    if (h.mainChannelUploadsTable && h.mainChannelUploadsTable() && !writeThermocoupleTables())
+    if (m_settings.mainUploadsTable() && !writeThermocoupleTables())
         mark();
     if (!m_verificationWriting.load()) {
         if (!leaveMode())

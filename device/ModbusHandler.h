@@ -36,6 +36,28 @@ struct ThermocoupleTableImage {
 };
 Q_DECLARE_METATYPE(ThermocoupleTableImage)
 
+// The settings of the GUI thread that the driver's worker reads: copied in the
+// GUI thread and taken whole by the worker when a poll or an action begins, so
+// that one poll never mixes old and new settings.
+struct DriverSettings {
+    bool mainOn = false;
+    int mainSignal = 0;
+    int mainOneWireReadMode = 0;
+    int mainConfigMode = 0;
+    bool auxOn = false;
+    int auxSignal = 0;
+    int auxOneWireReadMode = 0;
+    qint64 pollPeriodMs = 700;
+    // The user thermocouple table as it goes out with the channel settings.
+    ThermocoupleTableImage thermocoupleTable;
+
+    bool mainOneWireExternal() const { return mainOn && mainSignal == 15 && mainOneWireReadMode == 1; }
+    bool auxOneWireExternal() const { return auxOn && auxSignal == 5 && auxOneWireReadMode == 1; }
+    bool oneWireExternal() const { return mainOneWireExternal() || auxOneWireExternal(); }
+    // The main channel is on with the thermocouple signal: its table goes out.
+    bool mainUploadsTable() const { return mainOn && mainSignal == 1; }
+};
+
 // The calibrator driver: the only object that talks to the NAVU-7700. Its
 // worker loop runs one pending action at a time against the register image of
 // a DeviceNavu and polls the calibrator between actions. Requests come from any
@@ -102,13 +124,11 @@ public:
         // The main channel's counter reports resume (after a mode change or a
         // counter state write).
         std::function<void()> resumeCounterReports;
-        // The main channel is on with the thermocouple signal: its user table
-        // goes out with the channel settings.
-        std::function<bool()> mainChannelUploadsTable;
         // The main channel's counter state for holding register 1518.
         std::function<quint16()> counterState;
-        // The code of the main channel's configuration mode ("Конфигурация").
-        std::function<int()> mainConfigMode;
+        // Fills in the channel settings the worker reads (DriverSettings); runs
+        // in the GUI thread only.
+        std::function<void(DriverSettings *)> driverSettings;
         // Graduation: sets the channel parameters and stores them into the image.
         std::function<void()> configureGraduation;
         // Verification: the verification registers into the models (true when a
@@ -176,6 +196,14 @@ public:
     // One pass of the HART relay (idle poll in mode 7).
     void relayHart();
 
+    // Copies the settings the worker reads (the poll period, then the
+    // driverSettings hook); only in the GUI thread, elsewhere it does nothing.
+    // Requests made there copy them first, and the worker asks for a fresh copy
+    // after each action or poll.
+    void refreshSettings();
+    // The copy the running action or poll works with (worker thread).
+    const DriverSettings &settings() const { return m_settings; }
+
     // Channel routines; their bodies live with the channel models
     // (ModbusHandlerChannels.cpp). readMeasureData: one measurement poll with
     // its wait for the poll period; writeThermocoupleTables: the user
@@ -220,6 +248,8 @@ private:
     void applyPendingLink();
     void updateLock();
     void emitFinished(int action, int result);
+    void takeSettings();
+    void askForSettings();
 
     void runAction(int action);
     void actReadAllSteps();
@@ -270,4 +300,9 @@ private:
     // The clock value of a write requested from the GUI thread, taken at the request.
     mutable QMutex m_clockLock;
     QDateTime m_clockToWrite;
+    // Settings copied in the GUI thread, and the worker's copy of them.
+    mutable QMutex m_settingsLock;
+    DriverSettings m_publishedSettings;
+    DriverSettings m_settings;
+    std::atomic<bool> m_settingsAsked{false};
 };

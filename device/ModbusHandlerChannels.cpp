@@ -1,21 +1,15 @@
 // The driver's channel routines: the live measurement poll with the external
-// 1-Wire sensors, and the upload of the user thermocouple table.
+// 1-Wire sensors, and the upload of the user thermocouple table. Both run in
+// the worker and read the channel settings only from the driver's copy of them.
 
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
-#include "framework/Settings.h"
 #include "framework/Timing.h"
-#include "metrology/TcExpData.h"
-#include "metrology/ThermocoupleNsx.h"
 
 #include <QElapsedTimer>
-
-namespace {
-constexpr qint64 DefaultPollPeriodMs = 700;
-}
 
 void ModbusHandler::readMeasureData()
 {
@@ -32,8 +26,9 @@ void ModbusHandler::readMeasureData()
         control = nullptr;
     }
 
+    const DriverSettings &s = settings();
     if (d && readRegistersGroup(&d->blockLive)) {
-        if (channels && channels->oneWireExternal() && readRegistersGroup(&d->blockExternal)) {
+        if (channels && s.oneWireExternal() && readRegistersGroup(&d->blockExternal)) {
             d->updateExternalSensorCounts();
             const int n = d->externalSensorCount();
             RegisterBlock selector(1025, 1, RegisterBlock::Holding);
@@ -52,11 +47,10 @@ void ModbusHandler::readMeasureData()
             emit channels->signalUpdateModelData();
     }
 
-    if (d && control && control->chPrime()->prSignal->value() == 14 &&
-        readRegistersGroup(&d->blockCounterState))
+    if (d && control && s.mainSignal == 14 && readRegistersGroup(&d->blockCounterState))
         control->chPrime()->onCounterStatePolled(d->blockCounterState.data(0));
 
-    const qint64 period = Settings::instance() ? Settings::instance()->pollPeriodMs() : DefaultPollPeriodMs;
+    const qint64 period = s.pollPeriodMs;
     while (isRunning() && !actionPending()) {
         Timing::sleep(100);
         if (timer.elapsed() >= Timing::ms(int(period)))
@@ -66,10 +60,7 @@ void ModbusHandler::readMeasureData()
 
 bool ModbusHandler::writeThermocoupleTables()
 {
-    ThermocoupleNsx *nsx = ThermocoupleNsx::instance();
-    if (!nsx)
-        return false;
-    TcExpData *tc = nsx->tcExp();
+    const ThermocoupleTableImage &tc = settings().thermocoupleTable;
     const int H = RegisterBlock::Holding;
     RegisterBlock intervalCount(1440, 1, H);
     RegisterBlock intervalIndex(1441, 1, H);
@@ -81,41 +72,41 @@ bool ModbusHandler::writeThermocoupleTables()
     RegisterBlock itemIndex(1473, 1, H);
     RegisterBlock itemValues(1474, 12, H);
 
-    if (!writeRegisterValue(&intervalCount, tc->activeIntervals.size()))
+    if (!writeRegisterValue(&intervalCount, tc.intervals.size()))
         return false;
-    for (int i = 0; i < tc->activeIntervals.size(); ++i) {
-        TcExpInterval *in = tc->activeIntervals.at(i);
+    for (int i = 0; i < tc.intervals.size(); ++i) {
+        const ThermocoupleTableImage::Interval &in = tc.intervals.at(i);
         if (!writeRegisterValue(&intervalIndex, i))
             return false;
-        intervalValues.setDataDouble(0, in->prSignalLo->value());
-        intervalValues.setDataDouble(4, in->prSignalHi->value());
-        intervalValues.setDataDouble(8, in->prTemperatureLo->value());
-        intervalValues.setDataDouble(12, in->prTemperatureHi->value());
+        intervalValues.setDataDouble(0, in.signalLow);
+        intervalValues.setDataDouble(4, in.signalHigh);
+        intervalValues.setDataDouble(8, in.temperatureLow);
+        intervalValues.setDataDouble(12, in.temperatureHigh);
         if (!writeRegisters(&intervalValues))
             return false;
-        if (!writeRegisterValue(&pointCount, in->activeItems.size()))
+        if (!writeRegisterValue(&pointCount, in.points.size()))
             return false;
-        for (int j = 0; j < in->activeItems.size(); ++j) {
-            TcExpItem *item = in->activeItems.at(j);
+        for (int j = 0; j < in.points.size(); ++j) {
+            const ThermocoupleTableImage::Point &p = in.points.at(j);
             if (!writeRegisterValue(&pointIndex, j))
                 return false;
-            pointValues.setDataDouble(0, item->prTemperature->value());
-            pointValues.setDataDouble(4, item->prSignal->value());
-            pointValues.setDataDouble(8, item->prCoeff->value());
+            pointValues.setDataDouble(0, p.temperature);
+            pointValues.setDataDouble(4, p.signal);
+            pointValues.setDataDouble(8, p.coefficient);
             if (!writeRegisters(&pointValues))
                 return false;
         }
     }
 
-    if (!writeRegisterValue(&itemCount, tc->activeItems.size()))
+    if (!writeRegisterValue(&itemCount, tc.items.size()))
         return false;
-    for (int k = 0; k < tc->activeItems.size(); ++k) {
-        TcExpItem *item = tc->activeItems.at(k);
+    for (int k = 0; k < tc.items.size(); ++k) {
+        const ThermocoupleTableImage::Point &p = tc.items.at(k);
         if (!writeRegisterValue(&itemIndex, k))
             return false;
-        itemValues.setDataDouble(0, item->prTemperature->value());
-        itemValues.setDataDouble(4, item->prSignal->value());
-        itemValues.setDataDouble(8, item->prCoeff->value());
+        itemValues.setDataDouble(0, p.temperature);
+        itemValues.setDataDouble(4, p.signal);
+        itemValues.setDataDouble(8, p.coefficient);
         if (!writeRegisters(&itemValues))
             return false;
     }

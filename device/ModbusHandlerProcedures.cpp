@@ -246,7 +246,7 @@ void ModbusHandler::runProcedureAction(int action)
         const int errorMark = errorCount();
         beginProgress(80);
         const Hooks h = currentHooks();
-        const int configMode = h.mainConfigMode ? h.mainConfigMode() : 0;
+        const int configMode = m_settings.mainConfigMode;
         if (h.configureGraduation)
             h.configureGraduation();
         if (configMode != 1) {

@@ -379,6 +379,7 @@ void ModelControl::loadAll()
         m_rows.at(i).load();
     }
     endResetModel();
+    publishSettings();
 }
 
 void ModelControl::storeAll()
@@ -387,6 +388,7 @@ void ModelControl::storeAll()
         m_chPrime->prActive->setValue(1);
     for (const ControlRow &row : qAsConst(m_rows))
         row.store();
+    publishSettings();
 }
 
 void ModelControl::storeEmulValue()

@@ -3,6 +3,7 @@
 #include "framework/HParameterTableModel.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -39,11 +40,13 @@ public:
     static void create(DeviceNavu *device, QObject *parent = nullptr);
     static ModelControl *instance();
 
-    // Registers the driver's hooks that read the main channel (counter state,
-    // configuration mode, user table upload).
-    // The driver's user thermocouple table read also reaches
-    // applyThermocoupleTable, queued.
+    // Registers the driver's hooks: the counter state, and the copy of the
+    // channel settings its worker reads (handed over whenever this model loads,
+    // stores or rebuilds, and at each request). The driver's user thermocouple
+    // table read reaches applyThermocoupleTable, queued.
     void attachDriver(ModbusHandler *driver);
+    // Hands the present channel settings to the attached driver.
+    void publishSettings();
     // Takes the user thermocouple table read from the calibrator into the
     // shared table; a private model leaves it alone.
     void applyThermocoupleTable(const ThermocoupleTableImage &table);
@@ -108,4 +111,5 @@ private:
     int m_mark = 0;
     // Rows bound to the process-wide thermometer and thermocouple data.
     QList<int> m_sharedRows;
+    QPointer<ModbusHandler> m_driver;
 };

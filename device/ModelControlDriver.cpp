@@ -2,11 +2,13 @@
 
 #include "device/ModbusHandler.h"
 #include "device/ModelControl.h"
+#include "device/SettingsChAux.h"
 #include "device/SettingsChPrime.h"
 #include "metrology/TcExpData.h"
 #include "metrology/ThermocoupleNsx.h"
 
 #include <QPointer>
+#include <QThread>
 
 void ModelControl::onConfigModeChanged()
 {
@@ -16,24 +18,77 @@ void ModelControl::onConfigModeChanged()
     rebuildRows();
 }
 
+namespace {
+ThermocoupleTableImage::Point tablePoint(const TcExpItem *item)
+{
+    ThermocoupleTableImage::Point p;
+    p.temperature = item->prTemperature->value();
+    p.signal = item->prSignal->value();
+    p.coefficient = item->prCoeff->value();
+    return p;
+}
+
+// The shared user thermocouple table as it goes out to the calibrator.
+ThermocoupleTableImage tableImage(const TcExpData *tc)
+{
+    ThermocoupleTableImage image;
+    for (const TcExpInterval *in : tc->activeIntervals) {
+        ThermocoupleTableImage::Interval interval;
+        interval.signalLow = in->prSignalLo->value();
+        interval.signalHigh = in->prSignalHi->value();
+        interval.temperatureLow = in->prTemperatureLo->value();
+        interval.temperatureHigh = in->prTemperatureHi->value();
+        for (const TcExpItem *item : in->activeItems)
+            interval.points.append(tablePoint(item));
+        image.intervals.append(interval);
+    }
+    for (const TcExpItem *item : tc->activeItems)
+        image.items.append(tablePoint(item));
+    return image;
+}
+} // namespace
+
 void ModelControl::attachDriver(ModbusHandler *driver)
 {
     if (!driver)
         return;
+    m_driver = driver;
+    QPointer<ModelControl> self(this);
     QPointer<SettingsChPrime> m(m_chPrime);
     ModbusHandler::Hooks h = driver->hooks();
-    // These run in the driver's thread: they read the channel settings and
-    // hand the counter state over queued.
+    // These two run in the driver's thread: the counter state is atomic and
+    // its reports go over queued.
     h.resumeCounterReports = [m] {
         if (m)
             m->markCounterStateWritten();
     };
-    h.mainChannelUploadsTable = [m] { return m && m->isChannelOn() && m->prSignal->value() == 1; };
     h.counterState = [m]() -> quint16 { return m && m->counterState() ? 1 : 0; };
-    h.mainConfigMode = [m] { return m ? int(m->prConfigMode->value()) : 0; };
+    // Runs in the GUI thread, which owns the settings.
+    h.driverSettings = [self](DriverSettings *s) {
+        if (!self || QThread::currentThread() != self->thread())
+            return;
+        const SettingsChPrime *main = self->chPrime();
+        const SettingsChAux *aux = self->chAux();
+        s->mainOn = main->isChannelOn();
+        s->mainSignal = main->prSignal->value();
+        s->mainOneWireReadMode = main->prOneWireReadMode->value();
+        s->mainConfigMode = main->prConfigMode->value();
+        s->auxOn = aux->prActive->value() != 0;
+        s->auxSignal = aux->prSignal->value();
+        s->auxOneWireReadMode = aux->prOneWireReadMode->value();
+        ThermocoupleNsx *nsx = ThermocoupleNsx::instance();
+        if (nsx && self->sharesProcessData())
+            s->thermocoupleTable = tableImage(nsx->tcExp());
+    };
     driver->setHooks(h);
     connect(driver, &ModbusHandler::signalThermocoupleTableRead, this, &ModelControl::applyThermocoupleTable,
             Qt::UniqueConnection);
+}
+
+void ModelControl::publishSettings()
+{
+    if (m_driver)
+        m_driver->refreshSettings();
 }
 
 void ModelControl::applyThermocoupleTable(const ThermocoupleTableImage &table)
@@ -65,4 +120,5 @@ void ModelControl::applyThermocoupleTable(const ThermocoupleTableImage &table)
         item->prSignal->setValue(table.items.at(j).signal);
         item->prCoeff->setValue(table.items.at(j).coefficient);
     }
+    publishSettings();
 }

@@ -46,6 +46,7 @@ void ModelControl::rebuildRows()
         rowList.clear();
         HParameterTableModel::visibleRows.clear();
         endResetModel();
+        publishSettings();
         return;
     }
 
@@ -346,4 +347,5 @@ void ModelControl::rebuildRows()
     }
     setCellSize(sample + QStringLiteral("  "), 100, 10);
     endResetModel();
+    publishSettings();
 }

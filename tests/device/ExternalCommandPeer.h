@@ -3,6 +3,8 @@
 // Drives tests/device/link_peer.py, an independent peer of the local UDP link
 // written with Python's socket and struct modules.
 
+#include "support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -52,5 +54,5 @@ private:
         return QString::fromUtf8(m_proc.readLine()).trimmed();
     }
 
-    QProcess m_proc;
+    TestSupport::ChildProcess m_proc;
 };

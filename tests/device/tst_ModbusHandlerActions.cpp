@@ -367,7 +367,7 @@ private slots:
         QVERIFY(rig.run(H::actReadStatus));
         int configured = 0;
         H::Hooks hooks;
-        hooks.mainConfigMode = [configMode] { return configMode; };
+        hooks.driverSettings = [configMode](DriverSettings *s) { s->mainConfigMode = configMode; };
         hooks.configureGraduation = [&] { ++configured; };
         rig.driver.setHooks(hooks);
         const int mark = m_sim.sim.mark();

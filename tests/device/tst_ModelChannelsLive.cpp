@@ -1,4 +1,6 @@
 // The live channel table fed by the calibrator driver's poll of the simulator.
+// The driver's signals come from its worker thread: they are recorded queued
+// (TestSupport::QueuedSpy) in this thread.
 
 #include "ChannelsFixture.h"
 
@@ -39,6 +41,30 @@ private:
         return TestSupport::waitFor([&] { return spy.count() >= n; }, 8000);
     }
 
+    // Hands the settings changed here to the driver, as the pages do after an
+    // edit, and waits until every poll that follows uses them: the poll that
+    // may have begun before ends first.
+    bool publish()
+    {
+        control()->publishSettings();
+        return waitUpdates(1);
+    }
+
+    // Waits for table updates until pred() holds after one of them.
+    bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 8000)
+    {
+        QSignalSpy spy(table(), &ModelChannels::signalDataUpdate);
+        int seen = 0;
+        return TestSupport::waitFor(
+            [&] {
+                if (spy.count() == seen)
+                    return false;
+                seen = spy.count();
+                return pred();
+            },
+            timeoutMs);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -66,7 +92,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_driver->stopAndWait();
+        if (m_driver)
+            m_driver->stopAndWait();
         delete m_stats;
         delete m_driver;
         m_sim.stop();
@@ -115,7 +142,8 @@ private slots:
         prime()->prActive->setValue(1);
         prime()->prSignal->setValue(15);
         prime()->prOneWireReadMode->setValue(1);
-        QVERIFY(waitUpdates(2));
+        QVERIFY(publish());
+        QVERIFY(waitUntil([] { return std::fabs(table()->channelValue(18).value - 34) <= 0.25; }));
         table()->updateModelDataList();
         QCOMPARE(table()->shownChannels(), (QList<int>{0, 2, 14, 15, 16, 17, 18}));
         for (int k = 0; k < 5; ++k) {
@@ -133,7 +161,8 @@ private slots:
         aux()->prActive->setValue(1);
         aux()->prSignal->setValue(5);
         aux()->prOneWireReadMode->setValue(1);
-        QVERIFY(waitUpdates(2));
+        QVERIFY(publish());
+        QVERIFY(waitUntil([] { return table()->channelValue(17).status == 4; }));
         table()->updateModelDataList();
         // Sensors 4 and 5 are not on the auxiliary channel.
         QCOMPARE(table()->channelValue(14).status, uchar(0));
@@ -144,6 +173,7 @@ private slots:
         QCOMPARE(table()->index(row, 1).data().toString(), QStringLiteral("Нет связи"));
         aux()->prActive->setValue(0);
         aux()->prOneWireReadMode->setValue(0);
+        QVERIFY(publish());
     }
 
     // One poll with the external sensors shown: the live block, the sensor
@@ -153,7 +183,7 @@ private slots:
         prime()->prActive->setValue(1);
         prime()->prSignal->setValue(15);
         prime()->prOneWireReadMode->setValue(1);
-        QVERIFY(waitUpdates(1));
+        QVERIFY(publish());
         const int mark = m_sim.log().size();
         QVERIFY(waitUpdates(2));
         const QStringList log = m_sim.logSince(mark);
@@ -167,13 +197,14 @@ private slots:
 
         // Without them only the live block is read.
         prime()->prOneWireReadMode->setValue(0);
-        QVERIFY(waitUpdates(1));
+        QVERIFY(publish());
         const int mark2 = m_sim.log().size();
         QVERIFY(waitUpdates(2));
         for (const QString &line : m_sim.logSince(mark2))
             QVERIFY2(!line.startsWith(QLatin1String("4 144")) && !line.contains(QLatin1String(" 1025 ")),
                      qPrintable(line));
         prime()->prSignal->setValue(0);
+        QVERIFY(publish());
     }
 
     // The user thermocouple table goes out with the measurement settings of a
@@ -199,19 +230,10 @@ private slots:
         prime()->prSignal->setValue(1);
         control()->storeAll();
         const int mark = m_sim.log().size();
-        QSignalSpy finished(m_driver, &ModbusHandler::signalActionFinished);
-        QList<ThermocoupleTableImage> readBack;
-        QMetaObject::Connection c = connect(m_driver, &ModbusHandler::signalThermocoupleTableRead, this,
-                                            [&](ThermocoupleTableImage t) { readBack.append(t); });
+        TestSupport::QueuedSpy finished(m_driver, &ModbusHandler::signalActionFinished);
+        TestSupport::QueuedSpy readBack(m_driver, &ModbusHandler::signalThermocoupleTableRead);
         QVERIFY(m_driver->requestAction(ModbusHandler::actMeasureWriteSettings));
-        QVERIFY(TestSupport::waitFor(
-            [&] {
-                for (const QList<QVariant> &f : finished)
-                    if (f.at(0).toInt() == ModbusHandler::actMeasureWriteSettings)
-                        return true;
-                return false;
-            },
-            8000));
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actMeasureWriteSettings)));
         QStringList writes;
         for (const QString &line : m_sim.logSince(mark)) {
             const QStringList w = line.split(QLatin1Char(' '));
@@ -231,13 +253,13 @@ private slots:
         QCOMPARE(writes, expected);
         // The settings read that follows brings the table back from the calibrator.
         QVERIFY(TestSupport::waitFor([&] { return !readBack.isEmpty(); }, 8000));
-        disconnect(c);
-        const ThermocoupleTableImage &t = readBack.last();
+        const ThermocoupleTableImage t = readBack.last().at(0).value<ThermocoupleTableImage>();
         QCOMPARE(t.intervals.size(), 2);
         QCOMPARE(t.intervals.at(1).signalHigh, 12.5);
         QCOMPARE(t.items.size(), 4);
         QCOMPARE(t.items.at(3).coefficient, -0.25);
         prime()->prSignal->setValue(0);
+        QVERIFY(publish());
     }
 
     // A settings read takes the calibrator's table into the shared table.
@@ -248,16 +270,9 @@ private slots:
         tc->setItemsCount(7);
         tc->allIntervals.at(1)->prSignalHi->setValue(0);
         tc->allItems.at(3)->prCoeff->setValue(0);
-        QSignalSpy finished(m_driver, &ModbusHandler::signalActionFinished);
+        TestSupport::QueuedSpy finished(m_driver, &ModbusHandler::signalActionFinished);
         QVERIFY(m_driver->requestAction(ModbusHandler::actMeasureReadSettings));
-        QVERIFY(TestSupport::waitFor(
-            [&] {
-                for (const QList<QVariant> &f : finished)
-                    if (f.at(0).toInt() == ModbusHandler::actMeasureReadSettings)
-                        return true;
-                return false;
-            },
-            8000));
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actMeasureReadSettings)));
         // The table arrives queued in this thread.
         QTRY_COMPARE_WITH_TIMEOUT(tc->activeIntervals.size(), 2, 5000);
         QCOMPARE(tc->prIntervalCount->value(), 2);
@@ -270,17 +285,23 @@ private slots:
     // A request queued while the poll waits out its period is taken at once.
     void requestEndsTheWait()
     {
-        Settings::instance()->pollPeriod->setValue(4); // 30 s, 600 ms at this time scale
-        QVERIFY(waitUpdates(1));
-        QVERIFY(waitUpdates(1)); // the poll has just begun its wait
-        QSignalSpy finished(m_driver, &ModbusHandler::signalActionFinished);
+        // A slower clock for this case: the 30 s period becomes 6 s, far longer
+        // than a busy machine needs to take the request up.
+        const double scale = Timing::scale();
+        Timing::setScale(0.2);
+        Settings::instance()->pollPeriod->setValue(4);
+        const bool published = publish();
+        TestSupport::QueuedSpy finished(m_driver, &ModbusHandler::signalActionFinished);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(m_driver->requestAction(ModbusHandler::actReadStatus));
-        QVERIFY(TestSupport::waitFor([&] { return finished.count() > 0; }, 5000));
+        const bool requested = m_driver->requestAction(ModbusHandler::actReadStatus);
+        const bool done = finished.waitForFirst(int(ModbusHandler::actReadStatus), 10000);
         const qint64 took = timer.elapsed();
         Settings::instance()->pollPeriod->setValue(0);
-        QVERIFY2(took < 300, qPrintable(QString::number(took)));
+        m_driver->refreshSettings();
+        Timing::setScale(scale);
+        QVERIFY(published && requested && done);
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
     }
 
     // A change of the configuration mode goes to the calibrator at once.
@@ -290,18 +311,11 @@ private slots:
         aux()->prActive->setValue(0);
         prime()->prActive->setValue(1);
         const int mark = m_sim.log().size();
-        QSignalSpy finished(m_driver, &ModbusHandler::signalActionFinished);
+        TestSupport::QueuedSpy finished(m_driver, &ModbusHandler::signalActionFinished);
         control()->onConfigModeChanged();
         // Rebuilt at once: the extended configuration shows both channel switches.
         QCOMPARE(control()->index(0, 0).data().toString(), QStringLiteral("Канал 1"));
-        QVERIFY(TestSupport::waitFor(
-            [&] {
-                for (const QList<QVariant> &f : finished)
-                    if (f.at(0).toInt() == ModbusHandler::actWriteConfigMode)
-                        return true;
-                return false;
-            },
-            8000));
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actWriteConfigMode)));
         bool wrote80 = false;
         for (const QString &line : m_sim.logSince(mark))
             wrote80 = wrote80 || line.startsWith(QLatin1String("16 80 ")) ||
@@ -316,6 +330,7 @@ private slots:
     {
         prime()->prActive->setValue(1);
         prime()->prSignal->setValue(14);
+        control()->publishSettings();
         prime()->markCounterStateWritten();
         QSignalSpy spy(prime(), &SettingsChPrime::signalFrqSetActiveState);
         QVERIFY(m_sim.control(QStringLiteral("set H 1518 1")));
@@ -323,6 +338,7 @@ private slots:
         QCOMPARE(spy.first().at(0).toBool(), true);
         QVERIFY(prime()->counterState());
         prime()->prSignal->setValue(0);
+        control()->publishSettings();
     }
 };
 

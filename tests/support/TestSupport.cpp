@@ -9,9 +9,16 @@
 #include <QThread>
 #include <QUdpSocket>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace TestSupport {
 
-QString binPath(const QString &program) { return QDir(QStringLiteral(NAVU_BIN_DIR)).filePath(program); }
+QString binPath(const QString &program)
+{
+    return QDir(QStringLiteral(NAVU_BIN_DIR)).filePath(program);
+}
 
 quint16 freeTcpPort()
 {
@@ -42,21 +49,61 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
     return true;
 }
 
+bool QueuedSpy::wait(int timeoutMs)
+{
+    const int before = size();
+    return waitFor([&] { return size() > before; }, timeoutMs);
+}
+
+bool QueuedSpy::containsFirst(const QVariant &first) const
+{
+    for (const QList<QVariant> &args : *this) {
+        if (!args.isEmpty() && args.first() == first)
+            return true;
+    }
+    return false;
+}
+
+bool QueuedSpy::waitForFirst(const QVariant &first, int timeoutMs)
+{
+    return waitFor([&] { return containsFirst(first); }, timeoutMs);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (state() != QProcess::NotRunning) {
+        kill();
+        waitForFinished(3000);
+    }
+}
+
+void ChildProcess::setupChildProcess()
+{
+    // Runs in the child between fork and exec.
+    const pid_t parent = getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) // the parent died before the line above
+        ::_exit(1);
+}
+
 PtyPair::PtyPair() = default;
 
-PtyPair::~PtyPair() { stop(); }
+PtyPair::~PtyPair()
+{
+    stop();
+}
 
 bool PtyPair::start(int timeoutMs)
 {
     static int counter = 0;
-    m_dir = QDir::temp().filePath(QStringLiteral("navu-pty-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter));
+    m_dir = QDir::temp().filePath(
+        QStringLiteral("navu-pty-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter));
     QDir().mkpath(m_dir);
     m_first = m_dir + QStringLiteral("/a");
     m_second = m_dir + QStringLiteral("/b");
     m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_socat.start(QStringLiteral("socat"),
-                  {QStringLiteral("pty,raw,echo=0,link=%1").arg(m_first),
-                   QStringLiteral("pty,raw,echo=0,link=%1").arg(m_second)});
+    m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(m_first),
+                                            QStringLiteral("pty,raw,echo=0,link=%1").arg(m_second)});
     if (!m_socat.waitForStarted(timeoutMs))
         return false;
     return waitFor([this] { return QFileInfo::exists(m_first) && QFileInfo::exists(m_second); }, timeoutMs);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -19,6 +22,39 @@ quint16 freeUdpPort();
 // Runs the event loop until pred() is true or timeoutMs passes; true when pred() held.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 
+// Records a signal like QSignalSpy, but receives it queued in the thread that
+// made the spy: a signal emitted by a worker thread is appended there, never
+// while the test reads the list.
+class QueuedSpy : public QObject, public QList<QList<QVariant>> {
+public:
+    template <typename Sender, typename Owner, typename... Args>
+    QueuedSpy(const Sender *sender, void (Owner::*signal)(Args...))
+    {
+        QObject::connect(
+            sender, signal, this,
+            [this](Args... args) {
+                append(QList<QVariant>{QVariant::fromValue(std::decay_t<Args>(args))...});
+            },
+            Qt::QueuedConnection);
+    }
+    // Waits until one more signal has arrived.
+    bool wait(int timeoutMs = 8000);
+    // Waits until a signal whose first argument is `first` has arrived.
+    bool waitForFirst(const QVariant &first, int timeoutMs = 8000);
+    bool containsFirst(const QVariant &first) const;
+};
+
+// A child process that the kernel kills when the test process ends, however
+// it ends (a failed check, a sanitizer abort, a time-out kill).
+class ChildProcess : public QProcess {
+public:
+    using QProcess::QProcess;
+    ~ChildProcess() override;
+
+protected:
+    void setupChildProcess() override;
+};
+
 // A pair of connected pseudo-terminals made by socat; paths are valid while it runs.
 class PtyPair {
 public:
@@ -30,7 +66,7 @@ public:
     QString second() const { return m_second; }
 
 private:
-    QProcess m_socat;
+    ChildProcess m_socat;
     QString m_dir, m_first, m_second;
 };
 
