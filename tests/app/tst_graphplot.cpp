@@ -1,0 +1,317 @@
+// Painting of the trend graph, checked on the pixels of the grabbed widget.
+
+#include "app/GraphData.h"
+#include "app/GraphPlot.h"
+#include "framework/GlobalTexts.h"
+
+#include <QImage>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const QRgb Red = qRgb(255, 0, 0);
+// Tick positions are whole pixels from the first tick plus whole pixels per
+// step: up to two pixels from the exact place.
+const double PixelSlack = 2.01;
+
+// A plot of one red hairline pen over a white area with grey grid lines.
+struct Rig {
+    GraphData data;
+    GraphPlot plot{&data, nullptr};
+
+    explicit Rig(QSize size = QSize(400, 300))
+    {
+        data.capacity = 15000;
+        data.setMode(0);
+        data.plotBackground = Qt::white;
+        data.plotFrame = Qt::gray;
+        data.gridColour = Qt::gray;
+        data.addPen(0, QStringLiteral("a"), QPen(Qt::red, 1));
+        plot.resize(size);
+        plot.show();
+    }
+
+    void add(float x, float y)
+    {
+        data.appendY(0, y);
+        data.appendX(x);
+    }
+
+    QImage image()
+    {
+        plot.redraw();
+        return plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Widget pixel of a value, as the plot maps it.
+    int column(float x) const
+    {
+        return data.leftMargin + int((x - data.xMin) * (1.0f / data.xUnitsPerPixel));
+    }
+    int row(float y) const { return data.topMargin + int((data.yMax - y) * (1.0f / data.yUnitsPerPixel)); }
+
+    // Red pixels in the columns [from, to] of the plot area, any row.
+    int redIn(const QImage &img, int from, int to) const
+    {
+        int n = 0;
+        for (int x = from; x <= to; ++x) {
+            for (int y = data.topMargin; y < data.topMargin + data.plotHeight; ++y)
+                n += img.pixel(x, y) == Red;
+        }
+        return n;
+    }
+};
+} // namespace
+
+class TestGraphPlot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GlobalTexts::create(); }
+
+    // Missing samples leave gaps; nothing is drawn toward 0 or across the gap.
+    void gaps_data()
+    {
+        QTest::addColumn<QList<int>>("missing");
+        QTest::addColumn<QList<int>>("dots"); // samples drawn alone
+
+        QTest::newRow("one missing") << QList<int>{5} << QList<int>{};
+        QTest::newRow("a lone sample between two") << QList<int>{4, 6} << QList<int>{5};
+        QTest::newRow("missing at the start") << QList<int>{0, 1} << QList<int>{};
+    }
+
+    void gaps()
+    {
+        QFETCH(QList<int>, missing);
+        QFETCH(QList<int>, dots);
+
+        Rig rig;
+        for (int i = 0; i < 10; ++i)
+            rig.add(i * 1000.0f, missing.contains(i) ? NaN : 5.0f);
+        const QImage img = rig.image();
+        const int level = rig.row(5);
+        for (int i = 0; i < 9; ++i) {
+            const int from = rig.column(i * 1000.0f) + 1;
+            const int to = rig.column((i + 1) * 1000.0f) - 1;
+            const bool joined = !missing.contains(i) && !missing.contains(i + 1);
+            if (joined) {
+                for (int x = from; x <= to; ++x)
+                    QVERIFY2(img.pixel(x, level) == Red, qPrintable(QStringLiteral("column %1").arg(x)));
+            } else {
+                QVERIFY2(rig.redIn(img, from + 1, to - 1) == 0,
+                         qPrintable(QStringLiteral("red between samples %1 and %2").arg(i).arg(i + 1)));
+            }
+        }
+        for (int i : dots)
+            QCOMPARE(img.pixel(rig.column(i * 1000.0f), level), Red);
+        // Nothing right of the last sample.
+        QCOMPARE(rig.redIn(img, rig.column(9000) + 2, rig.data.leftMargin + rig.data.plotWidth - 1), 0);
+    }
+
+    // Samples of one pixel column make one vertical line from their minimum to their maximum.
+    void oneColumn()
+    {
+        Rig rig;
+        for (float y : {1.0f, 5.0f, 3.0f, 2.0f, 4.0f})
+            rig.add(1000.0f, y);
+        const QImage img = rig.image();
+        const int x = rig.column(1000.0f);
+        for (int y = rig.row(5); y <= rig.row(1); ++y)
+            QVERIFY2(img.pixel(x, y) == Red, qPrintable(QStringLiteral("row %1").arg(y)));
+        QCOMPARE(rig.redIn(img, rig.data.leftMargin, x - 1), 0);
+        QCOMPARE(rig.redIn(img, x + 1, rig.data.leftMargin + rig.data.plotWidth - 1), 0);
+    }
+
+    // Thousands of samples in a few hundred columns still follow the extremes.
+    void denseSamples()
+    {
+        Rig rig;
+        for (int i = 0; i < 5000; ++i)
+            rig.add(i * 10.0f, (i % 50) < 25 ? 0.0f : 10.0f);
+        const QImage img = rig.image();
+        QVERIFY2(rig.plot.curveLineCount() <= 3 * rig.data.plotWidth,
+                 qPrintable(QString::number(rig.plot.curveLineCount())));
+        // Every square wave period reaches both levels.
+        const int top = rig.row(10);
+        const int bottom = rig.row(0);
+        int tops = 0;
+        int bottoms = 0;
+        for (int x = rig.column(0); x < rig.column(49990); ++x) {
+            tops += img.pixel(x, top) == Red;
+            bottoms += img.pixel(x, bottom) == Red;
+        }
+        QVERIFY(tops > rig.data.plotWidth / 4);
+        QVERIFY(bottoms > rig.data.plotWidth / 4);
+    }
+
+    // The grid lies on multiples of the steps, wherever the ranges start.
+    void gridOnSteps_data()
+    {
+        QTest::addColumn<float>("firstTime");
+        QTest::addColumn<float>("firstValue");
+        QTest::addColumn<int>("scaleMode");
+
+        QTest::newRow("from zero") << 0.0f << 0.0f << 0;
+        QTest::newRow("after the buffer wrapped") << 12345.0f << 3.3f << 0;
+        QTest::newRow("negative values") << 0.0f << -12.7f << 0;
+        QTest::newRow("time window") << 12345.0f << -12.7f << 1;
+    }
+
+    void gridOnSteps()
+    {
+        QFETCH(float, firstTime);
+        QFETCH(float, firstValue);
+        QFETCH(int, scaleMode);
+
+        Rig rig;
+        rig.data.scaleMode = scaleMode;
+        for (int i = 0; i < 10; ++i)
+            rig.add(firstTime + i * 1000.0f, firstValue + i);
+        const QImage img = rig.image();
+        const GraphData &d = rig.data;
+        const QRgb grid = QColor(Qt::gray).rgb();
+
+        // Vertical lines, on a row above the curve.
+        int lines = 0;
+        const int y = d.topMargin + 2;
+        for (int x = d.leftMargin + 1; x < d.leftMargin + d.plotWidth - 1; ++x) {
+            if (img.pixel(x, y) != grid)
+                continue;
+            ++lines;
+            const double v = d.xMin + double(x - d.leftMargin) * d.xUnitsPerPixel;
+            const double off = std::remainder(v, double(d.xStep));
+            QVERIFY2(std::fabs(off) <= PixelSlack * d.xUnitsPerPixel,
+                     qPrintable(QStringLiteral("line at %1 (%2), step %3").arg(x).arg(v).arg(d.xStep)));
+        }
+        QVERIFY(lines >= 2);
+
+        // Horizontal lines, on a column right of the curve, and their labels.
+        lines = 0;
+        const int x = d.leftMargin + d.plotWidth - 3;
+        for (int r = d.topMargin + 1; r < d.topMargin + d.plotHeight - 1; ++r) {
+            if (img.pixel(x, r) != grid)
+                continue;
+            ++lines;
+            const double v = d.yMax - double(r - d.topMargin) * d.yUnitsPerPixel;
+            QVERIFY2(std::fabs(std::remainder(v, double(d.yStep))) <= PixelSlack * d.yUnitsPerPixel,
+                     qPrintable(QStringLiteral("line at %1 (%2), step %3").arg(r).arg(v).arg(d.yStep)));
+        }
+        const QVector<GraphPlot::Label> labels = rig.plot.valueLabels();
+        QCOMPARE(lines, labels.size());
+        for (const GraphPlot::Label &label : labels) {
+            bool ok = false;
+            const double v = GlobalTexts::instance()->locale()->toDouble(label.text, &ok);
+            QVERIFY2(ok, qPrintable(label.text));
+            QVERIFY2(std::fabs(std::remainder(v, double(d.yStep))) < 1e-6 * qMax(1.0, std::fabs(v)),
+                     qPrintable(label.text));
+            const double at = d.yMax - label.position * d.yUnitsPerPixel;
+            QVERIFY2(std::fabs(at - v) <= PixelSlack * d.yUnitsPerPixel, qPrintable(label.text));
+        }
+    }
+
+    // The left margin fits the longest value label; no more than 29 labels.
+    void labelsAndMargin_data()
+    {
+        QTest::addColumn<int>("divisions");
+        QTest::addColumn<float>("scale");
+        QTest::addColumn<int>("labelCount");
+        QTest::addColumn<int>("longest");
+
+        // -2.34 .. 10.54 by 1: "-2" .. "10"
+        QTest::newRow("ramp") << 10 << 1.0f << 13 << 2;
+        // -23.4 .. 105.4 by 10: "-20" and "100"
+        QTest::newRow("tens") << 10 << 10.0f << 13 << 3;
+        QTest::newRow("cut at 29") << 200 << 1.0f << 29 << 4;
+    }
+
+    void labelsAndMargin()
+    {
+        QFETCH(int, divisions);
+        QFETCH(float, scale);
+        QFETCH(int, labelCount);
+        QFETCH(int, longest);
+
+        Rig rig(QSize(400, 700));
+        rig.data.yDivisions = divisions;
+        for (int i = 0; i < 10; ++i)
+            rig.add(i * 1000.0f, i * scale);
+        rig.image();
+        const QVector<GraphPlot::Label> labels = rig.plot.valueLabels();
+        QCOMPARE(labels.size(), labelCount);
+        int length = 0;
+        for (const GraphPlot::Label &l : labels)
+            length = qMax(length, l.text.size());
+        QCOMPARE(length, longest);
+        QCOMPARE(rig.data.yLabelLength, longest);
+        const int digit = QFontMetrics(rig.plot.QWidget::font()).horizontalAdvance(QLatin1Char('0'));
+        QCOMPARE(rig.data.leftMargin, longest * digit + 10);
+        QCOMPARE(rig.plot.plotArea().left(), rig.data.leftMargin);
+        QCOMPARE(rig.data.plotWidth, 400 - rig.data.leftMargin - rig.data.rightMargin);
+    }
+
+    void drag_data()
+    {
+        QTest::addColumn<int>("distance"); // mouse moved left by this many pixels
+        QTest::addColumn<bool>("pans");
+
+        QTest::newRow("10 pixels") << 10 << false;
+        QTest::newRow("11 pixels") << 11 << true;
+        QTest::newRow("11 pixels right") << -11 << true;
+        QTest::newRow("100 pixels") << 100 << true;
+    }
+
+    void drag()
+    {
+        QFETCH(int, distance);
+        QFETCH(bool, pans);
+
+        Rig rig;
+        for (int i = 0; i < 10; ++i)
+            rig.add(i * 1000.0f, i);
+        rig.image();
+        const float xMin = rig.data.xMin;
+        const float span = rig.data.xSpan;
+        const QPoint start(200, 150);
+        QTest::mousePress(&rig.plot, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, start - QPoint(distance, 0), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&rig.plot, &move);
+        QTest::mouseRelease(&rig.plot, Qt::LeftButton, {}, start - QPoint(distance, 0));
+        QCOMPARE(rig.data.manualRange, pans);
+        const float expected = pans ? xMin + float(distance) / float(rig.data.plotWidth) * span : xMin;
+        QVERIFY2(std::fabs(rig.data.xMin - expected) < 1e-3f * span,
+                 qPrintable(QStringLiteral("%1 %2").arg(rig.data.xMin).arg(expected)));
+    }
+
+    // Before the first resize nothing is drawn; a plot smaller than its margins draws no curve.
+    void sizes()
+    {
+        GraphData data;
+        data.setMode(0);
+        data.addPen(0, QStringLiteral("a"), QPen(Qt::red));
+        data.appendY(0, 1);
+        data.appendX(0);
+        GraphPlot hidden(&data, nullptr);
+        hidden.redraw();
+        QVERIFY(data.outOfRange);
+
+        Rig rig(QSize(30, 30));
+        rig.add(0, 1);
+        rig.add(1000, 2);
+        rig.image();
+        QVERIFY(rig.data.plotHeight <= 0);
+        QCOMPARE(rig.plot.curveLineCount(), 0);
+        rig.plot.resize(400, 300);
+        QTRY_VERIFY(rig.data.plotHeight > 0);
+        const QImage img = rig.image();
+        QVERIFY(rig.plot.curveLineCount() > 0);
+        QCOMPARE(img.pixel(rig.column(0), rig.row(1)), Red);
+        QVERIFY(!rig.data.outOfRange);
+    }
+};
+
+QTEST_MAIN(TestGraphPlot)
+#include "tst_graphplot.moc"
