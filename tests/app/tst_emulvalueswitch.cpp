@@ -1,0 +1,358 @@
+// The reproduced-value switch: its point lists, the pendulum of next(), the
+// settings kept per range, automatic stepping and the "STEPS" group of "conf.ini".
+
+#include "app/EmulValueSwitch.h"
+#include "device/DeviceNavu.h"
+#include "device/ModelControl.h"
+#include "device/SettingsChPrime.h"
+#include "framework/ConfiguratorBackendDirect.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HParameter.h"
+#include "framework/Timing.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTime>
+#include <QtTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(QList<double>)
+
+namespace {
+
+// A switch whose sent values become the reproduced value, as the page does.
+struct SwitchRig {
+    SwitchRig() : prime(new SettingsChPrime), sw(new EmulValueSwitch(prime, prime))
+    {
+        QObject::connect(sw, &EmulValueSwitch::signalSendValue, prime, [this](double v) {
+            sent.append(v);
+            prime->prValueEmul->setValue(v);
+        });
+    }
+    ~SwitchRig() { delete prime; }
+
+    void fixedSteps(const QList<double> &values)
+    {
+        sw->mode->setValue(1);
+        sw->pointCount->setValue(uchar(values.size()));
+        for (int i = 0; i < values.size(); ++i)
+            sw->pointValues.at(i)->setValue(values.at(i));
+        sw->rebuildPoints();
+    }
+
+    SettingsChPrime *prime;
+    EmulValueSwitch *sw;
+    QList<double> sent;
+};
+
+QString writeSteps(EmulValueSwitch *sw, const QString &path)
+{
+    ConfiguratorBackendDirect store;
+    store.open(true, path);
+    store.beginGroup(QStringLiteral("STEPS"));
+    sw->exchangeSettings(&store);
+    store.endGroup();
+    store.close();
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+void readSteps(EmulValueSwitch *sw, const QString &path)
+{
+    ConfiguratorBackendDirect store;
+    store.open(false, path);
+    store.beginGroup(QStringLiteral("STEPS"));
+    sw->exchangeSettings(&store);
+    store.endGroup();
+    store.close();
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+} // namespace
+
+class TestEmulValueSwitch : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        GlobalTexts::create();
+        DeviceNavu::create();
+    }
+
+    void points_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::addColumn<int>("countAfter");
+        const QList<double> tenths{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        QList<double> down;
+        for (int i = 0; i <= 10; ++i)
+            down << 10 - i;
+        QTest::newRow("eleven steps") << 0 << 0.0 << 10.0 << 2 << tenths << 2;
+        QTest::newRow("descending") << 0 << 10.0 << 0.0 << 2 << down << 2;
+        QTest::newRow("equal limits") << 0 << 3.0 << 3.0 << 2 << QList<double>{} << 2;
+        QTest::newRow("fixed three") << 1 << 0.0 << 1.0 << 3 << QList<double>{4, 12, 20} << 3;
+        QTest::newRow("count 0 is one") << 1 << 0.0 << 1.0 << 0 << QList<double>{4} << 1;
+        QTest::newRow("count above ten")
+            << 1 << 0.0 << 1.0 << 12 << QList<double>{4, 12, 20, 5, 6, 7, 8, 9, 10, 11} << 10;
+        QTest::newRow("unknown mode") << 2 << 0.0 << 10.0 << 3 << QList<double>{} << 3;
+    }
+    void points()
+    {
+        QFETCH(int, mode);
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(int, count);
+        QFETCH(QList<double>, expected);
+        QFETCH(int, countAfter);
+        SwitchRig rig;
+        rig.sw->setLimits(-100, 100);
+        const QList<double> values{4, 12, 20, 5, 6, 7, 8, 9, 10, 11};
+        for (int i = 0; i < values.size(); ++i)
+            rig.sw->pointValues.at(i)->setValue(values.at(i));
+        rig.sw->mode->setValue(uchar(mode));
+        rig.sw->minValue->setValue(lo);
+        rig.sw->maxValue->setValue(hi);
+        rig.sw->pointCount->setValue(uchar(count));
+        rig.sw->rebuildPoints();
+        const QList<double> got = rig.sw->points();
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i)
+            QVERIFY2(std::fabs(got.at(i) - expected.at(i)) < 1e-12, qPrintable(QString::number(i)));
+        QCOMPARE(int(rig.sw->pointCount->value()), countAfter);
+    }
+
+    // The value runs up and down the list from the point nearest to the present value.
+    void pendulum_data()
+    {
+        QTest::addColumn<QList<double>>("points");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("from the first")
+            << QList<double>{4, 12, 20} << 4.0 << QList<double>{12, 20, 12, 4, 12, 20};
+        QTest::newRow("from the last") << QList<double>{4, 12, 20} << 20.0 << QList<double>{12, 4, 12, 20};
+        QTest::newRow("tie takes the lower") << QList<double>{4, 12, 20} << 8.0 << QList<double>{12, 20};
+        QTest::newRow("nearer point") << QList<double>{4, 12, 20} << 10.0 << QList<double>{20, 12};
+        QTest::newRow("two points") << QList<double>{1, 2} << 1.0 << QList<double>{2, 1, 2, 1};
+        QTest::newRow("one point keeps the value") << QList<double>{5} << 5.0 << QList<double>{5, 5};
+    }
+    void pendulum()
+    {
+        QFETCH(QList<double>, points);
+        QFETCH(double, start);
+        QFETCH(QList<double>, expected);
+        SwitchRig rig;
+        rig.sw->setLimits(-100, 100);
+        rig.fixedSteps(points);
+        rig.prime->prValueEmul->setRange(-100, 100);
+        rig.prime->prValueEmul->setValue(start);
+        for (int i = 0; i < expected.size(); ++i)
+            rig.sw->next();
+        QCOMPARE(rig.sent, expected);
+    }
+
+    // Without points (equal limits) next() sends the present value again.
+    void nextWithoutPoints()
+    {
+        SwitchRig rig;
+        rig.sw->setLimits(-100, 100);
+        rig.sw->minValue->setValue(7);
+        rig.sw->maxValue->setValue(7);
+        rig.sw->rebuildPoints();
+        rig.prime->prValueEmul->setValue(3.5);
+        rig.sw->next();
+        QCOMPARE(rig.sent, QList<double>{3.5});
+    }
+
+    void equalLimitsWiden()
+    {
+        SwitchRig rig;
+        rig.sw->setLimits(5, 5);
+        QCOMPARE(rig.sw->minValue->minimum(), -10000.0);
+        QCOMPARE(rig.sw->pointValues.last()->maximum(), 10000.0);
+    }
+
+    // Each range keeps its own settings; mode and period return to their defaults.
+    void presetsPerRange()
+    {
+        SwitchRig rig;
+        rig.sw->setLimits(0, 20);
+        rig.fixedSteps({4, 12, 20});
+        rig.sw->minValue->setValue(4);
+        rig.sw->maxValue->setValue(18);
+        rig.sw->period->setValue(QTime(0, 0, 30));
+
+        rig.sw->setLimits(-10, 10);
+        QCOMPARE(int(rig.sw->mode->value()), 0);
+        QCOMPARE(rig.sw->period->value(), QTime(0, 0, 5));
+        QCOMPARE(rig.sw->minValue->value(), 0.0);
+        QCOMPARE(rig.sw->maxValue->value(), 1.0);
+        QCOMPARE(int(rig.sw->pointCount->value()), 2);
+        rig.sw->maxValue->setValue(-3);
+
+        rig.sw->setLimits(0, 20);
+        QCOMPARE(rig.sw->minValue->value(), 4.0);
+        QCOMPARE(rig.sw->maxValue->value(), 18.0);
+        QCOMPARE(int(rig.sw->pointCount->value()), 3);
+        QCOMPARE(rig.sw->pointValues.at(1)->value(), 12.0);
+        QCOMPARE(rig.sw->period->value(), QTime(0, 0, 5));
+
+        rig.sw->setLimits(-10, 10);
+        QCOMPARE(rig.sw->maxValue->value(), -3.0);
+        // The same range again stores nothing new.
+        const int presets = rig.sw->presets().size();
+        rig.sw->setLimits(-10, 10);
+        QCOMPARE(rig.sw->presets().size(), presets);
+    }
+
+    // A new range from the main channel switches automatic stepping off.
+    void intervalChangeFromOwner()
+    {
+        GlobalTexts *t = GlobalTexts::instance();
+        Q_UNUSED(t);
+        ModelControl::create(DeviceNavu::instance());
+        SettingsChPrime *prime = ModelControl::instance()->chPrime();
+        EmulValueSwitch *sw = EmulValueSwitch::install(prime);
+        QVERIFY(sw);
+        QCOMPARE(EmulValueSwitch::install(prime), sw);
+        QCOMPARE(EmulValueSwitch::of(prime), sw);
+        sw->setAutoSwitch(true);
+        QVERIFY(sw->isAuto());
+        // Reproduction of 4-20 mA current: signal 6 of the reproduction list.
+        prime->prActive->setValue(1);
+        prime->prMode->setValue(1);
+        prime->prSignal->setValue(6);
+        prime->updateInterval();
+        QVERIFY(!sw->isAuto());
+        QCOMPARE(sw->minValue->minimum(), prime->prValueEmul->minimum());
+        QCOMPARE(sw->minValue->maximum(), prime->prValueEmul->maximum());
+    }
+
+    void autoStepping()
+    {
+        Timing::setScale(0.05);
+        SwitchRig rig;
+        rig.sw->setLimits(-100, 100);
+        rig.fixedSteps({1, 2, 3});
+        rig.sw->period->setValue(QTime(0, 0, 1));
+        QSignalSpy state(rig.sw, &EmulValueSwitch::signalAutoSwitchStateChange);
+        rig.sw->setAutoSwitch(true);
+        rig.sw->setAutoSwitch(true);
+        QCOMPARE(state.count(), 1);
+        QVERIFY(rig.sw->remainingMsecs() > 0);
+        QVERIFY(rig.sw->remainingMsecs() <= 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sent.size() >= 3, 10000);
+        QCOMPARE(rig.sent.mid(0, 3), (QList<double>{1, 2, 3}));
+        rig.sw->setAutoSwitch(false);
+        QCOMPARE(state.count(), 2);
+        const int sent = rig.sent.size();
+        QTest::qWait(300);
+        QCOMPARE(rig.sent.size(), sent);
+        Timing::setScale(1);
+    }
+
+    // The text stored per range, as a second reader sees the file.
+    void savedText()
+    {
+        SwitchRig rig;
+        rig.sw->setLimits(0, 20);
+        rig.fixedSteps({4, 12, 20});
+        rig.sw->minValue->setValue(4);
+        rig.sw->maxValue->setValue(20);
+        rig.sw->setLimits(-5, 5); // stores the range 0 ... 20
+        rig.sw->mode->setValue(1);
+        rig.sw->period->setValue(QTime(0, 1, 2));
+        const QString path = m_dir.filePath(QStringLiteral("saved.ini"));
+        const QString text = writeSteps(rig.sw, path);
+        QVERIFY2(text.contains(QStringLiteral("[STEPS]")), qPrintable(text));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("A\\2\\buff=0;20;4;20;3;4;12;20;0;0;0;0;0;0;0;")) ||
+                     lines.contains(QStringLiteral("A\\1\\buff=0;20;4;20;3;4;12;20;0;0;0;0;0;0;0;")),
+                 qPrintable(text));
+        QVERIFY2(lines.contains(QStringLiteral("C=2")), qPrintable(text));
+
+        SwitchRig other;
+        readSteps(other.sw, path);
+        QCOMPARE(int(other.sw->mode->value()), 1);
+        QCOMPARE(other.sw->period->value(), QTime(0, 1, 2));
+        QCOMPARE(other.sw->presets().size(), 2);
+        other.sw->setLimits(0, 20);
+        QCOMPARE(other.sw->minValue->value(), 4.0);
+        QCOMPARE(int(other.sw->pointCount->value()), 3);
+        QCOMPARE(other.sw->pointValues.at(2)->value(), 20.0);
+    }
+
+    void readDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("presets");
+        QTest::addColumn<QList<double>>("first"); // rangeMin, rangeMax, min, max, count, value 1
+        QTest::newRow("no group") << QByteArray("[VIEW]\ntxtGeometry=00\n") << 0 << QList<double>{};
+        QTest::newRow("count above 99")
+            << QByteArray("[STEPS]\nC=150\n") << 99 << QList<double>{0, 0, 0, 0, 0, 0};
+        QTest::newRow("negative count") << QByteArray("[STEPS]\nC=-3\n") << 0 << QList<double>{};
+        QTest::newRow("damaged fields")
+            << QByteArray("[STEPS]\nC=1\nA\\1\\buff=1;x;;4;7.5;6\n") << 1 << QList<double>{1, 0, 0, 4, 0, 6};
+        QTest::newRow("missing text") << QByteArray("[STEPS]\nC=1\n") << 1 << QList<double>{0, 0, 0, 0, 0, 0};
+    }
+    void readDamaged()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, presets);
+        QFETCH(QList<double>, first);
+        const QString path = m_dir.filePath(QStringLiteral("damaged.ini"));
+        writeFile(path, file);
+        SwitchRig rig;
+        rig.sw->mode->setValue(1);
+        rig.sw->period->setValue(QTime(1, 0, 0));
+        readSteps(rig.sw, path);
+        QCOMPARE(int(rig.sw->mode->value()), 0);
+        QCOMPARE(rig.sw->period->value(), QTime(0, 0, 5));
+        QCOMPARE(rig.sw->presets().size(), presets);
+        if (!first.isEmpty()) {
+            const EmulValueSwitch::StepPreset *p = rig.sw->presets().first();
+            QCOMPARE(p->rangeMin, first.at(0));
+            QCOMPARE(p->rangeMax, first.at(1));
+            QCOMPARE(p->minValue, first.at(2));
+            QCOMPARE(p->maxValue, first.at(3));
+            QCOMPARE(double(p->pointCount), first.at(4));
+            QCOMPARE(p->values[0], first.at(5));
+        }
+    }
+
+    // Settings read while their range is the present one are shown at once and
+    // survive the next range change.
+    void presentRangeSurvivesLoad()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("present.ini"));
+        writeFile(path, "[STEPS]\nC=1\nA\\1\\buff=0;10;2;8;4;1;2;3;4;0;0;0;0;0;0;\n");
+        SwitchRig rig; // a new switch has the range 0 ... 10
+        readSteps(rig.sw, path);
+        QCOMPARE(rig.sw->minValue->value(), 2.0);
+        QCOMPARE(rig.sw->maxValue->value(), 8.0);
+        QCOMPARE(int(rig.sw->pointCount->value()), 4);
+        rig.sw->setLimits(-20, 20);
+        rig.sw->setLimits(0, 10);
+        QCOMPARE(rig.sw->minValue->value(), 2.0);
+        QCOMPARE(rig.sw->pointValues.at(3)->value(), 4.0);
+    }
+};
+
+QTEST_MAIN(TestEmulValueSwitch)
+#include "tst_emulvalueswitch.moc"

@@ -1,0 +1,380 @@
+// The output value selector: digits and their buttons, the editor (a text that
+// is no number never becomes a value), the mode buttons and the step settings.
+
+#include "app/EmulValueSwitch.h"
+#include "app/OutputValueSelector.h"
+#include "app/OutputValueSelectorPrivate.h"
+#include "device/DeviceNavu.h"
+#include "device/ModelControl.h"
+#include "device/SettingsChPrime.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HParameter.h"
+#include "framework/PrField.h"
+#include "framework/Timing.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString dp()
+{
+    return QString(GlobalTexts::instance()->locale()->decimalPoint());
+}
+
+} // namespace
+
+class TestOutputValueSelector : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<OutputValueSelector> m_w;
+
+    OutputValueSelectorPrivate *d() const { return m_w->privateObject(); }
+    EmulValueSwitch *sw() const { return m_w->valueSwitch(); }
+    SettingsChPrime *prime() const { return ModelControl::instance()->chPrime(); }
+
+    // A shown, active selector over -10 ... 100 with two decimals.
+    void make(double min = -10, double max = 100, int decimals = 2, int width = 900)
+    {
+        m_w.reset(new OutputValueSelector);
+        m_w->setUnits(QStringLiteral("мА"));
+        m_w->setRange(min, max, uchar(decimals));
+        m_w->setValue(5);
+        m_w->setHeaderHeight(24);
+        m_w->resize(width, m_w->height());
+        m_w->setActive(true);
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    }
+
+    QRect plusOf(int exponent) const
+    {
+        for (const DigitButtonPair &p : d()->digitButtonList()) {
+            if (p.plusExponent == exponent)
+                return p.plusRect;
+        }
+        return QRect();
+    }
+    QRect minusOf(int exponent) const
+    {
+        for (const DigitButtonPair &p : d()->digitButtonList()) {
+            if (p.minusExponent == exponent)
+                return p.minusRect;
+        }
+        return QRect();
+    }
+    void click(const QRect &r)
+    {
+        QVERIFY(!r.isNull());
+        QTest::mouseClick(m_w.get(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        GlobalTexts::create();
+        DeviceNavu::create();
+        ModelControl::create(DeviceNavu::instance());
+    }
+    void cleanup()
+    {
+        if (sw())
+            sw()->setAutoSwitch(false);
+        m_w.reset();
+        Timing::setScale(1);
+    }
+
+    void rangeTemplate_data()
+    {
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("sizeTemplate");
+        QTest::newRow("-10..100") << -10.0 << 100.0 << 2 << 3 << QStringLiteral(" -000.00 мА");
+        QTest::newRow("within one") << -0.5 << 0.9 << 3 << 0 << QStringLiteral(" -.000 мА");
+        QTest::newRow("zero limits") << 0.0 << 0.0 << 0 << 0 << QStringLiteral("  мА");
+        QTest::newRow("0..20") << 0.0 << 20.0 << 1 << 2 << QStringLiteral(" 00.0 мА");
+        QTest::newRow("0..9999") << 0.0 << 9999.0 << 0 << 4 << QStringLiteral(" 0000 мА");
+    }
+    void rangeTemplate()
+    {
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(int, decimals);
+        QFETCH(int, digits);
+        QFETCH(QString, sizeTemplate);
+        make(min, max, decimals);
+        QCOMPARE(int(d()->integerDigits), digits);
+        QCOMPARE(d()->sizeTemplate(), sizeTemplate.replace(QLatin1Char('.'), dp()));
+    }
+
+    // Shown text and the digit pairs: one per digit, exponents from the units digit down.
+    void digits_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("exponents");
+        QTest::newRow("5") << 5.0 << QStringLiteral("5.00") << QList<int>{0, -1, -2};
+        QTest::newRow("-7.25") << -7.25 << QStringLiteral("-7.25") << QList<int>{0, -1, -2};
+        QTest::newRow("42.005 rounds up") << 42.005 << QStringLiteral("42.01") << QList<int>{1, 0, -1, -2};
+        QTest::newRow("above the maximum")
+            << 250.0 << QStringLiteral("100.00") << QList<int>{2, 1, 0, -1, -2};
+        QTest::newRow("NaN is 0") << std::nan("") << QStringLiteral("0.00") << QList<int>{0, -1, -2};
+    }
+    void digits()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, exponents);
+        make();
+        QSignalSpy changed(m_w.get(), &OutputValueSelector::valueChanged);
+        m_w->setValue(value);
+        QCOMPARE(d()->valueText, text.replace(QLatin1Char('.'), dp()));
+        QList<int> got;
+        for (const DigitButtonPair &p : d()->digitButtonList()) {
+            got << p.plusExponent;
+            QCOMPARE(p.minusExponent, p.plusExponent);
+            QVERIFY(p.plusRect.bottom() < p.minusRect.top());
+        }
+        QCOMPARE(got, exponents);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // "+" of the units digit: one step at once, then repeats while held, up to the maximum.
+    void holdPlus()
+    {
+        Timing::setScale(0.05);
+        make(0, 8, 2);
+        QSignalSpy changed(m_w.get(), &OutputValueSelector::valueChanged);
+        const QPoint at = plusOf(0).center();
+        QVERIFY(!at.isNull());
+        QTest::mousePress(m_w.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(m_w->value(), 6.0);
+        QCOMPARE(changed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->value(), 8.0, 5000);
+        QTest::qWait(100);
+        QCOMPARE(changed.count(), 3);
+        QTest::mouseRelease(m_w.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(!d()->reclickTimer.isActive());
+        click(minusOf(-1));
+        QCOMPARE(m_w->value(), 7.9);
+        QCOMPARE(changed.count(), 4);
+    }
+
+    void editor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<int>("emitted");
+        QTest::newRow("number") << QStringLiteral("42.5") << int(Qt::Key_Return) << 42.5 << 1;
+        QTest::newRow("comma") << QStringLiteral("1,25") << int(Qt::Key_Enter) << 1.25 << 1;
+        QTest::newRow("above the maximum") << QStringLiteral("150") << int(Qt::Key_Return) << 100.0 << 1;
+        QTest::newRow("below the minimum") << QStringLiteral("-20") << int(Qt::Key_Return) << -10.0 << 1;
+        QTest::newRow("same value") << QStringLiteral("5") << int(Qt::Key_Return) << 5.0 << 0;
+        QTest::newRow("escape") << QStringLiteral("42") << int(Qt::Key_Escape) << 5.0 << 0;
+        QTest::newRow("empty is refused") << QString() << int(Qt::Key_Return) << 5.0 << 0;
+        QTest::newRow("minus alone is refused") << QStringLiteral("-") << int(Qt::Key_Return) << 5.0 << 0;
+        QTest::newRow("letters are refused") << QStringLiteral("abc") << int(Qt::Key_Return) << 5.0 << 0;
+        QTest::newRow("point alone is refused") << QStringLiteral(".") << int(Qt::Key_Return) << 5.0 << 0;
+    }
+    void editor()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, key);
+        QFETCH(double, expected);
+        QFETCH(int, emitted);
+        make();
+        QSignalSpy changed(m_w.get(), &OutputValueSelector::valueChanged);
+        QTest::mouseClick(m_w.get(), Qt::LeftButton, Qt::NoModifier, d()->valueRect.center());
+        QLineEdit *editor = m_w->editor();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("5") + dp() + QStringLiteral("00"));
+        QCOMPARE(editor->selectedText(), editor->text());
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key(key));
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(m_w->value(), expected);
+        QCOMPARE(changed.count(), emitted);
+        // The shown text follows the value kept.
+        QCOMPARE(d()->valueText, QString::number(expected, 'f', 2).replace(QLatin1Char('.'), dp()));
+    }
+
+    // Typing letters is stopped by the validator; focus loss applies what was typed.
+    void editorTypingAndFocus()
+    {
+        make();
+        QSignalSpy changed(m_w.get(), &OutputValueSelector::valueChanged);
+        m_w->onOpenEdit();
+        QLineEdit *editor = m_w->editor();
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("x7y"));
+        QCOMPARE(editor->text(), QStringLiteral("7"));
+        QLineEdit other;
+        other.show();
+        other.activateWindow();
+        other.setFocus();
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(m_w->value(), 7.0);
+        QCOMPARE(changed.count(), 1);
+        m_w->onOpenEdit();
+        m_w->resize(m_w->width() - 10, m_w->height());
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void externalValues()
+    {
+        make();
+        QSignalSpy changed(m_w.get(), &OutputValueSelector::valueChanged);
+        m_w->onExtValueApply(12);
+        m_w->onExtValueApply(12);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_w->value(), 12.0);
+    }
+
+    // The mode buttons sit right, one pixel apart, above the lowest minus button.
+    void modeButtons()
+    {
+        make();
+        const auto settings = d()->modeButton(OutputValueSelectorPrivate::ButtonSettings).rect;
+        const auto next = d()->modeButton(OutputValueSelectorPrivate::ButtonNext).rect;
+        const auto autoRect = d()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect;
+        QVERIFY(!settings.isNull() && !next.isNull() && !autoRect.isNull());
+        QCOMPARE(autoRect.right(), d()->buttonsRect.right() - 2);
+        QCOMPARE(next.right() + 2, autoRect.left());
+        QCOMPARE(settings.right() + 2, next.left());
+        QVERIFY(d()->modeButton(OutputValueSelectorPrivate::ButtonCounter).rect.isNull());
+        const QRect lastMinus = d()->digitButtonList().last().minusRect;
+        QCOMPARE(autoRect.bottom(), lastMinus.bottom() - 1);
+
+        // "Далее" steps the switch; the value comes back as a change.
+        sw()->setLimits(-10, 100);
+        sw()->mode->setValue(1);
+        sw()->pointCount->setValue(3);
+        sw()->pointValues.at(0)->setValue(4);
+        sw()->pointValues.at(1)->setValue(12);
+        sw()->pointValues.at(2)->setValue(20);
+        sw()->rebuildPoints();
+        prime()->prValueEmul->setRange(-10, 100);
+        prime()->prValueEmul->setValue(4);
+        QSignalSpy changed(m_w.get(), &OutputValueSelector::valueChanged);
+        click(next);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_w->value(), 12.0);
+
+        click(autoRect);
+        QVERIFY(sw()->isAuto());
+        QVERIFY(d()->displayTimer.isActive());
+        click(autoRect);
+        QVERIFY(!sw()->isAuto());
+        QVERIFY(!d()->displayTimer.isActive());
+
+        click(settings);
+        QVERIFY(m_w->stepSettings()->isVisible());
+        QVERIFY(m_w->stepSettings()->isFloating());
+        QVERIFY(d()->settingsShown);
+        m_w->stepSettings()->close();
+        QVERIFY(!d()->settingsShown);
+    }
+
+    // Too narrow for the mode buttons: none shown, automatic stepping off.
+    void narrowWidget()
+    {
+        make();
+        sw()->setAutoSwitch(true);
+        const int required =
+            d()->digitButtonList().last().plusRect.right() + 10 + 3 * d()->buttonWidth[0] + 3;
+        m_w->resize(required + 5, m_w->height());
+        QVERIFY(!d()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.isNull());
+        QVERIFY(sw()->isAuto());
+        m_w->resize(required - 5, m_w->height());
+        QVERIFY(d()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.isNull());
+        QVERIFY(d()->modeButton(OutputValueSelectorPrivate::ButtonNext).rect.isNull());
+        QVERIFY(!sw()->isAuto());
+    }
+
+    void enabledState_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("active") << true << false << true;
+        QTest::newRow("active, locked") << true << true << false;
+        QTest::newRow("inactive") << false << false << false;
+    }
+    void enabledState()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, locked);
+        QFETCH(bool, enabled);
+        make();
+        sw()->setAutoSwitch(true);
+        m_w->setActive(active);
+        m_w->setLocked(locked);
+        QCOMPARE(m_w->isEnabled(), enabled);
+        QCOMPARE(sw()->isAuto(), enabled);
+        // A disabled selector ignores presses.
+        QSignalSpy changed(m_w.get(), &OutputValueSelector::valueChanged);
+        QTest::mouseClick(m_w.get(), Qt::LeftButton, Qt::NoModifier, plusOf(0).center());
+        QCOMPARE(changed.count(), enabled ? 1 : 0);
+    }
+
+    void counterMode()
+    {
+        make();
+        m_w->setCounterMode(true);
+        const QRect counter = d()->modeButton(OutputValueSelectorPrivate::ButtonCounter).rect;
+        QVERIFY(!counter.isNull());
+        QCOMPARE(counter.right(), d()->buttonsRect.right() - 2);
+        QVERIFY(d()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.isNull());
+        const bool before = prime()->counterState();
+        click(counter);
+        QCOMPARE(prime()->counterState(), !before);
+        m_w->setCounterMode(false);
+        QVERIFY(d()->modeButton(OutputValueSelectorPrivate::ButtonCounter).rect.isNull());
+        QVERIFY(!d()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.isNull());
+    }
+
+    // Rows of the step settings window by switch mode and point count.
+    void stepSettingsRows_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("limits");
+        QTest::addColumn<int>("values");
+        QTest::newRow("10 % steps") << 0 << 3 << true << 0;
+        QTest::newRow("three fixed") << 1 << 3 << false << 3;
+        QTest::newRow("ten fixed") << 1 << 10 << false << 10;
+    }
+    void stepSettingsRows()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, count);
+        QFETCH(bool, limits);
+        QFETCH(int, values);
+        make();
+        sw()->mode->setValue(uchar(mode));
+        sw()->pointCount->setValue(uchar(count));
+        m_w->setStepSettingsVisible(true);
+        OutputValueSelectorStepSettings *s = m_w->stepSettings();
+        QVERIFY(s->modeField()->isVisible());
+        QVERIFY(s->timeField()->isVisible());
+        QCOMPARE(s->minField()->isVisible(), limits);
+        QCOMPARE(s->maxField()->isVisible(), limits);
+        QCOMPARE(s->countField()->isVisible(), !limits);
+        int shown = 0;
+        for (PrField *f : s->valueFields())
+            shown += f->isVisible() ? 1 : 0;
+        QCOMPARE(shown, values);
+        m_w->setStepSettingsVisible(false);
+    }
+};
+
+QTEST_MAIN(TestOutputValueSelector)
+#include "tst_outputvalueselector.moc"
