@@ -313,7 +313,10 @@ QString ConfiguratorBackendDirect::variantToString(const QVariant &value)
     } else {
         text = value.toString();
     }
-    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+    // Line ends would break the line, white space at the end would be trimmed
+    // off on reading: both take the escape form.
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+        (!text.isEmpty() && text.back().isSpace()))
         return QStringLiteral("@Lines(") + escapeLines(text) + QLatin1Char(')');
     if (text.startsWith(QLatin1Char('@')))
         text.prepend(QLatin1Char('@'));

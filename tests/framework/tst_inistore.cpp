@@ -320,6 +320,15 @@ void TestIniStore::valueRoundTrip_data()
     QTest::newRow("at and lines") << "@a\n@b" << QByteArray("v=@Lines(@a\\n@b)");
     QTest::newRow("spaces kept inside lines") << "  a \n b  " << QByteArray("v=@Lines(  a \\n b  )");
     QTest::newRow("looks like escape form") << "@Lines(a\\nb)" << QByteArray("v=@@Lines(a\\nb)");
+    // White space at the end would be trimmed away on reading: such values take
+    // the escape form; white space only at the start stays plain.
+    QTest::newRow("trailing spaces") << "abc  " << QByteArray("v=@Lines(abc  )");
+    QTest::newRow("only spaces") << "   " << QByteArray("v=@Lines(   )");
+    QTest::newRow("trailing tab") << "a\t" << QByteArray("v=@Lines(a\t)");
+    QTest::newRow("spaces around") << " a b " << QByteArray("v=@Lines( a b )");
+    QTest::newRow("at and trailing space") << "@x " << QByteArray("v=@Lines(@x )");
+    QTest::newRow("no-break space at end") << "5\u00a0" << QByteArray("v=@Lines(5\xc2\xa0)");
+    QTest::newRow("leading spaces") << "  a" << QByteArray("v=  a");
 }
 
 // Plain values, among them multi-line texts: the entries after them still read.
