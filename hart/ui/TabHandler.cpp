@@ -885,8 +885,7 @@ void TabHandler::toTabReadParamRight_Samson373X_3_Update(uchar a0, uchar a1, uch
 {
     Tab::exchangeAlive();
     if (auto *p = pageAs<ConfigurationPageUpdates>(12))
-        p->ReadParamRight_Samson373X_3_Update(a0, a1, a2, a3, a4, a5);
-    Tab::setExchangeLocked(false);
+        p->ReadParamRight_Samson373X_3_Update(a0, a1, ushort(a2), a3, a4, a5);
 }
 
 void TabHandler::toTabReadParamRightUpdateEJX(uchar a0, uchar a1, uchar a2, uchar a3, uchar a4, uchar a5,
