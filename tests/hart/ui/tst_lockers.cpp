@@ -1,0 +1,254 @@
+// Screen lockers, the busy overlay and the message boxes: queueing, which locker is
+// on top, cross-thread locking and messages, and messages that wait while the
+// screen is full of lockers.
+
+#include "framework/Timing.h"
+#include "hart/ui/kit/GlobalTexts.h"
+#include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/MessageBox.h"
+#include "hart/ui/kit/ScreenLocker.h"
+#include "hart/ui/kit/UiStyle.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <thread>
+
+using namespace NavuHart;
+
+namespace {
+
+QList<MessageBox *> boxes(QWidget *host)
+{
+    return host->findChildren<MessageBox *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QList<ScreenLockerProgress *> overlays(QWidget *host)
+{
+    return host->findChildren<ScreenLockerProgress *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Lockers hidden are deleted later; this lets them go.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class Interrupted : public QObject {
+    Q_OBJECT
+public:
+    int count = 0;
+public slots:
+    void onInterrupt() { ++count; }
+};
+
+class TstLockers : public QObject {
+    Q_OBJECT
+
+    QWidget m_host;
+    QList<bool> m_lockStates;
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.01);
+        UiMetrics::init();
+        UiPalette::fill();
+        GlobalTexts::create();
+        m_host.resize(800, 480);
+        m_host.show();
+        ScreenLocker::setHost(&m_host, [this](bool locked) { m_lockStates.append(locked); });
+        MessageHandler::create(&m_host);
+        ProgressHandler::create(&m_host);
+    }
+
+    void cleanup()
+    {
+        ProgressHandler::instance()->unlockScreen();
+        for (MessageBox *box : boxes(&m_host))
+            box->setShown(false);
+        settle();
+        QCOMPARE(ScreenLocker::visibleCount(), 0);
+        m_lockStates.clear();
+    }
+
+    // The locker shown first stays on top and active; when it goes, the next one is.
+    void firstShownStaysOnTop()
+    {
+        MessageHandler::instance()->showWarning(QStringLiteral("первое"));
+        MessageHandler::instance()->showError(QStringLiteral("второе"));
+        QList<MessageBox *> shown = boxes(&m_host);
+        QCOMPARE(shown.size(), 2);
+        MessageBox *first = shown.at(0)->text() == QStringLiteral("первое") ? shown.at(0) : shown.at(1);
+        MessageBox *second = first == shown.at(0) ? shown.at(1) : shown.at(0);
+        QVERIFY(first->panel()->isActive());
+        QVERIFY(!second->panel()->isActive());
+        QVERIFY(!second->panel()->isHidden());
+        QCOMPARE(ScreenLocker::visibleCount(), 2);
+        QCOMPARE(m_lockStates.last(), true);
+
+        QSignalSpy action(first, &MessageBox::signalAction);
+        QVERIFY(first->buttons().size() == 1);
+        QCOMPARE(first->buttons().first()->text(), QStringLiteral("Ок"));
+        first->buttons().first()->click();
+        QCOMPARE(action.count(), 1);
+        QCOMPARE(action.first().first().value<uchar>(), uchar(0));
+        settle();
+        QCOMPARE(boxes(&m_host).size(), 1);
+        QVERIFY(second->panel()->isActive());
+        QCOMPARE(ScreenLocker::visibleCount(), 1);
+        second->buttons().first()->click();
+        settle();
+        QCOMPARE(m_lockStates.last(), false);
+    }
+
+    // Messages from the engine's thread open their box in the GUI thread.
+    void errorFromAnotherThread()
+    {
+        std::thread worker(
+            [] { MessageHandler::instance()->showError(QStringLiteral("Ошибка при передаче данных!")); });
+        worker.join();
+        QCOMPARE(boxes(&m_host).size(), 0);
+        QTRY_COMPARE(boxes(&m_host).size(), 1);
+        QCOMPARE(boxes(&m_host).first()->kind(), uchar(2));
+        QCOMPARE(boxes(&m_host).first()->text(), QStringLiteral("Ошибка при передаче данных!"));
+    }
+
+    // With more than five lockers visible a message waits instead of being lost, and
+    // opens as soon as one goes away.
+    void messagesWaitBehindManyLockers()
+    {
+        for (int i = 0; i < 6; ++i)
+            ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
+        QCOMPARE(ScreenLocker::visibleCount(), 6);
+        MessageHandler::instance()->showError(QStringLiteral("ждет"));
+        QCOMPARE(boxes(&m_host).size(), 0);
+        QCOMPARE(MessageHandler::instance()->pendingCount(), 1);
+        overlays(&m_host).first()->unlockScreen();
+        QCOMPARE(boxes(&m_host).size(), 1);
+        QCOMPARE(boxes(&m_host).first()->text(), QStringLiteral("ждет"));
+        QCOMPARE(MessageHandler::instance()->pendingCount(), 0);
+        // Five lockers visible: the next message opens at once.
+        ProgressHandler::instance()->unlockScreen();
+        settle();
+        for (int i = 0; i < 4; ++i)
+            ProgressHandler::instance()->lockScreen(QStringLiteral("x"), nullptr, QString());
+        QCOMPARE(ScreenLocker::visibleCount(), 5);
+        MessageHandler::instance()->showInformation(QStringLiteral("сразу"));
+        QCOMPARE(boxes(&m_host).size(), 2);
+    }
+
+    // Two locks make two overlays; one unlock removes both; an unlock without a lock
+    // does nothing.
+    void busyOverlays()
+    {
+        ProgressHandler::instance()->unlockScreen();
+        QCOMPARE(ScreenLocker::visibleCount(), 0);
+        ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
+        ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
+        QCOMPARE(ScreenLocker::visibleCount(), 2);
+        const QList<ScreenLockerProgress *> shown = overlays(&m_host);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.first()->text(), QStringLiteral("Идет обмен..."));
+        QVERIFY(shown.first()->cancelButton()->isHidden());
+        ProgressHandler::instance()->setText(QStringLiteral("другой"));
+        QCOMPARE(shown.last()->text(), QStringLiteral("другой"));
+        ProgressHandler::instance()->unlockScreen();
+        QCOMPARE(ScreenLocker::visibleCount(), 0);
+        settle();
+        QCOMPARE(overlays(&m_host).size(), 0);
+    }
+
+    // From another thread the lock returns once the overlay is shown.
+    void lockFromAnotherThread()
+    {
+        bool returned = false;
+        std::thread worker([&returned] {
+            ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
+            returned = true;
+        });
+        QTRY_COMPARE(ScreenLocker::visibleCount(), 1);
+        worker.join();
+        QVERIFY(returned);
+    }
+
+    void cancelCallsTheReceiver()
+    {
+        Interrupted receiver;
+        ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), &receiver,
+                                                QStringLiteral("1onInterrupt()"));
+        ScreenLockerProgress *overlay = overlays(&m_host).first();
+        QVERIFY(!overlay->cancelButton()->isHidden());
+        QCOMPARE(overlay->cancelButton()->text(), QStringLiteral("Отмена"));
+        overlay->cancelButton()->click();
+        QCOMPARE(receiver.count, 1);
+    }
+
+    void kindsAndButtons_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("information") << 0 << 1 << QStringLiteral("Отмена");
+        QTest::newRow("warning") << 1 << 9 << QStringLiteral("Подстроить");
+        QTest::newRow("question") << 3 << 6 << QStringLiteral("Запустить");
+        QTest::newRow("unknown kind") << 7 << 42 << QStringLiteral("Ок");
+    }
+
+    void kindsAndButtons()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        QFETCH(QString, caption);
+        QCOMPARE(MessageBox::buttonCaption(uchar(code)), caption);
+        auto *box = new MessageBox(uchar(kind), QStringLiteral("текст"));
+        box->addButton(uchar(code));
+        box->showIfHidden();
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->buttons().first()->text(), caption);
+        QSignalSpy action(box, &MessageBox::signalAction);
+        box->buttons().first()->click();
+        QCOMPARE(action.first().first().value<uchar>(), uchar(code));
+    }
+
+    // Left and Right walk the buttons without wrapping around.
+    void arrowKeysWalkTheButtons()
+    {
+        auto *box = new MessageBox(0, QStringLiteral("выбор"));
+        box->addButton(0);
+        box->addButton(1);
+        box->addButton(2);
+        box->showIfHidden();
+        m_host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_host));
+        const QList<HButton *> &b = box->buttons();
+        b.at(0)->setFocus();
+        QTRY_VERIFY(b.at(0)->hasFocus());
+        QTest::keyClick(box->panel(), Qt::Key_Left);
+        QVERIFY(b.at(0)->hasFocus());
+        QTest::keyClick(box->panel(), Qt::Key_Right);
+        QVERIFY(b.at(1)->hasFocus());
+        QTest::keyClick(box->panel(), Qt::Key_Right);
+        QTest::keyClick(box->panel(), Qt::Key_Right);
+        QVERIFY(b.at(2)->hasFocus());
+        QSignalSpy keys(box->panel(), &ScreenLockerWindow::signalKeyPressed);
+        QTest::keyClick(box->panel(), Qt::Key_Up);
+        QTest::keyClick(box->panel(), Qt::Key_A);
+        QCOMPARE(keys.count(), 1);
+        QCOMPARE(keys.first().first().toInt(), int(Qt::Key_Up));
+    }
+
+    void shadeFollowsTheWindowSize()
+    {
+        ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
+        ScreenLockerProgress *overlay = overlays(&m_host).first();
+        QCOMPARE(overlay->size(), QSize(800, 480));
+        QCOMPARE(overlay->panel()->geometry(), QRect(275, 225, 250, 30));
+    }
+};
+
+QTEST_MAIN(TstLockers)
+#include "tst_lockers.moc"
