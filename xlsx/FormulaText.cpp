@@ -3,6 +3,7 @@
 #include "xlsx/CellReference.h"
 
 #include <QRegularExpression>
+#include <QVector>
 
 #include <functional>
 
@@ -26,14 +27,24 @@ struct Prefix {
     bool external = false;
 };
 
-// Walks a formula; onPrefix may replace a sheet prefix (returns the text to write in place
-// of "name!"), onReference may replace a cell reference token.
-QString walk(const QString &f,
-             const std::function<QString(const Prefix &, const QString &original)> &onPrefix,
-             const std::function<QString(const QString &token)> &onReference)
+// One piece of a formula: verbatim text (strings, brackets, operators, function names),
+// a sheet prefix ("name!") or a name that may be a cell reference.
+struct Token {
+    enum Kind { Text, SheetPrefix, Name };
+    Kind kind = Text;
+    QString text;
+    Prefix prefix;
+};
+
+QVector<Token> tokenize(const QString &f)
 {
-    QString out;
-    out.reserve(f.size() + 8);
+    QVector<Token> out;
+    auto text = [&out](const QString &t) {
+        if (!out.isEmpty() && out.last().kind == Token::Text)
+            out.last().text += t;
+        else
+            out.append({Token::Text, t, {}});
+    };
     const int n = f.size();
     int i = 0;
     bool afterBracket = false;
@@ -51,7 +62,7 @@ QString walk(const QString &f,
                 }
                 ++j;
             }
-            out += f.midRef(i, qMin(j + 1, n) - i);
+            text(f.mid(i, qMin(j + 1, n) - i));
             i = j + 1;
             afterBracket = false;
             continue;
@@ -65,7 +76,7 @@ QString walk(const QString &f,
                 else if (f[j] == QLatin1Char(']') && --depth == 0)
                     break;
             }
-            out += f.midRef(i, qMin(j + 1, n) - i);
+            text(f.mid(i, qMin(j + 1, n) - i));
             i = j + 1;
             afterBracket = true;
             continue;
@@ -88,11 +99,12 @@ QString walk(const QString &f,
             const int end = qMin(j + 1, n);
             const QString original = f.mid(i, end - i);
             if (end < n && f[end] == QLatin1Char('!')) {
-                Prefix p{name, afterBracket || name.startsWith(QLatin1Char('['))};
-                out += onPrefix ? onPrefix(p, original + QLatin1Char('!')) : original + QLatin1Char('!');
+                out.append({Token::SheetPrefix,
+                            original + QLatin1Char('!'),
+                            {name, afterBracket || name.startsWith(QLatin1Char('['))}});
                 i = end + 1;
             } else {
-                out += original;
+                text(original);
                 i = end;
             }
             afterBracket = false;
@@ -104,23 +116,144 @@ QString walk(const QString &f,
                 ++j;
             const QString token = f.mid(i, j - i);
             if (j < n && f[j] == QLatin1Char('!')) {
-                Prefix p{token, afterBracket};
-                out += onPrefix ? onPrefix(p, token + QLatin1Char('!')) : token + QLatin1Char('!');
+                out.append({Token::SheetPrefix, token + QLatin1Char('!'), {token, afterBracket}});
                 i = j + 1;
             } else if (j < n && f[j] == QLatin1Char('(')) {
-                out += token;
+                text(token);
                 i = j;
             } else {
-                out += onReference ? onReference(token) : token;
+                out.append({Token::Name, token, {}});
                 i = j;
             }
             afterBracket = false;
             continue;
         }
-        out += ch;
+        text(QString(ch));
         ++i;
         afterBracket = false;
     }
+    return out;
+}
+
+// Walks a formula; onPrefix may replace a sheet prefix (returns the text to write in place
+// of "name!"), onReference may replace a cell reference token.
+QString walk(const QString &f,
+             const std::function<QString(const Prefix &, const QString &original)> &onPrefix,
+             const std::function<QString(const QString &token)> &onReference)
+{
+    QString out;
+    out.reserve(f.size() + 8);
+    for (const Token &t : tokenize(f)) {
+        if (t.kind == Token::SheetPrefix)
+            out += onPrefix ? onPrefix(t.prefix, t.text) : t.text;
+        else if (t.kind == Token::Name)
+            out += onReference ? onReference(t.text) : t.text;
+        else
+            out += t.text;
+    }
+    return out;
+}
+
+// A reference part: a cell ("$B$3"), a whole row ("$3") or a whole column ("B").
+struct RefPart {
+    bool valid = false;
+    bool columnAnchor = false;
+    bool rowAnchor = false;
+    int column = 0; // 0 for a whole row
+    int row = 0;    // 0 for a whole column
+};
+
+RefPart parsePart(const QString &t)
+{
+    RefPart p;
+    int i = 0;
+    const int n = t.size();
+    bool firstAnchor = false;
+    if (i < n && t[i] == QLatin1Char('$')) {
+        firstAnchor = true;
+        ++i;
+    }
+    const int letters = i;
+    while (i < n && i - letters < 4 && t[i].unicode() < 128 && t[i].isLetter())
+        ++i;
+    if (i > letters) {
+        p.column = CellReference::columnNumber(t.mid(letters, i - letters));
+        if (p.column == 0)
+            return p;
+        p.columnAnchor = firstAnchor;
+        if (i < n && t[i] == QLatin1Char('$')) {
+            p.rowAnchor = true;
+            ++i;
+        }
+    } else {
+        p.rowAnchor = firstAnchor;
+    }
+    const int digits = i;
+    while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+        ++i;
+    if (i != n || i - digits > 7)
+        return p;
+    if (i > digits) {
+        p.row = t.midRef(digits).toInt();
+        if (p.row < 1 || p.row > CellReference::MaxRow)
+            return p;
+    } else if (p.rowAnchor) {
+        return p; // "$B$" is nothing
+    }
+    p.valid = p.row > 0 || p.column > 0;
+    return p;
+}
+
+QString partText(const RefPart &p)
+{
+    QString out;
+    if (p.column > 0)
+        out += (p.columnAnchor ? QStringLiteral("$") : QString()) + CellReference::columnName(p.column);
+    if (p.row > 0)
+        out += (p.rowAnchor ? QStringLiteral("$") : QString()) + QString::number(p.row);
+    return out;
+}
+
+bool targetsSheet(const QVector<Token> &tokens, int nameIndex, const QString &sheetName, bool ownSheet)
+{
+    if (nameIndex > 0 && tokens[nameIndex - 1].kind == Token::SheetPrefix) {
+        const Prefix &p = tokens[nameIndex - 1].prefix;
+        return !p.external && p.name.compare(sheetName, Qt::CaseInsensitive) == 0;
+    }
+    return ownSheet;
+}
+
+// Calls f(first, last, firstIndex, lastIndex) for each reference to the sheet: a single part gives
+// last = first and lastIndex = firstIndex; a range "a:b" gives both ends.
+template <typename F>
+void forEachReference(const QVector<Token> &tokens, const QString &sheetName, bool ownSheet, F f)
+{
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != Token::Name)
+            continue;
+        const RefPart first = parsePart(tokens[i].text);
+        if (!first.valid)
+            continue;
+        const bool range = i + 2 < tokens.size() && tokens[i + 1].kind == Token::Text &&
+                           tokens[i + 1].text == QLatin1String(":") && tokens[i + 2].kind == Token::Name;
+        const RefPart last = range ? parsePart(tokens[i + 2].text) : RefPart();
+        if (range && last.valid && (first.row > 0) == (last.row > 0) &&
+            (first.column > 0) == (last.column > 0)) {
+            if (targetsSheet(tokens, i, sheetName, ownSheet))
+                f(first, last, i, i + 2);
+            i += 2;
+            continue;
+        }
+        if (first.row > 0 && first.column > 0 && targetsSheet(tokens, i, sheetName, ownSheet))
+            f(first, first, i, i);
+    }
+}
+
+QString joined(const QVector<Token> &tokens)
+{
+    QString out;
+    for (const Token &t : tokens)
+        out += t.text;
     return out;
 }
 
@@ -135,7 +268,7 @@ QString shifted(const QString &formula, int rows, int columns)
 {
     if (rows == 0 && columns == 0)
         return formula;
-    const QRegularExpression ref(QStringLiteral("^(\\$?)([A-Za-z]{1,3})(\\$?)([0-9]{1,7})$"));
+    static const QRegularExpression ref(QStringLiteral("^(\\$?)([A-Za-z]{1,3})(\\$?)([0-9]{1,7})$"));
     return walk(formula, nullptr, [&](const QString &token) {
         const QRegularExpressionMatch m = ref.match(token);
         if (!m.hasMatch())
@@ -185,6 +318,58 @@ bool refersToSheet(const QString &formula, const QString &sheetName)
         },
         nullptr);
     return found;
+}
+
+QString insertedRows(const QString &formula, const QString &sheetName, bool ownSheet, int row, int count)
+{
+    if (count <= 0)
+        return formula;
+    QVector<Token> tokens = tokenize(formula);
+    bool changed = false;
+    forEachReference(tokens, sheetName, ownSheet, [&](RefPart first, RefPart last, int fi, int li) {
+        if (first.row == 0)
+            return; // whole columns reach every row
+        const bool moves = first.row > row;
+        const bool grows = !moves && last.row > row;
+        if (!moves && !grows)
+            return;
+        if (moves)
+            first.row += count;
+        last.row += count;
+        if (first.row > CellReference::MaxRow) {
+            tokens[fi].text = QStringLiteral("#REF!");
+            if (li != fi) {
+                tokens[fi + 1].text.clear();
+                tokens[li].text.clear();
+            }
+        } else {
+            last.row = qMin(last.row, CellReference::MaxRow);
+            tokens[fi].text = partText(first);
+            if (li != fi)
+                tokens[li].text = partText(last);
+        }
+        changed = true;
+    });
+    return changed ? joined(tokens) : formula;
+}
+
+int lastRow(const QString &formula, const QString &sheetName, bool ownSheet)
+{
+    int result = 0;
+    forEachReference(tokenize(formula), sheetName, ownSheet,
+                     [&](const RefPart &first, const RefPart &last, int, int) {
+                         result = qMax(result, first.row == 0 ? 0 : qMax(first.row, last.row));
+                     });
+    return result;
+}
+
+bool refersToOtherSheets(const QString &formula)
+{
+    for (const Token &t : tokenize(formula)) {
+        if (t.kind == Token::SheetPrefix)
+            return true;
+    }
+    return false;
 }
 
 QString quotedSheetName(const QString &name)

@@ -221,6 +221,7 @@ bool Workbook::load(Package package, QString *error)
             continue;
         sheet.worksheet.reset(new Worksheet);
         sheet.worksheet->setName(sheet.name);
+        sheet.worksheet->m_workbook = this;
         if (!sheet.worksheet->load(Xml::decode(m_package.data(sheet.partName)), sharedStrings, sheet.partName,
                                    error))
             return false;
@@ -260,6 +261,13 @@ bool Workbook::loadWorkbookPart(QString *error)
                 open->namespaces = Xml::namespaces(r);
                 open->attributes = Xml::attributes(r);
                 open->selfClosing = scanner.selfClosing();
+            } else if (depth == 2 && name == QLatin1String("calcPr") && m_calcSpan.start < 0) {
+                m_calcSpan.start = scanner.elementStart();
+                m_calcSpan.end = scanner.tokenEnd();
+                m_calcSpan.name = r.qualifiedName().toString();
+                m_calcSpan.namespaces = Xml::namespaces(r);
+                m_calcSpan.attributes = Xml::attributes(r);
+                m_calcSpan.selfClosing = scanner.selfClosing();
             } else if (depth == 3 && name == QLatin1String("workbookView") && m_viewSpan.start < 0) {
                 m_viewSpan.start = scanner.elementStart();
                 m_viewSpan.end = scanner.tokenEnd();
@@ -295,6 +303,11 @@ bool Workbook::loadWorkbookPart(QString *error)
                 open->end = scanner.tokenEnd();
                 open = nullptr;
             }
+            if (depth == 2 &&
+                (r.name() == QLatin1String("sheets") || r.name() == QLatin1String("functionGroups") ||
+                 r.name() == QLatin1String("externalReferences") ||
+                 r.name() == QLatin1String("definedNames")))
+                m_calcInsertAt = scanner.tokenEnd();
             --depth;
         }
     }
@@ -363,7 +376,19 @@ QByteArray Workbook::workbookXml() const
     if (m_namesSpan.start >= 0)
         edits.append({m_namesSpan.start, m_namesSpan.end, names});
 
-    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
+    // Cached results of moved or rewritten cells are stale: the program recalculates on opening.
+    if (m_calcSpan.start >= 0) {
+        XmlAttributes attrs = m_calcSpan.attributes;
+        Xml::setAttribute(attrs, QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+        edits.append({m_calcSpan.start, m_calcSpan.end,
+                      spanTag(m_calcSpan.name, m_calcSpan.namespaces, attrs, m_calcSpan.selfClosing)});
+    } else if (m_calcInsertAt >= 0) {
+        edits.append({m_calcInsertAt, m_calcInsertAt,
+                      QLatin1Char('<') + Xml::qualified(m_prefix, QStringLiteral("calcPr")) +
+                          QStringLiteral(" fullCalcOnLoad=\"1\"/>")});
+    }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit &a, const Edit &b) { return a.start < b.start; });
     // The declaration is written anew; the rest of the text is copied around the edits.
     int from = 0;
     if (m_workbookText.startsWith(QLatin1String("<?xml"))) {
@@ -416,6 +441,147 @@ QByteArray Workbook::contentTypesXml(const Package &package) const
     return out.toUtf8();
 }
 
+void Workbook::rowsInserted(Worksheet *sheet, int row, int count)
+{
+    const QString name = sheet->sheetName();
+    for (DefinedName &n : m_names) {
+        const QString moved = FormulaText::insertedRows(n.text, name, false, row, count);
+        if (moved != n.text) {
+            n.text = moved;
+            m_structureChanged = true;
+        }
+    }
+    for (Sheet &s : m_sheets) {
+        if (s.worksheet && s.worksheet.get() != sheet && s.worksheet->m_otherSheetFormulas)
+            s.worksheet->rewriteFormulas(
+                [&](const QString &f) { return FormulaText::insertedRows(f, name, false, row, count); });
+    }
+}
+
+namespace {
+
+// Anchors of one drawing part: rows of "from" and "to" counted from 0, with where their text lies.
+struct AnchorRow {
+    int row = -1;
+    int start = -1;
+    int end = -1;
+};
+
+QString movedAnchors(const QString &xml, const QVector<QPair<int, int>> &insertions)
+{
+    struct Edit {
+        int start;
+        int end;
+        int row;
+    };
+    QVector<Edit> edits;
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(false);
+    auto local = [](const QStringRef &n) {
+        const int colon = n.lastIndexOf(QLatin1Char(':'));
+        return colon < 0 ? n : n.mid(colon + 1);
+    };
+    int depth = 0;
+    int anchorDepth = -1;
+    bool sizes = false;
+    bool moves = false;
+    AnchorRow *marker = nullptr;
+    AnchorRow from;
+    AnchorRow to;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.readNext();
+        if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
+            return xml;
+        if (t == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QStringRef name = local(r.qualifiedName());
+            if (anchorDepth < 0 &&
+                (name == QLatin1String("twoCellAnchor") || name == QLatin1String("oneCellAnchor"))) {
+                anchorDepth = depth;
+                from = AnchorRow();
+                to = AnchorRow();
+                const QStringRef editAs = r.attributes().value(QLatin1String("editAs"));
+                moves = editAs != QLatin1String("absolute");
+                sizes = name == QLatin1String("twoCellAnchor") &&
+                        (editAs.isEmpty() || editAs == QLatin1String("twoCell"));
+            } else if (anchorDepth >= 0 && depth == anchorDepth + 1) {
+                marker = name == QLatin1String("from") ? &from : name == QLatin1String("to") ? &to : nullptr;
+            } else if (marker && depth == anchorDepth + 2 && name == QLatin1String("row")) {
+                marker->start = int(r.characterOffset());
+                bool ok = false;
+                marker->row = r.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toInt(&ok);
+                marker->end = xml.lastIndexOf(QLatin1String("</"), int(r.characterOffset()) - 1);
+                if (!ok)
+                    marker->row = -1;
+                --depth;
+            }
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (depth == anchorDepth) {
+                anchorDepth = -1;
+                marker = nullptr;
+                if (moves && from.row >= 0) {
+                    int f = from.row;
+                    int e = to.row;
+                    for (const auto &ins : insertions) {
+                        if (f >= ins.first) {
+                            f += ins.second;
+                            if (e >= 0)
+                                e += ins.second;
+                        } else if (sizes && e >= ins.first) {
+                            e += ins.second;
+                        }
+                    }
+                    if (f != from.row)
+                        edits.append({from.start, from.end, f});
+                    if (e != to.row && to.start >= 0)
+                        edits.append({to.start, to.end, e});
+                }
+            } else if (anchorDepth >= 0 && depth == anchorDepth + 1) {
+                marker = nullptr;
+            }
+            --depth;
+        }
+    }
+    if (r.hasError() || edits.isEmpty())
+        return xml;
+    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
+    QString out;
+    int pos = 0;
+    for (const Edit &e : qAsConst(edits)) {
+        out += xml.midRef(pos, e.start - pos);
+        out += QString::number(qMin(e.row, CellReference::MaxRow - 1));
+        pos = e.end;
+    }
+    out += xml.midRef(pos);
+    return out;
+}
+
+} // namespace
+
+void Workbook::moveDrawingAnchors(Package &package, const Sheet &sheet) const
+{
+    if (sheet.worksheet->m_insertions.isEmpty())
+        return;
+    const QString relsName = package.find(Package::relationshipsName(sheet.partName));
+    if (relsName.isEmpty())
+        return;
+    Relationships rels;
+    QString error;
+    if (!rels.parse(package.data(relsName), relsName, &error))
+        return;
+    for (const Relationship &rel : rels.items()) {
+        if (rel.external || !rel.type.endsWith(QLatin1String("/drawing")))
+            continue;
+        const QString part = package.find(Package::resolve(sheet.partName, rel.target));
+        if (part.isEmpty())
+            continue;
+        const QString xml = Xml::decode(package.data(part));
+        const QString moved = movedAnchors(xml, sheet.worksheet->m_insertions);
+        if (moved != xml)
+            package.setData(part, moved.toUtf8());
+    }
+}
+
 // Drops the parts that no relationship reaches any more; keeps everything when a
 // relationships part cannot be read.
 bool Workbook::collectGarbage(Package &package) const
@@ -455,6 +621,11 @@ bool Workbook::save(const QString &path, QString *error) const
 {
     Package package = m_package;
     bool changed = m_structureChanged || m_active != m_loadedActive;
+    // Once a cell or a sheet changed, cached formula results anywhere may be stale: they are left
+    // out, so that spreadsheet programs compute them on opening.
+    bool recalc = m_structureChanged;
+    for (const Sheet &s : m_sheets)
+        recalc = recalc || (s.worksheet && s.worksheet->isModified());
     for (int i = 0; i < sheetCount(); ++i) {
         const Sheet &s = m_sheets[size_t(i)];
         if (!s.worksheet)
@@ -467,8 +638,10 @@ bool Workbook::save(const QString &path, QString *error) const
                 break;
             }
         }
-        if (s.worksheet->isModified() || (selected != (i == m_active) && changed)) {
-            package.setData(s.partName, s.worksheet->save(i == m_active));
+        if (s.worksheet->isModified() || (selected != (i == m_active) && changed) ||
+            (recalc && s.worksheet->hasCachedResults())) {
+            package.setData(s.partName, s.worksheet->save(i == m_active, recalc));
+            moveDrawingAnchors(package, s);
             changed = true;
         }
     }

@@ -35,6 +35,7 @@ public:
 
 private:
     friend class Document;
+    friend class Worksheet;
 
     struct Sheet {
         QString name;
@@ -67,6 +68,10 @@ private:
     QByteArray contentTypesXml(const Package &package) const;
     bool collectGarbage(Package &package) const;
     int visibleCount() const;
+    // Count rows were inserted below row of sheet: defined names and the other sheets' formulas follow.
+    void rowsInserted(Worksheet *sheet, int row, int count);
+    // Moves the anchors of the sheet's drawings by the rows inserted into it.
+    void moveDrawingAnchors(Package &package, const Sheet &sheet) const;
     static bool isValidSheetName(const QString &name);
 
     Package m_package;
@@ -80,6 +85,8 @@ private:
     Span m_sheetsSpan;
     Span m_namesSpan;
     Span m_viewSpan;
+    Span m_calcSpan;
+    int m_calcInsertAt = -1; // where a calculation element goes when there is none
     int m_active = 0;
     int m_firstSheet = 0;
     int m_loadedActive = 0;

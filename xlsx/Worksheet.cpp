@@ -1,7 +1,9 @@
 #include "xlsx/Worksheet.h"
 
 #include "xlsx/FormulaText.h"
+#include "xlsx/Workbook.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace QXlsx {
@@ -43,6 +45,20 @@ bool isAfterSheetData(const QString &name)
                                         QStringLiteral("dataConsolidate"), QStringLiteral("customSheetViews"),
                                         QStringLiteral("mergeCells")};
     return names.contains(name) || isAfterMergeCells(name);
+}
+
+// Children of a worksheet whose ranges and formulas follow inserted rows.
+bool refersToRows(const QString &name)
+{
+    return name == QLatin1String("conditionalFormatting") || name == QLatin1String("dataValidations") ||
+           name == QLatin1String("hyperlinks") || name == QLatin1String("autoFilter") ||
+           name == QLatin1String("extLst");
+}
+
+QString localName(const QStringRef &name)
+{
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    return (colon < 0 ? name : name.mid(colon + 1)).toString();
 }
 
 bool isHeaderFooterText(const QString &name)
@@ -194,26 +210,152 @@ void Worksheet::moveCell(Cell &cell, int rows) const
 
 bool Worksheet::shiftRowsDown(int row, int count)
 {
-    if (count < 1)
+    if (count < 1 || row < 0 || row > CellReference::MaxRow - count)
         return false;
     auto first = m_cells.upperBound(row);
-    if (first == m_cells.end())
-        return true;
-    const int greatest = m_cells.lastKey();
-    if (greatest > CellReference::MaxRow - count)
+    if (first != m_cells.end() && m_cells.lastKey() > CellReference::MaxRow - count)
         return false;
-    QList<int> rows;
-    for (auto it = first; it != m_cells.end(); ++it)
-        rows.append(it.key());
-    for (int i = rows.size() - 1; i >= 0; --i) {
-        QMap<int, Cell> cells = m_cells.take(rows[i]);
-        for (Cell &cell : cells)
-            moveCell(cell, count);
-        m_cells.insert(rows[i] + count, cells);
+    if (first != m_cells.end()) {
+        const int greatest = m_cells.lastKey();
+        QList<int> rows;
+        for (auto it = first; it != m_cells.end(); ++it)
+            rows.append(it.key());
+        for (int i = rows.size() - 1; i >= 0; --i) {
+            QMap<int, Cell> cells = m_cells.take(rows[i]);
+            for (Cell &cell : cells)
+                moveCell(cell, count);
+            m_cells.insert(rows[i] + count, cells);
+        }
+        widen(greatest + count, WidenColumn);
     }
-    widen(greatest + count, WidenColumn);
+    // Heights and hidden flags go with their rows; a row pushed off the sheet loses them.
+    auto props = m_rows.upperBound(row);
+    if (props != m_rows.end()) {
+        QList<QPair<int, XmlAttributes>> moved;
+        while (props != m_rows.end()) {
+            moved.append({props.key(), props.value()});
+            props = m_rows.erase(props);
+        }
+        for (const auto &p : qAsConst(moved)) {
+            if (p.first <= CellReference::MaxRow - count)
+                m_rows.insert(p.first + count, p.second);
+        }
+    }
+    insertedRows(row, count);
     m_modified = true;
     return true;
+}
+
+// What refers to rows below `row` follows them down: formulas of this sheet, manual row breaks,
+// and (through the workbook) defined names and the other sheets' formulas. Conditional formats,
+// validations, hyperlinks and drawing anchors are moved when the sheet is saved.
+void Worksheet::insertedRows(int row, int count)
+{
+    m_insertions.append({row, count});
+    // Only formulas below row - reach can refer to rows below row.
+    const int from = row - m_formulaReach + 1;
+    for (auto r = m_cells.lowerBound(from); r != m_cells.end(); ++r) {
+        for (auto it = r->begin(); it != r->end(); ++it) {
+            Cell &c = it.value();
+            if (!c.m_hasFormula || c.m_formula.isEmpty())
+                continue;
+            const QString changed = FormulaText::insertedRows(c.m_formula, m_name, true, row, count);
+            if (changed != c.m_formula) {
+                c.m_formula = changed;
+                noteFormula(r.key(), c.m_formula);
+            }
+        }
+    }
+    for (const auto &node : m_kept) {
+        if (node->name != QLatin1String("rowBreaks"))
+            continue;
+        for (const auto &brk : node->children) {
+            for (auto &a : brk->attributes) {
+                if (a.first != QLatin1String("id"))
+                    continue;
+                // A break lies above the row of that index from 0, so it goes with that row.
+                bool ok = false;
+                const int id = a.second.toInt(&ok);
+                if (ok && id >= row && id < CellReference::MaxRow - count)
+                    a.second = QString::number(id + count);
+            }
+        }
+    }
+    if (m_workbook)
+        m_workbook->rowsInserted(this, row, count);
+}
+
+// Moves the ranges ("sqref", "ref") and formulas of an element kept as text by every insertion made.
+QString Worksheet::insertedRowsXml(const QString &xml) const
+{
+    auto adjust = [this](QString text) {
+        for (const auto &ins : m_insertions)
+            text = FormulaText::insertedRows(text, m_name, true, ins.first, ins.second);
+        return text;
+    };
+    static const QRegularExpression rangeAttribute(
+        QStringLiteral("(\\s(?:[A-Za-z0-9_]+:)?(?:sqref|ref)\\s*=\\s*)([\"'])([^\"'<>&]*)\\2"));
+    struct Edit {
+        int start;
+        int end;
+        QString text;
+    };
+    QVector<Edit> edits;
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(false);
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType t = r.readNext();
+        if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
+            return xml;
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        const int tagEnd = int(r.characterOffset());
+        const int tagStart = xml.lastIndexOf(QLatin1Char('<'), tagEnd - 1);
+        const QString tag = xml.mid(tagStart, tagEnd - tagStart);
+        QString newTag = tag;
+        int shift = 0;
+        auto m = rangeAttribute.globalMatch(tag);
+        while (m.hasNext()) {
+            const QRegularExpressionMatch match = m.next();
+            const QString moved = adjust(match.captured(3));
+            if (moved == match.captured(3))
+                continue;
+            newTag.replace(match.capturedStart(3) + shift, match.capturedLength(3), moved);
+            shift += moved.size() - match.capturedLength(3);
+        }
+        if (newTag != tag)
+            edits.append({tagStart, tagEnd, newTag});
+        const QString name = localName(r.qualifiedName());
+        if (name == QLatin1String("formula") || name == QLatin1String("formula1") ||
+            name == QLatin1String("formula2") || name == QLatin1String("sqref") ||
+            name == QLatin1String("f")) {
+            const QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+            const int end = int(r.characterOffset());
+            const int endTag = xml.lastIndexOf(QLatin1String("</"), end - 1);
+            const QString moved = adjust(text);
+            if (!r.hasError() && endTag >= tagEnd && moved != text)
+                edits.append({tagEnd, endTag, Xml::escapeText(moved)});
+        }
+    }
+    if (r.hasError() || edits.isEmpty())
+        return xml;
+    QString out;
+    int from = 0;
+    for (const Edit &e : qAsConst(edits)) {
+        out += xml.midRef(from, e.start - from);
+        out += e.text;
+        from = e.end;
+    }
+    out += xml.midRef(from);
+    return out;
+}
+
+void Worksheet::noteFormula(int row, const QString &formula)
+{
+    const int last = FormulaText::lastRow(formula, m_name, true);
+    m_formulaReach = qMax(m_formulaReach, last - row);
+    if (FormulaText::refersToOtherSheets(formula))
+        m_otherSheetFormulas = true;
 }
 
 void Worksheet::insertRowCopies(int row, int count)
@@ -235,13 +377,18 @@ void Worksheet::insertRowCopiesAt(int row, int offset, int count)
         if (range.firstRow() > insertion && range.lastRow() > CellReference::MaxRow - count)
             return;
     }
+    // The copies are made from the row as it was, as a spreadsheet pastes a copied row: relative
+    // references keep their distance from the cell.
+    const QMap<int, Cell> source = m_cells.value(row);
     if (!shiftRowsDown(insertion, count))
         return;
-    const QMap<int, Cell> source = m_cells.value(row);
     for (auto it = source.constBegin(); it != source.constEnd() && it.key() <= CopyColumns; ++it) {
         for (int k = 1; k <= count; ++k) {
             Cell copy = it.value();
-            moveCell(copy, insertion + k - row);
+            const int distance = insertion + k - row;
+            moveCell(copy, distance);
+            if (copy.m_hasFormula && !copy.m_formula.isEmpty())
+                copy.m_formula = FormulaText::shifted(copy.m_formula, distance, 0);
             m_cells[insertion + k][it.key()] = copy;
             widen(insertion + k, it.key());
         }
@@ -456,6 +603,12 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
         return false;
     }
     unshareFormulas();
+    for (auto row = m_cells.constBegin(); row != m_cells.constEnd(); ++row) {
+        for (auto it = row->constBegin(); it != row->constEnd(); ++it) {
+            if (it->m_hasFormula && !it->m_formula.isEmpty())
+                noteFormula(row.key(), it->m_formula);
+        }
+    }
     return true;
 }
 
@@ -676,12 +829,24 @@ void Worksheet::unshareFormulas()
     }
 }
 
-QString Worksheet::cellXml(int row, int column, const Cell &cell) const
+bool Worksheet::hasCachedResults() const
 {
+    for (const auto &row : m_cells) {
+        for (const Cell &c : row) {
+            if (c.m_hasFormula && c.m_hasValueElement)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString Worksheet::cellXml(int row, int column, const Cell &cell, bool dropResults) const
+{
+    const bool dropValue = dropResults && cell.m_hasFormula && cell.m_type != Cell::Type::InlineString;
     QString out = QLatin1Char('<') + q(QStringLiteral("c")) + QStringLiteral(" r=\"") +
                   CellReference(row, column).toString() + QLatin1Char('"');
     out += Xml::attributesText(cell.m_attributes);
-    if (cell.m_type != Cell::Type::Blank || cell.m_hasFormula || cell.m_hasValueElement) {
+    if (!dropValue && (cell.m_type != Cell::Type::Blank || cell.m_hasFormula || cell.m_hasValueElement)) {
         if (!cell.m_typeText.isEmpty())
             out += QStringLiteral(" t=\"") + Xml::escapeAttribute(cell.m_typeText) + QLatin1Char('"');
     }
@@ -694,7 +859,7 @@ QString Worksheet::cellXml(int row, int column, const Cell &cell) const
             body += QLatin1Char('>') + Xml::escapeText(cell.m_formula) + QStringLiteral("</") +
                     q(QStringLiteral("f")) + QLatin1Char('>');
     }
-    if (cell.m_hasValueElement)
+    if (cell.m_hasValueElement && !dropValue)
         body += QLatin1Char('<') + q(QStringLiteral("v")) + QLatin1Char('>') +
                 Xml::escapeText(cell.m_rawValue) + QStringLiteral("</") + q(QStringLiteral("v")) +
                 QLatin1Char('>');
@@ -716,7 +881,7 @@ QString Worksheet::cellXml(int row, int column, const Cell &cell) const
     return out + QLatin1Char('>') + body + QStringLiteral("</") + q(QStringLiteral("c")) + QLatin1Char('>');
 }
 
-QString Worksheet::sheetDataXml() const
+QString Worksheet::sheetDataXml(bool dropResults) const
 {
     QString out = QLatin1Char('<') + q(QStringLiteral("sheetData")) + QLatin1Char('>');
     auto cells = m_cells.constBegin();
@@ -738,7 +903,7 @@ QString Worksheet::sheetDataXml() const
         if (cells != m_cells.constEnd() && cells.key() == row) {
             out += QLatin1Char('>');
             for (auto c = cells->constBegin(); c != cells->constEnd(); ++c)
-                out += cellXml(row, c.key(), c.value());
+                out += cellXml(row, c.key(), c.value(), dropResults);
             out += QStringLiteral("</") + rowName + QLatin1Char('>');
             ++cells;
         } else {
@@ -762,7 +927,7 @@ QString Worksheet::mergeCellsXml() const
     return out;
 }
 
-QByteArray Worksheet::save(bool tabSelected) const
+QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
 {
     QString out = Xml::declaration();
     out += QLatin1Char('<') + m_rootName + Xml::namespacesText(m_rootNamespaces) +
@@ -775,7 +940,7 @@ QByteArray Worksheet::save(bool tabSelected) const
     bool keptDone = false;
     for (const Child &child : m_children) {
         if (!sheetDataDone && child.kind != Child::SheetData && isAfterSheetData(child.name)) {
-            out += sheetDataXml();
+            out += sheetDataXml(dropResults);
             sheetDataDone = true;
         }
         if (!mergeDone && child.kind != Child::MergeCells && isAfterMergeCells(child.name)) {
@@ -784,7 +949,8 @@ QByteArray Worksheet::save(bool tabSelected) const
         }
         switch (child.kind) {
         case Child::Raw:
-            out += child.xml;
+            out +=
+                m_insertions.isEmpty() || !refersToRows(child.name) ? child.xml : insertedRowsXml(child.xml);
             break;
         case Child::SheetViews: {
             const QString selected =
@@ -807,7 +973,7 @@ QByteArray Worksheet::save(bool tabSelected) const
         }
         case Child::SheetData:
             if (!sheetDataDone)
-                out += sheetDataXml();
+                out += sheetDataXml(dropResults);
             sheetDataDone = true;
             break;
         case Child::MergeCells:
@@ -826,7 +992,7 @@ QByteArray Worksheet::save(bool tabSelected) const
         }
     }
     if (!sheetDataDone)
-        out += sheetDataXml();
+        out += sheetDataXml(dropResults);
     if (!mergeDone)
         out += mergeCellsXml();
     out += QStringLiteral("</") + m_rootName + QLatin1Char('>');

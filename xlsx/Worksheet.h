@@ -61,8 +61,11 @@ public:
     // The used range; invalid for a sheet without cells.
     CellRange dimension() const { return m_dimension; }
 
-    // Row copies. Rows below move down with their cells; formulas move as written. A copy that
-    // would push cells or merged ranges past the last row of the sheet is refused.
+    // Row copies. Rows below move down with their cells, heights and hidden flags, and whatever
+    // refers to them follows as in a spreadsheet (formulas, defined names, row breaks, conditional
+    // formats, validations, hyperlinks, drawing anchors). Formulas of a copy keep their relative
+    // references pointing at the copy's own row. A copy that would push cells or merged ranges
+    // past the last row of the sheet is refused.
     bool shiftRowsDown(int row, int count);
     void insertRowCopies(int row, int count);
     void insertRowCopiesAt(int row, int offset, int count);
@@ -81,7 +84,9 @@ private:
     Worksheet() = default;
     // Reads the sheet part; false with a message when it is malformed.
     bool load(const QString &xml, const QStringList &sharedStrings, const QString &partName, QString *error);
-    QByteArray save(bool tabSelected) const;
+    // dropResults leaves out the cached results of formulas, which the cells they read may have outdated.
+    QByteArray save(bool tabSelected, bool dropResults) const;
+    bool hasCachedResults() const;
     bool isModified() const { return m_modified; }
     void setName(const QString &name) { m_name = name; }
     // Rewrites every cell formula with f; marks the sheet changed when one changed.
@@ -93,10 +98,14 @@ private:
     void loadMergeCells(Xml::Scanner &scanner);
     void unshareFormulas();
     void widen(int row, int column);
+    void insertedRows(int row, int count);
+    // Takes note of how far below its row a formula reaches and whether it names other sheets.
+    void noteFormula(int row, const QString &formula);
+    QString insertedRowsXml(const QString &xml) const;
     void moveCell(Cell &cell, int rows) const;
     void adjustMerges(int row, int insertion, int count);
-    QString sheetDataXml() const;
-    QString cellXml(int row, int column, const Cell &cell) const;
+    QString sheetDataXml(bool dropResults) const;
+    QString cellXml(int row, int column, const Cell &cell, bool dropResults) const;
     QString mergeCellsXml() const;
     QString keptXml(int position) const;
     QString q(const QString &name) const { return Xml::qualified(m_prefix, name); }
@@ -125,6 +134,10 @@ private:
     QList<CellRange> m_merged;
     CellRange m_dimension;
     std::vector<std::unique_ptr<KeptElement>> m_kept;
+    Workbook *m_workbook = nullptr;
+    QVector<QPair<int, int>> m_insertions; // (row, count) of every row insertion, in order
+    int m_formulaReach = 0;                // no formula refers further below its own row
+    bool m_otherSheetFormulas = false;     // some formula may name another sheet
     bool m_modified = false;
 };
 

@@ -280,18 +280,20 @@ void TestXlsxDocument::foreignMarkupKept()
     const QString protocol = QStringLiteral("Протокол");
     const QString certificate = QStringLiteral("&DEV_VCR");
     QCOMPARE(cell(info, protocol, "A2").value("value").toString(), QStringLiteral("ссылка"));
-    QCOMPARE(cell(info, protocol, "B2").value("value").toString(), QStringLiteral("='Протокол'!A1&\"!\""));
+    // The copy's relative references point at its own row, here and on the other sheet.
+    QCOMPARE(cell(info, protocol, "B1").value("value").toString(), QStringLiteral("='Протокол'!A1&\"!\""));
+    QCOMPARE(cell(info, protocol, "B2").value("value").toString(), QStringLiteral("='Протокол'!A2&\"!\""));
     QCOMPARE(cell(info, protocol, "B3").value("value").toString(), QStringLiteral("='Данные'!A2+1"));
     QCOMPARE(cell(info, protocol, "A4").value("value").toString(), QStringLiteral("новое 1"));
     QCOMPARE(cell(info, certificate, "A2").value("value").toString(), QStringLiteral("свидетельство"));
-    QCOMPARE(cell(info, certificate, "B2").value("value").toString(), QStringLiteral("='Протокол'!A1"));
+    QCOMPARE(cell(info, certificate, "B2").value("value").toString(), QStringLiteral("='Протокол'!A2"));
     QCOMPARE(cell(info, certificate, "A4").value("value").toString(), QStringLiteral("новое 2"));
 
     const QString excel = sheetXml(info, protocol).value("raw").toString();
     for (const char *kept :
          {"mc:Ignorable=\"x14ac xr\"", "xr:uid=\"{8E0C6F4B-0000-4000-8000-000000000002}\"",
-          "<row r=\"2\" x14ac:dyDescent=\"0.25\">",
-          "<x14:dataBar minLength=\"0\" maxLength=\"100\"/></x14:cfRule><xm:sqref>A1:A5</xm:sqref>"})
+          "<row r=\"3\" x14ac:dyDescent=\"0.25\">",
+          "<x14:dataBar minLength=\"0\" maxLength=\"100\"/></x14:cfRule><xm:sqref>A1:A6</xm:sqref>"})
         QVERIFY2(excel.contains(QString::fromUtf8(kept)), kept);
     QCOMPARE(strings(sheetXml(info, protocol).value("children")).last(), QStringLiteral("extLst"));
 

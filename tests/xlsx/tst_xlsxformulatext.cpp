@@ -12,6 +12,8 @@ class TestXlsxFormulaText : public QObject {
 private slots:
     void shifted_data();
     void shifted();
+    void insertedRows_data();
+    void insertedRows();
     void renamedSheet_data();
     void renamedSheet();
     void removedSheet();
@@ -45,6 +47,43 @@ void TestXlsxFormulaText::shifted()
     QFETCH(int, columns);
     QFETCH(QString, expected);
     QCOMPARE(FormulaText::shifted(formula, rows, columns), expected);
+}
+
+// Rows 6 and 7 inserted below row 5 of sheet "Лист", as a spreadsheet inserts them above row 6.
+void TestXlsxFormulaText::insertedRows_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("ownSheet");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("lastRowBefore");
+    QTest::newRow("cells above and below, anchored or not")
+        << "A5+B6*$C$6-D$9+$E10" << true << "A5+B8*$C$8-D$11+$E12" << 10;
+    QTest::newRow("range across the insertion grows")
+        << "SUM(C2:C6)+SUM(C5:C5)" << true << "SUM(C2:C8)+SUM(C5:C5)" << 6;
+    QTest::newRow("range below moves") << "COUNTA($C$6:$D$7)" << true << "COUNTA($C$8:$D$9)" << 7;
+    QTest::newRow("whole rows and columns")
+        << "SUM(3:9)+SUM(A:B)+SUM($6:$6)" << true << "SUM(3:11)+SUM(A:B)+SUM($8:$8)" << 9;
+    QTest::newRow("own sheet named") << "'Лист'!A6+лист!B7" << false << "'Лист'!A8+лист!B9" << 7;
+    QTest::newRow("other sheet and other book untouched")
+        << "Other!A6+[1]Лист!A6+'Лист'!A6:B7+A6" << false << "Other!A6+[1]Лист!A6+'Лист'!A8:B9+A6" << 7;
+    QTest::newRow("strings and functions untouched")
+        << "\"A6\"&LOG10(A6)&ROW()" << true << "\"A6\"&LOG10(A8)&ROW()" << 6;
+    QTest::newRow("print area") << "'Лист'!$A$1:$F$30,'Лист'!$1:$2" << false
+                                << "'Лист'!$A$1:$F$32,'Лист'!$1:$2" << 30;
+    QTest::newRow("list of ranges") << "A1:B5 D7 E2:E3" << true << "A1:B5 D9 E2:E3" << 7;
+    QTest::newRow("pushed off the sheet")
+        << "A1048576+SUM(B1:B1048576)" << true << "#REF!+SUM(B1:B1048576)" << 1048576;
+    QTest::newRow("no references") << "1+2" << true << "1+2" << 0;
+}
+
+void TestXlsxFormulaText::insertedRows()
+{
+    QFETCH(QString, formula);
+    QFETCH(bool, ownSheet);
+    QFETCH(QString, expected);
+    QFETCH(int, lastRowBefore);
+    QCOMPARE(FormulaText::insertedRows(formula, QStringLiteral("Лист"), ownSheet, 5, 2), expected);
+    QCOMPARE(FormulaText::lastRow(formula, QStringLiteral("Лист"), ownSheet), lastRowBefore);
 }
 
 void TestXlsxFormulaText::renamedSheet_data()

@@ -180,13 +180,15 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
     QCOMPARE(strings(a.value("hidden_rows")), QStringList({"3", "4"}));
     QCOMPARE(a.value("row_heights"), b.value("row_heights"));
     QCOMPARE(a.value("col_widths"), b.value("col_widths"));
-    for (const char *key : {"margins", "page_setup", "odd_header", "odd_footer", "row_breaks", "print_area",
-                            "print_title_rows", "state"})
+    for (const char *key : {"margins", "page_setup", "odd_header", "odd_footer", "print_title_rows", "state"})
         QVERIFY2(a.value(key) == b.value(key), key);
-    QCOMPARE(a.value("print_area").toString(), QStringLiteral("$A$1:$F$30"));
+    // The print area and the break below the result follow the two inserted rows.
+    QCOMPARE(a.value("print_area").toString(), QStringLiteral("$A$1:$F$32"));
+    QCOMPARE(strings(a.value("row_breaks")), QStringList({"10"}));
     QCOMPARE(a.value("print_title_rows").toString(), QStringLiteral("1:2"));
 
-    // ref -> value (empty: no value); formulas move and copy as written.
+    // ref -> value (empty: no value); copies of a formula refer to their own row, the total
+    // refers to the template row only, as a spreadsheet leaves a range that ends above the insertion.
     const QStringList expected = {"A1=ПРОТОКОЛ ПОВЕРКИ № 17",
                                   "A2=от 14.12.2026, ТСМ-100 зав. № 12345",
                                   "A3=",
@@ -207,8 +209,8 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
                                   "D7=-0,03",
                                   "D8=0,05",
                                   "F6==C6-B6",
-                                  "F7==C6-B6",
-                                  "F8==C6-B6",
+                                  "F7==C7-B7",
+                                  "F8==C8-B8",
                                   "A9=Итого",
                                   "C9==COUNTA(C6:C6)",
                                   "A10=Прибор годен",
@@ -233,16 +235,18 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
     // Page layout, drawing and image as in the template, in schema order.
     const QJsonObject bx = sheetXml(before, QStringLiteral("&DEV_SH Протокол"));
     const QJsonObject ax = sheetXml(after, p);
-    for (const char *key : {"children", "header_footer", "row_breaks_xml", "page_setup_xml", "rels"})
+    for (const char *key : {"children", "header_footer", "page_setup_xml", "rels", "anchors"})
         QVERIFY2(ax.value(key) == bx.value(key), key);
     QCOMPARE(strings(ax.value("children")).last(), QStringLiteral("drawing"));
+    QCOMPARE(ax.value("row_breaks_xml").toObject().value("attrs"),
+             bx.value("row_breaks_xml").toObject().value("attrs"));
 
     // The certificate keeps its layout and follows the rename; the data sheet's references follow
     // the renames and the deleted notice becomes #REF!.
     const QString v = QStringLiteral("Свидетельство");
     QCOMPARE(cell(after, v, "A1").value("value").toString(),
              QStringLiteral("Свидетельство к протоколу № 17"));
-    QCOMPARE(cell(after, v, "A2").value("value").toString(), QStringLiteral("='Протокол'!C7"));
+    QCOMPARE(cell(after, v, "A2").value("value").toString(), QStringLiteral("='Протокол'!C9"));
     QCOMPARE(strings(sheet(after, v).value("merged")),
              QStringList({"A11:D11", "A1:D1", "C5:D5", "C7:D7", "C9:D9"}));
     const QStringList pairs = {"A4=",       "A5=Эталон",  "C5=90",     "A6=Сигнал", "C6=90,05",
@@ -254,7 +258,7 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
         const QString actual = cell(after, v, ref).value("value").toString();
         QVERIFY2(actual == item.mid(eq + 1), qPrintable(ref + ": " + actual));
     }
-    QCOMPARE(sheet(after, v).value("print_area").toString(), QStringLiteral("$A$1:$D$10"));
+    QCOMPARE(sheet(after, v).value("print_area").toString(), QStringLiteral("$A$1:$D$14"));
     QCOMPARE(sheet(before, QStringLiteral("&DEV_VCR Свидетельство")).value("odd_footer").toString(),
              QStringLiteral("Свидетельство\r\nлист &P"));
     QCOMPARE(sheet(after, v).value("odd_footer").toString(), QStringLiteral("Свидетельство\r\nлист &P"));
@@ -268,7 +272,7 @@ void TestXlsxProtocolFill::filledProtocolReadsBack()
         nameTexts.append(n.toArray()[1].toString() + QLatin1Char(' ') + n.toArray()[2].toString());
     nameTexts.sort();
     QCOMPARE(nameTexts,
-             QStringList({"0 'Протокол'!$A$1:$F$30", "0 'Протокол'!1:2", "1 'Свидетельство'!$A$1:$D$10"}));
+             QStringList({"0 'Протокол'!$A$1:$F$32", "0 'Протокол'!1:2", "1 'Свидетельство'!$A$1:$D$14"}));
 
     // Parts the fill does not touch are copied byte for byte; the notice's part is gone.
     const QJsonObject bh = before.value("package").toObject().value("hashes").toObject();
@@ -310,7 +314,7 @@ void TestXlsxProtocolFill::failedVerificationKeepsNotice()
         nameTexts.append(n.toArray()[1].toString() + QLatin1Char(' ') + n.toArray()[2].toString());
     nameTexts.sort();
     QCOMPARE(nameTexts,
-             QStringList({"0 'Протокол'!$A$1:$F$30", "0 'Протокол'!1:2", "1 'Извещение'!$A$1:$D$10"}));
+             QStringList({"0 'Протокол'!$A$1:$F$32", "0 'Протокол'!1:2", "1 'Извещение'!$A$1:$D$10"}));
     const QJsonObject pkg = info.value("package").toObject();
     QVERIFY(!strings(pkg.value("parts")).contains("xl/worksheets/sheet2.xml"));
     QVERIFY(strings(pkg.value("parts")).contains("xl/media/image1.png"));

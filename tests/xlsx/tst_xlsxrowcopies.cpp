@@ -2,6 +2,7 @@
 #include "xlsx/Document.h"
 
 #include <QJsonArray>
+#include <QStandardPaths>
 
 using namespace QXlsx;
 using namespace XlsxTestTools;
@@ -14,6 +15,7 @@ private slots:
     void rowCopies_data();
     void rowCopies();
     void rowCopiesInMemory();
+    void referencesFollowInsertedRows();
     void mergedRangeAtSheetEndKept();
     void keptElementsAsRead();
     void keptLayoutWrittenBack();
@@ -30,7 +32,7 @@ private:
 void TestXlsxRowCopies::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_out.isValid());
-    QVERIFY(makeFixtures(m_dir.path(), {"template", "rows"}));
+    QVERIFY(makeFixtures(m_dir.path(), {"template", "rows", "moves"}));
 }
 
 // Each case runs operations on one sheet of rows.xlsx, saves, and lets openpyxl read the result.
@@ -49,18 +51,20 @@ void TestXlsxRowCopies::rowCopies_data()
     QTest::newRow("merged ranges inside and below the copied row")
         << "merged"
         << "copies 10 1" << QStringList{"A12:C12", "A13:C13", "A14:C14", "B10:D10", "B11:D11"}
-        << "A9=выше;A10=T1;A11=T1;B11=T2;E11==A10&B10;A12=ниже1;A13=ниже2;F13==A11&\"-\"&A12;A14=ниже3;"
-           "A20=;A21=конец;BH10=далеко;BH11=;BH12=далеко11"
-        << "A10,A11" << QStringList{"12"} << "40";
+        << "A9=выше;A10=T1;A11=T1;B11=T2;E10==A10&B10;E11==A11&B11;A12=ниже1;A13=ниже2;F13==A12&\"-\"&A13;"
+           "A14=ниже3;A20=;A21=конец;BH10=далеко;BH11=;BH12=далеко11"
+        << "A10,A11" << QStringList{"13"} << "40";
     QTest::newRow("two copies at once")
         << "merged"
         << "copies 10 2" << QStringList{"A13:C13", "A14:C14", "A15:C15", "B10:D10", "B11:D11", "B12:D12"}
-        << "A11=T1;A12=T1;E12==A10&B10;A13=ниже1;A14=ниже2;A15=ниже3;A22=конец;BH11=;BH12=;BH13=далеко11"
-        << "A12" << QStringList{"12"} << "40";
+        << "A11=T1;A12=T1;E11==A11&B11;E12==A12&B12;A13=ниже1;A14=ниже2;F14==A13&\"-\"&A14;A15=ниже3;A22="
+           "конец;"
+           "BH11=;BH12=;BH13=далеко11"
+        << "A12" << QStringList{"14"} << "40";
     QTest::newRow("copy inserted further down")
         << "merged"
         << "at 10 2 1" << QStringList{"A11:C11", "A12:C12", "A14:C14", "B10:D10", "B13:D13"}
-        << "A11=ниже1;A12=ниже2;F12==A11&\"-\"&A12;A13=T1;E13==A10&B10;A14=ниже3;A21=конец"
+        << "A11=ниже1;A12=ниже2;F12==A11&\"-\"&A12;A13=T1;E13==A13&B13;A14=ниже3;A21=конец"
         << "A13" << QStringList{"12"} << "40";
     QTest::newRow("merged range across the copied row")
         << "across"
@@ -123,7 +127,7 @@ void TestXlsxRowCopies::rowCopies()
     }
     for (const QString &ref : bold.split(QLatin1Char(','), Qt::SkipEmptyParts))
         QVERIFY2(cell(info, sheet, ref).value("bold").toBool(), qPrintable(ref));
-    // Row properties keep their row numbers: the copy of a tall row has the default height.
+    // Row properties go with their rows: the copy of a tall row has the default height.
     QCOMPARE(strings(s.value("hidden_rows")), hidden);
     const QJsonObject heights = s.value("row_heights").toObject();
     QCOMPARE(heights.value("10").isDouble() ? QString::number(heights.value("10").toDouble()) : QString(),
@@ -141,12 +145,12 @@ void TestXlsxRowCopies::rowCopiesInMemory()
     ws->insertRowCopies(10, 1);
     // The used range takes in the moved rows and column 50.
     QCOMPARE(ws->dimension(), CellRange(QStringLiteral("A9:BH21")));
-    QCOMPARE(ws->read(11, 5).toString(), QStringLiteral("=A10&B10"));
+    QCOMPARE(ws->read(11, 5).toString(), QStringLiteral("=A11&B11"));
     QCOMPARE(ws->cellAt(11, 1)->styleIndex(), ws->cellAt(10, 1)->styleIndex());
     QVERIFY(ws->cellAt(11, 1)->styleIndex() > 0);
     QVERIFY(!ws->cellAt(11, 60));
-    QVERIFY(ws->isRowHidden(12));
-    QVERIFY(!ws->isRowHidden(13));
+    QVERIFY(ws->isRowHidden(13));
+    QVERIFY(!ws->isRowHidden(12));
 
     QVERIFY(ws->setRowHidden(3, 4, true));
     QVERIFY(ws->isRowHidden(3) && ws->isRowHidden(4));
@@ -161,6 +165,78 @@ void TestXlsxRowCopies::rowCopiesInMemory()
     ws->insertRowCopies(10, 1);
     QCOMPARE(ws->read(21, 1).toString(), QStringLiteral("конец"));
     QCOMPARE(ws->read(CellReference::MaxRow, 1).toString(), QStringLiteral("край"));
+}
+
+// Two copies of row 5: whatever refers to the rows below follows them, as in a spreadsheet.
+void TestXlsxRowCopies::referencesFollowInsertedRows()
+{
+    Document doc(fixture(QStringLiteral("moves.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    Worksheet *ws = doc.currentWorksheet();
+    ws->insertRowCopies(5, 2);
+    QCOMPARE(ws->read(8, 3).toString(), QStringLiteral("=SUM(C2:C5)"));
+    const QString out = output(QStringLiteral("moves.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    const QJsonObject info = inspect(out);
+    QVERIFY(!info.isEmpty());
+    const QString l = QStringLiteral("Лист");
+    const QStringList formulas = {"C5==B5*10",   "D5==$B$5+B8", "C6==B6*10", "D6==$B$5+B7",    "C7==B7*10",
+                                  "D7==$B$5+B8", "A8=итог",     "B8=3",      "C8==SUM(C2:C5)", "D8==C8+C11",
+                                  "A9=скрыта",   "A10=Подпись", "C11=1"};
+    for (const QString &item : formulas) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        const QJsonValue value = cell(info, l, item.left(eq)).value("value");
+        const QString actual = value.isDouble() ? QString::number(value.toDouble()) : value.toString();
+        QVERIFY2(actual == item.mid(eq + 1), qPrintable(item + ": " + actual));
+    }
+    const QString o = QStringLiteral("Другой");
+    QCOMPARE(cell(info, o, "A1").value("value").toString(), QStringLiteral("='Лист'!C8"));
+    QCOMPARE(cell(info, o, "A2").value("value").toString(), QStringLiteral("=SUM('Лист'!C5:C8)"));
+    QCOMPARE(cell(info, o, "A3").value("value").toString(), QStringLiteral("='Лист'!A1"));
+    // Results the template cached are stale now; no sheet keeps them.
+    for (const QString &name : {l, o})
+        QVERIFY2(!sheetXml(info, name).value("raw").toString().contains(QStringLiteral("999")),
+                 qPrintable(name));
+
+    const QJsonObject s = XlsxTestTools::sheet(info, l);
+    QCOMPARE(s.value("print_area").toString(), QStringLiteral("$A$1:$D$11"));
+    QCOMPARE(info.value("defined_names").toObject().value("Итог").toObject().value("value").toString(),
+             QStringLiteral("'Лист'!$C$8"));
+    QCOMPARE(strings(s.value("row_breaks")), QStringList({"2", "8"}));
+    QCOMPARE(strings(s.value("hidden_rows")), QStringList({"9"}));
+    QCOMPARE(s.value("row_heights").toObject(), QJsonObject({{"10", 30}}));
+    QCOMPARE(strings(s.value("conditional")), QStringList({"C5:C8", "E2:E3"}));
+    QCOMPARE(strings(s.value("validations")), QStringList({"A10 \"да,нет\""}));
+    QCOMPARE(strings(s.value("hyperlinks")), QStringList({"A10"}));
+    const QJsonObject x = sheetXml(info, l);
+    QVERIFY(x.value("raw").toString().contains(QStringLiteral("<formula>$C$11</formula>")));
+    // Pictures below move, a picture across the insertion grows unless it keeps its size.
+    QCOMPARE(x.value("anchors").toArray(), QJsonArray({QJsonArray({"twoCellAnchor", QJsonValue(), 9, 11}),
+                                                       QJsonArray({"twoCellAnchor", QJsonValue(), 3, 9}),
+                                                       QJsonArray({"twoCellAnchor", "oneCell", 3, 7}),
+                                                       QJsonArray({"oneCellAnchor", QJsonValue(), 10}),
+                                                       QJsonArray({"oneCellAnchor", QJsonValue(), 0})}));
+
+    // A spreadsheet program computes the moved formulas from the moved cells.
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        QSKIP("libreoffice is not installed");
+    QTemporaryDir profile;
+    QProcess p;
+    p.start(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                     QStringLiteral("--outdir"), m_out.path(), out});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 0);
+    QFile csv(output(QStringLiteral("moves.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'));
+    QVERIFY(lines.size() >= 11);
+    QCOMPARE(lines[4].trimmed(), QStringLiteral("T,2,20,5"));
+    QCOMPARE(lines[5].trimmed(), QStringLiteral("T,2,20,4"));
+    QCOMPARE(lines[6].trimmed(), QStringLiteral("T,2,20,5"));
+    QCOMPARE(lines[7].trimmed().section(QLatin1Char(','), 1), QStringLiteral("3,20,21"));
 }
 
 // A merged range on the last rows, below the last cell, cannot move down: the copy is refused.
@@ -255,7 +331,8 @@ void TestXlsxRowCopies::keptLayoutWrittenBack()
     QVERIFY(children.indexOf("dataValidations") < children.indexOf("pageMargins"));
     QCOMPARE(children.count("headerFooter"), 1);
     QCOMPARE(x.value("header_footer"), sheetXml(before, data).value("header_footer"));
-    QCOMPARE(x.value("row_breaks_xml"), sheetXml(before, data).value("row_breaks_xml"));
+    QCOMPARE(x.value("row_breaks_xml").toObject().value("attrs"),
+             sheetXml(before, data).value("row_breaks_xml").toObject().value("attrs"));
     QCOMPARE(x.value("row_breaks_xml").toObject().value("brk").toArray().size(), 3);
     QCOMPARE(x.value("page_setup_xml"), sheetXml(before, data).value("page_setup_xml"));
     QCOMPARE(XlsxTestTools::sheet(after, data).value("margins"),
@@ -265,7 +342,8 @@ void TestXlsxRowCopies::keptLayoutWrittenBack()
     QCOMPARE(XlsxTestTools::sheet(after, data).value("odd_header").toString(), QStringLiteral("Протокол &D"));
     QCOMPARE(XlsxTestTools::sheet(after, data).value("odd_footer").toString(),
              QStringLiteral("Стр. &P из &N"));
-    QCOMPARE(strings(XlsxTestTools::sheet(after, data).value("row_breaks")), QStringList({"10", "20", "30"}));
+    // The breaks below the two inserted rows moved with their rows.
+    QCOMPARE(strings(XlsxTestTools::sheet(after, data).value("row_breaks")), QStringList({"12", "22", "32"}));
     // A sheet without a drawing ends with the kept page-layout elements.
     QCOMPARE(strings(sheetXml(after, QStringLiteral("&DEV_SH Протокол")).value("children")).last(),
              QStringLiteral("pageMargins"));

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the workbooks the xlsx tests load into a folder.
 
-Usage: xlsx_fixtures.py <folder> [template|foreign|values|chartsheet|rows|protocol|broken]...  (all groups when none is named)
+Usage: xlsx_fixtures.py <folder> [template|foreign|values|chartsheet|rows|moves|protocol|broken]...  (all groups when none is named)
 
 Workbooks are made with openpyxl; a few are patched afterwards with zipfile to hold what
 openpyxl does not write (rich text, inline strings, shared formulas, printer settings)
@@ -462,6 +462,108 @@ def protocol():
     os.remove(path("protocol_base.xlsx"))
 
 
+def anchor(kind, rows, edit_as=None, name="Рисунок"):
+    """A picture anchor; rows is (from, to) counted from 0 (to ignored for a one-cell anchor)."""
+    attr = ' editAs="%s"' % edit_as if edit_as else ""
+    cell = lambda tag, r: "<xdr:%s><xdr:col>5</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>%d</xdr:row>" \
+                          "<xdr:rowOff>0</xdr:rowOff></xdr:%s>" % (tag, r, tag)
+    end = cell("to", rows[1]) if kind == "twoCellAnchor" else '<xdr:ext cx="190500" cy="190500"/>'
+    return ('<xdr:%s%s>%s%s<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="1" name="%s"/><xdr:cNvPicPr/></xdr:nvPicPr>'
+            '<xdr:blipFill><a:blip r:embed="rIdImg"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>'
+            '<xdr:spPr><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>'
+            '<xdr:clientData/></xdr:%s>' % (kind, attr, cell("from", rows[0]), end, name, kind))
+
+
+def moves():
+    """A sheet whose row 5 is copied, with everything a spreadsheet moves when rows are
+    inserted: formulas here and on another sheet, defined names, row breaks, heights and hidden
+    rows, conditional formats, validations, a hyperlink and pictures."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Лист"
+    ws["A1"] = "Заголовок"
+    ws["A5"] = "T"
+    ws["B5"] = 2
+    ws["C5"] = "=B5*10"
+    ws["D5"] = "=$B$5+B6"
+    ws["A6"] = "итог"
+    ws["B6"] = 3
+    ws["C6"] = "=SUM(C2:C5)"
+    ws["D6"] = "=C6+C9"
+    ws["A7"] = "скрыта"
+    ws.row_dimensions[7].hidden = True
+    ws["A8"] = "Подпись"
+    ws["A8"].hyperlink = "http://example.com/"
+    ws.row_dimensions[8].height = 30
+    ws["C9"] = 1
+    ws.print_area = "A1:D9"
+    from openpyxl.workbook.defined_name import DefinedName
+    wb.defined_names.append(DefinedName("Итог", attr_text="'Лист'!$C$6"))
+    ws.row_breaks.append(Break(id=2))
+    ws.row_breaks.append(Break(id=6))
+    red = PatternFill("solid", bgColor="FFFFC7CE")
+    ws.conditional_formatting.add("C5:C6", CellIsRule(operator="greaterThan", formula=["$C$9"], fill=red))
+    ws.conditional_formatting.add("E2:E3", CellIsRule(operator="greaterThan", formula=["1"], fill=red))
+    dv = DataValidation(type="list", formula1='"да,нет"', allow_blank=True)
+    ws.add_data_validation(dv)
+    dv.add("A8")
+    other = wb.create_sheet("Другой")
+    other["A1"] = "='Лист'!C6"
+    other["A2"] = "=SUM('Лист'!C5:C6)"
+    other["A3"] = "='Лист'!A1"
+    wb.save(path("moves_base.xlsx"))
+
+    drawing = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+        'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        + anchor("twoCellAnchor", (7, 9)) + anchor("twoCellAnchor", (3, 7))
+        + anchor("twoCellAnchor", (3, 7), "oneCell") + anchor("oneCellAnchor", (8, 0))
+        + anchor("oneCellAnchor", (0, 0)) + "</xdr:wsDr>"
+    )
+
+    def with_drawing(text):
+        return stale(text).replace("</worksheet>", '<drawing xmlns:r="http://schemas.openxmlformats.org/'
+                                   'officeDocument/2006/relationships" r:id="rIdDr1"/></worksheet>')
+
+    # Results cached by the program that saved the template, which the copies make stale.
+    def stale(text):
+        if "</f><v></v>" not in text:
+            raise SystemExit("unexpected formula cells")
+        return text.replace("</f><v></v>", "</f><v>999</v>")
+
+    def sheet_rels(text):
+        return text.replace("</Relationships>", '<Relationship Id="rIdDr1" Type="http://schemas.openxmlformats.org/'
+                            'officeDocument/2006/relationships/drawing" Target="../drawings/drawing1.xml"/>'
+                            "</Relationships>")
+
+    drawing_rels = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rIdImg" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'image" Target="../media/image1.png"/></Relationships>'
+    )
+
+    def types(text):
+        return text.replace(
+            "</Types>",
+            '<Default Extension="png" ContentType="image/png"/>'
+            '<Override PartName="/xl/drawings/drawing1.xml" '
+            'ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/></Types>',
+        )
+
+    with zipfile.ZipFile(path("moves_base.xlsx")) as z:
+        if "xl/worksheets/_rels/sheet1.xml.rels" not in z.namelist():
+            raise SystemExit("the hyperlink gave the sheet no relationships")
+    patch(path("moves_base.xlsx"), path("moves.xlsx"),
+          {"xl/worksheets/sheet1.xml": with_drawing, "xl/worksheets/sheet2.xml": stale,
+           "xl/worksheets/_rels/sheet1.xml.rels": sheet_rels, "[Content_Types].xml": types},
+          {"xl/drawings/drawing1.xml": drawing, "xl/drawings/_rels/drawing1.xml.rels": drawing_rels,
+           "xl/media/image1.png": png()})
+    os.remove(path("moves_base.xlsx"))
+
+
 EXT = (
     '<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" '
     'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"><x14:conditionalFormattings>'
@@ -564,7 +666,7 @@ def broken():
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    groups = {"template": template, "foreign": foreign, "values": values, "chartsheet": chartsheet, "rows": rows, "protocol": protocol,
+    groups = {"template": template, "foreign": foreign, "values": values, "chartsheet": chartsheet, "rows": rows, "moves": moves, "protocol": protocol,
               "broken": broken}
     for name in sys.argv[2:] or groups:
         groups[name]()

@@ -7,6 +7,7 @@ Usage: xlsx_readback.py <workbook>
 """
 import hashlib
 import json
+import posixpath
 import re
 import sys
 import warnings
@@ -17,6 +18,7 @@ from openpyxl import load_workbook
 
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 REL = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+XDR = "{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}"
 PKG = "{http://schemas.openxmlformats.org/package/2006/relationships}"
 
 
@@ -69,8 +71,18 @@ def package(path):
             srels = target.rsplit("/", 1)
             relname = srels[0] + "/_rels/" + srels[1] + ".rels"
             info["rels"] = []
+            info["anchors"] = []
             if relname in z.namelist():
-                info["rels"] = sorted(r.get("Type").rsplit("/", 1)[1] for r in ET.fromstring(z.read(relname)))
+                srel = ET.fromstring(z.read(relname))
+                info["rels"] = sorted(r.get("Type").rsplit("/", 1)[1] for r in srel)
+                for r in srel:
+                    if r.get("Type").endswith("/drawing"):
+                        dpath = posixpath.normpath(posixpath.join(posixpath.dirname(target), r.get("Target")))
+                        dpath = dpath.lstrip("/")
+                        for a in ET.fromstring(z.read(dpath)):
+                            rows = [int(a.find(XDR + m + "/" + XDR + "row").text) for m in ("from", "to")
+                                    if a.find(XDR + m) is not None]
+                            info["anchors"].append([local(a.tag), a.get("editAs")] + rows)
             sheets[s.get("name")] = info
         out["sheets"] = sheets
         ct = ET.fromstring(z.read("[Content_Types].xml"))
@@ -123,6 +135,7 @@ def describe(path):
             "row_breaks": [b.id for b in ws.row_breaks.brk],
             "print_area": ",".join(ws.print_area) if isinstance(ws.print_area, list) else ws.print_area,
             "print_title_rows": ws.print_title_rows,
+            "hyperlinks": sorted(c.coordinate for row in ws.iter_rows() for c in row if c.hyperlink),
             "validations": sorted(str(dv.sqref) + " " + str(dv.formula1) for dv in ws.data_validations.dataValidation),
             "conditional": sorted(str(r.sqref) for r in ws.conditional_formatting),
             "state": ws.sheet_state,
