@@ -2,6 +2,7 @@
 
 #include "framework/Timing.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QThread>
@@ -127,13 +128,24 @@ void ExternalCommandHandler::decode(const QByteArray &datagram)
         setRequest(payload);
         break;
     case extHartAnswer: {
-        QMutexLocker lock(&m_recordMutex);
-        m_answer = payload;
-        // Set under the lock: a reader that sees the flag sees this answer.
-        m_answerArrived.store(true);
-    }
-        emit signalArmAnswer();
+        bool taken = false;
+        {
+            QMutexLocker lock(&m_recordMutex);
+            if (m_awaiting && m_answers.size() < QueueLimit) {
+                m_answer = payload;
+                m_answers.append(payload);
+                m_answerArrived.store(true);
+                m_answerReady.wakeAll();
+                taken = true;
+            } else {
+                // A late answer to an earlier request, or one nobody asked for.
+                ++m_droppedAnswers;
+            }
+        }
+        if (taken)
+            emit signalArmAnswer();
         break;
+    }
     case extEmulSensor:
         if (sized)
             setEmulRecord(payload);
@@ -207,6 +219,15 @@ void ExternalCommandHandler::writeQueued()
             if (m_queue.isEmpty())
                 return;
             cmd = m_queue.takeFirst();
+        }
+        if (cmd.type == extHartRequest) {
+            // Whatever arrived before the request is no answer to it.
+            onReadyRead();
+            QMutexLocker lock(&m_recordMutex);
+            if (m_exchangePending) {
+                m_exchangePending = false;
+                m_awaiting = true;
+            }
         }
         m_sendBuffer = cmd.toDatagram();
         m_socket->writeDatagram(m_sendBuffer, QHostAddress(QHostAddress::LocalHost), m_peerPort);
@@ -329,7 +350,11 @@ bool ExternalCommandHandler::answerArrived() const
 
 void ExternalCommandHandler::setAnswerArrived(bool arrived)
 {
+    QMutexLocker lock(&m_recordMutex);
     m_answerArrived.store(arrived);
+    m_interrupted = arrived;
+    if (arrived)
+        m_answerReady.wakeAll();
 }
 
 void ExternalCommandHandler::beginExchange(const QByteArray &request)
@@ -337,16 +362,61 @@ void ExternalCommandHandler::beginExchange(const QByteArray &request)
     QMutexLocker lock(&m_recordMutex);
     m_answerArrived.store(false);
     m_answer.clear();
+    m_answers.clear();
+    m_interrupted = false;
+    m_awaiting = false;
+    m_exchangePending = true;
     m_request = request;
 }
 
-bool ExternalCommandHandler::takeAnswer(QByteArray *answer) const
+void ExternalCommandHandler::endExchange()
 {
-    if (!m_answerArrived.load())
-        return false;
     QMutexLocker lock(&m_recordMutex);
-    *answer = m_answer;
+    m_exchangePending = false;
+    m_awaiting = false;
+    m_answers.clear();
+}
+
+bool ExternalCommandHandler::takeAnswerLocked(QByteArray *answer)
+{
+    if (m_answers.isEmpty())
+        return false;
+    *answer = m_answers.takeFirst();
     return true;
+}
+
+bool ExternalCommandHandler::takeAnswer(QByteArray *answer)
+{
+    QMutexLocker lock(&m_recordMutex);
+    if (takeAnswerLocked(answer))
+        return true;
+    if (m_interrupted) {
+        // Woken without an answer (the engine's stop).
+        answer->clear();
+        return true;
+    }
+    return false;
+}
+
+bool ExternalCommandHandler::waitForAnswer(QByteArray *answer, int timeoutMs, const std::atomic<bool> *abort)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&m_recordMutex);
+    for (;;) {
+        // A stop sets the abort flag and then wakes this wait under the same lock.
+        if (m_interrupted || (abort && abort->load()))
+            return false;
+        if (takeAnswerLocked(answer))
+            return true;
+        if (deadline.hasExpired() || !m_answerReady.wait(&m_recordMutex, deadline))
+            return false;
+    }
+}
+
+int ExternalCommandHandler::droppedAnswers() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_droppedAnswers;
 }
 
 } // namespace NavuHart

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -63,10 +64,19 @@ public:
     bool answerArrived() const;
     void setAnswerArrived(bool arrived);
 
-    // Starts an exchange: clears the answer and its flag, stores the request.
+    // Starts an exchange: clears the answer and its flag, stores the request. Answers
+    // are taken from the moment the request (the next type-6 datagram) is written
+    // until endExchange(); what arrives before or after is dropped.
     void beginExchange(const QByteArray &request);
-    // When the answer has arrived, copies it and returns true.
-    bool takeAnswer(QByteArray *answer) const;
+    void endExchange();
+    // Takes the oldest answer received for the running exchange. After
+    // setAnswerArrived(true) without an answer it yields true with an empty answer.
+    bool takeAnswer(QByteArray *answer);
+    // Waits up to timeoutMs for an answer and takes it; false at the time-out, after
+    // setAnswerArrived(true) or once *abort is set. Wakes as soon as an answer arrives.
+    bool waitForAnswer(QByteArray *answer, int timeoutMs, const std::atomic<bool> *abort);
+    // Answers that arrived while no exchange waited for them.
+    int droppedAnswers() const;
 
 signals:
     void toTabCurent();
@@ -79,12 +89,20 @@ private slots:
 
 private:
     void decode(const QByteArray &datagram);
+    bool takeAnswerLocked(QByteArray *answer);
 
     QUdpSocket *m_socket = nullptr;
     QByteArray m_receiveBuffer;
     QByteArray m_sendBuffer;
     mutable QMutex m_queueMutex;
     std::atomic<bool> m_answerArrived{false};
+    // Exchange state, guarded by m_recordMutex.
+    QWaitCondition m_answerReady;
+    bool m_exchangePending = false; // a request is queued and not yet written
+    bool m_awaiting = false;        // the request is written; answers are taken
+    bool m_interrupted = false;     // setAnswerArrived(true): the wait ends without answer
+    QList<QByteArray> m_answers;
+    int m_droppedAnswers = 0;
     QList<ExternalCommand> m_queue;
     mutable QMutex m_recordMutex;
     int m_currentReport = 0;

@@ -110,6 +110,12 @@ void HartHandler::setAnyCommandAnswer(const QByteArray &answer)
 
 bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer)
 {
+    return exchangeFrame(frame, answer, {});
+}
+
+bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer,
+                                const std::function<bool(const QByteArray &)> &accept)
+{
     if (m_linkSettings->abort.load())
         return false;
     // Without a running worker (a transaction run by hand) a holder of the moment serves.
@@ -121,7 +127,7 @@ bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer)
     }
     uart->setAbortFlag(&m_linkSettings->abort);
     m_linkSettings->wrapFrame(*frame, uart);
-    return uart->exchange(*answer);
+    return uart->exchange(*answer, accept);
 }
 
 bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArray data)
@@ -140,19 +146,21 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
     if (built) {
         const int attempts = m_linkSettings->attempts.load();
         QByteArray answer;
+        // The first frame that passes the check is the answer; any other frame is
+        // ignored while the attempt waits.
+        auto check = [&](const QByteArray &frame) {
+            QMutexLocker lock(&m_recordMutex);
+            if (checkHartAnswer(frame, record, id, longAddress) == 0)
+                return false;
+            deviceError = record->hasError() && hasResponseText();
+            return true;
+        };
         for (int attempt = 1; attempt <= attempts; ++attempt) {
             QByteArray frame = data;
-            const bool arrived = exchangeFrame(&frame, &answer);
+            accepted = exchangeFrame(&frame, &answer, check);
             if (m_linkSettings->abort.load()) {
                 emit hartCommandHandled(commandId, false);
                 return false;
-            }
-            if (arrived) {
-                QMutexLocker lock(&m_recordMutex);
-                if (checkHartAnswer(answer, record, id, longAddress) != 0) {
-                    accepted = true;
-                    deviceError = record->hasError() && hasResponseText();
-                }
             }
             if (accepted)
                 break;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 namespace NavuHart {
 
@@ -52,6 +53,10 @@ public:
     bool transaction(int commandId, HartDeviceRecord *record, QByteArray data);
     // One exchange without checks of the answer (worker thread).
     bool exchangeFrame(QByteArray *frame, QByteArray *answer);
+    // One exchange that takes only a frame `accept` takes; others are ignored while
+    // the exchange waits.
+    bool exchangeFrame(QByteArray *frame, QByteArray *answer,
+                       const std::function<bool(const QByteArray &)> &accept);
     // The dispatcher of the engine's action types; returns 0.
     int runAction(int type);
 

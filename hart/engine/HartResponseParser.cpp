@@ -307,7 +307,9 @@ int parseUniversal(uint command, HartDeviceRecord &r, const Answer &a)
             r.maxDeviceVariables = 0;
             r.configChangeCounter = 0;
         }
-        r.uniqueAddress[0] = r.expandedDeviceType[0] & 0xBF;
+        // The long address as a primary master sends it: bit 7 the master, bit 6
+        // (burst mode) clear, then the low six bits of the type's first byte.
+        r.uniqueAddress[0] = uchar(0x80 | (r.expandedDeviceType[0] & 0x3F));
         r.uniqueAddress[1] = r.expandedDeviceType[1];
         std::memcpy(r.uniqueAddress + 2, r.deviceId, 3);
         r.deviceIdLow = 0;

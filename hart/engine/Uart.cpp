@@ -20,7 +20,7 @@ void UART::setRequestLength(int length)
     m_length = qBound(0, length, int(RequestBufferSize));
 }
 
-bool UART::exchange(QByteArray &answer)
+bool UART::exchange(QByteArray &answer, const AnswerFilter &accept)
 {
     answer.clear();
     if (!m_link || m_length <= 0)
@@ -30,25 +30,29 @@ bool UART::exchange(QByteArray &answer)
     m_link->flush();
     QElapsedTimer timer;
     timer.start();
-    const int timeout = Timing::ms(AnswerTimeoutMs);
-    QByteArray taken;
-    bool arrived = false;
+    const int timeout = Timing::linkMs(AnswerTimeoutMs);
+    bool taken = false;
     for (;;) {
-        if (m_link->takeAnswer(&taken)) {
-            arrived = true;
+        const int remaining = timeout - int(timer.elapsed());
+        if (remaining <= 0 || (m_abort && m_abort->load()))
+            break;
+        QByteArray received;
+        if (!m_link->waitForAnswer(&received, remaining, m_abort))
+            break;
+        int start = 0;
+        while (start < received.size() && uchar(received.at(start)) == 0xFF)
+            ++start;
+        received.remove(0, start);
+        if (received.isEmpty())
+            continue; // no frame at all
+        if (!accept || accept(received)) {
+            answer = received;
+            taken = true;
             break;
         }
-        if (timer.elapsed() >= timeout || (m_abort && m_abort->load()))
-            break;
-        Timing::sleep(PollMs);
     }
-    if (!arrived)
-        return false;
-    int start = 0;
-    while (start < taken.size() && uchar(taken.at(start)) == 0xFF)
-        ++start;
-    answer = taken.mid(start);
-    return !answer.isEmpty();
+    m_link->endExchange();
+    return taken;
 }
 
 void HartLinkSettings::wrapFrame(const QByteArray &frame, UART *uart) const

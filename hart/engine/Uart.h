@@ -4,6 +4,7 @@
 #include <QSerialPort>
 
 #include <atomic>
+#include <functional>
 
 namespace NavuHart {
 
@@ -14,7 +15,7 @@ class ExternalCommandHandler;
 class UART : public QSerialPort {
     Q_OBJECT
 public:
-    enum { RequestBufferSize = 512, AnswerTimeoutMs = 5000, PollMs = 5 };
+    enum { RequestBufferSize = 512, AnswerTimeoutMs = 5000 };
 
     explicit UART(ExternalCommandHandler *link, QObject *parent = nullptr);
 
@@ -26,10 +27,14 @@ public:
     void setRequestLength(int length);
     QByteArray request() const { return m_request.left(m_length); }
 
-    // Sends the request as datagram type 6 and waits for the answer (type 7);
-    // true with the answer, leading 0xFF bytes removed, when a non-empty one arrived
-    // in time.
-    bool exchange(QByteArray &answer);
+    // Accepts or ignores one received frame (leading 0xFF bytes removed).
+    using AnswerFilter = std::function<bool(const QByteArray &frame)>;
+
+    // Sends the request as datagram type 6 and waits for its answer (type 7): true
+    // with the answer, leading 0xFF bytes removed, when a non-empty one that `accept`
+    // (when given) takes arrived in time. Frames it refuses and datagrams of 0xFF
+    // bytes only are ignored: the wait goes on until the time-out.
+    bool exchange(QByteArray &answer, const AnswerFilter &accept = {});
 
 private:
     ExternalCommandHandler *m_link;

@@ -57,6 +57,24 @@ bool parseHex(const QString &text, QByteArray *out)
     return true;
 }
 
+// Device variable classification by the quantity of a unit code.
+quint8 classificationOf(quint8 unit)
+{
+    if ((unit >= 1 && unit <= 14) || (unit >= 237 && unit <= 239))
+        return 65; // pressure
+    if (unit >= 32 && unit <= 35)
+        return 64; // temperature
+    if (unit == 39)
+        return 84; // current
+    if (unit == 36 || unit == 58)
+        return 83; // EMF
+    if (unit == 37)
+        return 85; // resistance
+    if (unit == 38)
+        return 80; // frequency
+    return 0;      // not classified
+}
+
 bool parseInt(const QString &text, int *value, int base = 10)
 {
     bool ok = false;
@@ -97,6 +115,22 @@ Device::Device()
     finalAssembly = QByteArray("\x00\x00\x2A", 3);
 }
 
+bool Device::signallingDisabled() const
+{
+    return revision >= 6 ? loopCurrentMode == 0 : pollingAddress != 0;
+}
+
+float Device::loopCurrent() const
+{
+    if (fixedCurrent)
+        return fixedLevel;
+    if (signallingDisabled())
+        return 4.0f;
+    const float span = upperRange - lowerRange;
+    const float percent = span == 0.0f ? 0.0f : (pv - lowerRange) / span;
+    return qBound(3.8f, 4.0f + 16.0f * percent, 20.5f);
+}
+
 QByteArray Device::uniqueId() const
 {
     QByteArray u;
@@ -126,6 +160,10 @@ bool parseFault(const QString &text, Fault *fault, QString *error)
             return false;
         }
         rest = rest.left(at);
+    }
+    if (rest.endsWith(QLatin1Char('+'))) {
+        f.thenAnswer = true;
+        rest.chop(1);
     }
     QString name = rest;
     QString arg;
@@ -180,16 +218,19 @@ QString usage()
         "Options:\n"
         "  --port N            port to bind (the workstation's end), default 5201\n"
         "  --peer N            the configurator's port, default 5202\n"
-        "  --device SPEC       a device: ADDR:REV[:TYPE[:ID]] with the polling address,\n"
-        "                      the HART revision (5, 6 or 7), the device type as 4 hex\n"
-        "                      digits and the device id as 6 hex digits;\n"
+        "  --device SPEC       a device: ADDR:REV[:TYPE[:ID[:TAG]]] with the polling\n"
+        "                      address, the HART revision (5, 6 or 7), the device type as\n"
+        "                      4 hex digits, the device id as 6 hex digits and the tag\n"
+        "                      (up to 8 characters, default SIM TAG);\n"
         "                      e.g. --device 0:7:E4D5:010203 (repeatable)\n"
         "  --answer SPEC       canned answer ADDR:CMD:HEXDATA[:CODE] for a command of the\n"
         "                      device at ADDR (repeatable)\n"
-        "  --fault SPEC        fault KIND[=ARG][@CMD][*COUNT] (repeatable): silence, badcheck,\n"
-        "                      wrongaddr, wrongcmd, busy, error=CODE, truncate=BYTES (keep\n"
-        "                      that many frame bytes), late=MS, burst, ffonly, empty;\n"
-        "                      @CMD limits it to one command, *COUNT to that many requests\n"
+        "  --fault SPEC        fault KIND[=ARG][+][@CMD][*COUNT] (repeatable): silence,\n"
+        "                      badcheck, wrongaddr, wrongcmd, busy, error=CODE,\n"
+        "                      truncate=BYTES (keep that many frame bytes), late=MS, burst,\n"
+        "                      ffonly, empty; '+' sends the right answer after the faulty\n"
+        "                      frame, @CMD limits it to one command, *COUNT to that many\n"
+        "                      requests\n"
         "  --preambles N       preamble bytes before each answer, default 2\n"
         "  --current X         loop current sent as type 1 while reporting is on, default 4.0\n"
         "  --log FILE          request log, one line per datagram ('-' for stdout)\n"
@@ -227,20 +268,24 @@ bool parseArguments(const QStringList &args, Options *options, QString *error, b
             Device d;
             int rev = 0;
             QByteArray type, id;
-            if (p.size() < 2 || !parseInt(p.at(0), &d.pollingAddress) || d.pollingAddress < 0 ||
-                d.pollingAddress > 63 || !parseInt(p.at(1), &rev) || rev < 5 || rev > 7 ||
-                (p.size() > 2 && (!parseHex(p.at(2), &type) || type.size() != 2)) ||
+            if (p.size() < 2 || p.size() > 5 || !parseInt(p.at(0), &d.pollingAddress) ||
+                d.pollingAddress < 0 || d.pollingAddress > 63 || !parseInt(p.at(1), &rev) || rev < 5 ||
+                rev > 7 || (p.size() > 2 && (!parseHex(p.at(2), &type) || type.size() != 2)) ||
                 (p.size() > 3 && (!parseHex(p.at(3), &id) || id.size() != 3))) {
                 *error = QStringLiteral("bad device %1").arg(value);
                 return false;
             }
             d.revision = rev;
+            // Multidrop devices keep their loop current at 4 mA.
+            d.loopCurrentMode = d.pollingAddress == 0 ? 1 : 0;
             if (!type.isEmpty()) {
                 d.type[0] = quint8(type.at(0));
                 d.type[1] = quint8(type.at(1));
             }
             if (!id.isEmpty())
                 std::memcpy(d.id, id.constData(), 3);
+            if (p.size() > 4)
+                d.tag = packAscii(p.at(4), 6);
             options->devices.append(d);
         } else if (opt == QLatin1String("--answer")) {
             answers.append(value.split(QLatin1Char(':')));
@@ -365,6 +410,17 @@ Device *Simulator::findShort(quint8 address)
     return nullptr;
 }
 
+Device *Simulator::findByTag(int command, const QByteArray &data)
+{
+    for (Device &d : m_options.devices) {
+        if (command == 11 && data.size() >= 6 && data.left(6) == d.tag)
+            return &d;
+        if (command == 21 && d.revision >= 6 && data.size() >= 32 && data.left(32) == d.longTag)
+            return &d;
+    }
+    return nullptr;
+}
+
 Device *Simulator::findLong(const QByteArray &address)
 {
     // Bit 7 of the first byte names the master, bit 6 the burst mode: neither is part
@@ -458,10 +514,19 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         const float span = dev.upperRange - dev.lowerRange;
         return span == 0.0f ? 0.0f : (dev.pv - dev.lowerRange) / span * 100.0f;
     };
-    auto changed = [&]() { ++dev.configChanges; };
+    // A configuration write counts and raises the configuration-changed status bit.
+    auto changed = [&]() {
+        ++dev.configChanges;
+        dev.status |= 0x40;
+    };
     switch (command) {
     case 0:
-    case 11:
+    case 11: // the tag was matched by the caller
+        identity();
+        return out;
+    case 21:
+        if (!rev6)
+            break;
         identity();
         return out;
     case 1:
@@ -469,11 +534,11 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         appendFloat(out, dev.pv);
         return out;
     case 2:
-        appendFloat(out, dev.loopCurrent);
+        appendFloat(out, dev.loopCurrent());
         appendFloat(out, percent());
         return out;
     case 3:
-        appendFloat(out, dev.loopCurrent);
+        appendFloat(out, dev.loopCurrent());
         for (int k = 0; k < 4; ++k) {
             quint8 unit = 250;
             float value = 0.0f;
@@ -490,10 +555,15 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
             return out;
         }
         dev.pollingAddress = quint8(data.at(0));
+        // Without the mode byte (and always before HART 6) the address decides it.
         if (rev6 && data.size() >= 2)
-            dev.loopCurrentMode = quint8(data.at(1));
-        else if (!rev6)
+            dev.loopCurrentMode = quint8(data.at(1)) != 0 ? 1 : 0;
+        else
             dev.loopCurrentMode = dev.pollingAddress == 0 ? 1 : 0;
+        if (dev.signallingDisabled()) {
+            dev.fixedCurrent = false;
+            dev.status &= quint8(~0x08);
+        }
         changed();
         out.append(char(dev.pollingAddress));
         if (rev6)
@@ -508,7 +578,11 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
     case 8:
         if (!rev6)
             break;
-        out.append(QByteArray(4, char(64)));
+        for (int k = 0; k < 4; ++k) {
+            quint8 unit = 250;
+            float value = 0.0f;
+            out.append(char(variable(dev.variableCodes[k], &unit, &value) ? classificationOf(unit) : 0));
+        }
         return out;
     case 9: {
         if (!rev6)
@@ -522,7 +596,7 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
             float value = 0.0f;
             const bool known = variable(vc, &unit, &value);
             out.append(char(vc));
-            out.append(char(known ? 64 : 0)); // classification
+            out.append(char(known ? classificationOf(unit) : 0));
             out.append(char(unit));
             appendFloat(out, value);
             out.append(char(known ? 0xC0 : 0x30)); // good / bad status
@@ -622,17 +696,36 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         changed();
         return out;
     case 38:
+        // HART 7: the master names the change counter it saw; another one is refused.
+        if (rev7 && data.size() >= 2 &&
+            ((quint8(data.at(0)) << 8) | quint8(data.at(1))) != dev.configChanges) {
+            *code = 9;
+            return out;
+        }
         dev.status &= quint8(~0x40);
-        if (rev7 && data.size() >= 2)
-            return data.left(2);
+        if (rev7) {
+            out.append(char(dev.configChanges >> 8));
+            out.append(char(dev.configChanges & 0xFF));
+        }
         return out;
-    case 40:
+    case 40: {
         if (tooFew(4))
             return out;
-        dev.loopCurrent = readFloat(data, 0);
-        dev.fixedCurrent = dev.loopCurrent != 0.0f;
-        appendFloat(out, dev.loopCurrent);
+        if (dev.signallingDisabled()) {
+            *code = 11; // multidrop: the loop current cannot be fixed
+            return out;
+        }
+        const float level = readFloat(data, 0);
+        // Level 0 leaves the fixed-current mode: the current follows the PV again.
+        dev.fixedCurrent = level != 0.0f;
+        dev.fixedLevel = level;
+        if (dev.fixedCurrent)
+            dev.status |= 0x08;
+        else
+            dev.status &= quint8(~0x08);
+        appendFloat(out, level);
         return out;
+    }
     case 41:
     case 42:
         return out;
@@ -666,7 +759,12 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
     case 59:
         if (tooFew(1))
             return out;
+        if (quint8(data.at(0)) < 5 || quint8(data.at(0)) > 20) {
+            *code = quint8(data.at(0)) < 5 ? 4 : 3;
+            return out;
+        }
         dev.preamblesFromDevice = quint8(data.at(0));
+        dev.answerPreambles = dev.preamblesFromDevice;
         changed();
         return data.left(1);
     case 80:
@@ -710,9 +808,12 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
     return QByteArray();
 }
 
-QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText, int *delayMs)
+QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText, int *delayMs,
+                                    QByteArray *followUp)
 {
     *delayMs = 0;
+    if (followUp)
+        followUp->clear();
     QString &text = *logText;
     text = QStringLiteral("REQ %1").arg(QString::fromLatin1(request.toHex(' ')));
     int pos = 0;
@@ -758,7 +859,17 @@ QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText,
         text += QStringLiteral(" | parity error");
         return QByteArray();
     }
-    Device *dev = longAddress ? findLong(address) : findShort(quint8(address.at(0)));
+    const bool broadcast =
+        longAddress && (quint8(address.at(0)) & 0x3F) == 0 && address.mid(1) == QByteArray(4, '\0');
+    const bool byTag = command == 11 || command == 21;
+    Device *dev = nullptr;
+    if (broadcast && byTag)
+        dev = findByTag(command, data);
+    else if (!broadcast)
+        dev = longAddress ? findLong(address) : findShort(quint8(address.at(0)));
+    // Commands 11 and 21 are answered only by the device whose tag they name.
+    if (dev && byTag && !broadcast && findByTag(command, data) != dev)
+        dev = nullptr;
     if (!dev) {
         text += QStringLiteral(" | no device");
         return QByteArray();
@@ -771,42 +882,50 @@ QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText,
         text += QStringLiteral(" | silent");
         return QByteArray();
     }
-    if (faulty && fault.kind == Fault::Empty) {
-        text += QStringLiteral(" | empty answer");
-        return QByteArray("", 0);
-    }
     quint8 code = 0;
     QByteArray answerData;
     if (faulty && fault.kind == Fault::Code)
         code = quint8(fault.arg);
     else
         answerData = commandData(*dev, command, data, &code);
-    QByteArray frame;
-    frame.append(char(longAddress ? 0x86 : 0x06));
+    const QByteArray commandBytes = request.mid(pos + 1 + addressLength, expansion);
+    // The right answer frame; a fault then spoils a copy of it.
+    auto buildFrame = [&](const QByteArray &answerAddress, int answerCommand) {
+        QByteArray frame;
+        frame.append(char(longAddress ? 0x86 : 0x06));
+        frame.append(answerAddress);
+        frame.append(commandBytes);
+        frame.append(char(answerCommand));
+        frame.append(char(answerData.size() + 2));
+        frame.append(char(code));
+        frame.append(char(dev->status));
+        frame.append(answerData);
+        frame.append(char(xorOf(frame)));
+        return frame;
+    };
+    const QByteArray preamble(dev->answerPreambles >= 0 ? dev->answerPreambles : m_options.answerPreambles,
+                              char(0xFF));
     QByteArray answerAddress = address;
     if (faulty && fault.kind == Fault::Burst && longAddress)
         answerAddress[0] = char(quint8(answerAddress.at(0)) | 0x40);
     if (faulty && fault.kind == Fault::WrongAddress)
         answerAddress[addressLength - 1] = char(quint8(answerAddress.at(addressLength - 1)) ^ 0x01);
-    frame.append(answerAddress);
-    frame.append(request.mid(pos + 1 + addressLength, expansion));
-    frame.append(char(faulty && fault.kind == Fault::WrongCommand ? (command + 1) & 0xFF : command));
-    frame.append(char(answerData.size() + 2));
-    frame.append(char(code));
-    frame.append(char(dev->status));
-    frame.append(answerData);
-    quint8 x = xorOf(frame);
+    QByteArray frame = buildFrame(
+        answerAddress, faulty && fault.kind == Fault::WrongCommand ? (command + 1) & 0xFF : command);
     if (faulty && fault.kind == Fault::BadCheck)
-        x ^= 0x5A;
-    frame.append(char(x));
+        frame[frame.size() - 1] = char(quint8(frame.back()) ^ 0x5A);
     if (faulty && fault.kind == Fault::Truncate)
         frame = frame.left(fault.arg);
     if (faulty && fault.kind == Fault::OnlyPreambles)
         frame.clear();
     if (faulty && fault.kind == Fault::Late)
         *delayMs = fault.arg;
-    const QByteArray answer = QByteArray(m_options.answerPreambles, char(0xFF)) + frame;
+    const QByteArray answer = faulty && fault.kind == Fault::Empty ? QByteArray("", 0) : preamble + frame;
     text += QStringLiteral(" | ANS %1").arg(QString::fromLatin1(answer.toHex(' ')));
+    if (faulty && fault.thenAnswer && followUp) {
+        *followUp = preamble + buildFrame(address, command);
+        text += QStringLiteral(" | THEN %1").arg(QString::fromLatin1(followUp->toHex(' ')));
+    }
     return answer;
 }
 
@@ -837,14 +956,21 @@ void Simulator::onReadyRead()
         if (type == 6) {
             QString text;
             int delay = 0;
-            const QByteArray answer = answerRequest(payload, &text, &delay);
+            QByteArray followUp;
+            const QByteArray answer = answerRequest(payload, &text, &delay, &followUp);
             log(text);
             if (answer.isNull())
                 continue;
-            if (delay > 0)
-                QTimer::singleShot(Timing::ms(delay), this, [this, answer] { sendDatagram(7, answer); });
-            else
+            if (delay > 0) {
+                QTimer::singleShot(Timing::ms(delay), this, [this, answer] {
+                    sendDatagram(7, answer);
+                    log(QStringLiteral("LATE %1").arg(QString::fromLatin1(answer.toHex(' '))));
+                });
+            } else {
                 sendDatagram(7, answer);
+            }
+            if (!followUp.isEmpty())
+                sendDatagram(7, followUp);
         } else if (type == 2 && payload.size() == 1) {
             log(QStringLiteral("TYPE2 %1").arg(quint8(payload.at(0))));
             if (payload.at(0) != 0) {

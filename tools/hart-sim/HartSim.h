@@ -33,8 +33,9 @@ struct Device {
     float pv = 12.5f;
     float sv = 21.0f, tv = 0.5f, qv = 3.0f;
     quint8 svUnit = 32, tvUnit = 57, qvUnit = 39;
-    float loopCurrent = 6.0f;
+    float fixedLevel = 0.0f; // loop current while fixed (command 40)
     bool fixedCurrent = false;
+    int answerPreambles = -1; // set by command 59; -1: the simulator's default
     quint8 alarmSelection = 0, transferFunction = 0, rangeUnit = 12, writeProtect = 0;
     float upperRange = 100.0f, lowerRange = 0.0f, damping = 0.5f;
     quint8 sensorSerial[3] = {0, 0, 7};
@@ -46,6 +47,11 @@ struct Device {
 
     Device();
     QByteArray uniqueId() const;
+    // Multidrop: the loop current does not follow the PV (HART 5 at a polling
+    // address other than 0, or loop-current mode disabled).
+    bool signallingDisabled() const;
+    // The analog output: the fixed level, 4 mA in multidrop, else 4-20 mA over the range.
+    float loopCurrent() const;
 };
 
 // A fault applied to the next matching requests.
@@ -64,12 +70,13 @@ struct Fault {
     };
     Kind kind = Silence;
     int arg = 0;
-    int command = -1; // -1: any command
-    int count = -1;   // -1: unlimited
+    int command = -1;        // -1: any command
+    int count = -1;          // -1: unlimited
+    bool thenAnswer = false; // the faulty frame, then the device's right answer
     QString text;
 };
 
-// Parses "KIND[=ARG][@CMD][*COUNT]"; false on a malformed text.
+// Parses "KIND[=ARG][+][@CMD][*COUNT]"; false on a malformed text.
 bool parseFault(const QString &text, Fault *fault, QString *error);
 
 struct Options {
@@ -100,7 +107,9 @@ public:
 
     // Answers one request frame (preambles already removed is not required); the
     // answer frame with its preambles, or an empty array for no answer, and a log text.
-    QByteArray answerRequest(const QByteArray &request, QString *logText, int *delayMs);
+    // A fault given with '+' adds the right answer as a second datagram (`followUp`).
+    QByteArray answerRequest(const QByteArray &request, QString *logText, int *delayMs,
+                             QByteArray *followUp = nullptr);
 
 private slots:
     void onReadyRead();
@@ -109,6 +118,7 @@ private slots:
 private:
     Device *findShort(quint8 address);
     Device *findLong(const QByteArray &address);
+    Device *findByTag(int command, const QByteArray &data);
     bool takeFault(int command, Fault *fault);
     QByteArray commandData(Device &dev, int command, const QByteArray &data, quint8 *code);
     void sendDatagram(quint8 type, const QByteArray &payload);

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -24,7 +25,8 @@ private slots:
     void cleanup();
 
     void createKeepsTheFirstHandler();
-    void answerArrives();
+    void answersAreTakenOnlyWhileTheirRequestWaits();
+    void waitingWorkerWakesWithTheAnswer();
     void currentRecord_data();
     void currentRecord();
     void mouseState();
@@ -78,27 +80,73 @@ void TestLink::createKeepsTheFirstHandler()
     QCOMPARE(ExternalCommandHandler::instance(), m_handler.get());
 }
 
-void TestLink::answerArrives()
+void TestLink::answersAreTakenOnlyWhileTheirRequestWaits()
 {
     QSignalSpy arm(m_handler.get(), &ExternalCommandHandler::signalArmAnswer);
     QSignalSpy any(m_handler.get(), &ExternalCommandHandler::toTabCurent);
+    QByteArray answer;
+    // Nobody asked.
+    m_peer->command(QStringLiteral("send 07aa"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_handler->droppedAnswers(), 1, 3000);
+    // Asked, but the request has not left yet.
     m_handler->beginExchange(QByteArray::fromHex("ff02800000"));
+    m_peer->command(QStringLiteral("send 07bb"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_handler->droppedAnswers(), 2, 3000);
     QVERIFY(!m_handler->answerArrived());
+    QVERIFY(!m_handler->takeAnswer(&answer));
+    m_handler->send(6);
+    m_handler->flush();
+    QCOMPARE(m_peer->command(QStringLiteral("recv 2000")), QStringLiteral("got 6 ff02800000"));
     m_peer->command(QStringLiteral("send 07ffff0680"));
     QTRY_VERIFY_WITH_TIMEOUT(m_handler->answerArrived(), 3000);
-    QByteArray answer;
     QVERIFY(m_handler->takeAnswer(&answer));
     QCOMPARE(answer, QByteArray::fromHex("ffff0680"));
-    QCOMPARE(arm.count(), 1);
-    QCOMPARE(any.count(), 1);
-    // The next exchange starts without it.
-    m_handler->beginExchange(QByteArray());
-    QVERIFY(!m_handler->takeAnswer(&answer));
-    // An empty type 7 is an answer too.
+    // A second frame while the request still waits is kept for the exchange, even an
+    // empty one.
     m_peer->command(QStringLiteral("send 07"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_handler->answerArrived(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(arm.count(), 2, 3000);
     QVERIFY(m_handler->takeAnswer(&answer));
     QVERIFY(answer.isEmpty());
+    // The exchange is over: what comes now is late.
+    m_handler->endExchange();
+    m_peer->command(QStringLiteral("send 07dd"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_handler->droppedAnswers(), 3, 3000);
+    QVERIFY(!m_handler->takeAnswer(&answer));
+    QCOMPARE(arm.count(), 2);
+    QCOMPARE(any.count(), 5);
+}
+
+void TestLink::waitingWorkerWakesWithTheAnswer()
+{
+    std::atomic<bool> abort{false};
+    std::atomic<bool> done{false};
+    bool taken = false;
+    QByteArray answer;
+    m_handler->beginExchange(QByteArray::fromHex("ff02800000"));
+    std::thread worker([&] {
+        m_handler->send(6);
+        m_handler->flush();
+        taken = m_handler->waitForAnswer(&answer, 60000, &abort);
+        done = true;
+    });
+    QCOMPARE(m_peer->command(QStringLiteral("recv 2000")), QStringLiteral("got 6 ff02800000"));
+    m_peer->command(QStringLiteral("send 07ee"));
+    // Far below the wait's own limit: the answer itself ends the wait.
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+    worker.join();
+    QVERIFY(taken);
+    QCOMPARE(answer, QByteArray::fromHex("ee"));
+    // A stop ends the next wait at once, without an answer.
+    std::thread stopped([&] {
+        done = false;
+        taken = m_handler->waitForAnswer(&answer, 60000, &abort);
+        done = true;
+    });
+    abort = true;
+    m_handler->setAnswerArrived(true);
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+    stopped.join();
+    QVERIFY(!taken);
 }
 
 void TestLink::currentRecord_data()
@@ -252,9 +300,11 @@ void TestLink::secondBindFailsWithWarning()
     QTest::ignoreMessage(QtWarningMsg, "ExternalCommandHandler::initConnection bind error!");
     QVERIFY(!second.initConnection());
     // Sending still works for the bound handler; the unbound one receives nothing.
-    m_peer->command(QStringLiteral("send 07aa"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_handler->answerArrived(), 3000);
-    QVERIFY(!second.answerArrived());
+    QSignalSpy first(m_handler.get(), &ExternalCommandHandler::toTabCurent);
+    QSignalSpy other(&second, &ExternalCommandHandler::toTabCurent);
+    m_peer->command(QStringLiteral("send 0900"));
+    QTRY_COMPARE_WITH_TIMEOUT(first.count(), 1, 3000);
+    QCOMPARE(other.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLink)

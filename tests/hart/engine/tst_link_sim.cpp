@@ -21,6 +21,8 @@ private slots:
     void answersFollowTheFrameRules_data();
     void answersFollowTheFrameRules();
     void requestsFromOtherPortsAreDropped();
+    void devicesFollowTheHartRules_data();
+    void devicesFollowTheHartRules();
 
 private:
     std::unique_ptr<HartSimProcess> m_sim;
@@ -146,6 +148,127 @@ void TestLinkSim::requestsFromOtherPortsAreDropped()
     QVERIFY(
         TestSupport::waitFor([&] { return !sim.logLines().filter(QStringLiteral("DROP")).isEmpty(); }, 3000));
     QVERIFY(sim.requests().isEmpty());
+}
+
+// Each row: the devices, then requests with the answer each must get from them:
+// "FRAME CODE STATUS DATA [PREAMBLES]" (DATA "-" for none, "*" for any) or "FRAME none".
+// FRAME is a request without its check byte; codes, status bits and layouts are those
+// of the public HART command specifications.
+void TestLinkSim::devicesFollowTheHartRules_data()
+{
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QStringList>("steps");
+    const QStringList hart7{QStringLiteral("0:7:E4D5:010203")};
+    const QString zeros12(24, QLatin1Char('0'));
+    const QString packedSimTag = QStringLiteral("4c93605011e0");
+    const QString packedPump2 = QStringLiteral("415350832820");
+    // "SIMULATED LONG TAG" in Latin-1, padded with NULs to 32 bytes.
+    const QString longTag =
+        QStringLiteral("53494d554c41544544204c4f4e4720544147") + QString(28, QLatin1Char('0'));
+    QTest::newRow("configuration write sets the changed bit, command 38 clears it")
+        << hart7
+        << QStringList{QStringLiteral("02801215") + packedSimTag + zeros12 + QStringLiteral("010203 0 40 *"),
+                       QStringLiteral("028026020001 0 00 0001"), QStringLiteral("02800000 0 00 *")};
+    QTest::newRow("HART 7 command 38 with a stale change counter is refused")
+        << hart7
+        << QStringList{QStringLiteral("02801620%1 0 40 *").arg(longTag),
+                       QStringLiteral("028026020000 9 40 -"), QStringLiteral("02800100 0 40 *")};
+    QTest::newRow("fixed current sets its bit; leaving it, the current follows the PV")
+        << hart7
+        << QStringList{QStringLiteral("0280280441400000 0 08 41400000"),
+                       QStringLiteral("02800200 0 08 4140000041480000"),
+                       QStringLiteral("0280280400000000 0 00 00000000"),
+                       QStringLiteral("02800200 0 00 40c0000041480000")};
+    QTest::newRow("HART 5 multidrop device keeps 4 mA and refuses to fix it")
+        << QStringList{QStringLiteral("3:5:2618:000104")}
+        << QStringList{QStringLiteral("02830200 0 00 4080000041480000"),
+                       QStringLiteral("0283280441400000 11 00 -")};
+    QTest::newRow("command 6 with the address only sets the loop-current mode from it")
+        << hart7
+        << QStringList{QStringLiteral("0280060105 0 40 0500"), QStringLiteral("02800200 none"),
+                       QStringLiteral("02850200 0 40 4080000041480000"),
+                       QStringLiteral("0285060100 0 40 0001"),
+                       QStringLiteral("02800200 0 40 40c0000041480000")};
+    // Classes: 65 pressure (kPa), 64 temperature (degC), 0 none (percent), 84 current (mA).
+    QTest::newRow("device variables are classified by their quantity")
+        << hart7
+        << QStringList{QStringLiteral("0280090400010203 0 00 "
+                                      "00"
+                                      "00410c41480000c0"
+                                      "01402041a80000c0"
+                                      "0200393f000000c0"
+                                      "03542740400000c0*"),
+                       QStringLiteral("02800800 0 00 41400054")};
+    QTest::newRow("commands 11 and 21 answer only the device with that tag")
+        << QStringList{QStringLiteral("0:7:E4D5:010203"), QStringLiteral("1:7:E4D5:010204:PUMP 2")}
+        << QStringList{QStringLiteral("8280000000000b06%1 0 00 fee4d5050701021800010204*").arg(packedPump2),
+                       QStringLiteral("8280000000000b06aaaaaaaaaaaa none"),
+                       QStringLiteral("82a4d50102030b06%1 none").arg(packedPump2),
+                       QStringLiteral("82a4d50102040b06%1 0 00 fee4d5*").arg(packedPump2),
+                       QStringLiteral("8280000000001520%1 0 00 fee4d5050701021800010203*").arg(longTag),
+                       QStringLiteral("8280000000000d00 none")};
+    QTest::newRow("command 59 takes 5 to 20 preambles and answers with them")
+        << hart7
+        << QStringList{QStringLiteral("02803b0104 4 00 - 2"), QStringLiteral("02803b0115 3 00 - 2"),
+                       QStringLiteral("02803b0107 0 40 07 7"), QStringLiteral("02800d00 0 40 * 7")};
+}
+
+void TestLinkSim::devicesFollowTheHartRules()
+{
+    QFETCH(QStringList, devices);
+    QFETCH(QStringList, steps);
+    const quint16 ws = TestSupport::freeUdpPort();
+    quint16 cfg;
+    do
+        cfg = TestSupport::freeUdpPort();
+    while (cfg == ws);
+    QStringList args;
+    for (const QString &d : devices)
+        args << QStringLiteral("--device") << d;
+    HartSimProcess sim;
+    QVERIFY(sim.start(ws, cfg, args));
+    ExternalCommandPeer peer;
+    QVERIFY(peer.start(cfg, ws));
+    for (const QString &step : steps) {
+        const QStringList t = step.split(QLatin1Char(' '));
+        const QByteArray frame = QByteArray::fromHex(t.at(0).toLatin1());
+        QCOMPARE(peer.command(QStringLiteral("send 06") + QString::fromLatin1(request(frame).toHex())),
+                 QStringLiteral("ok"));
+        const QString got =
+            peer.command(QStringLiteral("recv %1").arg(t.at(1) == QLatin1String("none") ? 300 : 3000));
+        if (t.at(1) == QLatin1String("none")) {
+            QVERIFY2(got == QLatin1String("none"), qPrintable(step + " got " + got));
+            continue;
+        }
+        QVERIFY2(got.startsWith(QStringLiteral("got 7 ")), qPrintable(step + " got " + got));
+        QByteArray answer = QByteArray::fromHex(got.mid(6).toLatin1());
+        int preambles = 0;
+        while (preambles < answer.size() && quint8(answer.at(preambles)) == 0xFF)
+            ++preambles;
+        answer.remove(0, preambles);
+        const int addressLength = (quint8(frame.at(0)) & 0x80) ? 5 : 1;
+        QVERIFY2(answer.size() >= addressLength + 5, qPrintable(step));
+        const int count = quint8(answer.at(addressLength + 2));
+        QCOMPARE(answer.size(), addressLength + 3 + count + 1);
+        quint8 x = 0;
+        for (int i = 0; i < answer.size() - 1; ++i)
+            x ^= quint8(answer.at(i));
+        QCOMPARE(int(quint8(answer.back())), int(x));
+        QVERIFY2(int(quint8(answer.at(addressLength + 3))) == t.at(1).toInt(),
+                 qPrintable(step + " got " + got));
+        QVERIFY2(int(quint8(answer.at(addressLength + 4))) == t.at(2).toInt(nullptr, 16),
+                 qPrintable(step + " got " + got));
+        const QByteArray data = answer.mid(addressLength + 5, count - 2).toHex();
+        const QString want = t.at(3);
+        if (want == QLatin1String("-"))
+            QVERIFY2(data.isEmpty(), qPrintable(step + " got " + got));
+        else if (want.endsWith(QLatin1Char('*')))
+            QVERIFY2(data.startsWith(want.chopped(1).toLatin1()), qPrintable(step + " got " + got));
+        else
+            QVERIFY2(data == want.toLatin1(), qPrintable(step + " got " + got));
+        if (t.size() > 4)
+            QCOMPARE(preambles, t.at(4).toInt());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLinkSim)

@@ -129,6 +129,7 @@ void TestParseResponse::decodesIntoFields_data()
                                           raw(FIELD(uniqueAddress), "a4d5010203"),
                                           u8(FIELD(deviceIdLow), 0)};
     // HART 5 answer of 12 bytes: the later identity fields get their HART 5 values.
+    // A type byte with bit 7 clear still gives a primary master's long address.
     QTest::newRow("0 rev 5") << 0u << BytesList{u8(FIELD(responsePreambles), 9), u8(FIELD(deviceIdLow), 0x12)}
                              << QByteArray::fromHex("fe261805050102180000aabb")
                              << BytesList{raw(FIELD(expandedDeviceType), "2618"),
@@ -136,13 +137,13 @@ void TestParseResponse::decodesIntoFields_data()
                                           u8(FIELD(responsePreambles), 5),
                                           u8(FIELD(maxDeviceVariables), 0),
                                           raw(FIELD(configChangeCounter), "0000"),
-                                          raw(FIELD(uniqueAddress), "261800aabb"),
+                                          raw(FIELD(uniqueAddress), "a61800aabb"),
                                           u8(FIELD(deviceIdLow), 0)};
     // The same short answer from a SITRANS P DS keeps the answer's bytes.
     QTest::newRow("0 rev 5 SITRANS P DS")
         << 0u << BytesList{u8(FIELD(responsePreambles), 9)}
         << QByteArray::fromHex("fe2a0b05050102180000aabb07")
-        << BytesList{u8(FIELD(responsePreambles), 7), raw(FIELD(uniqueAddress), "2a0b00aabb")};
+        << BytesList{u8(FIELD(responsePreambles), 7), raw(FIELD(uniqueAddress), "aa0b00aabb")};
     QTest::newRow("1 with status") << 1u << BytesList{} << QByteArray::fromHex("0c41480000c0")
                                    << BytesList{u8(FIELD(pvUnit), 12), f32(FIELD(pvValue), 12.5f),
                                                 u8(FIELD(pvStatus), 0xC0), u8(slot(0, 2), 12),
