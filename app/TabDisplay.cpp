@@ -1,0 +1,429 @@
+#include "app/TabDisplay.h"
+
+#include "app/GraphHandler.h"
+#include "app/GraphWidget.h"
+#include "app/OutputValueSelector.h"
+#include "device/DeviceNavu.h"
+#include "device/ModbusHandler.h"
+#include "device/ModelChannels.h"
+#include "device/ModelControl.h"
+#include "device/SettingsChPrime.h"
+#include "framework/ConfigPickerWidget.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButton.h"
+#include "framework/HHeaderViewCheck.h"
+#include "framework/HSplitter.h"
+#include "framework/HTableCheckItem.h"
+#include "framework/HTableEditItem.h"
+#include "framework/HTablePressItem.h"
+#include "framework/HTableView.h"
+#include "framework/IconSet.h"
+#include "framework/PrField.h"
+#include "framework/Settings.h"
+#include "framework/UserMessage.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// Graph lock held for the scope (no graph: nothing to hold).
+class GraphLocker {
+public:
+    GraphLocker() : m_graph(GraphHandler::instance())
+    {
+        if (m_graph)
+            m_graph->lock();
+    }
+    ~GraphLocker()
+    {
+        if (m_graph)
+            m_graph->unlock();
+    }
+
+private:
+    GraphHandler *m_graph;
+};
+
+SettingsChPrime *mainChannel()
+{
+    return ModelControl::instance() ? ModelControl::instance()->chPrime() : nullptr;
+}
+
+} // namespace
+
+TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab(title, tabId, parent)
+{
+    GlobalTexts *t = GlobalTexts::instance();
+    IconSet *icons = IconSet::instance();
+    const bool measure = isMeasurePage();
+    ModelControl *control = ModelControl::instance();
+    ModelChannels *channels = ModelChannels::instance();
+
+    createButtonBar();
+    setLayoutTarget(buttonBar());
+    setLayoutReceiver(this, QString::fromLatin1(SLOT(onButtonPressed())));
+    m_startButton = addButton(t->strStart, measure ? 0 : 4);
+    m_readButton = addButton(t->strRead, measure ? 2 : 6);
+    m_writeButton = addButton(t->strWrite, measure ? 3 : 7);
+    if (control)
+        m_configField = addField(control->chPrime()->prConfigMode, control, SLOT(onConfigModeChanged()));
+    if (Settings *s = Settings::instance())
+        m_pollPeriodField = addField(s->pollPeriod, nullptr, nullptr);
+    addSpacer(QSizePolicy::Expanding);
+    m_startButton->setIcon(icons->iconStart);
+    m_readButton->setIcon(icons->iconRead);
+    m_writeButton->setIcon(icons->iconWrite);
+
+    setLayoutTarget(contentWidget());
+    m_controlTable = addTable(control);
+    m_editDelegate = new HTableEditItem(m_controlTable);
+    m_pressDelegate = new HTablePressItem(m_controlTable);
+    m_controlTable->setItemDelegateForColumn(1, m_editDelegate);
+    m_controlTable->setItemDelegateForColumn(0, m_pressDelegate);
+
+    m_channelTable = addTable(channels);
+    m_channelTable->setItemDelegateForColumn(0, new HTableCheckItem(m_channelTable));
+    m_channelHeader = new HHeaderViewCheck(Qt::Horizontal, m_channelTable);
+    m_channelHeader->setStretchLastSection(true);
+    m_channelHeader->setCheckable(0, true);
+    m_channelTable->setHorizontalHeader(m_channelHeader);
+    HTableView::setupView(m_channelTable);
+
+    m_configPicker = new ConfigPickerWidget(measure ? QStringLiteral("Measure") : QStringLiteral("Emulation"),
+                                            control, contentWidget());
+
+    auto *left = new QWidget(contentWidget());
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(5);
+    leftLayout->addWidget(m_controlTable);
+    leftLayout->addWidget(m_configPicker);
+
+    if (measure)
+        GraphHandler::create(this);
+
+    auto *right = new QWidget(contentWidget());
+    m_rightLayout = new QVBoxLayout(right);
+    m_rightLayout->setAlignment(Qt::AlignTop);
+    m_rightLayout->setContentsMargins(0, 0, 0, 0);
+    m_rightLayout->setSpacing(contentLayout() ? contentLayout()->spacing() : 0);
+    if (!measure) {
+        m_selector = new OutputValueSelector(contentWidget());
+        m_selector->setHeaderHeight(m_channelHeader->sizeHint().height());
+        m_rightLayout->addWidget(m_selector);
+    }
+    m_rightLayout->addWidget(m_channelTable);
+    if (measure && GraphHandler::instance() && GraphHandler::instance()->widget())
+        m_rightLayout->addWidget(GraphHandler::instance()->widget());
+
+    left->setMinimumWidth(300);
+    m_controlTable->setMinimumWidth(300);
+    right->setMinimumWidth(400);
+
+    setLayoutTarget(contentWidget());
+    m_splitter = addSplitter(left, right);
+    m_splitter->setChildrenCollapsible(true);
+
+    if (ModbusHandler *driver = ModbusHandler::instance())
+        connect(driver, &ModbusHandler::signalActionFinished, this, &TabDisplay::onActionFinished);
+    connect(m_channelTable, &QTableView::clicked, this, &TabDisplay::omItemClicked);
+    connect(m_channelHeader, &HHeaderViewCheck::toggled, this, &TabDisplay::onChannelHeaderCheck);
+    connect(m_editDelegate, &HTableEditItem::signalChange, this, &TabDisplay::onControllChanged);
+    connect(m_pressDelegate, &HTablePressItem::buttonPressed, this, &TabDisplay::onTableButtonPressed);
+    if (channels)
+        connect(channels, &ModelChannels::signalActiveStatesUpdate, this, &TabDisplay::onUpdateChannelsTable);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &TabDisplay::onSplitterMove);
+    connect(m_configPicker, &ConfigPickerWidget::signalChanged, this, &TabDisplay::onConfigPick);
+    if (!measure) {
+        if (SettingsChPrime *prime = mainChannel())
+            connect(prime, &SettingsChPrime::signalIntervalChanged, this, &TabDisplay::onEmulIntervalChanged);
+        connect(m_selector, &OutputValueSelector::valueChanged, this, &TabDisplay::onEmulValueChanged);
+    }
+
+    setModeActive(false);
+
+    const int w =
+        QFontMetrics(m_channelTable->font()).horizontalAdvance(QStringLiteral("00000000000000 0000000000"));
+    for (int c = 0; c < 2; ++c) {
+        if (m_channelTable->columnWidth(c) < w)
+            m_channelTable->setColumnWidth(c, w);
+    }
+}
+
+void TabDisplay::setModeActive(bool active)
+{
+    if (active == m_modeActive)
+        return;
+    m_modeActive = active;
+    GlobalTexts *t = GlobalTexts::instance();
+    IconSet *icons = IconSet::instance();
+    const bool measure = isMeasurePage();
+    if (active) {
+        m_startButton->setText(t->strStop);
+        m_startButton->setIcon(icons->iconStop);
+        m_startButton->setId(measure ? 1 : 5);
+    } else {
+        m_startButton->setText(t->strStart);
+        m_startButton->setIcon(icons->iconStart);
+        m_startButton->setId(measure ? 0 : 4);
+        setPendingWrite(false);
+    }
+    if (m_selector)
+        m_selector->setActive(active);
+    updateView();
+    m_readButton->setEnabled(active);
+    m_writeButton->setEnabled(active);
+    m_controlTable->setEnabled(active);
+    m_configPicker->setEnabled(active);
+    m_channelTable->setEnabled(active);
+    for (PrField *f : {m_configField, m_pollPeriodField}) {
+        if (!f)
+            continue;
+        f->setEnabled(active);
+        f->setVisible(active);
+    }
+}
+
+void TabDisplay::setPendingWrite(bool pending)
+{
+    m_writeButton->setHighlighted(pending);
+    m_pressDelegate->setEnabled(!pending);
+    if (m_selector)
+        m_selector->setLocked(pending);
+    m_controlTable->viewport()->update();
+    if (pending && m_resetPickerOnChange)
+        m_configPicker->resetSelection();
+}
+
+void TabDisplay::onButtonPressed()
+{
+    auto *button = qobject_cast<HButton *>(sender());
+    ModbusHandler *driver = ModbusHandler::instance();
+    if (!button || !driver)
+        return;
+    switch (button->id()) {
+    case 0:
+        driver->requestAction(ModbusHandler::actMeasureStart);
+        break;
+    case 4:
+        driver->requestAction(ModbusHandler::actEmulStart);
+        break;
+    case 1:
+    case 5:
+        driver->requestAction(ModbusHandler::actStop);
+        break;
+    case 2:
+        m_configPicker->resetSelection();
+        driver->requestAction(ModbusHandler::actMeasureReadSettings);
+        break;
+    case 6:
+        m_configPicker->resetSelection();
+        driver->requestAction(ModbusHandler::actEmulReadSettings);
+        break;
+    case 3:
+    case 7:
+        if (ModelControl *control = ModelControl::instance())
+            control->storeAll();
+        driver->requestAction(button->id() == 3 ? ModbusHandler::actMeasureWriteSettings
+                                                : ModbusHandler::actEmulWriteSettings);
+        break;
+    default:
+        break;
+    }
+}
+
+void TabDisplay::onActionFinished(int act, int result)
+{
+    const bool measure = isMeasurePage();
+    const bool failed = result == 2;
+    ModbusHandler *driver = ModbusHandler::instance();
+    switch (act) {
+    case ModbusHandler::actReadStatus: {
+        DeviceNavu *device = DeviceNavu::instance();
+        if (result != 0 || !device)
+            setModeActive(false);
+        else
+            setModeActive(device->mode() == (measure ? 5 : 6));
+        break;
+    }
+    case ModbusHandler::actMeasureStart:
+        if (measure && failed)
+            UserMessage::show(tr("Ошибка запуска режима измерений!"));
+        break;
+    case ModbusHandler::actEmulStart:
+        if (!measure && failed)
+            UserMessage::show(tr("Ошибка запуска режима воспроизведения!"));
+        break;
+    case ModbusHandler::actMeasureReadSettings:
+    case ModbusHandler::actEmulReadSettings:
+        if ((act == ModbusHandler::actMeasureReadSettings) != measure)
+            break;
+        if (failed)
+            UserMessage::show(tr("Ошибка чтения параметров!"));
+        refreshAfterRead();
+        if (!measure)
+            onEmulIntervalChanged();
+        if (driver)
+            driver->actionDone(act);
+        break;
+    case ModbusHandler::actMeasureWriteSettings:
+    case ModbusHandler::actEmulWriteSettings:
+        if ((act == ModbusHandler::actMeasureWriteSettings) == measure && failed)
+            UserMessage::show(tr("Ошибка записи параметров!"));
+        break;
+    case ModbusHandler::actEmulWriteValue:
+        if (!measure && failed)
+            UserMessage::show(tr("Ошибка записи воспроизводимого значения!"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TabDisplay::refreshAfterRead()
+{
+    ModelChannels *channels = ModelChannels::instance();
+    ModelControl *control = ModelControl::instance();
+    if (channels)
+        channels->updateModelDataList();
+    if (control) {
+        control->loadAll();
+        control->rebuildRows();
+        control->loadAll();
+    }
+    if (channels)
+        channels->updateModelDataList();
+    if (GraphHandler *graph = GraphHandler::instance())
+        graph->updateActiveStates();
+    updateChannelHeader();
+    updateView();
+    if (m_configField)
+        m_configField->refresh();
+    setPendingWrite(false);
+}
+
+void TabDisplay::updateChannelHeader()
+{
+    ModelChannels *channels = ModelChannels::instance();
+    if (!channels)
+        return;
+    m_channelHeader->setCheckable(0, channels->channelCount() > 1);
+    uchar state = 2;
+    if (channels->checkedCount() == 0)
+        state = 0;
+    else if (channels->uncheckedCount() == 0)
+        state = 1;
+    m_channelHeader->setChecked(0, state);
+}
+
+void TabDisplay::onUpdateChannelsTable()
+{
+    updateChannelHeader();
+    updateView();
+}
+
+void TabDisplay::onChannelHeaderCheck(int, bool state)
+{
+    if (ModelChannels *channels = ModelChannels::instance())
+        channels->setAllChecked(state);
+}
+
+void TabDisplay::omItemClicked(QModelIndex index)
+{
+    if (!index.isValid() || index.column() == 0)
+        return;
+    copyToClipboard(index.data(Qt::DisplayRole).toString());
+}
+
+void TabDisplay::onControllChanged()
+{
+    const int scroll = m_controlTable->verticalScrollBar()->value();
+    if (ModelControl *control = ModelControl::instance())
+        control->rebuildRows();
+    m_controlTable->verticalScrollBar()->setValue(scroll);
+    setPendingWrite(true);
+}
+
+void TabDisplay::onConfigPick()
+{
+    m_resetPickerOnChange = false;
+    setPendingWrite(true);
+    m_resetPickerOnChange = true;
+    if (m_configField)
+        m_configField->refresh();
+}
+
+void TabDisplay::onTableButtonPressed(qint8 key)
+{
+    if (key != 0)
+        return;
+    if (SettingsChPrime *prime = mainChannel())
+        prime->setCounterState(prime->counterState() ? 0 : 1);
+    m_controlTable->viewport()->update();
+}
+
+void TabDisplay::onSplitterMove(int pos, int)
+{
+    if (Settings *s = Settings::instance())
+        s->txtSpl = pos;
+}
+
+void TabDisplay::onEmulIntervalChanged()
+{
+    SettingsChPrime *prime = mainChannel();
+    if (!m_selector || !prime)
+        return;
+    m_selector->setTitle(tr("Воспроизводимое значение - %1 (%2)")
+                             .arg(prime->prSignal->toString(), prime->prIntervalText->toString()));
+    m_selector->setCounterMode(prime->prSignal->value() == 14);
+    if (ModelChannels *channels = ModelChannels::instance())
+        m_selector->setUnits(ModelChannels::unitText(channels->channelValue(2).unit, 2));
+    const int decimals = prime->displayDecimals();
+    m_selector->setRange(prime->prValueEmul->minimum(), prime->prValueEmul->maximum(),
+                         uchar(qBound(0, decimals, 15)));
+    m_selector->setValue(prime->prValueEmul->value());
+}
+
+void TabDisplay::onEmulValueChanged()
+{
+    SettingsChPrime *prime = mainChannel();
+    if (!m_selector || !prime)
+        return;
+    prime->prValueEmul->setValue(m_selector->value());
+    SettingsChPrime::sendEmulValue();
+}
+
+void TabDisplay::updateView()
+{
+    GraphLocker lock;
+    fitButtonToText(m_startButton);
+    fitButtonToText(m_readButton);
+    fitButtonToText(m_writeButton);
+    fitTableHeight(m_channelTable);
+    if (ModelChannels *channels = ModelChannels::instance()) {
+        for (int c = 0; c < 6; ++c)
+            m_channelTable->setColumnHidden(c, !channels->viewOption(c));
+    }
+    if (Settings *s = Settings::instance())
+        m_splitter->setFirstSize(s->txtSpl);
+}
+
+void TabDisplay::resizeEvent(QResizeEvent *event)
+{
+    Tab::resizeEvent(event);
+    updateView();
+}
+
+void TabDisplay::showEvent(QShowEvent *event)
+{
+    Tab::showEvent(event);
+    updateView();
+    GraphHandler *graph = GraphHandler::instance();
+    QWidget *w = graph ? graph->widget() : nullptr;
+    if (w && m_rightLayout->indexOf(w) < 0)
+        m_rightLayout->addWidget(w);
+}

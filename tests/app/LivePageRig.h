@@ -1,0 +1,205 @@
+#pragma once
+
+// The connection page and the two live pages over the process-wide objects,
+// made in the main window's order, against the calibrator simulator on a TCP
+// port and on one end of a pseudo-terminal pair; plus a second Modbus client
+// that reads the simulator's registers on its own.
+
+#include "app/TabEmulation.h"
+#include "app/TabMeasure.h"
+#include "device/DeviceNavu.h"
+#include "device/DriverRig.h"
+#include "device/ModbusHandler.h"
+#include "device/ModelChannels.h"
+#include "device/ModelControl.h"
+#include "device/ModelInfo.h"
+#include "device/ModelSettings.h"
+#include "device/PageRig.h"
+#include "device/SettingsChPrime.h"
+#include "device/TabConnection.h"
+#include "framework/Configurator.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButton.h"
+#include "framework/HTabWidget.h"
+#include "framework/IconSet.h"
+#include "framework/LayoutBuilder.h"
+#include "framework/Settings.h"
+#include "framework/StyleSet.h"
+#include "framework/Timing.h"
+#include "framework/UserMessage.h"
+
+#include <QHostAddress>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <modbus/modbus.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+class LivePageRig {
+public:
+    ~LivePageRig()
+    {
+        if (ModbusHandler *driver = ModbusHandler::instance())
+            driver->stopAndWait();
+        delete tabs;
+        UserMessage::setHandler(nullptr);
+        sim.sim.stop();
+        if (m_holdFd >= 0)
+            ::close(m_holdFd);
+        m_pty.stop();
+    }
+
+    // Simulator first (its serial end must be listed as a port), then the
+    // objects and the pages; the driver's worker runs at the end.
+    bool start(const QStringList &simArgs)
+    {
+        Timing::setScale(0.04);
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        if (!m_pty.start())
+            return false;
+        m_holdFd = ::open(m_pty.first().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        qputenv("NAVU_SERIAL_PORTS", m_pty.first().toUtf8());
+        port = PageRig::startSimulator(sim, QStringList{QStringLiteral("--rtu"), m_pty.second()} + simArgs);
+        if (port == 0 || m_holdFd < 0)
+            return false;
+
+        GlobalTexts::create();
+        Settings::create(nullptr);
+        ModbusHandler::create(nullptr);
+        DeviceNavu::create(nullptr);
+        ModbusHandler::instance()->setDevice(DeviceNavu::instance());
+        LayoutBuilder::create();
+        ModelInfo::create(nullptr);
+        ModelSettings::create(nullptr);
+        ModelChannels::create(nullptr);
+        ModelControl::create(DeviceNavu::instance(), nullptr);
+        Configurator::create(nullptr);
+        IconSet::instance()->load();
+        StyleSet::create();
+        UserMessage::setHandler([this](const QString &text) { messages.append(text); });
+        QObject::connect(ModbusHandler::instance(), &ModbusHandler::signalActionFinished, &m_context,
+                         [this](int act, int result) { finished.append(qMakePair(act, result)); });
+
+        tabs = new HTabWidget;
+        connection = new TabConnection(tabs);
+        measure = new TabMeasure(tabs);
+        emulation = new TabEmulation(tabs);
+        tabs->addTab(connection);
+        tabs->addTab(measure);
+        tabs->addTab(emulation);
+        QObject::connect(DeviceNavu::instance(), &DeviceNavu::signalConnectionChanged, tabs,
+                         &HTabWidget::setConnected);
+        tabs->resize(1280, 800);
+        tabs->show();
+        tabs->setConnected(false);
+        ModbusHandler::instance()->start();
+        return QTest::qWaitForWindowExposed(tabs);
+    }
+
+    static ModbusHandler *driver() { return ModbusHandler::instance(); }
+    static SettingsChPrime *prime() { return ModelControl::instance()->chPrime(); }
+
+    int indexOf(int act, int from = 0) const
+    {
+        for (int i = from; i < finished.size(); ++i) {
+            if (finished.at(i).first == act)
+                return i;
+        }
+        return -1;
+    }
+    bool waitFinished(int act, int from, int timeoutMs = 10000)
+    {
+        return TestSupport::waitFor([&] { return indexOf(act, from) >= 0 && driver()->nextAction() == 0; },
+                                    timeoutMs);
+    }
+    // Clicks a page button and waits for the report of `act`.
+    bool click(HButton *button, int act)
+    {
+        const int from = finished.size();
+        QTest::mouseClick(button, Qt::LeftButton);
+        return waitFinished(act, from);
+    }
+
+    // Connects from the connection page over "tcp" or "rtu" (disconnecting first).
+    bool connectOver(const QString &transport)
+    {
+        if (DeviceNavu::instance()->isConnected()) {
+            if (!click(connection->connectButton(), ModbusHandler::actDisconnect))
+                return false;
+        }
+        Settings *s = Settings::instance();
+        if (transport == QLatin1String("rtu")) {
+            s->updatePorts();
+            bool found = false;
+            for (const EnumItem &item : GlobalTexts::listSnapshot(&GlobalTexts::instance()->listPorts)) {
+                if (item.text == m_pty.first()) {
+                    s->prModbusRtuPort->setValue(item.code);
+                    found = true;
+                }
+            }
+            if (!found)
+                return false;
+            s->prModbusMode->setValue(1);
+        } else {
+            s->prModbusMode->setValue(0);
+            s->prModbusTcpIp->setValue(QHostAddress(QStringLiteral("127.0.0.1")));
+            s->prModbusTcpPort->setValue(port);
+        }
+        s->applyConnectionSettings();
+        const int from = finished.size();
+        QTest::mouseClick(connection->connectButton(), Qt::LeftButton);
+        return TestSupport::waitFor(
+            [&] {
+                return DeviceNavu::instance()->isConnected() && indexOf(ModbusHandler::actReadAll, from) >= 0;
+            },
+            15000);
+    }
+
+    // Holding registers read by a client of our own over TCP.
+    QVector<quint16> readHolding(int address, int count) const
+    {
+        QVector<quint16> regs(count, 0);
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+        if (!ctx)
+            return {};
+        modbus_set_slave(ctx, 1);
+        modbus_set_response_timeout(ctx, 5, 0);
+        bool ok =
+            modbus_connect(ctx) == 0 && modbus_read_registers(ctx, address, count, regs.data()) == count;
+        modbus_close(ctx);
+        modbus_free(ctx);
+        return ok ? regs : QVector<quint16>();
+    }
+    // A double in four registers, lowest word first.
+    double readHoldingDouble(int address) const
+    {
+        const QVector<quint16> r = readHolding(address, 4);
+        if (r.size() != 4)
+            return std::nan("");
+        quint64 bits = 0;
+        for (int k = 0; k < 4; ++k)
+            bits |= quint64(r.at(k)) << (16 * k);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+
+    SimRig sim;
+    quint16 port = 0;
+    HTabWidget *tabs = nullptr;
+    TabConnection *connection = nullptr;
+    TabMeasure *measure = nullptr;
+    TabEmulation *emulation = nullptr;
+    QList<QPair<int, int>> finished;
+    QStringList messages;
+
+private:
+    QTemporaryDir m_home;
+    TestSupport::PtyPair m_pty;
+    int m_holdFd = -1;
+    QObject m_context;
+};

@@ -1,0 +1,167 @@
+// The measurement page against the calibrator simulator over Ethernet and over
+// USB (a pseudo-terminal pair): the mode follows the calibrator, the live table
+// moves, and a channel setting goes into the calibrator's registers and back.
+
+#include "LivePageRig.h"
+
+#include "framework/ConfigPickerWidget.h"
+#include "framework/HHeaderViewCheck.h"
+#include "framework/HTableEditItem.h"
+#include "framework/HTablePressItem.h"
+#include "framework/HTableView.h"
+#include "framework/PrField.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QtTest>
+
+using H = ModbusHandler;
+
+class TestTabMeasure : public QObject {
+    Q_OBJECT
+
+private:
+    LivePageRig *m_rig = nullptr;
+
+    // The text of the channel table's value column for a channel.
+    static QString liveText(int channel)
+    {
+        ModelChannels *m = ModelChannels::instance();
+        const int row = m->shownChannels().indexOf(channel);
+        return row < 0 ? QString() : m->data(m->index(row, 1)).toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_rig = new LivePageRig;
+        QVERIFY(m_rig->start({QStringLiteral("--mode"), QStringLiteral("0")}));
+    }
+    void cleanupTestCase() { delete m_rig; }
+
+    void startsInactive()
+    {
+        TabDisplay *page = m_rig->measure;
+        QCOMPARE(page->startButton()->text(), QStringLiteral("Старт"));
+        QCOMPARE(int(page->startButton()->id()), 0);
+        QVERIFY(!page->readButton()->isEnabled());
+        QVERIFY(!page->writeButton()->isEnabled());
+        QVERIFY(!page->controlTable()->isEnabled());
+        QVERIFY(!page->configPicker()->isEnabled());
+        QVERIFY(page->configField()->isHidden());
+        QVERIFY(page->pollPeriodField()->isHidden());
+        QCOMPARE(int(m_rig->emulation->startButton()->id()), 4);
+        QVERIFY(m_rig->emulation->outputValueSelector());
+        QVERIFY(!page->outputValueSelector());
+    }
+
+    void liveAndSettings_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::newRow("tcp") << QStringLiteral("tcp");
+        QTest::newRow("rtu") << QStringLiteral("rtu");
+    }
+    void liveAndSettings()
+    {
+        QFETCH(QString, transport);
+        QVERIFY(m_rig->connectOver(transport));
+        TabDisplay *page = m_rig->measure;
+        TabDisplay *other = m_rig->emulation;
+
+        // Start: the calibrator reports mode 5; only this page turns active.
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 1);
+        QCOMPARE(page->startButton()->text(), QStringLiteral("Стоп"));
+        QVERIFY(page->readButton()->isEnabled());
+        QVERIFY(page->controlTable()->isEnabled());
+        QVERIFY(!page->configField()->isHidden());
+        QCOMPARE(int(other->startButton()->id()), 4);
+
+        // The live table moves: the first channel's reading changes from poll to poll.
+        QTRY_VERIFY_WITH_TIMEOUT(!liveText(0).isEmpty(), 10000);
+        const QString first = liveText(0);
+        QTRY_VERIFY_WITH_TIMEOUT(liveText(0) != first, 10000);
+
+        // An edit highlights "Записать"; writing sends the channel blocks and the commands.
+        SettingsChPrime *prime = LivePageRig::prime();
+        const uchar written = uchar((prime->prDisplayDecimals->value() + 1) % 4);
+        prime->prDisplayDecimals->setValue(written);
+        emit page->editDelegate()->signalChange();
+        QVERIFY(page->writeButton()->isHighlighted());
+        QVERIFY(!page->pressDelegate()->isEnabled());
+        const int mark = m_rig->sim.sim.mark();
+        const int commands = m_rig->sim.commandMark();
+        QVERIFY(m_rig->click(page->writeButton(), H::actMeasureWriteSettings));
+        const QStringList log = m_rig->sim.transcript(mark);
+        const int at48 = log.indexOf(QStringLiteral("16 48 17 ok"));
+        QVERIFY2(at48 >= 0, qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(log.value(at48 + 1), QStringLiteral("16 80 59 ok"));
+        const QList<int> sent = m_rig->sim.commands().mid(commands);
+        QVERIFY2(sent.indexOf(7) >= 0 && sent.indexOf(11) > sent.indexOf(7),
+                 qPrintable(QString::number(sent.size())));
+        QCOMPARE(m_rig->readHolding(92, 1), QVector<quint16>{written});
+
+        // A changed local value comes back from the calibrator with a read; the highlight goes.
+        prime->prDisplayDecimals->setValue(uchar((written + 1) % 4));
+        QVERIFY(m_rig->click(page->readButton(), H::actMeasureReadSettings));
+        QCOMPARE(int(prime->prDisplayDecimals->value()), int(written));
+        QVERIFY(!page->writeButton()->isHighlighted());
+        QVERIFY(page->pressDelegate()->isEnabled());
+        QVERIFY(m_rig->messages.isEmpty());
+
+        // Stop: mode 0 is read back and the page is inactive again.
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 0);
+        QVERIFY(!page->readButton()->isEnabled());
+    }
+
+    // A failed read still reloads the tables and clears the highlight.
+    void failedRead()
+    {
+        TabDisplay *page = m_rig->measure;
+        QVERIFY(m_rig->connectOver(QStringLiteral("tcp")));
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 1);
+        emit page->editDelegate()->signalChange();
+        QVERIFY(page->writeButton()->isHighlighted());
+        m_rig->messages.clear();
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("exception 4 -1 3")));
+        QVERIFY(m_rig->click(page->readButton(), H::actMeasureReadSettings));
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("clear")));
+        QVERIFY(m_rig->messages.contains(QStringLiteral("Ошибка чтения параметров!")));
+        QVERIFY(!page->writeButton()->isHighlighted());
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 0);
+    }
+
+    // Column 0 copies nothing; other columns copy their text.
+    void cellCopy()
+    {
+        TabDisplay *page = m_rig->measure;
+        QClipboard *clip = QApplication::clipboard();
+        clip->setText(QStringLiteral("before"));
+        QAbstractItemModel *m = page->channelTable()->model();
+        page->omItemClicked(m->index(0, 0));
+        QCOMPARE(clip->text(), QStringLiteral("before"));
+        page->omItemClicked(m->index(0, 1));
+        QCOMPARE(clip->text(), m->index(0, 1).data().toString());
+    }
+
+    // The header's check box follows the graph checks of the rows.
+    void headerCheck()
+    {
+        TabDisplay *page = m_rig->measure;
+        ModelChannels *channels = ModelChannels::instance();
+        if (channels->channelCount() < 2)
+            QSKIP("the table shows fewer than two channels");
+        page->onChannelHeaderCheck(0, true);
+        QTRY_COMPARE(int(page->channelHeader()->checkState(0)), 1);
+        QVERIFY(page->channelHeader()->isCheckable(0));
+        page->onChannelHeaderCheck(0, false);
+        QTRY_COMPARE(int(page->channelHeader()->checkState(0)), 0);
+        QCOMPARE(channels->checkedCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestTabMeasure)
+#include "tst_tabmeasure.moc"
