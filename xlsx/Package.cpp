@@ -51,7 +51,19 @@ bool Package::load(const QString &path, QString *error)
     }
     qint64 total = 0;
     bool ok = true;
-    for (bool more = zip.goToFirstFile(); more && ok; more = zip.goToNextFile()) {
+    const QString tooLarge =
+        QStringLiteral("%1: the entries together hold more than %2 MB, the most a workbook may hold")
+            .arg(path)
+            .arg(MaxTotalSize / (1024 * 1024));
+    // The sizes the directory declares are checked first; the bytes actually read are checked as well.
+    qint64 declared = 0;
+    for (const QuaZipFileInfo64 &info : zip.getFileInfoList64())
+        declared += qint64(qMin<quint64>(info.uncompressedSize, quint64(MaxTotalSize) + 1));
+    if (declared > MaxTotalSize) {
+        *error = tooLarge;
+        ok = false;
+    }
+    for (bool more = ok && zip.goToFirstFile(); more && ok; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
             *error = QStringLiteral("%1: unreadable zip directory").arg(path);
@@ -93,7 +105,12 @@ bool Package::load(const QString &path, QString *error)
             if (n == 0)
                 break;
             total += n;
-            if (data.size() + n > MaxPartSize || total > MaxTotalSize) {
+            if (total > MaxTotalSize) {
+                *error = tooLarge;
+                ok = false;
+                break;
+            }
+            if (data.size() + n > MaxPartSize) {
                 *error = QStringLiteral("%1: entry \"%2\" is too large").arg(path, info.name);
                 ok = false;
                 break;

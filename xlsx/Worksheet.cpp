@@ -3,6 +3,7 @@
 #include "xlsx/FormulaText.h"
 #include "xlsx/Workbook.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -45,6 +46,41 @@ bool isAfterSheetData(const QString &name)
                                         QStringLiteral("dataConsolidate"), QStringLiteral("customSheetViews"),
                                         QStringLiteral("mergeCells")};
     return names.contains(name) || isAfterMergeCells(name);
+}
+
+// Numbers become number cells; anything else (texts included) is written as text.
+bool isNumber(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return qIsFinite(value.toDouble());
+    default:
+        return false;
+    }
+}
+
+QString numberText(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        return QString::number(value.toULongLong());
+    default:
+        return QString::number(value.toLongLong());
+    }
 }
 
 // Children of a worksheet whose ranges and formulas follow inserted rows.
@@ -118,6 +154,16 @@ bool Worksheet::write(int row, int column, const QVariant &value, const Format &
     cell.m_extraXml.clear();
     cell.m_rawValue.clear();
     cell.m_hasValueElement = false;
+    if (isNumber(value)) {
+        cell.m_type = Cell::Type::Number;
+        cell.m_typeText.clear();
+        cell.m_hasValueElement = true;
+        cell.m_rawValue = numberText(value);
+        cell.m_value = cell.m_rawValue.toDouble();
+        widen(row, column);
+        m_modified = true;
+        return true;
+    }
     const QString text = value.isValid() ? value.toString() : QString();
     if (text.isEmpty()) {
         cell.m_value = QVariant();

@@ -48,8 +48,8 @@ public:
     const Cell *cellAt(int row, int column) const;
     // The cell's value; "=" followed by the formula for a formula cell; invalid when blank.
     QVariant read(int row, int column) const;
-    // Writes the value as text (never as a formula or link), keeping the cell's format;
-    // an invalid value or an empty text blanks the cell and keeps its format.
+    // Writes a number as a number cell and anything else as text (never as a formula or link),
+    // keeping the cell's format; an invalid value or an empty text blanks the cell and keeps its format.
     bool write(int row, int column, const QVariant &value, const Format &format = Format());
 
     bool setRowHidden(int rowFirst, int rowLast, bool hidden);

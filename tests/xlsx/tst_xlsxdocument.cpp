@@ -112,7 +112,9 @@ void TestXlsxDocument::writeKeepsFormat()
     QVERIFY(doc.write(1, 2, QVariant()));
     QVERIFY(doc.write(1, 1, QStringLiteral("  пробелы & <теги>\nстрока\x01")));
     QVERIFY(doc.write(3, 10, QStringLiteral("новая")));
-    QVERIFY(doc.write(4, 1, 12.5)); // even a number becomes text
+    QVERIFY(doc.write(4, 1, 12.5));                 // numbers become number cells
+    QVERIFY(doc.write(4, 10, qint64(-3)));          // of any numeric type
+    QVERIFY(doc.write(5, 10, QStringLiteral("7"))); // a number in a text stays text
     QVERIFY(!doc.write(0, 1, QStringLiteral("x")));
     QVERIFY(!doc.write(1, 16385, QStringLiteral("x")));
     QCOMPARE(doc.read(2, 1), QVariant(QStringLiteral("=1+2")));
@@ -143,8 +145,12 @@ void TestXlsxDocument::writeKeepsFormat()
     QVERIFY(c.value("bold").toBool());
     QCOMPARE(c.value("fill").toString(), QStringLiteral("FFFFFF00"));
     QCOMPARE(cell(info, s, QStringLiteral("J3")).value("value").toString(), QStringLiteral("новая"));
-    QCOMPARE(cell(info, s, QStringLiteral("A4")).value("value").toString(), QStringLiteral("12.5"));
-    QCOMPARE(cell(info, s, QStringLiteral("A4")).value("type").toString(), QStringLiteral("s"));
+    QCOMPARE(cell(info, s, QStringLiteral("A4")).value("value").toDouble(), 12.5);
+    QCOMPARE(cell(info, s, QStringLiteral("A4")).value("type").toString(), QStringLiteral("n"));
+    QCOMPARE(cell(info, s, QStringLiteral("J4")).value("value").toDouble(), -3.0);
+    QCOMPARE(cell(info, s, QStringLiteral("J4")).value("type").toString(), QStringLiteral("n"));
+    QCOMPARE(cell(info, s, QStringLiteral("J5")).value("value").toString(), QStringLiteral("7"));
+    QCOMPARE(cell(info, s, QStringLiteral("J5")).value("type").toString(), QStringLiteral("s"));
     QCOMPARE(cell(info, s, QStringLiteral("A5")).value("value").toString(), QStringLiteral("=A2*2"));
 
     // Our own reader gets back what was written, the control character included.
@@ -152,6 +158,7 @@ void TestXlsxDocument::writeKeepsFormat()
     QVERIFY2(again.isLoaded(), qPrintable(again.errorString()));
     QCOMPARE(again.read(1, 1).toString(), QStringLiteral("  пробелы & <теги>\nстрока\x01"));
     QCOMPARE(again.read(2, 1).toString(), QStringLiteral("=1+2"));
+    QCOMPARE(again.read(4, 1), QVariant(12.5));
 }
 
 void TestXlsxDocument::saveWithoutChangesKeepsEveryPart()
@@ -431,6 +438,8 @@ void TestXlsxDocument::brokenInputs_data()
                                                     << "bad entry name";
     QTest::newRow("sheet part missing") << "missingsheet.xlsx"
                                         << "is missing";
+    QTest::newRow("entries too large together") << "bigtotal.xlsx"
+                                                << "together hold more than 256 MB";
     QTest::newRow("truncated zip") << "truncatedzip.xlsx"
                                    << "zip";
 }

@@ -645,6 +645,13 @@ def broken():
           {"xl/_rels/workbook.xml.rels": lambda t: t.replace("/xl/worksheets/sheet1.xml", "../../../../etc/passwd", 1)})
     patch(path("good.xlsx"), path("deep.xlsx"),
           {"xl/worksheets/sheet1.xml": lambda t: t.replace("<sheetPr>", "<sheetPr>" + "<x>" * 50000 + "</x>" * 50000, 1)})
+    # Five entries, each within the part limit, together beyond the workbook limit.
+    with zipfile.ZipFile(path("bigtotal.xlsx"), "w") as z:
+        with zipfile.ZipFile(path("good.xlsx")) as good:
+            for item in good.infolist():
+                z.writestr(item, good.read(item.filename))
+        for i in range(5):
+            z.writestr("xl/media/part%d.bin" % i, bytes(55 * 1024 * 1024), zipfile.ZIP_DEFLATED, 1)
     open(path("empty.xlsx"), "wb").close()
     # A text document given the workbook's extension.
     with zipfile.ZipFile(path("document.xlsx"), "w") as z:
