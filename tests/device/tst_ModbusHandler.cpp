@@ -6,7 +6,6 @@
 #include "framework/Settings.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
@@ -49,7 +48,7 @@ private slots:
         QFETCH(QList<int>, expected);
         QVERIFY(control(QStringLiteral("set I 0 %1").arg(mode)));
         DriverRig rig;
-        QSignalSpy changed(&rig.device, &DeviceNavu::signalConnectionChanged);
+        TestSupport::QueuedSpy changed(&rig.device, &DeviceNavu::signalConnectionChanged);
         setUp(rig, transport);
         QVERIFY(rig.connectDevice());
         QVERIFY(rig.device.isConnected());
@@ -70,7 +69,7 @@ private slots:
         QFETCH(QString, transport);
         QVERIFY(control(QStringLiteral("identity NAVU-7701")));
         DriverRig rig;
-        QSignalSpy progress(&rig.driver, &ModbusControl::signalLockProgress);
+        TestSupport::QueuedSpy progress(&rig.driver, &ModbusControl::signalLockProgress);
         setUp(rig, transport);
         QVERIFY(rig.run(H::actConnect));
         QCOMPARE(rig.resultOf(H::actConnect), int(ModbusControl::resultInvalid));
@@ -151,7 +150,7 @@ private slots:
         DriverRig rig;
         setUp(rig, QStringLiteral("tcp"));
         QVERIFY(rig.connectDevice());
-        QSignalSpy display(&rig.driver, &H::signalHartDisplay);
+        TestSupport::QueuedSpy display(&rig.driver, &H::signalHartDisplay);
         const int mark = m_sim.sim.mark();
         QByteArray request;
         for (int i = 0; i < 25; ++i)

@@ -5,7 +5,6 @@
 #include "framework/Settings.h"
 
 #include <QDir>
-#include <QSignalSpy>
 #include <QtTest>
 
 using H = ModbusHandler;
@@ -104,7 +103,7 @@ private slots:
     // Every file arrives byte for byte, in windows of 125 bytes, with progress in 1..100.
     void copiesEveryFile()
     {
-        QSignalSpy progress(&m_rig->driver, &ModbusControl::signalLockProgress);
+        TestSupport::QueuedSpy progress(&m_rig->driver, &ModbusControl::signalLockProgress);
         const int mark = m_sim.sim.mark();
         QCOMPARE(download(), int(ModbusControl::resultOk));
         QCOMPARE(m_importedNames, (QStringList{"17", "18", "19"}));
