@@ -2,11 +2,18 @@
 
 #include "framework/Timing.h"
 
+#include <QHash>
 #include <QSerialPortInfo>
 #include <QVector>
 #include <QtDebug>
 
 #include <modbus/modbus.h>
+
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -14,6 +21,25 @@ void splitUs(long long us, uint32_t *sec, uint32_t *usec)
 {
     *sec = uint32_t(us / 1000000);
     *usec = uint32_t(us % 1000000);
+}
+
+// Errors after which the link cannot carry another request.
+bool deadLinkError(int error)
+{
+    switch (error) {
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE:
+    case ENOTCONN:
+    case ESHUTDOWN:
+    case EBADF:
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -70,6 +96,11 @@ int ModbusControl::slaveId() const
     return m_slaveId;
 }
 
+int ModbusControl::quietWindowMs()
+{
+    return Timing::linkMs(int(LinkTimeoutUs / 1000));
+}
+
 void ModbusControl::closeContext()
 {
     modbus_t *ctx = m_context.exchange(nullptr);
@@ -107,12 +138,17 @@ bool ModbusControl::openConnection(bool open)
 {
     if (!open) {
         closeContext();
+        m_linkLost.store(false);
         emit signalLockProgress(100);
         return true;
     }
     emit signalLockProgress(0);
     emit signalLockMode(1);
     closeContext();
+    m_linkLost.store(false);
+    m_unsettled = false;
+    m_strayAnswer = false;
+    m_lastRequest = RequestKey();
     m_capture.reset();
     const ModbusTcpSettings tcp = tcpSettings();
     const ModbusRtuSettings rtu = rtuSettings();
@@ -130,7 +166,7 @@ bool ModbusControl::openConnection(bool open)
     modbus_set_slave(ctx, slaveId());
     modbus_flush(ctx);
     uint32_t sec = 0, usec = 0;
-    splitUs(Timing::us(LinkTimeoutUs), &sec, &usec);
+    splitUs(Timing::linkUs(LinkTimeoutUs), &sec, &usec);
     modbus_set_response_timeout(ctx, sec, usec);
     modbus_set_byte_timeout(ctx, sec, usec);
     if (modbus_connect(ctx) == -1) {
@@ -139,6 +175,97 @@ bool ModbusControl::openConnection(bool open)
     }
     m_context.store(ctx);
     return true;
+}
+
+void ModbusControl::prepareLine(const RequestKey &key)
+{
+    if (m_unsettled && (m_strayAnswer || !(key == m_lastRequest)))
+        settleLine();
+    m_lastRequest = key;
+    if (modbus_t *ctx = m_context.load())
+        modbus_flush(ctx);
+}
+
+void ModbusControl::settleLine()
+{
+    modbus_t *ctx = m_context.load();
+    const int fd = ctx ? modbus_get_socket(ctx) : -1;
+    if (fd < 0) {
+        m_unsettled = false;
+        return;
+    }
+    const int quietMs = quietWindowMs();
+#ifdef Q_OS_UNIX
+    // Whatever arrives is a late answer to an abandoned request: it is read
+    // and dropped until the line has been silent for the whole window. A line
+    // that never falls silent is given up on after two windows.
+    QElapsedTimer total;
+    total.start();
+    while (m_lineClock.elapsed() < quietMs && total.elapsed() < 2 * qint64(quietMs)) {
+        if (m_stopRequested.load())
+            return;
+        pollfd p{fd, POLLIN, 0};
+        const int wait = int(qBound<qint64>(1, quietMs - m_lineClock.elapsed(), 50));
+        const int n = ::poll(&p, 1, wait);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (p.revents & (POLLERR | POLLNVAL))) {
+            loseLink();
+            return;
+        }
+        if (n == 0)
+            continue;
+        char stray[260];
+        const ssize_t got = ::read(fd, stray, sizeof stray);
+        if (got > 0) {
+            m_lineClock.restart();
+        } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            loseLink(); // end of stream: the peer has gone
+            return;
+        }
+    }
+#else
+    while (m_lineClock.elapsed() < quietMs && !m_stopRequested.load()) {
+        modbus_flush(ctx);
+        msleep(10);
+    }
+#endif
+    m_unsettled = false;
+    m_strayAnswer = false;
+}
+
+void ModbusControl::noteOutcome(bool ok, int error)
+{
+    if (ok)
+        return;
+    if (deadLinkError(error)) {
+        loseLink();
+        return;
+    }
+    if (error == ETIMEDOUT) {
+        m_unsettled = true;
+        m_lineClock.restart();
+    } else if (m_unsettled) {
+        // Most likely the late answer to an earlier attempt (over TCP, one with
+        // another transaction id): the answer to this attempt is still to come.
+        m_strayAnswer = true;
+        m_lineClock.restart();
+    }
+}
+
+void ModbusControl::loseLink()
+{
+    m_linkLost.store(true);
+    m_unsettled = false;
+    m_strayAnswer = false;
+    closeContext();
+}
+
+void ModbusControl::pauseAfterRequest()
+{
+    const int pause = m_requestPauseMs.load();
+    if (pause > 0)
+        msleep(pause);
 }
 
 bool ModbusControl::failRequest()
@@ -176,22 +303,22 @@ bool ModbusControl::readRegistersGroup(RegisterBlock *block, int count)
     QVector<quint16> scratch(qMax(remaining, 1));
     auto commit = [&] { block->copyFrom(0, index, scratch.constData()); };
     while (remaining > 0) {
-        if (modbus_t *ctx = m_context.load())
-            modbus_flush(ctx);
+        const int chunk = qMin(remaining, MaxReadCount);
+        prepareLine({block->kind() == RegisterBlock::Holding ? 3 : 4, address, chunk, 0});
         if (m_stopRequested.load()) {
             commit();
             return failRequest();
         }
-        const int chunk = qMin(remaining, MaxReadCount);
         int rc = -1;
         if (modbus_t *ctx = m_context.load()) {
             rc = block->kind() == RegisterBlock::Holding
                      ? modbus_read_registers(ctx, address, chunk, scratch.data() + index)
                      : modbus_read_input_registers(ctx, address, chunk, scratch.data() + index);
+            noteOutcome(rc == chunk, rc < 0 ? errno : 0);
         }
         emit signalModbusInfo(tr("Чтение регистров (%1)...").arg(remaining));
         emitCapturedFrames();
-        msleep(5);
+        pauseAfterRequest();
         if (rc == chunk) {
             address += chunk;
             index += chunk;
@@ -226,18 +353,22 @@ bool ModbusControl::writeRegister(RegisterBlock *block)
 {
     if (!block || block->count() < 1)
         return failRequest();
-    if (modbus_t *ctx = m_context.load())
-        modbus_flush(ctx);
+    const quint16 value = block->data(0);
+    const RequestKey key{6, block->start(), 1, value};
+    prepareLine(key);
     if (m_stopRequested.load())
         return failRequest();
-    const quint16 value = block->data(0);
     for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0 && m_strayAnswer)
+            prepareLine(key);
         modbus_t *ctx = m_context.load();
         const int rc = ctx ? modbus_write_register(ctx, block->start(), value) : -1;
+        if (ctx)
+            noteOutcome(rc >= 0, rc < 0 ? errno : 0);
         emit signalModbusInfo(tr("Запись регистра..."));
         emitCapturedFrames();
         stepProgress();
-        msleep(5);
+        pauseAfterRequest();
         if (rc >= 0) {
             msleep(100);
             m_lastResult.store(resultOk);
@@ -265,16 +396,18 @@ bool ModbusControl::writeRegisters(RegisterBlock *block, int offset, int count)
     int done = 0;
     int failures = 0;
     while (n > 0) {
-        if (modbus_t *ctx = m_context.load())
-            modbus_flush(ctx);
+        const int chunk = qMin(n, MaxWriteCount);
+        prepareLine(
+            {16, first, chunk, qHashBits(scratch.constData() + done, sizeof(quint16) * size_t(chunk))});
         if (m_stopRequested.load())
             return failRequest();
-        const int chunk = qMin(n, MaxWriteCount);
         modbus_t *ctx = m_context.load();
         const int rc = ctx ? modbus_write_registers(ctx, first, chunk, scratch.constData() + done) : -1;
+        if (ctx)
+            noteOutcome(rc == chunk, rc < 0 ? errno : 0);
         emit signalModbusInfo(tr("Запись регистров (%1)...").arg(chunk));
         emitCapturedFrames();
-        msleep(5);
+        pauseAfterRequest();
         if (rc == chunk) {
             first += chunk;
             done += chunk;

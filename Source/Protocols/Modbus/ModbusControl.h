@@ -7,6 +7,7 @@
 #include "framework/LinkSettings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -48,6 +49,17 @@ public:
 
     bool openConnection(bool open);
     bool isOpen() const { return m_context.load() != nullptr; }
+    // The link died under a request (peer closed the connection, serial port
+    // gone): it was closed, and every request fails until the next open.
+    bool linkLost() const { return m_linkLost.load(); }
+    // How long the line must stay silent after a time-out before the next
+    // request goes out, so that a late answer is discarded, not taken as the
+    // answer to another request.
+    static int quietWindowMs();
+
+    // Pause after every request (5 ms). Benchmarks set 0 to measure the link alone.
+    void setRequestPause(int ms) { m_requestPauseMs.store(ms); }
+    int requestPause() const { return m_requestPauseMs.load(); }
 
     bool readRegistersGroup(RegisterBlock *block, int count = -1);
     bool readRegister(RegisterBlock *block, int *value);
@@ -107,6 +119,26 @@ signals:
 
 private:
     void closeContext();
+    // What a request asks; a retry asks the same.
+    struct RequestKey {
+        int function = 0;
+        int address = -1;
+        int count = 0;
+        uint values = 0;
+        bool operator==(const RequestKey &o) const
+        {
+            return function == o.function && address == o.address && count == o.count && values == o.values;
+        }
+    };
+    // Before a request: a line left unsettled by a time-out is given its quiet
+    // window before any other request goes out (a late answer to a retry of the
+    // same request carries the same registers), then flushed.
+    void prepareLine(const RequestKey &key);
+    void settleLine();
+    // After a request: notes a failed one (errno of the library call).
+    void noteOutcome(bool ok, int error);
+    void loseLink();
+    void pauseAfterRequest();
     bool failRequest();
     void emitCapturedFrames();
     bool workerGone() const { return !isRunning(); }
@@ -128,4 +160,13 @@ private:
     std::atomic<bool> m_progressActive{false};
     QMutex m_mutex;
     ModbusFrameCapture m_capture;
+    std::atomic<bool> m_linkLost{false};
+    std::atomic<int> m_requestPauseMs{5};
+    // Worker-side line state: after a time-out an answer may still be on its
+    // way until the line has been quiet for a window; a stray answer seen
+    // meanwhile makes even a retry wait for that quiet.
+    bool m_unsettled = false;
+    bool m_strayAnswer = false;
+    RequestKey m_lastRequest;
+    QElapsedTimer m_lineClock; // since the last failure or stray byte
 };

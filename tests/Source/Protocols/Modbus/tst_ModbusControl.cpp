@@ -1,6 +1,7 @@
 // The Modbus master against the calibrator simulator, over Modbus TCP on the
 // loopback and Modbus RTU on a pseudo-terminal pair.
 
+#include "Source/Protocols/Modbus/JobMaster.h"
 #include "Source/Protocols/Modbus/ModbusControl.h"
 #include "Source/Protocols/Modbus/NavuSimProcess.h"
 #include "framework/Timing.h"
@@ -15,46 +16,6 @@
 #include <functional>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-
-// A driver whose worker runs one job and returns.
-class JobMaster : public ModbusControl {
-public:
-    using ModbusControl::ModbusControl;
-    ~JobMaster() override { stopAndWait(); }
-
-    // Runs job in the worker thread; true when the worker finished in time.
-    bool run(const std::function<void()> &job, int timeoutMs = 15000)
-    {
-        m_job = job;
-        QSignalSpy finished(this, &ExternalDeviceHandler::signalFinish);
-        start();
-        return finished.wait(timeoutMs);
-    }
-
-protected:
-    void deviceLoop() override
-    {
-        if (m_job)
-            m_job();
-    }
-
-private:
-    std::function<void()> m_job;
-};
-
-// A faster clock for the tests that wait out time-outs; the link takes it when opened.
-class ScaleGuard {
-public:
-    explicit ScaleGuard(double scale) : m_old(Timing::scale()) { Timing::setScale(scale); }
-    ~ScaleGuard() { Timing::setScale(m_old); }
-
-private:
-    double m_old;
-};
-
-} // namespace
 
 class TestModbusControl : public QObject {
     Q_OBJECT
@@ -231,6 +192,7 @@ private slots:
         // Only a call that waits out every attempt gets the faster clock.
         const bool silent = faults.first().startsWith(QLatin1String("silence"));
         ScaleGuard fast(silent && !succeeds ? 0.03 : Timing::scale());
+        LinkFloorGuard floor(silent && !succeeds ? 100 : Timing::linkFloor());
         JobMaster m;
         QVERIFY(open(m, transport));
         for (const QString &f : faults)
@@ -427,22 +389,30 @@ private slots:
     void silentPeerTimesOut()
     {
         QFETCH(QString, transport);
-        ScaleGuard fast(0.05);
         JobMaster m;
-        QVERIFY(open(m, transport));
-        QVERIFY(m_sim.control(QStringLiteral("silence -1")));
         RegisterBlock block(1, 10, RegisterBlock::Input);
         bool ok = true;
-        QElapsedTimer t;
-        t.start();
-        QVERIFY(m.run([&] { ok = m.readRegistersGroup(&block); }));
-        const qint64 elapsed = t.elapsed();
-        QVERIFY(!ok);
-        // Four attempts, each waiting the scaled 1.5 s response time-out.
-        const qint64 timeout = Timing::us(ModbusControl::LinkTimeoutUs) / 1000;
-        QVERIFY2(elapsed >= 4 * timeout, qPrintable(QString::number(elapsed)));
-        QVERIFY2(elapsed < 4 * timeout + 2000, qPrintable(QString::number(elapsed)));
+        {
+            // Nothing is meant to answer: the link may time out early.
+            ScaleGuard fast(0.05);
+            LinkFloorGuard floor(100);
+            QVERIFY(open(m, transport));
+            QVERIFY(m_sim.control(QStringLiteral("silence -1")));
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(m.run([&] { ok = m.readRegistersGroup(&block); }));
+            const qint64 elapsed = t.elapsed();
+            QVERIFY(!ok);
+            // Four attempts, each waiting the response time-out; a retry asks the
+            // same, so it need not wait for the line to fall quiet first.
+            const qint64 timeout = Timing::linkUs(ModbusControl::LinkTimeoutUs) / 1000;
+            const qint64 least = 4 * timeout;
+            QVERIFY2(elapsed >= least, qPrintable(QString::number(elapsed)));
+            QVERIFY2(elapsed < least + 2000, qPrintable(QString::number(elapsed)));
+            QVERIFY(!m.linkLost());
+        }
         QVERIFY(m_sim.control(QStringLiteral("clear")));
+        QVERIFY(open(m, transport));
         QVERIFY(m.run([&] { ok = m.readRegistersGroup(&block); }));
         QVERIFY(ok);
         QCOMPARE(block.dataString(0, 9), QStringLiteral("NAVU-7700"));
@@ -454,15 +424,25 @@ private slots:
         QVERIFY(open(m, QStringLiteral("tcp")));
         QVERIFY(m_sim.control(QStringLiteral("drop 1")));
         RegisterBlock block(1, 10, RegisterBlock::Input);
-        bool ok = true, reopened = false, again = false;
+        bool ok = true, lost = false, stillOpen = true, reopened = false, again = false;
+        const int mark = m_sim.mark();
+        QStringList log;
         QVERIFY(m.run([&] {
             ok = m.readRegistersGroup(&block);
+            lost = m.linkLost();
+            stillOpen = m.isOpen();
+            log = m_sim.logSince(mark);
             reopened = m.openConnection(true);
             again = m.readRegistersGroup(&block);
         }));
         QVERIFY(!ok);
+        // A closed connection is no reason to ask again: the link is closed at once.
+        QVERIFY(lost);
+        QVERIFY(!stillOpen);
+        QCOMPARE(log, QStringList({"4 1 10 drop"}));
         QVERIFY(reopened);
         QVERIFY(again);
+        QVERIFY(!m.linkLost());
     }
 
     void openAndClose()
