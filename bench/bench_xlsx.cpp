@@ -1,0 +1,248 @@
+// Writes and reads 20,000 x 10 cells through the xlsx layer, side by side with openpyxl
+// (Debian's /usr/bin/python3). Each side runs in a child process of its own, so that the peak
+// memory of one never mixes with the other's; times are measured inside the children, around
+// the work alone (not the start of the process or the import of the library).
+//
+// Usage: bench_xlsx [rounds]   (3 rounds by default; the best time and the largest peak count)
+
+#include "xlsx/Document.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+const int Rows = 20000;
+const int Columns = 10;
+
+// The same content on both sides: five columns of numbers, five of texts.
+const char *const PythonScript = R"(
+import sys, time
+from openpyxl import Workbook, load_workbook
+mode, path = sys.argv[1], sys.argv[2]
+rows, columns = 20000, 10
+if mode == "empty":
+    Workbook().save(path)
+elif mode == "write":
+    t = time.perf_counter()
+    wb = Workbook()
+    ws = wb.active
+    for r in range(1, rows + 1):
+        ws.append([r * c + 0.5 for c in range(1, 6)] + ["текст %d %d" % (r, c) for c in range(6, columns + 1)])
+    wb.save(path)
+    print("time %.6f" % (time.perf_counter() - t))
+else:
+    t = time.perf_counter()
+    wb = load_workbook(path)
+    total = 0.0
+    chars = 0
+    for row in wb.active.iter_rows(min_row=1, max_row=rows, max_col=columns, values_only=True):
+        for v in row:
+            if isinstance(v, (int, float)):
+                total += v
+            elif v is not None:
+                chars += len(v)
+    print("time %.6f" % (time.perf_counter() - t))
+    print("check %.1f %d" % (total, chars))
+)";
+
+struct Run {
+    double seconds = -1;
+    long peakKb = 0;
+    QString check;
+    bool ok = false;
+};
+
+// Runs a program, waits for it and takes its own peak memory from wait4().
+Run runChild(const QStringList &args)
+{
+    Run run;
+    QTemporaryDir dir;
+    const QString outPath = dir.filePath(QStringLiteral("out.txt"));
+    std::vector<QByteArray> store;
+    for (const QString &a : args)
+        store.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray out = outPath.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+        return run;
+    }
+    int status = 0;
+    struct rusage usage = {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", argv[0]);
+        return run;
+    }
+    run.peakKb = usage.ru_maxrss;
+    QFile f(outPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return run;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("time "))
+            run.seconds = line.mid(5).toDouble();
+        else if (line.startsWith("check "))
+            run.check = QString::fromLatin1(line.mid(6));
+    }
+    run.ok = run.seconds >= 0;
+    return run;
+}
+
+int ourWrite(const QString &templatePath, const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QXlsx::Document doc(templatePath);
+    if (!doc.isLoaded())
+        return 1;
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= 5; ++c)
+            doc.write(r, c, r * c + 0.5);
+        for (int c = 6; c <= Columns; ++c)
+            doc.write(r, c, QStringLiteral("текст %1 %2").arg(r).arg(c));
+    }
+    if (!doc.saveAs(path)) {
+        std::fprintf(stderr, "%s\n", qPrintable(doc.errorString()));
+        return 1;
+    }
+    std::printf("time %.6f\n", timer.nsecsElapsed() / 1e9);
+    return 0;
+}
+
+int ourRead(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QXlsx::Document doc(path);
+    if (!doc.isLoaded()) {
+        std::fprintf(stderr, "%s\n", qPrintable(doc.errorString()));
+        return 1;
+    }
+    double total = 0;
+    long long chars = 0;
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Columns; ++c) {
+            const QXlsx::Cell *cell = doc.cellAt(r, c);
+            if (!cell)
+                continue;
+            const QVariant v = cell->value();
+            if (v.userType() == QMetaType::Double)
+                total += v.toDouble();
+            else
+                chars += v.toString().size();
+        }
+    }
+    std::printf("time %.6f\n", timer.nsecsElapsed() / 1e9);
+    std::printf("check %.1f %lld\n", total, chars);
+    return 0;
+}
+
+void goal(const char *name, double measured, const char *unit, const char *target, bool met)
+{
+    std::printf("goal %s: %.2f%s against %s: %s\n", name, measured, unit, target, met ? "met" : "missed");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--write"))
+        return ourWrite(args[2], args[3]);
+    if (args.size() == 3 && args[1] == QLatin1String("--read"))
+        return ourRead(args[2]);
+
+    const int rounds = args.size() > 1 ? qMax(1, args[1].toInt()) : 3;
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("side.py"));
+    {
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly) || f.write(PythonScript) < 0)
+            return 1;
+    }
+    const QString empty = dir.filePath(QStringLiteral("empty.xlsx"));
+    const QString ours = dir.filePath(QStringLiteral("ours.xlsx"));
+    const QString theirs = dir.filePath(QStringLiteral("openpyxl.xlsx"));
+    if (QProcess::execute(python, {script, QStringLiteral("empty"), empty}) != 0) {
+        std::fprintf(stderr, "openpyxl cannot make the empty workbook\n");
+        return 1;
+    }
+    const QString self = app.applicationFilePath();
+
+    Run ourW, ourR, pyW, pyR;
+    auto keep = [](Run &best, const Run &r) {
+        if (!r.ok)
+            return false;
+        if (!best.ok || r.seconds < best.seconds)
+            best.seconds = r.seconds;
+        best.peakKb = qMax(best.peakKb, r.peakKb);
+        best.check = r.check;
+        best.ok = true;
+        return true;
+    };
+    for (int i = 0; i < rounds; ++i) {
+        // Both sides read the workbook openpyxl wrote; openpyxl also reads ours once, as a check.
+        if (!keep(pyW, runChild({python, script, QStringLiteral("write"), theirs})) ||
+            !keep(ourW, runChild({self, QStringLiteral("--write"), empty, ours})) ||
+            !keep(ourR, runChild({self, QStringLiteral("--read"), theirs})) ||
+            !keep(pyR, runChild({python, script, QStringLiteral("read"), theirs}))) {
+            std::fprintf(stderr, "a run failed\n");
+            return 1;
+        }
+    }
+    Run check;
+    if (!keep(check, runChild({python, script, QStringLiteral("read"), ours}))) {
+        std::fprintf(stderr, "openpyxl cannot read what the layer wrote\n");
+        return 1;
+    }
+
+    std::printf("%d x %d cells, best of %d rounds\n", Rows, Columns, rounds);
+    std::printf("%-8s %12s %12s %12s %12s\n", "", "write s", "write MB", "read s", "read MB");
+    std::printf("%-8s %12.3f %12.1f %12.3f %12.1f\n", "layer", ourW.seconds, ourW.peakKb / 1024.0,
+                ourR.seconds, ourR.peakKb / 1024.0);
+    std::printf("%-8s %12.3f %12.1f %12.3f %12.1f\n", "openpyxl", pyW.seconds, pyW.peakKb / 1024.0,
+                pyR.seconds, pyR.peakKb / 1024.0);
+    std::printf("content read: layer %s, openpyxl %s; openpyxl reading the layer's file: %s\n",
+                qPrintable(ourR.check), qPrintable(pyR.check), qPrintable(check.check));
+    const double writeSpeed = pyW.seconds / ourW.seconds;
+    const double readSpeed = pyR.seconds / ourR.seconds;
+    const double writeMemory = double(ourW.peakKb) / pyW.peakKb;
+    const double readMemory = double(ourR.peakKb) / pyR.peakKb;
+    std::printf("ratios: write %.2fx faster, read %.2fx faster; memory write %.2f, read %.2f of openpyxl's\n",
+                writeSpeed, readSpeed, writeMemory, readMemory);
+    const bool same = ourR.check == pyR.check && check.check == pyR.check;
+    goal("xlsx same content", same ? 1 : 0, "", "1", same);
+    goal("xlsx write speed", writeSpeed, "x", ">= 5x openpyxl", writeSpeed >= 5);
+    goal("xlsx read speed", readSpeed, "x", ">= 5x openpyxl", readSpeed >= 5);
+    goal("xlsx write memory", writeMemory, "x", "<= 1x openpyxl", writeMemory <= 1);
+    goal("xlsx read memory", readMemory, "x", "<= 1x openpyxl", readMemory <= 1);
+    return 0;
+}
