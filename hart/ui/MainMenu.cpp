@@ -187,7 +187,9 @@ void MainMenu::onTabButtonChecked()
 
 void MainMenu::setLocked(bool locked)
 {
-    if (locked == !isEnabled())
+    // The window itself stays enabled (the overlays cover it), so only an unlock
+    // changes the pages.
+    if (locked == isEnabled())
         return;
     for (const TabPage &tab : m_tabPages)
         tab.page->setEnabledByMain(!locked);
