@@ -1,0 +1,145 @@
+// The reproduction page against the calibrator simulator over Ethernet and
+// over USB (a pseudo-terminal pair): the value selector follows the channel's
+// range, sends what is chosen, steps through the switch's points, and never
+// sends a typed text that is no number.
+
+#include "LivePageRig.h"
+
+#include "app/EmulValueSwitch.h"
+#include "app/OutputValueSelector.h"
+#include "app/OutputValueSelectorPrivate.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using H = ModbusHandler;
+
+class TestTabEmulation : public QObject {
+    Q_OBJECT
+
+private:
+    LivePageRig *m_rig = nullptr;
+
+    OutputValueSelector *selector() const { return m_rig->emulation->outputValueSelector(); }
+
+    // Lines "16 119 4 ok" (the reproduced value written) in the simulator's log since mark.
+    int valueWrites(int mark) const
+    {
+        return m_rig->sim.transcript(mark).count(QStringLiteral("16 119 4 ok"));
+    }
+
+    // Runs `what` and waits for the value write it causes; the value then read from the calibrator.
+    double sentBy(const std::function<void()> &what)
+    {
+        const int from = m_rig->finished.size();
+        what();
+        if (!m_rig->waitFinished(H::actEmulWriteValue, from))
+            return std::nan("");
+        return m_rig->readHoldingDouble(119);
+    }
+
+    void typeValue(const QString &text)
+    {
+        selector()->onOpenEdit();
+        QLineEdit *editor = selector()->editor();
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_rig = new LivePageRig;
+        // Main channel on, reproducing current (0 ... 25 mA).
+        QVERIFY(m_rig->start({QStringLiteral("--mode"), QStringLiteral("0")}));
+        for (const char *c : {"set H 81 1", "set H 96 1", "set H 97 6"})
+            QVERIFY(m_rig->sim.sim.control(QString::fromLatin1(c)));
+        m_rig->tabs->setCurrentWidget(m_rig->emulation);
+        QTRY_VERIFY(selector()->isVisible());
+    }
+    void cleanupTestCase() { delete m_rig; }
+
+    void reproduction_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::newRow("tcp") << QStringLiteral("tcp");
+        QTest::newRow("rtu") << QStringLiteral("rtu");
+    }
+    void reproduction()
+    {
+        QFETCH(QString, transport);
+        QVERIFY(m_rig->connectOver(transport));
+        TabDisplay *page = m_rig->emulation;
+        QVERIFY(!selector()->isEnabled());
+
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 5);
+        QCOMPARE(int(m_rig->measure->startButton()->id()), 0);
+        QVERIFY(selector()->isEnabled());
+        OutputValueSelectorPrivate *d = selector()->privateObject();
+        QCOMPARE(d->minimum, 0.0);
+        QCOMPARE(d->maximum, 25.0);
+        QVERIFY2(d->title.startsWith(QStringLiteral("Воспроизводимое значение - I 25 мА (")),
+                 qPrintable(d->title));
+
+        // A typed value reaches the calibrator.
+        QCOMPARE(sentBy([&] { typeValue(QStringLiteral("4")); }), 4.0);
+        QCOMPARE(LivePageRig::prime()->prValueEmul->value(), 4.0);
+
+        // The switch's fixed points, one per "Далее".
+        EmulValueSwitch *sw = selector()->valueSwitch();
+        sw->mode->setValue(1);
+        sw->pointCount->setValue(3);
+        sw->pointValues.at(0)->setValue(4);
+        sw->pointValues.at(1)->setValue(12);
+        sw->pointValues.at(2)->setValue(20);
+        sw->rebuildPoints();
+        const QPoint next = d->modeButton(OutputValueSelectorPrivate::ButtonNext).rect.center();
+        QList<double> stepped;
+        for (int i = 0; i < 5; ++i)
+            stepped << sentBy([&] { QTest::mouseClick(selector(), Qt::LeftButton, Qt::NoModifier, next); });
+        QCOMPARE(stepped, (QList<double>{12, 20, 12, 4, 12}));
+
+        // Texts that are no number change nothing and send nothing.
+        const int mark = m_rig->sim.sim.mark();
+        const int reports = m_rig->finished.size();
+        const QString shown = d->valueText;
+        for (const QString &text :
+             {QStringLiteral("abc"), QString(), QStringLiteral("-"), QStringLiteral(",")}) {
+            typeValue(text);
+            QCOMPARE(selector()->value(), 12.0);
+            QCOMPARE(d->valueText, shown);
+        }
+        QTest::qWait(200);
+        QCOMPARE(valueWrites(mark), 0);
+        QCOMPARE(m_rig->indexOf(H::actEmulWriteValue, reports), -1);
+        QCOMPARE(m_rig->readHoldingDouble(119), 12.0);
+        QVERIFY(m_rig->messages.isEmpty());
+
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 4);
+        QVERIFY(!selector()->isEnabled());
+    }
+
+    // A pulse output (signal 14) turns the selector's mode buttons into the counter button.
+    void counterSignal()
+    {
+        TabDisplay *page = m_rig->emulation;
+        QVERIFY(m_rig->connectOver(QStringLiteral("tcp")));
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 5);
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("set H 97 14")));
+        QVERIFY(m_rig->click(page->readButton(), H::actEmulReadSettings));
+        OutputValueSelectorPrivate *d = selector()->privateObject();
+        QCOMPARE(d->mode, 1);
+        QVERIFY(!d->modeButton(OutputValueSelectorPrivate::ButtonCounter).rect.isNull());
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("set H 97 6")));
+        QVERIFY(m_rig->click(page->readButton(), H::actEmulReadSettings));
+        QCOMPARE(d->mode, 0);
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 4);
+    }
+};
+
+QTEST_MAIN(TestTabEmulation)
+#include "tst_tabemulation.moc"
