@@ -1,13 +1,32 @@
 #include "xlsx/Cell.h"
 
+#include "xlsx/FormulaText.h"
+
 namespace QXlsx {
 
-int Cell::styleIndex() const
+QVariant Cell::value() const
 {
-    const QString s = Xml::attribute(m_attributes, QStringLiteral("s"));
-    bool ok = false;
-    const int index = s.toInt(&ok);
-    return ok ? index : -1;
+    switch (m_type) {
+    case Type::Blank:
+        return QVariant();
+    case Type::Number: {
+        bool ok = false;
+        const double number = m_text.trimmed().toDouble(&ok);
+        return ok ? QVariant(number) : QVariant(m_text);
+    }
+    case Type::Boolean: {
+        const QString v = m_text.trimmed();
+        return v == QLatin1String("1") || v == QLatin1String("true");
+    }
+    case Type::FormulaString:
+        return FormulaText::decodeEscapes(m_text);
+    case Type::SharedString:
+    case Type::InlineString:
+    case Type::Error:
+    case Type::Date:
+        return m_text;
+    }
+    return QVariant();
 }
 
 } // namespace QXlsx

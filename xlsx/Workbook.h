@@ -17,6 +17,10 @@ class Document;
 // The sheets of a workbook, its defined names and its active tab.
 class Workbook {
 public:
+    // The most cells (and row records) a workbook may hold; larger workbooks are refused on
+    // loading, and writes or row copies beyond it fail. About 200 bytes each.
+    static constexpr qint64 MaxCells = 2000000;
+
     ~Workbook();
     Workbook(const Workbook &) = delete;
     Workbook &operator=(const Workbook &) = delete;
@@ -86,7 +90,8 @@ private:
     Span m_namesSpan;
     Span m_viewSpan;
     Span m_calcSpan;
-    int m_calcInsertAt = -1; // where a calculation element goes when there is none
+    int m_calcInsertAt = -1;
+    qint64 m_cellCount = 0; // where a calculation element goes when there is none
     int m_active = 0;
     int m_firstSheet = 0;
     int m_loadedActive = 0;

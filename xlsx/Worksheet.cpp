@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <iterator>
+
 namespace QXlsx {
 
 namespace {
@@ -133,16 +135,24 @@ QVariant Worksheet::read(int row, int column) const
         return QVariant();
     if (cell->m_hasFormula && !cell->m_formula.isEmpty())
         return QVariant(QLatin1Char('=') + cell->m_formula);
-    return cell->m_value;
+    return cell->value();
 }
 
 bool Worksheet::write(int row, int column, const QVariant &value, const Format &)
 {
     if (!CellReference(row, column).isValid())
         return false;
-    Cell &cell = m_cells[row][column];
+    auto r = m_cells.find(row);
+    if ((r == m_cells.end() || !r->contains(column)) && !addCells(1))
+        return false;
+    if (r == m_cells.end())
+        r = m_cells.insert(row, QMap<int, Cell>());
+    auto c = r->find(column);
+    if (c == r->end())
+        c = r->insert(column, Cell());
+    Cell &cell = c.value();
     XmlAttributes kept;
-    for (const XmlAttribute &a : cell.m_attributes) {
+    for (const XmlAttribute &a : qAsConst(cell.m_attributes)) {
         if (a.namespaceUri.isEmpty() && (a.name == QLatin1String("s") || a.name == QLatin1String("ph")))
             kept.append(a);
     }
@@ -150,29 +160,24 @@ bool Worksheet::write(int row, int column, const QVariant &value, const Format &
     cell.m_hasFormula = false;
     cell.m_formula.clear();
     cell.m_formulaAttributes.clear();
-    cell.m_inlineXml.clear();
     cell.m_extraXml.clear();
-    cell.m_rawValue.clear();
+    cell.m_richInline = false;
+    cell.m_stringIndex = -1;
     cell.m_hasValueElement = false;
+    cell.m_typeText = Cell::NoTypeText;
     if (isNumber(value)) {
         cell.m_type = Cell::Type::Number;
-        cell.m_typeText.clear();
         cell.m_hasValueElement = true;
-        cell.m_rawValue = numberText(value);
-        cell.m_value = cell.m_rawValue.toDouble();
-        widen(row, column);
-        m_modified = true;
-        return true;
-    }
-    const QString text = value.isValid() ? value.toString() : QString();
-    if (text.isEmpty()) {
-        cell.m_value = QVariant();
-        cell.m_type = Cell::Type::Blank;
-        cell.m_typeText.clear();
+        cell.m_text = numberText(value);
     } else {
-        cell.m_value = text;
-        cell.m_type = Cell::Type::InlineString;
-        cell.m_typeText = QStringLiteral("inlineStr");
+        cell.m_text = value.isValid() ? value.toString() : QString();
+        if (cell.m_text.isEmpty()) {
+            cell.m_text = QString();
+            cell.m_type = Cell::Type::Blank;
+        } else {
+            cell.m_type = Cell::Type::InlineString;
+            cell.m_typeText = Cell::TextInline;
+        }
     }
     widen(row, column);
     m_modified = true;
@@ -426,8 +431,13 @@ void Worksheet::insertRowCopiesAt(int row, int offset, int count)
     // The copies are made from the row as it was, as a spreadsheet pastes a copied row: relative
     // references keep their distance from the cell.
     const QMap<int, Cell> source = m_cells.value(row);
-    if (!shiftRowsDown(insertion, count))
+    const qint64 copied = std::distance(source.constBegin(), source.upperBound(CopyColumns));
+    if (!addCells(copied * count))
         return;
+    if (!shiftRowsDown(insertion, count)) {
+        addCells(-copied * count);
+        return;
+    }
     for (auto it = source.constBegin(); it != source.constEnd() && it.key() <= CopyColumns; ++it) {
         for (int k = 1; k <= count; ++k) {
             Cell copy = it.value();
@@ -658,6 +668,24 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
     return true;
 }
 
+bool Worksheet::addCells(qint64 count)
+{
+    if (!m_workbook)
+        return true;
+    if (m_workbook->m_cellCount + count > Workbook::MaxCells)
+        return false;
+    m_workbook->m_cellCount += count;
+    return true;
+}
+
+QString Worksheet::tooManyCells() const
+{
+    return QStringLiteral(
+               "sheet \"%1\": the workbook holds more than %2 cells and rows, the most that can be loaded")
+        .arg(m_name)
+        .arg(Workbook::MaxCells);
+}
+
 bool Worksheet::loadSheetData(Xml::Scanner &scanner, const QStringList &sharedStrings, QString *error)
 {
     QXmlStreamReader &r = scanner.reader();
@@ -672,20 +700,34 @@ bool Worksheet::loadSheetData(Xml::Scanner &scanner, const QStringList &sharedSt
             scanner.skipElement();
             continue;
         }
-        XmlAttributes attrs = Xml::attributes(r);
+        XmlAttributes attrs;
         int row = lastRow + 1;
-        const QString rText = Xml::attribute(attrs, QStringLiteral("r"), QString());
+        QStringRef rText;
+        const QXmlStreamAttributes rowAttributes = r.attributes();
+        for (const QXmlStreamAttribute &a : rowAttributes) {
+            if (a.isDefault())
+                continue;
+            if (a.namespaceUri().isEmpty() && a.name() == QLatin1String("r"))
+                rText = a.value();
+            else if (!(a.namespaceUri().isEmpty() && a.name() == QLatin1String("spans")))
+                attrs.append({a.qualifiedName().toString(), a.name().toString(), a.namespaceUri().toString(),
+                              a.value().toString()});
+        }
         if (!rText.isNull())
             row = rText.toInt();
         if (row <= lastRow || row > CellReference::MaxRow) {
-            *error = QStringLiteral("bad row number \"%1\" in sheet \"%2\"").arg(rText, m_name);
+            *error = QStringLiteral("bad row number \"%1\" in sheet \"%2\"").arg(rText.toString(), m_name);
             return false;
         }
         lastRow = row;
-        Xml::removeAttribute(attrs, QStringLiteral("r"));
-        Xml::removeAttribute(attrs, QStringLiteral("spans"));
-        if (!attrs.isEmpty())
-            m_rows.insert(row, attrs);
+        if (!attrs.isEmpty()) {
+            if (!addCells(1)) {
+                *error = tooManyCells();
+                return false;
+            }
+            m_rows.insert(m_rows.constEnd(), row, attrs);
+        }
+        QMap<int, Cell> cells;
         int column = 0;
         while (!scanner.atEnd()) {
             const QXmlStreamReader::TokenType ct = scanner.next();
@@ -697,26 +739,61 @@ bool Worksheet::loadSheetData(Xml::Scanner &scanner, const QStringList &sharedSt
                 scanner.skipElement();
                 continue;
             }
-            if (!loadCell(scanner, row, &column, sharedStrings, error))
+            if (!addCells(1)) {
+                *error = tooManyCells();
                 return false;
+            }
+            if (!loadCell(scanner, row, &column, sharedStrings, &cells, error))
+                return false;
+        }
+        if (!cells.isEmpty()) {
+            m_cells.insert(m_cells.constEnd(), row, cells);
+            widen(row, cells.firstKey());
+            widen(row, cells.lastKey());
         }
     }
     return false;
 }
 
 bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStringList &sharedStrings,
-                         QString *error)
+                         QMap<int, Cell> *cells, QString *error)
 {
     QXmlStreamReader &r = scanner.reader();
     const QString &text = scanner.text();
     Cell cell;
-    cell.m_attributes = Xml::attributes(r);
-    const QString ref = Xml::attribute(cell.m_attributes, QStringLiteral("r"), QString());
+    QStringRef ref;
+    QStringRef typeText;
+    const QXmlStreamAttributes attributes = r.attributes(); // the references below point into it
+    for (const QXmlStreamAttribute &a : attributes) {
+        if (a.isDefault())
+            continue;
+        if (a.namespaceUri().isEmpty()) {
+            const QStringRef name = a.name();
+            if (name == QLatin1String("r")) {
+                ref = a.value();
+                continue;
+            }
+            if (name == QLatin1String("t")) {
+                typeText = a.value();
+                continue;
+            }
+            if (name == QLatin1String("s") && cell.m_style < 0) {
+                bool ok = false;
+                const int style = a.value().toInt(&ok);
+                if (ok && style >= 0 && QString::number(style) == a.value()) {
+                    cell.m_style = style;
+                    continue;
+                }
+            }
+        }
+        cell.m_attributes.append({a.qualifiedName().toString(), a.name().toString(),
+                                  a.namespaceUri().toString(), a.value().toString()});
+    }
     int col = *column + 1;
     if (!ref.isNull()) {
-        const CellReference cr(ref);
+        const CellReference cr(ref.toString());
         if (!cr.isValid() || cr.row() != row) {
-            *error = QStringLiteral("bad cell reference \"%1\" in sheet \"%2\"").arg(ref, m_name);
+            *error = QStringLiteral("bad cell reference \"%1\" in sheet \"%2\"").arg(ref.toString(), m_name);
             return false;
         }
         col = cr.column();
@@ -726,9 +803,23 @@ bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStr
         return false;
     }
     *column = col;
-    cell.m_typeText = Xml::attribute(cell.m_attributes, QStringLiteral("t"), QString());
-    Xml::removeAttribute(cell.m_attributes, QStringLiteral("r"));
-    Xml::removeAttribute(cell.m_attributes, QStringLiteral("t"));
+    static const struct {
+        const char *text;
+        Cell::TypeText code;
+    } typeTexts[] = {{"n", Cell::TextN}, {"s", Cell::TextS},     {"b", Cell::TextB},
+                     {"e", Cell::TextE}, {"str", Cell::TextStr}, {"inlineStr", Cell::TextInline},
+                     {"d", Cell::TextD}};
+    if (!typeText.isNull()) {
+        for (const auto &tt : typeTexts) {
+            if (typeText == QLatin1String(tt.text)) {
+                cell.m_typeText = tt.code;
+                break;
+            }
+        }
+        if (cell.m_typeText == Cell::NoTypeText) // not a type the format knows: kept as it was
+            cell.m_attributes.append(
+                {QStringLiteral("t"), QStringLiteral("t"), QString(), typeText.toString()});
+    }
     QString inlineText;
     while (!scanner.atEnd()) {
         const QXmlStreamReader::TokenType t = scanner.next();
@@ -736,27 +827,31 @@ bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStr
             break; // end of c
         if (t != QXmlStreamReader::StartElement)
             continue;
-        const QString name = r.name().toString();
-        const int start = scanner.elementStart();
-        if (name == QLatin1String("f")) {
+        const QStringRef name = r.name();
+        if (name == QLatin1String("v")) {
+            cell.m_hasValueElement = true;
+            cell.m_text = r.readElementText(QXmlStreamReader::SkipChildElements);
+        } else if (name == QLatin1String("f")) {
             cell.m_hasFormula = true;
             cell.m_formulaAttributes = Xml::attributes(r);
             cell.m_formula = r.readElementText(QXmlStreamReader::SkipChildElements);
-        } else if (name == QLatin1String("v")) {
-            cell.m_hasValueElement = true;
-            cell.m_rawValue = r.readElementText(QXmlStreamReader::SkipChildElements);
         } else if (name == QLatin1String("is")) {
+            const int start = scanner.elementStart();
             int depth = 1;
             int phonetic = 0;
+            bool rich = false;
             while (depth > 0 && !scanner.atEnd()) {
                 const QXmlStreamReader::TokenType it = scanner.next();
                 if (it == QXmlStreamReader::StartElement) {
                     ++depth;
-                    if (r.name() == QLatin1String("rPh"))
+                    if (r.name() == QLatin1String("rPh")) {
                         ++phonetic;
-                    else if (r.name() == QLatin1String("t") && phonetic == 0) {
+                        rich = true;
+                    } else if (r.name() == QLatin1String("t") && phonetic == 0) {
                         inlineText += r.readElementText(QXmlStreamReader::SkipChildElements);
                         --depth;
+                    } else {
+                        rich = true;
                     }
                 } else if (it == QXmlStreamReader::EndElement) {
                     --depth;
@@ -764,54 +859,59 @@ bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStr
                         --phonetic;
                 }
             }
-            cell.m_inlineXml = text.mid(start, scanner.tokenEnd() - start);
+            if (rich && !cell.m_richInline) {
+                cell.m_extraXml.prepend(text.mid(start, scanner.tokenEnd() - start));
+                cell.m_richInline = true;
+            }
         } else {
+            const int start = scanner.elementStart();
             const int end = scanner.skipElement();
-            cell.m_extraXml += text.mid(start, end - start);
+            cell.m_extraXml += text.midRef(start, end - start);
         }
     }
     if (scanner.hasError())
         return false;
 
-    const QString &t = cell.m_typeText;
-    const QString &v = cell.m_rawValue;
-    if (t == QLatin1String("s")) {
-        bool ok = false;
-        const int index = v.trimmed().toInt(&ok);
+    switch (cell.m_typeText) {
+    case Cell::TextS:
         if (cell.m_hasValueElement) {
+            bool ok = false;
+            const int index = cell.m_text.trimmed().toInt(&ok);
             if (!ok || index < 0 || index >= sharedStrings.size()) {
                 *error = QStringLiteral("cell %1 of sheet \"%2\" names a missing shared string")
                              .arg(CellReference(row, col).toString(), m_name);
                 return false;
             }
             cell.m_type = Cell::Type::SharedString;
-            cell.m_value = sharedStrings.at(index);
+            cell.m_stringIndex = index;
+            cell.m_text = sharedStrings.at(index);
         }
-    } else if (t == QLatin1String("inlineStr")) {
+        break;
+    case Cell::TextInline:
         cell.m_type = Cell::Type::InlineString;
-        cell.m_value = FormulaText::decodeEscapes(inlineText);
-    } else if (cell.m_hasValueElement) {
-        if (t == QLatin1String("str")) {
+        cell.m_text = FormulaText::decodeEscapes(inlineText);
+        break;
+    case Cell::TextStr:
+        if (cell.m_hasValueElement)
             cell.m_type = Cell::Type::FormulaString;
-            cell.m_value = FormulaText::decodeEscapes(v);
-        } else if (t == QLatin1String("b")) {
+        break;
+    case Cell::TextB:
+        if (cell.m_hasValueElement)
             cell.m_type = Cell::Type::Boolean;
-            cell.m_value = v.trimmed() == QLatin1String("1") || v.trimmed() == QLatin1String("true");
-        } else if (t == QLatin1String("e")) {
+        break;
+    case Cell::TextE:
+        if (cell.m_hasValueElement)
             cell.m_type = Cell::Type::Error;
-            cell.m_value = v;
-        } else if (t == QLatin1String("d")) {
+        break;
+    case Cell::TextD:
+        if (cell.m_hasValueElement)
             cell.m_type = Cell::Type::Date;
-            cell.m_value = v;
-        } else {
-            bool ok = false;
-            const double number = v.trimmed().toDouble(&ok);
+        break;
+    default:
+        if (cell.m_hasValueElement)
             cell.m_type = Cell::Type::Number;
-            cell.m_value = ok ? QVariant(number) : QVariant(v);
-        }
     }
-    m_cells[row].insert(col, cell);
-    widen(row, col);
+    cells->insert(cells->constEnd(), col, cell);
     return true;
 }
 
@@ -886,53 +986,116 @@ bool Worksheet::hasCachedResults() const
     return false;
 }
 
-QString Worksheet::cellXml(int row, int column, const Cell &cell, bool dropResults) const
+namespace {
+
+void appendEscaped(QString &out, const QString &text)
 {
-    const bool dropValue = dropResults && cell.m_hasFormula && cell.m_type != Cell::Type::InlineString;
-    QString out = QLatin1Char('<') + q(QStringLiteral("c")) + QStringLiteral(" r=\"") +
-                  CellReference(row, column).toString() + QLatin1Char('"');
-    out += Xml::attributesText(cell.m_attributes);
-    if (!dropValue && (cell.m_type != Cell::Type::Blank || cell.m_hasFormula || cell.m_hasValueElement)) {
-        if (!cell.m_typeText.isEmpty())
-            out += QStringLiteral(" t=\"") + Xml::escapeAttribute(cell.m_typeText) + QLatin1Char('"');
-    }
-    QString body;
-    if (cell.m_hasFormula) {
-        body += QLatin1Char('<') + q(QStringLiteral("f")) + Xml::attributesText(cell.m_formulaAttributes);
-        if (cell.m_formula.isEmpty())
-            body += QStringLiteral("/>");
-        else
-            body += QLatin1Char('>') + Xml::escapeText(cell.m_formula) + QStringLiteral("</") +
-                    q(QStringLiteral("f")) + QLatin1Char('>');
-    }
-    if (cell.m_hasValueElement && !dropValue)
-        body += QLatin1Char('<') + q(QStringLiteral("v")) + QLatin1Char('>') +
-                Xml::escapeText(cell.m_rawValue) + QStringLiteral("</") + q(QStringLiteral("v")) +
-                QLatin1Char('>');
-    if (cell.m_type == Cell::Type::InlineString) {
-        if (!cell.m_inlineXml.isEmpty()) {
-            body += cell.m_inlineXml;
-        } else {
-            const QString t = q(QStringLiteral("t"));
-            body += QLatin1Char('<') + q(QStringLiteral("is")) + QLatin1String("><") + t +
-                    QStringLiteral(" xml:space=\"preserve\">") +
-                    Xml::escapeText(FormulaText::encodeEscapes(cell.m_value.toString())) +
-                    QStringLiteral("</") + t + QStringLiteral("></") + q(QStringLiteral("is")) +
-                    QLatin1Char('>');
+    for (const QChar ch : text) {
+        const ushort u = ch.unicode();
+        if (u == '&' || u == '<' || u == '>' || u == '\r') {
+            out += Xml::escapeText(text);
+            return;
         }
     }
-    body += cell.m_extraXml;
-    if (body.isEmpty())
-        return out + QStringLiteral("/>");
-    return out + QLatin1Char('>') + body + QStringLiteral("</") + q(QStringLiteral("c")) + QLatin1Char('>');
+    out += text;
 }
 
-QString Worksheet::sheetDataXml(bool dropResults) const
+void appendReference(QString &out, int row, int column)
 {
-    QString out = QLatin1Char('<') + q(QStringLiteral("sheetData")) + QLatin1Char('>');
+    QChar letters[4];
+    int n = 0;
+    while (column > 0 && n < 4) {
+        letters[n++] = QChar('A' + (column - 1) % 26);
+        column = (column - 1) / 26;
+    }
+    while (n > 0)
+        out += letters[--n];
+    out += QString::number(row);
+}
+
+} // namespace
+
+void Worksheet::appendCellXml(QString &out, const CellNames &names, int row, int column, const Cell &cell,
+                              bool dropResults) const
+{
+    static const QLatin1String typeTexts[] = {
+        QLatin1String(""),  QLatin1String("n"),   QLatin1String("s"),         QLatin1String("b"),
+        QLatin1String("e"), QLatin1String("str"), QLatin1String("inlineStr"), QLatin1String("d")};
+    const bool dropValue = dropResults && cell.m_hasFormula && cell.m_type != Cell::Type::InlineString;
+    out += QLatin1Char('<');
+    out += names.c;
+    out += QLatin1String(" r=\"");
+    appendReference(out, row, column);
+    out += QLatin1Char('"');
+    if (cell.m_style >= 0) {
+        out += QLatin1String(" s=\"");
+        out += QString::number(cell.m_style);
+        out += QLatin1Char('"');
+    }
+    if (!cell.m_attributes.isEmpty())
+        out += Xml::attributesText(cell.m_attributes);
+    if (!dropValue && cell.m_typeText != Cell::NoTypeText &&
+        (cell.m_type != Cell::Type::Blank || cell.m_hasFormula || cell.m_hasValueElement)) {
+        out += QLatin1String(" t=\"");
+        out += typeTexts[cell.m_typeText];
+        out += QLatin1Char('"');
+    }
+    const bool value = cell.m_hasValueElement && !dropValue;
+    const bool inlineText = cell.m_type == Cell::Type::InlineString && !cell.m_richInline;
+    if (!cell.m_hasFormula && !value && !inlineText && cell.m_extraXml.isEmpty()) {
+        out += QLatin1String("/>");
+        return;
+    }
+    out += QLatin1Char('>');
+    if (cell.m_hasFormula) {
+        out += QLatin1Char('<');
+        out += names.f;
+        out += Xml::attributesText(cell.m_formulaAttributes);
+        if (cell.m_formula.isEmpty()) {
+            out += QLatin1String("/>");
+        } else {
+            out += QLatin1Char('>');
+            appendEscaped(out, cell.m_formula);
+            out += names.fEnd;
+        }
+    }
+    if (value) {
+        out += names.v;
+        if (cell.m_type == Cell::Type::SharedString)
+            out += QString::number(cell.m_stringIndex);
+        else
+            appendEscaped(out, cell.m_text);
+        out += names.vEnd;
+    }
+    if (inlineText) {
+        out += names.isStart;
+        appendEscaped(out, FormulaText::encodeEscapes(cell.m_text));
+        out += names.isEnd;
+    }
+    out += cell.m_extraXml;
+    out += names.cEnd;
+}
+
+void Worksheet::appendSheetDataXml(QString &out, bool dropResults) const
+{
+    CellNames names;
+    names.c = q(QStringLiteral("c"));
+    names.cEnd = QStringLiteral("</") + names.c + QLatin1Char('>');
+    names.f = q(QStringLiteral("f"));
+    names.fEnd = QStringLiteral("</") + names.f + QLatin1Char('>');
+    names.v = QLatin1Char('<') + q(QStringLiteral("v")) + QLatin1Char('>');
+    names.vEnd = QStringLiteral("</") + q(QStringLiteral("v")) + QLatin1Char('>');
+    const QString t = q(QStringLiteral("t"));
+    names.isStart = QLatin1Char('<') + q(QStringLiteral("is")) + QLatin1String("><") + t +
+                    QStringLiteral(" xml:space=\"preserve\">");
+    names.isEnd =
+        QStringLiteral("</") + t + QStringLiteral("></") + q(QStringLiteral("is")) + QLatin1Char('>');
+
+    out += QLatin1Char('<') + q(QStringLiteral("sheetData")) + QLatin1Char('>');
     auto cells = m_cells.constBegin();
     auto rows = m_rows.constBegin();
     const QString rowName = q(QStringLiteral("row"));
+    const QString rowEnd = QStringLiteral("</") + rowName + QLatin1Char('>');
     while (cells != m_cells.constEnd() || rows != m_rows.constEnd()) {
         int row;
         if (cells == m_cells.constEnd())
@@ -941,7 +1104,11 @@ QString Worksheet::sheetDataXml(bool dropResults) const
             row = cells.key();
         else
             row = qMin(cells.key(), rows.key());
-        out += QLatin1Char('<') + rowName + QStringLiteral(" r=\"") + QString::number(row) + QLatin1Char('"');
+        out += QLatin1Char('<');
+        out += rowName;
+        out += QLatin1String(" r=\"");
+        out += QString::number(row);
+        out += QLatin1Char('"');
         if (rows != m_rows.constEnd() && rows.key() == row) {
             out += Xml::attributesText(rows.value());
             ++rows;
@@ -949,15 +1116,14 @@ QString Worksheet::sheetDataXml(bool dropResults) const
         if (cells != m_cells.constEnd() && cells.key() == row) {
             out += QLatin1Char('>');
             for (auto c = cells->constBegin(); c != cells->constEnd(); ++c)
-                out += cellXml(row, c.key(), c.value(), dropResults);
-            out += QStringLiteral("</") + rowName + QLatin1Char('>');
+                appendCellXml(out, names, row, c.key(), c.value(), dropResults);
+            out += rowEnd;
             ++cells;
         } else {
-            out += QStringLiteral("/>");
+            out += QLatin1String("/>");
         }
     }
     out += QStringLiteral("</") + q(QStringLiteral("sheetData")) + QLatin1Char('>');
-    return out;
 }
 
 QString Worksheet::mergeCellsXml() const
@@ -986,7 +1152,7 @@ QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
     bool keptDone = false;
     for (const Child &child : m_children) {
         if (!sheetDataDone && child.kind != Child::SheetData && isAfterSheetData(child.name)) {
-            out += sheetDataXml(dropResults);
+            appendSheetDataXml(out, dropResults);
             sheetDataDone = true;
         }
         if (!mergeDone && child.kind != Child::MergeCells && isAfterMergeCells(child.name)) {
@@ -1019,7 +1185,7 @@ QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
         }
         case Child::SheetData:
             if (!sheetDataDone)
-                out += sheetDataXml(dropResults);
+                appendSheetDataXml(out, dropResults);
             sheetDataDone = true;
             break;
         case Child::MergeCells:
@@ -1038,7 +1204,7 @@ QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
         }
     }
     if (!sheetDataDone)
-        out += sheetDataXml(dropResults);
+        appendSheetDataXml(out, dropResults);
     if (!mergeDone)
         out += mergeCellsXml();
     out += QStringLiteral("</") + m_rootName + QLatin1Char('>');

@@ -94,7 +94,10 @@ private:
 
     bool loadSheetData(Xml::Scanner &scanner, const QStringList &sharedStrings, QString *error);
     bool loadCell(Xml::Scanner &scanner, int row, int *column, const QStringList &sharedStrings,
-                  QString *error);
+                  QMap<int, Cell> *cells, QString *error);
+    // Takes count cells or rows from the workbook's allowance; false when it is used up.
+    bool addCells(qint64 count);
+    QString tooManyCells() const;
     void loadMergeCells(Xml::Scanner &scanner);
     void unshareFormulas();
     void widen(int row, int column);
@@ -104,8 +107,13 @@ private:
     QString insertedRowsXml(const QString &xml) const;
     void moveCell(Cell &cell, int rows) const;
     void adjustMerges(int row, int insertion, int count);
-    QString sheetDataXml(bool dropResults) const;
-    QString cellXml(int row, int column, const Cell &cell, bool dropResults) const;
+    // Element names of the cell table as this sheet writes them.
+    struct CellNames {
+        QString c, cEnd, f, fEnd, v, vEnd, isStart, isEnd;
+    };
+    void appendSheetDataXml(QString &out, bool dropResults) const;
+    void appendCellXml(QString &out, const CellNames &names, int row, int column, const Cell &cell,
+                       bool dropResults) const;
     QString mergeCellsXml() const;
     QString keptXml(int position) const;
     QString q(const QString &name) const { return Xml::qualified(m_prefix, name); }
