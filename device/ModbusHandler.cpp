@@ -316,6 +316,7 @@ bool ModbusHandler::connectDevice(bool open)
     }
     if (m_device->isConnected())
         m_device->setConnected(false);
+    m_linkDropped.store(false);
     if (!openConnection(open)) {
         m_nextAction.store(actIdle);
         setProgressActive(false);
@@ -381,6 +382,7 @@ void ModbusHandler::deviceLoop()
         deviceMutex().lock();
         setStopRequested(false);
         executeAction(m_currentAction.load());
+        noteLinkLoss();
         deviceMutex().unlock();
         askForSettings();
         m_actionMutex.lock();
@@ -389,6 +391,21 @@ void ModbusHandler::deviceLoop()
         msleep(5);
     }
     finishWork();
+}
+
+// A link that died under a connected calibrator (peer restarted, serial port
+// gone) ends the connection as a failed disconnection: the pages and the status
+// bar show the calibrator disconnected, the poll stops, and connecting again
+// opens a fresh link.
+void ModbusHandler::noteLinkLoss()
+{
+    if (!linkLost() || !m_device || !m_device->isConnected())
+        return;
+    m_linkDropped.store(true);
+    QMutexLocker locker(&m_actionMutex);
+    const int next = m_nextAction.load();
+    if (next != actConnect && next != actDisconnect)
+        m_nextAction.store(actDisconnect);
 }
 
 void ModbusHandler::finishWork()
@@ -606,6 +623,11 @@ void ModbusHandler::idlePoll()
 
 void ModbusHandler::actDisconnectSteps()
 {
+    if (m_linkDropped.exchange(false)) {
+        connectDevice(false);
+        mark();
+        return;
+    }
     if (modeIn({4, 5, 6, 8})) {
         if (sendCommand(1, 1500)) {
             emit signalLockProgress(25);

@@ -246,6 +246,7 @@ private:
     void resumeCounterReports();
     bool modeIn(std::initializer_list<int> modes) const;
     void applyPendingLink();
+    void noteLinkLoss();
     void updateLock();
     void emitFinished(int action, int result);
     void takeSettings();
@@ -289,6 +290,7 @@ private:
     std::atomic<bool> m_waiting{false};
     std::atomic<bool> m_verificationWriting{false};
     std::atomic<bool> m_lockSuppressed{false};
+    std::atomic<bool> m_linkDropped{false}; // the link died while connected
     qint64 m_hartAnswerTimeoutMs = 5000;
     qint64 m_currentReportPeriodMs = 1000;
     QElapsedTimer m_reportClock;
