@@ -1,21 +1,372 @@
 #include "app/MainWindow.h"
 
-MainWindow *MainWindow::s_instance = nullptr;
+#include "app/HMenuBar.h"
+#include "device/DeviceNavu.h"
+#include "device/ModbusHandler.h"
+#include "device/ModelChannels.h"
+#include "device/ModelControl.h"
+#include "device/ModelInfo.h"
+#include "device/ModelSettings.h"
+#include "device/TabConnection.h"
+#include "device/TabSettings.h"
+#include "framework/Configurator.h"
+#include "framework/ConfiguratorBackend.h"
+#include "framework/FontHandler.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HStatusBar.h"
+#include "framework/HTabWidget.h"
+#include "framework/HTableCheckItem.h"
+#include "framework/IconSet.h"
+#include "framework/LayoutBuilder.h"
+#include "framework/MainWindowHooks.h"
+#include "framework/ScreenLocker.h"
+#include "framework/Settings.h"
+#include "framework/StartOptions.h"
+#include "framework/StyleSet.h"
+#include "framework/Tab.h"
+#include "framework/TabId.h"
+#include "framework/UserMessage.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QProcess>
+
+namespace {
+MainWindow *g_window = nullptr;
+
+MainWindow::Launcher &launcher()
+{
+    static MainWindow::Launcher l;
+    return l;
+}
+
+MainWindow::PageFactory *pageFactories()
+{
+    static MainWindow::PageFactory factories[MainWindow::PageSlotCount];
+    return factories;
+}
+
+MainWindow::StageHook *stageHooks()
+{
+    static MainWindow::StageHook hooks[MainWindow::StageCount];
+    return hooks;
+}
+
+MainWindow::SubPageHandler &subPageHandler()
+{
+    static MainWindow::SubPageHandler h;
+    return h;
+}
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
-    s_instance = this;
-    setWindowTitle(QStringLiteral("ARM_NAVU"));
-    resize(1024, 700);
+    g_window = this;
+    MainWindowHooks::registerWindow(this);
+    MainWindowHooks::setLockHandler([](bool locked) {
+        if (g_window)
+            g_window->setLocked(locked);
+    });
+
+    createSingletons();
+
+    Configurator *conf = Configurator::instance();
+    conf->loadConf();
+    if (StartOptions::instance().onewiregrad)
+        conf->loadTmp();
+    runStage(StageHartBridge, this);
+    runStage(StageProtocolWriter, this);
+
+    IconSet::instance()->load();
+    StyleSet::create();
+    FontHandler::instance().applySettings();
+    setFont(FontHandler::instance().scaledFont);
+    runStage(StageArchiveStart, this);
+
+    m_statusBar = new HStatusBar(this);
+    m_menuBar = new HMenuBar(this);
+    setStatusBar(m_statusBar);
+    setMenuBar(m_menuBar);
+    connect(DeviceNavu::instance(), &DeviceNavu::signalConnectionChanged, m_statusBar,
+            &HStatusBar::onConnectionChanged);
+
+    m_title = tr("АРМ НАВУ-7700") + QStringLiteral("   ") + versionText() + QStringLiteral("   ");
+    refreshTitle();
+
+    createPages();
+    ScreenLocker::instance()->bringToFront();
+
+    ModbusHandler *driver = ModbusHandler::instance();
+    ScreenLocker *locker = ScreenLocker::instance();
+    connect(driver, &ModbusControl::signalLockScreen, locker, &ScreenLocker::setLocked);
+    connect(driver, &ModbusControl::signalLockProgress, locker, &ScreenLocker::setProgress);
+    connect(driver, &ModbusHandler::signalActionFinished, this, &MainWindow::onActionFinished);
+    connect(driver, &ExternalDeviceHandler::signalFinish, this, &MainWindow::onMobusHandlerFinish);
+    connect(driver, &ModbusControl::signalLockMode, locker, &ScreenLocker::setLockerMode);
+    connect(locker, &ScreenLocker::signalStop, driver, &ModbusHandler::onStopPressed);
+    connect(DeviceNavu::instance(), &DeviceNavu::signalConnectionChanged, this,
+            &MainWindow::onConnectedStateChanged);
+
+    driver->start();
 }
 
 MainWindow::~MainWindow()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    // The hooks must not reach a window that is going away.
+    if (Configurator *conf = Configurator::instance())
+        conf->clearHook(Configurator::ViewMainWindow);
+    HStatusBar::setConnectionHook({});
+    HTableCheckItem::setColorSource({});
+    MainWindowHooks::setLockHandler({});
+    MainWindowHooks::registerWindow(nullptr);
+    // The driver's worker ends before the models it writes into go.
+    if (ModbusHandler *driver = ModbusHandler::instance())
+        driver->stopAndWait();
+    if (g_window == this)
+        g_window = nullptr;
+}
+
+// The process-wide objects, in the order in which they depend on each other.
+void MainWindow::createSingletons()
+{
+    GlobalTexts::create();
+    Settings::create(this);
+    ScreenLocker::create(this);
+    ModbusHandler::create(this);
+    runStage(StageArchiveWorker, this);
+    DeviceNavu::create(nullptr);
+    ModbusHandler::instance()->setDevice(DeviceNavu::instance());
+    LayoutBuilder::create();
+    ModelInfo::create(this);
+    ModelSettings::create(this);
+    runStage(StageCalibrationModel, this);
+    ModelChannels::create(this);
+    ModelControl::create(DeviceNavu::instance(), this);
+    runStage(StageArchiveModel, this);
+    Configurator::create(this);
+    registerHooks();
+    runStage(StageVerificationModels, this);
+    runStage(StageProtocolList, this);
+    if (StartOptions::instance().onewiregrad)
+        runStage(StageGraduationModels, this);
+}
+
+// What the layers below reach of this window and of the models above them.
+void MainWindow::registerHooks()
+{
+    Configurator *conf = Configurator::instance();
+    ModelChannels::registerSettingsHook();
+    conf->setHook(Configurator::ViewMainWindow, this);
+    connect(conf, &Configurator::signalSaveFailed, this, [this](const QString &path, const QString &reason) {
+        if (m_statusBar)
+            m_statusBar->showMessage(
+                Configurator::saveFailedText(path, reason).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    });
+    connect(Settings::instance(), &Settings::signalFontMenuUpdate, this, &MainWindow::updateFontMenu);
+    HStatusBar::setConnectionHook([](bool) {
+        if (ModelInfo::instance())
+            ModelInfo::instance()->refresh();
+        if (ModelSettings::instance())
+            ModelSettings::instance()->rebuildRows();
+    });
+    HTableCheckItem::setColorSource([](int channel) {
+        QColor color;
+        ModelChannels::channelColor(uint(channel), &color);
+        return color;
+    });
+}
+
+// The pages in the order the user sees them.
+void MainWindow::createPages()
+{
+    m_central = new QWidget(this);
+    setCentralWidget(m_central);
+    auto *grid = new QGridLayout(m_central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    m_tabs = new HTabWidget(m_central);
+    const StartOptions &options = StartOptions::instance();
+    for (int slot = 0; slot < PageSlotCount; ++slot) {
+        if ((slot == PageGraduation && !options.onewiregrad) ||
+            (slot == PageCalibration && !options.calibration) || (slot == PageHart && !options.hart))
+            continue;
+        Tab *page = nullptr;
+        if (pageFactories()[slot])
+            page = pageFactories()[slot](m_tabs);
+        else if (slot == PageConnection)
+            page = new TabConnection(m_tabs);
+        else if (slot == PageSettings)
+            page = new TabSettings(m_tabs);
+        if (page)
+            m_tabs->addTab(page);
+    }
+
+    grid->addWidget(m_tabs, 0, 0);
+    m_tabs->updateViews();
+    m_tabs->setConnected(false);
 }
 
 MainWindow *MainWindow::instance()
 {
-    return s_instance;
+    return g_window;
+}
+
+QString MainWindow::versionText()
+{
+    return QStringLiteral("1.1.10");
+}
+
+void MainWindow::setPageFactory(PageSlot slot, PageFactory factory)
+{
+    if (slot >= 0 && slot < PageSlotCount)
+        pageFactories()[slot] = std::move(factory);
+}
+
+void MainWindow::setStageHook(Stage stage, StageHook hook)
+{
+    if (stage >= 0 && stage < StageCount)
+        stageHooks()[stage] = std::move(hook);
+}
+
+void MainWindow::runStage(Stage stage, MainWindow *window)
+{
+    if (stageHooks()[stage])
+        stageHooks()[stage](window);
+}
+
+void MainWindow::setSubPageHandler(SubPageHandler handler)
+{
+    subPageHandler() = std::move(handler);
+}
+
+void MainWindow::setLauncher(Launcher l)
+{
+    launcher() = std::move(l);
+}
+
+void MainWindow::setLocked(bool locked)
+{
+    if (m_central)
+        m_central->setEnabled(!locked);
+    if (m_menuBar)
+        m_menuBar->setEnabled(!locked);
+}
+
+bool MainWindow::showTab(uchar tabId)
+{
+    if (!m_tabs)
+        return false;
+    if (Tab *page = m_tabs->tab(tabId)) {
+        m_tabs->setCurrentWidget(page);
+        return true;
+    }
+    // The verification sub-pages are reached through the verification page.
+    if (tabId >= TabId::VrSettings && tabId <= TabId::VrProtocols) {
+        Tab *verification = m_tabs->tab(TabId::Verification);
+        if (!verification || !subPageHandler())
+            return false;
+        m_tabs->setCurrentWidget(verification);
+        return subPageHandler()(verification, tabId);
+    }
+    return false;
+}
+
+void MainWindow::exchangeSettings(ConfiguratorBackend *backend)
+{
+    QString geometry = QString::fromLatin1(saveGeometry().toHex());
+    QString state = QString::fromLatin1(saveState(0).toHex());
+    backend->value(QStringLiteral("txtGeometry"), geometry);
+    backend->value(QStringLiteral("txtState"), state);
+    if (!backend->writing) {
+        restoreGeometry(QByteArray::fromHex(geometry.toLatin1()));
+        restoreState(QByteArray::fromHex(state.toLatin1()), 0);
+    }
+}
+
+void MainWindow::updateFontMenu()
+{
+    if (m_menuBar)
+        m_menuBar->updateActions();
+}
+
+void MainWindow::refreshTitle()
+{
+    QString title = m_title;
+    if (DeviceNavu::instance() && DeviceNavu::instance()->isConnected() && ModelInfo::instance())
+        title += ModelInfo::instance()->serialNumberText();
+    if (title != windowTitle())
+        setWindowTitle(title);
+}
+
+void MainWindow::onActionFinished(int act, int result)
+{
+    if (act != ModbusHandler::actReadInfo)
+        return;
+    if (result != ModbusControl::resultOk) {
+        UserMessage::show(tr("Ошибка считывания информации о приборе!"));
+        ModbusHandler::instance()->requestAction(ModbusHandler::actDisconnect);
+    }
+    refreshTitle();
+}
+
+void MainWindow::onConnectedStateChanged(bool state)
+{
+    if (m_tabs)
+        m_tabs->setConnected(state);
+}
+
+void MainWindow::onMobusHandlerFinish()
+{
+    if (m_closeState == 0)
+        return; // a worker that ended on its own does not close the window
+    m_closeState = 2;
+    close();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (ScreenLocker *locker = ScreenLocker::instance())
+        locker->resize(width(), height());
+    emit signalResize();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    switch (m_closeState) {
+    case 0: {
+        event->ignore();
+        m_closeState = 1;
+        ScreenLocker::instance()->setLocked(true);
+        Configurator::instance()->saveConf();
+        runStage(StageClosing, this);
+        ModbusHandler *driver = ModbusHandler::instance();
+        if (driver->isRunning())
+            driver->stop();
+        else // nothing to wait for
+            QMetaObject::invokeMethod(this, &MainWindow::onMobusHandlerFinish, Qt::QueuedConnection);
+        return;
+    }
+    case 1:
+        event->ignore();
+        return;
+    default:
+        if (Settings::instance() && Settings::instance()->restartRequested)
+            restart();
+        QMainWindow::closeEvent(event);
+    }
+}
+
+// The same program again, with the arguments it was started with.
+void MainWindow::restart()
+{
+    const QStringList args = QCoreApplication::arguments();
+    const QString program = args.isEmpty() ? QCoreApplication::applicationFilePath() : args.first();
+    const QStringList rest = args.mid(1);
+    if (launcher())
+        launcher()(program, rest);
+    else
+        QProcess::startDetached(program, rest);
 }

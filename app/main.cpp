@@ -1,13 +1,19 @@
 #include "app/MainWindow.h"
+#include "framework/StartOptions.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ARM_NAVU"));
-    QApplication::setApplicationVersion(QStringLiteral("1.1.10"));
-    MainWindow window;
-    window.show();
-    return app.exec();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("ARM_NAVU"));
+        QCoreApplication::setApplicationVersion(MainWindow::versionText());
+        StartOptions::instance().parse();
+        MainWindow window;
+        window.show();
+        result = app.exec();
+    }
+    return result;
 }

@@ -1,0 +1,333 @@
+#include "app/HMenuBar.h"
+#include "app/MainWindow.h"
+#include "app/WindowRig.h"
+#include "framework/HStatusBar.h"
+#include "framework/ScreenLocker.h"
+#include "framework/TabId.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSettings>
+
+namespace {
+const QString kTitle = QStringLiteral("АРМ НАВУ-7700   1.1.10   ");
+
+// A page of a library above the window's, as the later pages register themselves.
+MainWindow::PageFactory page(const QString &title, uchar id)
+{
+    return [title, id](QWidget *parent) { return new Tab(title, id, parent); };
+}
+
+// Counts the close requests a widget accepted.
+class CloseCounter : public QObject {
+public:
+    int requested = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++requested;
+        return false;
+    }
+};
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void pagesByStartOptions_data();
+    void pagesByStartOptions();
+    void showTab();
+    void titleAndStatusBeforeAndAfterConnecting();
+    void failedIdentificationDisconnects();
+    void closeWaitsForTheDriver();
+    void restartPassesTheArguments();
+    void geometryThroughConf();
+    void lockDisablesMenuAndPages();
+
+private:
+    static void registerLaterPages();
+    static StartOptions defaults() { return StartOptions(); }
+};
+
+void TestMainWindow::initTestCase()
+{
+    Timing::setScale(0.05);
+}
+
+void TestMainWindow::cleanup()
+{
+    StartOptions::instance() = defaults();
+    for (int slot = 0; slot < MainWindow::PageSlotCount; ++slot)
+        MainWindow::setPageFactory(MainWindow::PageSlot(slot), {});
+    MainWindow::setSubPageHandler({});
+}
+
+void TestMainWindow::registerLaterPages()
+{
+    MainWindow::setPageFactory(MainWindow::PageVerification,
+                               page(QStringLiteral("Поверка"), TabId::Verification));
+    MainWindow::setPageFactory(MainWindow::PageGraduation,
+                               page(QStringLiteral("Градуировка 1-Wire"), TabId::Graduation));
+    MainWindow::setPageFactory(MainWindow::PageCalibration,
+                               page(QStringLiteral("Градуировка НАВУ"), TabId::Calibration));
+    MainWindow::setPageFactory(MainWindow::PageHart, page(QStringLiteral("HART"), TabId::Hart));
+    MainWindow::setPageFactory(MainWindow::PageArchive, page(QStringLiteral("Архив"), TabId::Archive));
+}
+
+void TestMainWindow::pagesByStartOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("later");
+
+    const QString vr = QStringLiteral("Поверка"), gr = QStringLiteral("Градуировка 1-Wire"),
+                  cal = QStringLiteral("Градуировка НАВУ"), hart = QStringLiteral("HART"),
+                  archive = QStringLiteral("Архив");
+    QTest::newRow("none") << QStringList{} << QStringList{vr, hart, archive};
+    QTest::newRow("onewiregrad") << QStringList{QStringLiteral("--onewiregrad")}
+                                 << QStringList{vr, gr, hart, archive};
+    QTest::newRow("w and calibration") << QStringList{QStringLiteral("-w"), QStringLiteral("--calibration")}
+                                       << QStringList{vr, gr, cal, hart, archive};
+    QTest::newRow("calibration then no-calibration")
+        << QStringList{QStringLiteral("--calibration"), QStringLiteral("--no-calibration")}
+        << QStringList{vr, hart, archive};
+}
+
+// The page table: the window's own pages first, the later ones in their
+// places as the options allow, whatever the order of registration.
+void TestMainWindow::pagesByStartOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, later);
+    StartOptions::instance().parse(QStringList{QStringLiteral("ARM_NAVU")} + options);
+    registerLaterPages();
+
+    WindowRig rig;
+    rig.build();
+    const QStringList own{QStringLiteral("Установка связи"), QStringLiteral("Параметры")};
+    QStringList titles = rig.pageTitles();
+    QCOMPARE(titles.mid(0, 2), own);
+    // The live pages of this window stand between the settings and the later pages.
+    titles.removeAll(QStringLiteral("Измерение"));
+    titles.removeAll(QStringLiteral("Воспроизведение"));
+    QCOMPARE(titles.mid(2), later);
+
+    // Without registered pages only the window's own are there.
+    cleanup();
+    rig.build();
+    QCOMPARE(rig.pageTitles().mid(0, 2), own);
+    QVERIFY(!rig.pageTitles().contains(QStringLiteral("Архив")));
+}
+
+void TestMainWindow::showTab()
+{
+    registerLaterPages();
+    QList<uchar> subPages;
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    HTabWidget *tabs = w->tabWidget();
+
+    QVERIFY(w->showTab(TabId::Settings));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Параметры"));
+    QVERIFY(!w->showTab(TabId::Calibration)); // not started with the option
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Параметры"));
+
+    // A sub-page of the verification page: no handler, no selection.
+    QVERIFY(!w->showTab(TabId::VrDisplay));
+    MainWindow::setSubPageHandler([&subPages](Tab *page, uchar id) {
+        subPages.append(id);
+        return page->tabId() == TabId::Verification;
+    });
+    QVERIFY(w->showTab(TabId::VrDisplay));
+    QCOMPARE(subPages, QList<uchar>{TabId::VrDisplay});
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Поверка"));
+
+    // Without the verification page there is nothing to select.
+    cleanup();
+    MainWindow::setSubPageHandler([&subPages](Tab *, uchar id) {
+        subPages.append(id);
+        return true;
+    });
+    w = rig.build();
+    QVERIFY(!w->showTab(TabId::VrSettings));
+    QCOMPARE(subPages.size(), 1);
+}
+
+void TestMainWindow::titleAndStatusBeforeAndAfterConnecting()
+{
+    NavuSimProcess sim;
+    // Not in a measuring or reproducing mode, where the settings page stays disabled.
+    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--serial"), QStringLiteral("7700/0042"),
+                                            QStringLiteral("--mode"), QStringLiteral("0")}));
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    QCOMPARE(w->windowTitle(), kTitle);
+    QLabel *state = w->hStatusBar()->stateLabel();
+    QCOMPARE(state->text(), QStringLiteral("Нет связи"));
+    QVERIFY(!w->tabWidget()->tab(TabId::Settings)->isEnabled());
+    QVERIFY(w->tabWidget()->tab(TabId::Connection)->isEnabled());
+
+    QVERIFY(rig.connectTcp(sim.port()));
+    // The serial number follows the program title directly, made safe as a folder name.
+    QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), kTitle + QStringLiteral("7700_0042"), 10000);
+    QTRY_COMPARE(state->text(), QStringLiteral("Связь установлена"));
+    QTRY_VERIFY(w->tabWidget()->tab(TabId::Settings)->isEnabled()); // once the read chain unlocks
+
+    // A disconnection alone leaves the title.
+    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actDisconnect));
+    QTRY_COMPARE_WITH_TIMEOUT(state->text(), QStringLiteral("Нет связи"), 10000);
+    QCOMPARE(w->windowTitle(), kTitle + QStringLiteral("7700_0042"));
+    QVERIFY(!w->tabWidget()->tab(TabId::Settings)->isEnabled());
+    QVERIFY(rig.messages.isEmpty());
+}
+
+void TestMainWindow::failedIdentificationDisconnects()
+{
+    NavuSimProcess sim;
+    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--serial"), QStringLiteral("555")}));
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    QVERIFY(rig.connectTcp(sim.port()));
+    QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), kTitle + QStringLiteral("555"), 10000);
+
+    // Every read of input registers refused from now on.
+    QVERIFY(sim.control(QStringLiteral("exception 4 -1 4")));
+    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actReadInfo));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.messages.contains(QStringLiteral("Ошибка считывания информации о приборе!")),
+                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!DeviceNavu::instance()->isConnected(), 10000);
+    QCOMPARE(rig.messages.size(), 1);
+    QVERIFY(sim.control(QStringLiteral("clear")));
+}
+
+// The close waits for the driver, which leaves the calibrator's mode through a
+// slow link first; further close requests meanwhile change nothing.
+void TestMainWindow::closeWaitsForTheDriver()
+{
+    NavuSimProcess sim;
+    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(rig.connectTcp(sim.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(w->windowTitle() != kTitle, 10000);
+    Settings::instance()->restartRequested = true;
+
+    // The first two command writes of the driver's goodbye go unanswered.
+    QVERIFY(sim.control(QStringLiteral("silence 2 16")));
+    QFile::remove(rig.confPath());
+    CloseCounter counter;
+    w->installEventFilter(&counter);
+    QVERIFY(!w->close());
+    QCOMPARE(w->closeState(), uchar(1));
+    QVERIFY(QFile::exists(rig.confPath()));
+    QVERIFY(ScreenLocker::instance()->isLocked());
+    QVERIFY(!w->menuBar()->isEnabled());
+    QVERIFY(!w->centralWidget()->isEnabled());
+
+    QFile::remove(rig.confPath());
+    QVERIFY(!w->close()); // ignored: nothing saved again, still waiting
+    QVERIFY(!QFile::exists(rig.confPath()));
+    QVERIFY(w->isVisible());
+    QVERIFY(rig.launches.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 20000);
+    QCOMPARE(w->closeState(), uchar(2));
+    QCOMPARE(rig.launches.size(), 1);
+    QVERIFY(!rig.launches.first().driverRunning);
+    QVERIFY(!DeviceNavu::instance()->isConnected());
+    QCOMPARE(counter.requested, 3);
+    // The calibrator was told to leave its mode before the window went.
+    const QStringList writes = sim.log().filter(QRegularExpression(QStringLiteral("^16 0 ")));
+    QVERIFY2(writes.size() >= 3, qPrintable(writes.join(QLatin1Char('|'))));
+}
+
+void TestMainWindow::restartPassesTheArguments()
+{
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    w->show();
+    w->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QVERIFY(rig.launches.isEmpty()); // no restart asked for
+
+    Settings::setRestartQuestion([] { return true; });
+    w = rig.build();
+    w->show();
+    Settings::instance()->setButtonBarPosition(true); // closes the window for the restart
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(rig.launches.size(), 1);
+    const QStringList args = QCoreApplication::arguments();
+    QCOMPARE(rig.launches.first().program, args.first());
+    QCOMPARE(rig.launches.first().arguments, args.mid(1));
+    QVERIFY(rig.launches.first().arguments.contains(QStringLiteral("--onewiregrad")));
+    // The new process reads the new choice.
+    QSettings conf(rig.confPath(), QSettings::IniFormat);
+    QCOMPARE(conf.value(QStringLiteral("SETTINGS/txtBtBar")).toInt(), 1);
+}
+
+void TestMainWindow::geometryThroughConf()
+{
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect wanted(40, 60, 1250, 830);
+    w->setGeometry(wanted);
+    QTRY_COMPARE(w->geometry(), wanted);
+    w->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QSettings conf(rig.confPath(), QSettings::IniFormat);
+    const QString hex = conf.value(QStringLiteral("VIEW/txtGeometry")).toString();
+    QVERIFY(!hex.isEmpty());
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]+$")).match(hex).hasMatch());
+    QVERIFY(!conf.value(QStringLiteral("VIEW/txtState")).toString().isEmpty());
+
+    // Applied while the window is built, before it is shown.
+    w = rig.build();
+    QCOMPARE(w->geometry().size(), wanted.size());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_COMPARE(w->geometry(), wanted);
+}
+
+void TestMainWindow::lockDisablesMenuAndPages()
+{
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    QSignalSpy resized(w, &MainWindow::signalResize);
+    w->resize(800, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY(!resized.isEmpty());
+    QCOMPARE(ScreenLocker::instance()->size(), w->size());
+
+    ScreenLocker::instance()->setLocked(true);
+    QVERIFY(!w->menuBar()->isEnabled());
+    QVERIFY(!w->centralWidget()->isEnabled());
+    ScreenLocker::instance()->setLocked(false);
+    QVERIFY(w->menuBar()->isEnabled());
+    QVERIFY(w->centralWidget()->isEnabled());
+}
+
+// The program's arguments carry start options, as a restart must pass them on.
+int main(int argc, char **argv)
+{
+    QByteArray extra1("--onewiregrad"), extra2("kept-as-given");
+    std::vector<char *> args(argv, argv + argc);
+    args.push_back(extra1.data());
+    args.push_back(extra2.data());
+    int appArgc = int(args.size());
+    QApplication app(appArgc, args.data());
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
