@@ -11,6 +11,8 @@
 #include <atomic>
 #include <functional>
 
+struct HartDeviceSummary;
+
 namespace NavuHart {
 
 struct HartDeviceRecord;
@@ -123,6 +125,37 @@ public:
     std::atomic<quint16> newPassword{0};
     std::atomic<quint16> oldPassword{0};
 
+    // Device families that the pages and sequences treat specially (the record's
+    // expanded device type); no lock, like every reader of the record's identity.
+    bool isEjx() const;
+    bool isPx612m3h() const;
+    bool isPx612m1h() const;
+    bool isSk612vt() const;
+    bool isVeyaTm2ex() const;
+    bool isWikaT32() const;
+    bool isPr5335() const;
+    bool isPr5337() const;
+    bool isDav20h() const;
+    bool isFlowMeter() const;
+    bool isDav10h() const;
+    bool isDav30m() const;
+    bool isDav10sh() const;
+    bool isRosemount644() const;
+    bool isTmt82() const;
+    bool isEja() const;
+    bool isDeltabarS() const;
+    bool isSitransPDs() const;
+    bool isRosemount3051cLp() const;
+    bool isSamson373X_3() const;
+    // False when the current device is one of the special models and has this type.
+    bool isGenericDevice(uchar typeHigh, uchar typeLow) const;
+    // The output-type code is 0.
+    bool isVoltageOutput() const;
+    // Analog-channel endpoints of command 70.
+    uchar analogEndpointUnit() const;
+    float analogUpperEndpoint() const;
+    float analogLowerEndpoint() const;
+
     // Hex text of the typed single command and its last answer (under argsMutex()).
     QString anyCommandText() const;
     void setAnyCommandText(const QString &text);
@@ -130,6 +163,64 @@ public:
     void setAnyCommandAnswer(const QByteArray &answer);
 
 public slots:
+    // Plain requests: store the arguments, then raise the flag the worker serves.
+    void SetZeroSensorAction();
+    void ZaAction(uchar address);
+    void RepollAction();
+    void RepollAction2(uchar pvCode);
+    void onBtnFixCurrentAction(float fixc);
+    void onBtnClearTrimCurentAction();
+    void onBtnSetNamurAction();
+    void onBtnRestoreCalibrSensorAction();
+    void TestRelayAction(uchar relay);
+    void SbrosPikAction(ushort password);
+    void SetProtectAction(ushort password, bool protect);
+    void SetPasswordAction(ushort oldPassword, ushort newPassword);
+    void RecoveryDeviceAction(ushort password);
+    void SbrosDeviceAction();
+    void Sbros_Config_Count_Action();
+    void ActtoInputDeviceAction(uchar select);
+    void SetModePositionerAction(uchar mode);
+    void TestIndDeviceAction(uchar test);
+    void SimulStatusDeviceAction(uchar byte, uchar code);
+    void SimulPVDeviceAction(float value, uchar code);
+    void CalibrLineDeviceAction(int wire);
+    void SendAnyCommandAction(QString p_in);
+    void SetSPLimit0();
+    void SetSPLimit100();
+    void SetSPTrim(uchar i);
+    void SPTrimClear();
+    void PositZero();
+    void ReadSVAndExit(uchar i);
+    void Set_flag_values_and_statuses_Action();
+    void Clear_flag_values_and_statuses_Action();
+
+    // Search, re-poll and the command-line exit modes.
+    void PuskStopSearchLockAction();
+    void onRePollDevAction(int address, bool exitOption);
+    void SearchAndExit(bool);
+    void ReadPVAndExit(int address, bool);
+
+    // Requests for the workstation.
+    void onBtnSendEmulSensorAction(uchar kind, float value);
+    void Set_flag_OutCurrent_View_Action();
+    void Clear_flag_OutCurrent_View_Action();
+
+    // Staged requests driven by repeated presses of one key.
+    void onBtnAdjust2pointsSensorAction(float lower, float upper);
+    void onBtnBreak2pointsSensorAction();
+    void onBtnSbros2pointsSensorAction(uchar deviceVariable);
+    void onBtnAdjustZeroSensorAction(float value);
+    void onBtnAdjustdiapSensorAction(float value);
+    void onBtnAdjust4maCurrentAction(float current);
+    void onBtnAdjust20maCurrentAction(float current);
+    void onBtnBreak4maCurrentAction();
+    void onBtnBreak20maCurrentAction();
+
+    // Service password of the PX 0612/M3-H.
+    void SetServBlockAction(ushort password);
+    void SetSetServPswAction(ushort current, ushort replacement);
+
     // The worker loop ends after its current pass.
     void ExitWhile();
     // After every datagram from the workstation: the open loop-current trim stage
@@ -148,11 +239,67 @@ signals:
     // The shell shows the page with this id (its relay's signalOpenMenu).
     void signalOpenMenu(int pageId);
 
+    // Requests' immediate answers.
+    void startSearch();
+    void hartHashClear();
+    void hart4maCurrentEnd();
+    void hart20maCurrentEnd();
+    // Sensor snapshot: type bytes, alarm currents, trim points, four values of the
+    // command-169 block, PV, SV, code and two values of the EJA block, two Deltabar values.
+    void hartReadSensor(uchar, uchar, float, float, float, float, float, float, float, float, float, float,
+                        float, uchar, float, float, float, float);
+    void hartBreak2points0stage(uchar, uchar, float, float, float, float, float, float, float, float, float,
+                                float, float, uchar, float, float, float, float);
+    void hartTrim2points2stage(uchar, uchar, float, float, float, float, float, float, float, float, float,
+                               float, float, uchar, float, float, float, float);
+    // Trim points: type bytes, lower and upper point, minimum lower and upper, maximum
+    // lower and upper trim point.
+    void hartTrim2points0stage(uchar, uchar, float, float, float, float, float, float);
+    void hartTrim2points1stage(uchar, uchar, float, float, float, float, float, float);
+
+    // Search and re-poll.
+    void hartDevTekAdr(int iadr);
+    void hartDevFound(int iadr, QByteArray qba);
+    void hartRepoll(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, float);
+    void hartRepoll_ascii(uchar, uchar, uchar, uchar, uchar, uchar, float, uchar, uchar, uchar, uchar, uchar,
+                          uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
+                          uchar, uchar, uchar, uchar, uchar, uchar, uchar);
+    void update_info_after_repoll();
+    void update_param_after_repoll();
+    void update_sensor_after_repoll();
+    void update_curent_after_repoll();
+    void InfoRightResetTag(int, uchar, uchar, uchar, uchar, uchar, uchar);
+    void InfoRightResetDescriptor(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
+                                  uchar);
+    void InfoRightResetDate(uchar, uchar, uchar);
+    void InfoRightResetNote(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
+                            uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
+                            uchar, uchar);
+    void InfoRightResetPreamble(uchar, uchar);
+    void InfoRightResetLongTag(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
+                               uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
+                               uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
+    void hartReadParam(double, double, double, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
+    void hartReadParamRight(uchar, uchar, uchar, double, double, double, uchar, uchar, double, uchar, uchar,
+                            float, uchar, uchar, float, float, uchar, uchar, float, float, float, float,
+                            float, float, float, float, ushort, uchar, uchar, uchar, uchar, uchar, uchar,
+                            uchar, uchar);
+
 protected:
     void deviceLoop() override;
 
 private:
     void runPass();
+    // Dispatcher case 0: one search sweep, or the stop step with the re-poll.
+    void searchStep();
+    ::HartDeviceSummary repoll();
+    void sendSummary(const QByteArray &summary);
+    // Emitters of the argument lists that several signals share.
+    void emitSensorSnapshot(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float,
+                                                        float, float, float, float, float, float, uchar,
+                                                        float, float, float, float));
+    void emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float, float));
+    bool deviceChosen() const;
 
     // Sequences the worker runs itself for raised requests.
     void serveReadSV();

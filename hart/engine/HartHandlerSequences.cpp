@@ -6,6 +6,13 @@ namespace NavuHart {
 
 int HartHandler::runAction(int type)
 {
+    switch (type) {
+    case 0:
+        searchStep(); // emits its own closing signal
+        return 0;
+    default:
+        break;
+    }
     emit hartActionHandled(type, false);
     return 0;
 }

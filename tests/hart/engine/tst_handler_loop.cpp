@@ -191,11 +191,17 @@ void TestHandlerLoop::exitWhileEndsTheLoopAfterItsPass()
 
 void TestHandlerLoop::stopEndsTheLoop()
 {
+    // A running search: the stop ends its sweep on the way (the addresses after 0
+    // would each wait for an answer).
+    std::atomic<int> lastAddress{-1};
+    connect(
+        m_engine.get(), &HartHandler::hartDevTekAdr, m_engine.get(), [&](int a) { lastAddress = a; },
+        Qt::DirectConnection);
     m_engine->linkSettings()->repollRequest = true;
     m_engine->linkSettings()->searchStopped = false;
     m_engine->linkSettings()->chosenAddress = 5;
     m_engine->start(QThread::NormalPriority);
-    QTRY_VERIFY_WITH_TIMEOUT(passes() >= 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(lastAddress.load() >= 1, 5000);
     m_engine->stop();
     QVERIFY(m_engine->linkSettings()->abort.load());
     QVERIFY(m_engine->linkSettings()->searchStopped.load());
@@ -205,7 +211,8 @@ void TestHandlerLoop::stopEndsTheLoop()
     QElapsedTimer t;
     t.start();
     m_engine->stopAndWait();
-    QVERIFY(t.elapsed() < 2000);
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(lastAddress.load() < 16);
     QVERIFY(!m_engine->transaction(0, m_engine->record(), QByteArray()));
 }
 

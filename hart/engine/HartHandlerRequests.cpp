@@ -1,0 +1,697 @@
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartHandler.h"
+
+#include <QMutexLocker>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// The request slots (GUI thread): each stores its arguments, then raises the flag that
+// the worker serves in its next pass. Also the device-family predicates.
+namespace NavuHart {
+
+namespace {
+
+const float floatNaN = std::numeric_limits<float>::quiet_NaN();
+
+} // namespace
+
+// ---- device families ----
+
+bool HartHandler::isEjx() const
+{
+    return m_record->isModel(ModelEjx);
+}
+bool HartHandler::isPx612m3h() const
+{
+    return m_record->isModel(ModelPx0612M3H);
+}
+bool HartHandler::isPx612m1h() const
+{
+    return m_record->isModel(ModelPx0612M1H);
+}
+bool HartHandler::isSk612vt() const
+{
+    return m_record->isModel(ModelSk0612Vt);
+}
+bool HartHandler::isVeyaTm2ex() const
+{
+    return m_record->isModel(ModelVeyaTm2Ex);
+}
+bool HartHandler::isWikaT32() const
+{
+    return m_record->isModel(ModelWikaT32);
+}
+bool HartHandler::isPr5335() const
+{
+    return m_record->isModel(ModelPretop5335);
+}
+bool HartHandler::isPr5337() const
+{
+    return m_record->isModel(ModelPr5337);
+}
+bool HartHandler::isDav20h() const
+{
+    return m_record->isModel(ModelDav20H);
+}
+bool HartHandler::isFlowMeter() const
+{
+    return m_record->isModel(ModelQex) || m_record->isModel(ModelQj);
+}
+bool HartHandler::isDav10h() const
+{
+    return m_record->isModel(ModelDav10H);
+}
+bool HartHandler::isDav30m() const
+{
+    return m_record->isModel(ModelDav30M);
+}
+bool HartHandler::isDav10sh() const
+{
+    return m_record->isModel(ModelDav10ShB);
+}
+bool HartHandler::isRosemount644() const
+{
+    return m_record->isModel(ModelRosemount644);
+}
+bool HartHandler::isTmt82() const
+{
+    return m_record->isModel(ModelTmt82);
+}
+bool HartHandler::isEja() const
+{
+    return m_record->isModel(ModelEja);
+}
+bool HartHandler::isDeltabarS() const
+{
+    return m_record->isModel(ModelDeltabarS);
+}
+bool HartHandler::isSitransPDs() const
+{
+    return m_record->isModel(ModelSitransPDs);
+}
+bool HartHandler::isRosemount3051cLp() const
+{
+    return m_record->isModel(ModelRosemount3051CLp);
+}
+bool HartHandler::isSamson373X_3() const
+{
+    return m_record->isModel(ModelSamson373x3);
+}
+
+bool HartHandler::isGenericDevice(uchar typeHigh, uchar typeLow) const
+{
+    for (unsigned id = 0; id < HartDeviceModelCount; ++id) {
+        if (m_record->isModel(id) && m_record->isDeviceType(typeHigh, typeLow))
+            return false;
+    }
+    return true;
+}
+
+bool HartHandler::isVoltageOutput() const
+{
+    return m_record->outputIsCurrent == 0;
+}
+
+uchar HartHandler::analogEndpointUnit() const
+{
+    return m_record->analogChannel70.unit;
+}
+
+float HartHandler::analogUpperEndpoint() const
+{
+    return m_record->analogChannel70.upper;
+}
+
+float HartHandler::analogLowerEndpoint() const
+{
+    return m_record->analogChannel70.lower;
+}
+
+// ---- shared argument lists ----
+
+bool HartHandler::deviceChosen() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_record->pollingAddressInt >= 0 && m_record->pollingAddressInt <= 15;
+}
+
+void HartHandler::emitSensorSnapshot(void (HartHandler::*signal)(uchar, uchar, float, float, float, float,
+                                                                 float, float, float, float, float, float,
+                                                                 float, uchar, float, float, float, float))
+{
+    HartDeviceRecord r;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        r = *m_record;
+    }
+    emit(this->*signal)(r.expandedDeviceType[0], r.expandedDeviceType[1], r.alarmCurrents[0],
+                        r.alarmCurrents[1], r.alarmCurrents[2], r.lowerTrimPoint, r.upperTrimPoint,
+                        r.ejxCmd169Block.values[0], r.ejxCmd169Block.values[1], r.ejxCmd169Block.values[2],
+                        r.ejxCmd169Block.values[3], r.dynamicVariables[0].value, r.dynamicVariables[1].value,
+                        r.ejaBlock.code, r.ejaBlock.values[0], r.ejaBlock.values[1], r.deltabarValue76,
+                        r.deltabarValue77);
+}
+
+void HartHandler::emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float,
+                                                             float))
+{
+    HartDeviceRecord r;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        r = *m_record;
+    }
+    // Guidelines of command 81: minimum lower, maximum lower, minimum upper, maximum upper.
+    emit(this->*signal)(r.expandedDeviceType[0], r.expandedDeviceType[1], r.lowerTrimPoint, r.upperTrimPoint,
+                        r.trimGuidelines[0], r.trimGuidelines[2], r.trimGuidelines[1], r.trimGuidelines[3]);
+}
+
+// ---- plain requests ----
+
+void HartHandler::SetZeroSensorAction()
+{
+    if (deviceChosen())
+        flag_SetZeroSensor = 1;
+}
+
+void HartHandler::ZaAction(uchar address)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->newPollingAddress = address;
+    }
+    flag_Za = 1;
+}
+
+void HartHandler::RepollAction()
+{
+    if (deviceChosen())
+        m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::RepollAction2(uchar pvCode)
+{
+    if (!deviceChosen())
+        return;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->inHousePvCode = pvCode;
+    }
+    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::onBtnFixCurrentAction(float fixc)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->fixedCurrent = fixc;
+    }
+    flag_FixCurrent = 1;
+}
+
+void HartHandler::onBtnClearTrimCurentAction()
+{
+    flag_ClearTrimCurent = 1;
+}
+
+void HartHandler::onBtnSetNamurAction()
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->namurMode = 1;
+    }
+    flag_SetNamur = 1;
+}
+
+void HartHandler::onBtnRestoreCalibrSensorAction()
+{
+    flag_RestoreCalibr = 1;
+}
+
+void HartHandler::TestRelayAction(uchar relay)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->relayTestCode = relay;
+    }
+    flag_TestRelay = 1;
+}
+
+void HartHandler::SbrosPikAction(ushort password)
+{
+    requestPassword = password;
+    flag_SbrosPik = 1;
+}
+
+void HartHandler::SetProtectAction(ushort password, bool protect)
+{
+    requestPassword = password;
+    protectState = protect;
+    flag_SetProtect = 1;
+}
+
+void HartHandler::SetPasswordAction(ushort oldPasswordValue, ushort newPasswordValue)
+{
+    oldPassword = oldPasswordValue;
+    newPassword = newPasswordValue;
+    flag_SetPassword = 1;
+}
+
+void HartHandler::RecoveryDeviceAction(ushort password)
+{
+    oldPassword = password;
+    flag_Recovery = 1;
+}
+
+void HartHandler::SbrosDeviceAction()
+{
+    flag_SbrosDevice = 1;
+}
+
+void HartHandler::Sbros_Config_Count_Action()
+{
+    flag_Sbros_Config_Count = 1;
+}
+
+void HartHandler::ActtoInputDeviceAction(uchar select)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->applyToInputSelect = select;
+    }
+    flag_ActtoInput = 1;
+}
+
+void HartHandler::SetModePositionerAction(uchar mode)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->samsonBlock.positionerModeRequest = mode;
+    }
+    flag_SetModePositioner = 1;
+}
+
+void HartHandler::TestIndDeviceAction(uchar test)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->indicatorTest = test;
+    }
+    flag_TestInd = 1;
+}
+
+void HartHandler::SimulStatusDeviceAction(uchar byte, uchar code)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->simulationByte = byte;
+        m_record->simulationCode = code;
+    }
+    flag_SimulStatus = 1;
+}
+
+void HartHandler::SimulPVDeviceAction(float value, uchar code)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->simulationValue = value;
+        m_record->simulationCode = code;
+    }
+    flag_SimulPV = 1;
+}
+
+void HartHandler::CalibrLineDeviceAction(int wire)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->lineCalibrationWire = uchar(wire & 0xFF);
+    }
+    flag_CalibrLine = 1;
+}
+
+void HartHandler::SendAnyCommandAction(QString p_in)
+{
+    setAnyCommandText(p_in);
+    flag_SendAnyCommand = 1;
+}
+
+void HartHandler::SetSPLimit0()
+{
+    flag_SetSPLimit0 = 1;
+}
+
+void HartHandler::SetSPLimit100()
+{
+    flag_SetSPLimit100 = 1;
+}
+
+void HartHandler::SetSPTrim(uchar i)
+{
+    switch (i) {
+    case 1:
+        flag_SetSPTrim1 = 1;
+        break;
+    case 2:
+        flag_SetSPTrim2 = 1;
+        break;
+    case 3:
+        flag_SetSPTrim3 = 1;
+        break;
+    case 4:
+        flag_SetSPTrim4 = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void HartHandler::SPTrimClear()
+{
+    flag_SPTrimClear = 1;
+}
+
+void HartHandler::PositZero()
+{
+    flag_PositZero = 1;
+}
+
+void HartHandler::ReadSVAndExit(uchar)
+{
+    flag_ReadSV = 1;
+}
+
+void HartHandler::Set_flag_values_and_statuses_Action()
+{
+    flag_values_and_statuses = 1;
+}
+
+void HartHandler::Clear_flag_values_and_statuses_Action()
+{
+    flag_values_and_statuses = 0;
+}
+
+// ---- search, re-poll, exit modes ----
+
+void HartHandler::PuskStopSearchLockAction()
+{
+    if (!m_linkSettings->searchStopped.load()) {
+        m_linkSettings->searchStopped = true;
+        return;
+    }
+    m_linkSettings->searchStopped = false;
+    emit hartHashClear();
+}
+
+void HartHandler::onRePollDevAction(int address, bool exitOption)
+{
+    m_linkSettings->repollRequest = true;
+    m_linkSettings->exitOption = exitOption;
+    m_linkSettings->chosenAddress = address;
+    QMutexLocker lock(&m_recordMutex);
+    HartDeviceRecord &r = *m_record;
+    r.sensorClass = 11;
+    r.pollingAddressInt = address;
+    r.sensorR0 = 0.0f;
+    r.sensorScheme = 10;
+    r.lineResistance = 0.0f;
+    r.sensorType = 24;
+    std::memset(r.sensorRawValues, 0, sizeof r.sensorRawValues);
+    r.sensorCode = 252;
+    r.sensorWires = 0;
+    for (int k = 0; k < 3; ++k)
+        r.alarmCurrents[k] = floatNaN;
+    r.sitransUnit = 250;
+    r.operatingSeconds = 0;
+    std::memset(r.operatingSecondsZero, 0, sizeof r.operatingSecondsZero);
+    r.operatingHours = 0.0f;
+}
+
+void HartHandler::SearchAndExit(bool)
+{
+    flag_SearchAndExit = 1;
+    emit startSearch();
+}
+
+void HartHandler::ReadPVAndExit(int address, bool)
+{
+    flag_ReadPVReady = 0;
+    m_linkSettings->chosenAddress = address;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->pollingAddressInt = address;
+    }
+    flag_ReadPVAndExit = 1;
+}
+
+// ---- requests for the workstation ----
+
+void HartHandler::onBtnSendEmulSensorAction(uchar kind, float value)
+{
+    ExternalByteDouble record;
+    record.code = kind;
+    record.value = double(value);
+    m_link->setEmulRecord(record.toBytes());
+    m_link->send(extEmulSensor);
+}
+
+void HartHandler::Set_flag_OutCurrent_View_Action()
+{
+    flag_OutCurrent_View = 1;
+    m_link->setCurrentReport(1);
+    m_link->send(extCurrentReport);
+}
+
+void HartHandler::Clear_flag_OutCurrent_View_Action()
+{
+    flag_OutCurrent_View = 0;
+    m_link->setCurrentReport(0);
+    m_link->send(extCurrentReport);
+}
+
+// ---- staged requests ----
+
+void HartHandler::onBtnAdjust2pointsSensorAction(float lower, float upper)
+{
+    uchar stage;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        stage = m_record->trimStage;
+    }
+    switch (stage) {
+    case 0: {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->trimStage = 1;
+    }
+        emitTrimPoints(&HartHandler::hartTrim2points0stage);
+        break;
+    case 1: {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->adjustValue = lower;
+        m_record->trimLowerApplied = lower;
+    }
+        flag_Adjust2points = 1;
+        emitTrimPoints(&HartHandler::hartTrim2points1stage);
+        break;
+    case 2: {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->adjustValue = upper;
+        m_record->trimUpperApplied = upper;
+    }
+        flag_Adjust2points = 1;
+        emitSensorSnapshot(&HartHandler::hartTrim2points2stage);
+        break;
+    default: {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->trimStage = 0;
+    } break;
+    }
+}
+
+void HartHandler::onBtnBreak2pointsSensorAction()
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->trimStage = 0;
+    }
+    emitSensorSnapshot(&HartHandler::hartBreak2points0stage);
+}
+
+void HartHandler::onBtnSbros2pointsSensorAction(uchar deviceVariable)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->trimStage = 0;
+        // The DAV-30M resets the trim of its PV's device variable.
+        m_record->trimDeviceVariable = isDav30m() ? m_record->pvCode : deviceVariable;
+    }
+    flag_Sbros2points = 1;
+    emitSensorSnapshot(&HartHandler::hartBreak2points0stage);
+}
+
+void HartHandler::onBtnAdjustZeroSensorAction(float value)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->adjustValue = value;
+    }
+    if (flag_AdjustZeroArmed.load()) {
+        flag_AdjustZeroArmed = 0;
+        flag_AdjustdiapArmed = 0;
+        flag_Adjustdiap = 0;
+        flag_AdjustZero = 1;
+        emitSensorSnapshot(&HartHandler::hartReadSensor);
+    } else if (flag_AdjustdiapArmed.load()) {
+        flag_AdjustZero = 0;
+        flag_AdjustdiapArmed = 0;
+        flag_Adjustdiap = 0;
+        emitSensorSnapshot(&HartHandler::hartBreak2points0stage);
+    } else {
+        flag_AdjustZero = 0;
+        flag_AdjustdiapArmed = 0;
+        flag_Adjustdiap = 0;
+        flag_AdjustZeroArmed = 1;
+    }
+}
+
+void HartHandler::onBtnAdjustdiapSensorAction(float value)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->adjustValue = value;
+    }
+    if (flag_AdjustdiapArmed.load()) {
+        flag_AdjustdiapArmed = 0;
+        flag_AdjustZeroArmed = 0;
+        flag_AdjustZero = 0;
+        flag_Adjustdiap = 1;
+        emitSensorSnapshot(&HartHandler::hartReadSensor);
+    } else if (flag_AdjustZeroArmed.load()) {
+        flag_Adjustdiap = 0;
+        flag_AdjustZeroArmed = 0;
+        flag_AdjustZero = 0;
+        emitSensorSnapshot(&HartHandler::hartBreak2points0stage);
+    } else {
+        flag_Adjustdiap = 0;
+        flag_AdjustZeroArmed = 0;
+        flag_AdjustZero = 0;
+        flag_AdjustdiapArmed = 1;
+    }
+}
+
+void HartHandler::onBtnAdjust4maCurrentAction(float current)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->fixedCurrent = current;
+    }
+    if (flag_4maStarted.load()) {
+        flag_Fix4ma = 0;
+        flag_Trim4ma = 1;
+        emit hart4maCurrentEnd();
+        flag_4maStarted = 0;
+        return;
+    }
+    if (flag_Fix4ma.load() || flag_Trim4ma.load() || flag_BreakCurrent.load())
+        return;
+    flag_Trim4ma = 0;
+    flag_Fix4ma = 1;
+    flag_4maStarted = 1;
+    if (!isRosemount3051cLp())
+        emit hart4maCurrentBegin(m_link->measuredCurrent());
+}
+
+void HartHandler::onBtnAdjust20maCurrentAction(float current)
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->fixedCurrent = current;
+    }
+    if (flag_20maStarted.load()) {
+        flag_Fix20ma = 0;
+        flag_Trim20ma = 1;
+        emit hart20maCurrentEnd();
+        flag_20maStarted = 0;
+        return;
+    }
+    if (flag_Fix20ma.load() || flag_Trim20ma.load() || flag_BreakCurrent.load())
+        return;
+    flag_Trim20ma = 0;
+    flag_Fix20ma = 1;
+    flag_20maStarted = 1;
+    if (!isRosemount3051cLp())
+        emit hart20maCurrentBegin(m_link->measuredCurrent());
+}
+
+void HartHandler::onBtnBreak4maCurrentAction()
+{
+    m_linkSettings->longAddress = 0;
+    m_linkSettings->showTransferError = false;
+    flag_Fix4ma = 0;
+    flag_Trim4ma = 0;
+    flag_4maStarted = 0;
+    flag_BreakCurrent = 1;
+    emit hart4maCurrentEnd();
+}
+
+void HartHandler::onBtnBreak20maCurrentAction()
+{
+    m_linkSettings->longAddress = 0;
+    m_linkSettings->showTransferError = false;
+    flag_Fix20ma = 0;
+    flag_Trim20ma = 0;
+    flag_20maStarted = 0;
+    flag_BreakCurrent = 1;
+    emit hart20maCurrentEnd();
+}
+
+// ---- service password ----
+
+void HartHandler::SetServBlockAction(ushort password)
+{
+    if (!isPx612m3h())
+        return;
+    uchar block;
+    quint16 devicePassword;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        block = m_record->serviceBlock;
+        devicePassword = qFromBigEndian(m_record->servicePassword);
+    }
+    if (block == 0) {
+        EngineReports::showMessageBox(
+            QString(), QStringLiteral("Для последующего снятия блокировки потребуется ввод пароля!"));
+        block = 1;
+    } else if (password == devicePassword) {
+        block = 0;
+    } else {
+        EngineReports::showMessageBox(QStringLiteral("Неверный пароль!"), QStringLiteral("Пароль неверен!"));
+    }
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->serviceBlock = block;
+    }
+    flag_SetServBlock = 1;
+}
+
+void HartHandler::SetSetServPswAction(ushort current, ushort replacement)
+{
+    if (!isPx612m3h())
+        return;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        if (current == qFromBigEndian(m_record->servicePassword)) {
+            // Kept in the device's byte order, like the password it reports.
+            m_record->servicePassword2 = qToBigEndian(quint16(replacement));
+            lock.unlock();
+            flag_SetSetServPsw = 1;
+            return;
+        }
+    }
+    EngineReports::showMessageBox(QStringLiteral("Неверный пароль!"), QStringLiteral("Пароль неверен!"));
+}
+
+} // namespace NavuHart
