@@ -11,12 +11,14 @@
 #include "hart/ui/Tab.h"
 #include "hart/ui/TabHandler.h"
 #include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/MessageBox.h"
 #include "hart/ui/kit/ScreenLocker.h"
 #include "hart/ui/kit/UiStyle.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
@@ -183,6 +185,34 @@ private slots:
         QCOMPARE(UiMetrics::instance()->contentSize, content);
         Tab::setExchangeLocked(false);
         m_window->resize(800, 480);
+    }
+
+    // The engine's reports reach the user through the window: errors from its
+    // thread as message boxes, its modal questions as the toolkit's message box.
+    void engineReportsReachTheUser()
+    {
+        std::thread worker(
+            [] { EngineReports::showError(QStringLiteral("Статус операции: Не производится !")); });
+        worker.join();
+        QTRY_COMPARE(m_window->findChildren<MessageBox *>().size(), 1);
+        MessageBox *box = m_window->findChildren<MessageBox *>().first();
+        QCOMPARE(box->text(), QStringLiteral("Статус операции: Не производится !"));
+        QCOMPARE(box->kind(), uchar(2));
+        box->setShown(false);
+
+        QString title, text;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto *modal = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                title = modal->windowTitle();
+                text = modal->text();
+                modal->accept();
+            }
+        });
+        poll.start(20);
+        EngineReports::showMessageBox(QStringLiteral("Неверный пароль!"), QStringLiteral("Пароль неверен!"));
+        QCOMPARE(title, QStringLiteral("Неверный пароль!"));
+        QCOMPARE(text, QStringLiteral("Пароль неверен!"));
     }
 
     // Back with two opened pages shows the one below; with one it ends the event

@@ -327,6 +327,30 @@ private slots:
         QCOMPARE(spy.first().at(1).toUInt(), 40000u);
     }
 
+    void pageIcons_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("slot"); // -1: no icon
+        QTest::newRow("0") << 0 << 1;
+        QTest::newRow("2") << 2 << 10;
+        QTest::newRow("8") << 8 << 14;
+        QTest::newRow("9") << 9 << 12;
+        QTest::newRow("16") << 16 << 12;
+        QTest::newRow("20") << 20 << 15;
+        QTest::newRow("24") << 24 << 19;
+        QTest::newRow("26") << 26 << 9;
+        QTest::newRow("27") << 27 << -1;
+    }
+
+    void pageIcons()
+    {
+        QFETCH(int, type);
+        QFETCH(int, slot);
+        QIcon *icon = TabHandler::pageIcon(uchar(type));
+        QCOMPARE(icon, slot < 0 ? nullptr : &UiIcons::instance()->icons[slot]);
+        QCOMPARE(TabHandler::pageColor(uchar(type)), &UiPalette::instance()->pageColour);
+    }
+
     // Without registered pages results change nothing, and a device choice without
     // the search page locks nothing and asks the engine for nothing. (Runs last: it
     // replaces the registry.)
