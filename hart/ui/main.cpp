@@ -7,6 +7,13 @@
 
 #include <QApplication>
 
+// The device pages' library offers registerPages(), which hands the shell the page
+// class of each page id; without it every page is a plain titled page.
+#if __has_include("hart/pages/PageRegistration.h")
+#include "hart/pages/PageRegistration.h"
+#define NAVU_HART_HAS_PAGES 1
+#endif
+
 using namespace NavuHart;
 
 int main(int argc, char *argv[])
@@ -16,6 +23,10 @@ int main(int argc, char *argv[])
     const StartOptions options = StartOptions::parse(QApplication::arguments());
     if (options.colourMode >= 0)
         UiPalette::setMode(options.colourMode);
+
+#ifdef NAVU_HART_HAS_PAGES
+    registerPages();
+#endif
 
     int result = 0;
     {
