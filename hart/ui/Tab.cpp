@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
@@ -300,6 +301,21 @@ NavigationBar *Tab::createTitleBar(int, int titleWidth)
     arrangePage();
     m_titleBar->show();
     return m_titleBar;
+}
+
+QListView *Tab::createDeviceList(QAbstractItemModel *model)
+{
+    if (m_deviceList)
+        return nullptr;
+    const UiPalette *pal = UiPalette::instance();
+    m_deviceList = new QListView(this);
+    m_deviceList->verticalScrollBar()->setStyleSheet(pal->scrollAreaBarStyle);
+    m_deviceList->setStyleSheet(pal->scrollAreaStyle);
+    m_deviceList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_deviceList->setFocusPolicy(Qt::ClickFocus);
+    m_deviceList->setModel(model);
+    arrangePage();
+    return m_deviceList;
 }
 
 HButton *Tab::addTitleBarButton(uchar id, const QString &text, int width)

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractItemModel;
 class QGridLayout;
+class QListView;
 class QScrollArea;
 class QLabel;
 
@@ -125,6 +127,9 @@ public:
     QWidget *createContent();
     QScrollArea *createScrollArea();
     NavigationBar *createTitleBar(int ignored, int titleWidth);
+    // The list of found devices along the left edge; null when the page has one.
+    QListView *createDeviceList(QAbstractItemModel *model);
+    QListView *deviceList() const { return m_deviceList; }
     HButton *addTitleBarButton(uchar id, const QString &text, int width);
     QWidget *addTitleBarWidget(QWidget *widget);
     void addTitleBarSpacer();
@@ -145,13 +150,11 @@ protected:
     void arrangePage();
     void appendToContent(QWidget *widget);
 
-    // The side list of the search page; the page itself creates it.
-    QWidget *m_deviceList = nullptr;
-
 private:
     void applyEnabled();
 
     QWidget *m_contentWidget = nullptr;
+    QListView *m_deviceList = nullptr;
     NavigationBar *m_titleBar = nullptr;
     QScrollArea *m_scrollArea = nullptr;
     QGridLayout *m_contentLayout = nullptr;

@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListView>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QtTest>
 
 using namespace NavuHart;
@@ -26,11 +28,6 @@ public:
         createContent();
         createTitleBar(0, -1);
         Tab::buildPage();
-    }
-    void setSideList(QWidget *list)
-    {
-        m_deviceList = list;
-        arrangePage();
     }
 };
 
@@ -149,10 +146,14 @@ private slots:
         TitledPage page(QStringLiteral("HART поиск\nприборов"), &m_host);
         page.resize(800, 400);
         page.buildPage();
-        QWidget list(&page);
-        page.setSideList(&list);
+        QStringListModel devices;
+        QListView *list = page.createDeviceList(&devices);
+        QVERIFY(list);
+        QVERIFY(!page.createDeviceList(&devices));
+        QCOMPARE(list->model(), &devices);
+        QCOMPARE(list->focusPolicy(), Qt::ClickFocus);
         const int top = UiMetrics::instance()->titleBarHeight;
-        QCOMPARE(list.geometry(), QRect(0, top, 266, 400 - top));
+        QCOMPARE(list->geometry(), QRect(0, top, 266, 400 - top));
         QCOMPARE(page.contentWidget()->geometry(), QRect(266, top, 534, 400 - top));
         QCOMPARE(page.titleBar()->size(), QSize(800, top));
     }
