@@ -1,0 +1,407 @@
+// The device search of the engine against hart-sim: the sweep over polling addresses
+// 0..16, the idle pass, the re-poll with the 108-byte summary that reaches the
+// workstation's end of the link, and the exit modes.
+
+#include "framework/Timing.h"
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/engine/HartSimProcess.h"
+#include "support/TestSupport.h"
+
+#include <QMutex>
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+using namespace NavuHart;
+
+namespace {
+
+const double kScale = 0.03;
+
+// A summary as the workstation receives it, read field by field from its offsets.
+struct Summary {
+    int found = -1;
+    int address = -1;
+    double lower = 0.0, upper = 0.0;
+    QByteArray unit, id, model; // the bytes before the NUL
+    bool padded = true;         // every byte after each NUL is zero
+
+    static Summary parse(const QByteArray &b)
+    {
+        Summary s;
+        if (b.size() != 108)
+            return s;
+        s.found = quint8(b.at(0));
+        s.address = quint8(b.at(1));
+        s.lower = qFromLittleEndian<double>(b.constData() + 2);
+        s.upper = qFromLittleEndian<double>(b.constData() + 10);
+        auto text = [&](int offset, QByteArray *out) {
+            const QByteArray field = b.mid(offset, 30);
+            const int nul = field.indexOf('\0');
+            if (nul < 0) {
+                s.padded = false;
+                return;
+            }
+            *out = field.left(nul);
+            if (field.mid(nul).count('\0') != field.size() - nul)
+                s.padded = false;
+        };
+        text(18, &s.unit);
+        text(48, &s.id);
+        text(78, &s.model);
+        return s;
+    }
+};
+
+} // namespace
+
+class TestHandlerSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void sweepReportsEveryAnsweringAddress();
+    void emptyBusReportsAddressZeroOnly();
+    void idlePassSendsNothing();
+    void repollSendsTheSummary_data();
+    void repollSendsTheSummary();
+    void unansweredRepollBlanksThePages();
+    void exitModes_data();
+    void exitModes();
+
+private:
+    // Runs one step of the search in a thread of its own while this thread serves the link.
+    void runStep();
+    QList<QByteArray> summaries() const;
+    void expectNoAnswer()
+    {
+        Timing::setScale(kScale / 6);
+        Timing::setLinkFloor(20);
+    }
+
+    quint16 m_wsPort = 0, m_cfgPort = 0;
+    std::unique_ptr<HartSimProcess> m_sim;
+    std::unique_ptr<HartHandler> m_engine;
+    QMutex m_mutex;
+    QList<int> m_asked;
+    QList<QPair<int, QByteArray>> m_found;
+    QList<int> m_exits;
+};
+
+// Devices at every polling address 0..16, each with its own type and id; the one at 3
+// is a PR 5337, the one at 4 a SITRANS P DS, the one at 5 of a type nobody lists.
+void TestHandlerSearch::initTestCase()
+{
+    Timing::setScale(kScale);
+    m_wsPort = TestSupport::freeUdpPort();
+    do
+        m_cfgPort = TestSupport::freeUdpPort();
+    while (m_cfgPort == m_wsPort);
+    QStringList args;
+    for (int a = 0; a <= 16; ++a) {
+        QString type = QStringLiteral("E4%1").arg(a + 0x10, 2, 16, QLatin1Char('0'));
+        if (a == 3)
+            type = QStringLiteral("6DEB");
+        else if (a == 4)
+            type = QStringLiteral("2A0B");
+        else if (a == 5)
+            type = QStringLiteral("0101");
+        else if (a == 6)
+            type = QStringLiteral("2649");
+        args << QStringLiteral("--device")
+             << QStringLiteral("%1:7:%2:0001%3").arg(a).arg(type).arg(a, 2, 16, QLatin1Char('0'));
+    }
+    m_sim.reset(new HartSimProcess);
+    QVERIFY(m_sim->start(m_wsPort, m_cfgPort, args, kScale));
+    ExternalCommandHandler::setPorts(m_cfgPort, m_wsPort);
+    EngineReports::setErrorHandler([](const QString &) {});
+    EngineReports::setExitHandler([this](int code) {
+        QMutexLocker lock(&m_mutex);
+        m_exits.append(code);
+    });
+}
+
+void TestHandlerSearch::cleanupTestCase()
+{
+    m_sim.reset();
+}
+
+void TestHandlerSearch::init()
+{
+    m_engine.reset(new HartHandler);
+    QVERIFY(m_engine->link()->isBound());
+    {
+        QMutexLocker lock(&m_mutex);
+        m_asked.clear();
+        m_found.clear();
+        m_exits.clear();
+    }
+    connect(
+        m_engine.get(), &HartHandler::hartDevTekAdr, this,
+        [this](int a) {
+            QMutexLocker lock(&m_mutex);
+            m_asked.append(a);
+        },
+        Qt::DirectConnection);
+    connect(
+        m_engine.get(), &HartHandler::hartDevFound, this,
+        [this](int a, QByteArray type) {
+            QMutexLocker lock(&m_mutex);
+            m_found.append(qMakePair(a, type));
+        },
+        Qt::DirectConnection);
+}
+
+void TestHandlerSearch::cleanup()
+{
+    m_engine.reset();
+    ExternalCommandHandler::setPorts(m_cfgPort, m_wsPort);
+    Timing::setScale(kScale);
+    Timing::setLinkFloor(1000);
+}
+
+void TestHandlerSearch::runStep()
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        m_engine->runAction(0);
+        done = true;
+    });
+    TestSupport::waitFor([&] { return done.load(); }, 60000);
+    worker.join();
+    // The summary's datagram reaches the simulator's log.
+    QTest::qWait(20);
+}
+
+QList<QByteArray> TestHandlerSearch::summaries() const
+{
+    QList<QByteArray> out;
+    for (const QString &line : m_sim->logLines()) {
+        const int at = line.indexOf(QStringLiteral(" TYPE3 "));
+        if (at >= 0)
+            out.append(QByteArray::fromHex(line.mid(at + 7).toLatin1()));
+    }
+    return out;
+}
+
+void TestHandlerSearch::sweepReportsEveryAnsweringAddress()
+{
+    m_engine->linkSettings()->searchStopped = false;
+    QSignalSpy closing(m_engine.get(), &HartHandler::hartActionHandled);
+    runStep();
+    QList<int> all;
+    QList<QPair<int, QByteArray>> expected;
+    for (int a = 0; a <= 16; ++a) {
+        all << a;
+        QByteArray type = QByteArray::fromHex(QByteArray::number(0xE400 + a + 0x10, 16));
+        if (a == 3)
+            type = QByteArray::fromHex("6deb");
+        else if (a == 4)
+            type = QByteArray::fromHex("2a0b");
+        else if (a == 5)
+            type = QByteArray::fromHex("0101");
+        else if (a == 6)
+            type = QByteArray::fromHex("2649");
+        expected << qMakePair(a, type);
+    }
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_asked, all);
+    QCOMPARE(m_found, expected);
+    QCOMPARE(closing.count(), 1);
+    QCOMPARE(closing.first().at(0).toInt(), 0);
+    QCOMPARE(closing.first().at(1).toBool(), false);
+    // Short frames, no transfer-error messages; the record holds the last identity.
+    QCOMPARE(m_engine->linkSettings()->longAddress.load(), 0);
+    QVERIFY(!m_engine->linkSettings()->showTransferError.load());
+    QCOMPARE(int(m_engine->record()->expandedDeviceType[1]), 0x20);
+    QVERIFY(summaries().isEmpty());
+}
+
+void TestHandlerSearch::emptyBusReportsAddressZeroOnly()
+{
+    const quint16 ws = TestSupport::freeUdpPort();
+    quint16 cfg;
+    do
+        cfg = TestSupport::freeUdpPort();
+    while (cfg == ws || cfg == m_cfgPort);
+    HartSimProcess empty;
+    QVERIFY(empty.start(ws, cfg, {}, kScale));
+    m_engine.reset();
+    ExternalCommandHandler::setPorts(cfg, ws);
+    init();
+    expectNoAnswer();
+    m_engine->linkSettings()->attempts = 1;
+    m_engine->linkSettings()->searchStopped = false;
+    runStep();
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_asked.size(), 17);
+    QCOMPARE(m_found, (QList<QPair<int, QByteArray>>{qMakePair(0, QByteArray())}));
+    QCOMPARE(empty.requests().size(), 17);
+}
+
+void TestHandlerSearch::idlePassSendsNothing()
+{
+    m_engine->record()->setAddress(7);
+    const int before = m_sim->requests().size();
+    runStep();
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_asked, QList<int>{0});
+    QVERIFY(m_found.isEmpty());
+    QCOMPARE(int(m_engine->record()->pollingAddress), 0);
+    QCOMPARE(m_sim->requests().size(), before);
+    QVERIFY(summaries().isEmpty());
+}
+
+void TestHandlerSearch::repollSendsTheSummary_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QByteArray>("model");
+    QTest::addColumn<bool>("asciiIdentity");
+    QTest::newRow("generic device: the 24-bit id") << 2 << QByteArray("258") << QByteArray() << false;
+    // Its 32-bit serial number: the id bytes and the low byte of command 148, even 0.
+    QTest::newRow("PR 5337: the serial number") << 3 << QByteArray("66304") << QByteArray("PR 5337") << false;
+    QTest::newRow("SITRANS P DS: identity with its text")
+        << 4 << QByteArray("260") << QByteArray("SITRANS P DS") << true;
+    QTest::newRow("unlisted type") << 5 << QByteArray("261") << QString::fromUtf8("Неизвестное уст").toUtf8()
+                                   << false;
+    // A model name of 51 bytes keeps its first 29.
+    QTest::newRow("long model name") << 6 << QByteArray("262") << QByteArray("3051SMV with Fully Compensated")
+                                     << false;
+}
+
+void TestHandlerSearch::repollSendsTheSummary()
+{
+    QFETCH(int, address);
+    QFETCH(QByteArray, id);
+    QFETCH(QByteArray, model);
+    QFETCH(bool, asciiIdentity);
+    QSignalSpy repolled(m_engine.get(), &HartHandler::hartRepoll);
+    QSignalSpy repolledAscii(m_engine.get(), &HartHandler::hartRepoll_ascii);
+    QSignalSpy arrow(m_engine.get(), &HartHandler::ArrowCursorAdjustAct);
+    QSignalSpy info(m_engine.get(), &HartHandler::update_info_after_repoll);
+    QSignalSpy current(m_engine.get(), &HartHandler::update_curent_after_repoll);
+    const int before = summaries().size();
+    m_engine->onRePollDevAction(address, false);
+    runStep();
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 3000);
+    const Summary s = Summary::parse(summaries().last());
+    QCOMPARE(s.found, 1);
+    QCOMPARE(s.address, address);
+    QVERIFY(s.padded);
+    QCOMPARE(s.id, id);
+    if (!model.isEmpty())
+        QCOMPARE(s.model, model.left(29));
+    QCOMPARE(repolled.count(), asciiIdentity ? 0 : 1);
+    QCOMPARE(repolledAscii.count(), asciiIdentity ? 1 : 0);
+    if (!asciiIdentity) {
+        // Type bytes, revisions, id bytes, low id byte.
+        const QList<QVariant> a = repolled.first();
+        QCOMPARE(a.at(2).value<uchar>(), uchar(7));
+        QCOMPARE(a.at(8).value<uchar>(), uchar(address));
+        QCOMPARE(a.at(9).value<uchar>(), uchar(0));
+    }
+    QCOMPARE(arrow.count(), 1);
+    QCOMPARE(info.count(), 1);
+    QCOMPARE(current.count(), 1);
+    QVERIFY(!m_engine->linkSettings()->repollRequest.load());
+    // Back to short frames without messages for the next search step.
+    QCOMPARE(m_engine->linkSettings()->longAddress.load(), 0);
+    QCOMPARE(m_exits, QList<int>{});
+}
+
+void TestHandlerSearch::unansweredRepollBlanksThePages()
+{
+    QSignalSpy menus(m_engine.get(), &HartHandler::signalOpenMenu);
+    QSignalSpy repolled(m_engine.get(), &HartHandler::hartRepoll);
+    QSignalSpy tag(m_engine.get(), &HartHandler::InfoRightResetTag);
+    QSignalSpy param(m_engine.get(), &HartHandler::hartReadParam);
+    QSignalSpy right(m_engine.get(), &HartHandler::hartReadParamRight);
+    const int before = summaries().size();
+    m_engine->onRePollDevAction(20, false);
+    m_engine->flag_ReadPVAndExit = 1;
+    expectNoAnswer();
+    runStep();
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 3000);
+    const Summary s = Summary::parse(summaries().last());
+    QCOMPARE(s.found, 0);
+    QCOMPARE(s.address, 20);
+    QCOMPARE(s.lower, 0.0);
+    QCOMPARE(s.upper, 0.0);
+    QCOMPARE(s.unit, QString::fromUtf8("мА").toUtf8());
+    QCOMPARE(s.id, QByteArray());
+    QCOMPARE(s.model, QByteArray());
+    QVERIFY(s.padded);
+    QCOMPARE(menus.count(), 2);
+    QCOMPARE(menus.at(0).at(0).toInt(), 12);
+    QCOMPARE(menus.at(1).at(0).toInt(), 9);
+    QCOMPARE(repolled.count(), 1);
+    QCOMPARE(repolled.first().last().toFloat(), 0.0f);
+    QCOMPARE(tag.count(), 1);
+    QCOMPARE(tag.first().at(0).toInt(), 20);
+    QCOMPARE(tag.first().at(1).value<uchar>(), uchar(0x20));
+    QCOMPARE(param.count(), 1);
+    QVERIFY(std::isnan(param.first().at(0).toDouble()));
+    QCOMPARE(param.first().at(4).value<uchar>(), uchar(250));
+    QCOMPARE(right.count(), 1);
+    QCOMPARE(right.first().size(), 35);
+    QCOMPARE(right.first().at(6).value<uchar>(), uchar(24));
+    QCOMPARE(right.first().at(34).value<uchar>(), uchar(3));
+    QVERIFY(m_engine->linkSettings()->searchStopped.load());
+    QVERIFY(!m_engine->linkSettings()->repollRequest.load());
+    QCOMPARE(int(m_engine->flag_ReadPVReady), 1);
+    QVERIFY(std::isnan(float(m_engine->record()->lowerRangeValue)));
+    QCOMPARE(int(m_engine->record()->expandedDeviceType[0]), 0);
+}
+
+void TestHandlerSearch::exitModes_data()
+{
+    QTest::addColumn<bool>("repoll");
+    QTest::addColumn<bool>("exitOption");
+    QTest::addColumn<bool>("searchAndExit");
+    QTest::addColumn<int>("found");
+    QTest::addColumn<QList<int>>("exits");
+    QTest::newRow("re-poll with the exit option") << true << true << false << 1 << QList<int>{0};
+    QTest::newRow("search and exit without a chosen device") << false << false << true << 0 << QList<int>{0};
+    QTest::newRow("search and exit after a re-poll") << true << false << true << 1 << QList<int>{0};
+    QTest::newRow("exit option left set on an idle pass") << false << true << false << 0 << QList<int>{0};
+}
+
+void TestHandlerSearch::exitModes()
+{
+    QFETCH(bool, repoll);
+    QFETCH(bool, exitOption);
+    QFETCH(bool, searchAndExit);
+    QFETCH(int, found);
+    QFETCH(QList<int>, exits);
+    const int before = summaries().size();
+    if (repoll)
+        m_engine->onRePollDevAction(1, exitOption);
+    else
+        m_engine->linkSettings()->exitOption = exitOption;
+    if (searchAndExit)
+        m_engine->SearchAndExit(true);
+    runStep();
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 3000);
+    QCOMPARE(Summary::parse(summaries().last()).found, found);
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_exits, exits);
+    QVERIFY(!m_engine->loopRunning.load());
+    QCOMPARE(int(m_engine->flag_SearchAndExit), 0);
+}
+
+QTEST_GUILESS_MAIN(TestHandlerSearch)
+#include "tst_handler_search.moc"
