@@ -445,8 +445,12 @@ void OutputValueSelectorPrivate::paint(QPainter &painter)
     header.text = title;
     header.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     header.position = QStyleOptionHeader::OnlyOneSection;
-    if (titleRect.height() > 0)
+    if (titleRect.height() > 0) {
+        // The header leaves its own pen, brush and clip behind.
+        painter.save();
         style->drawControl(QStyle::CE_Header, &header, &painter, owner);
+        painter.restore();
+    }
 
     QStyleOptionFrame frame;
     frame.initFrom(owner);

@@ -100,6 +100,14 @@ public:
         return QTest::qWaitForWindowExposed(tabs);
     }
 
+    // With NAVU_SCREENSHOT_DIR set, the pages as shown go there as PNG files to look at.
+    void screenshot(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            tabs->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
     static ModbusHandler *driver() { return ModbusHandler::instance(); }
     static SettingsChPrime *prime() { return ModelControl::instance()->chPrime(); }
 

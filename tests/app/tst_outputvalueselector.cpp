@@ -49,6 +49,8 @@ private:
         m_w->setActive(true);
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+        if (qEnvironmentVariableIsSet("NAVU_SCREENSHOT_DIR"))
+            m_w->grab().save(qEnvironmentVariable("NAVU_SCREENSHOT_DIR") + QStringLiteral("/selector.png"));
     }
 
     QRect plusOf(int exponent) const

@@ -99,6 +99,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             stepped << sentBy([&] { QTest::mouseClick(selector(), Qt::LeftButton, Qt::NoModifier, next); });
         QCOMPARE(stepped, (QList<double>{12, 20, 12, 4, 12}));
+        m_rig->screenshot(QStringLiteral("emulation-") + transport);
 
         // Texts that are no number change nothing and send nothing.
         const int mark = m_rig->sim.sim.mark();

@@ -36,6 +36,7 @@ private slots:
     {
         m_rig = new LivePageRig;
         QVERIFY(m_rig->start({QStringLiteral("--mode"), QStringLiteral("0")}));
+        m_rig->tabs->setCurrentWidget(m_rig->measure);
     }
     void cleanupTestCase() { delete m_rig; }
 
@@ -81,6 +82,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!liveText(0).isEmpty(), 10000);
         const QString first = liveText(0);
         QTRY_VERIFY_WITH_TIMEOUT(liveText(0) != first, 10000);
+        m_rig->screenshot(QStringLiteral("measure-") + transport);
 
         // An edit highlights "Записать"; writing sends the channel blocks and the commands.
         SettingsChPrime *prime = LivePageRig::prime();
