@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QNetworkDatagram>
@@ -132,6 +133,8 @@ private slots:
     {
         Tab::setExchangeLocked(true);
         QCOMPARE(ScreenLocker::visibleCount(), 1);
+        // For a look at the overlay (its text must show whole).
+        m_window->grab().save(QDir::temp().filePath(QStringLiteral("navu_hart_exchange.png")));
         Tab::setExchangeLocked(false);
         QCOMPARE(ScreenLocker::visibleCount(), 0);
         for (const MainMenu::TabPage &tab : m_window->tabPages())
@@ -198,6 +201,7 @@ private slots:
         MessageBox *box = m_window->findChildren<MessageBox *>().first();
         QCOMPARE(box->text(), QStringLiteral("Статус операции: Не производится !"));
         QCOMPARE(box->kind(), uchar(2));
+        m_window->grab().save(QDir::temp().filePath(QStringLiteral("navu_hart_message.png")));
         box->setShown(false);
 
         QString title, text;
