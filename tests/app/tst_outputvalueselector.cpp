@@ -12,6 +12,7 @@
 #include "framework/PrField.h"
 #include "framework/Timing.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -228,6 +229,27 @@ private slots:
         m_w->resize(m_w->width() - 10, m_w->height());
         QVERIFY(!editor->isVisible());
         QCOMPARE(changed.count(), 1);
+    }
+
+    // The value, its digit buttons and the mode buttons are drawn below the title.
+    void paints()
+    {
+        make();
+        m_w->setTitle(QStringLiteral("Воспроизводимое значение"));
+        const QImage img = m_w->grab().toImage();
+        auto inks = [&img](const QRect &r) {
+            const QRgb background = img.pixel(r.topLeft() + QPoint(1, 1));
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += img.pixel(x, y) != background ? 1 : 0;
+            }
+            return n;
+        };
+        QVERIFY(inks(d()->valueRect.adjusted(2, 2, -2, -2)) > 100);
+        QVERIFY(inks(plusOf(0).adjusted(-1, -1, 1, 1)) > 10);
+        QVERIFY(inks(d()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.adjusted(-1, -1, 1, 1)) >
+                10);
     }
 
     void externalValues()

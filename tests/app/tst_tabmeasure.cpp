@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QtTest>
 
 using H = ModbusHandler;
@@ -131,6 +132,32 @@ private slots:
         QVERIFY(m_rig->click(page->readButton(), H::actMeasureReadSettings));
         QVERIFY(m_rig->sim.sim.control(QStringLiteral("clear")));
         QVERIFY(m_rig->messages.contains(QStringLiteral("Ошибка чтения параметров!")));
+        QVERIFY(!page->writeButton()->isHighlighted());
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 0);
+    }
+
+    // Picking a saved set highlights "Записать" and keeps the pick; an edit resets it.
+    void configPick()
+    {
+        TabDisplay *page = m_rig->measure;
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 1);
+        ConfigPickerWidget *picker = page->configPicker();
+        QVERIFY(picker->saveConfig(QStringLiteral("набор 1")));
+        picker->refreshList();
+        auto *combo = picker->field()->findChild<QComboBox *>();
+        QVERIFY(combo);
+        const int at = combo->findText(QStringLiteral("набор 1"));
+        QVERIFY(at > 0);
+        combo->setCurrentIndex(0);
+        combo->setCurrentIndex(at);
+        QVERIFY(page->writeButton()->isHighlighted());
+        QVERIFY(picker->selectedCode() != 0);
+        emit page->editDelegate()->signalChange();
+        QCOMPARE(int(picker->selectedCode()), 0);
+        QVERIFY(picker->deleteConfig(QStringLiteral("набор 1")));
+        QVERIFY(m_rig->click(page->readButton(), H::actMeasureReadSettings));
         QVERIFY(!page->writeButton()->isHighlighted());
         QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
         QTRY_COMPARE(int(page->startButton()->id()), 0);
