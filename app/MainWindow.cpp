@@ -1,6 +1,9 @@
 #include "app/MainWindow.h"
 
+#include "app/EmulValueSwitch.h"
 #include "app/HMenuBar.h"
+#include "app/TabEmulation.h"
+#include "app/TabMeasure.h"
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
@@ -63,6 +66,7 @@ MainWindow::SubPageHandler &subPageHandler()
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     g_window = this;
+    resize(1024, 720); // until "conf.ini" holds a geometry
     MainWindowHooks::registerWindow(this);
     MainWindowHooks::setLockHandler([](bool locked) {
         if (g_window)
@@ -158,6 +162,7 @@ void MainWindow::registerHooks()
     Configurator *conf = Configurator::instance();
     ModelChannels::registerSettingsHook();
     conf->setHook(Configurator::ViewMainWindow, this);
+    EmulValueSwitch::install(ModelControl::instance()->chPrime());
     connect(conf, &Configurator::signalSaveFailed, this, [this](const QString &path, const QString &reason) {
         if (m_statusBar)
             m_statusBar->showMessage(
@@ -199,6 +204,10 @@ void MainWindow::createPages()
             page = new TabConnection(m_tabs);
         else if (slot == PageSettings)
             page = new TabSettings(m_tabs);
+        else if (slot == PageMeasure)
+            page = new TabMeasure(m_tabs);
+        else if (slot == PageEmulation)
+            page = new TabEmulation(m_tabs);
         if (page)
             m_tabs->addTab(page);
     }

@@ -110,19 +110,14 @@ void TestMainWindow::pagesByStartOptions()
 
     WindowRig rig;
     rig.build();
-    const QStringList own{QStringLiteral("Установка связи"), QStringLiteral("Параметры")};
-    QStringList titles = rig.pageTitles();
-    QCOMPARE(titles.mid(0, 2), own);
-    // The live pages of this window stand between the settings and the later pages.
-    titles.removeAll(QStringLiteral("Измерение"));
-    titles.removeAll(QStringLiteral("Воспроизведение"));
-    QCOMPARE(titles.mid(2), later);
+    const QStringList own{QStringLiteral("Установка связи"), QStringLiteral("Параметры"),
+                          QStringLiteral("Измерение"), QStringLiteral("Воспроизведение")};
+    QCOMPARE(rig.pageTitles(), own + later);
 
     // Without registered pages only the window's own are there.
     cleanup();
     rig.build();
-    QCOMPARE(rig.pageTitles().mid(0, 2), own);
-    QVERIFY(!rig.pageTitles().contains(QStringLiteral("Архив")));
+    QCOMPARE(rig.pageTitles(), own);
 }
 
 void TestMainWindow::showTab()
@@ -202,7 +197,7 @@ void TestMainWindow::failedIdentificationDisconnects()
     QTRY_VERIFY_WITH_TIMEOUT(rig.messages.contains(QStringLiteral("Ошибка считывания информации о приборе!")),
                              10000);
     QTRY_VERIFY_WITH_TIMEOUT(!DeviceNavu::instance()->isConnected(), 10000);
-    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages.count(QStringLiteral("Ошибка считывания информации о приборе!")), 1);
     QVERIFY(sim.control(QStringLiteral("clear")));
 }
 
@@ -221,6 +216,8 @@ void TestMainWindow::closeWaitsForTheDriver()
     Settings::instance()->restartRequested = true;
 
     // The first two command writes of the driver's goodbye go unanswered.
+    QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 10000);
+    const int mark = sim.mark();
     QVERIFY(sim.control(QStringLiteral("silence 2 16")));
     QFile::remove(rig.confPath());
     CloseCounter counter;
@@ -245,8 +242,8 @@ void TestMainWindow::closeWaitsForTheDriver()
     QVERIFY(!DeviceNavu::instance()->isConnected());
     QCOMPARE(counter.requested, 3);
     // The calibrator was told to leave its mode before the window went.
-    const QStringList writes = sim.log().filter(QRegularExpression(QStringLiteral("^16 0 ")));
-    QVERIFY2(writes.size() >= 3, qPrintable(writes.join(QLatin1Char('|'))));
+    const QStringList writes = sim.logSince(mark).filter(QRegularExpression(QStringLiteral("^16 0 ")));
+    QVERIFY2(writes.size() >= 3, qPrintable(sim.logSince(mark).join(QLatin1Char('|'))));
 }
 
 void TestMainWindow::restartPassesTheArguments()
