@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <iterator>
 
@@ -573,8 +574,457 @@ QString Worksheet::keptXml(int position) const
     return out;
 }
 
+namespace {
+
+bool isXmlSpace(ushort c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Text or an attribute value as an XML reader gives it: references replaced, line ends made
+// line feeds (spaces in attributes); a null string when the text is not plain well-formed XML.
+QString plainText(const QStringRef &raw, bool attribute)
+{
+    bool simple = true;
+    for (const QChar ch : raw) {
+        const ushort u = ch.unicode();
+        if (u < 0x20 || u == '&' || u == '<' || u >= 0xD800) {
+            simple = false;
+            break;
+        }
+    }
+    if (simple)
+        return raw.isEmpty() ? QString(QLatin1String("")) : raw.toString();
+    QString out;
+    out.reserve(raw.size());
+    const int n = raw.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort u = raw.at(i).unicode();
+        if (u == '<')
+            return QString();
+        if (u == '\r') {
+            if (i + 1 < n && raw.at(i + 1).unicode() == '\n')
+                ++i;
+            out += attribute ? QLatin1Char(' ') : QLatin1Char('\n');
+        } else if (u == '\n' || u == '\t') {
+            out += attribute ? QLatin1Char(' ') : QChar(u);
+        } else if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) {
+            return QString();
+        } else if (u >= 0xD800 && u < 0xE000) {
+            // Surrogates only in pairs.
+            if (u >= 0xDC00 || i + 1 >= n || raw.at(i + 1).unicode() < 0xDC00 ||
+                raw.at(i + 1).unicode() >= 0xE000)
+                return QString();
+            out += raw.at(i);
+            out += raw.at(++i);
+        } else if (u == '&') {
+            const int semi = raw.indexOf(QLatin1Char(';'), i);
+            if (semi < 0 || semi - i > 12)
+                return QString();
+            const QStringRef name = raw.mid(i + 1, semi - i - 1);
+            if (name == QLatin1String("amp"))
+                out += QLatin1Char('&');
+            else if (name == QLatin1String("lt"))
+                out += QLatin1Char('<');
+            else if (name == QLatin1String("gt"))
+                out += QLatin1Char('>');
+            else if (name == QLatin1String("quot"))
+                out += QLatin1Char('"');
+            else if (name == QLatin1String("apos"))
+                out += QLatin1Char('\'');
+            else if (name.startsWith(QLatin1Char('#'))) {
+                bool ok = false;
+                const uint code = name.startsWith(QLatin1String("#x")) ? name.mid(2).toUInt(&ok, 16)
+                                                                       : name.mid(1).toUInt(&ok, 10);
+                const bool valid =
+                    ok && (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code < 0xD800) ||
+                           (code >= 0xE000 && code < 0xFFFE) || (code >= 0x10000 && code <= 0x10FFFF));
+                if (!valid)
+                    return QString();
+                if (code >= 0x10000) {
+                    out += QChar(QChar::highSurrogate(code));
+                    out += QChar(QChar::lowSurrogate(code));
+                } else {
+                    out += QChar(ushort(code));
+                }
+            } else {
+                return QString();
+            }
+            i = semi;
+        } else {
+            out += QChar(u);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The cell table read straight from the text, for the common plain form of it (the one every
+// spreadsheet program writes). Anything else (comments, rich texts, unknown elements, namespace
+// declarations...) makes it give up, and the sheet is read by the XML reader instead.
+bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList &sharedStrings,
+                                  int *closeStart)
+{
+    const QChar *d = xml.constData();
+    const int n = xml.size();
+    const QString rowName = q(QStringLiteral("row"));
+    const QString cName = q(QStringLiteral("c"));
+    const QString vName = q(QStringLiteral("v"));
+    const QString fName = q(QStringLiteral("f"));
+    const QString isName = q(QStringLiteral("is"));
+    const QString tName = q(QStringLiteral("t"));
+    const QString dataName = q(QStringLiteral("sheetData"));
+    auto skipSpace = [&] {
+        while (pos < n && isXmlSpace(d[pos].unicode()))
+            ++pos;
+    };
+    // At "<name" (or "</name") followed by a space, '>' or '/': moves past the name.
+    auto at = [&](const QString &name, bool close) {
+        int p = pos;
+        if (p >= n || d[p] != QLatin1Char('<'))
+            return false;
+        ++p;
+        if (close) {
+            if (p >= n || d[p] != QLatin1Char('/'))
+                return false;
+            ++p;
+        }
+        if (p + name.size() >= n || xml.midRef(p, name.size()) != name)
+            return false;
+        const ushort next = d[p + name.size()].unicode();
+        if (!isXmlSpace(next) && next != '>' && next != '/')
+            return false;
+        pos = p + name.size();
+        return true;
+    };
+    auto endTag = [&](const QString &name) {
+        if (!at(name, true))
+            return false;
+        skipSpace();
+        if (pos >= n || d[pos] != QLatin1Char('>'))
+            return false;
+        ++pos;
+        return true;
+    };
+    struct Attr {
+        QStringRef name;
+        QString value;
+    };
+    auto attributes = [&](QVarLengthArray<Attr, 8> &out, bool *selfClosing) {
+        out.clear();
+        for (;;) {
+            skipSpace();
+            if (pos >= n)
+                return false;
+            if (d[pos] == QLatin1Char('/')) {
+                if (pos + 1 >= n || d[pos + 1] != QLatin1Char('>'))
+                    return false;
+                pos += 2;
+                *selfClosing = true;
+                return true;
+            }
+            if (d[pos] == QLatin1Char('>')) {
+                ++pos;
+                *selfClosing = false;
+                return true;
+            }
+            const int start = pos;
+            while (pos < n && !isXmlSpace(d[pos].unicode()) && d[pos] != QLatin1Char('=') &&
+                   d[pos] != QLatin1Char('>') && d[pos] != QLatin1Char('/') && d[pos] != QLatin1Char('<'))
+                ++pos;
+            if (pos == start)
+                return false;
+            const QStringRef name = xml.midRef(start, pos - start);
+            if (name.startsWith(QLatin1String("xmlns")))
+                return false;
+            skipSpace();
+            if (pos >= n || d[pos] != QLatin1Char('='))
+                return false;
+            ++pos;
+            skipSpace();
+            if (pos >= n || (d[pos] != QLatin1Char('"') && d[pos] != QLatin1Char('\'')))
+                return false;
+            const QChar quote = d[pos++];
+            const int valueStart = pos;
+            while (pos < n && d[pos] != quote)
+                ++pos;
+            if (pos >= n)
+                return false;
+            QString value = plainText(xml.midRef(valueStart, pos - valueStart), true);
+            if (value.isNull())
+                return false;
+            ++pos;
+            for (const Attr &a : out) {
+                if (a.name == name)
+                    return false;
+            }
+            out.append({name, value});
+        }
+    };
+    auto text = [&](QString *out) {
+        const int start = pos;
+        while (pos < n && d[pos] != QLatin1Char('<'))
+            ++pos;
+        *out = plainText(xml.midRef(start, pos - start), false);
+        return !out->isNull();
+    };
+    auto toAttribute = [&](const Attr &a, XmlAttribute *out) {
+        const int colon = a.name.indexOf(QLatin1Char(':'));
+        QString uri;
+        if (colon >= 0) {
+            const QStringRef prefix = a.name.left(colon);
+            if (prefix == QLatin1String("xml")) {
+                uri = QStringLiteral("http://www.w3.org/XML/1998/namespace");
+            } else {
+                for (const XmlNamespace &ns : qAsConst(m_rootNamespaces)) {
+                    if (ns.prefix == prefix)
+                        uri = ns.uri;
+                }
+                if (uri.isEmpty())
+                    return false;
+            }
+        }
+        *out = {a.name.toString(), colon >= 0 ? a.name.mid(colon + 1).toString() : a.name.toString(), uri,
+                a.value};
+        return true;
+    };
+    static const struct {
+        const char *text;
+        Cell::TypeText code;
+    } typeTexts[] = {{"n", Cell::TextN}, {"s", Cell::TextS},     {"b", Cell::TextB},
+                     {"e", Cell::TextE}, {"str", Cell::TextStr}, {"inlineStr", Cell::TextInline},
+                     {"d", Cell::TextD}};
+
+    QVarLengthArray<Attr, 8> attrs;
+    int lastRow = 0;
+    for (;;) {
+        skipSpace();
+        if (at(dataName, true)) {
+            pos -= dataName.size() + 2;
+            *closeStart = pos;
+            return endTag(dataName);
+        }
+        bool selfClosing = false;
+        if (!at(rowName, false) || !attributes(attrs, &selfClosing))
+            return false;
+        int row = lastRow + 1;
+        XmlAttributes rowAttributes;
+        for (const Attr &a : attrs) {
+            if (a.name == QLatin1String("r")) {
+                bool ok = false;
+                row = a.value.toInt(&ok);
+                if (!ok)
+                    return false;
+            } else if (a.name != QLatin1String("spans")) {
+                XmlAttribute attribute;
+                if (!toAttribute(a, &attribute))
+                    return false;
+                rowAttributes.append(attribute);
+            }
+        }
+        if (row <= lastRow || row > CellReference::MaxRow)
+            return false;
+        lastRow = row;
+        if (!rowAttributes.isEmpty()) {
+            if (!addCells(1))
+                return false;
+            m_rows.insert(m_rows.constEnd(), row, rowAttributes);
+        }
+        if (selfClosing)
+            continue;
+        QMap<int, Cell> cells;
+        int column = 0;
+        for (;;) {
+            skipSpace();
+            if (endTag(rowName))
+                break;
+            bool cellClosed = false;
+            if (!at(cName, false) || !attributes(attrs, &cellClosed) || !addCells(1))
+                return false;
+            Cell cell;
+            int col = column + 1;
+            for (const Attr &a : attrs) {
+                if (a.name == QLatin1String("r")) {
+                    const CellReference ref(a.value);
+                    if (!ref.isValid() || ref.row() != row)
+                        return false;
+                    col = ref.column();
+                } else if (a.name == QLatin1String("t")) {
+                    for (const auto &tt : typeTexts) {
+                        if (a.value == QLatin1String(tt.text))
+                            cell.m_typeText = tt.code;
+                    }
+                    if (cell.m_typeText == Cell::NoTypeText)
+                        cell.m_attributes.append(
+                            {QStringLiteral("t"), QStringLiteral("t"), QString(), a.value});
+                } else {
+                    bool ok = false;
+                    const int style =
+                        a.name == QLatin1String("s") && cell.m_style < 0 ? a.value.toInt(&ok) : -1;
+                    if (ok && style >= 0 && QString::number(style) == a.value) {
+                        cell.m_style = style;
+                    } else {
+                        XmlAttribute attribute;
+                        if (!toAttribute(a, &attribute))
+                            return false;
+                        cell.m_attributes.append(attribute);
+                    }
+                }
+            }
+            if (col <= column || col > CellReference::MaxColumn)
+                return false;
+            column = col;
+            QString inlineText;
+            while (!cellClosed) {
+                skipSpace();
+                if (endTag(cName))
+                    break;
+                bool closed = false;
+                if (at(vName, false)) {
+                    if (!attributes(attrs, &closed) || !attrs.isEmpty())
+                        return false;
+                    cell.m_hasValueElement = true;
+                    cell.m_text = QLatin1String("");
+                    if (!closed && (!text(&cell.m_text) || !endTag(vName)))
+                        return false;
+                } else if (at(fName, false)) {
+                    if (!attributes(attrs, &closed))
+                        return false;
+                    cell.m_hasFormula = true;
+                    for (const Attr &a : attrs) {
+                        XmlAttribute attribute;
+                        if (!toAttribute(a, &attribute))
+                            return false;
+                        cell.m_formulaAttributes.append(attribute);
+                    }
+                    cell.m_formula = QLatin1String("");
+                    if (!closed && (!text(&cell.m_formula) || !endTag(fName)))
+                        return false;
+                } else if (at(isName, false)) {
+                    if (cell.m_typeText != Cell::TextInline || !attributes(attrs, &closed) ||
+                        !attrs.isEmpty() || closed)
+                        return false;
+                    skipSpace();
+                    if (!at(tName, false) || !attributes(attrs, &closed))
+                        return false;
+                    for (const Attr &a : attrs) {
+                        if (a.name != QLatin1String("xml:space"))
+                            return false;
+                    }
+                    if (!closed && (!text(&inlineText) || !endTag(tName)))
+                        return false;
+                    skipSpace();
+                    if (!endTag(isName))
+                        return false;
+                } else {
+                    return false;
+                }
+            }
+            switch (cell.m_typeText) {
+            case Cell::TextS: {
+                if (!cell.m_hasValueElement)
+                    break;
+                bool ok = false;
+                const int index = cell.m_text.trimmed().toInt(&ok);
+                if (!ok || index < 0 || index >= sharedStrings.size())
+                    return false;
+                cell.m_type = Cell::Type::SharedString;
+                cell.m_stringIndex = index;
+                cell.m_text = sharedStrings.at(index);
+                break;
+            }
+            case Cell::TextInline:
+                cell.m_type = Cell::Type::InlineString;
+                cell.m_text = FormulaText::decodeEscapes(inlineText);
+                break;
+            case Cell::TextStr:
+                cell.m_type = cell.m_hasValueElement ? Cell::Type::FormulaString : Cell::Type::Blank;
+                break;
+            case Cell::TextB:
+                cell.m_type = cell.m_hasValueElement ? Cell::Type::Boolean : Cell::Type::Blank;
+                break;
+            case Cell::TextE:
+                cell.m_type = cell.m_hasValueElement ? Cell::Type::Error : Cell::Type::Blank;
+                break;
+            case Cell::TextD:
+                cell.m_type = cell.m_hasValueElement ? Cell::Type::Date : Cell::Type::Blank;
+                break;
+            default:
+                cell.m_type = cell.m_hasValueElement ? Cell::Type::Number : Cell::Type::Blank;
+            }
+            cells.insert(cells.constEnd(), col, cell);
+        }
+        if (!cells.isEmpty()) {
+            m_cells.insert(m_cells.constEnd(), row, cells);
+            widen(row, cells.firstKey());
+            widen(row, cells.lastKey());
+        }
+    }
+}
+
+void Worksheet::clearLoaded(qint64 cellsBefore)
+{
+    m_children.clear();
+    m_cells.clear();
+    m_rows.clear();
+    m_merged.clear();
+    m_kept.clear();
+    m_dimension = CellRange();
+    m_formulaReach = 0;
+    m_otherSheetFormulas = false;
+    if (m_workbook)
+        m_workbook->m_cellCount = cellsBefore;
+}
+
 bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const QString &partName,
                      QString *error)
+{
+    const qint64 cellsBefore = m_workbook ? m_workbook->m_cellCount : 0;
+    // Where the cell table lies: read by the fast reader, the rest by the XML reader.
+    int tagStart = -1;
+    int tagEnd = -1;
+    {
+        Xml::Scanner scanner(xml);
+        QXmlStreamReader &r = scanner.reader();
+        int depth = 0;
+        while (!scanner.atEnd()) {
+            const QXmlStreamReader::TokenType t = scanner.next();
+            if (t == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (depth == 1) {
+                    m_prefix = r.prefix().toString();
+                    m_rootNamespaces = Xml::namespaces(r);
+                } else if (depth == 2 && r.name() == QLatin1String("sheetData")) {
+                    if (!scanner.selfClosing() && Xml::namespaces(r).isEmpty() && r.prefix() == m_prefix) {
+                        tagStart = scanner.elementStart();
+                        tagEnd = scanner.tokenEnd();
+                    }
+                    break;
+                } else if (depth == 2) {
+                    scanner.skipElement();
+                    --depth;
+                }
+            } else if (t == QXmlStreamReader::EndElement) {
+                --depth;
+            }
+        }
+    }
+    int closeStart = -1;
+    if (tagStart >= 0 && fastLoadSheetData(xml, tagEnd, sharedStrings, &closeStart)) {
+        const QString rest = xml.left(tagEnd) + xml.midRef(closeStart);
+        QString restError;
+        int dataStart = -1;
+        if (loadXml(rest, sharedStrings, partName, &restError, &dataStart) && dataStart == tagStart)
+            return true;
+    }
+    clearLoaded(cellsBefore);
+    int dataStart = -1;
+    return loadXml(xml, sharedStrings, partName, error, &dataStart);
+}
+
+bool Worksheet::loadXml(const QString &xml, const QStringList &sharedStrings, const QString &partName,
+                        QString *error, int *dataStart)
 {
     Xml::Scanner scanner(xml);
     QXmlStreamReader &r = scanner.reader();
@@ -599,6 +1049,7 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
             child.name = name;
             if (name == QLatin1String("sheetData")) {
                 child.kind = Child::SheetData;
+                *dataStart = *dataStart == -1 ? start : -2;
                 if (!loadSheetData(scanner, sharedStrings, error)) {
                     if (error->isEmpty() || scanner.hasError())
                         *error = scanner.errorString(partName);
@@ -859,7 +1310,7 @@ bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStr
                         --phonetic;
                 }
             }
-            if (rich && !cell.m_richInline) {
+            if ((rich || cell.m_typeText != Cell::TextInline) && !cell.m_richInline) {
                 cell.m_extraXml.prepend(text.mid(start, scanner.tokenEnd() - start));
                 cell.m_richInline = true;
             }

@@ -92,6 +92,10 @@ private:
     // Rewrites every cell formula with f; marks the sheet changed when one changed.
     template <typename F> void rewriteFormulas(F f);
 
+    bool loadXml(const QString &xml, const QStringList &sharedStrings, const QString &partName,
+                 QString *error, int *dataStart);
+    bool fastLoadSheetData(const QString &xml, int pos, const QStringList &sharedStrings, int *closeStart);
+    void clearLoaded(qint64 cellsBefore);
     bool loadSheetData(Xml::Scanner &scanner, const QStringList &sharedStrings, QString *error);
     bool loadCell(Xml::Scanner &scanner, int row, int *column, const QStringList &sharedStrings,
                   QMap<int, Cell> *cells, QString *error);

@@ -1,6 +1,9 @@
 #include "XlsxTestTools.h"
 #include "xlsx/Document.h"
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
 #include <QJsonArray>
 #include <QStandardPaths>
 
@@ -14,6 +17,7 @@ private slots:
     void initTestCase();
     void readValues_data();
     void readValues();
+    void cellTableForms();
     void sheetsAndActiveSheet();
     void writeKeepsFormat();
     void saveWithoutChangesKeepsEveryPart();
@@ -40,7 +44,7 @@ private:
 void TestXlsxDocument::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_out.isValid());
-    QVERIFY(makeFixtures(m_dir.path(), {"template", "foreign", "values", "chartsheet", "broken"}));
+    QVERIFY(makeFixtures(m_dir.path(), {"template", "foreign", "values", "chartsheet", "forms", "broken"}));
 }
 
 void TestXlsxDocument::readValues_data()
@@ -76,6 +80,65 @@ void TestXlsxDocument::readValues()
     QCOMPARE(value, expected);
     if (!expected.isValid())
         QVERIFY(!doc.cellAt(row, column));
+}
+
+// The plain cell table and the same table with a comment in it (which only the full XML reader
+// takes) read alike and are written back alike.
+void TestXlsxDocument::cellTableForms()
+{
+    Document plain(fixture(QStringLiteral("forms.xlsx")));
+    Document commented(fixture(QStringLiteral("forms_comment.xlsx")));
+    QVERIFY2(plain.isLoaded(), qPrintable(plain.errorString()));
+    QVERIFY2(commented.isLoaded(), qPrintable(commented.errorString()));
+    for (int r = 1; r <= 7; ++r) {
+        QCOMPARE(plain.currentWorksheet()->isRowHidden(r), commented.currentWorksheet()->isRowHidden(r));
+        for (int c = 1; c <= 7; ++c) {
+            const QString where = CellReference(r, c).toString();
+            const Cell *a = plain.cellAt(r, c);
+            const Cell *b = commented.cellAt(r, c);
+            QVERIFY2(!a == !b, qPrintable(where));
+            if (!a)
+                continue;
+            QVERIFY2(a->value() == b->value(), qPrintable(where + ": " + a->value().toString()));
+            QVERIFY2(a->value().userType() == b->value().userType(), qPrintable(where));
+            QVERIFY2(a->cellType() == b->cellType(), qPrintable(where));
+            QVERIFY2(a->styleIndex() == b->styleIndex(), qPrintable(where));
+            QVERIFY2(a->formula() == b->formula(), qPrintable(where));
+        }
+    }
+    QCOMPARE(plain.read(1, 1), QVariant(42.0));
+    QCOMPARE(plain.cellAt(1, 1)->styleIndex(), 1);
+    QCOMPARE(plain.read(1, 2).toString(), QStringLiteral(" a & b <c> тт A "));
+    QCOMPARE(plain.read(1, 3).toString(), QStringLiteral("=SUM(A2:A3)&\"x\""));
+    QCOMPARE(plain.cellAt(1, 4)->value(), QVariant(QStringLiteral("ab")));
+    QCOMPARE(plain.cellAt(1, 5)->value(), QVariant(true));
+    QCOMPARE(plain.cellAt(1, 6)->cellType(), Cell::Type::Error);
+    QCOMPARE(plain.cellAt(2, 5)->styleIndex(), -1); // not a number: kept as written
+    QCOMPARE(plain.read(3, 1), QVariant(7.0));
+    QCOMPARE(plain.read(3, 5), QVariant(8.0));
+    QVERIFY(plain.currentWorksheet()->isRowHidden(5));
+    QCOMPARE(plain.read(6, 1).toString(), QStringLiteral("line1\r\nline2\nline3\ttab"));
+    QCOMPARE(plain.read(6, 2).toString(), QStringLiteral("=A6&\"\n\""));
+
+    QVERIFY(plain.write(7, 1, QStringLiteral("новая")));
+    QVERIFY(commented.write(7, 1, QStringLiteral("новая")));
+    const QString a = output(QStringLiteral("forms-plain.xlsx"));
+    const QString b = output(QStringLiteral("forms-commented.xlsx"));
+    QVERIFY2(plain.saveAs(a), qPrintable(plain.errorString()));
+    QVERIFY2(commented.saveAs(b), qPrintable(commented.errorString()));
+    QuaZip za(a);
+    QuaZip zb(b);
+    QVERIFY(za.open(QuaZip::mdUnzip) && zb.open(QuaZip::mdUnzip));
+    QVERIFY(za.setCurrentFile(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QVERIFY(zb.setCurrentFile(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QuaZipFile fa(&za);
+    QuaZipFile fb(&zb);
+    QVERIFY(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+    const QByteArray xa = fa.readAll();
+    QCOMPARE(xa, fb.readAll());
+    QVERIFY(xa.contains("<row r=\"1\" ht=\"20\" customHeight=\"1\" x14ac:dyDescent=\"0.25\">"));
+    QVERIFY(xa.contains("<c r=\"B2\" cm=\"1\"><f t=\"array\" ref=\"B2\">A2*2</f></c>"));
+    QVERIFY(xa.contains("<c r=\"E2\" s=\"x7\"><v>5</v></c>"));
 }
 
 void TestXlsxDocument::sheetsAndActiveSheet()

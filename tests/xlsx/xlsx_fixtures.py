@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the workbooks the xlsx tests load into a folder.
 
-Usage: xlsx_fixtures.py <folder> [template|foreign|values|chartsheet|rows|moves|protocol|broken]...  (all groups when none is named)
+Usage: xlsx_fixtures.py <folder> [template|foreign|values|chartsheet|rows|moves|forms|protocol|broken]...  (all groups when none is named)
 
 Workbooks are made with openpyxl; a few are patched afterwards with zipfile to hold what
 openpyxl does not write (rich text, inline strings, shared formulas, printer settings)
@@ -601,6 +601,47 @@ def foreign():
           {"xl/worksheets/sheet2.xml": excel_like, "xl/worksheets/sheet3.xml": prefixed})
 
 
+def forms():
+    """One cell table written in the many forms XML allows, twice: forms.xlsx as spreadsheet
+    programs write it, forms_comment.xlsx with a comment in the table, which only a full XML
+    reader takes."""
+    wb = Workbook()
+    wb.active.title = "Формы"
+    wb.active["A1"] = 1
+    wb.save(path("forms_base.xlsx"))
+    data = (
+        '<sheetData>\n <row r="1" spans="1:6" ht="20" customHeight="1" x14ac:dyDescent="0.25">\n'
+        '  <c r="A1" s="1" t="n"><v>42</v></c>\n'
+        "  <c r='B1' t='inlineStr'><is><t xml:space=\"preserve\"> a &amp; b &lt;c&gt; &#1090;&#x0442; _x0041_ </t></is></c>\n"
+        '  <c r="C1"><f>SUM(A2:A3)&amp;"x"</f><v>3</v></c>\n'
+        '  <c r="D1" t="str"><f>"a"&amp;"b"</f><v>ab</v></c>\n'
+        '  <c r="E1" t="b"><v>1</v></c>\n'
+        '  <c r="F1" t="e"><v>#N/A</v></c>\n'
+        " </row>\n"
+        '<row r="2"><c r="A2" s="2"><v>1.5</v></c><c r="B2" cm="1"><f t="array" ref="B2">A2*2</f><v>3</v></c>'
+        '<c r="C2" s="0"/><c r="D2" t="d"><v>2024-01-02T00:00:00</v></c><c r="E2" s="x7"><v>5</v></c></row>'
+        '<row><c><v>7</v></c><c t="n"><v/></c><c r="E3"><v>  8  </v></c></row>'
+        '<row r="5" hidden="1"/>'
+        '<row r="6"><c r="A6" t="inlineStr"><is><t>line1&#13;&#10;line2\r\nline3\ttab</t></is></c>'
+        '<c r="B6"><f>A6&amp;"\r\n"</f></c><c r="C6" t="inlineStr"><is><t/></is></c></row>'
+        "</sheetData>"
+    )
+    root = ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" mc:Ignorable="x14ac" '
+            'xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac">')
+
+    def sheet(comment):
+        def edit(text):
+            text = re.sub(r"<worksheet [^>]*>", root, text, count=1)
+            table = data.replace("<sheetData>", "<sheetData><!-- таблица -->") if comment else data
+            return re.sub(r"<sheetData>.*</sheetData>", lambda m: table, text, count=1, flags=re.S)
+        return edit
+
+    patch(path("forms_base.xlsx"), path("forms.xlsx"), {"xl/worksheets/sheet1.xml": sheet(False)})
+    patch(path("forms_base.xlsx"), path("forms_comment.xlsx"), {"xl/worksheets/sheet1.xml": sheet(True)})
+    os.remove(path("forms_base.xlsx"))
+
+
 def broken():
     with open(path("notzip.xlsx"), "wb") as f:
         f.write(b"This is plain text, not a workbook.\n" * 10)
@@ -673,7 +714,7 @@ def broken():
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    groups = {"template": template, "foreign": foreign, "values": values, "chartsheet": chartsheet, "rows": rows, "moves": moves, "protocol": protocol,
+    groups = {"template": template, "foreign": foreign, "values": values, "chartsheet": chartsheet, "rows": rows, "moves": moves, "forms": forms, "protocol": protocol,
               "broken": broken}
     for name in sys.argv[2:] or groups:
         groups[name]()
