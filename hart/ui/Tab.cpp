@@ -91,7 +91,12 @@ Tab::Tab(const QString &title, QWidget *parent) : QWidget(parent), m_title(title
     setAutoFillBackground(true);
 }
 
-Tab::~Tab() = default;
+Tab::~Tab()
+{
+    // The gesture recogniser of a scroll area is registered application-wide.
+    if (m_scrollArea)
+        QScroller::ungrabGesture(m_scrollArea->viewport());
+}
 
 QString Tab::tabTitle() const
 {
@@ -224,6 +229,7 @@ QWidget *Tab::createContent()
 {
     TabLayoutState::instance()->reset();
     if (m_scrollArea) {
+        QScroller::ungrabGesture(m_scrollArea->viewport());
         m_scrollArea->deleteLater();
         m_scrollArea = nullptr;
     } else if (m_contentWidget) {
@@ -241,9 +247,10 @@ QWidget *Tab::createContent()
 QScrollArea *Tab::createScrollArea()
 {
     TabLayoutState::instance()->reset();
-    if (m_scrollArea)
+    if (m_scrollArea) {
+        QScroller::ungrabGesture(m_scrollArea->viewport());
         m_scrollArea->deleteLater();
-    else if (m_contentWidget)
+    } else if (m_contentWidget)
         m_contentWidget->deleteLater();
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->resize(size());

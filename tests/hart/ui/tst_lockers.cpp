@@ -9,6 +9,7 @@
 #include "hart/ui/kit/ScreenLocker.h"
 #include "hart/ui/kit/UiStyle.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -173,6 +174,21 @@ private slots:
         QTRY_COMPARE(ScreenLocker::visibleCount(), 1);
         worker.join();
         QVERIFY(returned);
+    }
+
+    // A lock asked for while the GUI thread is busy returns after its bounded wait;
+    // the overlay shows once the GUI thread gets to it.
+    void lockWhileTheGuiThreadIsBusy()
+    {
+        QElapsedTimer waited;
+        std::thread worker([&waited] {
+            waited.start();
+            ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
+        });
+        worker.join(); // the GUI thread takes no events meanwhile
+        QVERIFY(waited.elapsed() >= Timing::linkMs(10010) - 50);
+        QCOMPARE(ScreenLocker::visibleCount(), 0);
+        QTRY_COMPARE(ScreenLocker::visibleCount(), 1);
     }
 
     void cancelCallsTheReceiver()

@@ -14,11 +14,25 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QtTest>
 
 using namespace NavuHart;
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+struct LeakCheckPause {
+    LeakCheckPause() { __lsan_disable(); }
+    ~LeakCheckPause() { __lsan_enable(); }
+};
+#else
+struct LeakCheckPause {
+    LeakCheckPause() {}
+};
+#endif
 
 class TitledPage : public Tab {
 public:
@@ -156,6 +170,59 @@ private slots:
         QCOMPARE(list->geometry(), QRect(0, top, 266, 400 - top));
         QCOMPARE(page.contentWidget()->geometry(), QRect(266, top, 534, 400 - top));
         QCOMPARE(page.titleBar()->size(), QSize(800, top));
+    }
+
+    // A button that gets the focus below the visible part scrolls into view.
+    void focusScrollsIntoView()
+    {
+        class ScrollPage : public Tab {
+        public:
+            using Tab::Tab;
+            void buildPage() override
+            {
+                createScrollArea();
+                for (int i = 0; i < 30; ++i)
+                    buttons.append(addContentButton(uchar(i), QStringLiteral("Строка %1").arg(i)));
+                Tab::buildPage();
+            }
+            QList<HButton *> buttons;
+        };
+        ScrollPage page(QStringLiteral("HART"), nullptr);
+        page.resize(400, 300);
+        {
+            // Qt keeps the kinetic-scroll recogniser it makes until the process ends.
+            LeakCheckPause pause;
+            page.buildPage();
+        }
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.buttons.last()->setFocus();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(bar->maximum() > 0);
+    }
+
+    // The tab bar reports its current page: once for a change of tab and once more
+    // at the end of a selection; unknown ids change nothing.
+    void tabBarReports()
+    {
+        HTabBar bar;
+        QSignalSpy checked(&bar, &HTabBar::signalChecked);
+        bar.addPage(10, QStringLiteral("Поиск приборов"));
+        QCOMPARE(checked.count(), 1);
+        bar.addPage(12, QStringLiteral("Параметры"));
+        checked.clear();
+        bar.setCurrentPage(12);
+        QCOMPARE(checked.count(), 2);
+        QCOMPARE(checked.last().first().toInt(), 12);
+        bar.setCurrentPage(12);
+        QCOMPARE(checked.count(), 3);
+        bar.setCurrentPage(13);
+        QCOMPARE(checked.count(), 3);
+        QCOMPARE(bar.currentPage(), 12);
     }
 
     void enableFlags()
