@@ -290,6 +290,12 @@ protected:
 
 private:
     void runPass();
+    // Dispatcher cases 1, 4 and 10: read all, write the polling address, write the
+    // identification texts.
+    void readAll();
+    void readAllFamilies();
+    void writePollingAddress();
+    void writeInformation();
     // Dispatcher case 0: one search sweep, or the stop step with the re-poll.
     void searchStep();
     ::HartDeviceSummary repoll();

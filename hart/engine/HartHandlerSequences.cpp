@@ -10,6 +10,15 @@ int HartHandler::runAction(int type)
     case 0:
         searchStep(); // emits its own closing signal
         return 0;
+    case 1:
+        readAll();
+        break;
+    case 4:
+        writePollingAddress();
+        break;
+    case 10:
+        writeInformation();
+        break;
     default:
         break;
     }

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
@@ -26,6 +27,12 @@ using namespace NavuHart;
 namespace {
 
 const double kScale = 0.03;
+
+// A copy of a packed record field.
+template <typename T> T val(T v)
+{
+    return v;
+}
 
 // A summary as the workstation receives it, read field by field from its offsets.
 struct Summary {
@@ -81,11 +88,17 @@ private slots:
     void unansweredRepollBlanksThePages();
     void exitModes_data();
     void exitModes();
+    void readAllRequests_data();
+    void readAllRequests();
+    void pollingAddressWriteGoesToTheChosenDevice();
+    void informationWrite();
 
 private:
     // Runs one step of the search in a thread of its own while this thread serves the link.
     void runStep();
     QList<QByteArray> summaries() const;
+    // "CMD DATA" of each request logged from line `from` on.
+    QStringList requestsFrom(int from) const;
     void expectNoAnswer()
     {
         Timing::setScale(kScale / 6);
@@ -102,7 +115,8 @@ private:
 };
 
 // Devices at every polling address 0..16, each with its own type and id; the one at 3
-// is a PR 5337, the one at 4 a SITRANS P DS, the one at 5 of a type nobody lists.
+// is a PR 5337, the one at 4 a SITRANS P DS, the one at 5 of a type nobody lists, the
+// one at 7 a HART 5 device, the one at 8 an EJX.
 void TestHandlerSearch::initTestCase()
 {
     Timing::setScale(kScale);
@@ -121,8 +135,14 @@ void TestHandlerSearch::initTestCase()
             type = QStringLiteral("0101");
         else if (a == 6)
             type = QStringLiteral("2649");
+        else if (a == 8)
+            type = QStringLiteral("3751");
         args << QStringLiteral("--device")
-             << QStringLiteral("%1:7:%2:0001%3").arg(a).arg(type).arg(a, 2, 16, QLatin1Char('0'));
+             << QStringLiteral("%1:%2:%3:0001%4")
+                    .arg(a)
+                    .arg(a == 7 ? 5 : 7)
+                    .arg(type)
+                    .arg(a, 2, 16, QLatin1Char('0'));
     }
     m_sim.reset(new HartSimProcess);
     QVERIFY(m_sim->start(m_wsPort, m_cfgPort, args, kScale));
@@ -186,6 +206,19 @@ void TestHandlerSearch::runStep()
     QTest::qWait(20);
 }
 
+QStringList TestHandlerSearch::requestsFrom(int from) const
+{
+    static const QRegularExpression re(QStringLiteral("cmd=(\\d+) data=([0-9a-f]*)"));
+    QStringList out;
+    const QStringList lines = m_sim->requests();
+    for (int i = from; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = re.match(lines.at(i));
+        if (m.hasMatch())
+            out << (m.captured(1) + QLatin1Char(' ') + m.captured(2)).trimmed();
+    }
+    return out;
+}
+
 QList<QByteArray> TestHandlerSearch::summaries() const
 {
     QList<QByteArray> out;
@@ -215,6 +248,8 @@ void TestHandlerSearch::sweepReportsEveryAnsweringAddress()
             type = QByteArray::fromHex("0101");
         else if (a == 6)
             type = QByteArray::fromHex("2649");
+        else if (a == 8)
+            type = QByteArray::fromHex("3751");
         expected << qMakePair(a, type);
     }
     QMutexLocker lock(&m_mutex);
@@ -303,6 +338,10 @@ void TestHandlerSearch::repollSendsTheSummary()
     QCOMPARE(s.address, address);
     QVERIFY(s.padded);
     QCOMPARE(s.id, id);
+    // The range of command 15, its unit named by the units list.
+    QCOMPARE(s.lower, 0.0);
+    QCOMPARE(s.upper, 100.0);
+    QCOMPARE(s.unit, QString::fromUtf8("кПа").toUtf8());
     if (!model.isEmpty())
         QCOMPARE(s.model, model.left(29));
     QCOMPARE(repolled.count(), asciiIdentity ? 0 : 1);
@@ -401,6 +440,116 @@ void TestHandlerSearch::exitModes()
     QCOMPARE(m_exits, exits);
     QVERIFY(!m_engine->loopRunning.load());
     QCOMPARE(int(m_engine->flag_SearchAndExit), 0);
+}
+
+// The read-out of a re-poll, command by command after the re-poll's command 0; the
+// simulated devices refuse the family commands they lack, which stops nothing.
+void TestHandlerSearch::readAllRequests_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<bool>("readPvOnly");
+    QTest::addColumn<QStringList>("requests");
+    QTest::newRow("generic HART 7") << 2 << false
+                                    << QStringList{"13", "15",         "14",    "12",    "20", "1",
+                                                   "50", "9 00010203", "80 00", "81 00", "128"};
+    QTest::newRow("generic HART 5") << 7 << false << QStringList{"13", "15",         "14",    "12",   "1",
+                                                                 "50", "3 00010203", "80 00", "81 00"};
+    QTest::newRow("read-PV mode") << 2 << true << QStringList{"15", "1", "50", "9 00010203"};
+    QTest::newRow("PR 5337") << 3 << false
+                             << QStringList{"13",     "15",        "148",   "14",         "12",
+                                            "20",     "1",         "50",    "9 00010203", "31 040100",
+                                            "142 00", "31 040200", "80 00", "81 00",      "128"};
+    // Its third model number reads the dynamic variables with command 3, whatever the
+    // revision, and takes the assignments without asking.
+    QTest::newRow("EJX") << 8 << false
+                         << QStringList{"13",     "15",     "177",        "178",    "14",     "12",
+                                        "20",     "1",      "3 00010203", "168 00", "135 00", "173 00",
+                                        "169 00", "130 00", "183 00",     "146 00", "128"};
+}
+
+void TestHandlerSearch::readAllRequests()
+{
+    QFETCH(int, address);
+    QFETCH(bool, readPvOnly);
+    QFETCH(QStringList, requests);
+    m_engine->onRePollDevAction(address, false);
+    m_engine->flag_ReadPVAndExit = readPvOnly ? 1 : 0;
+    const int before = m_sim->requests().size();
+    runStep();
+    const QStringList sent = requestsFrom(before);
+    QVERIFY2(!sent.isEmpty() && sent.first() == QLatin1String("0"), qPrintable(sent.join(QLatin1Char(','))));
+    QCOMPARE(sent.mid(1), requests);
+    QCOMPARE(int(m_engine->flag_ReadPVReady), readPvOnly ? 1 : 0);
+}
+
+void TestHandlerSearch::pollingAddressWriteGoesToTheChosenDevice()
+{
+    HartHandler &e = *m_engine;
+    // A sweep leaves the identity of the device at 16 in the record.
+    e.linkSettings()->searchStopped = false;
+    runStep();
+    QCOMPARE(int(e.record()->deviceId[2]), 0x10);
+    e.linkSettings()->searchStopped = true;
+    e.linkSettings()->chosenAddress = 9;
+    e.ZaAction(20);
+    int before = m_sim->requests().size();
+    std::atomic<bool> done{false};
+    auto runWrite = [&] {
+        done = false;
+        std::thread worker([&] {
+            e.runAction(4);
+            done = true;
+        });
+        TestSupport::waitFor([&] { return done.load(); }, 30000);
+        worker.join();
+    };
+    runWrite();
+    QStringList lines = m_sim->requests().mid(before);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).contains(QStringLiteral("short addr=89 cmd=0 ")), qPrintable(lines.at(0)));
+    // The unique address of the device at 9, loop-current mode 0 for a new address.
+    QVERIFY2(lines.at(1).contains(QStringLiteral("long addr=a419000109 cmd=6 data=1400")),
+             qPrintable(lines.at(1)));
+    QCOMPARE(int(e.record()->pollingAddress), 20);
+    QCOMPARE(val(e.record()->pollingAddressInt), 20);
+    QCOMPARE(e.linkSettings()->chosenAddress.load(), 20);
+    QCOMPARE(e.linkSettings()->longAddress.load(), 0);
+    // Back to 9: the device answers at its new address.
+    e.ZaAction(9);
+    before = m_sim->requests().size();
+    runWrite();
+    lines = m_sim->requests().mid(before);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).contains(QStringLiteral("short addr=94 cmd=0 ")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).contains(QStringLiteral("cmd=6 data=0900")), qPrintable(lines.at(1)));
+    QCOMPARE(e.linkSettings()->chosenAddress.load(), 9);
+}
+
+void TestHandlerSearch::informationWrite()
+{
+    HartHandler &e = *m_engine;
+    e.onRePollDevAction(10, false);
+    runStep();
+    const int before = m_sim->requests().size();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        e.runAction(10);
+        done = true;
+    });
+    TestSupport::waitFor([&] { return done.load(); }, 30000);
+    worker.join();
+    const QStringList sent = requestsFrom(before);
+    QCOMPARE(sent.size(), 4);
+    // The device's own texts go back: packed tag, descriptor and date, message, long
+    // tag, preamble count.
+    QCOMPARE(sent.at(0), QStringLiteral("18 4c93605011e0"
+                                        "20149481324d54c0543d2820"
+                                        "0e077c"));
+    QCOMPARE(sent.at(1), QStringLiteral("17 4c935530150512018914c1201055890c5820820820820820"));
+    QCOMPARE(sent.at(2), QStringLiteral("22 ") + QByteArray("SIMULATED LONG TAG").toHex() +
+                             QString(28, QLatin1Char('0')));
+    QCOMPARE(sent.at(3), QStringLiteral("59 05"));
+    QCOMPARE(e.linkSettings()->longAddress.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHandlerSearch)
