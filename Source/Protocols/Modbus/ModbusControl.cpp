@@ -3,6 +3,7 @@
 #include "framework/Timing.h"
 
 #include <QHash>
+#include <QMetaMethod>
 #include <QSerialPortInfo>
 #include <QVector>
 #include <QtDebug>
@@ -261,6 +262,13 @@ void ModbusControl::loseLink()
     closeContext();
 }
 
+bool ModbusControl::infoWanted() const
+{
+    // The text is built for every request: only when someone shows it.
+    static const QMetaMethod info = QMetaMethod::fromSignal(&ModbusControl::signalModbusInfo);
+    return isSignalConnected(info);
+}
+
 void ModbusControl::pauseAfterRequest()
 {
     const int pause = m_requestPauseMs.load();
@@ -316,7 +324,8 @@ bool ModbusControl::readRegistersGroup(RegisterBlock *block, int count)
                      : modbus_read_input_registers(ctx, address, chunk, scratch.data() + index);
             noteOutcome(rc == chunk, rc < 0 ? errno : 0);
         }
-        emit signalModbusInfo(tr("Чтение регистров (%1)...").arg(remaining));
+        if (infoWanted())
+            emit signalModbusInfo(tr("Чтение регистров (%1)...").arg(remaining));
         emitCapturedFrames();
         pauseAfterRequest();
         if (rc == chunk) {
@@ -365,7 +374,8 @@ bool ModbusControl::writeRegister(RegisterBlock *block)
         const int rc = ctx ? modbus_write_register(ctx, block->start(), value) : -1;
         if (ctx)
             noteOutcome(rc >= 0, rc < 0 ? errno : 0);
-        emit signalModbusInfo(tr("Запись регистра..."));
+        if (infoWanted())
+            emit signalModbusInfo(tr("Запись регистра..."));
         emitCapturedFrames();
         stepProgress();
         pauseAfterRequest();
@@ -405,7 +415,8 @@ bool ModbusControl::writeRegisters(RegisterBlock *block, int offset, int count)
         const int rc = ctx ? modbus_write_registers(ctx, first, chunk, scratch.constData() + done) : -1;
         if (ctx)
             noteOutcome(rc == chunk, rc < 0 ? errno : 0);
-        emit signalModbusInfo(tr("Запись регистров (%1)...").arg(chunk));
+        if (infoWanted())
+            emit signalModbusInfo(tr("Запись регистров (%1)...").arg(chunk));
         emitCapturedFrames();
         pauseAfterRequest();
         if (rc == chunk) {

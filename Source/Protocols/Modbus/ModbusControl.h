@@ -139,6 +139,7 @@ private:
     void noteOutcome(bool ok, int error);
     void loseLink();
     void pauseAfterRequest();
+    bool infoWanted() const;
     bool failRequest();
     void emitCapturedFrames();
     bool workerGone() const { return !isRunning(); }
