@@ -78,6 +78,8 @@ void GraphPointBuffer::append(float x)
 {
     if (capacity <= 0)
         return;
+    if (std::isnan(x) || (count > 0 && x < data[lastIndex]))
+        ascending = false;
     const int index = (count + start) % capacity;
     lastIndex = index;
     if (count < capacity) {
@@ -93,6 +95,21 @@ void GraphPointBuffer::clear()
     count = 0;
     start = 0;
     lastIndex = 0;
+    ascending = true;
+}
+
+int GraphPointBuffer::lowerBound(float x) const
+{
+    int lo = 0;
+    int hi = count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (value(mid) < x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 GraphPen::GraphPen(GraphData *owner, int id, const QString &name, const QPen &pen)
@@ -237,11 +254,16 @@ void GraphData::computeExtents()
     if (manualRange) {
         for (int index : qAsConst(visiblePens)) {
             const GraphPen *p = pens.at(index);
-            const int n = std::min(p->xBuffer->count, p->yBuffer->count);
-            for (int i = 0; i < n; ++i) {
-                const float x = p->xBuffer->value(i);
+            const GraphPointBuffer *xb = p->xBuffer;
+            const int n = std::min(xb->count, p->yBuffer->count);
+            // Ascending times: only the samples inside the window are read.
+            int i = xb->ascending ? std::min(xb->lowerBound(xMin), n) : 0;
+            for (; i < n; ++i) {
+                const float x = xb->value(i);
                 if (x > xMin && x < xMax)
                     extend(p->yBuffer->value(i), yMin, yMax);
+                else if (xb->ascending && x >= xMax)
+                    break;
             }
         }
         if (yMin != FLT_MAX)
@@ -249,15 +271,25 @@ void GraphData::computeExtents()
         // Nothing inside the window: the samples just outside it.
         for (int index : qAsConst(visiblePens)) {
             const GraphPen *p = pens.at(index);
-            const int n = std::min(p->xBuffer->count, p->yBuffer->count);
+            const GraphPointBuffer *xb = p->xBuffer;
+            const int n = std::min(xb->count, p->yBuffer->count);
             int left = -1;
             int right = -1;
-            for (int i = 0; i < n; ++i) {
-                const float x = p->xBuffer->value(i);
-                if (x <= xMin)
-                    left = i;
-                if (x >= xMax && right < 0)
-                    right = i;
+            if (xb->ascending) {
+                // The last sample at or left of xMin, the first at or right of xMax.
+                const int after = std::min(xb->lowerBound(std::nextafter(xMin, FLT_MAX)), n);
+                left = after - 1;
+                right = std::min(xb->lowerBound(xMax), n);
+                if (right >= n)
+                    right = -1;
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    const float x = xb->value(i);
+                    if (x <= xMin)
+                        left = i;
+                    if (x >= xMax && right < 0)
+                        right = i;
+                }
             }
             if (left < 0)
                 continue;

@@ -23,6 +23,8 @@ public:
     // The i-th oldest sample; i below count.
     float value(int i) const { return data[(i + start) % capacity]; }
     void clear();
+    // With ascending samples: the index of the first sample not below x (count when none is).
+    int lowerBound(float x) const;
 
     QVector<float> data;
     int count = 0;
@@ -30,6 +32,9 @@ public:
     int lastIndex = 0;
     int capacityMinusOne = -1;
     int capacity = 0;
+    // Every sample held is a number not below the one before (times of a
+    // running clock); lets readers of a window skip the samples outside it.
+    bool ascending = true;
 };
 
 // One curve: a channel's buffers with its colour and caption.

@@ -251,7 +251,13 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
     const GraphPointBuffer *xb = pen->xBuffer;
     const GraphPointBuffer *yb = pen->yBuffer;
     const int n = qMin(xb->count, yb->count);
-    for (int i = 0; i < n; ++i) {
+    // Ascending times: start at the last sample at least two pixels left of
+    // the window (the one that joins the curve to the left edge; those before
+    // it draw nothing); stop once past the right edge.
+    int i = 0;
+    if (xb->ascending)
+        i = qBound(0, xb->lowerBound(data->xMin - 2.0f * data->xUnitsPerPixel) - 1, n);
+    for (; i < n; ++i) {
         const float xv = xb->value(i);
         const float yv = yb->value(i);
         if (!std::isfinite(yv) || !std::isfinite(xv)) {
@@ -271,8 +277,11 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
             continue;
         }
         if (x > width) {
-            if (passedRight)
+            if (passedRight) {
+                if (xb->ascending)
+                    break;
                 continue;
+            }
             passedRight = true;
         }
         if (px == none) {

@@ -147,6 +147,90 @@ private slots:
         QVERIFY(bottoms > rig.data.plotWidth / 4);
     }
 
+    // A zoomed window reads only the samples around it; the picture and the
+    // range are those of reading every sample.
+    void window_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<float>("period");
+        QTest::addColumn<QList<int>>("missing");
+        QTest::addColumn<float>("xMin");
+        QTest::addColumn<float>("xMax");
+
+        QTest::newRow("inside the data") << 20 << 1000.0f << QList<int>{} << 2500.0f << 6500.0f;
+        QTest::newRow("gap left of the window") << 20 << 1000.0f << QList<int>{2} << 2500.0f << 6500.0f;
+        QTest::newRow("gap far left") << 20 << 1000.0f << QList<int>{0} << 2500.0f << 6500.0f;
+        QTest::newRow("gap inside") << 20 << 1000.0f << QList<int>{4} << 2500.0f << 6500.0f;
+        QTest::newRow("sample on the left edge") << 20 << 1000.0f << QList<int>{} << 3000.0f << 7000.0f;
+        QTest::newRow("no sample inside") << 20 << 1000.0f << QList<int>{} << 4100.0f << 4900.0f;
+        QTest::newRow("right of the data") << 20 << 1000.0f << QList<int>{} << 25000.0f << 30000.0f;
+        QTest::newRow("dense") << 3000 << 10.0f << QList<int>{2500, 2501} << 20000.0f << 26000.0f;
+        QTest::newRow("dense, a pixel off the edge") << 3000 << 10.0f << QList<int>{} << 20001.0f << 21001.0f;
+    }
+
+    void window()
+    {
+        QFETCH(int, samples);
+        QFETCH(float, period);
+        QFETCH(QList<int>, missing);
+        QFETCH(float, xMin);
+        QFETCH(float, xMax);
+
+        QImage pictures[2];
+        float ranges[2][2];
+        for (int pass = 0; pass < 2; ++pass) {
+            Rig rig;
+            for (int i = 0; i < samples; ++i)
+                rig.add(i * period, missing.contains(i) ? NaN : float(i % 7) + 0.1f * i);
+            QVERIFY(rig.data.sharedX->ascending);
+            if (pass == 1)
+                rig.data.sharedX->ascending = false; // every sample read
+            rig.data.setManualRange(true);
+            rig.data.xMin = xMin;
+            rig.data.xMax = xMax;
+            pictures[pass] = rig.image();
+            ranges[pass][0] = rig.data.yMin;
+            ranges[pass][1] = rig.data.yMax;
+        }
+        QCOMPARE(ranges[0][0], ranges[1][0]);
+        QCOMPARE(ranges[0][1], ranges[1][1]);
+        QVERIFY(pictures[0] == pictures[1]);
+    }
+
+    // A curve that enters the window from the left is drawn from the left edge.
+    void enteringCurve()
+    {
+        Rig rig;
+        const float values[10] = {4, 4, 4, 3, 6, 5, 4, 4, 4, 4};
+        for (int i = 0; i < 10; ++i)
+            rig.add(i * 1000.0f, values[i]);
+        rig.data.setManualRange(true);
+        rig.data.xMin = 2500;
+        rig.data.xMax = 6500;
+        const QImage img = rig.image();
+        int red = 0;
+        for (int y = rig.row(4); y <= rig.row(3); ++y)
+            red += img.pixel(rig.data.leftMargin, y) == Red || img.pixel(rig.data.leftMargin + 1, y) == Red;
+        QVERIFY(red > 0);
+    }
+
+    // Sample times that go back are read in full.
+    void timesGoingBack()
+    {
+        GraphPointBuffer b(4);
+        for (float x : {1.0f, 2.0f, 2.0f})
+            b.append(x);
+        QVERIFY(b.ascending);
+        QCOMPARE(b.lowerBound(2.0f), 1);
+        QCOMPARE(b.lowerBound(5.0f), 3);
+        b.append(1.5f);
+        QVERIFY(!b.ascending);
+        b.clear();
+        QVERIFY(b.ascending);
+        b.append(NaN);
+        QVERIFY(!b.ascending);
+    }
+
     // The grid lies on multiples of the steps, wherever the ranges start.
     void gridOnSteps_data()
     {
