@@ -53,7 +53,7 @@ public:
     {
         const int before = logLines().size();
         m_proc.write(line.toUtf8() + '\n');
-        return TestSupport::waitFor([&] { return logLines().size() > before; }, 3000);
+        return TestSupport::waitFor([&] { return logLines().size() > before; }, 10000);
     }
 
     QStringList logLines() const

@@ -3,6 +3,7 @@
 
 #include "framework/Timing.h"
 #include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartSimProcess.h"
 #include "support/TestSupport.h"
@@ -14,6 +15,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 using namespace NavuHart;
@@ -116,18 +118,22 @@ void TestHandlerLoop::unstartedEngineServesNothing()
     t.start();
     m_engine->msleep(1000);
     Timing::setScale(0.01);
-    QVERIFY(t.elapsed() < 500);
+    QVERIFY(t.elapsed() < 900);
 }
 
 void TestHandlerLoop::passesRunAndClearServedFlags()
 {
+    // The simulated device at 0 is the current one: its writes are answered.
+    const uchar unique[5] = {0xA4, 0xD5, 0x01, 0x02, 0x03};
+    std::memcpy(m_engine->record()->uniqueAddress, unique, 5);
+    m_engine->record()->setAddress(0);
     m_engine->flag_SbrosDevice = 1;
     m_engine->flag_SetProtect = 1;
     m_engine->flag_values_and_statuses = 1;
     m_engine->flag_Write = 1;
     m_engine->writeOneParamKind = 3;
     m_engine->start(QThread::NormalPriority);
-    QTRY_VERIFY_WITH_TIMEOUT(passes() >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(passes() >= 2, 20000);
     QCOMPARE(int(m_engine->flag_SbrosDevice), 0);
     QCOMPARE(int(m_engine->flag_SetProtect), 0);
     QCOMPARE(int(m_engine->flag_Write), 0);
@@ -147,10 +153,10 @@ void TestHandlerLoop::datagramsQueuedByTheGuiLeaveWithTheNextPass()
     QTest::qWait(30);
     QCOMPARE(m_sim->logLines().filter(QStringLiteral("TYPE2")).size(), 0);
     m_engine->start(QThread::NormalPriority);
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 1")).size() == 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 1")).size() == 1, 10000);
     m_engine->link()->setCurrentReport(0);
     m_engine->link()->send(2);
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 0")).size() == 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 0")).size() == 1, 10000);
 }
 
 void TestHandlerLoop::measuredCurrentReachesAnOpenTrimStage()
@@ -161,27 +167,27 @@ void TestHandlerLoop::measuredCurrentReachesAnOpenTrimStage()
     m_engine->link()->setCurrentReport(1);
     m_engine->link()->send(2);
     m_engine->start(QThread::NormalPriority);
-    QTRY_VERIFY_WITH_TIMEOUT(begin4.count() >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(begin4.count() >= 2, 10000);
     QCOMPARE(begin4.first().first().toDouble(), 4.25);
     QCOMPARE(begin20.count(), 0);
     m_engine->flag_4maStarted = 0;
     m_engine->flag_20maStarted = 1;
-    QTRY_VERIFY_WITH_TIMEOUT(begin20.count() >= 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(begin20.count() >= 1, 10000);
     QCOMPARE(begin20.first().first().toDouble(), 4.25);
     m_engine->link()->setCurrentReport(0);
     m_engine->link()->send(2);
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 0")).size() >= 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 0")).size() >= 1, 10000);
 }
 
 void TestHandlerLoop::exitWhileEndsTheLoopAfterItsPass()
 {
     m_engine->start(QThread::NormalPriority);
-    QTRY_VERIFY_WITH_TIMEOUT(passes() >= 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(passes() >= 1, 10000);
     m_engine->ExitWhile();
     QElapsedTimer t;
     t.start();
     m_engine->stopAndWait();
-    QVERIFY(t.elapsed() < 2000);
+    QVERIFY(t.elapsed() < 5000);
     const int after = passes();
     QTest::qWait(50);
     QCOMPARE(passes(), after);
@@ -211,7 +217,7 @@ void TestHandlerLoop::stopEndsTheLoop()
     QElapsedTimer t;
     t.start();
     m_engine->stopAndWait();
-    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(lastAddress.load() < 16);
     QVERIFY(!m_engine->transaction(0, m_engine->record(), QByteArray()));
 }

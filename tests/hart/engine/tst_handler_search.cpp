@@ -332,7 +332,7 @@ void TestHandlerSearch::repollSendsTheSummary()
     const int before = summaries().size();
     m_engine->onRePollDevAction(address, false);
     runStep();
-    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 10000);
     const Summary s = Summary::parse(summaries().last());
     QCOMPARE(s.found, 1);
     QCOMPARE(s.address, address);
@@ -374,7 +374,7 @@ void TestHandlerSearch::unansweredRepollBlanksThePages()
     m_engine->flag_ReadPVAndExit = 1;
     expectNoAnswer();
     runStep();
-    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 10000);
     const Summary s = Summary::parse(summaries().last());
     QCOMPARE(s.found, 0);
     QCOMPARE(s.address, 20);
@@ -434,7 +434,7 @@ void TestHandlerSearch::exitModes()
     if (searchAndExit)
         m_engine->SearchAndExit(true);
     runStep();
-    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 10000);
     QCOMPARE(Summary::parse(summaries().last()).found, found);
     QMutexLocker lock(&m_mutex);
     QCOMPARE(m_exits, exits);

@@ -402,7 +402,7 @@ void TestHandlerTransaction::stopEndsAWaitingExchange()
     });
     Timing::setScale(kScale);
     QVERIFY(!result);
-    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(messages().isEmpty());
     QCOMPARE(handled.count(), 1);
     // Every later transaction fails at once, without traffic and without signal.

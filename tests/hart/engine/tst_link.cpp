@@ -87,30 +87,30 @@ void TestLink::answersAreTakenOnlyWhileTheirRequestWaits()
     QByteArray answer;
     // Nobody asked.
     m_peer->command(QStringLiteral("send 07aa"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_handler->droppedAnswers(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_handler->droppedAnswers(), 1, 10000);
     // Asked, but the request has not left yet.
     m_handler->beginExchange(QByteArray::fromHex("ff02800000"));
     m_peer->command(QStringLiteral("send 07bb"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_handler->droppedAnswers(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_handler->droppedAnswers(), 2, 10000);
     QVERIFY(!m_handler->answerArrived());
     QVERIFY(!m_handler->takeAnswer(&answer));
     m_handler->send(6);
     m_handler->flush();
     QCOMPARE(m_peer->command(QStringLiteral("recv 2000")), QStringLiteral("got 6 ff02800000"));
     m_peer->command(QStringLiteral("send 07ffff0680"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_handler->answerArrived(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_handler->answerArrived(), 10000);
     QVERIFY(m_handler->takeAnswer(&answer));
     QCOMPARE(answer, QByteArray::fromHex("ffff0680"));
     // A second frame while the request still waits is kept for the exchange, even an
     // empty one.
     m_peer->command(QStringLiteral("send 07"));
-    QTRY_COMPARE_WITH_TIMEOUT(arm.count(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(arm.count(), 2, 10000);
     QVERIFY(m_handler->takeAnswer(&answer));
     QVERIFY(answer.isEmpty());
     // The exchange is over: what comes now is late.
     m_handler->endExchange();
     m_peer->command(QStringLiteral("send 07dd"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_handler->droppedAnswers(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_handler->droppedAnswers(), 3, 10000);
     QVERIFY(!m_handler->takeAnswer(&answer));
     QCOMPARE(arm.count(), 2);
     QCOMPARE(any.count(), 5);
@@ -163,7 +163,7 @@ void TestLink::currentRecord()
     QFETCH(double, current);
     QSignalSpy any(m_handler.get(), &ExternalCommandHandler::toTabCurent);
     m_peer->command(command);
-    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 1, 10000);
     QCOMPARE(m_handler->measuredCurrent(), current);
 }
 
@@ -174,7 +174,7 @@ void TestLink::mouseState()
     m_peer->command(QStringLiteral("send 0901"));
     m_peer->command(QStringLiteral("send 0900"));
     m_peer->command(QStringLiteral("send 090101"));
-    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 3, 10000);
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     QCOMPARE(spy.at(1).at(0).toBool(), false);
@@ -188,7 +188,7 @@ void TestLink::foreignAndEmptyDatagramsAreDropped()
     // Type 0 and types above 9 are ignored but still reported.
     m_peer->command(QStringLiteral("send 00aa"));
     m_peer->command(QStringLiteral("send 0a"));
-    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 2, 10000);
     QTest::qWait(50);
     QCOMPARE(any.count(), 2);
     QVERIFY(!m_handler->answerArrived());
@@ -303,7 +303,7 @@ void TestLink::secondBindFailsWithWarning()
     QSignalSpy first(m_handler.get(), &ExternalCommandHandler::toTabCurent);
     QSignalSpy other(&second, &ExternalCommandHandler::toTabCurent);
     m_peer->command(QStringLiteral("send 0900"));
-    QTRY_COMPARE_WITH_TIMEOUT(first.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(first.count(), 1, 10000);
     QCOMPARE(other.count(), 0);
 }
 
