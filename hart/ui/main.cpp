@@ -28,6 +28,15 @@ int main(int argc, char *argv[])
     registerPages();
 #endif
 
+    // The link's ports may be moved (tests run beside other programs on the fixed ones).
+    const QStringList ports = qEnvironmentVariable("NAVU_HART_LINK_PORTS").split(QLatin1Char(':'));
+    if (ports.size() == 2) {
+        bool ownOk = false, peerOk = false;
+        const uint own = ports.at(0).toUInt(&ownOk), peer = ports.at(1).toUInt(&peerOk);
+        if (ownOk && peerOk && own > 0 && own <= 65535 && peer > 0 && peer <= 65535)
+            ExternalCommandHandler::setPorts(quint16(own), quint16(peer));
+    }
+
     int result = 0;
     {
         MainMenu window;

@@ -1,5 +1,5 @@
-// The NAVU_HART program itself against the simulated field devices on the link's
-// fixed ports: its window id, its run modes and their ends.
+// The NAVU_HART program itself against the simulated field devices: its window id,
+// its run modes and their ends.
 
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartSimProcess.h"
@@ -33,9 +33,10 @@ public:
             m_proc.waitForFinished(5000);
         }
     }
-    bool start(const QStringList &args)
+    bool start(const QStringList &args, quint16 own, quint16 peer)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NAVU_HART_LINK_PORTS"), QStringLiteral("%1:%2").arg(own).arg(peer));
         env.insert(QStringLiteral("NAVU_TIME_SCALE"), QStringLiteral("0.01"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_proc.setProcessEnvironment(env);
@@ -74,7 +75,17 @@ QStringList datagrams(const HartSimProcess &sim, int type)
 class TstProgram : public QObject {
     Q_OBJECT
 
+    quint16 m_own = 0;  // the configurator's end
+    quint16 m_peer = 0; // the simulated workstation's end
+
 private slots:
+    void init()
+    {
+        m_own = TestSupport::freeUdpPort();
+        m_peer = TestSupport::freeUdpPort();
+        QVERIFY(m_own != m_peer);
+    }
+
     // Without a valid mode the program starts interactive: it announces its window
     // once (type 5, 8 bytes) and keeps running.
     void interactive_data()
@@ -90,9 +101,9 @@ private slots:
     {
         QFETCH(QStringList, args);
         HartSimProcess sim;
-        QVERIFY(sim.start(5201, 5202, {QStringLiteral("--device"), QStringLiteral("2:7")}));
+        QVERIFY(sim.start(m_peer, m_own, {QStringLiteral("--device"), QStringLiteral("2:7")}));
         Program program;
-        QVERIFY(program.start(args));
+        QVERIFY(program.start(args, m_own, m_peer));
         QVERIFY(TestSupport::waitFor([&] { return !datagrams(sim, 5).isEmpty(); }, 20000));
         const QStringList id = datagrams(sim, 5);
         QCOMPARE(id.first().split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 8);
@@ -113,9 +124,9 @@ private slots:
             devices << QStringLiteral("--device")
                     << QStringLiteral("%1:7:E4D5:0100%2").arg(address).arg(address, 2, 16, QLatin1Char('0'));
         HartSimProcess sim;
-        QVERIFY(sim.start(5201, 5202, devices));
+        QVERIFY(sim.start(m_peer, m_own, devices));
         Program program;
-        QVERIFY(program.start({QStringLiteral("-search"), QStringLiteral("-offscreen")}));
+        QVERIFY(program.start({QStringLiteral("-search"), QStringLiteral("-offscreen")}, m_own, m_peer));
         int code = -2;
         QVERIFY(program.finished(60000, &code));
         QCOMPARE(code, 0);
@@ -129,9 +140,9 @@ private slots:
         if (!engineOffers("onRePollDevAction"))
             QSKIP("the engine has no re-poll yet");
         HartSimProcess sim;
-        QVERIFY(sim.start(5201, 5202, {QStringLiteral("--device"), QStringLiteral("2:7")}));
+        QVERIFY(sim.start(m_peer, m_own, {QStringLiteral("--device"), QStringLiteral("2:7")}));
         Program program;
-        QVERIFY(program.start({"-read", "main", "-address", "2", "-search"}));
+        QVERIFY(program.start({"-read", "main", "-address", "2", "-search"}, m_own, m_peer));
         int code = -2;
         QVERIFY(program.finished(60000, &code));
         QCOMPARE(code, 0);
