@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <iterator>
 
 namespace QXlsx {
@@ -211,15 +212,36 @@ bool Worksheet::isRowHidden(int row) const
     return v == QLatin1String("1") || v == QLatin1String("true");
 }
 
+namespace {
+
+bool mergeOrder(const CellRange &a, const CellRange &b)
+{
+    return a.firstRow() < b.firstRow() || (a.firstRow() == b.firstRow() && a.firstColumn() < b.firstColumn());
+}
+
+} // namespace
+
+// Merged ranges are kept in row order, so that those near a row are found without a walk
+// through all of them; m_mergeHeight bounds how far above a row a range reaching it can start.
+bool Worksheet::mergeIntersects(const CellRange &range) const
+{
+    const CellRange from(qMax(1, range.firstRow() - m_mergeHeight + 1), 0, 0, 0);
+    for (auto it = std::lower_bound(m_merged.begin(), m_merged.end(), from, mergeOrder);
+         it != m_merged.end() && it->firstRow() <= range.lastRow(); ++it) {
+        if (it->intersects(range))
+            return true;
+    }
+    return false;
+}
+
 bool Worksheet::mergeCells(const CellRange &range, const Format &)
 {
     if (!range.isValid() || (range.rowCount() == 1 && range.columnCount() == 1))
         return false;
-    for (const CellRange &m : qAsConst(m_merged)) {
-        if (m.intersects(range))
-            return false;
-    }
-    m_merged.append(range);
+    if (mergeIntersects(range))
+        return false;
+    m_merged.insert(std::upper_bound(m_merged.begin(), m_merged.end(), range, mergeOrder), range);
+    m_mergeHeight = qMax(m_mergeHeight, range.rowCount());
     widen(range.lastRow(), range.lastColumn());
     m_modified = true;
     return true;
@@ -227,10 +249,24 @@ bool Worksheet::mergeCells(const CellRange &range, const Format &)
 
 bool Worksheet::unmergeCells(const CellRange &range)
 {
-    if (!m_merged.removeOne(range))
-        return false;
-    m_modified = true;
-    return true;
+    auto it = std::lower_bound(m_merged.begin(), m_merged.end(), range, mergeOrder);
+    for (; it != m_merged.end() && !mergeOrder(range, *it); ++it) {
+        if (*it == range) {
+            m_merged.erase(it);
+            m_modified = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<CellRange> Worksheet::mergedCells() const
+{
+    QList<CellRange> out;
+    out.reserve(int(m_merged.size()));
+    for (const CellRange &range : m_merged)
+        out.append(range);
+    return out;
 }
 
 void Worksheet::widen(int row, int column)
@@ -425,8 +461,10 @@ void Worksheet::insertRowCopiesAt(int row, int offset, int count)
     if (insertion > CellReference::MaxRow - count)
         return;
     // A merged range that would move past the last row is refused like a cell would be.
-    for (const CellRange &range : qAsConst(m_merged)) {
-        if (range.firstRow() > insertion && range.lastRow() > CellReference::MaxRow - count)
+    const CellRange below(insertion + 1, 0, 0, 0);
+    for (auto it = std::lower_bound(m_merged.begin(), m_merged.end(), below, mergeOrder);
+         it != m_merged.end(); ++it) {
+        if (it->lastRow() > CellReference::MaxRow - count)
             return;
     }
     // The copies are made from the row as it was, as a spreadsheet pastes a copied row: relative
@@ -456,24 +494,39 @@ void Worksheet::insertRowCopiesAt(int row, int offset, int count)
 
 void Worksheet::adjustMerges(int row, int insertion, int count)
 {
-    const QList<CellRange> before = m_merged;
-    // All moving ranges leave first, so that a range never meets one that has yet to move.
-    QList<CellRange> moved;
-    for (const CellRange &range : before) {
-        if (range.firstRow() > insertion) {
-            unmergeCells(range);
-            moved.append(CellRange(range.firstRow() + count, range.firstColumn(), range.lastRow() + count,
-                                   range.lastColumn()));
+    // Ranges below the insertion move down as a block; their order stays.
+    const CellRange below(insertion + 1, 0, 0, 0);
+    const auto firstMoved = std::lower_bound(m_merged.begin(), m_merged.end(), below, mergeOrder);
+    const auto movedIndex = firstMoved - m_merged.begin();
+    int lastRow = 0;
+    int lastColumn = 0;
+    for (auto it = firstMoved; it != m_merged.end(); ++it) {
+        *it = CellRange(it->firstRow() + count, it->firstColumn(), it->lastRow() + count, it->lastColumn());
+        lastRow = qMax(lastRow, it->lastRow());
+        lastColumn = qMax(lastColumn, it->lastColumn());
+    }
+    // Single-row ranges of the copied row are merged on every copy, unless a range that stays
+    // (one reaching across the insertion) already covers those cells.
+    std::vector<CellRange> added;
+    const CellRange onRow(row, 0, 0, 0);
+    for (auto it = std::lower_bound(m_merged.begin(), m_merged.end(), onRow, mergeOrder);
+         it != m_merged.end() && it->firstRow() == row; ++it) {
+        if (it->lastRow() != row)
+            continue;
+        for (int r = insertion + 1; r <= insertion + count; ++r) {
+            const CellRange copy(r, it->firstColumn(), r, it->lastColumn());
+            if (!mergeIntersects(copy)) {
+                added.push_back(copy);
+                lastRow = qMax(lastRow, r);
+                lastColumn = qMax(lastColumn, it->lastColumn());
+            }
         }
     }
-    for (const CellRange &range : qAsConst(moved))
-        mergeCells(range);
-    for (const CellRange &range : before) {
-        if (range.firstRow() != row || range.lastRow() != row)
-            continue;
-        for (int r = insertion + 1; r <= insertion + count; ++r)
-            mergeCells(CellRange(r, range.firstColumn(), r, range.lastColumn()));
-    }
+    std::sort(added.begin(), added.end(), mergeOrder);
+    m_merged.insert(m_merged.begin() + movedIndex, added.begin(), added.end());
+    if (lastRow > 0)
+        widen(lastRow, lastColumn);
+    m_modified = true;
 }
 
 bool Worksheet::isKeptElement(int position, const QString &name)
@@ -969,6 +1022,7 @@ void Worksheet::clearLoaded(qint64 cellsBefore)
     m_cells.clear();
     m_rows.clear();
     m_merged.clear();
+    m_mergeHeight = 1;
     m_kept.clear();
     m_dimension = CellRange();
     m_formulaReach = 0;
@@ -1376,13 +1430,17 @@ void Worksheet::loadMergeCells(Xml::Scanner &scanner)
             ++depth;
             if (r.name() == QLatin1String("mergeCell")) {
                 const CellRange range(Xml::attribute(Xml::attributes(r), QStringLiteral("ref")));
-                if (range.isValid() && !m_merged.contains(range))
-                    m_merged.append(range);
+                if (range.isValid()) {
+                    m_merged.push_back(range);
+                    m_mergeHeight = qMax(m_mergeHeight, range.rowCount());
+                }
             }
         } else if (t == QXmlStreamReader::EndElement) {
             --depth;
         }
     }
+    std::sort(m_merged.begin(), m_merged.end(), mergeOrder);
+    m_merged.erase(std::unique(m_merged.begin(), m_merged.end()), m_merged.end());
 }
 
 // Shared formulas become a formula of their own in each cell, so that cells can move freely.
@@ -1579,10 +1637,10 @@ void Worksheet::appendSheetDataXml(QString &out, bool dropResults) const
 
 QString Worksheet::mergeCellsXml() const
 {
-    if (m_merged.isEmpty())
+    if (m_merged.empty())
         return QString();
     QString out = QLatin1Char('<') + q(QStringLiteral("mergeCells")) + QStringLiteral(" count=\"") +
-                  QString::number(m_merged.size()) + QStringLiteral("\">");
+                  QString::number(qulonglong(m_merged.size())) + QStringLiteral("\">");
     for (const CellRange &range : m_merged)
         out += QLatin1Char('<') + q(QStringLiteral("mergeCell")) + QStringLiteral(" ref=\"") +
                range.toString() + QStringLiteral("\"/>");

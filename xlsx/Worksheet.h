@@ -57,7 +57,7 @@ public:
 
     bool mergeCells(const CellRange &range, const Format &format = Format());
     bool unmergeCells(const CellRange &range);
-    QList<CellRange> mergedCells() const { return m_merged; }
+    QList<CellRange> mergedCells() const;
     // The used range; invalid for a sheet without cells.
     CellRange dimension() const { return m_dimension; }
 
@@ -111,6 +111,7 @@ private:
     QString insertedRowsXml(const QString &xml) const;
     void moveCell(Cell &cell, int rows) const;
     void adjustMerges(int row, int insertion, int count);
+    bool mergeIntersects(const CellRange &range) const;
     // Element names of the cell table as this sheet writes them.
     struct CellNames {
         QString c, cEnd, f, fEnd, v, vEnd, isStart, isEnd;
@@ -143,7 +144,8 @@ private:
     QVector<Child> m_children;
     QMap<int, QMap<int, Cell>> m_cells;
     QMap<int, XmlAttributes> m_rows; // row properties by row number
-    QList<CellRange> m_merged;
+    std::vector<CellRange> m_merged; // in the order of their first row and column
+    int m_mergeHeight = 1;           // no range has more rows
     CellRange m_dimension;
     std::vector<std::unique_ptr<KeptElement>> m_kept;
     Workbook *m_workbook = nullptr;

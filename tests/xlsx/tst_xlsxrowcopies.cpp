@@ -2,6 +2,7 @@
 #include "xlsx/Document.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QStandardPaths>
 
 using namespace QXlsx;
@@ -16,6 +17,7 @@ private slots:
     void rowCopies();
     void rowCopiesInMemory();
     void referencesFollowInsertedRows();
+    void manyCopiesWithMergedCells();
     void mergedRangeAtSheetEndKept();
     void keptElementsAsRead();
     void keptLayoutWrittenBack();
@@ -237,6 +239,45 @@ void TestXlsxRowCopies::referencesFollowInsertedRows()
     QCOMPARE(lines[5].trimmed(), QStringLiteral("T,2,20,4"));
     QCOMPARE(lines[6].trimmed(), QStringLiteral("T,2,20,5"));
     QCOMPARE(lines[7].trimmed().section(QLatin1Char(','), 1), QStringLiteral("3,20,21"));
+}
+
+// Many copies of a row with merged cells, one by one below each other as the protocol writer
+// makes them and all at once: every copy has its ranges and the ranges below moved once.
+void TestXlsxRowCopies::manyCopiesWithMergedCells()
+{
+    const int copies = 500;
+    for (bool atOnce : {false, true}) {
+        Document doc(fixture(QStringLiteral("rows.xlsx")));
+        QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+        Worksheet *ws = doc.currentWorksheet();
+        // A range across the insertion that stays: the copies must not merge into it.
+        QVERIFY(ws->mergeCells(CellRange(QStringLiteral("F9:G11"))));
+        if (atOnce) {
+            ws->insertRowCopies(10, copies);
+        } else {
+            for (int i = 0; i < copies; ++i)
+                ws->insertRowCopies(10 + i, 1);
+        }
+        const QList<CellRange> merged = ws->mergedCells();
+        QCOMPARE(merged.size(), 5 + copies);
+        QSet<QString> texts;
+        for (const CellRange &r : merged)
+            texts.insert(r.toString());
+        QCOMPARE(texts.size(), merged.size());
+        for (int r = 10; r <= 10 + copies; ++r)
+            QVERIFY2(texts.contains(QStringLiteral("B%1:D%1").arg(r)), qPrintable(QString::number(r)));
+        for (const char *range : {"F9:G11", "A511:C511", "A512:C512", "A513:C513"})
+            QVERIFY2(texts.contains(QLatin1String(range)), range);
+        QCOMPARE(ws->read(10 + copies + 1, 1).toString(), QStringLiteral("ниже1"));
+        QCOMPARE(ws->read(10 + copies, 2).toString(), QStringLiteral("T2"));
+        QVERIFY(ws->isRowHidden(12 + copies));
+        // The ranges stay in row order, so that a range is found where it lies.
+        for (int i = 1; i < merged.size(); ++i)
+            QVERIFY(merged[i - 1].firstRow() <= merged[i].firstRow());
+        QVERIFY(!ws->mergeCells(CellRange(QStringLiteral("C300:E300"))));
+        QVERIFY(ws->unmergeCells(CellRange(QStringLiteral("B300:D300"))));
+        QVERIFY(ws->mergeCells(CellRange(QStringLiteral("C300:E300"))));
+    }
 }
 
 // A merged range on the last rows, below the last cell, cannot move down: the copy is refused.
