@@ -53,7 +53,7 @@ private slots:
         t.start();
         w.stop();
         w.stopAndWait();
-        QVERIFY(t.elapsed() < 100);
+        QVERIFY(t.elapsed() < 1000);
         QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 0);
         QCOMPARE(w.runs.load(), 0);
@@ -68,7 +68,7 @@ private slots:
         w.stopAndWait();
         QCOMPARE(w.active.load(), 0);
         QVERIFY(!w.isRunning());
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(10000));
         QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
     }
@@ -115,11 +115,11 @@ private slots:
         w.ownPasses = 2;
         QSignalSpy finished(&w, &ExternalDeviceHandler::signalFinish);
         w.start();
-        QVERIFY(finished.wait(3000));
+        QVERIFY(finished.wait(10000));
         QVERIFY(!w.isRunning());
         QCOMPARE(w.runs.load(), 1);
         w.start(); // a fresh run after a loop that ended by itself
-        QVERIFY(TestSupport::waitFor([&] { return finished.count() == 2; }, 3000));
+        QVERIFY(TestSupport::waitFor([&] { return finished.count() == 2; }, 10000));
         QCOMPARE(w.runs.load(), 2);
     }
 

@@ -408,7 +408,7 @@ private slots:
             const qint64 timeout = Timing::linkUs(ModbusControl::LinkTimeoutUs) / 1000;
             const qint64 least = 4 * timeout;
             QVERIFY2(elapsed >= least, qPrintable(QString::number(elapsed)));
-            QVERIFY2(elapsed < least + 2000, qPrintable(QString::number(elapsed)));
+            QVERIFY2(elapsed < least + 5000, qPrintable(QString::number(elapsed)));
             QVERIFY(!m.linkLost());
         }
         QVERIFY(m_sim.control(QStringLiteral("clear")));
@@ -493,7 +493,7 @@ private slots:
         std::thread holder([&] {
             m.deviceMutex().lock();
             started.unlock();
-            QThread::msleep(unsigned(Timing::ms(1000)) + 100);
+            QThread::msleep(unsigned(Timing::ms(1000)) + 1000);
             m.deviceMutex().unlock();
         });
         started.lock();

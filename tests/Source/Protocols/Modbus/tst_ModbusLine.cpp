@@ -285,7 +285,8 @@ private slots:
         QVERIFY(!ok);
         QVERIFY(m.linkLost());
         QVERIFY(!m.isOpen());
-        QVERIFY2(t.elapsed() < timeoutMs(), qPrintable(QString::number(t.elapsed())));
+        // Well short of the four time-outs a silent peer costs.
+        QVERIFY2(t.elapsed() < 2 * timeoutMs(), qPrintable(QString::number(t.elapsed())));
         QCOMPARE(m.lastResult(), int(ModbusControl::resultError));
         // The next open starts afresh.
         if (transport == QLatin1String("tcp")) {

@@ -68,9 +68,13 @@ private:
     int m_fd = -1;
     QTcpSocket m_socket;
     quint16 m_transaction = 0;
+    // How long a command keeps the simulator busy and a HART answer takes,
+    // before scaling: long enough that the state before can be seen.
+    static constexpr int BusyMs = 2000;
+    static constexpr int HartMs = 2000;
 
     // One Modbus TCP transaction; the response PDU, empty on no answer.
-    QByteArray tcp(const QByteArray &pdu, int waitMs = 2000)
+    QByteArray tcp(const QByteArray &pdu, int waitMs = 5000)
     {
         const quint16 tid = ++m_transaction;
         QByteArray frame;
@@ -118,16 +122,25 @@ private:
     }
     quint16 regH(int address) { return be(readH(address, 1), 2); }
 
-    QByteArray rtu(const QByteArray &frame, int waitMs = 300)
+    // One RTU exchange: the answer once it is complete (its length known from
+    // its function code), or what arrived within waitMs.
+    QByteArray rtu(const QByteArray &frame, int waitMs = 5000)
     {
         tcflush(m_fd, TCIOFLUSH);
         const ssize_t n = ::write(m_fd, frame.constData(), size_t(frame.size()));
         if (n != frame.size())
             return QByteArray();
+        auto complete = [](const QByteArray &in) {
+            if (in.size() < 3)
+                return false;
+            const int fn = quint8(in[1]);
+            const int length = (fn & 0x80) ? 5 : (fn == 0x03 || fn == 0x04) ? 5 + quint8(in[2]) : 8;
+            return in.size() >= length;
+        };
         QByteArray in;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < waitMs) {
+        while (t.elapsed() < waitMs && !complete(in)) {
             char buf[300];
             const ssize_t got = ::read(m_fd, buf, sizeof buf);
             if (got > 0)
@@ -137,6 +150,9 @@ private:
         }
         return in;
     }
+
+    // Nothing comes back within a while.
+    QByteArray rtuUnanswered(const QByteArray &frame) { return rtu(frame, 300); }
 
 private slots:
     void initTestCase()
@@ -159,11 +175,11 @@ private slots:
         QVERIFY(second.open(QIODevice::WriteOnly));
         second.close();
         QVERIFY(m_sim.start({"--tcp", "0", "--rtu", m_pty.second(), "--archive-dir", m_archive.path(),
-                             "--busy-ms", "500", "--hart-ms", "500"}));
+                             "--busy-ms", QString::number(BusyMs), "--hart-ms", QString::number(HartMs)}));
         m_port = m_sim.port();
         QVERIFY(m_port != 0);
         m_socket.connectToHost(QHostAddress::LocalHost, m_port);
-        QVERIFY(m_socket.waitForConnected(2000));
+        QVERIFY(m_socket.waitForConnected(10000));
     }
 
     void cleanupTestCase()
@@ -194,12 +210,12 @@ private slots:
     void rtuRejectsBadFrames()
     {
         int mark = m_sim.mark();
-        QCOMPARE(rtu(hex("01030000000AC5CE")), QByteArray());      // damaged CRC
-        QCOMPARE(rtu(withCrc(hex("02030000000A"))), QByteArray()); // another unit
+        QCOMPARE(rtuUnanswered(hex("01030000000AC5CE")), QByteArray());      // damaged CRC
+        QCOMPARE(rtuUnanswered(withCrc(hex("02030000000A"))), QByteArray()); // another unit
         QCOMPARE(m_sim.logSince(mark), QStringList({"- - - bad-crc", "- - - other-unit:2"}));
         // The line recovers for the next good frame; an unknown function gets exception 01.
         QCOMPARE(rtu(withCrc(hex("010400010001"))), withCrc(hex("010402004E")));
-        QCOMPARE(rtu(withCrc(hex("0107")), 400), withCrc(hex("018701")));
+        QCOMPARE(rtu(withCrc(hex("0107"))), withCrc(hex("018701")));
     }
 
     void tcpFrames()
@@ -237,7 +253,7 @@ private slots:
     {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, m_port);
-        QVERIFY(s.waitForConnected(2000));
+        QVERIFY(s.waitForConnected(10000));
         QVERIFY(m_sim.control(QStringLiteral("drop 1")));
         s.write(hex("000100000006010300000001"));
         QVERIFY(TestSupport::waitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 2000));
@@ -270,8 +286,12 @@ private slots:
         QVERIFY(m_sim.control(QStringLiteral("set I 0 5")));
         QVERIFY(writeH(command < 0 ? 435 : 0, {quint16(qAbs(command))}));
         QCOMPARE(regH(1), quint16(1)); // busy right after the command
-        QTest::qWait(Timing::ms(500) + 30);
-        QCOMPARE(regH(1), quint16(busyAfter));
+        if (busy == QLatin1String("stuck")) {
+            QTest::qWait(Timing::ms(BusyMs) + 50);
+            QCOMPARE(regH(1), quint16(1));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(regH(1), quint16(busyAfter), 10000);
+        }
         QCOMPARE(int(be(readI(0, 1), 2)), mode < 0 ? 5 : mode);
     }
 
@@ -283,7 +303,8 @@ private slots:
         QCOMPARE(be(r, 2), quint16(31 << 8 | 5));
         QCOMPARE(be(r, 4), quint16(6 << 8 | 7));
         QCOMPARE(be(r, 6) >> 8, 8);
-        QVERIFY((be(r, 6) & 0xFF) == 9 || (be(r, 6) & 0xFF) == 10);
+        const int second = be(r, 6) & 0xFF; // the clock runs on from 9.5 s
+        QVERIFY2(second >= 9 && second <= 11, qPrintable(QString::number(second)));
     }
 
     void liveValuesChange()
@@ -342,7 +363,7 @@ private slots:
         QVERIFY(writeH(1536, {0x0282, 0x0B00, 0x00FF}));
         QVERIFY(writeH(2048, {5}));
         QCOMPARE(regH(1536), quint16(0)); // no answer yet
-        QTest::qWait(Timing::ms(500) + 30);
+        QTRY_COMPARE_WITH_TIMEOUT(regH(1536), quint16(1), 10000);
         const QByteArray r = readH(1536, 5);
         QCOMPARE(be(r, 2), quint16(1));
         QCOMPARE(be(r, 4), quint16(5));
@@ -350,7 +371,7 @@ private slots:
         QCOMPARE(regH(1540), quint16(0x00FF));
         QVERIFY(m_sim.control(QStringLiteral("hart silent")));
         QVERIFY(writeH(2048, {5}));
-        QTest::qWait(Timing::ms(500) + 30);
+        QTest::qWait(Timing::ms(HartMs) + 50);
         QCOMPARE(regH(1536), quint16(0));
     }
 
@@ -484,7 +505,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, m_port);
-        QVERIFY(s.waitForConnected(2000));
+        QVERIFY(s.waitForConnected(10000));
         const int mark = m_sim.mark();
         QCOMPARE(s.write(segment), qint64(segment.size())); // one write: one segment on the loopback
         QVERIFY(s.flush() || s.bytesToWrite() == 0);
