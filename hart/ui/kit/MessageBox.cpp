@@ -61,8 +61,11 @@ void MessageHandler::showError(const QString &text)
 
 void MessageHandler::slotShowMessage(const QString &text, uchar key)
 {
-    // Past the limit a message waits for a locker to go away instead of being lost.
-    m_pending.append(qMakePair(text, key));
+    // Past the limit a message waits for a locker to go away instead of being lost;
+    // one that is waiting already is not queued twice.
+    const QPair<QString, uchar> message(text, key);
+    if (!m_pending.contains(message))
+        m_pending.append(message);
     showPending();
 }
 

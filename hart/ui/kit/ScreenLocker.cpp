@@ -51,7 +51,9 @@ void ScreenLockerWindow::keyPressEvent(QKeyEvent *event)
 bool ScreenLockerWindow::event(QEvent *event)
 {
     const bool result = QWidget::event(event);
-    if (event->type() == QEvent::ActivationChange && m_active && !isHidden() && !window()->isActiveWindow())
+    // A modal dialog keeps the keyboard it was given.
+    if (event->type() == QEvent::ActivationChange && m_active && !isHidden() && !window()->isActiveWindow() &&
+        !QApplication::activeModalWidget())
         window()->activateWindow();
     return result;
 }

@@ -126,6 +126,7 @@ private slots:
             ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
         QCOMPARE(ScreenLocker::visibleCount(), 6);
         MessageHandler::instance()->showError(QStringLiteral("ждет"));
+        MessageHandler::instance()->showError(QStringLiteral("ждет"));
         QCOMPARE(boxes(&m_host).size(), 0);
         QCOMPARE(MessageHandler::instance()->pendingCount(), 1);
         overlays(&m_host).first()->unlockScreen();
