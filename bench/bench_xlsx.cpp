@@ -40,6 +40,19 @@ mode, path = sys.argv[1], sys.argv[2]
 rows, columns = 20000, 10
 if mode == "empty":
     Workbook().save(path)
+elif mode == "template":
+    wb = Workbook()
+    ws = wb.active
+    for c in range(1, 6):
+        ws.cell(row=10, column=c, value="T%d" % c)
+    ws["F10"] = "=A10&B10"
+    ws.merge_cells("B10:D10")
+    for r in (11, 12, 13):
+        ws.cell(row=r, column=1, value="ниже %d" % r)
+        ws.merge_cells(start_row=r, start_column=1, end_row=r, end_column=3)
+    ws["A20"] = "подпись"
+    ws.print_area = "A1:F20"
+    wb.save(path)
 elif mode == "write":
     t = time.perf_counter()
     wb = Workbook()
@@ -135,6 +148,27 @@ int ourWrite(const QString &templatePath, const QString &path)
     return 0;
 }
 
+// Copies of a row with merged cells: one by one below each other (as the protocol writer makes
+// them) or all at once.
+int ourCopies(const QString &path, int copies, bool atOnce)
+{
+    QXlsx::Document doc(path);
+    if (!doc.isLoaded())
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    QXlsx::Worksheet *ws = doc.currentWorksheet();
+    if (atOnce) {
+        ws->insertRowCopies(10, copies);
+    } else {
+        for (int i = 0; i < copies; ++i)
+            ws->insertRowCopies(10 + i, 1);
+    }
+    std::printf("time %.6f\n", timer.nsecsElapsed() / 1e9);
+    std::printf("check %d\n", ws->mergedCells().size());
+    return 0;
+}
+
 int ourRead(const QString &path)
 {
     QElapsedTimer timer;
@@ -178,6 +212,8 @@ int main(int argc, char **argv)
         return ourWrite(args[2], args[3]);
     if (args.size() == 3 && args[1] == QLatin1String("--read"))
         return ourRead(args[2]);
+    if (args.size() == 5 && args[1] == QLatin1String("--copies"))
+        return ourCopies(args[2], args[3].toInt(), args[4] == QLatin1String("once"));
 
     const int rounds = args.size() > 1 ? qMax(1, args[1].toInt()) : 3;
     const QString python = QStringLiteral("/usr/bin/python3");
@@ -196,6 +232,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString self = app.applicationFilePath();
+    const QString rowsTemplate = dir.filePath(QStringLiteral("rows.xlsx"));
+    if (QProcess::execute(python, {script, QStringLiteral("template"), rowsTemplate}) != 0) {
+        std::fprintf(stderr, "openpyxl cannot make the row template\n");
+        return 1;
+    }
 
     Run ourW, ourR, pyW, pyR;
     auto keep = [](Run &best, const Run &r) {
@@ -238,11 +279,36 @@ int main(int argc, char **argv)
     const double readMemory = double(ourR.peakKb) / pyR.peakKb;
     std::printf("ratios: write %.2fx faster, read %.2fx faster; memory write %.2f, read %.2f of openpyxl's\n",
                 writeSpeed, readSpeed, writeMemory, readMemory);
+    // Row copies: twice the copies should take about twice the time.
+    Run small[2], large[2];
+    const char *const ways[2] = {"each", "once"};
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < rounds; ++i) {
+            if (!keep(small[w], runChild({self, QStringLiteral("--copies"), rowsTemplate,
+                                          QStringLiteral("10000"), QLatin1String(ways[w])})) ||
+                !keep(large[w], runChild({self, QStringLiteral("--copies"), rowsTemplate,
+                                          QStringLiteral("20000"), QLatin1String(ways[w])}))) {
+                std::fprintf(stderr, "a row copy run failed\n");
+                return 1;
+            }
+        }
+        std::printf("row copies (%s): 10,000 in %.3f s, 20,000 in %.3f s; ratio %.2f; merged ranges %s, %s\n",
+                    w == 0 ? "one by one" : "all at once", small[w].seconds, large[w].seconds,
+                    large[w].seconds / small[w].seconds, qPrintable(small[w].check),
+                    qPrintable(large[w].check));
+    }
+
     const bool same = ourR.check == pyR.check && check.check == pyR.check;
     goal("xlsx same content", same ? 1 : 0, "", "1", same);
     goal("xlsx write speed", writeSpeed, "x", ">= 5x openpyxl", writeSpeed >= 5);
     goal("xlsx read speed", readSpeed, "x", ">= 5x openpyxl", readSpeed >= 5);
     goal("xlsx write memory", writeMemory, "x", "<= 1x openpyxl", writeMemory <= 1);
     goal("xlsx read memory", readMemory, "x", "<= 1x openpyxl", readMemory <= 1);
+    for (int w = 0; w < 2; ++w) {
+        const double ratio = large[w].seconds / small[w].seconds;
+        goal(w == 0 ? "xlsx row copies one by one, 20,000 against 10,000"
+                    : "xlsx row copies at once, 20,000 against 10,000",
+             ratio, "x time", "<= 2.5x (linear: 2x)", ratio <= 2.5);
+    }
     return 0;
 }
