@@ -219,7 +219,7 @@ void ModbusControl::settleLine()
         char stray[260];
         const ssize_t got = ::read(fd, stray, sizeof stray);
         if (got > 0) {
-            m_lineClock.restart();
+            m_lineClock.start();
         } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             loseLink(); // end of stream: the peer has gone
             return;
@@ -245,12 +245,12 @@ void ModbusControl::noteOutcome(bool ok, int error)
     }
     if (error == ETIMEDOUT) {
         m_unsettled = true;
-        m_lineClock.restart();
+        m_lineClock.start();
     } else if (m_unsettled) {
         // Most likely the late answer to an earlier attempt (over TCP, one with
         // another transaction id): the answer to this attempt is still to come.
         m_strayAnswer = true;
-        m_lineClock.restart();
+        m_lineClock.start();
     }
 }
 
