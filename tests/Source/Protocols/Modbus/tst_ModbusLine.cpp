@@ -235,7 +235,7 @@ private slots:
 
     // The first answer comes half a time-out late; the retry's answer then comes
     // while the next block of the same size is asked for. Each block holds its
-    // own registers or its read fails; the next block is read whole.
+    // own registers.
     void lateAnswerNeverLandsInAnotherBlock_data() { addTransports(); }
     void lateAnswerNeverLandsInAnotherBlock()
     {
@@ -251,7 +251,11 @@ private slots:
             okA = m.readRegistersGroup(&a);
             okB = m.readRegistersGroup(&b);
         }));
-        for (int k = 0; okA && k < 10; ++k)
+        // A retry may take the late answer to its own first attempt (the same
+        // registers); over TCP, where that answer carries another transaction
+        // id, the retry after it waits for the line to fall quiet.
+        QVERIFY(okA);
+        for (int k = 0; k < 10; ++k)
             QCOMPARE(int(a.data(k)), 100 + k);
         QVERIFY(okB);
         for (int k = 0; k < 10; ++k)
