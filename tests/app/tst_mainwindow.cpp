@@ -1,6 +1,10 @@
+#include "app/EmulValueSwitch.h"
 #include "app/HMenuBar.h"
 #include "app/MainWindow.h"
 #include "app/WindowRig.h"
+#include "device/ModelChannels.h"
+#include "device/ModelControl.h"
+#include "framework/HParameter.h"
 #include "framework/HStatusBar.h"
 #include "framework/ScreenLocker.h"
 #include "framework/TabId.h"
@@ -49,6 +53,7 @@ private slots:
     void closeWaitsForTheDriver();
     void restartPassesTheArguments();
     void geometryThroughConf();
+    void settingsGroupsThroughConf();
     void lockDisablesMenuAndPages();
 
 private:
@@ -293,6 +298,32 @@ void TestMainWindow::geometryThroughConf()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QTRY_COMPARE(w->geometry(), wanted);
+}
+
+// The owners above the store keep their settings across a close and a start.
+void TestMainWindow::settingsGroupsThroughConf()
+{
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    ModelChannels::instance()->setDisplayMode(2);
+    ModelChannels::instance()->setViewOption(5, true);
+    EmulValueSwitch *steps = EmulValueSwitch::of(ModelControl::instance()->chPrime());
+    QVERIFY(steps);
+    steps->mode->setValue(1);
+    w->show();
+    w->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+
+    QSettings conf(rig.confPath(), QSettings::IniFormat);
+    const QStringList groups = conf.childGroups();
+    for (const char *group : {"SETTINGS", "VIEW", "VERIFICATION", "STEPS"})
+        QVERIFY2(groups.contains(QLatin1String(group)), group);
+    QVERIFY(!groups.contains(QStringLiteral("SPEC"))); // no graduation option
+
+    rig.build();
+    QCOMPARE(ModelChannels::instance()->displayMode(), 2);
+    QVERIFY(ModelChannels::instance()->viewOption(5));
+    QCOMPARE(EmulValueSwitch::of(ModelControl::instance()->chPrime())->mode->value(), uchar(1));
 }
 
 void TestMainWindow::lockDisablesMenuAndPages()
