@@ -671,6 +671,27 @@ QString plainText(const QStringRef &raw, bool attribute)
             out += raw.at(i);
             out += raw.at(++i);
         } else if (u == '&') {
+            if (i + 2 < n && raw.at(i + 1).unicode() == '#' && raw.at(i + 2).unicode() != 'x') {
+                // Decimal character reference, the form most writers use for letters.
+                uint code = 0;
+                int j = i + 2;
+                while (j < n && j - i < 10 && raw.at(j).unicode() >= '0' && raw.at(j).unicode() <= '9')
+                    code = code * 10 + (raw.at(j++).unicode() - '0');
+                const bool valid =
+                    j > i + 2 && j < n && raw.at(j).unicode() == ';' &&
+                    (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code < 0xD800) ||
+                     (code >= 0xE000 && code < 0xFFFE) || (code >= 0x10000 && code <= 0x10FFFF));
+                if (!valid)
+                    return QString();
+                if (code >= 0x10000) {
+                    out += QChar(QChar::highSurrogate(code));
+                    out += QChar(QChar::lowSurrogate(code));
+                } else {
+                    out += QChar(ushort(code));
+                }
+                i = j;
+                continue;
+            }
             const int semi = raw.indexOf(QLatin1Char(';'), i);
             if (semi < 0 || semi - i > 12)
                 return QString();
@@ -762,7 +783,9 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
     };
     struct Attr {
         QStringRef name;
-        QString value;
+        QStringRef raw;     // as written
+        bool plain = false; // raw is the value: no references, line ends or unusual characters
+        QString value() const { return plain ? raw.toString() : plainText(raw, true); }
     };
     auto attributes = [&](QVarLengthArray<Attr, 8> &out, bool *selfClosing) {
         out.clear();
@@ -804,15 +827,23 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
                 ++pos;
             if (pos >= n)
                 return false;
-            QString value = plainText(xml.midRef(valueStart, pos - valueStart), true);
-            if (value.isNull())
+            const QStringRef raw = xml.midRef(valueStart, pos - valueStart);
+            bool plain = true;
+            for (const QChar ch : raw) {
+                const ushort u = ch.unicode();
+                if (u < 0x20 || u == '&' || u == '<' || u >= 0xD800) {
+                    plain = false;
+                    break;
+                }
+            }
+            if (!plain && plainText(raw, true).isNull())
                 return false;
             ++pos;
             for (const Attr &a : out) {
                 if (a.name == name)
                     return false;
             }
-            out.append({name, value});
+            out.append({name, raw, plain});
         }
     };
     auto text = [&](QString *out) {
@@ -839,7 +870,7 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
             }
         }
         *out = {a.name.toString(), colon >= 0 ? a.name.mid(colon + 1).toString() : a.name.toString(), uri,
-                a.value};
+                a.value()};
         return true;
     };
     static const struct {
@@ -866,7 +897,7 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
         for (const Attr &a : attrs) {
             if (a.name == QLatin1String("r")) {
                 bool ok = false;
-                row = a.value.toInt(&ok);
+                row = a.plain ? a.raw.toInt(&ok) : 0;
                 if (!ok)
                     return false;
             } else if (a.name != QLatin1String("spans")) {
@@ -898,24 +929,51 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
             Cell cell;
             int col = column + 1;
             for (const Attr &a : attrs) {
+                if ((a.name == QLatin1String("r") || a.name == QLatin1String("t") ||
+                     a.name == QLatin1String("s")) &&
+                    !a.plain)
+                    return false;
                 if (a.name == QLatin1String("r")) {
-                    const CellReference ref(a.value);
-                    if (!ref.isValid() || ref.row() != row)
+                    // Column letters, then the row's digits.
+                    int i = 0;
+                    int letters = 0;
+                    int number = 0;
+                    const int size = a.raw.size();
+                    for (; i < size && letters < 4; ++i, ++letters) {
+                        const ushort u = a.raw.at(i).unicode();
+                        if (u < 'A' || u > 'Z')
+                            break;
+                        number = number * 26 + (u - 'A' + 1);
+                    }
+                    int digits = 0;
+                    int refRow = 0;
+                    for (; i < size && digits < 8; ++i, ++digits) {
+                        const ushort u = a.raw.at(i).unicode();
+                        if (u < '0' || u > '9')
+                            break;
+                        refRow = refRow * 10 + (u - '0');
+                    }
+                    if (i != size || letters == 0 || letters > 3 || digits == 0 || refRow != row ||
+                        number > CellReference::MaxColumn)
                         return false;
-                    col = ref.column();
+                    col = number;
                 } else if (a.name == QLatin1String("t")) {
                     for (const auto &tt : typeTexts) {
-                        if (a.value == QLatin1String(tt.text))
+                        if (a.raw == QLatin1String(tt.text))
                             cell.m_typeText = tt.code;
                     }
                     if (cell.m_typeText == Cell::NoTypeText)
                         cell.m_attributes.append(
-                            {QStringLiteral("t"), QStringLiteral("t"), QString(), a.value});
+                            {QStringLiteral("t"), QStringLiteral("t"), QString(), a.raw.toString()});
                 } else {
                     bool ok = false;
-                    const int style =
-                        a.name == QLatin1String("s") && cell.m_style < 0 ? a.value.toInt(&ok) : -1;
-                    if (ok && style >= 0 && QString::number(style) == a.value) {
+                    bool canonical = a.name == QLatin1String("s") && cell.m_style < 0 && !a.raw.isEmpty() &&
+                                     a.raw.size() < 10 &&
+                                     (a.raw.size() == 1 || a.raw.at(0) != QLatin1Char('0'));
+                    for (const QChar ch : a.raw)
+                        canonical = canonical && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+                    const int style = canonical ? a.raw.toInt(&ok) : -1;
+                    if (ok && style >= 0) {
                         cell.m_style = style;
                     } else {
                         XmlAttribute attribute;
