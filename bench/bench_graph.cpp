@@ -57,13 +57,13 @@ struct OurGraph {
     GraphData *data = widget.graphData();
     int next = 0;
 
-    explicit OurGraph(int samples)
+    explicit OurGraph(int samples, int penWidth = 2)
     {
         data->capacity = samples;
         data->setMode(0);
         for (int c = 0; c < Curves; ++c)
             widget.addPen(c, QStringLiteral("Канал %1").arg(c + 1),
-                          QPen(curveColour(c), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                          QPen(curveColour(c), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         for (int i = 0; i < samples; ++i)
             append();
         widget.resize(Width + data->controlPanelWidth, Height);
@@ -163,6 +163,11 @@ int main(int argc, char **argv)
             d->setManualRange(false);
             out << "  ours,  " << samples << " samples, window of the newest 1500: one sample + redraw "
                 << zoomed << "\n";
+        }
+        {
+            OurGraph thin(samples, 1);
+            out << "  ours (1-pixel pens), " << samples << " samples: redraw "
+                << medianMs(runs, [&] { thin.redraw(); }) << "\n";
         }
 #ifdef NAVU_HAVE_QCUSTOMPLOT
         struct Variant {
