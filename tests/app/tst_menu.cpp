@@ -51,6 +51,7 @@ class TestMenu : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase() { m_rig.reset(); }
     void init();
     void cleanup();
     void entries_data();
@@ -88,16 +89,26 @@ void TestMenu::initTestCase()
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
 }
 
+// The tests that only read the menus share one window; the others get a fresh one.
+static bool readsOnly()
+{
+    const QByteArray name = QTest::currentTestFunction();
+    return name == "entries" || name == "menuOrder";
+}
+
 void TestMenu::init()
 {
-    m_rig.reset(new WindowRig);
-    m_rig->build();
+    if (!m_rig || !readsOnly()) {
+        m_rig.reset(new WindowRig);
+        m_rig->build();
+    }
     m_urls.urls.clear();
 }
 
 void TestMenu::cleanup()
 {
-    m_rig.reset();
+    if (!readsOnly())
+        m_rig.reset();
     HMenuBar::setVerificationViewFlags({});
 }
 
