@@ -51,6 +51,7 @@ private slots:
     void titleAndStatusBeforeAndAfterConnecting();
     void failedIdentificationDisconnects();
     void closeWaitsForTheDriver();
+    void driverEndingAloneKeepsTheWindow();
     void restartPassesTheArguments();
     void geometryThroughConf();
     void settingsGroupsThroughConf();
@@ -249,6 +250,27 @@ void TestMainWindow::closeWaitsForTheDriver()
     // The calibrator was told to leave its mode before the window went.
     const QStringList writes = sim.logSince(mark).filter(QRegularExpression(QStringLiteral("^16 0 ")));
     QVERIFY2(writes.size() >= 3, qPrintable(sim.logSince(mark).join(QLatin1Char('|'))));
+}
+
+// Only a close ends the window: a driver worker that ends without one leaves
+// it open (nothing unsaved is lost), and a later close does not wait for it.
+void TestMainWindow::driverEndingAloneKeepsTheWindow()
+{
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QSignalSpy finished(ModbusHandler::instance(), &ExternalDeviceHandler::signalFinish);
+    ModbusHandler::instance()->stop();
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(50);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->closeState(), uchar(0));
+
+    QFile::remove(rig.confPath());
+    w->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QVERIFY(QFile::exists(rig.confPath()));
 }
 
 void TestMainWindow::restartPassesTheArguments()
