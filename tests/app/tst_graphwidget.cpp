@@ -347,7 +347,8 @@ private slots:
         QVERIFY(first->y() < last->y());
     }
 
-    // Four channels, one with a gap: looked at by eye in /tmp/graph_widget.png.
+    // Four channels, one with a gap: looked at by eye in /tmp/graph_widget.png
+    // and, as a table, in /tmp/graph_table.png.
     void screenshot()
     {
         QScopedPointer<GraphWidget> w(makeWidget({"Канал 1", "Канал 2", "Температура", "1-Wire 1"}));
@@ -364,8 +365,10 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.data()));
         w->refresh();
-        const QPixmap shot = w->grab();
-        QVERIFY(shot.save(QStringLiteral("/tmp/graph_widget.png")));
+        QVERIFY(w->grab().save(QStringLiteral("/tmp/graph_widget.png")));
+        w->setTableShown(true);
+        w->refresh();
+        QVERIFY(w->grab().save(QStringLiteral("/tmp/graph_table.png")));
     }
 };
 
