@@ -2,7 +2,9 @@
 
 #include "app/EmulValueSwitch.h"
 #include "app/OutputValueSelector.h"
+#include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
+#include "framework/HDoubleSpinBox.h"
 #include "framework/HDoubleValidator.h"
 #include "framework/HParameter.h"
 #include "framework/PrField.h"
@@ -30,7 +32,48 @@ bool sameValue(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
+bool isNumberText(const QString &text)
+{
+    bool ok = false;
+    widgetLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
 } // namespace
+
+// ---- number input guard ----
+
+NumberInputGuard::NumberInputGuard(QWidget *box, QLineEdit *line, HParameter *parameter)
+    : QObject(box), m_box(box), m_line(line), m_parameter(parameter)
+{
+    box->installEventFilter(this);
+    line->installEventFilter(this);
+}
+
+void NumberInputGuard::guard(PrField *field)
+{
+    EditField *edit = field ? field->editor() : nullptr;
+    HParameter *p = edit ? edit->parameter() : nullptr;
+    auto *box = edit ? qobject_cast<HDoubleSpinBox *>(edit->editor()) : nullptr;
+    QLineEdit *line = box ? box->findChild<QLineEdit *>() : nullptr;
+    if (!p || p->type() != HParameter::TypeDouble || !line)
+        return;
+    new NumberInputGuard(box, line, p);
+}
+
+bool NumberInputGuard::eventFilter(QObject *, QEvent *event)
+{
+    bool confirm = event->type() == QEvent::FocusOut;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        confirm = key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (confirm && !isNumberText(m_line->text()))
+        static_cast<HDoubleSpinBox *>(m_box)->setValue(static_cast<ParameterDouble *>(m_parameter)->value());
+    return false;
+}
 
 OutputValueSelectorPrivate::OutputValueSelectorPrivate(OutputValueSelector *owner)
     : QObject(owner), owner(owner)
@@ -601,6 +644,7 @@ OutputValueSelectorStepSettings::OutputValueSelectorStepSettings(EmulValueSwitch
 PrField *OutputValueSelectorStepSettings::addRow(HParameter *p)
 {
     auto *field = new PrField(p, m_container, 1);
+    NumberInputGuard::guard(field);
     m_grid->addWidget(field, m_grid->count() == 0 ? 0 : m_grid->rowCount(), 0);
     connect(field, &PrField::changed, this, &OutputValueSelectorStepSettings::onChanged);
     return field;

@@ -365,6 +365,50 @@ private slots:
         QVERIFY(!d()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.isNull());
     }
 
+    // A point value typed in the step settings: a text that is no number keeps the value.
+    void stepSettingsInput_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("number") << QStringLiteral("7") << true << 7.0;
+        QTest::newRow("empty") << QString() << true << 4.0;
+        QTest::newRow("minus") << QStringLiteral("-") << true << 4.0;
+        QTest::newRow("letters") << QStringLiteral("abc") << true << 4.0;
+        QTest::newRow("empty, focus leaves") << QString() << false << 4.0;
+    }
+    void stepSettingsInput()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(double, expected);
+        make();
+        sw()->setLimits(-10, 100);
+        sw()->mode->setValue(1);
+        sw()->pointCount->setValue(3);
+        sw()->pointValues.at(0)->setValue(4);
+        m_w->setStepSettingsVisible(true);
+        OutputValueSelectorStepSettings *s = m_w->stepSettings();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        auto *line = s->valueFields().at(0)->findChild<QLineEdit *>();
+        QVERIFY(line);
+        s->activateWindow();
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, typed);
+        if (enter) {
+            QTest::keyClick(line, Qt::Key_Return);
+        } else {
+            s->modeField()->setFocus();
+            QTRY_VERIFY(!line->hasFocus());
+        }
+        QCOMPARE(sw()->pointValues.at(0)->value(), expected);
+        QCOMPARE(sw()->points().value(0), expected);
+        m_w->setStepSettingsVisible(false);
+    }
+
     // Rows of the step settings window by switch mode and point count.
     void stepSettingsRows_data()
     {

@@ -8,6 +8,7 @@
 #include "app/EmulValueSwitch.h"
 #include "app/OutputValueSelector.h"
 #include "app/OutputValueSelectorPrivate.h"
+#include "framework/HTableView.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -120,6 +121,51 @@ private slots:
         QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
         QTRY_COMPARE(int(page->startButton()->id()), 4);
         QVERIFY(!selector()->isEnabled());
+    }
+
+    // The reproduced value typed in the control table: a text that is no number
+    // keeps the value; nothing is sent before "Записать".
+    void tableEditorInput_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("number") << QStringLiteral("7") << 7.0;
+        QTest::newRow("empty") << QString() << 2.5;
+        QTest::newRow("letters") << QStringLiteral("abc") << 2.5;
+        QTest::newRow("minus") << QStringLiteral("-") << 2.5;
+    }
+    void tableEditorInput()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, expected);
+        TabDisplay *page = m_rig->emulation;
+        QVERIFY(m_rig->connectOver(QStringLiteral("tcp")));
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 5);
+        SettingsChPrime *prime = LivePageRig::prime();
+        prime->prValueEmul->setValue(2.5);
+        ModelControl *control = ModelControl::instance();
+        const int row = control->shownRows().indexOf(control->rowOf(prime->prValueEmul));
+        QVERIFY(row >= 0);
+        const int mark = m_rig->sim.sim.mark();
+        const int reports = m_rig->finished.size();
+
+        page->controlTable()->edit(control->index(row, 1));
+        QLineEdit *line = nullptr;
+        QTRY_VERIFY((line = page->controlTable()->viewport()->findChild<QLineEdit *>()) != nullptr);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, typed);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(prime->prValueEmul->value(), expected);
+        QTest::qWait(100);
+        QCOMPARE(prime->prValueEmul->value(), expected);
+        QCOMPARE(valueWrites(mark), 0);
+        QCOMPARE(m_rig->indexOf(H::actEmulWriteValue, reports), -1);
+
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 4);
     }
 
     // A pulse output (signal 14) turns the selector's mode buttons into the counter button.
