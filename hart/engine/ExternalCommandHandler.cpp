@@ -19,6 +19,13 @@ std::atomic<ExternalCommandHandler *> g_instance{nullptr};
 std::atomic<quint16> g_ownPort{ExternalCommandHandler::DefaultOwnPort};
 std::atomic<quint16> g_peerPort{ExternalCommandHandler::DefaultPeerPort};
 
+// Bytes that cross between the GUI thread and the worker are never shared by
+// reference counting: each side gets a copy of its own.
+QByteArray ownCopy(const QByteArray &bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
+}
+
 } // namespace
 
 ExternalCommandHandler *ExternalCommandHandler::create(QObject *parent)
@@ -103,7 +110,7 @@ void ExternalCommandHandler::decode(const QByteArray &datagram)
     case extCurrent:
         if (sized) {
             QMutexLocker lock(&m_recordMutex);
-            m_current = payload;
+            m_current = ownCopy(payload);
         }
         break;
     case extCurrentReport:
@@ -132,8 +139,8 @@ void ExternalCommandHandler::decode(const QByteArray &datagram)
         {
             QMutexLocker lock(&m_recordMutex);
             if (m_awaiting && m_answers.size() < QueueLimit) {
-                m_answer = payload;
-                m_answers.append(payload);
+                m_answer = ownCopy(payload);
+                m_answers.append(ownCopy(payload));
                 m_answerArrived.store(true);
                 m_answerReady.wakeAll();
                 taken = true;
@@ -195,6 +202,7 @@ void ExternalCommandHandler::send(int type)
             break;
         }
     }
+    cmd.payload = ownCopy(cmd.payload);
     if (!m_queueMutex.tryLock(Timing::ms(1000)))
         return;
     if (m_queue.size() < QueueLimit)
@@ -269,13 +277,13 @@ void ExternalCommandHandler::setDeviceSummary(const QByteArray &summary)
     if (summary.size() != HartDeviceSummary::Size)
         return;
     QMutexLocker lock(&m_recordMutex);
-    m_summary = summary;
+    m_summary = ownCopy(summary);
 }
 
 QByteArray ExternalCommandHandler::deviceSummary() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_summary;
+    return ownCopy(m_summary);
 }
 
 void ExternalCommandHandler::setPvRecord(const QByteArray &record)
@@ -283,13 +291,13 @@ void ExternalCommandHandler::setPvRecord(const QByteArray &record)
     if (record.size() != 9)
         return;
     QMutexLocker lock(&m_recordMutex);
-    m_pvRecord = record;
+    m_pvRecord = ownCopy(record);
 }
 
 QByteArray ExternalCommandHandler::pvRecord() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_pvRecord;
+    return ownCopy(m_pvRecord);
 }
 
 void ExternalCommandHandler::setEmulRecord(const QByteArray &record)
@@ -297,19 +305,19 @@ void ExternalCommandHandler::setEmulRecord(const QByteArray &record)
     if (record.size() != 9)
         return;
     QMutexLocker lock(&m_recordMutex);
-    m_emulRecord = record;
+    m_emulRecord = ownCopy(record);
 }
 
 QByteArray ExternalCommandHandler::emulRecord() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_emulRecord;
+    return ownCopy(m_emulRecord);
 }
 
 QByteArray ExternalCommandHandler::currentRecord() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_current;
+    return ownCopy(m_current);
 }
 
 double ExternalCommandHandler::measuredCurrent() const
@@ -322,25 +330,25 @@ double ExternalCommandHandler::measuredCurrent() const
 void ExternalCommandHandler::setRequest(const QByteArray &request)
 {
     QMutexLocker lock(&m_recordMutex);
-    m_request = request;
+    m_request = ownCopy(request);
 }
 
 QByteArray ExternalCommandHandler::request() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_request;
+    return ownCopy(m_request);
 }
 
 void ExternalCommandHandler::setAnswer(const QByteArray &answer)
 {
     QMutexLocker lock(&m_recordMutex);
-    m_answer = answer;
+    m_answer = ownCopy(answer);
 }
 
 QByteArray ExternalCommandHandler::answer() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_answer;
+    return ownCopy(m_answer);
 }
 
 bool ExternalCommandHandler::answerArrived() const
@@ -366,7 +374,7 @@ void ExternalCommandHandler::beginExchange(const QByteArray &request)
     m_interrupted = false;
     m_awaiting = false;
     m_exchangePending = true;
-    m_request = request;
+    m_request = ownCopy(request);
 }
 
 void ExternalCommandHandler::endExchange()

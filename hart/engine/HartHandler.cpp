@@ -38,6 +38,10 @@ HartHandler *HartHandler::instance()
 HartHandler::HartHandler(QObject *parent) : DeviceHandler(parent)
 {
     m_link = ExternalCommandHandler::create(this);
+    // Made here, in the thread that emits, rather than by the worker: the reports only
+    // matter while a loop-current trim stage is open.
+    connect(m_link, &ExternalCommandHandler::toTabCurent, this, &HartHandler::harthandlerSlot,
+            Qt::UniqueConnection);
     HartDictionary::init();
     m_record = new HartDeviceRecord;
     m_record->reset();
@@ -189,8 +193,6 @@ void HartHandler::deviceLoop()
     m_uart->setStopBits(QSerialPort::OneStop);
     m_uart->setDataBits(QSerialPort::Data8);
     m_uart->setParity(QSerialPort::OddParity);
-    connect(m_link, &ExternalCommandHandler::toTabCurent, this, &HartHandler::harthandlerSlot,
-            Qt::UniqueConnection);
     while (loopRunning.load()) {
         runPass();
         msleep(PassPauseMs);
