@@ -149,6 +149,22 @@ private slots:
         QCOMPARE(datagrams(sim, 3).size(), 1);
         QVERIFY(datagrams(sim, 5).isEmpty());
     }
+
+    // The primary-variable mode reads the device without a window and is ended only
+    // from outside.
+    void readPvRunsUntilEnded()
+    {
+        if (!engineOffers("ReadPVAndExit"))
+            QSKIP("the engine has no primary-variable mode yet");
+        HartSimProcess sim;
+        QVERIFY(sim.start(m_peer, m_own, {QStringLiteral("--device"), QStringLiteral("2:7")}));
+        Program program;
+        QVERIFY(program.start({"-read", "pv", "-address", "2"}, m_own, m_peer));
+        QVERIFY(TestSupport::waitFor([&] { return !sim.requests().isEmpty(); }, 20000));
+        QTest::qWait(1000);
+        QVERIFY(program.running());
+        QVERIFY(datagrams(sim, 5).isEmpty());
+    }
 };
 
 QTEST_MAIN(TstProgram)
