@@ -113,7 +113,7 @@ private slots:
         QVERIFY(datagrams(sim, 3).isEmpty());
     }
 
-    // The search mode finds the devices, reports them once (type 3) and ends with 0.
+    // The search mode reports once (type 3), announces its window and ends with 0.
     void searchAndExit()
     {
         if (!engineOffers("SearchAndExit"))
