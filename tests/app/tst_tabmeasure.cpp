@@ -189,6 +189,22 @@ private slots:
         page->onChannelHeaderCheck(0, false);
         QTRY_COMPARE(int(page->channelHeader()->checkState(0)), 0);
         QCOMPARE(channels->checkedCount(), 0);
+
+        // One channel left (the poll of the measuring mode reads it): no check box.
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 1);
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("set I 80 4")));
+        auto rows = [channels](int n) {
+            channels->updateModelDataList();
+            return channels->channelCount() == n;
+        };
+        QTRY_VERIFY(rows(1));
+        QVERIFY(!page->channelHeader()->isCheckable(0));
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("set I 80 5")));
+        QTRY_VERIFY(rows(2));
+        QVERIFY(page->channelHeader()->isCheckable(0));
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 0);
     }
 };
 
