@@ -84,6 +84,8 @@ void HMenuBar::buildMenus()
     readAll->setIcon(icons->iconRead);
 
     QMenu *view = addMenu(tr("Вид"));
+    // The marks follow changes made elsewhere (the channel table, the settings).
+    connect(view, &QMenu::aboutToShow, this, &HMenuBar::updateActions);
     auto exclusiveGroup = [](QMenu *menu) {
         auto *g = new QActionGroup(menu);
         g->setExclusive(true);

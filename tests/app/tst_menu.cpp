@@ -310,12 +310,13 @@ void TestMenu::channelTableViews()
         QCOMPARE(entry(uchar(key))->isChecked(), !before);
     }
 
-    // Changes made elsewhere show after a refresh.
+    // Changes made elsewhere show when the menu opens.
     channels->setDisplayMode(0);
-    channels->setViewOption(4, false);
-    m_rig->window->updateFontMenu();
+    channels->setViewOption(4, !channels->viewOption(4));
+    QMenu *view = m_rig->window->hMenuBar()->actions().at(2)->menu();
+    emit view->aboutToShow();
     QVERIFY(entry(6)->isChecked());
-    QVERIFY(!entry(11)->isChecked());
+    QCOMPARE(entry(11)->isChecked(), channels->viewOption(4));
 }
 
 void TestMenu::verificationViewFlags()
