@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 extern char **environ;
@@ -55,14 +56,17 @@ elif mode == "template":
     wb.save(path)
 elif mode == "write":
     t = time.perf_counter()
+    c = time.process_time()
     wb = Workbook()
     ws = wb.active
     for r in range(1, rows + 1):
         ws.append([r * c + 0.5 for c in range(1, 6)] + ["текст %d %d" % (r, c) for c in range(6, columns + 1)])
     wb.save(path)
     print("time %.6f" % (time.perf_counter() - t))
+    print("cpu %.6f" % (time.process_time() - c))
 else:
     t = time.perf_counter()
+    c = time.process_time()
     wb = load_workbook(path)
     total = 0.0
     chars = 0
@@ -73,11 +77,13 @@ else:
             elif v is not None:
                 chars += len(v)
     print("time %.6f" % (time.perf_counter() - t))
+    print("cpu %.6f" % (time.process_time() - c))
     print("check %.1f %d" % (total, chars))
 )";
 
 struct Run {
     double seconds = -1;
+    double cpu = -1;
     long peakKb = 0;
     QString check;
     bool ok = false;
@@ -120,15 +126,25 @@ Run runChild(const QStringList &args)
     for (const QByteArray &line : f.readAll().split('\n')) {
         if (line.startsWith("time "))
             run.seconds = line.mid(5).toDouble();
+        else if (line.startsWith("cpu "))
+            run.cpu = line.mid(4).toDouble();
         else if (line.startsWith("check "))
             run.check = QString::fromLatin1(line.mid(6));
     }
-    run.ok = run.seconds >= 0;
+    run.ok = run.seconds >= 0 && run.cpu >= 0;
     return run;
+}
+
+double cpuSeconds()
+{
+    timespec ts = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
 int ourWrite(const QString &templatePath, const QString &path)
 {
+    const double cpu = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QXlsx::Document doc(templatePath);
@@ -145,6 +161,7 @@ int ourWrite(const QString &templatePath, const QString &path)
         return 1;
     }
     std::printf("time %.6f\n", timer.nsecsElapsed() / 1e9);
+    std::printf("cpu %.6f\n", cpuSeconds() - cpu);
     return 0;
 }
 
@@ -155,6 +172,7 @@ int ourCopies(const QString &path, int copies, bool atOnce)
     QXlsx::Document doc(path);
     if (!doc.isLoaded())
         return 1;
+    const double cpu = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QXlsx::Worksheet *ws = doc.currentWorksheet();
@@ -165,12 +183,14 @@ int ourCopies(const QString &path, int copies, bool atOnce)
             ws->insertRowCopies(10 + i, 1);
     }
     std::printf("time %.6f\n", timer.nsecsElapsed() / 1e9);
+    std::printf("cpu %.6f\n", cpuSeconds() - cpu);
     std::printf("check %d\n", ws->mergedCells().size());
     return 0;
 }
 
 int ourRead(const QString &path)
 {
+    const double cpu = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QXlsx::Document doc(path);
@@ -193,6 +213,7 @@ int ourRead(const QString &path)
         }
     }
     std::printf("time %.6f\n", timer.nsecsElapsed() / 1e9);
+    std::printf("cpu %.6f\n", cpuSeconds() - cpu);
     std::printf("check %.1f %lld\n", total, chars);
     return 0;
 }
@@ -244,6 +265,8 @@ int main(int argc, char **argv)
             return false;
         if (!best.ok || r.seconds < best.seconds)
             best.seconds = r.seconds;
+        if (!best.ok || r.cpu < best.cpu)
+            best.cpu = r.cpu;
         best.peakKb = qMax(best.peakKb, r.peakKb);
         best.check = r.check;
         best.ok = true;
@@ -265,20 +288,26 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%d x %d cells, best of %d rounds\n", Rows, Columns, rounds);
-    std::printf("%-8s %12s %12s %12s %12s\n", "", "write s", "write MB", "read s", "read MB");
-    std::printf("%-8s %12.3f %12.1f %12.3f %12.1f\n", "layer", ourW.seconds, ourW.peakKb / 1024.0,
-                ourR.seconds, ourR.peakKb / 1024.0);
-    std::printf("%-8s %12.3f %12.1f %12.3f %12.1f\n", "openpyxl", pyW.seconds, pyW.peakKb / 1024.0,
-                pyR.seconds, pyR.peakKb / 1024.0);
+    std::printf("%d x %d cells, best of %d rounds; CPU time is what counts on a busy machine\n", Rows,
+                Columns, rounds);
+    std::printf("%-8s %10s %10s %10s %10s %10s %10s\n", "", "write s", "write cpu", "write MB", "read s",
+                "read cpu", "read MB");
+    std::printf("%-8s %10.3f %10.3f %10.1f %10.3f %10.3f %10.1f\n", "layer", ourW.seconds, ourW.cpu,
+                ourW.peakKb / 1024.0, ourR.seconds, ourR.cpu, ourR.peakKb / 1024.0);
+    std::printf("%-8s %10.3f %10.3f %10.1f %10.3f %10.3f %10.1f\n", "openpyxl", pyW.seconds, pyW.cpu,
+                pyW.peakKb / 1024.0, pyR.seconds, pyR.cpu, pyR.peakKb / 1024.0);
     std::printf("content read: layer %s, openpyxl %s; openpyxl reading the layer's file: %s\n",
                 qPrintable(ourR.check), qPrintable(pyR.check), qPrintable(check.check));
-    const double writeSpeed = pyW.seconds / ourW.seconds;
-    const double readSpeed = pyR.seconds / ourR.seconds;
+    const double writeSpeed = pyW.cpu / ourW.cpu;
+    const double readSpeed = pyR.cpu / ourR.cpu;
     const double writeMemory = double(ourW.peakKb) / pyW.peakKb;
     const double readMemory = double(ourR.peakKb) / pyR.peakKb;
-    std::printf("ratios: write %.2fx faster, read %.2fx faster; memory write %.2f, read %.2f of openpyxl's\n",
-                writeSpeed, readSpeed, writeMemory, readMemory);
+    std::printf(
+        "ratios: write %.2fx faster (wall %.2fx), read %.2fx faster (wall %.2fx); memory write %.2f, read "
+        "%.2f of openpyxl's\n",
+        writeSpeed, pyW.seconds / ourW.seconds, readSpeed, pyR.seconds / ourR.seconds, writeMemory,
+        readMemory);
+
     // Row copies: twice the copies should take about twice the time.
     Run small[2], large[2];
     const char *const ways[2] = {"each", "once"};
@@ -292,20 +321,20 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        std::printf("row copies (%s): 10,000 in %.3f s, 20,000 in %.3f s; ratio %.2f; merged ranges %s, %s\n",
-                    w == 0 ? "one by one" : "all at once", small[w].seconds, large[w].seconds,
-                    large[w].seconds / small[w].seconds, qPrintable(small[w].check),
-                    qPrintable(large[w].check));
+        std::printf(
+            "row copies (%s): 10,000 in %.3f s cpu, 20,000 in %.3f s cpu; ratio %.2f; merged ranges %s, %s\n",
+            w == 0 ? "one by one" : "all at once", small[w].cpu, large[w].cpu, large[w].cpu / small[w].cpu,
+            qPrintable(small[w].check), qPrintable(large[w].check));
     }
 
     const bool same = ourR.check == pyR.check && check.check == pyR.check;
     goal("xlsx same content", same ? 1 : 0, "", "1", same);
-    goal("xlsx write speed", writeSpeed, "x", ">= 5x openpyxl", writeSpeed >= 5);
-    goal("xlsx read speed", readSpeed, "x", ">= 5x openpyxl", readSpeed >= 5);
+    goal("xlsx write speed (cpu)", writeSpeed, "x", ">= 5x openpyxl", writeSpeed >= 5);
+    goal("xlsx read speed (cpu)", readSpeed, "x", ">= 5x openpyxl", readSpeed >= 5);
     goal("xlsx write memory", writeMemory, "x", "<= 1x openpyxl", writeMemory <= 1);
     goal("xlsx read memory", readMemory, "x", "<= 1x openpyxl", readMemory <= 1);
     for (int w = 0; w < 2; ++w) {
-        const double ratio = large[w].seconds / small[w].seconds;
+        const double ratio = large[w].cpu / small[w].cpu;
         goal(w == 0 ? "xlsx row copies one by one, 20,000 against 10,000"
                     : "xlsx row copies at once, 20,000 against 10,000",
              ratio, "x time", "<= 2.5x (linear: 2x)", ratio <= 2.5);

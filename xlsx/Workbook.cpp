@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <atomic>
 #include <utility>
 
 namespace QXlsx {
@@ -54,6 +55,20 @@ QString spanTag(const QString &name, const XmlNamespaces &ns, const XmlAttribute
 }
 
 } // namespace
+
+namespace {
+std::atomic<qint64> cellLimit{2000000};
+}
+
+qint64 Workbook::maxCells()
+{
+    return cellLimit.load();
+}
+
+void Workbook::setMaxCells(qint64 count)
+{
+    cellLimit.store(qMax<qint64>(0, count));
+}
 
 Workbook::~Workbook() = default;
 

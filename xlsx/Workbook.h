@@ -17,9 +17,11 @@ class Document;
 // The sheets of a workbook, its defined names and its active tab.
 class Workbook {
 public:
-    // The most cells (and row records) a workbook may hold; larger workbooks are refused on
-    // loading, and writes or row copies beyond it fail. About 200 bytes each.
-    static constexpr qint64 MaxCells = 2000000;
+    // The most cells (and row records) a workbook may hold, 2,000,000 unless changed (about
+    // 200 bytes each); larger workbooks are refused on loading, and writes or row copies beyond
+    // it fail.
+    static qint64 maxCells();
+    static void setMaxCells(qint64 count);
 
     ~Workbook();
     Workbook(const Workbook &) = delete;

@@ -1093,6 +1093,7 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
                      QString *error)
 {
     const qint64 cellsBefore = m_workbook ? m_workbook->m_cellCount : 0;
+    m_overLimit = false;
     // Where the cell table lies: read by the fast reader, the rest by the XML reader.
     int tagStart = -1;
     int tagEnd = -1;
@@ -1129,6 +1130,10 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
         int dataStart = -1;
         if (loadXml(rest, sharedStrings, partName, &restError, &dataStart) && dataStart == tagStart)
             return true;
+    }
+    if (m_overLimit) {
+        *error = tooManyCells();
+        return false;
     }
     clearLoaded(cellsBefore);
     int dataStart = -1;
@@ -1235,8 +1240,10 @@ bool Worksheet::addCells(qint64 count)
 {
     if (!m_workbook)
         return true;
-    if (m_workbook->m_cellCount + count > Workbook::MaxCells)
+    if (m_workbook->m_cellCount + count > Workbook::maxCells()) {
+        m_overLimit = true;
         return false;
+    }
     m_workbook->m_cellCount += count;
     return true;
 }
@@ -1246,7 +1253,7 @@ QString Worksheet::tooManyCells() const
     return QStringLiteral(
                "sheet \"%1\": the workbook holds more than %2 cells and rows, the most that can be loaded")
         .arg(m_name)
-        .arg(Workbook::MaxCells);
+        .arg(Workbook::maxCells());
 }
 
 bool Worksheet::loadSheetData(Xml::Scanner &scanner, const QStringList &sharedStrings, QString *error)
@@ -1567,17 +1574,33 @@ void appendEscaped(QString &out, const QString &text)
     out += text;
 }
 
+void appendNumber(QString &out, qint64 number)
+{
+    QChar digits[24];
+    int n = 0;
+    const bool negative = number < 0;
+    quint64 v = negative ? quint64(-(number + 1)) + 1 : quint64(number);
+    do {
+        digits[n++] = QChar(ushort('0' + v % 10));
+        v /= 10;
+    } while (v > 0);
+    if (negative)
+        out += QLatin1Char('-');
+    while (n > 0)
+        out += digits[--n];
+}
+
 void appendReference(QString &out, int row, int column)
 {
     QChar letters[4];
     int n = 0;
     while (column > 0 && n < 4) {
-        letters[n++] = QChar('A' + (column - 1) % 26);
+        letters[n++] = QChar(ushort('A' + (column - 1) % 26));
         column = (column - 1) / 26;
     }
     while (n > 0)
         out += letters[--n];
-    out += QString::number(row);
+    appendNumber(out, row);
 }
 
 } // namespace
@@ -1596,7 +1619,7 @@ void Worksheet::appendCellXml(QString &out, const CellNames &names, int row, int
     out += QLatin1Char('"');
     if (cell.m_style >= 0) {
         out += QLatin1String(" s=\"");
-        out += QString::number(cell.m_style);
+        appendNumber(out, cell.m_style);
         out += QLatin1Char('"');
     }
     if (!cell.m_attributes.isEmpty())
@@ -1629,7 +1652,7 @@ void Worksheet::appendCellXml(QString &out, const CellNames &names, int row, int
     if (value) {
         out += names.v;
         if (cell.m_type == Cell::Type::SharedString)
-            out += QString::number(cell.m_stringIndex);
+            appendNumber(out, cell.m_stringIndex);
         else
             appendEscaped(out, cell.m_text);
         out += names.vEnd;
@@ -1658,6 +1681,12 @@ void Worksheet::appendSheetDataXml(QString &out, bool dropResults) const
     names.isEnd =
         QStringLiteral("</") + t + QStringLiteral("></") + q(QStringLiteral("is")) + QLatin1Char('>');
 
+    // Room for a typical cell, so that the text grows in few steps.
+    qint64 cellCount = 0;
+    for (const auto &row : m_cells)
+        cellCount += row.size();
+    out.reserve(
+        int(qMin<qint64>(out.size() + cellCount * 40 + m_rows.size() * 40 + 4096, 512LL * 1024 * 1024)));
     out += QLatin1Char('<') + q(QStringLiteral("sheetData")) + QLatin1Char('>');
     auto cells = m_cells.constBegin();
     auto rows = m_rows.constBegin();
@@ -1674,7 +1703,7 @@ void Worksheet::appendSheetDataXml(QString &out, bool dropResults) const
         out += QLatin1Char('<');
         out += rowName;
         out += QLatin1String(" r=\"");
-        out += QString::number(row);
+        appendNumber(out, row);
         out += QLatin1Char('"');
         if (rows != m_rows.constEnd() && rows.key() == row) {
             out += Xml::attributesText(rows.value());

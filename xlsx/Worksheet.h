@@ -152,6 +152,7 @@ private:
     QVector<QPair<int, int>> m_insertions; // (row, count) of every row insertion, in order
     int m_formulaReach = 0;                // no formula refers further below its own row
     bool m_otherSheetFormulas = false;     // some formula may name another sheet
+    bool m_overLimit = false;              // the workbook's allowance of cells ran out
     bool m_modified = false;
 };
 

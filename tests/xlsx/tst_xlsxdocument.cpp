@@ -5,6 +5,7 @@
 #include <quazip/quazipfile.h>
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 using namespace QXlsx;
@@ -30,6 +31,7 @@ private slots:
     void brokenInputs_data();
     void brokenInputs();
     void deeplyNestedLayoutElement();
+    void cellLimit();
     void saveFailsOnUnwritablePath();
     void libreOfficeOpensResult();
 
@@ -539,6 +541,30 @@ void TestXlsxDocument::deeplyNestedLayoutElement()
     const QJsonObject info = inspect(out);
     QVERIFY(!info.isEmpty());
     QCOMPARE(cell(info, QStringLiteral("Sheet"), "A1").value("value").toString(), QStringLiteral("x"));
+}
+
+// A workbook beyond the bound on cells is refused with a clear error; within it, writes and row
+// copies that would pass it fail and change nothing.
+void TestXlsxDocument::cellLimit()
+{
+    QCOMPARE(Workbook::maxCells(), qint64(2000000));
+    const auto restore = qScopeGuard([] { Workbook::setMaxCells(2000000); });
+    for (const char *file : {"good.xlsx", "forms_comment.xlsx"}) {
+        Workbook::setMaxCells(file == QLatin1String("good.xlsx") ? 48 : 10);
+        Document big(fixture(QLatin1String(file)));
+        QVERIFY(!big.isLoaded());
+        QVERIFY2(big.errorString().contains(QStringLiteral("more than %1 cells").arg(Workbook::maxCells())),
+                 qPrintable(big.errorString()));
+    }
+    Workbook::setMaxCells(50);
+    Document doc(fixture(QStringLiteral("good.xlsx"))); // 49 cells
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(doc.write(1, 1, QStringLiteral("x")));
+    QVERIFY(doc.write(50, 1, QStringLiteral("y")));
+    QVERIFY(!doc.write(51, 1, QStringLiteral("z")));
+    QVERIFY(!doc.cellAt(51, 1));
+    doc.currentWorksheet()->insertRowCopies(1, 1);
+    QCOMPARE(doc.read(2, 1).toString(), QStringLiteral("строка 2"));
 }
 
 void TestXlsxDocument::saveFailsOnUnwritablePath()
