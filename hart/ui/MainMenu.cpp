@@ -24,8 +24,26 @@
 namespace NavuHart {
 
 namespace {
+
 MainMenu *g_mainMenu = nullptr;
+
+MainMenu::EditorHooks &editorHooks()
+{
+    static MainMenu::EditorHooks hooks;
+    return hooks;
+}
+
+bool editing()
+{
+    return editorHooks().isEditing && editorHooks().isEditing();
+}
+
 } // namespace
+
+void MainMenu::setEditorHooks(EditorHooks hooks)
+{
+    editorHooks() = std::move(hooks);
+}
 
 MainMenu *MainMenu::instance()
 {
@@ -243,17 +261,31 @@ void MainMenu::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+QObjectList MainMenu::focusSearchRoot() const
+{
+    if (editing() && editorHooks().overlay) {
+        if (QWidget *overlay = editorHooks().overlay())
+            return overlay->children();
+    }
+    return children();
+}
+
 void MainMenu::moveFocus(FocusNavigation::Direction direction)
 {
     QWidget *focused = QApplication::focusWidget();
     if (!focused)
         return;
-    if (QWidget *best = FocusNavigation::findCandidate(focused, children(), direction))
+    if (QWidget *best = FocusNavigation::findCandidate(focused, focusSearchRoot(), direction))
         best->setFocus(Qt::OtherFocusReason);
 }
 
 void MainMenu::focusFirstWidget()
 {
+    if (editing()) {
+        if (editorHooks().focusEditors)
+            editorHooks().focusEditors();
+        return;
+    }
     if (QWidget *first = FocusNavigation::firstFocusable(children())) {
         first->clearFocus();
         first->setFocus(Qt::OtherFocusReason);
@@ -263,6 +295,11 @@ void MainMenu::focusFirstWidget()
 
 void MainMenu::focusBack()
 {
+    if (editing()) {
+        if (editorHooks().finishEdit)
+            editorHooks().finishEdit();
+        return;
+    }
     TabHandler::instance()->onBackButtonPressed();
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QShortcut;
 
 // The only window of the configurator: it creates the process-wide objects, starts
@@ -23,6 +25,17 @@ public:
         Tab *page;
         int key;
     };
+
+    // What the parameter editor overlay offers the focus navigation: while it edits,
+    // the arrow keys move among its widgets, it places the focus itself and back
+    // ends the edit. The editor registers these when it exists.
+    struct EditorHooks {
+        std::function<bool()> isEditing;
+        std::function<QWidget *()> overlay;
+        std::function<void()> focusEditors;
+        std::function<void()> finishEdit;
+    };
+    static void setEditorHooks(EditorHooks hooks);
 
     explicit MainMenu(QWidget *parent = nullptr);
     ~MainMenu() override;
@@ -71,6 +84,7 @@ private:
     void buildUi();
     void buildTabs();
     void installEngineReports();
+    QObjectList focusSearchRoot() const;
 
     StatusBar *m_statusBar = nullptr;
     QList<TabPage> m_tabPages;

@@ -176,6 +176,43 @@ private slots:
         delete right;
     }
 
+    // While the parameter editor edits, the arrow keys move among its widgets only,
+    // it places the focus itself and back ends the edit instead of leaving a page.
+    void editorTakesTheNavigation()
+    {
+        QWidget overlay(m_window.get());
+        overlay.setGeometry(0, 0, 800, 480);
+        auto *first = new HButton(QStringLiteral("1"), &overlay);
+        auto *second = new HButton(QStringLiteral("2"), &overlay);
+        first->setGeometry(300, 100, 100, 40);
+        second->setGeometry(300, 300, 100, 40);
+        auto *pageButton = new HButton(QStringLiteral("стр"), page(10)->contentWidget());
+        pageButton->setGeometry(300, 200, 100, 40);
+        overlay.show();
+        pageButton->show();
+        overlay.raise();
+        bool isEditing = true;
+        int finished = 0, placed = 0;
+        MainMenu::setEditorHooks(
+            {[&] { return isEditing; }, [&] { return &overlay; }, [&] { ++placed; }, [&] { ++finished; }});
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        m_window->focusMoveDown();
+        QVERIFY(second->hasFocus());
+        m_window->focusFirstWidget();
+        QCOMPARE(placed, 1);
+        m_window->focusBack();
+        QCOMPARE(finished, 1);
+        QCOMPARE(TabHandler::instance()->openPageIds(), QList<int>());
+        // Not editing: the whole window is searched again.
+        isEditing = false;
+        m_window->focusMoveUp();
+        QVERIFY(pageButton->hasFocus());
+        MainMenu::setEditorHooks({});
+        delete pageButton;
+    }
+
     void resizeFollowsTheWindow()
     {
         const QSize content = UiMetrics::instance()->contentSize;
