@@ -28,6 +28,13 @@ function(navu_add_test name)
       NAVU_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
       NAVU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       NAVU_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(NAVU_TSAN)
+    # Qt's locks and event queues made visible to ThreadSanitizer.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TsanQtSync.cpp)
+    target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+    list(APPEND T_ENV
+         "TSAN_OPTIONS=halt_on_error=0:exitcode=66:second_deadlock_stack=1:history_size=4:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
