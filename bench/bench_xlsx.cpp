@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,6 +42,18 @@ mode, path = sys.argv[1], sys.argv[2]
 rows, columns = 20000, 10
 if mode == "empty":
     Workbook().save(path)
+elif mode == "dense":
+    # 1,900,000 number cells, as tightly as the format allows, just inside the layer's bound.
+    import re, zipfile
+    Workbook().save(path + ".base")
+    data = "".join('<row r="%d">%s</row>' % (r, "<c><v>1</v></c>" * 100) for r in range(1, 19001))
+    with zipfile.ZipFile(path + ".base") as zi, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as zo:
+        for item in zi.infolist():
+            text = zi.read(item.filename).decode()
+            if item.filename == "xl/worksheets/sheet1.xml":
+                text = re.sub(r"<sheetData/>|<sheetData>.*</sheetData>", lambda m: "<sheetData>" + data + "</sheetData>",
+                              text, flags=re.S)
+            zo.writestr(item.filename, text)
 elif mode == "template":
     wb = Workbook()
     ws = wb.active
@@ -308,6 +321,22 @@ int main(int argc, char **argv)
         writeSpeed, pyW.seconds / ourW.seconds, readSpeed, pyR.seconds / ourR.seconds, writeMemory,
         readMemory);
 
+    // Memory per cell: a dense workbook against an empty one.
+    const QString dense = dir.filePath(QStringLiteral("dense.xlsx"));
+    Run denseRun, emptyRun;
+    if (QProcess::execute(python, {script, QStringLiteral("dense"), dense}) != 0 ||
+        !keep(denseRun, runChild({self, QStringLiteral("--read"), dense})) ||
+        !keep(emptyRun, runChild({self, QStringLiteral("--read"), empty}))) {
+        std::fprintf(stderr, "the dense workbook run failed\n");
+        return 1;
+    }
+    const double perCell = (denseRun.peakKb - emptyRun.peakKb) * 1024.0 / 1900000;
+    std::printf(
+        "dense workbook of 1,900,000 cells (%.0f KB): loaded in %.3f s cpu, peak %.1f MB (empty workbook "
+        "%.1f MB): %.0f bytes per cell\n",
+        QFileInfo(dense).size() / 1024.0, denseRun.cpu, denseRun.peakKb / 1024.0, emptyRun.peakKb / 1024.0,
+        perCell);
+
     // Row copies: twice the copies should take about twice the time.
     Run small[2], large[2];
     const char *const ways[2] = {"each", "once"};
@@ -333,6 +362,7 @@ int main(int argc, char **argv)
     goal("xlsx read speed (cpu)", readSpeed, "x", ">= 5x openpyxl", readSpeed >= 5);
     goal("xlsx write memory", writeMemory, "x", "<= 1x openpyxl", writeMemory <= 1);
     goal("xlsx read memory", readMemory, "x", "<= 1x openpyxl", readMemory <= 1);
+    goal("xlsx memory per cell", perCell, " bytes", "<= 200 bytes", perCell <= 200);
     for (int w = 0; w < 2; ++w) {
         const double ratio = large[w].cpu / small[w].cpu;
         goal(w == 0 ? "xlsx row copies one by one, 20,000 against 10,000"

@@ -1094,6 +1094,22 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
 {
     const qint64 cellsBefore = m_workbook ? m_workbook->m_cellCount : 0;
     m_overLimit = false;
+    // A sheet with more cell elements than the workbook may still take is refused before it
+    // costs any memory.
+    if (m_workbook) {
+        const QString tag = QLatin1Char('<') + q(QStringLiteral("c"));
+        qint64 tags = 0;
+        for (int at = xml.indexOf(tag); at >= 0; at = xml.indexOf(tag, at + tag.size())) {
+            const int next = at + tag.size();
+            if (next < xml.size() && (isXmlSpace(xml.at(next).unicode()) ||
+                                      xml.at(next) == QLatin1Char('/') || xml.at(next) == QLatin1Char('>')))
+                ++tags;
+        }
+        if (cellsBefore + tags > Workbook::maxCells()) {
+            *error = tooManyCells();
+            return false;
+        }
+    }
     // Where the cell table lies: read by the fast reader, the rest by the XML reader.
     int tagStart = -1;
     int tagEnd = -1;
