@@ -161,7 +161,7 @@ void GraphHandler::updateData()
     data->appendTime();
 
     for (int i = 0; i < ModelChannels::ChannelCount; ++i) {
-        if (!active[i])
+        if (!active[i] || !data->pen(i))
             continue;
         double sum = 0;
         double lo = 0;
