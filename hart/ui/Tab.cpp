@@ -25,6 +25,7 @@ namespace NavuHart {
 namespace {
 
 TabLayoutState *g_layoutState = nullptr;
+Tab::ParameterFieldFactory g_fieldFactory;
 bool g_exchangeLocked = false;
 QTimer *g_watchdog = nullptr;
 
@@ -323,6 +324,47 @@ QListView *Tab::createDeviceList(QAbstractItemModel *model)
     m_deviceList->setModel(model);
     arrangePage();
     return m_deviceList;
+}
+
+void Tab::setParameterFieldFactory(ParameterFieldFactory factory)
+{
+    g_fieldFactory = std::move(factory);
+}
+
+QWidget *Tab::makeParameterField(HParameter *parameter)
+{
+    if (!g_fieldFactory || !m_contentWidget)
+        return nullptr;
+    QWidget *field = g_fieldFactory(parameter, m_contentWidget);
+    if (!field)
+        return nullptr;
+    const QMetaObject *mo = field->metaObject();
+    if (m_scrollArea && mo->indexOfSignal("focusSignal()") >= 0)
+        connect(field, SIGNAL(focusSignal()), this, SLOT(updateScrollAreaFocus()));
+    if (m_receiver && mo->indexOfSignal("signalChanged()") >= 0)
+        connect(field, SIGNAL(signalChanged()), m_receiver, m_receiverSlot.constData());
+    return field;
+}
+
+QWidget *Tab::addParameterField(HParameter *parameter)
+{
+    QWidget *field = makeParameterField(parameter);
+    if (field)
+        appendToContent(field);
+    return field;
+}
+
+QWidget *Tab::addParameterField(HParameter *parameter, int row, int column)
+{
+    return addParameterField(parameter, row, column, 1, 1);
+}
+
+QWidget *Tab::addParameterField(HParameter *parameter, int row, int column, int rowSpan, int columnSpan)
+{
+    QWidget *field = makeParameterField(parameter);
+    if (field && m_contentLayout)
+        m_contentLayout->addWidget(field, row, column, rowSpan, columnSpan);
+    return field;
 }
 
 HButton *Tab::addTitleBarButton(uchar id, const QString &text, int width)

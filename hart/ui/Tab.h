@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QGridLayout;
 class QListView;
@@ -16,6 +18,7 @@ class QLabel;
 namespace NavuHart {
 
 class HButton;
+class HParameter;
 class NavigationBar;
 
 // The shared cursor of the layout factories.
@@ -82,6 +85,10 @@ public:
         PageValues = 16,
     };
 
+    // Makes the row that shows a parameter; the widget kit registers its row.
+    using ParameterFieldFactory = std::function<QWidget *(HParameter *parameter, QWidget *parent)>;
+    static void setParameterFieldFactory(ParameterFieldFactory factory);
+
     Tab(const QString &title, QWidget *parent);
     ~Tab() override;
 
@@ -130,6 +137,11 @@ public:
     // The list of found devices along the left edge; null when the page has one.
     QListView *createDeviceList(QAbstractItemModel *model);
     QListView *deviceList() const { return m_deviceList; }
+    // A row for the parameter, appended or at a cell of the content grid; null while
+    // no row has been registered.
+    QWidget *addParameterField(HParameter *parameter);
+    QWidget *addParameterField(HParameter *parameter, int row, int column);
+    QWidget *addParameterField(HParameter *parameter, int row, int column, int rowSpan, int columnSpan);
     HButton *addTitleBarButton(uchar id, const QString &text, int width);
     QWidget *addTitleBarWidget(QWidget *widget);
     void addTitleBarSpacer();
@@ -152,6 +164,7 @@ protected:
 
 private:
     void applyEnabled();
+    QWidget *makeParameterField(HParameter *parameter);
 
     QWidget *m_contentWidget = nullptr;
     QListView *m_deviceList = nullptr;

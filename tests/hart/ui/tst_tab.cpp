@@ -2,6 +2,7 @@
 // the page geometry, the exchange lock with its watchdog and the re-entry guard.
 
 #include "framework/Timing.h"
+#include "hart/data/HParameter.h"
 #include "hart/ui/Bars.h"
 #include "hart/ui/Tab.h"
 #include "hart/ui/kit/GlobalTexts.h"
@@ -43,6 +44,17 @@ public:
         createTitleBar(0, -1);
         Tab::buildPage();
     }
+};
+
+// A parameter row as the widget kit makes it: a focus signal and a change signal.
+class FieldRow : public QWidget {
+    Q_OBJECT
+public:
+    FieldRow(const QString &caption, QWidget *parent) : QWidget(parent), caption(caption) {}
+    QString caption;
+signals:
+    void focusSignal();
+    void signalChanged();
 };
 
 class TstTab : public QObject {
@@ -203,6 +215,46 @@ private slots:
         page.buttons.last()->setFocus();
         QTRY_COMPARE(bar->value(), bar->maximum());
         QVERIFY(bar->maximum() > 0);
+    }
+
+    // Parameter rows come from the registered row class, land in the content grid
+    // and are wired to the page's receiver and, on a scrolled page, to its scrolling.
+    void parameterFields()
+    {
+        class Page : public Tab {
+        public:
+            using Tab::Tab;
+            void buildPage() override
+            {
+                createScrollArea();
+                Tab::buildPage();
+            }
+        };
+        Page page(QStringLiteral("HART"), &m_host);
+        {
+            LeakCheckPause pause;
+            page.buildPage();
+        }
+        ParameterString text(QStringLiteral("Тег:"), 8, HParameter::OwnName);
+        QVERIFY(!page.addParameterField(&text));
+
+        Tab::setParameterFieldFactory(
+            [](HParameter *p, QWidget *parent) { return new FieldRow(p->name(), parent); });
+        QSignalSpy display(&page, &Tab::signalDisplay);
+        page.setReceiver(&page, QStringLiteral("2signalDisplay()"));
+        auto *appended = static_cast<FieldRow *>(page.addParameterField(&text));
+        QVERIFY(appended);
+        QCOMPARE(appended->caption, QStringLiteral("Тег:"));
+        QCOMPARE(appended->parentWidget(), page.contentWidget());
+        auto *placed = static_cast<FieldRow *>(page.addParameterField(&text, 4, 1));
+        int row, column, rowSpan, columnSpan;
+        page.contentLayout()->getItemPosition(page.contentLayout()->indexOf(placed), &row, &column, &rowSpan,
+                                              &columnSpan);
+        QCOMPARE(QPoint(row, column), QPoint(4, 1));
+        emit appended->signalChanged();
+        QCOMPARE(display.count(), 1);
+        QVERIFY(QObject::disconnect(appended, SIGNAL(focusSignal()), &page, SLOT(updateScrollAreaFocus())));
+        Tab::setParameterFieldFactory(nullptr);
     }
 
     // The tab bar reports its current page: once for a change of tab and once more
