@@ -1113,8 +1113,13 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
     // Where the cell table lies: read by the fast reader, the rest by the XML reader.
     int tagStart = -1;
     int tagEnd = -1;
-    {
-        Xml::Scanner scanner(xml);
+    // Only the text up to the table's start tag is given to the XML reader here, which would
+    // otherwise convert the whole text before reading a single element.
+    const int guess = xml.indexOf(QLatin1String("sheetData"));
+    const int guessEnd = guess < 0 ? -1 : xml.indexOf(QLatin1Char('>'), guess);
+    const QString head = guessEnd < 0 ? QString() : xml.left(guessEnd + 1);
+    if (!head.isEmpty()) {
+        Xml::Scanner scanner(head);
         QXmlStreamReader &r = scanner.reader();
         int depth = 0;
         while (!scanner.atEnd()) {
