@@ -147,6 +147,7 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
     }
     bool accepted = false;
     bool deviceError = false;
+    bool warning = false;
     if (built) {
         const int attempts = m_linkSettings->attempts.load();
         QByteArray answer;
@@ -156,7 +157,12 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
             QMutexLocker lock(&m_recordMutex);
             if (checkHartAnswer(frame, record, id, longAddress) == 0)
                 return false;
-            deviceError = record->hasError() && hasResponseText();
+            // A code with a text is an error, or a warning the command tolerates: the
+            // answer was decoded and the text is shown, but the command succeeded.
+            const bool worded = record->hasError() && hasResponseText();
+            const bool error = worded && lookupResponseText(record->responseCode, id);
+            deviceError = error;
+            warning = worded && !error;
             return true;
         };
         for (int attempt = 1; attempt <= attempts; ++attempt) {
@@ -175,6 +181,8 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
     if (accepted && deviceError) {
         EngineReports::showError(responseMessage());
     } else if (accepted) {
+        if (warning)
+            EngineReports::showError(responseMessage());
         emit hartCommandHandled(commandId, true);
         return true;
     } else if (m_linkSettings->showTransferError.load()) {

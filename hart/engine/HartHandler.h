@@ -258,6 +258,9 @@ signals:
     void hartTrim2points1stage(uchar, uchar, float, float, float, float, float, float);
 
     // Search and re-poll.
+    // The typed single command's answer frame, from its delimiter on.
+    void ReadAnyHartCommand(QByteArray answer);
+
     void hartDevTekAdr(int iadr);
     void hartDevFound(int iadr, QByteArray qba);
     void hartRepoll(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, float);
@@ -296,6 +299,12 @@ private:
     void readAllFamilies();
     void writePollingAddress();
     void writeInformation();
+    // Dispatcher cases 8, 9, 11 and 12. The trim gives false when a trim command got
+    // no answer: the action then ends without its closing signal.
+    bool twoPointTrim();
+    void resetTrim();
+    void setZero();
+    void sendAnyCommand();
     // Dispatcher case 0: one search sweep, or the stop step with the re-poll.
     void searchStep();
     ::HartDeviceSummary repoll();

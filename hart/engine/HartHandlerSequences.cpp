@@ -19,6 +19,19 @@ int HartHandler::runAction(int type)
     case 10:
         writeInformation();
         break;
+    case 8:
+        if (!twoPointTrim())
+            return 0;
+        break;
+    case 9:
+        resetTrim();
+        break;
+    case 11:
+        setZero();
+        break;
+    case 12:
+        sendAnyCommand();
+        break;
     default:
         break;
     }

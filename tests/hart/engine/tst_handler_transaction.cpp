@@ -263,8 +263,9 @@ void TestHandlerTransaction::responseCodes_data()
         << QStringList{QStringLiteral("Команда 13 : HART прибор выдал неизвестную ошибку: 200")};
     QTest::newRow("tolerated warning is decoded")
         << 0 << QStringList() << 1 << QByteArray() << true << QStringList{};
+    // A warning the command tolerates: shown, yet the command succeeded.
     QTest::newRow("span too small is shown")
-        << 0 << QStringList() << 82 << QByteArray::fromHex("00010c41480000") << false
+        << 0 << QStringList() << 82 << QByteArray::fromHex("00010c41480000") << true
         << QStringList{QStringLiteral("Команда 82 : Span Too Small")};
     QTest::newRow("HART 5 EJX codes are")
         << 2 << QStringList{QStringLiteral("error=7@18")} << 18 << tagData << false

@@ -1,0 +1,267 @@
+// The dispatcher's sensor actions and the typed single command against hart-sim: the
+// requests each device family gets, the trim stages, and what a warning or a refused
+// trim point does.
+
+#include "framework/Timing.h"
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/engine/HartSimProcess.h"
+#include "support/TestSupport.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace NavuHart;
+
+namespace {
+
+const double kScale = 0.03;
+
+} // namespace
+
+class TestHandlerActions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void twoPointTrim_data();
+    void twoPointTrim();
+    void trimPointOutsideTheWindowIsRefused();
+    void resetAndZero_data();
+    void resetAndZero();
+    void typedCommand_data();
+    void typedCommand();
+
+private:
+    // Reads the identity of the device at `address`, then runs dispatcher case `type`.
+    void act(int address, int type, const std::function<void(HartDeviceRecord &)> &setUp = {});
+    QStringList requestsSince(int from) const;
+    QStringList messages()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_messages;
+    }
+
+    quint16 m_wsPort = 0, m_cfgPort = 0;
+    std::unique_ptr<HartSimProcess> m_sim;
+    std::unique_ptr<HartHandler> m_engine;
+    QMutex m_mutex;
+    QStringList m_messages;
+    int m_before = 0;
+    QList<int> m_closed;
+};
+
+// 0 PX 0612/M3-H, 1 a generic device, 2 a generic device whose trim points draw
+// warning 14, 3 a 644, 4 a T32, 5 a Deltabar S, 6 a SITRANS P DS.
+void TestHandlerActions::initTestCase()
+{
+    Timing::setScale(kScale);
+    m_wsPort = TestSupport::freeUdpPort();
+    do
+        m_cfgPort = TestSupport::freeUdpPort();
+    while (m_cfgPort == m_wsPort);
+    const QStringList types{"E4D5", "1234", "1235", "2618", "6BEF", "1117", "2A0B"};
+    QStringList args;
+    for (int a = 0; a < types.size(); ++a)
+        args << QStringLiteral("--device")
+             << QStringLiteral("%1:7:%2:00010%3").arg(a).arg(types.at(a)).arg(a);
+    args << QStringLiteral("--answer") << QStringLiteral("2:82:00010c3f000000:14");
+    m_sim.reset(new HartSimProcess);
+    QVERIFY(m_sim->start(m_wsPort, m_cfgPort, args, kScale));
+    ExternalCommandHandler::setPorts(m_cfgPort, m_wsPort);
+    EngineReports::setErrorHandler([this](const QString &text) {
+        QMutexLocker lock(&m_mutex);
+        m_messages.append(text);
+    });
+}
+
+void TestHandlerActions::cleanupTestCase()
+{
+    m_sim.reset();
+}
+
+void TestHandlerActions::init()
+{
+    m_engine.reset(new HartHandler);
+    QVERIFY(m_engine->link()->isBound());
+    m_closed.clear();
+    connect(
+        m_engine.get(), &HartHandler::hartActionHandled, this,
+        [this](int key, bool) {
+            QMutexLocker lock(&m_mutex);
+            m_closed.append(key);
+        },
+        Qt::DirectConnection);
+}
+
+void TestHandlerActions::cleanup()
+{
+    m_engine.reset();
+    QMutexLocker lock(&m_mutex);
+    m_messages.clear();
+}
+
+void TestHandlerActions::act(int address, int type, const std::function<void(HartDeviceRecord &)> &setUp)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        m_engine->record()->setAddress(uchar(address));
+        m_engine->transaction(0, m_engine->record(), QByteArray());
+        if (setUp)
+            setUp(*m_engine->record());
+        m_before = m_sim->requests().size();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_messages.clear();
+            m_closed.clear();
+        }
+        m_engine->runAction(type);
+        done = true;
+    });
+    TestSupport::waitFor([&] { return done.load(); }, 60000);
+    worker.join();
+}
+
+QStringList TestHandlerActions::requestsSince(int from) const
+{
+    static const QRegularExpression re(
+        QStringLiteral("(short|long) addr=[0-9a-f]+ cmd=(\\d+) data=([0-9a-f]*)"));
+    QStringList out;
+    const QStringList lines = m_sim->requests();
+    for (int i = from; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = re.match(lines.at(i));
+        if (m.hasMatch())
+            out << (m.captured(1) + QLatin1Char(' ') + m.captured(2) + QLatin1Char(' ') + m.captured(3))
+                       .trimmed();
+    }
+    return out;
+}
+
+void TestHandlerActions::twoPointTrim_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("stageAfter");
+    QTest::addColumn<QStringList>("expectedMessages");
+    // Lower point 0.5 kPa (3f000000), then the upper point.
+    QTest::newRow("lower point") << 1 << 1 << QStringList{"long 82 00010c3f000000"} << 2 << QStringList{};
+    QTest::newRow("upper point") << 1 << 2 << QStringList{"long 82 00020c3f000000"} << 0 << QStringList{};
+    QTest::newRow("PX 0612/M3-H trims variable 8")
+        << 0 << 1 << QStringList{"long 82 08010c3f000000"} << 2 << QStringList{};
+    // A warning the command tolerates: shown, and the trim goes on to the next point.
+    QTest::newRow("warning 14 advances") << 2 << 1 << QStringList{"long 82 00010c3f000000"} << 2
+                                         << QStringList{QStringLiteral("Команда 82 : Span Too Small")};
+    QTest::newRow("T32 at stage 1 sends nothing") << 4 << 1 << QStringList{} << 2 << QStringList{};
+    QTest::newRow("other stage") << 1 << 5 << QStringList{"long 82 00020c3f000000"} << 0 << QStringList{};
+}
+
+void TestHandlerActions::twoPointTrim()
+{
+    QFETCH(int, address);
+    QFETCH(int, stage);
+    QFETCH(QStringList, requests);
+    QFETCH(int, stageAfter);
+    QFETCH(QStringList, expectedMessages);
+    act(address, 8, [&](HartDeviceRecord &r) {
+        r.trimStage = uchar(stage);
+        r.adjustValue = 0.5f;
+        r.trimPointsUnit = 12;
+    });
+    QCOMPARE(requestsSince(m_before), requests);
+    QCOMPARE(int(m_engine->record()->trimStage), stageAfter);
+    QCOMPARE(messages(), expectedMessages);
+    QCOMPARE(m_closed, QList<int>{8});
+    QCOMPARE(m_engine->linkSettings()->longAddress.load(), 0);
+}
+
+void TestHandlerActions::trimPointOutsideTheWindowIsRefused()
+{
+    // Upper and lower sensor ends 100 and 0: the lower point must lie within 0 +- 25.
+    act(3, 8, [](HartDeviceRecord &r) {
+        r.trimStage = 1;
+        r.adjustValue = 30.0f;
+        r.rosemountCmd142Block.values[0] = 100.0f;
+        r.rosemountCmd142Block.values[1] = 0.0f;
+    });
+    QCOMPARE(requestsSince(m_before), QStringList{});
+    QCOMPARE(int(m_engine->record()->trimStage), 1);
+    QCOMPARE(messages().size(), 1);
+    QCOMPARE(m_closed, QList<int>{8});
+}
+
+void TestHandlerActions::resetAndZero_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("requests");
+    QTest::newRow("reset, generic") << 1 << 9 << QStringList{"long 83 03"};
+    QTest::newRow("reset, T32") << 4 << 9 << QStringList{};
+    QTest::newRow("zero, generic") << 1 << 11 << QStringList{"long 43"};
+    QTest::newRow("zero, Deltabar S") << 5 << 11 << QStringList{"long 173 009401"};
+    QTest::newRow("zero, SITRANS P DS") << 6 << 11 << QStringList{"long 52 00"};
+}
+
+void TestHandlerActions::resetAndZero()
+{
+    QFETCH(int, address);
+    QFETCH(int, type);
+    QFETCH(QStringList, requests);
+    act(address, type, [](HartDeviceRecord &r) { r.trimDeviceVariable = 3; });
+    QCOMPARE(requestsSince(m_before), requests);
+    QCOMPARE(m_closed, QList<int>{type});
+    QCOMPARE(m_engine->linkSettings()->longAddress.load(), 0);
+}
+
+void TestHandlerActions::typedCommand_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("answers");
+    QTest::newRow("too short") << "0D" << QString() << QStringList{} << 0;
+    QTest::newRow("command without data") << "0D00" << QString() << QStringList{"long 13"} << 1;
+    QTest::newRow("command with data, count ignored")
+        << "2109 00" << QString() << QStringList{"long 33 00"} << 1;
+    QTest::newRow("invalid answer is asked again")
+        << "0D00"
+        << "badcheck@13*1" << QStringList{"long 13", "long 13"} << 2;
+    QTest::newRow("device error is not asked again") << "0D00"
+                                                     << "busy@13*1" << QStringList{"long 13"} << 1;
+}
+
+void TestHandlerActions::typedCommand()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, requests);
+    QFETCH(int, answers);
+    QSignalSpy read(m_engine.get(), &HartHandler::ReadAnyHartCommand);
+    m_engine->setAnyCommandText(text);
+    if (!fault.isEmpty())
+        QVERIFY(m_sim->control(QStringLiteral("fault ") + fault));
+    act(1, 12);
+    QCOMPARE(requestsSince(m_before), requests);
+    QCOMPARE(read.count(), answers);
+    if (answers > 0)
+        QCOMPARE(quint8(read.last().first().toByteArray().at(0)), quint8(0x86));
+    // No transaction: no messages, and the link settings stay.
+    QVERIFY(messages().isEmpty());
+    QCOMPARE(m_closed, QList<int>{12});
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
+}
+
+QTEST_GUILESS_MAIN(TestHandlerActions)
+#include "tst_handler_actions.moc"
