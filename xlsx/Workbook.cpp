@@ -149,6 +149,13 @@ bool Workbook::deleteSheet(int index)
     if (!m_sheets[size_t(index)].hidden && visibleCount() <= 1)
         return false;
     const QString name = m_sheets[size_t(index)].name;
+    if (const Worksheet *gone = m_sheets[size_t(index)].worksheet.get()) {
+        // Its cells no longer count against the workbook's bound.
+        qint64 cells = gone->m_rows.size();
+        for (const auto &row : gone->m_cells)
+            cells += row.size();
+        m_cellCount = qMax<qint64>(0, m_cellCount - cells);
+    }
     m_removedRelationships.append(m_sheets[size_t(index)].relationshipId);
     m_sheets.erase(m_sheets.begin() + index);
 
