@@ -298,6 +298,7 @@ private:
     void readAll();
     void readAllFamilies();
     void writePollingAddress();
+    void writeParameters();
     void writeInformation();
     // Dispatcher cases 8, 9, 11 and 12. The trim gives false when a trim command got
     // no answer: the action then ends without its closing signal.

@@ -13,6 +13,9 @@ int HartHandler::runAction(int type)
     case 1:
         readAll();
         break;
+    case 2:
+        writeParameters();
+        break;
     case 4:
         writePollingAddress();
         break;

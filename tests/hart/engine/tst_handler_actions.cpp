@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -43,6 +44,8 @@ private slots:
     void resetAndZero();
     void typedCommand_data();
     void typedCommand();
+    void writeParameters_data();
+    void writeParameters();
 
 private:
     // Reads the identity of the device at `address`, then runs dispatcher case `type`.
@@ -64,7 +67,7 @@ private:
 };
 
 // 0 PX 0612/M3-H, 1 a generic device, 2 a generic device whose trim points draw
-// warning 14, 3 a 644, 4 a T32, 5 a Deltabar S, 6 a SITRANS P DS.
+// warning 14, 3 a 644, 4 a T32, 5 a Deltabar S, 6 a SITRANS P DS, 7 a TMT82.
 void TestHandlerActions::initTestCase()
 {
     Timing::setScale(kScale);
@@ -72,7 +75,7 @@ void TestHandlerActions::initTestCase()
     do
         m_cfgPort = TestSupport::freeUdpPort();
     while (m_cfgPort == m_wsPort);
-    const QStringList types{"E4D5", "1234", "1235", "2618", "6BEF", "1117", "2A0B"};
+    const QStringList types{"E4D5", "1234", "1235", "2618", "6BEF", "1117", "2A0B", "11CC"};
     QStringList args;
     for (int a = 0; a < types.size(); ++a)
         args << QStringLiteral("--device")
@@ -261,6 +264,84 @@ void TestHandlerActions::typedCommand()
     QVERIFY(messages().isEmpty());
     QCOMPARE(m_closed, QList<int>{12});
     QVERIFY(m_sim->control(QStringLiteral("clear")));
+}
+
+void TestHandlerActions::writeParameters_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<bool>("readFailed");
+    QTest::addColumn<QStringList>("requests");
+    // Range 0..100 kPa (42c80000), damping 0.5 s (3f000000).
+    QTest::newRow("generic") << 1 << false << QStringList{"long 35 0c42c8000000000000", "long 34 3f000000"};
+    QTest::newRow("generic after failed reads") << 1 << true << QStringList{};
+    QTest::newRow("PX 0612/M3-H") << 0 << false
+                                  << QStringList{"long 51 00010203",
+                                                 "long 31 0480000903",
+                                                 "long 31 04820001",
+                                                 "long 31 0484000241c80000",
+                                                 "long 31 04830001",
+                                                 "long 149 3f000000",
+                                                 "long 150 3f8000004000000000000000",
+                                                 "long 31 04850000000000000000000000000042c80000",
+                                                 "long 147 0102030405",
+                                                 "long 35 0c42c8000000000000",
+                                                 "long 34 3f000000"};
+    const QStringList tmt82{"long 171 280106",       "long 171 18040503",     "long 170 180e",
+                            "long 171 081ac2480000", "long 171 081b43160000", "long 171 386702",
+                            "long 171 180b04",       "long 171 180a3f800000", "long 171 180e40000000",
+                            "long 171 180f07",       "long 171 1810bf800000"};
+    QTest::newRow("TMT82: damping in whole seconds") << 7 << false << tmt82;
+    QStringList withoutDamping = tmt82;
+    withoutDamping.removeAll(QStringLiteral("long 171 386702"));
+    withoutDamping.removeAll(QStringLiteral("long 171 081ac2480000"));
+    withoutDamping.removeAll(QStringLiteral("long 171 081b43160000"));
+    QTest::newRow("TMT82 after failed reads") << 7 << true << withoutDamping;
+}
+
+void TestHandlerActions::writeParameters()
+{
+    QFETCH(int, address);
+    QFETCH(bool, readFailed);
+    QFETCH(QStringList, requests);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    act(address, 2, [&](HartDeviceRecord &r) {
+        r.rangeUnit = 12;
+        r.upperRangeValue = readFailed ? nan : (address == 7 ? 150.0f : 100.0f);
+        r.lowerRangeValue = readFailed ? nan : (address == 7 ? -50.0f : 0.0f);
+        r.damping = readFailed ? nan : (address == 7 ? 2.7f : 0.5f);
+        r.pvCode = 0;
+        r.svCode = 1;
+        r.tvCode = 2;
+        r.qvCode = 3;
+        r.inHousePvCode = 0;
+        r.inHouseSensorCode = 9;
+        r.sensorWires = address == 7 ? 4 : 3;
+        r.inHouseSensorByte1 = 1;
+        r.inHouseSensorByte3 = 2;
+        r.cjcTemperature = 25.0f;
+        r.cjcMode = 1;
+        r.lineResistanceExt = 0.5f;
+        r.resistanceR1 = 1.0f;
+        r.resistanceR2 = 2.0f;
+        r.resistanceCjc = 0.0f;
+        r.cvdA = r.cvdB = r.cvdC = 0.0f;
+        r.cvdR0 = 100.0f;
+        r.inHouseDiagBlock.safetyProfile = 1;
+        r.inHouseDiagBlock.inputDiagnostics = 2;
+        r.inHouseDiagBlock.corrosionDiagnostics = 3;
+        r.inHouseDiagBlock.lineDiagnostics = 4;
+        r.inHouseDiagBlock.adcRate = 5;
+        r.tmt82SensorBlock.head[2] = 5;
+        r.tmt82SensorBlock.tail[0] = 6;
+        r.sensorCode = 3;
+        r.tmt82Param6154 = 1.0f;
+        r.tmt82Param6158 = 2.0f;
+        r.tmt82Param6159 = 7;
+        r.tmt82Param6160 = -1.0f;
+    });
+    QCOMPARE(requestsSince(m_before), requests);
+    QCOMPARE(m_closed, QList<int>{2});
+    QCOMPARE(m_engine->linkSettings()->longAddress.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHandlerActions)
