@@ -814,6 +814,14 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
             const QStringRef name = xml.midRef(start, pos - start);
             if (name.startsWith(QLatin1String("xmlns")))
                 return false;
+            // Plain ASCII names only; anything else is left to the XML reader to judge.
+            for (int i = 0; i < name.size(); ++i) {
+                const ushort u = name.at(i).unicode();
+                const bool letter = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
+                const bool other = (u >= '0' && u <= '9') || u == '.' || u == '-' || u == ':';
+                if (!(letter || (i > 0 && other)))
+                    return false;
+            }
             skipSpace();
             if (pos >= n || d[pos] != QLatin1Char('='))
                 return false;

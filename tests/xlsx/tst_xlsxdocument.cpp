@@ -495,6 +495,10 @@ void TestXlsxDocument::brokenInputs_data()
                                      << "malformed XML";
     QTest::newRow("mismatched tags") << "badxml.xlsx"
                                      << "malformed XML";
+    QTest::newRow("bad attribute name in the cell table") << "badattribute.xlsx"
+                                                          << "malformed XML";
+    QTest::newRow("unknown entity in the cell table") << "badreference.xlsx"
+                                                      << "malformed XML";
     QTest::newRow("shared string out of range") << "badstring.xlsx"
                                                 << "missing shared string";
     QTest::newRow("document type declaration") << "dtd.xlsx"

@@ -665,6 +665,12 @@ def broken():
     patch(path("good.xlsx"), path("truncatedsheet.xlsx"), {"xl/worksheets/sheet1.xml": cut})
     patch(path("good.xlsx"), path("badxml.xlsx"),
           {"xl/worksheets/sheet1.xml": lambda t: t.replace("</sheetData>", "</row></sheetData>", 1)})
+    # Faults inside an otherwise plain cell table.
+    patch(path("good.xlsx"), path("badattribute.xlsx"),
+          {"xl/worksheets/sheet1.xml": lambda t: t.replace('<c r="A2"', '<c r="A2" 1x="2"', 1)})
+    patch(path("good.xlsx"), path("badreference.xlsx"),
+          {"xl/worksheets/sheet1.xml": lambda t: re.sub(r'(<c r="A3"[^>]*>)', r'\1<f>A1&amp;&quot;x&bad;&quot;</f>', t,
+                                                        count=1)})
     patch(path("good.xlsx"), path("badstring.xlsx"),
           {"xl/worksheets/sheet1.xml": lambda t: re.sub(r'<c r="A1"[^>]*>.*?</c>', '<c r="A1" t="s"><v>999</v></c>',
                                                         t, count=1)})
