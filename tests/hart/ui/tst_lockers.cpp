@@ -258,6 +258,25 @@ private slots:
         QCOMPARE(keys.first().first().toInt(), int(Qt::Key_Up));
     }
 
+    // The status-bar locker is counted like the others, is never queued and hides
+    // itself when its button is pressed; it survives hiding.
+    void globalLocker()
+    {
+        ScreenLockerGlobal *global = ScreenLockerGlobal::create();
+        QCOMPARE(ScreenLockerGlobal::create(), global);
+        QVERIFY(!global->isShown());
+        global->setShown(true);
+        QCOMPARE(ScreenLocker::visibleCount(), 1);
+        QCOMPARE(m_lockStates.last(), true);
+        ScreenLockerGlobal::refresh();
+        QCOMPARE(ScreenLocker::visibleCount(), 1);
+        global->panel()->findChild<HButton *>()->click();
+        QCOMPARE(ScreenLocker::visibleCount(), 0);
+        settle();
+        QCOMPARE(ScreenLockerGlobal::create(), global);
+        delete global;
+    }
+
     void shadeFollowsTheWindowSize()
     {
         ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());

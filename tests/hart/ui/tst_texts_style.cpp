@@ -4,7 +4,9 @@
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/UiStyle.h"
 
+#include <QFile>
 #include <QFontMetrics>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace NavuHart;
@@ -134,6 +136,20 @@ private slots:
         QCOMPARE(m->contentPos, QPoint(0, f + 10));
         QCOMPARE(m->statusBarPos, QPoint(0, 480));
         QCOMPARE(m->statusBarSize, QSize(800, 0));
+    }
+
+    void fontFolders()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Fonts not found at ") + folder));
+        UiFonts::loadFonts(folder);
+        QFile notAFont(folder + QStringLiteral("readme.txt"));
+        QVERIFY(notAFont.open(QIODevice::WriteOnly));
+        notAFont.write("text");
+        notAFont.close();
+        QTest::ignoreMessage(QtWarningMsg, "Fail to load font readme.txt");
+        UiFonts::loadFonts(folder);
     }
 
     void paletteAndModes()
