@@ -218,10 +218,7 @@ private slots:
         editor->clear();
         QTest::keyClicks(editor, QStringLiteral("x7y"));
         QCOMPARE(editor->text(), QStringLiteral("7"));
-        QLineEdit other;
-        other.show();
-        other.activateWindow();
-        other.setFocus();
+        editor->clearFocus();
         QTRY_VERIFY(!editor->isVisible());
         QCOMPARE(m_w->value(), 7.0);
         QCOMPARE(changed.count(), 1);
@@ -440,6 +437,11 @@ private slots:
         for (PrField *f : s->valueFields())
             shown += f->isVisible() ? 1 : 0;
         QCOMPARE(shown, values);
+        if (qEnvironmentVariableIsSet("NAVU_SCREENSHOT_DIR"))
+            s->grab().save(
+                qEnvironmentVariable("NAVU_SCREENSHOT_DIR") + QStringLiteral("/steps-") +
+                QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
+                QStringLiteral(".png"));
         m_w->setStepSettingsVisible(false);
     }
 };
