@@ -135,6 +135,9 @@ public:
     // Connects from the connection page over "tcp" or "rtu" (disconnecting first).
     bool connectOver(const QString &transport)
     {
+        if (DeviceNavu::instance()->isConnected() && transport == m_transport)
+            return true;
+        m_transport = transport;
         if (DeviceNavu::instance()->isConnected()) {
             if (!click(connection->connectButton(), ModbusHandler::actDisconnect))
                 return false;
@@ -209,5 +212,6 @@ private:
     QTemporaryDir m_home;
     TestSupport::PtyPair m_pty;
     int m_holdFd = -1;
+    QString m_transport;
     QObject m_context;
 };
