@@ -221,6 +221,10 @@ public slots:
     void SetServBlockAction(ushort password);
     void SetSetServPswAction(ushort current, ushort replacement);
 
+    // Read-back: the record's identity and texts, and its sensor values, for the pages.
+    void ReadAction();
+    void ReadSensorAction();
+
     // The worker loop ends after its current pass.
     void ExitWhile();
     // After every datagram from the workstation: the open loop-current trim stage
@@ -267,6 +271,9 @@ signals:
     void hartRepoll_ascii(uchar, uchar, uchar, uchar, uchar, uchar, float, uchar, uchar, uchar, uchar, uchar,
                           uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
                           uchar, uchar, uchar, uchar, uchar, uchar, uchar);
+    void hartRepoll_softwarerev_ascii(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
+    void hartReadSensor_Cor(uchar, uchar, uchar, float, float, float, float, float, float, float, float,
+                            float, float, float, float, float, float, float, float);
     void update_info_after_repoll();
     void update_param_after_repoll();
     void update_sensor_after_repoll();

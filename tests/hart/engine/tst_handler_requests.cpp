@@ -79,6 +79,8 @@ private slots:
     void loopCurrentTrimStages_data();
     void loopCurrentTrimStages();
     void servicePassword();
+    void readBack_data();
+    void readBack();
 
 private:
     void setType(uchar high, uchar low)
@@ -452,6 +454,67 @@ void TestHandlerRequests::servicePassword()
     e.SetSetServPswAction(1234, 4321);
     QCOMPARE(int(e.flag_SetSetServPsw), 1);
     QCOMPARE(qFromBigEndian(r.servicePassword2), quint16(4321));
+}
+
+void TestHandlerRequests::readBack_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("ascii");
+    QTest::newRow("no device chosen") << 255 << 0x1234 << false;
+    QTest::newRow("generic") << 3 << 0x1234 << false;
+    QTest::newRow("Deltabar S") << 3 << 0x1117 << true;
+}
+
+void TestHandlerRequests::readBack()
+{
+    QFETCH(int, address);
+    QFETCH(int, type);
+    QFETCH(bool, ascii);
+    HartHandler &e = *m_engine;
+    HartDeviceRecord &r = *e.record();
+    setType(uchar(type >> 8), uchar(type & 0xFF));
+    r.pollingAddressInt = address;
+    r.hardwareRevision = 0x1D; // level 3, signalling code 5
+    r.deviceId[2] = 0x42;
+    r.tag[0] = 0x11;
+    r.longTag[31] = 'Z';
+    r.responsePreambles = 7;
+    r.deviceFlags = 2;
+    r.serviceBlock = 1;
+    r.inHouseCmd152Block.values[15] = 9.5f;
+    QSignalSpy repoll(&e, &HartHandler::hartRepoll);
+    QSignalSpy repollAscii(&e, &HartHandler::hartRepoll_ascii);
+    QSignalSpy software(&e, &HartHandler::hartRepoll_softwarerev_ascii);
+    QSignalSpy tag(&e, &HartHandler::InfoRightResetTag);
+    QSignalSpy preamble(&e, &HartHandler::InfoRightResetPreamble);
+    QSignalSpy longTag(&e, &HartHandler::InfoRightResetLongTag);
+    QSignalSpy sensor(&e, &HartHandler::hartReadSensor);
+    QSignalSpy corrections(&e, &HartHandler::hartReadSensor_Cor);
+    e.ReadAction();
+    e.ReadSensorAction();
+    if (address > 15) {
+        QCOMPARE(repoll.count() + repollAscii.count() + tag.count() + sensor.count() + corrections.count(),
+                 0);
+        return;
+    }
+    QCOMPARE(repoll.count(), ascii ? 0 : 1);
+    QCOMPARE(repollAscii.count(), ascii ? 1 : 0);
+    QCOMPARE(software.count(), ascii ? 1 : 0);
+    if (!ascii) {
+        QCOMPARE(repoll.first().at(5).value<uchar>(), uchar(3));
+        QCOMPARE(repoll.first().at(8).value<uchar>(), uchar(0x42));
+    }
+    QCOMPARE(tag.count(), 1);
+    QCOMPARE(tag.first().at(0).toInt(), 3);
+    QCOMPARE(tag.first().at(1).value<uchar>(), uchar(0x11));
+    QCOMPARE(preamble.first().at(0).value<uchar>(), uchar(7));
+    QCOMPARE(preamble.first().at(1).value<uchar>(), uchar(2));
+    QCOMPARE(longTag.first().at(31).value<uchar>(), uchar('Z'));
+    QCOMPARE(sensor.count(), 1);
+    QCOMPARE(corrections.count(), 1);
+    QCOMPARE(corrections.first().at(0).value<uchar>(), uchar(1));
+    QCOMPARE(corrections.first().at(18).toFloat(), 9.5f);
 }
 
 QTEST_GUILESS_MAIN(TestHandlerRequests)

@@ -329,6 +329,7 @@ void TestHandlerSearch::repollSendsTheSummary()
     QSignalSpy arrow(m_engine.get(), &HartHandler::ArrowCursorAdjustAct);
     QSignalSpy info(m_engine.get(), &HartHandler::update_info_after_repoll);
     QSignalSpy current(m_engine.get(), &HartHandler::update_curent_after_repoll);
+    QSignalSpy infoTag(m_engine.get(), &HartHandler::InfoRightResetTag);
     const int before = summaries().size();
     m_engine->onRePollDevAction(address, false);
     runStep();
@@ -344,8 +345,6 @@ void TestHandlerSearch::repollSendsTheSummary()
     QCOMPARE(s.unit, QString::fromUtf8("кПа").toUtf8());
     if (!model.isEmpty())
         QCOMPARE(s.model, model.left(29));
-    QCOMPARE(repolled.count(), asciiIdentity ? 0 : 1);
-    QCOMPARE(repolledAscii.count(), asciiIdentity ? 1 : 0);
     if (!asciiIdentity) {
         // Type bytes, revisions, id bytes, low id byte.
         const QList<QVariant> a = repolled.first();
@@ -356,6 +355,12 @@ void TestHandlerSearch::repollSendsTheSummary()
     QCOMPARE(arrow.count(), 1);
     QCOMPARE(info.count(), 1);
     QCOMPARE(current.count(), 1);
+    // The info page's read-back runs once, in this (the engine's own) thread.
+    QTRY_COMPARE_WITH_TIMEOUT(infoTag.count(), 1, 10000);
+    QCOMPARE(infoTag.first().at(0).toInt(), address);
+    // The identity went out from the re-poll itself and again from that read-back.
+    QCOMPARE(repolled.count(), asciiIdentity ? 0 : 2);
+    QCOMPARE(repolledAscii.count(), asciiIdentity ? 2 : 0);
     QVERIFY(!m_engine->linkSettings()->repollRequest.load());
     // Back to short frames without messages for the next search step.
     QCOMPARE(m_engine->linkSettings()->longAddress.load(), 0);
