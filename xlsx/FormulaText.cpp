@@ -416,6 +416,16 @@ QString decodeEscapes(const QString &text)
 
 QString encodeEscapes(const QString &text)
 {
+    bool plain = true;
+    for (const QChar ch : text) {
+        const ushort u = ch.unicode();
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u >= 0xD800 || u == '_') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size());
     const int n = text.size();

@@ -145,13 +145,20 @@ bool Worksheet::write(int row, int column, const QVariant &value, const Format &
     if (!CellReference(row, column).isValid())
         return false;
     auto r = m_cells.find(row);
-    if ((r == m_cells.end() || !r->contains(column)) && !addCells(1))
-        return false;
-    if (r == m_cells.end())
+    QMap<int, Cell>::iterator c;
+    if (r == m_cells.end()) {
+        if (!addCells(1))
+            return false;
         r = m_cells.insert(row, QMap<int, Cell>());
-    auto c = r->find(column);
-    if (c == r->end())
         c = r->insert(column, Cell());
+    } else {
+        c = r->lowerBound(column);
+        if (c == r->end() || c.key() != column) {
+            if (!addCells(1))
+                return false;
+            c = r->insert(c, column, Cell());
+        }
+    }
     Cell &cell = c.value();
     XmlAttributes kept;
     for (const XmlAttribute &a : qAsConst(cell.m_attributes)) {
