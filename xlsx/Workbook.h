@@ -92,8 +92,8 @@ private:
     Span m_namesSpan;
     Span m_viewSpan;
     Span m_calcSpan;
-    int m_calcInsertAt = -1;
-    qint64 m_cellCount = 0; // where a calculation element goes when there is none
+    int m_calcInsertAt = -1; // where a calculation element goes when there is none
+    qint64 m_cellCount = 0;  // cells and row records of all sheets, against maxCells()
     int m_active = 0;
     int m_firstSheet = 0;
     int m_loadedActive = 0;
