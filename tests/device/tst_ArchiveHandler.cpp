@@ -1,0 +1,295 @@
+// The archive worker: the removable-drive probe, the rescan of the calibrator
+// folders, the import from a drive and the download over the link, whose
+// hooks it registers with the calibrator driver (served by the simulator).
+
+#include "device/ArchiveHandler.h"
+#include "device/ModelArchive.h"
+#include "device/PageRig.h"
+#include "framework/Configurator.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+using H = ModbusHandler;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// "set I 36 ..." arguments: the serial text, one character a register.
+QString serialRegisters(const QString &text)
+{
+    QString out = QStringLiteral("set I 36");
+    for (int k = 0; k < 20; ++k)
+        out += QLatin1Char(' ') + QString::number(k < text.size() ? text.at(k).unicode() : 0);
+    return out;
+}
+
+} // namespace
+
+class TestArchiveHandler : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+    QString m_fixtures;
+    SimRig m_sim;
+    PageRig *m_rig = nullptr;
+    ArchiveHandler *m_handler = nullptr;
+    QList<QPair<int, int>> m_finished;
+
+    QString config() const { return Configurator::instance()->configFolder(); }
+    QString archive() const { return config() + QStringLiteral("Archive/"); }
+
+    // Requests an action and waits for its finish and for the rescan after it.
+    int runAction(int action)
+    {
+        const int from = m_finished.size();
+        if (!m_handler->requestAction(action))
+            return -1;
+        auto indexOf = [&](int act, int start) {
+            for (int i = start; i < m_finished.size(); ++i) {
+                if (m_finished.at(i).first == act)
+                    return i;
+            }
+            return -1;
+        };
+        if (!TestSupport::waitFor([&] { return indexOf(action, from) >= 0; }, 15000))
+            return -1;
+        const int at = indexOf(action, from);
+        if (action == ArchiveHandler::ActionImport &&
+            !TestSupport::waitFor([&] { return indexOf(ArchiveHandler::ActionRescan, at) >= 0; }, 15000))
+            return -1;
+        return m_finished.at(at).second;
+    }
+
+    QStringList folderTexts() const
+    {
+        QStringList out;
+        for (const EnumItem &item : GlobalTexts::listSnapshot(&GlobalTexts::instance()->listArchiveDevices))
+            out << item.text;
+        out.sort();
+        return out;
+    }
+
+    int download()
+    {
+        const int from = m_rig->finished.size();
+        if (!PageRig::driver()->requestAction(H::actDownloadArchive) ||
+            !m_rig->waitFinished(H::actDownloadArchive, from, 20000))
+            return -1;
+        return m_rig->finished.at(m_rig->indexOf(H::actDownloadArchive, from)).second;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.04);
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        m_rig = new PageRig;
+        Configurator::create(nullptr);
+        ArchiveHandler::create(nullptr);
+        ModelArchive::create(nullptr);
+        m_handler = ArchiveHandler::instance();
+        connect(m_handler, &ArchiveHandler::signalActionFinish, this,
+                [this](int action, int result) { m_finished.append(qMakePair(action, result)); });
+        m_handler->start();
+
+        m_fixtures = m_work.filePath(QStringLiteral("fixtures/"));
+        QProcess script;
+        script.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), m_fixtures});
+        QVERIFY(script.waitForFinished(30000));
+        QCOMPARE(script.exitCode(), 0);
+        // The simulator serves three of them.
+        const QString served = m_work.filePath(QStringLiteral("served/"));
+        QDir().mkpath(served);
+        for (const char *name : {"10", "9", "2"})
+            QVERIFY(QFile::copy(m_fixtures + QLatin1String(name), served + QLatin1String(name)));
+        const quint16 port = PageRig::startSimulator(
+            m_sim, {QStringLiteral("--mode"), QStringLiteral("0"), QStringLiteral("--archive-dir"), served});
+        QVERIFY(port != 0);
+        m_rig->useSimulator(port);
+        PageRig::driver()->start();
+    }
+
+    void cleanupTestCase()
+    {
+        delete ModelArchive::instance();
+        delete m_handler;
+        delete m_rig;
+        delete Configurator::instance();
+        m_sim.sim.stop();
+    }
+
+    void init() { m_rig->messages.clear(); }
+
+    // No "Archive/" yet: no folders, code 0, no tree.
+    void rescanWithoutArchiveFolder()
+    {
+        QVERIFY(!QDir(archive()).exists());
+        QCOMPARE(runAction(ArchiveHandler::ActionRescan), 0);
+        QVERIFY(m_handler->isScanned());
+        QVERIFY(folderTexts().isEmpty());
+        QCOMPARE(m_handler->folderSelector()->value(), uchar(0));
+        QCOMPARE(ArchiveHandler::selectedDeviceFolder(), QString());
+        ModelArchive::instance()->reload();
+        QCOMPARE(ModelArchive::instance()->rowCount(), 0);
+    }
+
+    // Calibrator folders of a drive are copied whole; a second import replaces
+    // the files of the same names and keeps the others.
+    void importFromDrive()
+    {
+        const QString drive = m_work.filePath(QStringLiteral("usb/"));
+        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-11/Archive/10"), fileBytes(m_fixtures + "10")));
+        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-11/Archive/9"), fileBytes(m_fixtures + "9")));
+        QVERIFY(writeFile(drive + QStringLiteral("OTHER/Archive/3"), fileBytes(m_fixtures + "3")));
+        m_handler->setSourcePath(drive);
+        QCOMPARE(runAction(ArchiveHandler::ActionImport), 0);
+        QCOMPARE(folderTexts(), QStringList{QStringLiteral("TORVEL-NAVU-11")});
+        QCOMPARE(fileBytes(archive() + QStringLiteral("TORVEL-NAVU-11/Archive/9")),
+                 fileBytes(m_fixtures + "9"));
+        QVERIFY(!QDir(archive() + QStringLiteral("OTHER")).exists());
+        // The selected folder is shown.
+        ModelArchive::instance()->reload();
+        QCOMPARE(ModelArchive::instance()->rowCount(), 2);
+
+        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-11/Archive/9"), fileBytes(m_fixtures + "2")));
+        QVERIFY(QFile::remove(drive + QStringLiteral("TORVEL-NAVU-11/Archive/10")));
+        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-12/Archive/8"), fileBytes(m_fixtures + "8")));
+        QCOMPARE(runAction(ArchiveHandler::ActionImport), 0);
+        QCOMPARE(fileBytes(archive() + QStringLiteral("TORVEL-NAVU-11/Archive/9")),
+                 fileBytes(m_fixtures + "2"));
+        QCOMPARE(fileBytes(archive() + QStringLiteral("TORVEL-NAVU-11/Archive/10")),
+                 fileBytes(m_fixtures + "10"));
+        QCOMPARE(folderTexts(),
+                 (QStringList{QStringLiteral("TORVEL-NAVU-11"), QStringLiteral("TORVEL-NAVU-12")}));
+    }
+
+    // A drive gone before the worker ran: failure, and the rescan follows.
+    void importFromMissingDrive()
+    {
+        m_handler->setSourcePath(m_work.filePath(QStringLiteral("gone")));
+        QCOMPARE(runAction(ArchiveHandler::ActionImport), 1);
+    }
+
+    // The download ends in the connected calibrator's folder, byte for byte;
+    // what an earlier download left in "Download/" is removed first; a rescan
+    // then selects that calibrator's folder.
+    void downloadOverTheLink()
+    {
+        QVERIFY(m_sim.sim.control(serialRegisters(QStringLiteral("00001234"))));
+        QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
+        QVERIFY(PageRig::device()->isConnected());
+        const QString stale = config() + QStringLiteral("Download/old/77");
+        QVERIFY(writeFile(stale, "stale"));
+        QCOMPARE(download(), int(ModbusControl::resultOk));
+        QVERIFY(!QFile::exists(stale));
+        const QString target = archive() + QStringLiteral("TORVEL-NAVU-00001234/Archive/");
+        for (const char *name : {"10", "9", "2"})
+            QCOMPARE(fileBytes(target + QLatin1String(name)), fileBytes(m_fixtures + QLatin1String(name)));
+        // Folders that come first in the list do not hide the connected calibrator's.
+        QDir().mkpath(archive() + QStringLiteral("TORVEL-NAVU-0"));
+        QCOMPARE(runAction(ArchiveHandler::ActionRescan), 0);
+        QCOMPARE(m_handler->folderSelector()->toString(), QStringLiteral("TORVEL-NAVU-00001234"));
+        QCOMPARE(ArchiveHandler::selectedDeviceFolder(), target);
+        ModelArchive::instance()->reload();
+        QCOMPARE(ModelArchive::instance()->rowCount(), 3);
+        QVERIFY(m_rig->messages.isEmpty());
+    }
+
+    // Serial texts become one folder inside "Archive/" or are refused.
+    void serialTextsNameOneFolder_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("path inside") << QStringLiteral("a/../../b")
+                                     << QStringLiteral("TORVEL-NAVU-a%2f..%2f..%2fb");
+        QTest::newRow("backslash and colon")
+            << QStringLiteral("..\\c:") << QStringLiteral("TORVEL-NAVU-..%5cc%3a");
+        QTest::newRow("dot dot") << QStringLiteral("..") << QString();
+        QTest::newRow("dot") << QStringLiteral(".") << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void serialTextsNameOneFolder()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, folder);
+        QVERIFY(m_sim.sim.control(serialRegisters(serial)));
+        if (!PageRig::device()->isConnected())
+            QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
+        QVERIFY(m_rig->run(H::actReadInfo));
+        QCOMPARE(ModelInfo::instance()->rawSerialNumberText(), serial);
+        const QStringList before = QDir(archive()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const int result = download();
+        const QStringList after = QDir(archive()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        // Nothing lands beside the archive folder.
+        QVERIFY(!QFile::exists(config() + QStringLiteral("b")));
+        QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("b"))));
+        if (folder.isEmpty()) {
+            QCOMPARE(result, int(ModbusControl::resultError));
+            QCOMPARE(after, before);
+            QVERIFY(TestSupport::waitFor([&] { return !m_rig->messages.isEmpty(); }));
+            QCOMPARE(m_rig->messages, QStringList{QStringLiteral(
+                                          "Серийный номер прибора не годится для имени папки архива!")});
+        } else {
+            QCOMPARE(result, int(ModbusControl::resultOk));
+            QCOMPARE(fileBytes(archive() + folder + QStringLiteral("/Archive/9")),
+                     fileBytes(m_fixtures + "9"));
+        }
+    }
+
+    void removableDrives_data()
+    {
+        QTest::addColumn<QStringList>("disks"); // name:removable[:partition]
+        QTest::addColumn<QString>("mounts");
+        QTest::addColumn<QStringList>("roots");
+        const QString table = QStringLiteral("/dev/sda1 / ext4 rw 0 0\n"
+                                             "proc /proc proc rw 0 0\n"
+                                             "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n"
+                                             "/dev/sdc /media/whole vfat rw 0 0\n");
+        QTest::newRow("removable partition, blank escaped")
+            << QStringList{"sda:0:sda1", "sdb:1:sdb1"} << table << QStringList{"/media/usb stick"};
+        QTest::newRow("whole disk mounted") << QStringList{"sdc:1"} << table << QStringList{"/media/whole"};
+        QTest::newRow("none removable") << QStringList{"sda:0:sda1", "sdc:0"} << table << QStringList();
+        QTest::newRow("removable, not mounted") << QStringList{"sdd:1:sdd1"} << table << QStringList();
+        QTest::newRow("no mount table") << QStringList{"sdb:1:sdb1"} << QString() << QStringList();
+    }
+    void removableDrives()
+    {
+        QFETCH(QStringList, disks);
+        QFETCH(QString, mounts);
+        QFETCH(QStringList, roots);
+        QTemporaryDir dir;
+        const QString block = dir.filePath(QStringLiteral("block"));
+        for (const QString &d : disks) {
+            const QStringList p = d.split(QLatin1Char(':'));
+            QVERIFY(writeFile(block + QLatin1Char('/') + p[0] + QStringLiteral("/removable"),
+                              p[1].toLatin1() + "\n"));
+            if (p.size() > 2)
+                QVERIFY(QDir().mkpath(block + QLatin1Char('/') + p[0] + QLatin1Char('/') + p[2]));
+        }
+        const QString table = dir.filePath(QStringLiteral("mounts"));
+        if (!mounts.isEmpty())
+            QVERIFY(writeFile(table, mounts.toUtf8()));
+        QCOMPARE(ArchiveHandler::removableDrives(block, table), roots);
+    }
+};
+
+QTEST_MAIN(TestArchiveHandler)
+#include "tst_ArchiveHandler.moc"
