@@ -179,7 +179,24 @@ private slots:
         QVERIFY(m_rig->click(page->readButton(), H::actEmulReadSettings));
         OutputValueSelectorPrivate *d = selector()->privateObject();
         QCOMPARE(d->mode, 1);
-        QVERIFY(!d->modeButton(OutputValueSelectorPrivate::ButtonCounter).rect.isNull());
+        const QRect counter = d->modeButton(OutputValueSelectorPrivate::ButtonCounter).rect;
+        QVERIFY(!counter.isNull());
+
+        // The counter starts and stops from the selector's button and from the table's.
+        auto counterWritten = [&](const std::function<void()> &what) {
+            const int from = m_rig->finished.size();
+            what();
+            return m_rig->waitFinished(H::actEmulWriteCounterState, from);
+        };
+        QVERIFY(counterWritten(
+            [&] { QTest::mouseClick(selector(), Qt::LeftButton, Qt::NoModifier, counter.center()); }));
+        QCOMPARE(m_rig->readHolding(1518, 1), QVector<quint16>{1});
+        QVERIFY(counterWritten([&] { page->onTableButtonPressed(0); }));
+        QCOMPARE(m_rig->readHolding(1518, 1), QVector<quint16>{0});
+        const int reports = m_rig->finished.size();
+        page->onTableButtonPressed(1);
+        QTest::qWait(100);
+        QCOMPARE(m_rig->indexOf(H::actEmulWriteCounterState, reports), -1);
         QVERIFY(m_rig->sim.sim.control(QStringLiteral("set H 97 6")));
         QVERIFY(m_rig->click(page->readButton(), H::actEmulReadSettings));
         QCOMPARE(d->mode, 0);
