@@ -207,8 +207,9 @@ void QThread::start(Priority priority)
         this, &QThread::started, this, [] { __tsan_release(&g_eventSync); }, Qt::DirectConnection);
     QObject::connect(
         this, &QThread::finished, this,
-        [this] {
-            __tsan_release(this);
+        // No capture: Qt frees this handler in another thread later.
+        [] {
+            __tsan_release(QThread::currentThread());
             __tsan_release(&g_eventSync);
         },
         Qt::DirectConnection);
