@@ -298,6 +298,10 @@ void HartHandler::runPass()
     serve(flag_SbrosPik, [this] { serveSbrosPik(); });
     serve(flag_SetNamur, [this] { serveSetNamur(); });
     serve(flag_RestoreCalibr, [this] { serveRestoreCalibr(); });
+    // No device command switches the positioner's mode: the request is refused
+    // rather than left raised.
+    serve(flag_SetModePositioner,
+          [] { EngineReports::showError(tr("Смена режима позиционера не поддерживается!")); });
 }
 
 } // namespace NavuHart

@@ -4,6 +4,7 @@
 #include "framework/Timing.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartSimProcess.h"
 #include "support/TestSupport.h"
@@ -132,15 +133,31 @@ void TestHandlerLoop::passesRunAndClearServedFlags()
     m_engine->flag_values_and_statuses = 1;
     m_engine->flag_Write = 1;
     m_engine->writeOneParamKind = 3;
+    m_engine->SetModePositionerAction(2);
+    QStringList messages;
+    QMutex messagesMutex;
+    EngineReports::setErrorHandler([&](const QString &text) {
+        QMutexLocker lock(&messagesMutex);
+        messages.append(text);
+    });
     m_engine->start(QThread::NormalPriority);
     QTRY_VERIFY_WITH_TIMEOUT(passes() >= 2, 20000);
     QCOMPARE(int(m_engine->flag_SbrosDevice), 0);
     QCOMPARE(int(m_engine->flag_SetProtect), 0);
     QCOMPARE(int(m_engine->flag_Write), 0);
     QCOMPARE(m_engine->writeOneParamKind.load(), 0);
+    // A request no sequence can serve is refused, not left raised.
+    QCOMPARE(int(m_engine->flag_SetModePositioner), 0);
+    {
+        QMutexLocker lock(&messagesMutex);
+        QVERIFY(messages.contains(QStringLiteral("Смена режима позиционера не поддерживается!")));
+    }
     // Polling requests stay raised until their page clears them.
     QCOMPARE(int(m_engine->flag_values_and_statuses), 1);
     // The dispatcher closes the search step, case 0, every pass, and the write's case 10.
+    m_engine->stop();
+    m_engine->stopAndWait();
+    EngineReports::setErrorHandler({});
     const QList<int> keys = actionKeys();
     QCOMPARE(keys.first(), 0);
     QVERIFY(keys.contains(10));
