@@ -1,0 +1,292 @@
+// The archive page: its buttons against the archive worker, the calibrator
+// simulator and prepared folders standing in for removable drives.
+
+#include "device/ArchiveHandler.h"
+#include "device/ModelArchive.h"
+#include "device/PageRig.h"
+#include "device/TabArchive.h"
+#include "framework/Configurator.h"
+#include "framework/HButton.h"
+#include "framework/HTreeView.h"
+#include "framework/IconSet.h"
+#include "framework/PrField.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+using H = ModbusHandler;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestTabArchive : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+    QString m_fixtures;
+    SimRig m_sim;
+    PageRig *m_rig = nullptr;
+    ArchiveHandler *m_handler = nullptr;
+    TabArchive *m_page = nullptr;
+    QList<QPair<int, int>> m_finished;
+    QStringList m_pickerOffers;
+    QString m_pickerAnswer;
+
+    QString archive() const { return Configurator::instance()->configFolder() + QStringLiteral("Archive/"); }
+    ModelArchive *model() const { return ModelArchive::instance(); }
+    int count(int action) const
+    {
+        int n = 0;
+        for (const auto &f : m_finished)
+            n += f.first == action;
+        return n;
+    }
+    void press(uchar id) { QTest::mouseClick(m_page->button(id), Qt::LeftButton); }
+
+    // Drives mounted at the given folders of the work folder.
+    void mountDrives(const QStringList &names)
+    {
+        const QString block = m_work.filePath(QStringLiteral("block"));
+        QDir(block).removeRecursively();
+        QString table;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString disk = QStringLiteral("sd%1").arg(QChar('b' + i));
+            writeFile(block + QLatin1Char('/') + disk + QStringLiteral("/removable"), "1\n");
+            QDir().mkpath(block + QLatin1Char('/') + disk + QLatin1Char('/') + disk + QLatin1Char('1'));
+            table += QStringLiteral("/dev/") + disk + QStringLiteral("1 ") + m_work.filePath(names.at(i)) +
+                     QStringLiteral(" vfat rw 0 0\n");
+        }
+        writeFile(m_work.filePath(QStringLiteral("mounts")), table.toUtf8());
+        m_handler->setDriveProbe(block, m_work.filePath(QStringLiteral("mounts")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.04);
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("TZ", "UTC");
+        m_rig = new PageRig;
+        Configurator::create(nullptr);
+        ArchiveHandler::create(nullptr);
+        ModelArchive::create(nullptr);
+        m_handler = ArchiveHandler::instance();
+        connect(m_handler, &ArchiveHandler::signalActionFinish, this,
+                [this](int action, int result) { m_finished.append(qMakePair(action, result)); });
+        m_handler->start();
+        TabArchive::setDrivePicker([this](const QStringList &drives) {
+            m_pickerOffers = drives;
+            return m_pickerAnswer;
+        });
+
+        m_fixtures = m_work.filePath(QStringLiteral("fixtures/"));
+        QProcess script;
+        script.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), m_fixtures});
+        QVERIFY(script.waitForFinished(30000));
+        QCOMPARE(script.exitCode(), 0);
+        // Two drives with one calibrator folder each.
+        for (const char *name : {"10", "9", "2"})
+            QVERIFY(writeFile(m_work.filePath(QStringLiteral("usb1/TORVEL-NAVU-21/Archive/")) +
+                                  QLatin1String(name),
+                              fileBytes(m_fixtures + QLatin1String(name))));
+        QVERIFY(writeFile(m_work.filePath(QStringLiteral("usb2/TORVEL-NAVU-22/Archive/8")),
+                          fileBytes(m_fixtures + "8")));
+        const quint16 port = PageRig::startSimulator(
+            m_sim, {QStringLiteral("--mode"), QStringLiteral("0"), QStringLiteral("--serial"),
+                    QStringLiteral(".."), QStringLiteral("--archive-dir"),
+                    m_work.filePath(QStringLiteral("usb2/TORVEL-NAVU-22/Archive"))});
+        QVERIFY(port != 0);
+        m_rig->useSimulator(port);
+        PageRig::driver()->start();
+
+        m_page = new TabArchive;
+        m_page->resize(1000, 500);
+    }
+
+    void cleanupTestCase()
+    {
+        TabArchive::setDrivePicker(nullptr);
+        TabArchive::setSavePathPicker(nullptr);
+        delete m_page;
+        delete ModelArchive::instance();
+        delete m_handler;
+        delete m_rig;
+        delete Configurator::instance();
+        m_sim.sim.stop();
+    }
+
+    void init()
+    {
+        m_rig->messages.clear();
+        m_pickerOffers.clear();
+    }
+
+    // The first showing rescans; later showings do not.
+    void firstShowingRescans()
+    {
+        QVERIFY(!m_handler->isScanned());
+        m_page->show();
+        QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionRescan) == 1; }, 15000));
+        m_page->hide();
+        m_page->show();
+        QTest::qWait(300);
+        QCOMPARE(count(ArchiveHandler::ActionRescan), 1);
+    }
+
+    void importFromDrive_data()
+    {
+        QTest::addColumn<QStringList>("drives");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("folder"); // expected folder after the import; empty: none
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no drive") << QStringList() << QString() << QString()
+                                  << QStringLiteral("Внешний диск не найден!");
+        QTest::newRow("several, cancelled")
+            << QStringList{"usb1", "usb2"} << QString() << QString() << QString();
+        QTest::newRow("one: imported without asking")
+            << QStringList{"usb1"} << QString() << QStringLiteral("TORVEL-NAVU-21") << QString();
+        QTest::newRow("several: the chosen one")
+            << QStringList{"usb1", "usb2"} << m_work.filePath(QStringLiteral("usb2"))
+            << QStringLiteral("TORVEL-NAVU-22") << QString();
+    }
+    void importFromDrive()
+    {
+        QFETCH(QStringList, drives);
+        QFETCH(QString, answer);
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        mountDrives(drives);
+        m_pickerAnswer = answer;
+        const int imports = count(ArchiveHandler::ActionImport);
+        press(1);
+        QCOMPARE(m_pickerOffers.size(), drives.size() > 1 ? drives.size() : 0);
+        if (folder.isEmpty()) {
+            QTest::qWait(300);
+            QCOMPARE(count(ArchiveHandler::ActionImport), imports);
+        } else {
+            QVERIFY(
+                TestSupport::waitFor([&] { return count(ArchiveHandler::ActionImport) > imports; }, 15000));
+            QVERIFY(QDir(archive() + folder).exists());
+        }
+        QCOMPARE(m_rig->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // The folder choice shows that calibrator's files.
+    void folderChoiceShowsItsFiles()
+    {
+        m_page->button(0)->click();
+        const int rescans = count(ArchiveHandler::ActionRescan);
+        QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionRescan) >= rescans; }, 15000));
+        ParameterEnum *selector = m_handler->folderSelector();
+        for (const EnumItem &item : selector->itemList()) {
+            selector->setValue(item.code);
+            emit m_page->folderField()->changed();
+            QCOMPARE(model()->rowCount(), item.text == QLatin1String("TORVEL-NAVU-21") ? 3 : 1);
+        }
+        QCOMPARE(m_page->treeView()->model(), static_cast<QAbstractItemModel *>(model()));
+    }
+
+    void networkDownload()
+    {
+        // Disconnected: a message, nothing requested.
+        const int from = m_rig->finished.size();
+        press(2);
+        QCOMPARE(m_rig->messages, QStringList{QStringLiteral("Связь с НАВУ не установлена!")});
+        QCOMPARE(m_rig->indexOf(H::actDownloadArchive, from), -1);
+        // A download that fails (the calibrator's serial cannot name a folder)
+        // still rescans.
+        m_rig->messages.clear();
+        QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
+        const int rescans = count(ArchiveHandler::ActionRescan);
+        press(2);
+        QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionRescan) > rescans; }, 20000));
+        QVERIFY(m_rig->messages.contains(QStringLiteral("Ошибка загрузки архива по сети!")));
+        QVERIFY(m_rig->run(H::actDisconnect));
+    }
+
+    void saveToFile()
+    {
+        m_handler->folderSelector()->setValue(m_handler->folderSelector()->itemList().first().code);
+        for (const EnumItem &item : m_handler->folderSelector()->itemList()) {
+            if (item.text == QLatin1String("TORVEL-NAVU-21"))
+                m_handler->folderSelector()->setValue(item.code);
+        }
+        model()->reload();
+        press(4);
+        QCOMPARE(m_rig->messages, QStringList{QStringLiteral("Элементы архива не выбраны!")});
+        m_rig->messages.clear();
+        // The readings of file 10 checked through the view's check box.
+        const QModelIndex file = model()->index(0, 0);
+        QVERIFY(model()->setData(file, Qt::Checked, Qt::CheckStateRole));
+        const QString path = m_work.filePath(QStringLiteral("export.txt"));
+        QString offered;
+        TabArchive::setSavePathPicker([&](QWidget *) { return offered = path; });
+        press(4);
+        QCOMPARE(offered, path);
+        QCOMPARE(fileBytes(path), QByteArray("Время: 05:46:41  Канал 2: 4.500 мА  Канал 2: 12.250 кПа  \r\n"
+                                             "Время: 05:46:42  Канал 2: ↑  Канал 2: ↓  \r\n"));
+        QVERIFY(m_rig->messages.isEmpty());
+    }
+
+    void transferToVerification()
+    {
+        ModelArchive::VerificationHooks hooks;
+        bool running = false;
+        int added = 0;
+        int shown = 0;
+        hooks.running = [&] { return running; };
+        hooks.addPoint = [&](const ArchiveTransferPoint &) { ++added; };
+        hooks.showResults = [&] { ++shown; };
+        ModelArchive::setVerificationHooks(hooks);
+        for (int r = 0; r < model()->rowCount(); ++r)
+            model()->setData(model()->index(r, 0), Qt::Unchecked, Qt::CheckStateRole);
+        press(5);
+        model()->setData(model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        press(5);
+        running = true;
+        press(5); // measurement readings only
+        model()->setData(model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+        press(5);
+        ModelArchive::setVerificationHooks({});
+        QCOMPARE(
+            m_rig->messages,
+            (QStringList{QStringLiteral("Элементы архива не выбраны!"),
+                         QStringLiteral("Для переноса архивных данных необходимо запустить поверку (вкладка "
+                                        "«Поверка»)\u200E!"),
+                         QStringLiteral("Ошибка переноса в результаты поверки!")}));
+        QCOMPARE(added, 2);
+        QCOMPARE(shown, 1);
+    }
+
+    // What the user sees: the whole button bar and the tree.
+    void pageLooksRight()
+    {
+        m_page->updateView();
+        const QString png = QDir::temp().filePath(QStringLiteral("tab_archive.png"));
+        QVERIFY(m_page->grab().save(png));
+        for (uchar id : {0, 1, 2, 4, 5})
+            QVERIFY(m_page->button(id)->isVisible());
+    }
+};
+
+QTEST_MAIN(TestTabArchive)
+#include "tst_TabArchive.moc"
