@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 namespace QXlsx {
@@ -77,8 +78,14 @@ QString numberText(const QVariant &value)
 {
     switch (value.userType()) {
     case QMetaType::Double:
-    case QMetaType::Float:
+    case QMetaType::Float: {
+        // The shortest text that reads back as the same number.
+        char text[40];
+        const std::to_chars_result r = std::to_chars(text, text + sizeof text, value.toDouble());
+        if (r.ec == std::errc())
+            return QString::fromLatin1(text, int(r.ptr - text));
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
     case QMetaType::ULongLong:
     case QMetaType::ULong:
         return QString::number(value.toULongLong());

@@ -180,6 +180,8 @@ void TestXlsxDocument::writeKeepsFormat()
     QVERIFY(doc.write(4, 1, 12.5));                 // numbers become number cells
     QVERIFY(doc.write(4, 10, qint64(-3)));          // of any numeric type
     QVERIFY(doc.write(5, 10, QStringLiteral("7"))); // a number in a text stays text
+    QVERIFY(doc.write(6, 10, 0.1 + 0.2));           // every digit kept
+    QVERIFY(doc.write(7, 10, -1.5e300));
     QVERIFY(!doc.write(0, 1, QStringLiteral("x")));
     QVERIFY(!doc.write(1, 16385, QStringLiteral("x")));
     QCOMPARE(doc.read(2, 1), QVariant(QStringLiteral("=1+2")));
@@ -216,6 +218,8 @@ void TestXlsxDocument::writeKeepsFormat()
     QCOMPARE(cell(info, s, QStringLiteral("J4")).value("type").toString(), QStringLiteral("n"));
     QCOMPARE(cell(info, s, QStringLiteral("J5")).value("value").toString(), QStringLiteral("7"));
     QCOMPARE(cell(info, s, QStringLiteral("J5")).value("type").toString(), QStringLiteral("s"));
+    QVERIFY(cell(info, s, QStringLiteral("J6")).value("value").toDouble() == 0.1 + 0.2); // exactly
+    QCOMPARE(cell(info, s, QStringLiteral("J7")).value("value").toDouble(), -1.5e300);
     QCOMPARE(cell(info, s, QStringLiteral("A5")).value("value").toString(), QStringLiteral("=A2*2"));
 
     // Our own reader gets back what was written, the control character included.
