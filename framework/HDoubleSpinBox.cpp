@@ -81,8 +81,10 @@ void HDoubleSpinBox::onTextChanged(QString text)
 {
     bool ok = false;
     double x = widgetLocale().toDouble(text, &ok);
+    // Text on its way to a number ("", "-", ",") is no value: the old one stays
+    // and comes back when the edit ends, so nothing reads it as 0.
     if (!ok)
-        x = 0;
+        return;
     if (x < m_min)
         x = m_min;
     if (x > m_max)

@@ -44,8 +44,9 @@ void HIntSpinBox::onTextChanged(QString text)
 {
     bool ok = false;
     int x = widgetLocale().toInt(text, &ok);
+    // Unfinished text ("", "-") keeps the old value; the edit's end shows it again.
     if (!ok)
-        x = 0;
+        return;
     x = qMax(x, m_min);
     x = qMin(x, m_max);
     m_value = x;

@@ -109,6 +109,41 @@ private slots:
         QCOMPARE(changed.count(), stored == 1.0 ? 0 : 1);
     }
 
+    // Text that is no number yet ("", "-", ",") must never reach the
+    // parameter as 0: the old value stays and is shown again.
+    void unfinishedNumberKeepsTheValue_data()
+    {
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<QString>("text");
+        for (const bool integer : {false, true}) {
+            const char *kind = integer ? "int" : "double";
+            QTest::addRow("%s emptied", kind) << integer << QString();
+            QTest::addRow("%s lone minus", kind) << integer << QStringLiteral("-");
+            QTest::addRow("%s lone plus", kind) << integer << QStringLiteral("+");
+        }
+        QTest::addRow("double lone comma") << false << QStringLiteral(",");
+        QTest::addRow("double open exponent") << false << QStringLiteral("1e");
+    }
+    void unfinishedNumberKeepsTheValue()
+    {
+        QFETCH(bool, integer);
+        QFETCH(QString, text);
+        setLocale(QStringLiteral("ru_RU"));
+        ParameterDouble d(QStringLiteral("Значение"), -100.0, 100.0);
+        d.setPrecision(3);
+        d.setValue(7.5);
+        ParameterInt i(QStringLiteral("n"), -50, 500);
+        i.setValue(3);
+        EditField field(integer ? static_cast<HParameter *>(&i) : &d, nullptr);
+        QLineEdit *line = lineOf(field.editor());
+        QVERIFY(line);
+        line->setText(text);
+        QTest::keyClick(field.editor(), Qt::Key_Return);
+        QCOMPARE(d.value(), 7.5);
+        QCOMPARE(i.value(), 3);
+        QCOMPARE(line->text(), integer ? QStringLiteral("3") : QStringLiteral("7,5"));
+    }
+
     void doubleShownText_data()
     {
         QTest::addColumn<QString>("locale");
