@@ -1,7 +1,7 @@
 // Cost of the Modbus master against raw libmodbus, with slaves of the
 // benchmark's own (libmodbus servers in threads of this process).
 //
-//   bench_modbus [reads]        (default 500 reads of each kind)
+//   bench_modbus [reads] [rounds]   (default 500 reads of each kind, best of 3 rounds)
 //
 // Over TCP loopback: N reads of 125 holding registers through ModbusControl,
 // with its 5 ms pause after every request and with the pause set to 0, and
@@ -199,6 +199,107 @@ Figures rawReads(modbus_t *ctx, int address, int count, bool input, int n, int p
     return f;
 }
 
+// The better of two runs, wall and CPU time each (the machine's noise only adds).
+void keepBest(Figures *best, const Figures &f, bool first)
+{
+    if (first) {
+        *best = f;
+        return;
+    }
+    best->wallUs = qMin(best->wallUs, f.wallUs);
+    best->cpuUs = qMin(best->cpuUs, f.cpuUs);
+    best->failed += f.failed;
+}
+
+struct TcpRound {
+    Figures raw, rawPaused, paced, unpaced;
+};
+struct RtuRound {
+    Figures raw, rawPaused, polled;
+};
+constexpr int LiveRegisters = 57;
+
+bool tcpRound(int n, TcpRound *r)
+{
+    Slave slave;
+    if (!slave.startTcp()) {
+        std::fprintf(stderr, "bench_modbus: no TCP slave\n");
+        return false;
+    }
+    modbus_t *raw = modbus_new_tcp("127.0.0.1", slave.port());
+    if (!raw || modbus_connect(raw) != 0) {
+        std::fprintf(stderr, "bench_modbus: libmodbus cannot connect\n");
+        return false;
+    }
+    modbus_set_response_timeout(raw, 1, 500000);
+    r->raw = rawReads(raw, 0, 125, false, n);
+    r->rawPaused = rawReads(raw, 0, 125, false, n, 5);
+    modbus_close(raw);
+    modbus_free(raw);
+
+    Master tcp;
+    tcp.setMode(0);
+    tcp.setTcpSettings({QStringLiteral("127.0.0.1"), slave.port()});
+    bool opened = false;
+    tcp.run([&] { opened = tcp.openConnection(true); });
+    if (!opened) {
+        std::fprintf(stderr, "bench_modbus: ModbusControl cannot connect\n");
+        return false;
+    }
+    RegisterBlock block(0, 125, RegisterBlock::Holding);
+    r->paced = masterReads(tcp, &block, n);
+    tcp.setRequestPause(0);
+    r->unpaced = masterReads(tcp, &block, n);
+    tcp.run([&] { tcp.openConnection(false); });
+    return true;
+}
+
+bool rtuRound(int n, RtuRound *r)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
+    QProcess socat;
+    socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(a),
+                                          QStringLiteral("pty,raw,echo=0,link=%1").arg(b)});
+    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i)
+        QThread::msleep(10);
+    bool ok = false;
+    {
+        Slave slave;
+        modbus_t *raw = nullptr;
+        Master rtu;
+        RegisterBlock live(80, LiveRegisters, RegisterBlock::Input);
+        ModbusRtuSettings settings;
+        settings.portName = a;
+        rtu.setMode(1);
+        rtu.setRtuSettings(settings);
+        if (!slave.startRtu(b)) {
+            std::fprintf(stderr, "bench_modbus: no RTU slave (is socat installed?)\n");
+        } else if (!(raw = modbus_new_rtu(a.toLocal8Bit().constData(), 115200, 'N', 8, 1)) ||
+                   modbus_set_slave(raw, 1) != 0 || modbus_connect(raw) != 0) {
+            std::fprintf(stderr, "bench_modbus: libmodbus cannot open %s\n", qPrintable(a));
+        } else {
+            r->raw = rawReads(raw, 80, LiveRegisters, true, n);
+            r->rawPaused = rawReads(raw, 80, LiveRegisters, true, n, 5);
+            modbus_close(raw);
+            bool opened = false;
+            rtu.run([&] { opened = rtu.openConnection(true); });
+            if (opened) {
+                r->polled = masterReads(rtu, &live, n);
+                rtu.run([&] { rtu.openConnection(false); });
+                ok = true;
+            } else {
+                std::fprintf(stderr, "bench_modbus: ModbusControl cannot open %s\n", qPrintable(a));
+            }
+        }
+        if (raw)
+            modbus_free(raw);
+    }
+    socat.terminate();
+    socat.waitForFinished(2000);
+    return ok;
+}
+
 void printFigures(const char *name, const Figures &f, const Figures &ref)
 {
     std::printf("%-40s wall %9.1f us  cpu %7.1f us  wall ratio %6.2f  cpu ratio %5.2f  failed %d\n", name,
@@ -217,101 +318,45 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? qMax(10, QByteArray(argv[1]).toInt()) : 500;
+    const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 3;
 
-    // TCP loopback.
-    Slave tcpSlave;
-    if (!tcpSlave.startTcp()) {
-        std::fprintf(stderr, "bench_modbus: no TCP slave\n");
-        return 1;
+    TcpRound tcp;
+    RtuRound rtu;
+    for (int i = 0; i < rounds; ++i) {
+        TcpRound t;
+        RtuRound r;
+        if (!tcpRound(n, &t) || !rtuRound(n, &r))
+            return 1;
+        keepBest(&tcp.raw, t.raw, i == 0);
+        keepBest(&tcp.rawPaused, t.rawPaused, i == 0);
+        keepBest(&tcp.paced, t.paced, i == 0);
+        keepBest(&tcp.unpaced, t.unpaced, i == 0);
+        keepBest(&rtu.raw, r.raw, i == 0);
+        keepBest(&rtu.rawPaused, r.rawPaused, i == 0);
+        keepBest(&rtu.polled, r.polled, i == 0);
     }
-    modbus_t *raw = modbus_new_tcp("127.0.0.1", tcpSlave.port());
-    if (!raw || modbus_connect(raw) != 0) {
-        std::fprintf(stderr, "bench_modbus: libmodbus cannot connect\n");
-        return 1;
-    }
-    modbus_set_response_timeout(raw, 1, 500000);
-    const Figures rawTcp = rawReads(raw, 0, 125, false, n);
-    const Figures rawTcpPaused = rawReads(raw, 0, 125, false, n, 5);
-    modbus_close(raw);
-    modbus_free(raw);
 
-    Master tcp;
-    tcp.setMode(0);
-    tcp.setTcpSettings({QStringLiteral("127.0.0.1"), tcpSlave.port()});
-    bool opened = false;
-    tcp.run([&] { opened = tcp.openConnection(true); });
-    if (!opened) {
-        std::fprintf(stderr, "bench_modbus: ModbusControl cannot connect\n");
-        return 1;
-    }
-    RegisterBlock block(0, 125, RegisterBlock::Holding);
-    const Figures paced = masterReads(tcp, &block, n);
-    tcp.setRequestPause(0);
-    const Figures unpaced = masterReads(tcp, &block, n);
-    tcp.run([&] { tcp.openConnection(false); });
-    tcpSlave.stop();
-
-    std::printf("TCP loopback, %d reads of 125 holding registers each\n", n);
-    printFigures("libmodbus", rawTcp, rawTcp);
-    printFigures("libmodbus, 5 ms sleep after each", rawTcpPaused, rawTcp);
-    printFigures("ModbusControl, 5 ms pause", paced, rawTcp);
-    printFigures("ModbusControl, no pause", unpaced, rawTcp);
-    printFigures("ModbusControl, 5 ms pause (vs sleep)", paced, rawTcpPaused);
-
-    // RTU on a pseudo-terminal pair.
-    QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
-    QProcess socat;
-    socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(a),
-                                          QStringLiteral("pty,raw,echo=0,link=%1").arg(b)});
-    for (int i = 0; i < 200 && !(QFileInfo::exists(a) && QFileInfo::exists(b)); ++i)
-        QThread::msleep(10);
-    Slave rtuSlave;
-    if (!rtuSlave.startRtu(b)) {
-        std::fprintf(stderr, "bench_modbus: no RTU slave (is socat installed?)\n");
-        return 1;
-    }
-    const int live = 57;
-    raw = modbus_new_rtu(a.toLocal8Bit().constData(), 115200, 'N', 8, 1);
-    modbus_set_slave(raw, 1);
-    if (!raw || modbus_connect(raw) != 0) {
-        std::fprintf(stderr, "bench_modbus: libmodbus cannot open %s\n", qPrintable(a));
-        return 1;
-    }
-    const Figures rawRtu = rawReads(raw, 80, live, true, n);
-    const Figures rawRtuPaused = rawReads(raw, 80, live, true, n, 5);
-    modbus_close(raw);
-    modbus_free(raw);
-
-    Master rtu;
-    rtu.setMode(1);
-    ModbusRtuSettings settings;
-    settings.portName = a;
-    rtu.setRtuSettings(settings);
-    rtu.run([&] { opened = rtu.openConnection(true); });
-    if (!opened) {
-        std::fprintf(stderr, "bench_modbus: ModbusControl cannot open %s\n", qPrintable(a));
-        return 1;
-    }
-    RegisterBlock liveBlock(80, live, RegisterBlock::Input);
-    const Figures polled = masterReads(rtu, &liveBlock, n);
-    rtu.run([&] { rtu.openConnection(false); });
-    rtuSlave.stop();
-    socat.terminate();
-    socat.waitForFinished(2000);
+    std::printf("Best of %d rounds of %d reads each\n", rounds, n);
+    std::printf("TCP loopback, reads of 125 holding registers\n");
+    printFigures("libmodbus", tcp.raw, tcp.raw);
+    printFigures("libmodbus, 5 ms sleep after each", tcp.rawPaused, tcp.raw);
+    printFigures("ModbusControl, 5 ms pause", tcp.paced, tcp.raw);
+    printFigures("ModbusControl, no pause", tcp.unpaced, tcp.raw);
+    printFigures("ModbusControl, 5 ms pause (vs sleep)", tcp.paced, tcp.rawPaused);
 
     // Request 8 bytes, answer 5 + 2 per register; 10 bits a byte at 115200 baud.
-    const double wireUs = double(8 + 5 + 2 * live) * 10.0 / 115200.0 * 1e6;
-    std::printf("RTU pseudo-terminal pair, %d reads of the live block (%d input registers)\n", n, live);
-    printFigures("libmodbus", rawRtu, rawRtu);
-    printFigures("libmodbus, 5 ms sleep after each", rawRtuPaused, rawRtu);
-    printFigures("ModbusControl, 5 ms pause", polled, rawRtu);
-    printFigures("ModbusControl, 5 ms pause (vs sleep)", polled, rawRtuPaused);
+    const double wireUs = double(8 + 5 + 2 * LiveRegisters) * 10.0 / 115200.0 * 1e6;
+    std::printf("RTU pseudo-terminal pair, reads of the live block (%d input registers)\n", LiveRegisters);
+    printFigures("libmodbus", rtu.raw, rtu.raw);
+    printFigures("libmodbus, 5 ms sleep after each", rtu.rawPaused, rtu.raw);
+    printFigures("ModbusControl, 5 ms pause", rtu.polled, rtu.raw);
+    printFigures("ModbusControl, 5 ms pause (vs sleep)", rtu.polled, rtu.rawPaused);
     std::printf("wire time of one live block at 115200 baud: %.1f us; CPU %.1f us = %.2f %% "
                 "(libmodbus with the same sleep: %.2f %%)\n",
-                wireUs, polled.cpuUs, 100.0 * polled.cpuUs / wireUs, 100.0 * rawRtuPaused.cpuUs / wireUs);
+                wireUs, rtu.polled.cpuUs, 100.0 * rtu.polled.cpuUs / wireUs,
+                100.0 * rtu.rawPaused.cpuUs / wireUs);
 
-    goal("cpu_per_request_vs_libmodbus", unpaced.cpuUs / rawTcp.cpuUs, 1.2, "x");
-    goal("rtu_cpu_per_live_block_of_wire_time", 100.0 * polled.cpuUs / wireUs, 2.0, "%");
+    goal("cpu_per_request_vs_libmodbus", tcp.unpaced.cpuUs / tcp.raw.cpuUs, 1.2, "x");
+    goal("rtu_cpu_per_live_block_of_wire_time", 100.0 * rtu.polled.cpuUs / wireUs, 2.0, "%");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -184,7 +185,21 @@ void ModbusControl::prepareLine(const RequestKey &key)
         settleLine();
     m_lastRequest = key;
     if (modbus_t *ctx = m_context.load())
-        modbus_flush(ctx);
+        flushLine(ctx);
+}
+
+void ModbusControl::flushLine(modbus_t *ctx)
+{
+#ifdef Q_OS_UNIX
+    // A flush costs a driver call (and wakes a pseudo-terminal's other end):
+    // skipped when nothing waits to be read or, on a serial line, to be sent.
+    const int fd = modbus_get_socket(ctx);
+    int in = -1, out = 0;
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &in) == 0 && in == 0 &&
+        (m_mode.load() == 0 || ::ioctl(fd, TIOCOUTQ, &out) == 0) && out == 0)
+        return;
+#endif
+    modbus_flush(ctx);
 }
 
 void ModbusControl::settleLine()

@@ -134,6 +134,7 @@ private:
     // window before any other request goes out (a late answer to a retry of the
     // same request carries the same registers), then flushed.
     void prepareLine(const RequestKey &key);
+    void flushLine(modbus_t *ctx);
     void settleLine();
     // After a request: notes a failed one (errno of the library call).
     void noteOutcome(bool ok, int error);

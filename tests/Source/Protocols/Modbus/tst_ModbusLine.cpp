@@ -47,7 +47,11 @@ quint16 be(const QByteArray &b, int at)
 // master's time-out; each later one `pauseMs` after the slave got to it.
 class LateSlave {
 public:
-    LateSlave(int lateMs, int pauseMs) : m_lateMs(lateMs), m_pauseMs(pauseMs) {}
+    // With `twice`, every answer goes out twice in one burst.
+    LateSlave(int lateMs, int pauseMs, bool twice = false)
+        : m_lateMs(lateMs), m_pauseMs(pauseMs), m_twice(twice)
+    {
+    }
     ~LateSlave() { stop(); }
 
     bool startRtu(const QString &path)
@@ -175,7 +179,8 @@ private:
                 queue.push_back({answer, due});
             }
             while (!queue.empty() && queue.front().due <= clock.elapsed()) {
-                const QByteArray &f = queue.front().frame;
+                const QByteArray f =
+                    m_twice ? queue.front().frame + queue.front().frame : queue.front().frame;
                 const ssize_t n = ::write(m_fd, f.constData(), size_t(f.size()));
                 Q_UNUSED(n)
                 queue.pop_front();
@@ -185,6 +190,7 @@ private:
 
     const int m_lateMs;
     const int m_pauseMs;
+    const bool m_twice;
     bool m_tcp = false;
     int m_fd = -1;
     int m_listenFd = -1;
@@ -261,6 +267,31 @@ private slots:
         for (int k = 0; k < 10; ++k)
             QCOMPARE(int(b.data(k)), 300 + k);
         QVERIFY(!m.linkLost());
+    }
+
+    // An answer that came twice: the copy left on the line is flushed before
+    // the next request, never taken as its answer.
+    void repeatedAnswerIsFlushed_data() { addTransports(); }
+    void repeatedAnswerIsFlushed()
+    {
+        QFETCH(QString, transport);
+        LateSlave slave(0, 0, true);
+        TestSupport::PtyPair pty;
+        JobMaster m;
+        QVERIFY(connect(m, slave, pty, transport));
+        RegisterBlock a(100, 10, RegisterBlock::Holding);
+        RegisterBlock b(300, 10, RegisterBlock::Holding);
+        bool okA = false, okB = false;
+        QVERIFY(m.run([&] {
+            okA = m.readRegistersGroup(&a);
+            okB = m.readRegistersGroup(&b);
+        }));
+        QVERIFY(okA);
+        QVERIFY(okB);
+        for (int k = 0; k < 10; ++k) {
+            QCOMPARE(int(a.data(k)), 100 + k);
+            QCOMPARE(int(b.data(k)), 300 + k);
+        }
     }
 
     // A peer that closes the connection or a serial port that goes away ends the
