@@ -1,0 +1,262 @@
+#include "verification/ExcelHandler.h"
+
+#include "app/MainWindow.h"
+#include "framework/Configurator.h"
+#include "framework/DialogNamePick.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HMessageBox.h"
+#include "framework/ScreenLocker.h"
+#include "framework/Timing.h"
+#include "framework/UserMessage.h"
+#include "verification/ProtocolCursors.h"
+#include "verification/VrProtocolFiller.h"
+#include "xlsx/Document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+
+ExcelHandler *g_instance = nullptr;
+
+constexpr int kRows = 999;
+constexpr int kColumns = 99;
+
+} // namespace
+
+ExcelHandler::ExcelHandler(QObject *parent) : QObject(parent)
+{
+    overlay = new ScreenLocker(MainWindow::instance());
+    overlay->hide();
+    overlay->setMaxPorgress(100);
+    overlay->setText(tr("Идет формирование протокола..."));
+    if (ScreenLocker *main = ScreenLocker::instance())
+        connect(main, &ScreenLocker::signalResize, this, &ExcelHandler::onResize);
+    connect(overlay, &ScreenLocker::signalStop, this, &ExcelHandler::onLockStop);
+    connect(this, &ExcelHandler::signalLockProgress, overlay, &ScreenLocker::setProgress);
+}
+
+ExcelHandler::~ExcelHandler()
+{
+    // A thread is never destroyed while it runs: cancel the run and wait for it.
+    if (thread) {
+        abortRequested = true;
+        thread->wait();
+    }
+    if (g_instance == this)
+        g_instance = nullptr;
+    if (!overlay->parent())
+        delete overlay;
+}
+
+void ExcelHandler::create(QObject *parent)
+{
+    if (!g_instance)
+        g_instance = new ExcelHandler(parent);
+}
+
+ExcelHandler *ExcelHandler::instance()
+{
+    return g_instance;
+}
+
+QString ExcelHandler::protocolDirectory(int protocolKind) const
+{
+    const QString folder = Configurator::instance() ? Configurator::instance()->protocolsFolder() : QString();
+    return protocolKind == 1 ? folder + QStringLiteral("calib/") : folder;
+}
+
+QString ExcelHandler::protocolFilePath(const QString &protocolName) const
+{
+    QString file = Configurator::encodeFileName(protocolName);
+    if (!file.endsWith(QLatin1String(".xlsx")))
+        file += QStringLiteral(".xlsx");
+    return protocolDirectory(kind) + file;
+}
+
+QString ExcelHandler::defaultProtocolName() const
+{
+    const VrProtocolData data = m_source ? m_source() : VrProtocolData();
+    QString text = data.protocolType + QStringLiteral(" - ") + data.protocolNumber + QLatin1Char(' ');
+    text[0] = text[0].toUpper();
+    return text + data.deviceType + QLatin1Char(' ') + data.deviceName + QLatin1Char(' ') +
+           data.deviceSerial + QLatin1Char(' ') + data.protocolDate;
+}
+
+QString ExcelHandler::resultMessage(int code, const QString &folder, const QString &templatePath)
+{
+    const QString prefix = tr("Ошибка!: ");
+    switch (code) {
+    case ResultNoTemplate:
+        return prefix + tr("Шаблон протокола не найден!");
+    case ResultWriteError:
+        return prefix +
+               tr("Ошибка при записи протокола! Проверьте свободное место и доступ на запись для директории "
+                  "протоколов: \"%1\"!")
+                   .arg(folder);
+    case ResultBadTemplate:
+        return prefix + tr("Шаблон протокола не читается: \"%1\"!").arg(templatePath);
+    default:
+        return QString();
+    }
+}
+
+bool ExcelHandler::askName()
+{
+    QString proposal = defaultProtocolName();
+    for (;;) {
+        DialogNamePick dialog(tr("Выбор имени протокола"), proposal, 255);
+        if (dialog.exec() != 1)
+            return false;
+        proposal = dialog.name();
+        if (proposal.isEmpty()) {
+            UserMessage::show(tr("Имя протокола некорректно!"));
+            continue;
+        }
+        if (!QFile::exists(protocolFilePath(proposal)))
+            break;
+        HMessageBox box(nullptr);
+        box.setText(tr("Протокол с таким именем уже существует! Перезаписать протокол «%1»?").arg(proposal));
+        QPushButton *overwrite = box.addButton(tr("Перезаписать"), QMessageBox::AcceptRole);
+        box.addButton(tr("Отмена"), QMessageBox::RejectRole);
+        box.exec();
+        if (box.clickedButton() == overwrite)
+            break;
+    }
+    name = proposal;
+    return true;
+}
+
+void ExcelHandler::start(int protocolKind)
+{
+    if (thread)
+        return;
+    kind = protocolKind;
+    if (!askName())
+        return;
+    startRun(protocolKind, name);
+}
+
+bool ExcelHandler::startRun(int protocolKind, const QString &protocolName)
+{
+    if (thread)
+        return false;
+    kind = protocolKind;
+    name = protocolName;
+    m_data = m_source ? m_source() : VrProtocolData();
+    m_templatePath = m_data.templatePath;
+    m_protocolPath = protocolFilePath(name);
+
+    overlay->setLocked(true);
+    overlay->setLockerMode(1);
+    overlay->raise();
+    abortRequested = false;
+    lastProgress = -1;
+
+    thread = new QThread(this);
+    connect(thread, &QThread::started, this, &ExcelHandler::onHandle, Qt::DirectConnection);
+    connect(thread, &QThread::finished, this, &ExcelHandler::onFinish, Qt::QueuedConnection);
+    thread->start(QThread::NormalPriority);
+    return true;
+}
+
+bool ExcelHandler::finishRun(int timeoutMs)
+{
+    if (!thread)
+        return true;
+    abortRequested = true;
+    if (thread->wait(static_cast<unsigned long>(Timing::ms(timeoutMs))))
+        return true;
+    qWarning("The protocol writer is still saving after %d ms", timeoutMs);
+    return false;
+}
+
+void ExcelHandler::resizeLocker()
+{
+    if (MainWindow *w = MainWindow::instance())
+        overlay->resize(w->rect().size());
+}
+
+void ExcelHandler::onResize()
+{
+    if (ScreenLocker *main = ScreenLocker::instance())
+        overlay->resize(main->rect().size());
+}
+
+void ExcelHandler::onLockStop()
+{
+    abortRequested = true;
+}
+
+void ExcelHandler::onHandle()
+{
+    cursors = new ProtocolCursors(m_data.points.size());
+    if (kind == 0)
+        result = runVerification();
+    delete cursors;
+    cursors = nullptr;
+    QThread::currentThread()->quit();
+}
+
+void ExcelHandler::onFinish()
+{
+    if (!thread)
+        return;
+    thread->deleteLater();
+    thread = nullptr;
+    overlay->setLocked(false);
+    const QString text = resultMessage(result, protocolDirectory(kind), m_templatePath);
+    if (!text.isEmpty())
+        UserMessage::show(text);
+    emit signalFinished(result);
+}
+
+int ExcelHandler::runVerification()
+{
+    if (!QFile::exists(m_templatePath))
+        return ResultNoTemplate;
+    QXlsx::Document doc(m_templatePath);
+    if (!doc.isLoaded())
+        return ResultBadTemplate;
+    VrProtocolFiller filler(m_data, *cursors);
+    const QStringList names = doc.sheetNames();
+    const int denominator = names.size() * 1000;
+    int done = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        doc.workbook()->setActiveSheet(i);
+        if (!filler.prepareVerificationSheet(doc, i, names[i]))
+            continue;
+        for (int r = 1; r <= kRows; ++r) {
+            for (int c = 1; c <= kColumns; ++c)
+                filler.fillVerificationText(doc, r, c);
+            if (abortRequested)
+                return ResultAborted;
+            const int p = (100 * (done + r)) / denominator;
+            if (p != lastProgress) {
+                lastProgress = p;
+                emit signalLockProgress(p);
+            }
+            QThread::usleep(static_cast<unsigned long>(Timing::us(100)));
+        }
+        done += kRows;
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 1; c <= kColumns; ++c)
+                filler.fillVerificationValue(doc, r, c);
+        // A close of the window cancels here too, so that it never waits for a whole sheet.
+        if (abortRequested)
+            return ResultAborted;
+    }
+    filler.removeMarkedSheets(doc);
+    if (doc.workbook()->sheetCount() > 0)
+        doc.workbook()->setActiveSheet(0);
+
+    const QString folder = protocolDirectory(kind);
+    if (!QDir(folder).exists() && !QDir(folder).mkpath(QStringLiteral(".")))
+        return ResultWriteError;
+    // The protocol is written to a temporary file beside the old one, which it replaces only
+    // once complete: a failed save keeps the old protocol.
+    return doc.saveAs(m_protocolPath) ? ResultOk : ResultWriteError;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "verification/VrProtocolData.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class QThread;
+class ScreenLocker;
+struct ProtocolCursors;
+
+// Writes protocols as xlsx workbooks filled from templates, each run in a thread of its own
+// behind an overlay that shows progress and offers "Отмена".
+class ExcelHandler : public QObject {
+    Q_OBJECT
+
+public:
+    enum Result {
+        ResultOk = 0,
+        ResultNoTemplate = 1,
+        ResultWriteError = 2,
+        ResultAborted = 3,
+        ResultBadTemplate = 4
+    };
+
+    explicit ExcelHandler(QObject *parent);
+    ~ExcelHandler() override;
+
+    static void create(QObject *parent);
+    static ExcelHandler *instance();
+
+    // Where the verification data comes from; called in the GUI thread when a run starts.
+    void setVerificationSource(std::function<VrProtocolData()> source) { m_source = std::move(source); }
+
+    // Asks for the protocol's name, then writes it in the background. Returns at once.
+    void start(int kind);
+    // Writes the protocol of that name without asking; false when a run is already going on.
+    bool startRun(int kind, const QString &protocolName);
+
+    bool isRunning() const { return thread != nullptr; }
+    int lastResult() const { return result; }
+    ScreenLocker *locker() const { return overlay; }
+
+    // Cancels a run in progress and waits up to timeoutMs for its thread; false (and a warning in
+    // the log) when it is still running then. The main window calls it before it closes.
+    bool finishRun(int timeoutMs);
+
+    void resizeLocker();
+
+    QString protocolDirectory(int kind) const;
+    QString protocolFilePath(const QString &protocolName) const;
+    QString defaultProtocolName() const;
+
+    static QString resultMessage(int result, const QString &folder, const QString &templatePath);
+
+signals:
+    void signalLockState(bool state);
+    void signalLockProgress(int value);
+    // The run has ended in the GUI thread with its result code.
+    void signalFinished(int result);
+
+public slots:
+    void onHandle();
+    void onFinish();
+    void onLockStop();
+    void onResize();
+
+private:
+    int runVerification();
+    bool askName();
+
+    QThread *thread = nullptr;
+    ScreenLocker *overlay = nullptr;
+    ProtocolCursors *cursors = nullptr;
+    QString name;
+    int result = 0;
+    int kind = 0;
+    std::atomic<bool> abortRequested{false};
+    int lastProgress = -1;
+
+    std::function<VrProtocolData()> m_source;
+    VrProtocolData m_data;  // snapshot of the running protocol
+    QString m_protocolPath; // file of the running protocol
+    QString m_templatePath; // template of the running protocol
+};

@@ -1,0 +1,260 @@
+#include "verification/VrProtocolFiller.h"
+
+#include "framework/ValueText.h"
+#include "xlsx/Document.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("VrProtocolFiller", text);
+}
+
+bool isMarkerChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+void writeText(QXlsx::Document &doc, int row, int column, const QString &text)
+{
+    doc.write(row, column, text.isEmpty() ? QVariant() : QVariant(text), QXlsx::Format());
+}
+
+} // namespace
+
+VrProtocolFiller::VrProtocolFiller(const VrProtocolData &data, ProtocolCursors &cursors)
+    : m_data(data), m_cursors(cursors), m_allPass(data.allPass())
+{
+}
+
+bool VrProtocolFiller::prepareVerificationSheet(QXlsx::Document &doc, int index, const QString &name)
+{
+    auto mark = [&]() {
+        m_marked.append(index);
+        return false;
+    };
+    if (name.startsWith(QLatin1String("&DEV_SH")))
+        doc.renameSheet(name, tr("Протокол"));
+    else if (name.startsWith(QLatin1String("&DEV_CCR")))
+        doc.renameSheet(name, tr("Сертификат"));
+    else if (name.startsWith(QLatin1String("&DEV_VCR"))) {
+        if (!m_allPass)
+            return mark();
+        doc.renameSheet(name, tr("Свидетельство"));
+    } else if (name.startsWith(QLatin1String("&DEV_VER"))) {
+        if (m_allPass)
+            return mark();
+        doc.renameSheet(name, tr("Извещение"));
+    }
+    return true;
+}
+
+void VrProtocolFiller::removeMarkedSheets(QXlsx::Document &doc)
+{
+    std::sort(m_marked.begin(), m_marked.end());
+    for (int i = m_marked.size() - 1; i >= 0; --i)
+        doc.workbook()->deleteSheet(m_marked[i]);
+    m_marked.clear();
+}
+
+QString VrProtocolFiller::replaceMarkers(const QString &text, const QVector<VrProtocolMarker> &markers)
+{
+    QString out;
+    int done = 0;
+    int pos = text.indexOf(QLatin1Char('&'));
+    while (pos >= 0) {
+        const VrProtocolMarker *best = nullptr;
+        for (const VrProtocolMarker &m : markers) {
+            if (m.marker.isEmpty() || (best && best->marker.size() >= m.marker.size()))
+                continue;
+            const int end = pos + m.marker.size();
+            if (text.midRef(pos, m.marker.size()) == m.marker &&
+                (end >= text.size() || !isMarkerChar(text[end])))
+                best = &m;
+        }
+        if (best) {
+            out += text.midRef(done, pos - done);
+            out += best->text;
+            done = pos + best->marker.size();
+            pos = text.indexOf(QLatin1Char('&'), done);
+        } else {
+            pos = text.indexOf(QLatin1Char('&'), pos + 1);
+        }
+    }
+    if (done == 0)
+        return text;
+    out += text.midRef(done);
+    return out;
+}
+
+QVector<VrProtocolMarker> VrProtocolFiller::textMarkers(const QString &text) const
+{
+    QVector<VrProtocolMarker> list;
+    auto add = [&list](const char *marker, const QString &value) {
+        list.append({QString::fromUtf8(marker), value});
+    };
+    if (text.contains(QLatin1String("&CD_"))) {
+        add("&CD_TEMP_FULL", QStringLiteral("температура ") + m_data.conTemperature + QStringLiteral(" °C"));
+        add("&CD_HUM_FULL", QStringLiteral("влажность ") + m_data.conHumidity + QStringLiteral(" %"));
+        add("&CD_PRES_FULL",
+            QStringLiteral("атмосферное давление ") + m_data.conPressure + QStringLiteral(" мм рт. ст."));
+        add("&CD_PRES_UNITS", QStringLiteral("мм рт. ст."));
+    }
+    if (text.contains(QLatin1String("&D"))) {
+        const QString ok = QStringLiteral("соответствует");
+        add("&D_CHECK_THT", ok);
+        add("&D_CHECK_USG", ok);
+        add("&D_CHECK_EL", ok);
+        add("&D_CHECK_R", ok);
+        add("&D_UNITS", m_data.units);
+        add("&D_NOTES", QStringLiteral("-"));
+        const QString interval =
+            numberText(m_data.limitLo, 7) + QStringLiteral(" ... ") + numberText(m_data.limitHi, 7);
+        add("&D_FINTERVAL", interval + QLatin1Char(' ') + m_data.units);
+        add("&D_INT_I", interval);
+        if (m_data.signalCode == 12)
+            add("&D_SIGNAL", numberText(m_data.outLevelLo, 8) + QStringLiteral(" ... ") +
+                                 numberText(m_data.outLevelHi, 8) + QLatin1Char(' ') + m_data.outUnitsText);
+        else
+            add("&D_SIGNAL", m_data.signalText);
+        add("&D_VER_ID", QString());
+    }
+    if (text.contains(QLatin1String("&ET_")))
+        add("&ET_UNITS", m_data.units);
+    if (text.contains(QLatin1String("&VR_"))) {
+        const QString type =
+            m_data.protocolVrType == 0 ? QStringLiteral("первичной") : QStringLiteral("периодической");
+        add("&VR_D_TYPE_OF", type);
+        add("&VR_D_RESULT_VCR",
+            (m_allPass ? QStringLiteral(
+                             "на основании результатов %1 поверки признано соответствующим установленным в "
+                             "описании типа метрологическим требованиям и пригодным к применению в сфере "
+                             "государственного регулирования обеспечения единства измерений")
+                       : QStringLiteral("на основании результатов %1 поверки признано не соответствующим "
+                                        "установленным в описании типа метрологическим требованиям"))
+                .arg(type));
+        add("&VR_D_RESULT_SHORT",
+            m_allPass ? QStringLiteral("положительны") : QStringLiteral("отрицательны"));
+        add("&VR_D_RESULT", m_allPass ? QStringLiteral("Прибор годен") : QStringLiteral("Прибор непригоден"));
+        add("&VR_D_RES_DOC", (m_allPass ? QStringLiteral("Выписано свидетельство о поверке № %1 от %2")
+                                        : QStringLiteral("Выписано извещение о непригодности № %1 от %2"))
+                                 .arg(m_data.protocolNumber, m_data.protocolDate));
+        add("&VR_D_SUITABLE", m_allPass ? QStringLiteral("пригодным к применению")
+                                        : QStringLiteral("непригодным к применению"));
+        add("&VR_D_DOC", m_data.additionDoc);
+    }
+    return list;
+}
+
+void VrProtocolFiller::fillVerificationText(QXlsx::Document &doc, int row, int column)
+{
+    const QVariant value = doc.read(row, column);
+    if (!value.isValid())
+        return;
+    QString text = value.toString();
+    if (!text.contains(QLatin1Char('&')))
+        return;
+    const QString original = text;
+    text.replace(QLatin1String("&VR_D1_"), QLatin1String("&VR_D_"));
+    text.replace(QLatin1String("&D1_"), QLatin1String("&D_"));
+
+    static const char *const lists[] = {"&LST_D1", "&LST_D2", "&LST_D3",     "&LST_D4",          "&LST_D",
+                                        "&LST_F",  "&LST_H",  "&LST_CD_EIM", "&LST_VR_STEPS+E_V"};
+    if (text.startsWith(QLatin1String("&LST"))) {
+        for (const char *list : lists) {
+            if (text == QLatin1String(list)) {
+                writeText(doc, row, column, QString());
+                applyListMarker(doc, text, row);
+                return;
+            }
+        }
+    }
+    // Fixed markers and parameter markers are matched together, so that a marker which begins a
+    // longer one never takes part of it.
+    QVector<VrProtocolMarker> markers = textMarkers(text);
+    markers += m_data.parameterMarkers;
+    text = replaceMarkers(text, markers);
+    if (text != original)
+        writeText(doc, row, column, text);
+}
+
+void VrProtocolFiller::applyListMarker(QXlsx::Document &doc, const QString &marker, int row)
+{
+    QXlsx::Worksheet *sheet = doc.currentWorksheet();
+    if (!sheet)
+        return;
+    const int n = m_data.points.size();
+    if (marker == QLatin1String("&LST_D2") || marker == QLatin1String("&LST_D3") ||
+        marker == QLatin1String("&LST_D4")) {
+        sheet->setRowHidden(row, row, true);
+    } else if (marker == QLatin1String("&LST_F")) {
+        for (int j = row; j <= row + n - 2; ++j)
+            sheet->insertRowCopies(j, 1);
+    } else if (marker == QLatin1String("&LST_H")) {
+        const int m = (n + 1) / 2;
+        for (int j = row; j <= row + m - 2; ++j)
+            sheet->insertRowCopies(j, 1);
+    } else if (marker == QLatin1String("&LST_VR_STEPS+E_V")) {
+        for (int i = row + 1; i <= row + 2 * n - 2; ++i)
+            sheet->insertRowCopiesAt(i, 1, 1);
+    }
+}
+
+void VrProtocolFiller::fillVerificationValue(QXlsx::Document &doc, int row, int column)
+{
+    const QXlsx::Cell *cell = doc.cellAt(row, column);
+    if (!cell)
+        return;
+    const QVariant value = cell->value();
+    if (!value.isValid())
+        return;
+    const QString text = value.toString();
+    struct Kind {
+        const char *marker;
+        int kind;
+    };
+    static const Kind device[] = {
+        {"&D_VAL", 2}, {"&D_ACC", 3}, {"&D_ALL_ACC", 4}, {"&D_UNC", 5}, {"&D_SD_UNC", 6}};
+    static const Kind etalon[] = {{"&ET_REFF", 1}, {"&ET_SD_REFF", 7}};
+    const Kind *begin = nullptr;
+    const Kind *end = nullptr;
+    if (text.startsWith(QLatin1String("&D_"))) {
+        begin = std::begin(device);
+        end = std::end(device);
+    } else if (text.startsWith(QLatin1String("&ET_"))) {
+        begin = std::begin(etalon);
+        end = std::end(etalon);
+    } else {
+        return;
+    }
+    for (const Kind *k = begin; k != end; ++k) {
+        const QString base = QLatin1String(k->marker);
+        int back = -1;
+        if (text.startsWith(base + QLatin1String("_I")))
+            back = 0;
+        else if (text.startsWith(base + QLatin1String("_D")))
+            back = 1;
+        else if (text.startsWith(base))
+            back = 0;
+        if (back < 0)
+            continue;
+        m_cursors.marker = base;
+        QPair<int, int> &cursor = m_cursors.verification[k->kind];
+        const int i = back ? cursor.second-- : cursor.first++;
+        QString out;
+        if (i >= 0 && i < m_data.points.size()) {
+            const VrProtocolCell &c = m_data.points[i].cells[size_t(k->kind)];
+            if (c.state == 0)
+                out = numberTextOrDash(c.value, 7);
+        }
+        if (out.isEmpty())
+            out = QStringLiteral("-");
+        writeText(doc, row, column, out);
+        return;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "verification/ProtocolCursors.h"
+#include "verification/VrProtocolData.h"
+
+#include <QVector>
+
+namespace QXlsx {
+class Document;
+}
+
+// Fills the verification protocol from its template: sheet markers, text and list markers
+// (first pass) and the value markers of the points (second pass).
+class VrProtocolFiller {
+public:
+    VrProtocolFiller(const VrProtocolData &data, ProtocolCursors &cursors);
+
+    // False when the sheet is marked for removal and must not be filled.
+    bool prepareVerificationSheet(QXlsx::Document &doc, int index, const QString &name);
+    void fillVerificationText(QXlsx::Document &doc, int row, int column);
+    void fillVerificationValue(QXlsx::Document &doc, int row, int column);
+    void removeMarkedSheets(QXlsx::Document &doc);
+
+    // Replaces every whole marker of the table in text, the longest one first where markers
+    // share a beginning; the replacement texts are not searched again.
+    static QString replaceMarkers(const QString &text, const QVector<VrProtocolMarker> &markers);
+
+private:
+    QVector<VrProtocolMarker> textMarkers(const QString &text) const;
+    void applyListMarker(QXlsx::Document &doc, const QString &marker, int row);
+
+    const VrProtocolData &m_data;
+    ProtocolCursors &m_cursors;
+    bool m_allPass;
+    QVector<int> m_marked;
+};

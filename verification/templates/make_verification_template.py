@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""Builds the verification protocol template "Протокол поверки.xlsx".
+
+Usage: make_verification_template.py <output.xlsx>
+
+Three sheets: the protocol, the certificate (kept when every point passes) and the notice of
+unfitness (kept otherwise). Cells hold the markers the protocol writer fills; the point table
+row is repeated once per point.
+"""
+import sys
+
+from openpyxl import Workbook
+from openpyxl.styles import Alignment, Border, Font, Side
+from openpyxl.worksheet.page import PageMargins
+
+THIN = Side(style="thin")
+BOX = Border(left=THIN, right=THIN, top=THIN, bottom=THIN)
+TITLE = Font(name="DejaVu Sans", size=12, bold=True)
+BOLD = Font(name="DejaVu Sans", size=9, bold=True)
+PLAIN = Font(name="DejaVu Sans", size=9)
+WRAP = Alignment(wrap_text=True, vertical="center")
+CENTER = Alignment(horizontal="center", vertical="center", wrap_text=True)
+
+COLUMN_WIDTHS = [6, 15, 15, 15, 13, 16, 13, 3]
+
+
+def setup_page(ws):
+    ws.page_setup.paperSize = ws.PAPERSIZE_A4
+    ws.page_setup.orientation = "portrait"
+    ws.page_setup.fitToWidth = 1
+    ws.page_setup.fitToHeight = 0
+    ws.sheet_properties.pageSetUpPr.fitToPage = True
+    ws.page_margins = PageMargins(left=0.6, right=0.4, top=0.6, bottom=0.6, header=0.3, footer=0.3)
+    ws.oddFooter.center.text = "Страница &P из &N"
+    ws.print_options.horizontalCentered = True
+    for i, width in enumerate(COLUMN_WIDTHS):
+        ws.column_dimensions[chr(ord("A") + i)].width = width
+
+
+def line(ws, row, text, font=PLAIN, height=None, align=WRAP, last="G"):
+    ws.merge_cells(f"A{row}:{last}{row}")
+    cell = ws[f"A{row}"]
+    cell.value = text
+    cell.font = font
+    cell.alignment = align
+    if height:
+        ws.row_dimensions[row].height = height
+
+
+def field(ws, row, caption, value):
+    ws.merge_cells(f"A{row}:C{row}")
+    ws.merge_cells(f"D{row}:G{row}")
+    ws[f"A{row}"].value = caption
+    ws[f"A{row}"].font = BOLD
+    ws[f"A{row}"].alignment = WRAP
+    ws[f"D{row}"].value = value
+    ws[f"D{row}"].font = PLAIN
+    ws[f"D{row}"].alignment = WRAP
+
+
+def protocol_sheet(wb):
+    ws = wb.active
+    ws.title = "&DEV_SH"
+    setup_page(ws)
+    line(ws, 1, "&CD_ORG", BOLD, align=CENTER)
+    line(ws, 2, "&CD_ADDRESS; аттестат аккредитации &CD_CRT_NUM", PLAIN, align=CENTER)
+    line(ws, 4, "ПРОТОКОЛ &VR_D_TYPE_OF ПОВЕРКИ № &CD_NUM от &CD_DATE", TITLE, 20, CENTER)
+    rows = [
+        ("Средство измерений", "&D_TYPE &D_NAME"),
+        ("Заводской номер", "&D_SERIAL"),
+        ("Инвентарный номер", "&D_INV"),
+        ("Владелец", "&D_OWNER"),
+        ("Диапазон измерений", "&D_FINTERVAL"),
+        ("Выходной сигнал", "&D_SIGNAL"),
+        ("Пределы допускаемой погрешности", "&D_ACC_CONF"),
+        ("Методика поверки", "&CD_DOC"),
+        ("Эталоны", "&CD_ET_AUX_LST"),
+        ("Условия поверки", "&CD_TEMP_FULL, &CD_HUM_FULL, &CD_PRES_FULL"),
+    ]
+    for i, (caption, value) in enumerate(rows):
+        field(ws, 6 + i, caption, value)
+    line(ws, 17, "Внешний осмотр: &D_CHECK_EL. Опробование: &D_CHECK_R.")
+    head = 19
+    captions = ["№", "Эталон, &ET_UNITS", "Показания, &D_UNITS", "Погрешность, &D_UNITS",
+                "Допуск, &D_UNITS", "Неопределённость, &D_UNITS", "СКО, &D_UNITS"]
+    for i, caption in enumerate(captions):
+        cell = ws.cell(row=head, column=i + 1, value=caption)
+        cell.font = BOLD
+        cell.alignment = CENTER
+        cell.border = BOX
+    ws.row_dimensions[head].height = 26
+    point = head + 1
+    values = [f"=ROW()-{head}", "&ET_REFF_I", "&D_VAL_I", "&D_ACC_I", "&D_ALL_ACC_I", "&D_UNC_I",
+              "&D_SD_UNC_I"]
+    for i, value in enumerate(values):
+        cell = ws.cell(row=point, column=i + 1, value=value)
+        cell.font = PLAIN
+        cell.alignment = CENTER
+        cell.border = BOX
+    ws.cell(row=point, column=8, value="&LST_F")
+    line(ws, point + 2, "Результаты поверки &VR_D_RESULT_SHORT: &VR_D_RESULT.", BOLD)
+    line(ws, point + 3, "&VR_D_RES_DOC")
+    line(ws, point + 4, "Примечания: &D_NOTES")
+    signatures(ws, point + 6)
+    return ws
+
+
+def signatures(ws, row):
+    ws.merge_cells(f"A{row}:C{row}")
+    ws[f"A{row}"].value = "&CD_VERIF_POS"
+    ws[f"A{row}"].font = PLAIN
+    ws[f"E{row}"].border = Border(bottom=THIN)
+    ws.merge_cells(f"F{row}:G{row}")
+    ws[f"F{row}"].value = "&CD_VERIF"
+    ws[f"F{row}"].font = PLAIN
+    ws.merge_cells(f"A{row + 2}:C{row + 2}")
+    ws[f"A{row + 2}"].value = "&CD_CHEF_POS"
+    ws[f"A{row + 2}"].font = PLAIN
+    ws[f"E{row + 2}"].border = Border(bottom=THIN)
+    ws.merge_cells(f"F{row + 2}:G{row + 2}")
+    ws[f"F{row + 2}"].value = "&CD_CHEF"
+    ws[f"F{row + 2}"].font = PLAIN
+
+
+def document_sheet(wb, title, heading, verdict):
+    ws = wb.create_sheet(title)
+    setup_page(ws)
+    line(ws, 1, "&CD_ORG", BOLD, align=CENTER)
+    line(ws, 2, "аттестат аккредитации &CD_CRT_NUM", PLAIN, align=CENTER)
+    line(ws, 4, heading, TITLE, 20, CENTER)
+    field(ws, 6, "Средство измерений", "&D_TYPE &D_NAME")
+    field(ws, 7, "Заводской номер", "&D_SERIAL")
+    field(ws, 8, "Владелец", "&D_OWNER")
+    field(ws, 9, "Поверено по", "&VR_D_DOC")
+    field(ws, 10, "Эталоны", "&CD_ET_AUX_LST")
+    field(ws, 11, "Условия поверки", "&CD_TEMP_FULL, &CD_HUM_FULL, &CD_PRES_FULL")
+    line(ws, 13, verdict, PLAIN, 48)
+    signatures(ws, 15)
+    line(ws, 18, "Дата поверки: &CD_DATE")
+    return ws
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    wb = Workbook()
+    protocol_sheet(wb)
+    document_sheet(wb, "&DEV_VCR", "СВИДЕТЕЛЬСТВО О ПОВЕРКЕ № &CD_NUM",
+                   "Средство измерений &VR_D_RESULT_VCR.")
+    document_sheet(wb, "&DEV_VER", "ИЗВЕЩЕНИЕ О НЕПРИГОДНОСТИ К ПРИМЕНЕНИЮ № &CD_NUM",
+                   "Средство измерений &VR_D_RESULT_VCR и признано &VR_D_SUITABLE.")
+    wb.save(sys.argv[1])
+
+
+if __name__ == "__main__":
+    main()
