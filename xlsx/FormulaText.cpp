@@ -27,7 +27,7 @@ struct Prefix {
     bool external = false;
 };
 
-// One piece of a formula: verbatim text (strings, brackets, operators, function names),
+// One token of a formula: verbatim text (strings, brackets, operators, function names),
 // a sheet prefix ("name!") or a name that may be a cell reference.
 struct Token {
     enum Kind { Text, SheetPrefix, Name };
