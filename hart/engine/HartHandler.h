@@ -224,6 +224,7 @@ public slots:
     // Read-back: the record's identity and texts, and its sensor values, for the pages.
     void ReadAction();
     void ReadSensorAction();
+    void ReadCurentAction();
 
     // The worker loop ends after its current pass.
     void ExitWhile();
@@ -274,6 +275,12 @@ signals:
     void hartRepoll_softwarerev_ascii(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
     void hartReadSensor_Cor(uchar, uchar, uchar, float, float, float, float, float, float, float, float,
                             float, float, float, float, float, float, float, float);
+    // The loop-current page's configuration (51 values, mirroring WriteCurentAction).
+    void setcurrentconf(uchar, uchar, uchar, uchar, uchar, float, float, float, float, float, uchar, uchar,
+                        uchar, uchar, uchar, float, float, float, float, uchar, uchar, float, float, uchar,
+                        float, float, float, uchar, uchar, uchar, float, float, float, uchar, uchar, uchar,
+                        uchar, uchar, float, float, uchar, uchar, uchar, uchar, uchar, uchar, float, float,
+                        uchar, uchar, uchar);
     void update_info_after_repoll();
     void update_param_after_repoll();
     void update_sensor_after_repoll();

@@ -62,4 +62,46 @@ void HartHandler::ReadSensorAction()
                             v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15]);
 }
 
+void HartHandler::ReadCurentAction()
+{
+    if (!deviceChosen())
+        return;
+    HartDeviceRecord r;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        r = *m_record;
+    }
+    const auto &c = r.inHouseCmd129Block;
+    const auto &v = r.veyaCmd136Block;
+    const auto &s1 = r.dav30mSet1;
+    const auto &s2 = r.dav30mSet2;
+    uchar outputType = r.outputIsCurrent;
+    if (r.isModel(ModelRosemount3051CLp) && r.tvUnit() == 58)
+        outputType = 2; // a voltage output
+    float first = c.v1, second = c.v2;
+    uchar afterThird = c.flag, namur = v.head[0], option = r.outputOption;
+    float upperLimit = r.outputLimits[1], lowerLimit = r.outputLimits[0];
+    if (r.isModel(ModelDav10ShB)) {
+        const auto &d = r.dav10shCmd128Block;
+        outputType = d.head[0];
+        first = d.values[3];
+        second = d.values[2];
+        afterThird = r.dav10shCmd187Byte;
+        namur = r.namurMode;
+        option = d.head[1];
+        upperLimit = d.values[1];
+        lowerLimit = d.values[0];
+    }
+    emit setcurrentconf(
+        outputType, r.expandedDeviceType[0], r.expandedDeviceType[1], c.head[1], c.head[2], c.v3, first,
+        second, c.v4, c.v5, afterThird, namur, v.head[1], v.head[2], v.head[3], v.values[0], v.values[1],
+        v.values[2], v.values[3], v.tail, option, upperLimit, lowerLimit, s1.code, s1.values[0], s1.values[1],
+        s1.values[2], s1.tail[1], s1.tail[0], s2.code, s2.values[0], s2.values[1], s2.values[2], s2.tail[1],
+        s2.tail[0], r.dav30mCmd172Block[0], r.dav30mCmd172Block[1], r.dav20hCmd174Block.code,
+        r.dav20hCmd174Block.value, r.dav20hCmd147Value, r.loopCurrentMode, r.dav20hCmd132Block[0],
+        r.dav20hCmd132Block[1], r.dav20hCmd134Block[0], r.dav20hCmd134Block[1], r.ejxCmd183Block[0],
+        r.ejxCmd130Block.values[1], r.ejxCmd130Block.values[0], r.ejxCmd183Block[1], r.ejxCmd183Block[2],
+        r.deltabarParam150);
+}
+
 } // namespace NavuHart

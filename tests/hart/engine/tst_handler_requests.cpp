@@ -81,6 +81,8 @@ private slots:
     void servicePassword();
     void readBack_data();
     void readBack();
+    void loopCurrentReadBack_data();
+    void loopCurrentReadBack();
 
 private:
     void setType(uchar high, uchar low)
@@ -515,6 +517,58 @@ void TestHandlerRequests::readBack()
     QCOMPARE(corrections.count(), 1);
     QCOMPARE(corrections.first().at(0).value<uchar>(), uchar(1));
     QCOMPARE(corrections.first().at(18).toFloat(), 9.5f);
+}
+
+void TestHandlerRequests::loopCurrentReadBack_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("tvUnit");
+    QTest::addColumn<int>("outputType");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<float>("upperLimit");
+    QTest::newRow("generic") << 0x1234 << 58 << 1 << 7 << 20.5f;
+    // A 3051C LP whose third variable is in volts has a voltage output.
+    QTest::newRow("3051C LP, volts") << 0x260F << 58 << 2 << 7 << 20.5f;
+    QTest::newRow("3051C LP, current") << 0x260F << 39 << 1 << 7 << 20.5f;
+    // The DAV-10SH reports its output from a block of its own.
+    QTest::newRow("DAV-10SH") << 0xE1F1 << 39 << 5 << 6 << 21.0f;
+}
+
+void TestHandlerRequests::loopCurrentReadBack()
+{
+    QFETCH(int, type);
+    QFETCH(int, tvUnit);
+    QFETCH(int, outputType);
+    QFETCH(int, option);
+    QFETCH(float, upperLimit);
+    HartHandler &e = *m_engine;
+    HartDeviceRecord &r = *e.record();
+    QSignalSpy conf(&e, &HartHandler::setcurrentconf);
+    e.ReadCurentAction();
+    QCOMPARE(conf.count(), 0); // no device chosen
+    setType(uchar(type >> 8), uchar(type & 0xFF));
+    r.pollingAddressInt = 1;
+    r.dynamicVariables[2].unit = uchar(tvUnit);
+    r.outputIsCurrent = 1;
+    r.outputOption = 7;
+    r.outputLimits[0] = 3.8f;
+    r.outputLimits[1] = 20.5f;
+    r.dav10shCmd128Block.head[0] = 5;
+    r.dav10shCmd128Block.head[1] = 6;
+    r.dav10shCmd128Block.values[0] = 3.6f;
+    r.dav10shCmd128Block.values[1] = 21.0f;
+    r.loopCurrentMode = 1;
+    r.deltabarParam150 = 9;
+    e.ReadCurentAction();
+    QCOMPARE(conf.count(), 1);
+    const QList<QVariant> a = conf.first();
+    QCOMPARE(a.size(), 51);
+    QCOMPARE(a.at(0).value<uchar>(), uchar(outputType));
+    QCOMPARE(a.at(1).value<uchar>(), uchar(type >> 8));
+    QCOMPARE(a.at(20).value<uchar>(), uchar(option));
+    QCOMPARE(a.at(21).toFloat(), upperLimit);
+    QCOMPARE(a.at(40).value<uchar>(), uchar(1));
+    QCOMPARE(a.at(50).value<uchar>(), uchar(9));
 }
 
 QTEST_GUILESS_MAIN(TestHandlerRequests)
