@@ -192,11 +192,10 @@ void ModbusControl::flushLine(modbus_t *ctx)
 {
 #ifdef Q_OS_UNIX
     // A flush costs a driver call (and wakes a pseudo-terminal's other end):
-    // skipped when nothing waits to be read or, on a serial line, to be sent.
+    // skipped when nothing waits to be read or to be sent.
     const int fd = modbus_get_socket(ctx);
-    int in = -1, out = 0;
-    if (fd >= 0 && ::ioctl(fd, FIONREAD, &in) == 0 && in == 0 &&
-        (m_mode.load() == 0 || ::ioctl(fd, TIOCOUTQ, &out) == 0) && out == 0)
+    int in = -1, out = -1;
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &in) == 0 && in == 0 && ::ioctl(fd, TIOCOUTQ, &out) == 0 && out == 0)
         return;
 #endif
     modbus_flush(ctx);
