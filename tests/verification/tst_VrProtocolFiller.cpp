@@ -1,0 +1,232 @@
+#include "framework/ValueText.h"
+#include "verification/VrProtocolFiller.h"
+#include "xlsx/Document.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Builds a workbook with openpyxl: sheets given as {"name": [[row, column, text], ...]}.
+bool makeWorkbook(const QString &path, const QJsonArray &sheets)
+{
+    const char *script = R"(
+import json, sys
+from openpyxl import Workbook
+wb = Workbook()
+wb.remove(wb.active)
+for sheet in json.loads(sys.argv[2]):
+    ws = wb.create_sheet(sheet["name"])
+    for row, column, text in sheet["cells"]:
+        ws.cell(row=row, column=column, value=text)
+    for rng in sheet.get("merged", []):
+        ws.merge_cells(rng)
+wb.save(sys.argv[1])
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromUtf8(script), path,
+             QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact))});
+    const bool ok = p.waitForFinished(60000) && p.exitCode() == 0;
+    if (!ok)
+        qWarning("%s", p.readAllStandardError().constData());
+    return ok;
+}
+
+QJsonObject sheet(const QString &name, const QJsonArray &cells)
+{
+    return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("cells"), cells}};
+}
+
+VrProtocolPoint point(double reference, double reading, int result)
+{
+    VrProtocolPoint p;
+    p.cells[1] = {reference, 0};
+    p.cells[2] = {reading, 0};
+    p.cells[3] = {reading - reference, 0};
+    p.result = result;
+    return p;
+}
+
+VrProtocolData sampleData()
+{
+    VrProtocolData d;
+    d.parameterMarkers = {{QStringLiteral("&CD_TEMP"), QStringLiteral("20,5")},
+                          {QStringLiteral("&CD_VERIF"), QStringLiteral("Иванов И. И.")},
+                          {QStringLiteral("&CD_VERIF_POS"), QStringLiteral("поверитель")},
+                          {QStringLiteral("&D_TYPE"), QStringLiteral("Метран-150")},
+                          {QStringLiteral("&D_SIGNAL_TYPE"), QStringLiteral("Термопара")},
+                          {QStringLiteral("&D_SIGNAL_LO"), QStringLiteral("-50")},
+                          {QStringLiteral("&D_SIGNAL_HI"), QStringLiteral("150")},
+                          {QStringLiteral("&D_UNIT"), QStringLiteral("°C")},
+                          {QStringLiteral("&D_SERIAL"), QStringLiteral("&D_TYPE")}};
+    d.conTemperature = QStringLiteral("20,5");
+    d.units = QStringLiteral("°C");
+    d.signalCode = 3;
+    d.signalText = QStringLiteral("Термопара");
+    d.limitLo = -50;
+    d.limitHi = 150;
+    return d;
+}
+
+} // namespace
+
+class TstVrProtocolFiller : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void textMarkers_data();
+    void textMarkers();
+    void unifiedSignal();
+    void pointRows_data();
+    void pointRows();
+    void sheetsByVerdict_data();
+    void sheetsByVerdict();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstVrProtocolFiller::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(makeWorkbook(m_dir.filePath(QStringLiteral("blank.xlsx")),
+                         {sheet(QStringLiteral("Лист"), QJsonArray({QJsonValue(QJsonArray{20, 20, "x"})}))}));
+    const QJsonArray cell({QJsonValue(QJsonArray{1, 1, "x"})});
+    QVERIFY(makeWorkbook(m_dir.filePath(QStringLiteral("sheets.xlsx")),
+                         {sheet("&DEV_SH", cell), sheet("&DEV_CCR", cell), sheet("&DEV_VCR", cell),
+                          sheet("&DEV_VER", cell), sheet("Прочее", cell)}));
+}
+
+void TstVrProtocolFiller::textMarkers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("marker after text") << "t = &CD_TEMP"
+                                       << "t = 20,5";
+    QTest::newRow("full marker") << "&CD_TEMP_FULL"
+                                 << "температура 20,5 °C";
+    QTest::newRow("longer marker of a row") << "&CD_VERIF_POS &CD_VERIF"
+                                            << "поверитель Иванов И. И.";
+    QTest::newRow("signal markers whole") << "&D_SIGNAL_TYPE: &D_SIGNAL_LO..&D_SIGNAL_HI; &D_SIGNAL"
+                                          << "Термопара: -50..150; Термопара";
+    QTest::newRow("units and unit") << "&D_UNITS/&D_UNIT"
+                                    << "°C/°C";
+    QTest::newRow("rewritten device prefix") << "&D1_CHECK_THT"
+                                             << "соответствует";
+    QTest::newRow("bare check stays") << "&D_CHECK"
+                                      << "&D_CHECK";
+    QTest::newRow("unknown marker stays") << "&D_TYPEX &XYZ"
+                                          << "&D_TYPEX &XYZ";
+    QTest::newRow("replacement not searched again") << "&D_SERIAL"
+                                                    << "&D_TYPE";
+    QTest::newRow("interval") << "&D_FINTERVAL"
+                              << "-50 ... 150 °C";
+    QTest::newRow("every occurrence") << "&D_TYPE, &D_TYPE"
+                                      << "Метран-150, Метран-150";
+}
+
+void TstVrProtocolFiller::textMarkers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QXlsx::Document doc(m_dir.filePath(QStringLiteral("blank.xlsx")));
+    QVERIFY(doc.isLoaded());
+    doc.write(2, 3, text);
+    const VrProtocolData data = sampleData();
+    ProtocolCursors cursors(0);
+    VrProtocolFiller filler(data, cursors);
+    filler.fillVerificationText(doc, 2, 3);
+    QCOMPARE(doc.read(2, 3).toString(), expected);
+}
+
+void TstVrProtocolFiller::unifiedSignal()
+{
+    VrProtocolData data = sampleData();
+    data.signalCode = 12;
+    data.outLevelLo = 0;
+    data.outLevelHi = 1.6;
+    data.outUnitsText = QStringLiteral("МПа");
+    QCOMPARE(VrProtocolFiller::replaceMarkers(QStringLiteral("&D_SIGNAL"), {}), QStringLiteral("&D_SIGNAL"));
+    QXlsx::Document doc(m_dir.filePath(QStringLiteral("blank.xlsx")));
+    doc.write(1, 1, QStringLiteral("&D_SIGNAL"));
+    ProtocolCursors cursors(0);
+    VrProtocolFiller filler(data, cursors);
+    filler.fillVerificationText(doc, 1, 1);
+    QCOMPARE(doc.read(1, 1).toString(),
+             QStringLiteral("0 ... ") + numberText(1.6, 8) + QStringLiteral(" МПа"));
+}
+
+void TstVrProtocolFiller::pointRows_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QStringList>("expected"); // columns 2 and 3 of each row from row 3, "|"-joined
+    QTest::newRow("one row per point") << "&LST_F" << 3 << QStringList{"1|3", "2|2", "3|1", "after|"};
+    QTest::newRow("pairs from both ends") << "&LST_H" << 5 << QStringList{"1|5", "2|4", "3|3", "after|"};
+    QTest::newRow("no point") << "&LST_F" << 0 << QStringList{"-|-", "after|"};
+}
+
+void TstVrProtocolFiller::pointRows()
+{
+    QFETCH(QString, list);
+    QFETCH(int, points);
+    QFETCH(QStringList, expected);
+    VrProtocolData data = sampleData();
+    for (int i = 1; i <= points; ++i)
+        data.points.append(point(i, i + 0.5, 1));
+    QXlsx::Document doc(m_dir.filePath(QStringLiteral("blank.xlsx")));
+    doc.write(3, 1, list);
+    doc.write(3, 2, QStringLiteral("&ET_REFF_I"));
+    doc.write(3, 3, QStringLiteral("&ET_REFF_D °C"));
+    doc.write(4, 2, QStringLiteral("after"));
+    ProtocolCursors cursors(data.points.size());
+    VrProtocolFiller filler(data, cursors);
+    for (int r = 1; r <= 10; ++r)
+        for (int c = 1; c <= 5; ++c)
+            filler.fillVerificationText(doc, r, c);
+    for (int r = 1; r <= 10; ++r)
+        for (int c = 1; c <= 5; ++c)
+            filler.fillVerificationValue(doc, r, c);
+    QStringList rows;
+    for (int r = 3; r < 3 + expected.size(); ++r)
+        rows << doc.read(r, 2).toString() + QLatin1Char('|') + doc.read(r, 3).toString();
+    QCOMPARE(rows, expected);
+    QVERIFY(!doc.read(3, 1).isValid());
+}
+
+void TstVrProtocolFiller::sheetsByVerdict_data()
+{
+    QTest::addColumn<QList<int>>("results");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::newRow("all pass") << QList<int>{1, 2}
+                              << QStringList{"Протокол", "Сертификат", "Свидетельство", "Прочее"};
+    QTest::newRow("one fails") << QList<int>{1, 0}
+                               << QStringList{"Протокол", "Сертификат", "Извещение", "Прочее"};
+    QTest::newRow("no point") << QList<int>{} << QStringList{"Протокол", "Сертификат", "Извещение", "Прочее"};
+}
+
+void TstVrProtocolFiller::sheetsByVerdict()
+{
+    QFETCH(QList<int>, results);
+    QFETCH(QStringList, sheets);
+    VrProtocolData data = sampleData();
+    for (int r : results)
+        data.points.append(point(1, 1, r));
+    QXlsx::Document doc(m_dir.filePath(QStringLiteral("sheets.xlsx")));
+    ProtocolCursors cursors(data.points.size());
+    VrProtocolFiller filler(data, cursors);
+    const QStringList names = doc.sheetNames();
+    for (int i = 0; i < names.size(); ++i)
+        filler.prepareVerificationSheet(doc, i, names[i]);
+    filler.removeMarkedSheets(doc);
+    QCOMPARE(doc.sheetNames(), sheets);
+}
+
+QTEST_GUILESS_MAIN(TstVrProtocolFiller)
+#include "tst_VrProtocolFiller.moc"
