@@ -158,7 +158,7 @@ void MessageBox::addButton(uchar code, const QString &caption)
     button->setDelayedClick(true);
     button->setFocusPolicy(Qt::ClickFocus);
     m_buttonLayout->addWidget(button);
-    connect(button, &QPushButton::clicked, this, &MessageBox::onButtonPress);
+    connect(button, &HButton::clicked, this, &MessageBox::onButtonPress);
     m_buttons.append(button);
 }
 

@@ -183,7 +183,7 @@ ScreenLockerProgress::ScreenLockerProgress()
     m_cancel = new HButton(QStringLiteral("Отмена"), m_panel);
     m_cancel->setMinimumHeight(UiMetrics::instance()->rowHeight);
     m_cancel->setMinimumWidth(m_panel->width() / 3);
-    connect(m_cancel, &QPushButton::clicked, this, &ScreenLockerProgress::signalInterrupt);
+    connect(m_cancel, &HButton::clicked, this, &ScreenLockerProgress::signalInterrupt);
 }
 
 void ScreenLockerProgress::setCancelMode(uchar mode)
@@ -248,12 +248,13 @@ ScreenLockerGlobal::ScreenLockerGlobal()
     const UiMetrics *m = UiMetrics::instance();
     m_panel->setFocusPolicy(Qt::ClickFocus);
     m_panel->setGeometry(QRect(m->statusBarPos, QSize(m->statusBarHeight, m->statusBarHeight)));
-    m_button = new HButton(m_panel);
-    m_button->setIcon(UiIcons::instance()->icons[3]);
+    auto *button = new HButtonIcon(&UiIcons::instance()->icons[3], m_panel);
+    button->setBaseColor(&UiPalette::instance()->accent);
+    m_button = button;
     m_button->setGeometry(m_panel->rect());
     m_button->setDelayedClick(true);
     PaletteHelper::instance()->setBackground(m_button, UiPalette::instance()->accent);
-    connect(m_button, &QPushButton::clicked, this, &ScreenLockerGlobal::onButtonPress);
+    connect(m_button, &HButton::clicked, this, &ScreenLockerGlobal::onButtonPress);
     setShown(false);
     s_global = this;
 }
