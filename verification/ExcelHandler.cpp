@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <cstdio>
 
 namespace {
 
@@ -256,7 +259,28 @@ int ExcelHandler::runVerification()
     const QString folder = protocolDirectory(kind);
     if (!QDir(folder).exists() && !QDir(folder).mkpath(QStringLiteral(".")))
         return ResultWriteError;
-    // The protocol is written to a temporary file beside the old one, which it replaces only
-    // once complete: a failed save keeps the old protocol.
-    return doc.saveAs(m_protocolPath) ? ResultOk : ResultWriteError;
+    return saveReplacing(doc, m_protocolPath) ? ResultOk : ResultWriteError;
+}
+
+bool ExcelHandler::saveReplacing(const QXlsx::Document &doc, const QString &path)
+{
+    // The protocol goes to a temporary file beside the old one, is read back whole, and only then
+    // replaces it: a failed or cut-short save keeps the old protocol.
+    QString temporary;
+    {
+        QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.protocol-XXXXXX.tmp"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            return false;
+        temporary = file.fileName();
+    }
+    bool ok = doc.saveAs(temporary) && QXlsx::Document(temporary).isLoaded();
+    // A temporary file is private; the protocol is readable like any other saved file.
+    ok = ok && QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ok =
+        ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        QFile::remove(temporary);
+    return ok;
 }

@@ -8,6 +8,10 @@
 #include <atomic>
 #include <functional>
 
+namespace QXlsx {
+class Document;
+}
+
 class QThread;
 class ScreenLocker;
 struct ProtocolCursors;
@@ -70,6 +74,7 @@ public slots:
 
 private:
     int runVerification();
+    static bool saveReplacing(const QXlsx::Document &doc, const QString &path);
     bool askName();
 
     QThread *thread = nullptr;

@@ -1,0 +1,344 @@
+#include "framework/Configurator.h"
+#include "framework/HButton.h"
+#include "framework/ScreenLocker.h"
+#include "framework/Timing.h"
+#include "framework/UserMessage.h"
+#include "support/TestSupport.h"
+#include "verification/ExcelHandler.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kTemplate = QStringLiteral(NAVU_BIN_DIR "/templates/Протокол поверки.xlsx");
+
+VrProtocolPoint point(double reference, double reading, double tolerance)
+{
+    VrProtocolPoint p;
+    p.cells[1] = {reference, 0};
+    p.cells[2] = {reading, 0};
+    p.cells[3] = {reading - reference, 0};
+    p.cells[4] = {tolerance, 0};
+    p.cells[5] = {0.25, 0};
+    p.cells[6] = {0.125, 0};
+    p.cells[7] = {0.5, 0};
+    p.result = 1;
+    return p;
+}
+
+VrProtocolData sampleData(const QString &templatePath)
+{
+    VrProtocolData d;
+    d.templatePath = templatePath;
+    d.parameterMarkers = {{QStringLiteral("&CD_TEMP"), QStringLiteral("21")},
+                          {QStringLiteral("&CD_HUM"), QStringLiteral("45")},
+                          {QStringLiteral("&CD_PRES"), QStringLiteral("750")},
+                          {QStringLiteral("&CD_NUM"), QStringLiteral("17")},
+                          {QStringLiteral("&CD_DATE"), QStringLiteral("14.12.2026")},
+                          {QStringLiteral("&CD_VERIF_POS"), QStringLiteral("Поверитель")},
+                          {QStringLiteral("&CD_CHEF_POS"), QStringLiteral("Начальник")},
+                          {QStringLiteral("&CD_VERIF"), QStringLiteral("Петров П. П.")},
+                          {QStringLiteral("&CD_CHEF"), QStringLiteral("Сидоров С. С.")},
+                          {QStringLiteral("&CD_CRT_NUM"), QStringLiteral("RA.RU.000")},
+                          {QStringLiteral("&CD_ORG"), QStringLiteral("Лаборатория")},
+                          {QStringLiteral("&CD_ADDRESS"), QStringLiteral("г. Энск")},
+                          {QStringLiteral("&CD_ET_AUX_LST"), QStringLiteral("НАВУ-7700 № 5")},
+                          {QStringLiteral("&CD_DOC"), QStringLiteral("МП 1-2026")},
+                          {QStringLiteral("&D_TYPE"), QStringLiteral("ТСМ")},
+                          {QStringLiteral("&D_NAME"), QStringLiteral("термометр")},
+                          {QStringLiteral("&D_SERIAL"), QStringLiteral("A-42")},
+                          {QStringLiteral("&D_INV"), QStringLiteral("7")},
+                          {QStringLiteral("&D_OWNER"), QStringLiteral("Завод")},
+                          {QStringLiteral("&D_SIGNAL_TYPE"), QStringLiteral("Pt100")},
+                          {QStringLiteral("&D_SIGNAL_LO"), QStringLiteral("0")},
+                          {QStringLiteral("&D_SIGNAL_HI"), QStringLiteral("100")},
+                          {QStringLiteral("&D_UNIT"), QStringLiteral("°C")},
+                          {QStringLiteral("&D_ACC_CONF"), QStringLiteral("±0,5 °C")}};
+    d.protocolType = QStringLiteral("поверка");
+    d.protocolNumber = QStringLiteral("17");
+    d.protocolDate = QStringLiteral("14.12.2026");
+    d.additionDoc = QStringLiteral("МП 1-2026");
+    d.conTemperature = QStringLiteral("21");
+    d.conHumidity = QStringLiteral("45");
+    d.conPressure = QStringLiteral("750");
+    d.units = QStringLiteral("°C");
+    d.limitLo = 0;
+    d.limitHi = 100;
+    d.signalText = QStringLiteral("Pt100");
+    d.points = {point(0, 0.5, 1), point(50, 50.25, 1), point(100, 99.75, 1)};
+    d.points[1].cells[6].state = 1; // no deviation for this point
+    return d;
+}
+
+// Every sheet read back with openpyxl: names, cell texts, merged ranges and page setup.
+QJsonObject readBack(const QString &path)
+{
+    const char *script = R"(
+import json, sys
+from openpyxl import load_workbook
+wb = load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames, "cells": {}, "merged": {}, "page": {}}
+for ws in wb.worksheets:
+    out["cells"][ws.title] = {c.coordinate: str(c.value) for row in ws.iter_rows() for c in row if c.value is not None}
+    out["merged"][ws.title] = sorted(str(r) for r in ws.merged_cells.ranges)
+    out["page"][ws.title] = [str(ws.page_setup.paperSize), ws.page_setup.orientation, str(ws.page_setup.fitToWidth),
+                             ws.oddFooter.center.text or "", str(ws.page_margins.left)]
+print(json.dumps(out))
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("%s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TstExcelHandler : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fullProtocol();
+    void templateFaults_data();
+    void templateFaults();
+    void failedOverwriteKeepsOldProtocol();
+    void cancelledRun_data();
+    void cancelledRun();
+
+private:
+    int runToEnd(ExcelHandler &handler, const QString &name);
+
+    QTemporaryDir m_home;
+    QStringList m_messages;
+    VrProtocolData m_data;
+};
+
+void TstExcelHandler::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    Timing::setScale(0.01);
+    Configurator::create(this);
+    UserMessage::setHandler([this](const QString &text) { m_messages << text; });
+    QVERIFY2(QFile::exists(kTemplate), "the build places the verification template beside the programs");
+}
+
+void TstExcelHandler::init()
+{
+    m_messages.clear();
+    m_data = sampleData(kTemplate);
+    Timing::setScale(0.01);
+}
+
+void TstExcelHandler::cleanup()
+{
+    QDir(Configurator::instance()->protocolsFolder()).removeRecursively();
+}
+
+int TstExcelHandler::runToEnd(ExcelHandler &handler, const QString &name)
+{
+    handler.setVerificationSource([this]() { return m_data; });
+    QSignalSpy finished(&handler, &ExcelHandler::signalFinished);
+    if (!handler.startRun(0, name))
+        return -1;
+    if (!finished.wait(60000))
+        return -2;
+    return finished.first().first().toInt();
+}
+
+void TstExcelHandler::fullProtocol()
+{
+    ExcelHandler handler(nullptr);
+    QSignalSpy progress(&handler, &ExcelHandler::signalLockProgress);
+    QCOMPARE(runToEnd(handler, QStringLiteral("Поверка: 17/2026")), 0);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(!handler.isRunning());
+    QVERIFY(!handler.locker()->isLocked());
+
+    // Slash and colon are encoded in the file name.
+    const QString path =
+        Configurator::instance()->protocolsFolder() + QStringLiteral("Поверка%3a 17%2f2026.xlsx");
+    QVERIFY(QFile::exists(path));
+    QVERIFY(QFileInfo(path).permissions() & QFileDevice::ReadOther);
+    QCOMPARE(QDir(Configurator::instance()->protocolsFolder()).entryList(QDir::Files | QDir::Hidden).size(),
+             1);
+    const QJsonObject book = readBack(path);
+    QCOMPARE(book.value("sheets").toArray(), QJsonArray({"Протокол", "Свидетельство"}));
+
+    const QJsonObject cells = book.value("cells").toObject().value("Протокол").toObject();
+    auto at = [&cells](const char *ref) { return cells.value(QLatin1String(ref)).toString(); };
+    QCOMPARE(at("A1"), QStringLiteral("Лаборатория"));
+    QCOMPARE(at("A4"), QStringLiteral("ПРОТОКОЛ первичной ПОВЕРКИ № 17 от 14.12.2026"));
+    QCOMPARE(at("D6"), QStringLiteral("ТСМ термометр"));
+    QCOMPARE(at("D10"), QStringLiteral("0 ... 100 °C"));
+    QCOMPARE(at("D11"), QStringLiteral("Pt100"));
+    QCOMPARE(at("D15"),
+             QStringLiteral("температура 21 °C, влажность 45 %, атмосферное давление 750 мм рт. ст."));
+    QCOMPARE(at("A17"), QStringLiteral("Внешний осмотр: соответствует. Опробование: соответствует."));
+    QCOMPARE(at("C19"), QStringLiteral("Показания, °C"));
+    // One table row per point, numbered by a formula that follows its row.
+    const QStringList rows[] = {{"=ROW()-19", "0", "0.5", "0.5", "1", "0.25", "0.125"},
+                                {"=ROW()-19", "50", "50.25", "0.25", "1", "0.25", "-"},
+                                {"=ROW()-19", "100", "99.75", "-0.25", "1", "0.25", "0.125"}};
+    for (int i = 0; i < 3; ++i) {
+        QStringList got;
+        for (char c = 'A'; c <= 'G'; ++c)
+            got << at(QByteArray(1, c).append(QByteArray::number(20 + i)).constData());
+        QCOMPARE(got, rows[i]);
+        QVERIFY(!cells.contains(QStringLiteral("H%1").arg(20 + i)));
+    }
+    QCOMPARE(at("A24"), QStringLiteral("Результаты поверки положительны: Прибор годен."));
+    QCOMPARE(at("A25"), QStringLiteral("Выписано свидетельство о поверке № 17 от 14.12.2026"));
+    QCOMPARE(at("A26"), QStringLiteral("Примечания: -"));
+    QCOMPARE(at("A28"), QStringLiteral("Поверитель"));
+    QCOMPARE(at("F28"), QStringLiteral("Петров П. П."));
+    QCOMPARE(at("F30"), QStringLiteral("Сидоров С. С."));
+    // No marker is left in any sheet.
+    const QJsonObject sheets = book.value("cells").toObject();
+    for (auto s = sheets.begin(); s != sheets.end(); ++s)
+        for (const QJsonValue &v : s.value().toObject())
+            QVERIFY2(!v.toString().contains(QLatin1Char('&')), qPrintable(s.key() + ": " + v.toString()));
+
+    // Merged ranges below the table moved down with their rows.
+    const QJsonArray merged = book.value("merged").toObject().value("Протокол").toArray();
+    for (const char *range : {"A1:G1", "A4:G4", "D15:G15", "A24:G24", "A28:C28", "F28:G28", "F30:G30"})
+        QVERIFY2(merged.contains(QLatin1String(range)), range);
+    QVERIFY(!merged.contains(QLatin1String("A22:G22")));
+    // A4 portrait, one page wide, page numbers in the footer, on every sheet kept.
+    const QJsonArray page{"9", "portrait", "1", "Страница &P из &N", "0.6"};
+    QCOMPARE(book.value("page").toObject().value("Протокол").toArray(), page);
+    QCOMPARE(book.value("page").toObject().value("Свидетельство").toArray(), page);
+    const QJsonObject certificate = sheets.value("Свидетельство").toObject();
+    QVERIFY(certificate.value("A13").toString().startsWith(QStringLiteral(
+        "Средство измерений на основании результатов первичной поверки признано соответствующим")));
+
+    // Progress rises and stays below 100.
+    QVERIFY(!progress.isEmpty());
+    int last = -1;
+    for (const QList<QVariant> &args : progress) {
+        QVERIFY(args.first().toInt() > last);
+        last = args.first().toInt();
+    }
+    QVERIFY(last < 100);
+}
+
+void TstExcelHandler::templateFaults_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no template file
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << 1 << QStringLiteral("Ошибка!: Шаблон протокола не найден!");
+    QTest::newRow("not a workbook") << QByteArray("just text, no zip") << 4
+                                    << QStringLiteral("Ошибка!: Шаблон протокола не читается: \"%1\"!");
+    QTest::newRow("zip without a workbook")
+        << QByteArray::fromHex("504b0506000000000000000000000000000000000000") << 4
+        << QStringLiteral("Ошибка!: Шаблон протокола не читается: \"%1\"!");
+}
+
+void TstExcelHandler::templateFaults()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, result);
+    QFETCH(QString, message);
+    const QString path = m_home.filePath(QStringLiteral("templates/broken.xlsx"));
+    QFile::remove(path);
+    if (!content.isEmpty())
+        QVERIFY(writeBytes(path, content));
+    m_data.templatePath = path;
+    ExcelHandler handler(nullptr);
+    QCOMPARE(runToEnd(handler, QStringLiteral("p")), result);
+    QCOMPARE(m_messages, QStringList{message.contains(QLatin1String("%1")) ? message.arg(path) : message});
+    QVERIFY(!QFile::exists(Configurator::instance()->protocolsFolder() + QStringLiteral("p.xlsx")));
+    QVERIFY(!handler.locker()->isLocked());
+}
+
+void TstExcelHandler::failedOverwriteKeepsOldProtocol()
+{
+    const QString old = Configurator::instance()->protocolsFolder() + QStringLiteral("p.xlsx");
+    const QByteArray oldBytes("the protocol written before");
+    QVERIFY(writeBytes(old, oldBytes));
+    // Files may grow to 512 bytes only: the new protocol cannot be written, the old one fits.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ExcelHandler handler(nullptr);
+    const int result = runToEnd(handler, QStringLiteral("p"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(result, 2);
+    QCOMPARE(m_messages,
+             QStringList{QStringLiteral("Ошибка!: Ошибка при записи протокола! Проверьте свободное место и "
+                                        "доступ на запись для директории протоколов: \"%1\"!")
+                             .arg(Configurator::instance()->protocolsFolder())});
+    QCOMPARE(fileBytes(old), oldBytes);
+    QCOMPARE(QDir(Configurator::instance()->protocolsFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"p.xlsx"});
+}
+
+void TstExcelHandler::cancelledRun_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("window closes") << true;
+}
+
+void TstExcelHandler::cancelledRun()
+{
+    QFETCH(bool, closing);
+    // Real row pauses, so that the run outlasts the cancel by far.
+    Timing::setScale(1.0);
+    const QString old = Configurator::instance()->protocolsFolder() + QStringLiteral("p.xlsx");
+    const QByteArray oldBytes("the protocol written before");
+    QVERIFY(writeBytes(old, oldBytes));
+    auto handler = std::make_unique<ExcelHandler>(nullptr);
+    handler->setVerificationSource([this]() { return m_data; });
+    QSignalSpy finished(handler.get(), &ExcelHandler::signalFinished);
+    QVERIFY(handler->startRun(0, QStringLiteral("p")));
+    QVERIFY(handler->locker()->isLocked());
+    QVERIFY(!handler->startRun(0, QStringLiteral("q")));
+    if (closing) {
+        QVERIFY(handler->finishRun(60000));
+        handler.reset(); // no running thread is destroyed
+    } else {
+        QTest::mouseClick(handler->locker()->cancelButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toInt(), 3);
+        QVERIFY(!handler->locker()->isLocked());
+    }
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(fileBytes(old), oldBytes);
+    QCOMPARE(QDir(Configurator::instance()->protocolsFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"p.xlsx"});
+}
+
+QTEST_MAIN(TstExcelHandler)
+#include "tst_ExcelHandler.moc"
