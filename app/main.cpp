@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "device/HartResender.h"
 #include "framework/StartOptions.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationName(QStringLiteral("ARM_NAVU"));
         QCoreApplication::setApplicationVersion(MainWindow::versionText());
         StartOptions::instance().parse();
+        MainWindow::setStageHook(MainWindow::StageHartBridge, [](MainWindow *w) { HartResender::create(w); });
         MainWindow window;
         window.show();
         result = app.exec();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// The HART configurator NAVU_HART as the workstation's child process.
+class HartProgramProcess : public QProcess {
+    Q_OBJECT
+
+public:
+    explicit HartProgramProcess(QObject *parent = nullptr);
+    ~HartProgramProcess() override;
+
+    // The program started by startProgram(); an empty path restores the
+    // configurator beside the workstation's own executable.
+    static void setProgramPath(const QString &path);
+    static QString programPath();
+
+    // Starts the configurator without arguments; true once it runs.
+    bool startProgram();
+    // Ends a running configurator: a terminate request, a bounded wait, then a
+    // kill. True when no program runs any more.
+    bool killProgram();
+};

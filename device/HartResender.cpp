@@ -1,0 +1,144 @@
+#include "device/HartResender.h"
+
+#include "device/ExternalCommandHandler.h"
+#include "device/HartProgramProcess.h"
+#include "device/ModbusHandler.h"
+#include "framework/Timing.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QWindow>
+
+namespace {
+
+QPointer<HartResender> g_instance;
+
+} // namespace
+
+HartResender *HartResender::create(QObject *parent)
+{
+    if (!g_instance)
+        g_instance = new HartResender(ModbusHandler::instance(), parent);
+    return g_instance.data();
+}
+
+HartResender *HartResender::instance()
+{
+    return g_instance.data();
+}
+
+HartResender::HartResender(ModbusHandler *driver, QObject *parent)
+    : ExternalDeviceHandler(parent), m_driver(driver), m_process(new HartProgramProcess(this))
+{
+    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this](int code, QProcess::ExitStatus) { onProcessFinished(code); });
+    // Emitted in the driver's thread: it waits until the program and the worker
+    // have been switched here.
+    connect(
+        this, &HartResender::signalSetActive, this,
+        [this](bool value) {
+            if (QThread::currentThread() == thread())
+                setActive(value);
+            else
+                QMetaObject::invokeMethod(
+                    this, [this, value] { setActive(value); }, Qt::BlockingQueuedConnection);
+        },
+        Qt::DirectConnection);
+    if (m_driver)
+        connect(m_driver, &ModbusHandler::signalHartSetActive, this, &HartResender::signalSetActive,
+                Qt::DirectConnection);
+}
+
+HartResender::~HartResender()
+{
+    m_active.store(false);
+    m_process->killProgram();
+    stopAndWait();
+}
+
+void HartResender::setActive(bool value)
+{
+    if (value) {
+        if (m_active.load())
+            return;
+        if (m_process->killProgram())
+            m_process->startProgram();
+        start();
+        m_active.store(true);
+        return;
+    }
+    if (!m_active.load())
+        return;
+    // Cleared first: the program ended here is no reason to leave HART mode.
+    m_active.store(false);
+    m_process->killProgram();
+    stopAndWait();
+}
+
+void HartResender::onProcessFinished(int result)
+{
+    Q_UNUSED(result)
+    if (m_active.load() && m_driver)
+        m_driver->requestAction(ModbusHandler::actHartStop);
+    emit signalProcessFinish();
+}
+
+void HartResender::onNavuHartReadId(qint64 windowId)
+{
+    if (windowId == 0)
+        return;
+    QWindow *window = QWindow::fromWinId(WId(windowId));
+    if (!window)
+        return;
+    window->setTitle(tr("АРМ НАВУ-7700: HART"));
+    connect(this, &HartResender::signalProcessFinish, window, &QObject::deleteLater);
+}
+
+void HartResender::deviceLoop()
+{
+    auto *loop = new QEventLoop;
+    ExternalCommandHandler *link = ExternalCommandHandler::create(loop);
+    connect(link, &ExternalCommandHandler::signalReadIdFinish, this, &HartResender::onNavuHartReadId);
+    connect(
+        link, &ExternalCommandHandler::signalReadRequest, link,
+        [this, link](QByteArray request) { onNavuHartReadRequest(link, request); }, Qt::DirectConnection);
+    if (m_driver) {
+        ModbusHandler *driver = m_driver;
+        connect(
+            link, &ExternalCommandHandler::signalReportCurrent, link,
+            [driver](bool on) { driver->setCurrentReport(on); }, Qt::DirectConnection);
+        connect(m_driver, &ModbusHandler::signalHartCurrentRead, link,
+                &ExternalCommandHandler::onNavuCurrentMeasure);
+    }
+    while (isRunning()) {
+        loop->processEvents(QEventLoop::AllEvents);
+        msleep(5);
+    }
+    // The handler and its socket go with the loop, in this thread.
+    delete loop;
+}
+
+void HartResender::onNavuHartReadRequest(ExternalCommandHandler *link, const QByteArray &request)
+{
+    if (!m_driver)
+        return;
+    // A frame the request registers cannot hold would never reach the modem:
+    // the configurator gets an empty answer at once instead of a time-out.
+    if (request.size() > MaxRequestLength) {
+        link->onHartAnswer(QByteArray());
+        return;
+    }
+    m_driver->setHartRequest(request);
+    QElapsedTimer timer;
+    timer.start();
+    const int timeout = Timing::linkMs(AnswerTimeoutMs);
+    while (isRunning() && timer.elapsed() < timeout) {
+        if (m_driver->hartAnswerReady()) {
+            link->onHartAnswer(m_driver->hartAnswer());
+            return;
+        }
+        msleep(5);
+    }
+}

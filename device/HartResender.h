@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Source/Protocols/Modbus/ExternalDeviceHandler.h"
+
+#include <QByteArray>
+
+#include <atomic>
+
+class ExternalCommandHandler;
+class HartProgramProcess;
+class ModbusHandler;
+
+// The HART bridge: while the calibrator is in HART mode it runs the HART
+// configurator as a child process and serves the local UDP link in its worker
+// thread, handing every HART request to the calibrator driver and the
+// calibrator's answer back to the configurator.
+class HartResender : public ExternalDeviceHandler {
+    Q_OBJECT
+
+public:
+    // Request registers 1536..2047 hold at most this many frame bytes.
+    enum { MaxRequestLength = 1024, AnswerTimeoutMs = 5000 };
+
+    // The process-wide bridge on the calibrator driver's instance; later calls
+    // return the existing one.
+    static HartResender *create(QObject *parent);
+    static HartResender *instance();
+
+    // A bridge on `driver`; its signalHartSetActive switches the bridge (the
+    // driver's thread waits until the switch has run in this object's thread).
+    explicit HartResender(ModbusHandler *driver, QObject *parent = nullptr);
+    ~HartResender() override;
+
+    bool isActive() const { return m_active.load(); }
+    HartProgramProcess *process() const { return m_process; }
+
+signals:
+    void signalSetActive(bool value);
+    // The configurator program has ended.
+    void signalProcessFinish();
+
+public slots:
+    void setActive(bool value);
+
+private slots:
+    void onNavuHartReadId(qint64 windowId);
+    void onProcessFinished(int result);
+
+protected:
+    void deviceLoop() override;
+
+private:
+    // Worker thread: relays one request and waits for the calibrator's answer.
+    void onNavuHartReadRequest(ExternalCommandHandler *link, const QByteArray &request);
+
+    ModbusHandler *m_driver = nullptr;
+    HartProgramProcess *m_process = nullptr;
+    std::atomic<bool> m_active{false};
+};

@@ -1,0 +1,299 @@
+// The HART bridge between a configurator and the calibrator: the calibrator is
+// the simulator over Modbus TCP, the configurator's end of the UDP link an
+// independent Python peer, and the configurator program a stand-in script.
+
+#include "DriverRig.h"
+#include "ExternalCommandPeer.h"
+#include "device/ExternalCommandHandler.h"
+#include "device/HartProgramProcess.h"
+#include "device/HartResender.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+// A request frame as the configurator sends it: preambles, then the frame.
+QByteArray frame(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+// Reads a HART frame by the frame rules: preambles 0xFF, delimiter (bit 7 set:
+// five address bytes, else one), command, byte count, data, and a checksum
+// that is the XOR of every byte from the delimiter on. -1 when malformed.
+int hartCommand(const QByteArray &f)
+{
+    int i = 0;
+    while (i < f.size() && uchar(f.at(i)) == 0xFF)
+        ++i;
+    if (i < 2 || i >= f.size())
+        return -1;
+    const int start = i;
+    const bool longAddress = (uchar(f.at(i)) & 0x80) != 0;
+    i += 1 + (longAddress ? 5 : 1);
+    if (i + 2 > f.size())
+        return -1;
+    const int command = uchar(f.at(i));
+    const int count = uchar(f.at(i + 1));
+    const int end = i + 2 + count;
+    if (end + 1 != f.size())
+        return -1;
+    uchar sum = 0;
+    for (int k = start; k < end; ++k)
+        sum ^= uchar(f.at(k));
+    return sum == uchar(f.at(end)) ? command : -1;
+}
+
+} // namespace
+
+class TestHartResender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void relaysRequest_data();
+    void relaysRequest();
+    void requestTooLongAnsweredEmptyAtOnce();
+    void secondRequestWaitsForFirstTimeout();
+    void currentReportFollowsConfigurator();
+    void startsProgramAndWorkerOnce();
+    void closingProgramByHandLeavesHartMode();
+    void leavingHartModeEndsProgramAndLink();
+
+private:
+    // The peer's next datagram from the workstation, "none" when there is none.
+    QString receive(int ms = 8000) { return m_peer->command(QStringLiteral("recv %1").arg(ms), ms + 5000); }
+    bool sendRequest(const QByteArray &f)
+    {
+        return m_peer->command(QStringLiteral("send 06") + QString::fromLatin1(f.toHex())) ==
+               QLatin1String("ok");
+    }
+    // Sim log lines since `mark` that are writes (function 16).
+    QStringList writesSince(int mark) const
+    {
+        QStringList out;
+        for (const QString &l : m_sim.sim.logSince(mark)) {
+            if (l.startsWith(QLatin1String("16 ")))
+                out.append(l);
+        }
+        return out;
+    }
+
+    SimRig m_sim;
+    QTemporaryDir m_dir;
+    quint16 m_own = 0;
+    quint16 m_peerPort = 0;
+    std::unique_ptr<DriverRig> m_rig;
+    std::unique_ptr<HartResender> m_bridge;
+    std::unique_ptr<ExternalCommandPeer> m_peer;
+};
+
+void TestHartResender::initTestCase()
+{
+    // The driver's wait for the modem's answer scales without a floor: keep it
+    // long enough (1 s) for a busy machine.
+    Timing::setScale(0.2);
+    Settings::create(nullptr);
+    QVERIFY(m_sim.start(
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"), QStringLiteral("5")}));
+    // The configurator stand-in: a program that runs until it is ended.
+    const QString standIn = m_dir.filePath(QStringLiteral("NAVU_HART"));
+    QFile script(standIn);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 60\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    HartProgramProcess::setProgramPath(standIn);
+}
+
+void TestHartResender::cleanupTestCase()
+{
+    HartProgramProcess::setProgramPath(QString());
+    m_sim.sim.stop();
+    delete Settings::instance();
+}
+
+void TestHartResender::init()
+{
+    QVERIFY(m_sim.sim.control(QStringLiteral("clear")));
+    QVERIFY(m_sim.sim.control(QStringLiteral("hart ok")));
+    QVERIFY(m_sim.sim.control(QStringLiteral("set I 0 5")));
+    m_own = TestSupport::freeUdpPort();
+    m_peerPort = TestSupport::freeUdpPort();
+    ExternalCommandHandler::setPorts(m_own, m_peerPort);
+    m_peer.reset(new ExternalCommandPeer);
+    QVERIFY(m_peer->start(m_peerPort, m_own));
+
+    m_rig.reset(new DriverRig);
+    m_rig->useTcp(m_sim.sim.port());
+    m_rig->driver.start();
+    QVERIFY(m_rig->connectDevice());
+    m_bridge.reset(new HartResender(&m_rig->driver));
+    QVERIFY(m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus));
+    QCOMPARE(int(m_rig->device.mode()), 7);
+    QVERIFY(m_bridge->isActive());
+    QVERIFY(m_bridge->isRunning());
+    QCOMPARE(m_bridge->process()->state(), QProcess::Running);
+    // The worker binds the link in its own thread.
+    QTRY_VERIFY_WITH_TIMEOUT(ExternalCommandHandler::instance() && ExternalCommandHandler::instance()->isBound(),
+                             5000);
+}
+
+void TestHartResender::cleanup()
+{
+    m_bridge.reset();
+    m_rig.reset();
+    m_peer.reset();
+    ExternalCommandHandler::setPorts(ExternalCommandHandler::DefaultOwnPort,
+                                     ExternalCommandHandler::DefaultPeerPort);
+}
+
+void TestHartResender::relaysRequest_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("registers");
+
+    // Command 0 to polling address 0; 10 bytes fill 6 registers (the last one half).
+    QTest::newRow("command 0, short address") << frame("ffffffffff0280000082") << 0 << 6;
+    // Command 1 to a long address; 14 bytes, 8 registers.
+    QTest::newRow("command 1, long address") << frame("ffffffffff82a64e01020301006b") << 1 << 8;
+    // 25 bytes: byte 24 in the low half of register 13, the high half zero.
+    QTest::newRow("odd length, 20 preambles")
+        << frame("ffffffffffffffffffffffffffffffffffffffff0280000082") << 0 << 13;
+}
+
+void TestHartResender::relaysRequest()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, command);
+    QFETCH(int, registers);
+    QCOMPARE(hartCommand(request), command);
+
+    QSignalSpy shown(&m_rig->driver, &ModbusHandler::signalHartDisplay);
+    const int mark = m_sim.sim.mark();
+    QVERIFY(sendRequest(request));
+    const QString got = receive();
+    // The simulated modem has no field device behind it and hands the frame back.
+    QCOMPARE(got, QStringLiteral("got 7 ") + QString::fromLatin1(request.toHex()));
+    const QByteArray answer = QByteArray::fromHex(got.mid(6).toLatin1());
+    QCOMPARE(hartCommand(answer), command);
+
+    const QStringList writes = writesSince(mark);
+    QCOMPARE(writes,
+             QStringList({QStringLiteral("16 1536 %1 ok").arg(registers), QStringLiteral("16 2048 1 ok")}));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
+    QCOMPARE(shown.at(0).at(0).value<uchar>(), uchar(0));
+    QCOMPARE(shown.at(0).at(1).toByteArray(), request);
+    QCOMPARE(shown.at(1).at(0).value<uchar>(), uchar(1));
+    QCOMPARE(shown.at(1).at(1).toByteArray(), request);
+}
+
+void TestHartResender::requestTooLongAnsweredEmptyAtOnce()
+{
+    const int mark = m_sim.sim.mark();
+    QVERIFY(sendRequest(QByteArray(HartResender::MaxRequestLength + 1, char(0xFF))));
+    // Well inside the bridge's own wait for an answer.
+    QCOMPARE(receive(800), QStringLiteral("got 7"));
+    // The next request goes through as usual; the long one never reached the calibrator.
+    const QByteArray next = frame("ffffffffff0280000082");
+    QVERIFY(sendRequest(next));
+    QCOMPARE(receive(), QStringLiteral("got 7 ") + QString::fromLatin1(next.toHex()));
+    QCOMPARE(writesSince(mark),
+             QStringList({QStringLiteral("16 1536 6 ok"), QStringLiteral("16 2048 1 ok")}));
+}
+
+void TestHartResender::secondRequestWaitsForFirstTimeout()
+{
+    QVERIFY(m_sim.sim.control(QStringLiteral("hart silent")));
+    const int mark = m_sim.sim.mark();
+    const QByteArray first = frame("ffffffffff0280000082");
+    const QByteArray second = frame("ffffffffff82a64e01020301006b");
+    QVERIFY(sendRequest(first));
+    QVERIFY(sendRequest(second));
+    // The first one is written while the modem stays silent; the second waits in
+    // the socket until the bridge has given up on the first.
+    QTRY_VERIFY_WITH_TIMEOUT(writesSince(mark).contains(QStringLiteral("16 2048 1 ok")), 5000);
+    QVERIFY(m_sim.sim.control(QStringLiteral("hart ok")));
+    QCOMPARE(receive(), QStringLiteral("got 7 ") + QString::fromLatin1(second.toHex()));
+    QCOMPARE(receive(500), QStringLiteral("none"));
+}
+
+void TestHartResender::currentReportFollowsConfigurator()
+{
+    // The unit code in the low byte of I81; the simulator's channel 1 gives
+    // 4 + 0.16 * n mA (n = 0 .. 99) at each read of the live block.
+    QVERIFY(m_sim.sim.control(QStringLiteral("set I 81 0x1203")));
+    QCOMPARE(receive(500), QStringLiteral("none"));
+    QCOMPARE(m_peer->command(QStringLiteral("send 0201")), QStringLiteral("ok"));
+    for (int i = 0; i < 2; ++i) {
+        const QStringList words = receive().split(QLatin1Char(' '));
+        QCOMPARE(words.size(), 6);
+        QCOMPARE(words.at(1), QStringLiteral("1"));
+        QCOMPARE(words.at(4), QStringLiteral("3"));
+        const double value = words.at(5).toDouble();
+        QVERIFY2(value >= 4.0 && value < 20.0, qPrintable(words.at(5)));
+        const double step = (value - 4.0) / 0.16;
+        QVERIFY2(qAbs(step - qRound(step)) < 1e-6, qPrintable(words.at(5)));
+    }
+    QCOMPARE(m_peer->command(QStringLiteral("send 0200")), QStringLiteral("ok"));
+    // Reports already on their way may still come; then none follows.
+    QString got;
+    for (int i = 0; i < 50 && (got = receive(400)) != QLatin1String("none"); ++i)
+        QVERIFY(got.startsWith(QLatin1String("got 1 ")));
+    QCOMPARE(got, QStringLiteral("none"));
+}
+
+void TestHartResender::startsProgramAndWorkerOnce()
+{
+    const qint64 pid = m_bridge->process()->processId();
+    QVERIFY(pid > 0);
+    m_bridge->setActive(true);
+    QCOMPARE(m_bridge->process()->processId(), pid);
+    QVERIFY(m_bridge->isActive());
+    // The link still works with the first worker.
+    const QByteArray request = frame("ffffffffff0280000082");
+    QVERIFY(sendRequest(request));
+    QCOMPARE(receive(), QStringLiteral("got 7 ") + QString::fromLatin1(request.toHex()));
+}
+
+void TestHartResender::closingProgramByHandLeavesHartMode()
+{
+    QSignalSpy finished(m_bridge.get(), &HartResender::signalProcessFinish);
+    const int from = m_rig->finished.size();
+    ::kill(pid_t(m_bridge->process()->processId()), SIGKILL);
+    QVERIFY(finished.wait(10000));
+    QVERIFY(
+        TestSupport::waitFor([&] { return m_rig->indexOf(ModbusHandler::actHartStop, from) >= 0; }, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_bridge->isActive() && !m_bridge->isRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->driver.nextAction() == 0 && m_rig->device.mode() != 7, 10000);
+}
+
+void TestHartResender::leavingHartModeEndsProgramAndLink()
+{
+    QSignalSpy finished(m_bridge.get(), &HartResender::signalProcessFinish);
+    const int from = m_rig->finished.size();
+    QVERIFY(m_rig->run(ModbusHandler::actHartStop, ModbusHandler::actReadStatus));
+    QVERIFY(!m_bridge->isActive());
+    QVERIFY(!m_bridge->isRunning());
+    QCOMPARE(m_bridge->process()->state(), QProcess::NotRunning);
+    QCOMPARE(finished.size(), 1);
+    // The program ended by the bridge asks for no second stop.
+    QCOMPARE(m_rig->actions(from).count(ModbusHandler::actHartStop), 1);
+    // Nobody serves the link any more.
+    QVERIFY(sendRequest(frame("ffffffffff0280000082")));
+    QCOMPARE(receive(1500), QStringLiteral("none"));
+}
+
+QTEST_MAIN(TestHartResender)
+#include "tst_HartResender.moc"
