@@ -194,7 +194,7 @@ void TstExcelHandler::fullProtocol()
     const QJsonObject cells = book.value("cells").toObject().value("Протокол").toObject();
     auto at = [&cells](const char *ref) { return cells.value(QLatin1String(ref)).toString(); };
     QCOMPARE(at("A1"), QStringLiteral("Лаборатория"));
-    QCOMPARE(at("A4"), QStringLiteral("ПРОТОКОЛ первичной ПОВЕРКИ № 17 от 14.12.2026"));
+    QCOMPARE(at("A4"), QStringLiteral("Протокол первичной поверки № 17 от 14.12.2026"));
     QCOMPARE(at("D6"), QStringLiteral("ТСМ термометр"));
     QCOMPARE(at("D10"), QStringLiteral("0 ... 100 °C"));
     QCOMPARE(at("D11"), QStringLiteral("Pt100"));
@@ -237,6 +237,18 @@ void TstExcelHandler::fullProtocol()
     const QJsonObject certificate = sheets.value("Свидетельство").toObject();
     QVERIFY(certificate.value("A13").toString().startsWith(QStringLiteral(
         "Средство измерений на основании результатов первичной поверки признано соответствующим")));
+
+    // On request, the protocol as LibreOffice prints it.
+    const QString shots = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && QFile::exists(QStringLiteral("/usr/bin/soffice"))) {
+        QFile::remove(shots + QStringLiteral("/protocol.xlsx"));
+        QVERIFY(QFile::copy(path, shots + QStringLiteral("/protocol.xlsx")));
+        QProcess office;
+        office.start(QStringLiteral("/usr/bin/soffice"), {"--headless", "--convert-to", "pdf", "--outdir",
+                                                          shots, shots + QStringLiteral("/protocol.xlsx")});
+        QVERIFY(office.waitForFinished(120000));
+        QVERIFY(QFile::exists(shots + QStringLiteral("/protocol.pdf")));
+    }
 
     // Progress rises and stays below 100.
     QVERIFY(!progress.isEmpty());

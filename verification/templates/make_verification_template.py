@@ -64,7 +64,7 @@ def protocol_sheet(wb):
     setup_page(ws)
     line(ws, 1, "&CD_ORG", BOLD, align=CENTER)
     line(ws, 2, "&CD_ADDRESS; аттестат аккредитации &CD_CRT_NUM", PLAIN, align=CENTER)
-    line(ws, 4, "ПРОТОКОЛ &VR_D_TYPE_OF ПОВЕРКИ № &CD_NUM от &CD_DATE", TITLE, 20, CENTER)
+    line(ws, 4, "Протокол &VR_D_TYPE_OF поверки № &CD_NUM от &CD_DATE", TITLE, 20, CENTER)
     rows = [
         ("Средство измерений", "&D_TYPE &D_NAME"),
         ("Заводской номер", "&D_SERIAL"),
