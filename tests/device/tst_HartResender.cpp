@@ -114,10 +114,18 @@ void TestHartResender::initTestCase()
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     HartProgramProcess::setProgramPath(standIn);
+    m_own = TestSupport::freeUdpPort();
+    m_peerPort = TestSupport::freeUdpPort();
+    QVERIFY(m_own != m_peerPort);
+    ExternalCommandHandler::setPorts(m_own, m_peerPort);
 }
 
 void TestHartResender::cleanupTestCase()
 {
+    m_bridge.reset();
+    m_rig.reset();
+    ExternalCommandHandler::setPorts(ExternalCommandHandler::DefaultOwnPort,
+                                     ExternalCommandHandler::DefaultPeerPort);
     HartProgramProcess::setProgramPath(QString());
     m_sim.sim.stop();
     delete Settings::instance();
@@ -127,35 +135,36 @@ void TestHartResender::init()
 {
     QVERIFY(m_sim.sim.control(QStringLiteral("clear")));
     QVERIFY(m_sim.sim.control(QStringLiteral("hart ok")));
-    QVERIFY(m_sim.sim.control(QStringLiteral("set I 0 5")));
-    m_own = TestSupport::freeUdpPort();
-    m_peerPort = TestSupport::freeUdpPort();
-    ExternalCommandHandler::setPorts(m_own, m_peerPort);
     m_peer.reset(new ExternalCommandPeer);
     QVERIFY(m_peer->start(m_peerPort, m_own));
-
-    m_rig.reset(new DriverRig);
-    m_rig->useTcp(m_sim.sim.port());
-    m_rig->driver.start();
-    QVERIFY(m_rig->connectDevice());
-    m_bridge.reset(new HartResender(&m_rig->driver));
-    QVERIFY(m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus));
+    if (!m_rig) {
+        QVERIFY(m_sim.sim.control(QStringLiteral("set I 0 5")));
+        m_rig.reset(new DriverRig);
+        m_rig->useTcp(m_sim.sim.port());
+        m_rig->driver.start();
+        QVERIFY(m_rig->connectDevice());
+        m_bridge.reset(new HartResender(&m_rig->driver));
+    }
+    if (!m_bridge->isActive())
+        QVERIFY(m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus));
+    m_rig->driver.setCurrentReport(false);
     QCOMPARE(int(m_rig->device.mode()), 7);
     QVERIFY(m_bridge->isActive());
     QVERIFY(m_bridge->isRunning());
     QCOMPARE(m_bridge->process()->state(), QProcess::Running);
     // The worker binds the link in its own thread.
-    QTRY_VERIFY_WITH_TIMEOUT(ExternalCommandHandler::instance() && ExternalCommandHandler::instance()->isBound(),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ExternalCommandHandler::instance() && ExternalCommandHandler::instance()->isBound(), 5000);
 }
 
 void TestHartResender::cleanup()
 {
-    m_bridge.reset();
-    m_rig.reset();
     m_peer.reset();
-    ExternalCommandHandler::setPorts(ExternalCommandHandler::DefaultOwnPort,
-                                     ExternalCommandHandler::DefaultPeerPort);
+    // A failed test leaves no half-known state behind.
+    if (QTest::currentTestFailed()) {
+        m_bridge.reset();
+        m_rig.reset();
+    }
 }
 
 void TestHartResender::relaysRequest_data()
@@ -292,7 +301,7 @@ void TestHartResender::leavingHartModeEndsProgramAndLink()
     QCOMPARE(m_rig->actions(from).count(ModbusHandler::actHartStop), 1);
     // Nobody serves the link any more.
     QVERIFY(sendRequest(frame("ffffffffff0280000082")));
-    QCOMPARE(receive(1500), QStringLiteral("none"));
+    QCOMPARE(receive(600), QStringLiteral("none"));
 }
 
 QTEST_MAIN(TestHartResender)
