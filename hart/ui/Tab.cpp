@@ -6,6 +6,7 @@
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/TabHandler.h"
 #include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/KitWidgets.h"
 #include "hart/ui/kit/MessageBox.h"
 #include "hart/ui/kit/ScreenLocker.h"
 #include "hart/ui/kit/UiStyle.h"
@@ -260,6 +261,7 @@ QScrollArea *Tab::createScrollArea()
     m_scrollArea->setWidget(m_contentWidget);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBar(new HScrollBar);
     QScroller::grabGesture(m_scrollArea->viewport(), QScroller::LeftMouseButtonGesture);
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
@@ -316,7 +318,7 @@ QListView *Tab::createDeviceList(QAbstractItemModel *model)
     if (m_deviceList)
         return nullptr;
     const UiPalette *pal = UiPalette::instance();
-    m_deviceList = new QListView(this);
+    m_deviceList = new HListView(this);
     m_deviceList->verticalScrollBar()->setStyleSheet(pal->scrollAreaBarStyle);
     m_deviceList->setStyleSheet(pal->scrollAreaStyle);
     m_deviceList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
