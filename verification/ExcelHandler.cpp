@@ -8,6 +8,7 @@
 #include "framework/ScreenLocker.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
+#include "verification/ModelProtocols.h"
 #include "verification/ProtocolCursors.h"
 #include "verification/VrProtocolFiller.h"
 #include "xlsx/Document.h"
@@ -214,6 +215,12 @@ void ExcelHandler::onFinish()
     const QString text = resultMessage(result, protocolDirectory(kind), m_templatePath);
     if (!text.isEmpty())
         UserMessage::show(text);
+    if (kind == 0) {
+        if (ModelProtocols *list = ModelProtocols::instance())
+            list->reload();
+    } else if (kind == 1 && result == ResultOk) {
+        ModelProtocols::openPath(protocolDirectory(1));
+    }
     emit signalFinished(result);
 }
 
