@@ -1,5 +1,7 @@
+#include "app/HTextLog.h"
 #include "app/MainWindow.h"
 #include "device/HartResender.h"
+#include "device/TabHart.h"
 #include "framework/StartOptions.h"
 
 #include <QApplication>
@@ -13,6 +15,20 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationVersion(MainWindow::versionText());
         StartOptions::instance().parse();
         MainWindow::setStageHook(MainWindow::StageHartBridge, [](MainWindow *w) { HartResender::create(w); });
+        MainWindow::setPageFactory(MainWindow::PageHart, [](QWidget *parent) -> Tab * {
+            auto *log = new HTextLog;
+            auto *page = new TabHart(log, parent);
+            QObject::connect(page, &TabHart::signalLogAppend, log, [log](int kind, const QString &text) {
+                if (kind == TabHart::LogSent)
+                    log->appendSent(text);
+                else if (kind == TabHart::LogReceived)
+                    log->appendReceived(text);
+                else
+                    log->appendInfo(text);
+            });
+            QObject::connect(page, &TabHart::signalLogClear, log, &QTextEdit::clear);
+            return page;
+        });
         MainWindow window;
         window.show();
         result = app.exec();

@@ -1,0 +1,189 @@
+// Page "HART" against the calibrator simulator, with the HART bridge running a
+// stand-in configurator program.
+
+#include "PageRig.h"
+#include "device/ExternalCommandHandler.h"
+#include "device/HartProgramProcess.h"
+#include "device/HartResender.h"
+#include "device/TabHart.h"
+#include "framework/HButton.h"
+#include "framework/IconSet.h"
+#include "framework/PrField.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+class TestTabHart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void logsFramesByDirection_data();
+    void logsFramesByDirection();
+    void clearButtonEmptiesLog();
+    void startAndStopFollowStatusRead();
+    void refusedHartModeLeavesPageInactive();
+    void failedStatusReadEndsActiveLook();
+
+private:
+    void click(HButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    std::unique_ptr<PageRig> m_rig;
+    SimRig m_sim;
+    QTemporaryDir m_dir;
+    HartResender *m_bridge = nullptr;
+    TabHart *m_page = nullptr;
+    QTextEdit *m_log = nullptr;
+    QList<QPair<int, QString>> m_lines;
+    int m_clears = 0;
+};
+
+void TestTabHart::initTestCase()
+{
+    Timing::setScale(0.2);
+    m_rig.reset(new PageRig);
+    const QString standIn = m_dir.filePath(QStringLiteral("NAVU_HART"));
+    QFile script(standIn);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 60\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    HartProgramProcess::setProgramPath(standIn);
+    ExternalCommandHandler::setPorts(TestSupport::freeUdpPort(), TestSupport::freeUdpPort());
+
+    const quint16 port = PageRig::startSimulator(m_sim, {QStringLiteral("--mode"), QStringLiteral("5")});
+    QVERIFY(port != 0);
+    m_rig->useSimulator(port);
+    PageRig::driver()->start();
+    m_bridge = HartResender::create(nullptr);
+    QVERIFY(m_bridge);
+
+    m_log = new QTextEdit;
+    m_page = new TabHart(m_log, nullptr);
+    connect(m_page, &TabHart::signalLogAppend, this,
+            [this](int kind, const QString &text) { m_lines.append(qMakePair(kind, text)); });
+    connect(m_page, &TabHart::signalLogClear, this, [this] { ++m_clears; });
+    m_page->resize(800, 400);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    QVERIFY(m_rig->run(ModbusHandler::actConnect, ModbusHandler::actReadAll));
+    QVERIFY(PageRig::device()->isConnected());
+}
+
+void TestTabHart::cleanupTestCase()
+{
+    delete m_page;
+    delete m_bridge;
+    m_rig.reset();
+    m_sim.sim.stop();
+    HartProgramProcess::setProgramPath(QString());
+    ExternalCommandHandler::setPorts(ExternalCommandHandler::DefaultOwnPort,
+                                     ExternalCommandHandler::DefaultPeerPort);
+}
+
+void TestTabHart::logsFramesByDirection_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("request written") << 0 << QByteArray::fromHex("0280000082") << int(TabHart::LogSent)
+                                     << QStringLiteral("0x0280000082");
+    QTest::newRow("answer read") << 1 << QByteArray::fromHex("06800000fe0a0b") << int(TabHart::LogReceived)
+                                 << QStringLiteral("0x06800000FE0A0B");
+    QTest::newRow("other mode") << 5 << QByteArray::fromHex("ff00") << int(TabHart::LogInfo)
+                                << QStringLiteral("0xFF00");
+    QTest::newRow("empty frame") << 1 << QByteArray() << -1 << QString();
+}
+
+void TestTabHart::logsFramesByDirection()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, frame);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    m_lines.clear();
+    m_page->onDisplayTextAdd(uchar(mode), frame);
+    if (kind < 0) {
+        QVERIFY(m_lines.isEmpty());
+        return;
+    }
+    QCOMPARE(m_lines.size(), 1);
+    QCOMPARE(m_lines.first().first, kind);
+    QCOMPARE(m_lines.first().second, text);
+}
+
+void TestTabHart::clearButtonEmptiesLog()
+{
+    const int before = m_clears;
+    QCOMPARE(m_page->clearButton()->text(), QStringLiteral("Очистить"));
+    click(m_page->clearButton());
+    QCOMPARE(m_clears, before + 1);
+}
+
+void TestTabHart::startAndStopFollowStatusRead()
+{
+    QVERIFY(!m_page->isModeActive());
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
+    QVERIFY(m_page->portField()->isEnabled());
+    QVERIFY(m_page->portField()->isHidden());
+
+    click(m_page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->isModeActive(), 10000);
+    QCOMPARE(int(PageRig::device()->mode()), 7);
+    QVERIFY(m_bridge->isActive());
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Стоп"));
+    QCOMPARE(m_page->startButton()->id(), uchar(1));
+    QVERIFY(!m_page->portField()->isEnabled());
+    m_page->grab().save(QStringLiteral("/tmp/tabhart-active.png"));
+
+    click(m_page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->isModeActive(), 10000);
+    QVERIFY(!m_bridge->isActive());
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
+    QCOMPARE(m_page->startButton()->id(), uchar(0));
+    QVERIFY(m_page->portField()->isEnabled());
+}
+
+void TestTabHart::refusedHartModeLeavesPageInactive()
+{
+    // The calibrator stays in measurement mode whatever it is told.
+    QVERIFY(m_sim.sim.control(QStringLiteral("exception 4 -1 6")));
+    QVERIFY(m_sim.sim.control(QStringLiteral("exception 4 -1 16")));
+    const int from = m_rig->finished.size();
+    click(m_page->startButton());
+    QVERIFY(m_rig->waitFinished(ModbusHandler::actHartStart, from));
+    QVERIFY(m_rig->run(ModbusHandler::actReadStatus));
+    QVERIFY(m_sim.sim.control(QStringLiteral("clear")));
+    QVERIFY(PageRig::device()->mode() != 7);
+    QVERIFY(!m_page->isModeActive());
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
+    m_bridge->setActive(false);
+}
+
+void TestTabHart::failedStatusReadEndsActiveLook()
+{
+    click(m_page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->isModeActive(), 10000);
+    // Input registers stop answering: the next status read fails.
+    QVERIFY(m_sim.sim.control(QStringLiteral("exception 4 -1 4")));
+    const int from = m_rig->finished.size();
+    QVERIFY(PageRig::driver()->requestAction(ModbusHandler::actReadStatus));
+    QVERIFY(m_rig->waitFinished(ModbusHandler::actReadStatus, from));
+    QVERIFY(m_rig->finished.at(m_rig->indexOf(ModbusHandler::actReadStatus, from)).second != 0);
+    QVERIFY(m_sim.sim.control(QStringLiteral("clear")));
+    QVERIFY(!m_page->isModeActive());
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
+    QCOMPARE(m_page->startButton()->id(), uchar(0));
+}
+
+QTEST_MAIN(TestTabHart)
+#include "tst_TabHart.moc"
