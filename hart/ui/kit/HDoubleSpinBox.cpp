@@ -1,0 +1,119 @@
+#include "hart/ui/kit/HDoubleSpinBox.h"
+
+#include "hart/ui/kit/GlobalTexts.h"
+
+#include <QDoubleValidator>
+#include <QLineEdit>
+#include <cmath>
+
+namespace NavuHart {
+
+HDoubleSpinBox::HDoubleSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
+{
+    // Texts are written in the dictionary's locale; reading them back with the
+    // same locale keeps a value whatever the system's locale is.
+    setLocale(GlobalTexts::locale());
+    m_validator = new QDoubleValidator(m_minimum, m_maximum, m_decimals, this);
+    m_validator->setLocale(locale());
+    // The spin box asks validate(), which asks the validator; the spin box itself
+    // reports the end of an edit once.
+    connect(lineEdit(), &QLineEdit::textChanged, this, &HDoubleSpinBox::onTextChanged);
+}
+
+void HDoubleSpinBox::setDecimals(int decimals)
+{
+    m_decimals = decimals;
+    m_validator->setDecimals(decimals);
+}
+
+void HDoubleSpinBox::setRange(double minimum, double maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+    m_validator->setRange(minimum, maximum, m_decimals);
+}
+
+void HDoubleSpinBox::setMinimum(double minimum)
+{
+    m_minimum = minimum;
+    m_validator->setBottom(minimum);
+}
+
+void HDoubleSpinBox::setMaximum(double maximum)
+{
+    m_maximum = maximum;
+    m_validator->setTop(maximum);
+}
+
+QString HDoubleSpinBox::textFromValue(double value) const
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (m_format == 1)
+        return GlobalTexts::locale().toString(value, 'E', m_decimals);
+    QString text = formatTrimmed(value, m_decimals);
+    const QString point = locale().decimalPoint();
+    if (!text.contains(point))
+        text += point + QLatin1Char('0');
+    return text;
+}
+
+double HDoubleSpinBox::valueFromText(const QString &text) const
+{
+    QString plain = text;
+    const QString point = locale().decimalPoint();
+    if (point != QLatin1String("."))
+        plain.replace(point, QLatin1String("."));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    return ok ? value : 0;
+}
+
+QValidator::State HDoubleSpinBox::validate(QString &input, int &position) const
+{
+    // A point typed where the locale writes a comma is read as the decimal separator.
+    QString text = input;
+    const QString point = locale().decimalPoint();
+    if (point != QLatin1String("."))
+        text.replace(QLatin1Char('.'), point);
+    return m_validator->validate(text, position);
+}
+
+void HDoubleSpinBox::fixup(QString &input) const
+{
+    input.remove(locale().groupSeparator());
+}
+
+void HDoubleSpinBox::stepBy(int steps)
+{
+    double d = m_value + steps / 10.0;
+    if (m_minimum > d)
+        d = m_minimum;
+    if (d > m_maximum)
+        d = m_maximum;
+    setValue(d);
+}
+
+QAbstractSpinBox::StepEnabled HDoubleSpinBox::stepEnabled() const
+{
+    StepEnabled enabled = StepNone;
+    if (m_value < m_maximum)
+        enabled |= StepUpEnabled;
+    if (m_value > m_minimum)
+        enabled |= StepDownEnabled;
+    return enabled;
+}
+
+void HDoubleSpinBox::setValue(double value)
+{
+    m_value = value;
+    lineEdit()->setText(textFromValue(value));
+}
+
+void HDoubleSpinBox::onTextChanged(const QString &text)
+{
+    m_value = text == QLatin1String("NAN") ? std::nan("") : valueFromText(text);
+    emit valueChanged(m_value);
+}
+
+} // namespace NavuHart

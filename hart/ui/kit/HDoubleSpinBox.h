@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+
+class QDoubleValidator;
+
+// The editor of a floating-point value: Russian number texts with trailing zeros
+// trimmed, either decimal separator accepted, steps of one tenth, "NAN" for no value.
+namespace NavuHart {
+
+class HDoubleSpinBox : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    explicit HDoubleSpinBox(QWidget *parent = nullptr);
+
+    void setDecimals(int decimals);
+    int decimals() const { return m_decimals; }
+    void setRange(double minimum, double maximum);
+    void setMinimum(double minimum);
+    void setMaximum(double maximum);
+    // 1: exponent form; anything else: fixed-point form.
+    void setFormat(uchar format) { m_format = format; }
+    double value() const { return m_value; }
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
+
+    QString textFromValue(double value) const;
+    double valueFromText(const QString &text) const;
+
+    QValidator::State validate(QString &input, int &position) const override;
+    void fixup(QString &input) const override;
+    void stepBy(int steps) override;
+    StepEnabled stepEnabled() const override;
+
+signals:
+    void valueChanged(double value);
+
+public slots:
+    void setValue(double value);
+    void onTextChanged(const QString &text);
+
+private:
+    double m_value = 0;
+    double m_minimum = 0;
+    double m_maximum = 0;
+    int m_decimals = 10;
+    uchar m_format = 0;
+    QDoubleValidator *m_validator;
+};
+
+} // namespace NavuHart
