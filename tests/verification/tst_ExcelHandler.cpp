@@ -6,10 +6,14 @@
 #include "support/TestSupport.h"
 #include "verification/ExcelHandler.h"
 
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -128,6 +132,8 @@ private slots:
     void templateFaults_data();
     void templateFaults();
     void failedOverwriteKeepsOldProtocol();
+    void nameDialog();
+    void nameDialogCancelled();
     void cancelledRun_data();
     void cancelledRun();
 
@@ -314,6 +320,98 @@ void TstExcelHandler::failedOverwriteKeepsOldProtocol()
     QCOMPARE(fileBytes(old), oldBytes);
     QCOMPARE(QDir(Configurator::instance()->protocolsFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"p.xlsx"});
+}
+
+namespace {
+
+// Answers the modal windows as they come, one step each.
+class ModalScript : public QObject {
+public:
+    explicit ModalScript(QList<std::function<void(QWidget *)>> steps) : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this]() {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || w == m_last || m_steps.isEmpty())
+                return;
+            m_last = w;
+            m_steps.takeFirst()(w);
+        });
+        m_timer.start();
+    }
+    bool done() const { return m_steps.isEmpty(); }
+
+private:
+    QList<std::function<void(QWidget *)>> m_steps;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+void clickButton(QWidget *w, const QString &text)
+{
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        if (b->text() == text) {
+            b->click();
+            return;
+        }
+    QFAIL(qPrintable("no button " + text));
+}
+
+} // namespace
+
+void TstExcelHandler::nameDialog()
+{
+    const QString old = Configurator::instance()->protocolsFolder() + QStringLiteral("p.xlsx");
+    QVERIFY(writeBytes(old, "old"));
+    m_data.protocolType = QStringLiteral("поверка");
+    m_data.deviceType = QStringLiteral("ТСМ");
+    m_data.deviceName = QStringLiteral("термометр");
+    m_data.deviceSerial = QStringLiteral("A-42");
+    ExcelHandler handler(nullptr);
+    handler.setVerificationSource([this]() { return m_data; });
+    QSignalSpy finished(&handler, &ExcelHandler::signalFinished);
+    QStringList proposals;
+    QString question;
+    auto typeName = [&proposals](const QString &name) {
+        return [&proposals, name](QWidget *w) {
+            QLineEdit *edit = w->findChild<QLineEdit *>();
+            QVERIFY(edit);
+            proposals << edit->text();
+            edit->setText(name);
+            clickButton(w, QStringLiteral("Выбрать"));
+        };
+    };
+    auto answer = [&question](const QString &choice) {
+        return [&question, choice](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            question = box->text();
+            clickButton(w, choice);
+        };
+    };
+    // The proposal, an empty name refused, an overwrite declined, then accepted.
+    ModalScript script({typeName(QString()), typeName(QStringLiteral("p")), answer(QStringLiteral("Отмена")),
+                        typeName(QStringLiteral("p")), answer(QStringLiteral("Перезаписать"))});
+    handler.start(0);
+    QVERIFY(script.done());
+    QCOMPARE(proposals,
+             (QStringList{"Поверка - 17 ТСМ термометр A-42 14.12.2026", QString(), QStringLiteral("p")}));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Имя протокола некорректно!")});
+    QCOMPARE(question, QStringLiteral("Протокол с таким именем уже существует! Перезаписать протокол «p»?"));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toInt(), 0);
+    QVERIFY(fileBytes(old).startsWith("PK"));
+}
+
+void TstExcelHandler::nameDialogCancelled()
+{
+    ExcelHandler handler(nullptr);
+    handler.setVerificationSource([this]() { return m_data; });
+    ModalScript script({[](QWidget *w) { clickButton(w, QStringLiteral("Отмена")); }});
+    handler.start(0);
+    QVERIFY(script.done());
+    QVERIFY(!handler.isRunning());
+    QVERIFY(!handler.locker()->isLocked());
 }
 
 void TstExcelHandler::cancelledRun_data()
