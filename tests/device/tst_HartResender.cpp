@@ -9,6 +9,7 @@
 #include "device/HartResender.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +70,7 @@ private slots:
     void startsProgramAndWorkerOnce();
     void closingProgramByHandLeavesHartMode();
     void leavingHartModeEndsProgramAndLink();
+    void realConfiguratorAnnouncesItsWindow();
 
 private:
     // The peer's next datagram from the workstation, "none" when there is none.
@@ -302,6 +304,34 @@ void TestHartResender::leavingHartModeEndsProgramAndLink()
     // Nobody serves the link any more.
     QVERIFY(sendRequest(frame("ffffffffff0280000082")));
     QCOMPARE(receive(600), QStringLiteral("none"));
+}
+
+void TestHartResender::realConfiguratorAnnouncesItsWindow()
+{
+    const QString program = TestSupport::binPath(QStringLiteral("NAVU_HART"));
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("NAVU_HART is not built");
+    // The configurator takes the link's ports instead of the test's peer.
+    m_peer.reset();
+    QVERIFY(m_rig->run(ModbusHandler::actHartStop, ModbusHandler::actReadStatus));
+    QVERIFY(!m_bridge->isActive());
+    qputenv("NAVU_HART_LINK_PORTS", QStringLiteral("%1:%2").arg(m_peerPort).arg(m_own).toLatin1());
+    HartProgramProcess::setProgramPath(program);
+    const bool started = m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus);
+    HartProgramProcess::setProgramPath(m_dir.filePath(QStringLiteral("NAVU_HART")));
+    qunsetenv("NAVU_HART_LINK_PORTS");
+    QVERIFY(started);
+    QVERIFY(m_bridge->isActive());
+    QCOMPARE(m_bridge->process()->state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ExternalCommandHandler::instance() && ExternalCommandHandler::instance()->windowId() != 0, 20000);
+
+    QSignalSpy finished(m_bridge.get(), &HartResender::signalProcessFinish);
+    const int from = m_rig->finished.size();
+    QVERIFY(m_rig->run(ModbusHandler::actHartStop, ModbusHandler::actReadStatus));
+    QCOMPARE(m_bridge->process()->state(), QProcess::NotRunning);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(m_rig->actions(from).count(ModbusHandler::actHartStop), 1);
 }
 
 QTEST_MAIN(TestHartResender)
