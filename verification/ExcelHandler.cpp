@@ -124,8 +124,10 @@ bool ExcelHandler::askName()
             break;
         HMessageBox box(nullptr);
         box.setText(tr("Протокол с таким именем уже существует! Перезаписать протокол «%1»?").arg(proposal));
-        QPushButton *overwrite = box.addButton(tr("Перезаписать"), QMessageBox::AcceptRole);
-        box.addButton(tr("Отмена"), QMessageBox::RejectRole);
+        GlobalTexts *texts = GlobalTexts::instance();
+        QPushButton *overwrite =
+            box.addButton(texts ? texts->strOverwrite : tr("Перезаписать"), QMessageBox::AcceptRole);
+        box.addButton(texts ? texts->strCancel : tr("Отмена"), QMessageBox::RejectRole);
         box.exec();
         if (box.clickedButton() == overwrite)
             break;
