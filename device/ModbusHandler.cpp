@@ -1024,7 +1024,7 @@ void ModbusHandler::relayHart()
     QElapsedTimer timer;
     timer.start();
     for (;;) {
-        if (timer.elapsed() >= Timing::ms(int(m_hartAnswerTimeoutMs))) {
+        if (timer.elapsed() >= Timing::linkMs(int(m_hartAnswerTimeoutMs))) {
             setLastResult(resultOk);
             return;
         }
