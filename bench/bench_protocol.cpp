@@ -1,0 +1,112 @@
+// The verification protocol for 100 points: our writer against openpyxl doing the same work
+// (load the template, repeat the point row, write the values, save), in one run.
+#include "framework/Configurator.h"
+#include "framework/Timing.h"
+#include "verification/ExcelHandler.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kPoints = 100;
+
+const char *kOpenpyxl = R"(
+import sys, time
+from copy import copy
+from openpyxl import load_workbook
+points = int(sys.argv[3])
+start = time.perf_counter()
+wb = load_workbook(sys.argv[1])
+ws = wb["&DEV_SH"]
+row = 20
+ws.insert_rows(row + 1, points - 1)
+for k in range(1, points):
+    for c in range(1, 9):
+        src = ws.cell(row=row, column=c)
+        dst = ws.cell(row=row + k, column=c)
+        dst.value = src.value
+        dst._style = copy(src._style)
+for k in range(points):
+    r = row + k
+    ws.cell(row=r, column=1, value=f"=ROW()-19")
+    for c, v in zip(range(2, 8), (k, k + 0.5, 0.5, 1, 0.25, 0.125)):
+        ws.cell(row=r, column=c, value=str(v))
+    ws.cell(row=r, column=8, value=None)
+for sheet in wb.worksheets:
+    for line in sheet.iter_rows():
+        for cell in line:
+            if isinstance(cell.value, str) and "&" in cell.value:
+                cell.value = cell.value.replace("&", "")
+ws.title = "Протокол"
+del wb["&DEV_VER"]
+wb.save(sys.argv[2])
+print(time.perf_counter() - start)
+)";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    // The writer's pause after each row is left out: openpyxl makes none.
+    Timing::setScale(0.0001);
+    Configurator::create(&app);
+    const QString templatePath = QStringLiteral(NAVU_BIN_DIR "/templates/Протокол поверки.xlsx");
+
+    VrProtocolData data;
+    data.templatePath = templatePath;
+    for (int k = 0; k < kPoints; ++k) {
+        VrProtocolPoint p;
+        const double values[] = {0, double(k), k + 0.5, 0.5, 1, 0.25, 0.125, 0.5};
+        for (int c = 1; c < 8; ++c)
+            p.cells[size_t(c)] = {values[c], 0};
+        p.result = 1;
+        data.points.append(p);
+    }
+    ExcelHandler handler(nullptr);
+    handler.setVerificationSource([&data]() { return data; });
+    double ours = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        int result = -1;
+        QEventLoop loop;
+        QObject::connect(&handler, &ExcelHandler::signalFinished, &loop, [&](int r) {
+            result = r;
+            loop.quit();
+        });
+        QElapsedTimer t;
+        t.start();
+        handler.startRun(0, QStringLiteral("bench"));
+        loop.exec();
+        if (result != 0) {
+            std::fprintf(stderr, "the protocol was not written\n");
+            return 1;
+        }
+        ours = qMin(ours, t.nsecsElapsed() / 1e9);
+    }
+
+    double theirs = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxl), templatePath,
+                      home.filePath(QStringLiteral("openpyxl.xlsx")), QString::number(kPoints)});
+        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+            std::fprintf(stderr, "openpyxl failed: %s\n", python.readAllStandardError().constData());
+            return 1;
+        }
+        theirs = qMin(theirs, python.readAllStandardOutput().trimmed().toDouble());
+    }
+    std::printf("protocol of %d points: ours %.3f s, openpyxl %.3f s, ratio %.1fx\n", kPoints, ours, theirs,
+                theirs / ours);
+    return 0;
+}
