@@ -1,0 +1,258 @@
+#include "hart/ui/kit/EditField.h"
+
+#include "hart/data/HParameter.h"
+#include "hart/ui/kit/GlobalTexts.h"
+#include "hart/ui/kit/HDoubleSpinBox.h"
+#include "hart/ui/kit/MessageBox.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+namespace NavuHart {
+
+namespace {
+
+// The editor shows this many decimals at most, trailing zeros trimmed.
+const int kDoubleDecimals = 7;
+
+double lowerLimit(double x)
+{
+    return std::isnan(x) ? -DBL_MAX : x;
+}
+
+double upperLimit(double x)
+{
+    return std::isnan(x) ? DBL_MAX : x;
+}
+
+QString numberText(double x)
+{
+    return GlobalTexts::locale().toString(x, 'g', 6);
+}
+
+} // namespace
+
+EditField::EditField(HParameter *parameter, QWidget *parent) : EditField(parent)
+{
+    setParameter(parameter);
+}
+
+EditField::EditField(QWidget *parent) : QWidget(parent)
+{
+    m_layout = new QHBoxLayout(this);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(this, &EditField::signalApply, this, &EditField::onEdit);
+}
+
+bool EditField::isMultiLine() const
+{
+    return m_parameter && m_parameter->type() == HParameter::TypeString &&
+           m_parameter->testFlag(HParameter::Display);
+}
+
+void EditField::setParameter(HParameter *p)
+{
+    if (!p)
+        return;
+    const int type = p->type();
+    const bool multiLine = type == HParameter::TypeString && p->testFlag(HParameter::Display);
+    // Multi-line texts get an editor kind of their own.
+    const int kind = multiLine ? 0x100 | type : type;
+    const bool known = type <= HParameter::TypeString;
+    if (m_editor && known && m_editorType != kind) {
+        m_editor->deleteLater();
+        m_editor = nullptr;
+    }
+    m_refreshing = true;
+    m_parameter = p;
+    if (!known) {
+        m_refreshing = false;
+        return;
+    }
+    const bool reuse = m_editor != nullptr;
+
+    switch (type) {
+    case HParameter::TypeDouble: {
+        auto *param = static_cast<ParameterDouble *>(p);
+        auto *box = reuse ? static_cast<HDoubleSpinBox *>(m_editor) : new HDoubleSpinBox(this);
+        if (!reuse) {
+            connect(box, &HDoubleSpinBox::valueChanged, this, &EditField::onValueChangeStart);
+            connect(box, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+        }
+        box->setDecimals(kDoubleDecimals);
+        box->setFormat(0);
+        box->setRange(lowerLimit(param->minimum()), upperLimit(param->maximum()));
+        box->setValue(param->value());
+        m_editor = box;
+        break;
+    }
+    case HParameter::TypeInt: {
+        auto *param = static_cast<ParameterInt *>(p);
+        auto *box = reuse ? static_cast<QSpinBox *>(m_editor) : new QSpinBox(this);
+        if (!reuse) {
+            connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &EditField::onValueChangeStart);
+            connect(box, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+        }
+        box->setMaximum(param->maximum());
+        box->setMinimum(param->minimum());
+        box->setValue(param->value());
+        m_editor = box;
+        break;
+    }
+    case HParameter::TypeEnum: {
+        auto *param = static_cast<ParameterEnum *>(p);
+        auto *box = reuse ? static_cast<QComboBox *>(m_editor) : new QComboBox(this);
+        if (!reuse) {
+            box->setFocusPolicy(Qt::ClickFocus);
+            connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EditField::signalApply);
+        }
+        box->clear();
+        int current = -1;
+        if (const QList<EnumItem> *items = param->items()) {
+            for (const EnumItem &item : *items) {
+                box->addItem(item.text, int(item.code));
+                if (item.code == param->value())
+                    current = box->count() - 1;
+            }
+        }
+        box->setCurrentIndex(current);
+        m_editor = box;
+        break;
+    }
+    case HParameter::TypeString: {
+        auto *param = static_cast<ParameterString *>(p);
+        if (multiLine) {
+            auto *edit = reuse ? static_cast<QTextEdit *>(m_editor) : new QTextEdit(this);
+            if (!reuse) {
+                edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                connect(edit, &QTextEdit::textChanged, this, &EditField::signalApply);
+            }
+            edit->setPlainText(param->value());
+            m_editor = edit;
+        } else {
+            auto *edit = reuse ? static_cast<QLineEdit *>(m_editor) : new QLineEdit(this);
+            if (!reuse) {
+                connect(edit, &QLineEdit::textChanged, this, &EditField::onValueChangeStart);
+                connect(edit, &QLineEdit::editingFinished, this, &EditField::onValueChangeFinish);
+            }
+            edit->setMaxLength(param->maxLength());
+            edit->setText(param->value());
+            m_editor = edit;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    m_layout->addWidget(m_editor);
+    m_editor->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_editStarted = false;
+    m_refreshing = false;
+    m_editorType = kind;
+}
+
+void EditField::refresh()
+{
+    setParameter(m_parameter);
+}
+
+void EditField::onValueChangeStart()
+{
+    if (!m_refreshing)
+        m_editStarted = true;
+}
+
+void EditField::onValueChangeFinish()
+{
+    if (!m_editStarted)
+        return;
+    m_editStarted = false;
+    if (!m_refreshing)
+        emit signalApply();
+}
+
+bool EditField::refuseOutOfRange()
+{
+    if (m_parameter->type() != HParameter::TypeDouble)
+        return false;
+    auto *param = static_cast<ParameterDouble *>(m_parameter);
+    const double x = static_cast<HDoubleSpinBox *>(m_editor)->value();
+    const double low = lowerLimit(param->minimum()), high = upperLimit(param->maximum());
+    if (std::isnan(x) || (x >= low && x <= high))
+        return false;
+    if (MessageHandler *messages = MessageHandler::instance())
+        messages->showWarning(tr("От %1 до %2").arg(numberText(low), numberText(high)));
+    refresh();
+    return true;
+}
+
+void EditField::onEdit()
+{
+    if (m_refreshing || !m_parameter || !m_editor)
+        return;
+    if (refuseOutOfRange())
+        return;
+    switch (m_parameter->type()) {
+    case HParameter::TypeDouble:
+        static_cast<ParameterDouble *>(m_parameter)
+            ->setValue(static_cast<HDoubleSpinBox *>(m_editor)->value());
+        break;
+    case HParameter::TypeInt:
+        static_cast<ParameterInt *>(m_parameter)->setValue(static_cast<QSpinBox *>(m_editor)->value());
+        break;
+    case HParameter::TypeEnum:
+        static_cast<ParameterEnum *>(m_parameter)
+            ->setValue(uchar(static_cast<QComboBox *>(m_editor)->currentData().toInt()));
+        break;
+    case HParameter::TypeString: {
+        auto *param = static_cast<ParameterString *>(m_parameter);
+        if (isMultiLine()) {
+            auto *edit = static_cast<QTextEdit *>(m_editor);
+            QString text = edit->toPlainText();
+            if (text.size() > param->maxLength()) {
+                text.truncate(param->maxLength());
+                param->setValue(text);
+                m_refreshing = true;
+                edit->setPlainText(text);
+                m_refreshing = false;
+            } else {
+                param->setValue(text);
+            }
+        } else {
+            param->setValue(static_cast<QLineEdit *>(m_editor)->text());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    emit changed();
+}
+
+void EditField::selectAll()
+{
+    if (!m_parameter || !m_editor)
+        return;
+    m_editor->setFocus(Qt::OtherFocusReason);
+    if (auto *edit = qobject_cast<QTextEdit *>(m_editor))
+        edit->selectAll();
+    else if (auto *line = qobject_cast<QLineEdit *>(m_editor))
+        line->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(m_editor))
+        spin->selectAll();
+}
+
+void EditField::setEditorPalette(const QPalette &palette)
+{
+    if (m_editor)
+        m_editor->setPalette(palette);
+}
+
+} // namespace NavuHart

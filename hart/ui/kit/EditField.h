@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+
+// The editor of one typed parameter: a standard input widget chosen by the
+// parameter's kind, loaded from the parameter and written back when an edit ends.
+namespace NavuHart {
+
+class HParameter;
+
+class EditField : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditField(HParameter *parameter, QWidget *parent = nullptr);
+    explicit EditField(QWidget *parent = nullptr);
+
+    HParameter *parameter() const { return m_parameter; }
+    // Binds the field and builds or reloads its editor; null changes nothing.
+    void setParameter(HParameter *parameter);
+    void refresh();
+    void selectAll();
+    void setEditorPalette(const QPalette &palette);
+    QWidget *editor() const { return m_editor; }
+
+signals:
+    void changed();
+    void signalApply();
+    void signalFocusOut();
+
+public slots:
+    void onEdit();
+    void onValueChangeStart();
+    void onValueChangeFinish();
+
+private:
+    bool isMultiLine() const;
+    // Out-of-range numbers are refused with a message; the parameter keeps its value.
+    bool refuseOutOfRange();
+
+    HParameter *m_parameter = nullptr;
+    QHBoxLayout *m_layout;
+    QWidget *m_editor = nullptr;
+    int m_editorType = -1;
+    bool m_editStarted = false;
+    bool m_refreshing = true;
+};
+
+} // namespace NavuHart

@@ -1,0 +1,169 @@
+// The value editor field: each parameter kind typed or chosen and written back once
+// per finished edit, refusals that keep the value, and reloads that write nothing.
+#include "hart/data/HParameter.h"
+#include "hart/ui/kit/EditField.h"
+#include "hart/ui/kit/GlobalTexts.h"
+#include "hart/ui/kit/HDoubleSpinBox.h"
+#include "hart/ui/kit/MessageBox.h"
+#include "hart/ui/kit/ScreenLocker.h"
+#include "hart/ui/kit/UiStyle.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace NavuHart;
+
+class TstKitEditField : public QObject {
+    Q_OBJECT
+    QWidget m_host;
+    QList<EnumItem> m_items{{QStringLiteral("Выкл."), 0},
+                            {QStringLiteral("Вкл."), 1},
+                            {QStringLiteral("Авто"), 7},
+                            {QStringLiteral("Авто 2"), 7}};
+
+    QLineEdit *lineOf(EditField &field) { return field.editor()->findChild<QLineEdit *>(); }
+
+    // Types into the focused editor's line and ends the edit with Return.
+    void typeAndEnter(QWidget *target, const QString &text)
+    {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Backspace);
+        QTest::keyClicks(target, text);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        UiMetrics::init();
+        UiPalette::fill();
+        GlobalTexts::create();
+        m_host.resize(800, 480);
+        m_host.show();
+        ScreenLocker::setHost(&m_host, [](bool) {});
+        MessageHandler::create(&m_host);
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host));
+    }
+
+    void enumEntries()
+    {
+        ParameterEnum p(QStringLiteral("Режим"), &m_items, 0);
+        p.setValue(5);
+        EditField field(&p, &m_host);
+        auto *box = qobject_cast<QComboBox *>(field.editor());
+        QVERIFY(box);
+        QCOMPARE(box->count(), 4);
+        QCOMPARE(box->currentIndex(), -1);
+        p.setValue(7);
+        QSignalSpy changed(&field, &EditField::changed);
+        field.refresh();
+        QCOMPARE(box->currentIndex(), 3); // the later of two entries with the code
+        QCOMPARE(changed.count(), 0);
+        box->setCurrentIndex(1);
+        QCOMPARE(p.value(), uchar(1));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<bool>("isDouble");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("double") << true << "12,5" << 12.5 << 1;
+        QTest::newRow("double with point") << true << "-3.25" << -3.25 << 1;
+        QTest::newRow("double above the range") << true << "150" << 1.0 << 0;
+        QTest::newRow("int") << false << "42" << 42.0 << 1;
+        QTest::newRow("int refuses the digit leaving the range") << false << "150" << 15.0 << 1;
+    }
+
+    // A finished number edit writes the parameter once; a number outside the range
+    // never reaches the parameter.
+    void numbers()
+    {
+        QFETCH(bool, isDouble);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(int, changes);
+        ParameterDouble d(QStringLiteral("Верхний предел"), -100, 100, 0);
+        ParameterInt i(QStringLiteral("Адрес"), 0, 100, 0);
+        d.setValue(1);
+        i.setValue(1);
+        HParameter *p = isDouble ? static_cast<HParameter *>(&d) : &i;
+        auto *field = new EditField(p, &m_host);
+        field->setGeometry(10, 10, 300, 40);
+        field->show();
+        QSignalSpy changed(field, &EditField::changed);
+        typeAndEnter(lineOf(*field), typed);
+        QCOMPARE(changed.count(), changes);
+        QCOMPARE(isDouble ? d.value() : double(i.value()), stored);
+        if (isDouble && changes == 0) {
+            QCOMPARE(static_cast<HDoubleSpinBox *>(field->editor())->value(), 1.0);
+            QTRY_VERIFY(!m_host.findChildren<MessageBox *>().isEmpty());
+            for (MessageBox *box : m_host.findChildren<MessageBox *>())
+                box->setShown(false);
+        }
+        delete field;
+    }
+
+    void lineText()
+    {
+        ParameterString p(QStringLiteral("Тег"), 8, 0);
+        QString start = QStringLiteral("TT-101");
+        p.setValue(start);
+        auto *field = new EditField(&p, &m_host);
+        field->show();
+        auto *line = qobject_cast<QLineEdit *>(field->editor());
+        QVERIFY(line);
+        QCOMPARE(line->maxLength(), 8);
+        QSignalSpy changed(field, &EditField::changed);
+        // In and out without a change writes nothing.
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(changed.count(), 0);
+        typeAndEnter(line, QStringLiteral("PT-2000-LONG"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(p.value(), QStringLiteral("PT-2000-"));
+        delete field;
+    }
+
+    void multiLineTextIsCut()
+    {
+        ParameterString p(QStringLiteral("Сообщение"), 255, HParameter::Display);
+        EditField field(&p, &m_host);
+        auto *edit = qobject_cast<QTextEdit *>(field.editor());
+        QVERIFY(edit);
+        QSignalSpy changed(&field, &EditField::changed);
+        edit->setPlainText(QString(300, QLatin1Char('x')));
+        QCOMPARE(p.value().size(), 255);
+        QCOMPARE(edit->toPlainText().size(), 255);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void refreshShowsNewValuesSilently()
+    {
+        ParameterDouble p(QStringLiteral("Ток"), 0, 25, 0);
+        p.setValue(4);
+        EditField field(&p, &m_host);
+        QSignalSpy changed(&field, &EditField::changed);
+        QWidget *editor = field.editor();
+        p.setValue(20.5);
+        field.refresh();
+        QCOMPARE(field.editor(), editor);
+        QCOMPARE(field.findChild<QLineEdit *>()->text(), QStringLiteral("20,5"));
+        QCOMPARE(changed.count(), 0);
+        // Another kind of parameter replaces the editor.
+        ParameterInt other(QStringLiteral("Число"), 0, 10, 0);
+        field.setParameter(&other);
+        QVERIFY(qobject_cast<QSpinBox *>(field.editor()));
+        QCOMPARE(changed.count(), 0);
+    }
+};
+
+QTEST_MAIN(TstKitEditField)
+#include "tst_kit_editfield.moc"
