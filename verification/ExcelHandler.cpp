@@ -29,6 +29,17 @@ ExcelHandler *g_instance = nullptr;
 constexpr int kRows = 999;
 constexpr int kColumns = 99;
 
+// The columns of the scan window that may hold cells on that row: those of the sheet's used range
+// (which row copies widen); an empty span outside it.
+QPair<int, int> usedColumns(const QXlsx::Document &doc, int row)
+{
+    const QXlsx::Worksheet *sheet = doc.currentWorksheet();
+    const QXlsx::CellRange used = sheet ? sheet->dimension() : QXlsx::CellRange();
+    if (!used.isValid() || row < used.firstRow() || row > used.lastRow())
+        return qMakePair(1, 0);
+    return qMakePair(qMax(1, used.firstColumn()), qMin(kColumns, used.lastColumn()));
+}
+
 } // namespace
 
 ExcelHandler::ExcelHandler(QObject *parent) : QObject(parent)
@@ -242,7 +253,8 @@ int ExcelHandler::runVerification()
         if (!filler.prepareVerificationSheet(doc, i, names[i]))
             continue;
         for (int r = 1; r <= kRows; ++r) {
-            for (int c = 1; c <= kColumns; ++c)
+            const auto columns = usedColumns(doc, r);
+            for (int c = columns.first; c <= columns.second; ++c)
                 filler.fillVerificationText(doc, r, c);
             if (abortRequested)
                 return ResultAborted;
@@ -254,9 +266,11 @@ int ExcelHandler::runVerification()
             QThread::usleep(static_cast<unsigned long>(Timing::us(100)));
         }
         done += kRows;
-        for (int r = 1; r <= kRows; ++r)
-            for (int c = 1; c <= kColumns; ++c)
+        for (int r = 1; r <= kRows; ++r) {
+            const auto columns = usedColumns(doc, r);
+            for (int c = columns.first; c <= columns.second; ++c)
                 filler.fillVerificationValue(doc, r, c);
+        }
         // A close of the window cancels here too, so that it never waits for a whole sheet.
         if (abortRequested)
             return ResultAborted;
