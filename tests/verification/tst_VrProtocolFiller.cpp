@@ -85,6 +85,7 @@ private slots:
     void unifiedSignal();
     void pointRows_data();
     void pointRows();
+    void stepPairsAndHiddenRows();
     void sheetsByVerdict_data();
     void sheetsByVerdict();
 
@@ -198,6 +199,31 @@ void TstVrProtocolFiller::pointRows()
         rows << doc.read(r, 2).toString() + QLatin1Char('|') + doc.read(r, 3).toString();
     QCOMPARE(rows, expected);
     QVERIFY(!doc.read(3, 1).isValid());
+}
+
+void TstVrProtocolFiller::stepPairsAndHiddenRows()
+{
+    QXlsx::Document doc(m_dir.filePath(QStringLiteral("blank.xlsx")));
+    doc.write(2, 1, QStringLiteral("&LST_VR_STEPS+E_V"));
+    doc.write(3, 1, QStringLiteral("&ET_REFF_I"));
+    doc.write(4, 1, QStringLiteral("&D_VAL_I"));
+    doc.write(5, 1, QStringLiteral("&LST_D3"));
+    doc.write(6, 1, QStringLiteral("end"));
+    VrProtocolData data = sampleData();
+    data.points = {point(1, 1.5, 1), point(2, 2.5, 1)};
+    ProtocolCursors cursors(data.points.size());
+    VrProtocolFiller filler(data, cursors);
+    for (int r = 1; r <= 12; ++r)
+        filler.fillVerificationText(doc, r, 1);
+    for (int r = 1; r <= 12; ++r)
+        filler.fillVerificationValue(doc, r, 1);
+    QStringList column;
+    for (int r = 2; r <= 8; ++r)
+        column << doc.read(r, 1).toString();
+    // Reference and reading alternate, one pair per point; list markers leave empty cells.
+    QCOMPARE(column, (QStringList{QString(), "1", "1.5", "2", "2.5", QString(), "end"}));
+    QVERIFY(doc.currentWorksheet()->isRowHidden(7));
+    QVERIFY(!doc.currentWorksheet()->isRowHidden(8));
 }
 
 void TstVrProtocolFiller::sheetsByVerdict_data()
