@@ -10,6 +10,7 @@
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/MessageBox.h"
+#include "hart/ui/kit/ParameterField.h"
 #include "hart/ui/kit/ScreenLocker.h"
 #include "hart/ui/kit/UiStyle.h"
 
@@ -71,6 +72,9 @@ MainMenu::MainMenu(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
     UiIcons::init();
     GlobalTexts::create();
     TabLayoutState::create();
+    // Every page shows its parameters in the kit's rows.
+    Tab::setParameterFieldFactory(
+        [](HParameter *p, QWidget *parent) { return new ParameterField(p, parent); });
     TabHandler::create(this);
     PaletteHelper::instance()->setBackground(this, UiPalette::instance()->background);
     HartHandler::create(this);

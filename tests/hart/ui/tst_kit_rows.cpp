@@ -1,0 +1,217 @@
+// The parameter row: its three areas, frame and editor only for editable values,
+// values reaching the editor at the next paint, keys, and a screenshot sheet of the
+// kit at 800 x 480.
+#include "hart/data/HParameter.h"
+#include "hart/ui/kit/EditField.h"
+#include "hart/ui/kit/GlobalTexts.h"
+#include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/KitWidgets.h"
+#include "hart/ui/kit/ParameterField.h"
+#include "hart/ui/kit/UiStyle.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QtTest>
+
+using namespace NavuHart;
+
+namespace {
+
+// A parameter whose read-only flag a device page would switch.
+class SwitchedDouble : public ParameterDouble {
+public:
+    using ParameterDouble::ParameterDouble;
+    void setReadOnly(bool on) { m_flags = on ? uchar(m_flags | ReadOnly) : uchar(m_flags & ~ReadOnly); }
+};
+
+class Recorder : public QWidget {
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
+};
+
+} // namespace
+
+class TstKitRows : public QObject {
+    Q_OBJECT
+    Recorder m_host;
+
+private slots:
+    void initTestCase()
+    {
+        UiMetrics::init();
+        UiPalette::fill();
+        GlobalTexts::create();
+        m_host.resize(800, 480);
+        m_host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host));
+    }
+
+    void areas_data()
+    {
+        QTest::addColumn<bool>("titleVisible");
+        QTest::addColumn<QRect>("title");
+        QTest::addColumn<QRect>("edit");
+        QTest::addColumn<QRect>("text");
+        QTest::newRow("with title") << true << QRect(QPoint(1, 1), QPoint(195, 43))
+                                    << QRect(QPoint(201, 1), QPoint(398, 43))
+                                    << QRect(QPoint(204, 4), QPoint(395, 40));
+        QTest::newRow("without title") << false << QRect() << QRect(QPoint(1, 1), QPoint(398, 43))
+                                       << QRect(QPoint(4, 4), QPoint(395, 40));
+    }
+
+    void areas()
+    {
+        QFETCH(bool, titleVisible);
+        QFETCH(QRect, title);
+        QFETCH(QRect, edit);
+        QFETCH(QRect, text);
+        ParameterDouble p(QStringLiteral("Ток"), 0, 25, 0);
+        ParameterField row(&p, &m_host);
+        row.setTitleVisible(titleVisible);
+        row.setFixedSize(400, 45);
+        row.show();
+        QCOMPARE(row.titleRect(), title);
+        QCOMPARE(row.editRect(), edit);
+        QCOMPARE(row.textRect(), text);
+        QCOMPARE(row.editField()->geometry(), edit);
+    }
+
+    // A read-only value shows no editor; made editable, it gets one at the next paint.
+    void editorFollowsTheFlag()
+    {
+        SwitchedDouble p(QStringLiteral("Нижний предел"), -100, 100, HParameter::ReadOnly);
+        auto *row = new ParameterField(&p, &m_host);
+        row->setGeometry(0, 0, 400, row->height());
+        row->show();
+        row->grab();
+        QVERIFY(!row->editField()->isVisible());
+        p.setReadOnly(false);
+        row->grab();
+        QVERIFY(row->editField()->isVisible());
+        row->setEditorEnabled(false);
+        row->grab();
+        QVERIFY(!row->editField()->isVisible());
+        delete row;
+    }
+
+    // A value a page writes reaches the editor when the row paints, without a change
+    // report; an edit in the editor is reported once.
+    void valuesAndChanges()
+    {
+        ParameterEnum p(QStringLiteral("Единицы"), &GlobalTexts::instance()->alarmLevelList, 0);
+        auto *row = new ParameterField(&p, &m_host);
+        row->setGeometry(0, 0, 400, row->height());
+        row->show();
+        row->grab();
+        auto *box = qobject_cast<QComboBox *>(row->editField()->editor());
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), QStringLiteral("Высокий"));
+        QSignalSpy changed(row, &ParameterField::signalChanged);
+        p.setValue(1);
+        QCOMPARE(box->currentText(), QStringLiteral("Высокий"));
+        row->grab();
+        QCOMPARE(box->currentText(), QStringLiteral("Низкий"));
+        QCOMPARE(changed.count(), 0);
+        box->setCurrentIndex(0);
+        QCOMPARE(p.value(), uchar(0));
+        QCOMPARE(changed.count(), 1);
+        delete row;
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("reachesParent");
+        QTest::newRow("return") << int(Qt::Key_Return) << false;
+        QTest::newRow("enter") << int(Qt::Key_Enter) << false;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << true;
+        QTest::newRow("down") << int(Qt::Key_Down) << true;
+    }
+
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, reachesParent);
+        ParameterInt p(QStringLiteral("Адрес"), 0, 63, 0);
+        auto *row = new ParameterField(&p, &m_host);
+        QSignalSpy focus(row, &ParameterField::focusSignal);
+        row->show();
+        row->setFocus();
+        QTRY_COMPARE(focus.count(), 1);
+        m_host.keys.clear();
+        QTest::keyClick(row, Qt::Key(key));
+        QCOMPARE(m_host.keys.contains(key), reachesParent);
+        delete row;
+    }
+
+    // A sheet of the kit at the configurator's screen size, to be looked at.
+    void screenshotSheet()
+    {
+        QWidget sheet;
+        sheet.setFixedSize(800, 480);
+        PaletteHelper::instance()->setBackground(&sheet, UiPalette::instance()->background);
+        auto *grid = new QGridLayout(&sheet);
+        ParameterDouble current(QStringLiteral("Ток выхода"), 0, 25, 0);
+        current.setValue(12.5);
+        ParameterDouble locked(QStringLiteral("Верхняя граница диапазона измерений"), 0, 25,
+                               HParameter::ReadOnly);
+        locked.setValue(20);
+        ParameterEnum alarm(QStringLiteral("Уровень аварийного тока"),
+                            &GlobalTexts::instance()->alarmLevelExtendedList, 0);
+        alarm.setValue(242);
+        ParameterString tag(QStringLiteral("Тег"), 8, 0);
+        QString tagText = QStringLiteral("PT-2000");
+        tag.setValue(tagText);
+        auto *rowCurrent = new ParameterField(&current, &sheet);
+        rowCurrent->setUnit(&GlobalTexts::instance()->unitMilliampere);
+        auto *rowLocked = new ParameterField(&locked, &sheet);
+        rowLocked->setUnit(&GlobalTexts::instance()->unitMilliampere);
+        grid->addWidget(rowCurrent, 0, 0, 1, 3);
+        grid->addWidget(rowLocked, 1, 0, 1, 3);
+        grid->addWidget(new ParameterField(&alarm, &sheet), 2, 0, 1, 3);
+        grid->addWidget(new ParameterField(&tag, &sheet), 3, 0, 1, 3);
+        grid->addWidget(new HButton(QStringLiteral("Читать"), &sheet), 4, 0);
+        auto *checked = new HButton(QStringLiteral("Записать"), &sheet);
+        checked->setCheckable(true);
+        checked->setChecked(true);
+        grid->addWidget(checked, 4, 1);
+        auto *disabled = new HButton(QStringLiteral("Подстроить"), &sheet);
+        disabled->setEnabled(false);
+        grid->addWidget(disabled, 4, 2);
+        auto *sw = new HButtonSwitch(&sheet, 2, 0);
+        sw->addButton(1, QStringLiteral("АБВ"));
+        sw->addButton(2, QStringLiteral("ABC"));
+        sw->addButton(3, QStringLiteral("123"));
+        sw->select(0);
+        grid->addWidget(sw, 5, 0, 1, 3);
+        auto *description = new HButtonDescription(QStringLiteral("Команда 0"), &sheet);
+        description->setDescription(QStringLiteral("Чтение уникального идентификатора"));
+        grid->addWidget(description, 6, 0, 1, 3);
+        auto *list = new HListView(&sheet);
+        QStringListModel model(
+            QStringList{QStringLiteral("Метран-150"), QStringLiteral("Неизвестное устройство")});
+        list->setModel(&model);
+        grid->addWidget(list, 7, 0);
+        auto *radio = new HRadioButton(QStringLiteral("Ток 4 мА"), &sheet);
+        grid->addWidget(radio, 7, 1);
+        auto *label = new HLabel(QStringLiteral("Подстройка нуля выполнена"), &sheet);
+        label->setCyanText();
+        grid->addWidget(label, 7, 2);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QString path = QDir::temp().filePath(QStringLiteral("navu_kit_sheet.png"));
+        QVERIFY(sheet.grab().save(path));
+        // Every row and button keeps its full height on the sheet.
+        QCOMPARE(rowCurrent->height(), UiMetrics::instance()->rowHeight);
+        QCOMPARE(checked->height(), UiMetrics::instance()->rowHeight);
+    }
+};
+
+QTEST_MAIN(TstKitRows)
+#include "tst_kit_rows.moc"
