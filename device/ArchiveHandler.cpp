@@ -115,7 +115,7 @@ bool ArchiveHandler::requestAction(int action)
             return false;
         Timing::sleep(10);
     }
-    if (!m_requestMutex.tryLock(5000))
+    if (!m_requestMutex.tryLock(Timing::ms(5000)))
         return false;
     m_nextAction.store(action);
     m_requestMutex.unlock();
