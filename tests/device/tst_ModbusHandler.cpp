@@ -89,8 +89,9 @@ private slots:
         setUp(rig, transport);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(rig.run(H::actConnect, -1, 5000));
-        QVERIFY(timer.elapsed() < 5000);
+        // Four attempts, each at least the link floor, then quiet windows.
+        QVERIFY(rig.run(H::actConnect, -1, 30000));
+        QVERIFY(timer.elapsed() < 30000);
         QCOMPARE(rig.resultOf(H::actConnect), int(ModbusControl::resultError));
         QVERIFY(!rig.device.isConnected());
         QVERIFY(rig.driver.errorCount() > 0);

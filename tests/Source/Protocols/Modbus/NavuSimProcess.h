@@ -99,6 +99,6 @@ private:
     QTemporaryDir m_dir;
     QString m_logPath;
     quint16 m_port = 0;
-    QProcess m_process;
+    TestSupport::ChildProcess m_process;
     QByteArray m_errors;
 };
