@@ -1,7 +1,11 @@
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
+#include "device/ArchiveHandler.h"
 #include "device/HartResender.h"
+#include "device/ModelArchive.h"
+#include "device/TabArchive.h"
 #include "device/TabHart.h"
+#include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
 
 #include <QApplication>
@@ -14,6 +18,18 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationName(QStringLiteral("ARM_NAVU"));
         QCoreApplication::setApplicationVersion(MainWindow::versionText());
         StartOptions::instance().parse();
+        MainWindow::setStageHook(MainWindow::StageArchiveWorker,
+                                 [](MainWindow *w) { ArchiveHandler::create(w); });
+        MainWindow::setStageHook(MainWindow::StageArchiveModel,
+                                 [](MainWindow *w) { ModelArchive::create(w); });
+        MainWindow::setStageHook(MainWindow::StageArchiveStart, [](MainWindow *) {
+            ArchiveHandler *archive = ArchiveHandler::instance();
+            QObject::connect(archive, &ArchiveHandler::signalLockScreen, ScreenLocker::instance(),
+                             &ScreenLocker::setLocked);
+            archive->start();
+        });
+        MainWindow::setPageFactory(MainWindow::PageArchive,
+                                   [](QWidget *parent) -> Tab * { return new TabArchive(parent); });
         MainWindow::setStageHook(MainWindow::StageHartBridge, [](MainWindow *w) { HartResender::create(w); });
         MainWindow::setPageFactory(MainWindow::PageHart, [](QWidget *parent) -> Tab * {
             auto *log = new HTextLog;
