@@ -52,7 +52,7 @@ private slots:
 
     void enumEntries()
     {
-        ParameterEnum p(QStringLiteral("Режим"), &m_items, 0);
+        ParameterEnum p(QStringLiteral("Режим"), &m_items, HParameter::OwnName);
         p.setValue(5);
         EditField field(&p, &m_host);
         auto *box = qobject_cast<QComboBox *>(field.editor());
@@ -90,8 +90,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, stored);
         QFETCH(int, changes);
-        ParameterDouble d(QStringLiteral("Верхний предел"), -100, 100, 0);
-        ParameterInt i(QStringLiteral("Адрес"), 0, 100, 0);
+        ParameterDouble d(QStringLiteral("Верхний предел"), -100, 100, HParameter::OwnName);
+        ParameterInt i(QStringLiteral("Адрес"), 0, 100, HParameter::OwnName);
         d.setValue(1);
         i.setValue(1);
         HParameter *p = isDouble ? static_cast<HParameter *>(&d) : &i;
@@ -113,7 +113,7 @@ private slots:
 
     void lineText()
     {
-        ParameterString p(QStringLiteral("Тег"), 8, 0);
+        ParameterString p(QStringLiteral("Тег"), 8, HParameter::OwnName);
         QString start = QStringLiteral("TT-101");
         p.setValue(start);
         auto *field = new EditField(&p, &m_host);
@@ -134,7 +134,7 @@ private slots:
 
     void multiLineTextIsCut()
     {
-        ParameterString p(QStringLiteral("Сообщение"), 255, HParameter::Display);
+        ParameterString p(QStringLiteral("Сообщение"), 255, HParameter::Display | HParameter::OwnName);
         EditField field(&p, &m_host);
         auto *edit = qobject_cast<QTextEdit *>(field.editor());
         QVERIFY(edit);
@@ -147,7 +147,7 @@ private slots:
 
     void refreshShowsNewValuesSilently()
     {
-        ParameterDouble p(QStringLiteral("Ток"), 0, 25, 0);
+        ParameterDouble p(QStringLiteral("Ток"), 0, 25, HParameter::OwnName);
         p.setValue(4);
         EditField field(&p, &m_host);
         QSignalSpy changed(&field, &EditField::changed);
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(field.findChild<QLineEdit *>()->text(), QStringLiteral("20,5"));
         QCOMPARE(changed.count(), 0);
         // Another kind of parameter replaces the editor.
-        ParameterInt other(QStringLiteral("Число"), 0, 10, 0);
+        ParameterInt other(QStringLiteral("Число"), 0, 10, HParameter::OwnName);
         field.setParameter(&other);
         QVERIFY(qobject_cast<QSpinBox *>(field.editor()));
         QCOMPARE(changed.count(), 0);

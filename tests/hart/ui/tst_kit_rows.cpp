@@ -7,14 +7,18 @@
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
 #include "hart/ui/kit/ParameterField.h"
+#include "hart/ui/kit/PrField.h"
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QMargins)
 
 using namespace NavuHart;
 
@@ -71,7 +75,7 @@ private slots:
         QFETCH(QRect, title);
         QFETCH(QRect, edit);
         QFETCH(QRect, text);
-        ParameterDouble p(QStringLiteral("Ток"), 0, 25, 0);
+        ParameterDouble p(QStringLiteral("Ток"), 0, 25, HParameter::OwnName);
         ParameterField row(&p, &m_host);
         row.setTitleVisible(titleVisible);
         row.setFixedSize(400, 45);
@@ -85,7 +89,8 @@ private slots:
     // A read-only value shows no editor; made editable, it gets one at the next paint.
     void editorFollowsTheFlag()
     {
-        SwitchedDouble p(QStringLiteral("Нижний предел"), -100, 100, HParameter::ReadOnly);
+        SwitchedDouble p(QStringLiteral("Нижний предел"), -100, 100,
+                         HParameter::ReadOnly | HParameter::OwnName);
         auto *row = new ParameterField(&p, &m_host);
         row->setGeometry(0, 0, 400, row->height());
         row->show();
@@ -104,7 +109,8 @@ private slots:
     // report; an edit in the editor is reported once.
     void valuesAndChanges()
     {
-        ParameterEnum p(QStringLiteral("Единицы"), &GlobalTexts::instance()->alarmLevelList, 0);
+        ParameterEnum p(QStringLiteral("Единицы"), &GlobalTexts::instance()->alarmLevelList,
+                        HParameter::OwnName);
         auto *row = new ParameterField(&p, &m_host);
         row->setGeometry(0, 0, 400, row->height());
         row->show();
@@ -138,7 +144,7 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(bool, reachesParent);
-        ParameterInt p(QStringLiteral("Адрес"), 0, 63, 0);
+        ParameterInt p(QStringLiteral("Адрес"), 0, 63, HParameter::OwnName);
         auto *row = new ParameterField(&p, &m_host);
         QSignalSpy focus(row, &ParameterField::focusSignal);
         row->show();
@@ -150,6 +156,84 @@ private slots:
         delete row;
     }
 
+    void formModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("hasLabel");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("label above") << 0 << true << false << 0 << 0;
+        QTest::newRow("label at the left") << 1 << true << true << 10 << 5;
+        QTest::newRow("no label") << 2 << false << true << 0 << 0;
+    }
+
+    void formModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, hasLabel);
+        QFETCH(bool, horizontal);
+        QFETCH(int, spacing);
+        QFETCH(int, margin);
+        ParameterInt p(QStringLiteral("Адрес"), 0, 63, HParameter::OwnName);
+        PrField field(&p, nullptr, uchar(mode));
+        QCOMPARE(field.label() != nullptr, hasLabel);
+        if (hasLabel)
+            QCOMPARE(field.label()->text(), QStringLiteral("Адрес"));
+        auto *box = qobject_cast<QBoxLayout *>(field.layout());
+        QVERIFY(box);
+        QCOMPARE(box->direction() == QBoxLayout::LeftToRight, horizontal);
+        QCOMPARE(box->spacing(), spacing);
+        QCOMPARE(box->contentsMargins(), QMargins(margin, margin, margin, margin));
+        QSignalSpy changed(&field, &PrField::changed);
+        emit field.editor()->changed();
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void captionFormAndSuffix()
+    {
+        ParameterDouble a(QStringLiteral("A"), 0, 1, HParameter::OwnName),
+            b(QStringLiteral("B"), 0, 1, HParameter::OwnName),
+            c(QStringLiteral("C"), 0, 1, HParameter::OwnName);
+        PrField field(QStringLiteral("Ток"));
+        QSignalSpy shown(&field, &PrField::signalShow);
+        QSignalSpy hidden(&field, &PrField::signalHide);
+        field.addParameter(&a);
+        field.addParameter(&b);
+        field.addParameter(&c);
+        auto *grid = qobject_cast<QGridLayout *>(field.layout());
+        for (int i = 0; i < 3; ++i) {
+            int row, column, rowSpan, columnSpan;
+            grid->getItemPosition(grid->indexOf(field.editors().at(i)), &row, &column, &rowSpan, &columnSpan);
+            QCOMPARE(QPoint(row, column), QPoint(1, i + 1));
+        }
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(grid->indexOf(field.label()), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(QPoint(row, column), QPoint(0, 0));
+        QCOMPARE(columnSpan, 4);
+        field.selectAll(); // nothing to select in the caption form
+        field.setLabelSuffix(QStringLiteral("мА"));
+        field.setLabelSuffix(QStringLiteral("%"));
+        QCOMPARE(field.label()->text(), QStringLiteral("Ток, %"));
+        field.show();
+        field.hide();
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(hidden.count(), 1);
+    }
+
+    void containerOffset()
+    {
+        ParameterContainer container;
+        container.resize(5);
+        container.setOffset(2);
+        container.setValue(3, 7);
+        QCOMPARE(container.value(1), 7);
+        // Positions outside the table read 0 and write nothing.
+        container.setValue(9, 1);
+        QCOMPARE(container.value(4), 0);
+        QCOMPARE(container.value(-5), 0);
+    }
+
     // A sheet of the kit at the configurator's screen size, to be looked at.
     void screenshotSheet()
     {
@@ -157,15 +241,15 @@ private slots:
         sheet.setFixedSize(800, 480);
         PaletteHelper::instance()->setBackground(&sheet, UiPalette::instance()->background);
         auto *grid = new QGridLayout(&sheet);
-        ParameterDouble current(QStringLiteral("Ток выхода"), 0, 25, 0);
+        ParameterDouble current(QStringLiteral("Ток выхода"), 0, 25, HParameter::OwnName);
         current.setValue(12.5);
         ParameterDouble locked(QStringLiteral("Верхняя граница диапазона измерений"), 0, 25,
-                               HParameter::ReadOnly);
+                               HParameter::ReadOnly | HParameter::OwnName);
         locked.setValue(20);
         ParameterEnum alarm(QStringLiteral("Уровень аварийного тока"),
-                            &GlobalTexts::instance()->alarmLevelExtendedList, 0);
+                            &GlobalTexts::instance()->alarmLevelExtendedList, HParameter::OwnName);
         alarm.setValue(242);
-        ParameterString tag(QStringLiteral("Тег"), 8, 0);
+        ParameterString tag(QStringLiteral("Тег"), 8, HParameter::OwnName);
         QString tagText = QStringLiteral("PT-2000");
         tag.setValue(tagText);
         auto *rowCurrent = new ParameterField(&current, &sheet);
