@@ -176,8 +176,11 @@ bool Package::save(const QString &path, QString *error) const
             return false;
         }
     }
+    // Unbuffered: a buffered save file flushes at commit and takes a short
+    // write (a full disk) for success, so the write itself must see it.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
     }

@@ -4,6 +4,10 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -33,6 +37,7 @@ private slots:
     void deeplyNestedLayoutElement();
     void cellLimit();
     void saveFailsOnUnwritablePath();
+    void saveFailsOnAFullDisk();
     void libreOfficeOpensResult();
 
 private:
@@ -581,6 +586,35 @@ void TestXlsxDocument::saveFailsOnUnwritablePath()
     QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
     QVERIFY(!doc.saveAs(output(QStringLiteral("no/such/folder/out.xlsx"))));
     QVERIFY(!doc.errorString().isEmpty());
+}
+
+// A disk that takes only part of the file: the save reports the failure and
+// the file saved before stays whole.
+void TestXlsxDocument::saveFailsOnAFullDisk()
+{
+    Document doc(fixture(QStringLiteral("good.xlsx")));
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    const QString out = output(QStringLiteral("full-disk.xlsx"));
+    const QByteArray before("saved before");
+    {
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(before), qint64(before.size()));
+    }
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = doc.saveAs(out);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!ok);
+    QVERIFY(!doc.errorString().isEmpty());
+    QFile old(out);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), before);
 }
 
 void TestXlsxDocument::libreOfficeOpensResult()
