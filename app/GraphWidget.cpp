@@ -8,6 +8,7 @@
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -253,12 +254,18 @@ bool GraphWidget::exportToFile(const QString &fileName)
 {
     // Written beside the target and moved over it only when complete, so a
     // failed export leaves no partial file behind.
+    // The text is made in memory and written in one unbuffered write: a
+    // buffered save file flushes at commit and takes a short write (a full
+    // disk) for success.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         UserMessage::show(tr("Ошибка открытия файла!"));
         return false;
     }
-    bool ok = writeExport(&file);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool ok = writeExport(&buffer) && file.write(bytes) == bytes.size();
     if (ok)
         ok = file.commit();
     else

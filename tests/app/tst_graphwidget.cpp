@@ -1,5 +1,9 @@
 // The trend graph widget: its tools, its table and the export of its samples.
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "app/GraphData.h"
 #include "app/GraphPlot.h"
 #include "app/GraphWidget.h"
@@ -135,11 +139,13 @@ private slots:
     {
         QTest::addColumn<QString>("target"); // relative to a temporary folder
         QTest::addColumn<bool>("locked");
+        QTest::addColumn<int>("diskBytes"); // what the disk takes of one file, 0 = all
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("folder missing") << "missing/trend.csv" << false << "Ошибка открытия файла!";
-        QTest::newRow("parent is a file") << "old.csv/trend.csv" << false << "Ошибка открытия файла!";
-        QTest::newRow("data locked") << "old.csv" << true << "Ошибка записи!";
+        QTest::newRow("folder missing") << "missing/trend.csv" << false << 0 << "Ошибка открытия файла!";
+        QTest::newRow("parent is a file") << "old.csv/trend.csv" << false << 0 << "Ошибка открытия файла!";
+        QTest::newRow("data locked") << "old.csv" << true << 0 << "Ошибка записи!";
+        QTest::newRow("disk full") << "old.csv" << false << 16 << "Ошибка записи!";
     }
 
     // A failed export says so and leaves no partial file; an older file stays as it was.
@@ -147,6 +153,7 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(bool, locked);
+        QFETCH(int, diskBytes);
         QFETCH(QString, message);
 
         QScopedPointer<GraphWidget> w(makeWidget({"Канал 1"}));
@@ -159,7 +166,18 @@ private slots:
 
         if (locked)
             w->lock();
-        QVERIFY(!w->exportToFile(dir.filePath(target)));
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (diskBytes > 0) {
+            rlimit small = saved;
+            small.rlim_cur = rlim_t(diskBytes);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const bool exported = w->exportToFile(dir.filePath(target));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!exported);
         if (locked)
             w->unlock();
         QCOMPARE(m_messages, QStringList{message});
