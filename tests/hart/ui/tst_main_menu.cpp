@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtTest>
@@ -185,7 +186,8 @@ private slots:
         auto *first = new HButton(QStringLiteral("1"), &overlay);
         auto *second = new HButton(QStringLiteral("2"), &overlay);
         first->setGeometry(300, 100, 100, 40);
-        second->setGeometry(300, 300, 100, 40);
+        // Apart by more than a button's height, whatever height the kit gives it.
+        second->setGeometry(300, 320, 100, 40);
         auto *pageButton = new HButton(QStringLiteral("стр"), page(10)->contentWidget());
         pageButton->setGeometry(300, 200, 100, 40);
         overlay.show();
@@ -195,6 +197,8 @@ private slots:
         int finished = 0, placed = 0;
         MainMenu::setEditorHooks(
             {[&] { return isEditing; }, [&] { return &overlay; }, [&] { ++placed; }, [&] { ++finished; }});
+        // The hooks read this function's locals: they go with it, also on a failed check.
+        const auto dropHooks = qScopeGuard([] { MainMenu::setEditorHooks({}); });
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         first->setFocus();
         QTRY_VERIFY(first->hasFocus());
@@ -209,7 +213,6 @@ private slots:
         isEditing = false;
         m_window->focusMoveUp();
         QVERIFY(pageButton->hasFocus());
-        MainMenu::setEditorHooks({});
         delete pageButton;
     }
 
