@@ -61,6 +61,8 @@ public:
                        const std::function<bool(const QByteArray &)> &accept);
     // The dispatcher of the engine's action types; returns 0.
     int runAction(int type);
+    // One pass of the worker loop without its pause (the loop's body; tests run it by hand).
+    void runPass();
 
     // Request flags and stored arguments (one byte each unless said otherwise).
     std::atomic<bool> loopRunning{true};
@@ -241,6 +243,18 @@ signals:
     void ArrowCursorAdjustAct(uchar typeHigh, uchar typeLow);
     void hart4maCurrentBegin(double current);
     void hart20maCurrentBegin(double current);
+    // Loop-current page: the device's output value and the calibrator's measured current.
+    void hartRead_PV_Iout(float output, float measured);
+    // Sensor page: type bytes and the live primary value.
+    void hartTrim2pointsMeasureValueUpdate(uchar, uchar, float);
+    void hartAdjustZeroAct(uchar, uchar, float);
+    void hartAdjustdiapAct(uchar, uchar, float);
+    // The sensor snapshot after a zero adjustment.
+    void EndAdjustZeroAct(uchar, uchar, float, float, float, float, float, float, float, float, float, float,
+                          float, uchar, float, float, float, float);
+    void sv_update(float sv);
+    // The values-and-statuses polling pass is done.
+    void hartRead_values_and_statuses();
     // The shell shows the page with this id (its relay's signalOpenMenu).
     void signalOpenMenu(int pageId);
 
@@ -306,7 +320,6 @@ protected:
     void deviceLoop() override;
 
 private:
-    void runPass();
     // Dispatcher cases 1, 4 and 10: read all, write the polling address, write the
     // identification texts.
     void readAll();
@@ -330,6 +343,21 @@ private:
                                                         float, float, float, float));
     void emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float, float));
     bool deviceChosen() const;
+
+    // Conventions of the sequences the worker runs itself: frames carry the unique
+    // identifier during the sequence; transfer errors shown, silent or left as they are.
+    enum TransferErrors { KeepTransferErrors, QuietTransfers, ShowTransfers };
+    void beginSequence(TransferErrors errors);
+    void endSequence(TransferErrors errors);
+    HartDeviceRecord recordCopy() const;
+    bool send(int commandId, const QByteArray &data = QByteArray());
+    // Sleeps in steps of a second; a stop ends it early.
+    void pause(int milliseconds);
+    // The 4 mA (lowPoint) or 20 mA stage of the output trim: fix the output, then trim it.
+    void fixOutput(bool lowPoint);
+    void trimOutput(bool lowPoint);
+    // The zero (or span) adjustment's command for the device family.
+    void adjustRangeEnd(bool zero);
 
     // Sequences the worker runs itself for raised requests.
     void serveReadSV();

@@ -1,7 +1,11 @@
+#include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartHandler.h"
 
-// The dispatcher and the sequences the worker runs for raised requests. A request
-// whose sequence is not written here yet is served as a no-op and cleared.
+#include "framework/Timing.h"
+
+#include <QMutexLocker>
+
+// The dispatcher and the conventions shared by the sequences the worker runs itself.
 namespace NavuHart {
 
 int HartHandler::runAction(int type)
@@ -42,46 +46,35 @@ int HartHandler::runAction(int type)
     return 0;
 }
 
-void HartHandler::serveReadSV() {}
-void HartHandler::serveSetSPLimit(int) {}
-void HartHandler::serveSetSPTrim(int) {}
-void HartHandler::serveSPTrimClear() {}
-void HartHandler::servePositZero() {}
-void HartHandler::serveClearTrimCurent() {}
-void HartHandler::serveReadPVAndExit() {}
-void HartHandler::serveWriteOneParam() {}
-void HartHandler::serveMeasuredValueUpdate() {}
-void HartHandler::serveArmedReading() {}
-void HartHandler::serveAdjustZero() {}
-void HartHandler::serveAdjustdiap() {}
-void HartHandler::serveWriteCurent() {}
-void HartHandler::serveWriteSensor() {}
-void HartHandler::serveFix4ma() {}
-void HartHandler::serveTrim4ma() {}
-void HartHandler::serveFix20ma() {}
-void HartHandler::serveTrim20ma() {}
-void HartHandler::serveBreakCurrent() {}
-void HartHandler::serveFixCurrent() {}
-void HartHandler::serveValuesAndStatuses() {}
-void HartHandler::serveOutCurrentView() {}
-void HartHandler::serveSetProtect() {}
-void HartHandler::serveSetPassword() {}
-void HartHandler::serveTestInd() {}
-void HartHandler::serveActtoInput() {}
-void HartHandler::serveSbrosDevice() {}
-void HartHandler::serveRecovery() {}
-void HartHandler::serveSimulPV() {}
-void HartHandler::serveCalibrLine()
+void HartHandler::beginSequence(TransferErrors errors)
 {
-    flag_CalibrLine = 0;
+    m_linkSettings->longAddress = 1;
+    if (errors != KeepTransferErrors)
+        m_linkSettings->showTransferError = errors == ShowTransfers;
 }
-void HartHandler::serveSimulStatus() {}
-void HartHandler::serveSbrosConfigCount() {}
-void HartHandler::serveSetServPsw() {}
-void HartHandler::serveSetServBlock() {}
-void HartHandler::serveTestRelay() {}
-void HartHandler::serveSbrosPik() {}
-void HartHandler::serveSetNamur() {}
-void HartHandler::serveRestoreCalibr() {}
+
+void HartHandler::endSequence(TransferErrors errors)
+{
+    m_linkSettings->longAddress = 0;
+    if (errors != KeepTransferErrors)
+        m_linkSettings->showTransferError = false;
+}
+
+HartDeviceRecord HartHandler::recordCopy() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return *m_record;
+}
+
+bool HartHandler::send(int commandId, const QByteArray &data)
+{
+    return transaction(commandId, m_record, data);
+}
+
+void HartHandler::pause(int milliseconds)
+{
+    for (int left = milliseconds; left > 0 && !m_linkSettings->abort.load(); left -= 1000)
+        Timing::sleep(qMin(left, 1000));
+}
 
 } // namespace NavuHart

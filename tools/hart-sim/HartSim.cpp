@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -767,6 +768,59 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         dev.answerPreambles = dev.preamblesFromDevice;
         changed();
         return data.left(1);
+    case 60:
+        // Analog channel and percent of range; every channel is the loop current.
+        if (tooFew(1))
+            return out;
+        out.append(data.at(0));
+        out.append(char(39)); // mA
+        appendFloat(out, dev.loopCurrent());
+        appendFloat(out, percent());
+        return out;
+    case 66: {
+        // Enter/exit fixed analog channel mode; not-a-number leaves it.
+        if (tooFew(6))
+            return out;
+        if (dev.signallingDisabled()) {
+            *code = 11;
+            return out;
+        }
+        const float level = readFloat(data, 2);
+        dev.fixedCurrent = !std::isnan(level);
+        dev.fixedLevel = dev.fixedCurrent ? level : 0.0f;
+        if (dev.fixedCurrent)
+            dev.status |= 0x08;
+        else
+            dev.status &= quint8(~0x08);
+        return data.left(6);
+    }
+    case 67:
+    case 68:
+        // Trim analog channel zero / gain: the channel, units and the level measured.
+        if (tooFew(6))
+            return out;
+        if (!dev.fixedCurrent) {
+            *code = 9; // not in the proper analog channel mode
+            return out;
+        }
+        return data.left(6);
+    case 79:
+        // Write device variable: code, command code (0 normal, 1 fixed), units, value, status.
+        if (tooFew(8))
+            return out;
+        if (quint8(data.at(0)) > 3) {
+            *code = 2;
+            return out;
+        }
+        if (quint8(data.at(1)) == 1 && quint8(data.at(0)) == 0)
+            dev.pv = readFloat(data, 3);
+        return data.left(8);
+    case 95:
+        // Communication statistics: STX received, ACK sent, BACK sent.
+        out.append(char(dev.requestsReceived >> 8)).append(char(dev.requestsReceived & 0xFF));
+        out.append(char(dev.answersSent >> 8)).append(char(dev.answersSent & 0xFF));
+        out.append(char(0)).append(char(0));
+        return out;
     case 80:
         if (tooFew(1))
             return out;
@@ -874,6 +928,7 @@ QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText,
         text += QStringLiteral(" | no device");
         return QByteArray();
     }
+    ++dev->requestsReceived;
     Fault fault;
     const bool faulty = takeFault(command, &fault);
     if (faulty)
@@ -882,6 +937,7 @@ QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText,
         text += QStringLiteral(" | silent");
         return QByteArray();
     }
+    ++dev->answersSent;
     quint8 code = 0;
     QByteArray answerData;
     if (faulty && fault.kind == Fault::Code)

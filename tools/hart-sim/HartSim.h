@@ -42,6 +42,7 @@ struct Device {
     float upperSensorLimit = 250.0f, lowerSensorLimit = -100.0f, minimumSpan = 1.0f;
     quint8 variableCodes[4] = {0, 1, 2, 3};
     float lowerTrim = 0.0f, upperTrim = 100.0f;
+    quint16 requestsReceived = 0, answersSent = 0; // command 95
     // Canned answers: command number -> (response code, data).
     QHash<int, QPair<quint8, QByteArray>> canned;
 

@@ -1,0 +1,282 @@
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEncoding.h"
+#include "hart/engine/HartHandler.h"
+
+#include "framework/Timing.h"
+
+#include <QMutexLocker>
+
+// The loop-current page's sequences: output configuration, the 4 and 20 mA trims,
+// fixed current, trim clearing, the output view, relay test and NAMUR levels.
+namespace NavuHart {
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    return out;
+}
+
+QByteArray withFloat(QByteArray head, float value)
+{
+    appendFloatBE(head, value);
+    return head;
+}
+
+// Not-a-number pattern that takes an analog channel out of fixed mode.
+const QByteArray kLeaveFixed("\x7F\xA0\x00\x00", 4);
+
+} // namespace
+
+void HartHandler::serveWriteCurent()
+{
+    const HartDeviceRecord r = recordCopy();
+    beginSequence(ShowTransfers);
+    const QByteArray pollingAddress = bytes({r.pollingAddressInt & 0xFF, r.loopCurrentMode});
+    if (r.isModel(ModelPx0612M3H) || r.isModel(ModelSk0612Vt)) {
+        const auto &b = r.inHouseCmd129Block;
+        send(7330, withFloat(withFloat(QByteArray(), b.v1), b.v2));
+        send(7334, withFloat(withFloat(QByteArray(), b.v4), b.v5));
+        send(7331, bytes({b.head[2]}));
+        send(7332, withFloat(QByteArray(), b.v3));
+        send(7333, bytes({b.flag}));
+        send(6, pollingAddress);
+    } else {
+        if (!r.isModel(ModelDav30M)) {
+            if (r.isModel(ModelDav10ShB)) {
+                const auto &b = r.dav10shCmd128Block;
+                QByteArray data = bytes({b.head[0], b.head[1]});
+                appendFloatBE(data, b.values[0]);
+                appendFloatBE(data, b.values[1]);
+                send(129, data);
+                send(8686, withFloat(withFloat(QByteArray(), b.values[2]), b.values[3]));
+                send(8688, bytes({r.dav10shCmd187Byte}));
+            } else {
+                QByteArray data = bytes({r.outputIsCurrent, r.outputOption});
+                appendFloatBE(data, r.outputLimits[0]);
+                appendFloatBE(data, r.outputLimits[1]);
+                send(129, data);
+            }
+            send(6, pollingAddress);
+            if (r.isModel(ModelDav20H))
+                send(8448, withFloat(QByteArray(), r.dav20hCmd147Value));
+            if (r.isModel(ModelDav20H) || r.isModel(ModelDav10ShB)) {
+                // Held as answer byte 1, then byte 0: sent back in the answer's order.
+                send(8433, bytes({r.dav20hCmd132Block[1], r.dav20hCmd132Block[0]}));
+                send(8435, bytes({r.dav20hCmd134Block[0], r.dav20hCmd134Block[1]}));
+            }
+        }
+        if (r.isModel(ModelDav30M)) {
+            send(8235, bytes({r.outputIsCurrent}));
+            QByteArray output = bytes({r.outputOption});
+            appendFloatBE(output, r.outputLimits[0]);
+            appendFloatBE(output, r.outputLimits[1]);
+            send(8273, output);
+            const HartDeviceRecord::Dav30mSet *sets[2] = {&r.dav30mSet1, &r.dav30mSet2};
+            for (int i = 0; i < 2; ++i)
+                send(8265, withFloat(bytes({i, sets[i]->code}), sets[i]->values[0]));
+            for (int i = 0; i < 2; ++i)
+                send(8266, withFloat(withFloat(bytes({i}), sets[i]->values[1]), sets[i]->values[2]));
+            for (int i = 0; i < 2; ++i)
+                send(8267, bytes({i, sets[i]->tail[0], sets[i]->tail[1]}));
+        }
+        if (r.isModel(ModelVeyaTm2Ex)) {
+            const auto &b = r.veyaCmd136Block;
+            for (int i = 0; i < 4; ++i)
+                send(8037 + i, bytes({b.head[i]}));
+            for (int i = 0; i < 4; ++i)
+                send(8041 + i, withFloat(QByteArray(), b.values[i]));
+            send(8045, bytes({b.tail}));
+        }
+        if (r.isModel(ModelEjx)) {
+            send(5184, bytes({r.ejxCmd183Block[0]}));
+            send(5133,
+                 withFloat(withFloat(QByteArray(), r.ejxCmd130Block.values[0]), r.ejxCmd130Block.values[1]));
+            send(5147, bytes({r.ejxCmd183Block[1], r.ejxCmd183Block[2]}));
+        }
+    }
+    endSequence(ShowTransfers);
+    emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
+    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::serveFix4ma()
+{
+    fixOutput(true);
+}
+
+void HartHandler::serveFix20ma()
+{
+    fixOutput(false);
+}
+
+void HartHandler::fixOutput(bool lowPoint)
+{
+    const HartDeviceRecord r = recordCopy();
+    beginSequence(ShowTransfers);
+    const float point = lowPoint ? 4.0f : 20.0f;
+    if (r.isModel(ModelTmt82)) {
+        send(9071, bytes({8, 0x12, 0x80, 0xEE}));
+        send(9071, withFloat(bytes({8, 0x13}), point));
+    } else if (r.isModel(ModelDeltabarS)) {
+        send(9473, bytes({0, 0x96, 5}));
+        send(9473, withFloat(bytes({3, 0xEE}), point));
+    } else if (r.isModel(ModelRosemount3051CLp)) {
+        const float end = lowPoint ? r.analogChannel70.lower : r.analogChannel70.upper;
+        send(66, withFloat(bytes({1, r.dynamicVariables[2].unit}), end));
+        send(60, bytes({1, 0}));
+        double level;
+        {
+            QMutexLocker lock(&m_recordMutex);
+            m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
+            level = double(m_record->analogChannel60.level);
+        }
+        if (lowPoint)
+            emit hart4maCurrentBegin(level);
+        else
+            emit hart20maCurrentBegin(level);
+    } else {
+        const bool current = r.outputIsCurrent == 1;
+        send(40, withFloat(QByteArray(), current ? point : (lowPoint ? 0.1f : 5.0f)));
+    }
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveTrim4ma()
+{
+    trimOutput(true);
+    flag_Fix4ma = 0;
+}
+
+void HartHandler::serveTrim20ma()
+{
+    trimOutput(false);
+    flag_Fix20ma = 0;
+}
+
+void HartHandler::trimOutput(bool lowPoint)
+{
+    const HartDeviceRecord r = recordCopy();
+    beginSequence(ShowTransfers);
+    const float reference = r.fixedCurrent;
+    if (r.isModel(ModelTmt82)) {
+        send(9071, withFloat(bytes({8, lowPoint ? 0x15 : 0x14}), reference));
+        send(9071, bytes({8, 0x12, 0x80, 0xEC}));
+    } else if (r.isModel(ModelDeltabarS)) {
+        send(9473, withFloat(bytes({3, lowPoint ? 0xF2 : 0xF3}), reference));
+        send(9473, bytes({0, 0x96, 0, 0}));
+    } else if (r.isModel(ModelRosemount3051CLp)) {
+        const uchar unit = r.dynamicVariables[2].unit;
+        send(lowPoint ? 67 : 68, withFloat(bytes({1, unit}), reference));
+        send(66, bytes({1, unit}) + kLeaveFixed);
+    } else {
+        send(lowPoint ? 45 : 46, withFloat(QByteArray(), reference));
+        send(40, withFloat(QByteArray(), 0.0f));
+    }
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveBreakCurrent()
+{
+    const HartDeviceRecord r = recordCopy();
+    beginSequence(ShowTransfers);
+    if (r.isModel(ModelTmt82))
+        send(9071, bytes({8, 0x12, 0x80, 0xEC}));
+    else
+        send(40, withFloat(QByteArray(), 0.0f));
+    endSequence(ShowTransfers);
+    flag_Fix4ma = 0;
+    flag_Trim4ma = 0;
+    flag_4maStarted = 0;
+}
+
+void HartHandler::serveFixCurrent()
+{
+    const HartDeviceRecord r = recordCopy();
+    beginSequence(ShowTransfers);
+    if (r.isModel(ModelRosemount3051CLp)) {
+        if (r.analogChannel70.unit == 58) {
+            QByteArray data = bytes({1, r.dynamicVariables[2].unit});
+            if (r.fixedCurrent == 0.0f)
+                data += kLeaveFixed;
+            else
+                appendFloatBE(data, r.fixedCurrent);
+            send(66, data);
+        }
+    } else {
+        send(40, withFloat(QByteArray(), r.fixedCurrent));
+    }
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveClearTrimCurent()
+{
+    beginSequence(KeepTransferErrors);
+    send(5172, bytes({3}));
+    send(48);
+    endSequence(KeepTransferErrors);
+}
+
+void HartHandler::serveOutCurrentView()
+{
+    beginSequence(QuietTransfers);
+    send(3);
+    bool lp;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        lp = m_record->isModel(ModelRosemount3051CLp);
+    }
+    float output;
+    if (lp) {
+        send(60, bytes({1, 0}));
+        QMutexLocker lock(&m_recordMutex);
+        m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
+        output = m_record->dynamicVariables[2].value;
+    } else {
+        QMutexLocker lock(&m_recordMutex);
+        output = m_record->loopCurrent;
+    }
+    endSequence(QuietTransfers);
+    emit hartRead_PV_Iout(output, float(m_link->measuredCurrent()));
+}
+
+void HartHandler::serveTestRelay()
+{
+    uchar code;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        code = m_record->relayTestCode;
+    }
+    beginSequence(ShowTransfers);
+    if (code <= 2) {
+        send(8035, bytes({code == 2 ? 0xFA : code}));
+        flag_OutCurrent_View = code == 2 ? 1 : 0;
+    } else {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->relayTestCode = 0;
+        flag_OutCurrent_View = 1;
+    }
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveSetNamur()
+{
+    uchar mode;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        mode = m_record->namurMode;
+    }
+    flag_OutCurrent_View = 0;
+    beginSequence(ShowTransfers);
+    send(8691, bytes({mode}));
+    pause(5000);
+    flag_OutCurrent_View = 1;
+    endSequence(ShowTransfers);
+    m_linkSettings->repollRequest = true;
+}
+
+} // namespace NavuHart

@@ -1,0 +1,255 @@
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEncoding.h"
+#include "hart/engine/HartHandler.h"
+
+#include "framework/ExternalCommand.h"
+
+#include <QMutexLocker>
+
+#include <cmath>
+
+// The sensor page's sequences: sensor write, zero and span adjustment with their live
+// reading, the trim's measured value, factory calibration, range ends, the
+// single-parameter range write, static-pressure services, SV and the read-PV mode.
+namespace NavuHart {
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    return out;
+}
+
+QByteArray withFloat(QByteArray head, float value)
+{
+    appendFloatBE(head, value);
+    return head;
+}
+
+} // namespace
+
+void HartHandler::serveWriteSensor()
+{
+    HartDeviceRecord r = recordCopy();
+    beginSequence(ShowTransfers);
+    if (r.isModel(ModelDav20H) || r.isModel(ModelBeryl22) || r.isModel(ModelTorvel100) ||
+        r.isModel(ModelDav10ShB)) {
+        QByteArray data;
+        for (float a : r.alarmCurrents)
+            appendFloatBE(data, a);
+        send(131, data);
+    }
+    if (r.isModel(ModelWikaT32)) {
+        {
+            QMutexLocker lock(&m_recordMutex);
+            m_record->trimLowerApplied = m_record->trimLowerValue;
+            m_record->trimUpperApplied = m_record->trimUpperValue;
+        }
+        QByteArray data = bytes({0, r.trimPointMode});
+        appendFloatBE(data, r.trimLowerValue);
+        appendFloatBE(data, r.trimLowerValue);
+        appendFloatBE(data, r.trimUpperValue);
+        appendFloatBE(data, r.trimUpperValue);
+        send(5773, data);
+    }
+    if (r.isModel(ModelPx0612M3H)) {
+        const auto &b = r.inHouseCmd152Block;
+        QByteArray data = bytes({b.head[0], b.head[1]});
+        for (float v : b.values)
+            appendFloatBE(data, v);
+        send(7353, data);
+    }
+    if (r.isModel(ModelEja)) {
+        // A value a failed read left undefined is not written back.
+        if (!std::isnan(r.ejaBlock.values[1]))
+            send(9231, withFloat(bytes({r.ejaBlock.code}), r.ejaBlock.values[1]));
+        if (!std::isnan(r.ejaBlock.values[0]))
+            send(9230, withFloat(bytes({r.ejaBlock.code}), r.ejaBlock.values[0]));
+    }
+    if (r.isModel(ModelDeltabarS)) {
+        send(9473, withFloat(bytes({0, 0x4D}), r.deltabarValue77));
+        send(9473, withFloat(bytes({0, 0x4C}), r.deltabarValue76));
+    }
+    endSequence(ShowTransfers);
+    emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
+    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::serveArmedReading()
+{
+    const bool zero = flag_AdjustZeroArmed.load();
+    beginSequence(ShowTransfers);
+    send(1);
+    endSequence(ShowTransfers);
+    const HartDeviceRecord r = recordCopy();
+    if (zero)
+        emit hartAdjustZeroAct(r.expandedDeviceType[0], r.expandedDeviceType[1], r.pvValue);
+    else
+        emit hartAdjustdiapAct(r.expandedDeviceType[0], r.expandedDeviceType[1], r.pvValue);
+}
+
+void HartHandler::serveAdjustZero()
+{
+    adjustRangeEnd(true);
+    emitSensorSnapshot(&HartHandler::EndAdjustZeroAct);
+}
+
+void HartHandler::serveAdjustdiap()
+{
+    adjustRangeEnd(false);
+}
+
+void HartHandler::adjustRangeEnd(bool zero)
+{
+    const HartDeviceRecord r = recordCopy();
+    beginSequence(ShowTransfers);
+    const float value = r.adjustValue;
+    if (r.isModel(ModelEjx)) {
+        send(5165, withFloat(bytes({zero ? 1 : 2}), value));
+    } else if (r.isModel(ModelEja)) {
+        send(zero ? 37 : 36);
+    } else if (r.isModel(ModelMetran150)) {
+        send(zero ? 131 : 130, withFloat(bytes({r.pvUnit}), value));
+    } else if (r.isModel(ModelSitransPDs)) {
+        send(zero ? 9631 : 9630, withFloat(bytes({r.pvUnit}), value));
+    } else if (r.isModel(ModelRosemount3051CLp)) {
+        send(zero ? 9931 : 9930, withFloat(bytes({r.pvUnit}), value));
+    } else {
+        const int variable = zero && r.isModel(ModelPx0612M3H) ? 8 : 0;
+        send(82, withFloat(bytes({variable, zero ? 1 : 2, r.trimPointsUnit}), value));
+    }
+    endSequence(ShowTransfers);
+    emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
+    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::serveMeasuredValueUpdate()
+{
+    beginSequence(ShowTransfers);
+    send(1);
+    endSequence(ShowTransfers);
+    const HartDeviceRecord r = recordCopy();
+    if (r.trimStage == 1 || r.trimStage == 2)
+        emit hartTrim2pointsMeasureValueUpdate(r.expandedDeviceType[0], r.expandedDeviceType[1], r.pvValue);
+}
+
+void HartHandler::serveRestoreCalibr()
+{
+    const HartDeviceRecord r = recordCopy();
+    beginSequence(ShowTransfers);
+    send(8845, bytes({0, 0}));
+    emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
+    pause(5000);
+    emit ArrowCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
+    endSequence(ShowTransfers);
+    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::serveActtoInput()
+{
+    uchar select;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        select = m_record->applyToInputSelect;
+    }
+    beginSequence(ShowTransfers);
+    if (select == 1)
+        send(36);
+    else if (select == 2)
+        send(37);
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveWriteOneParam()
+{
+    const int kind = writeOneParamKind.load();
+    const HartDeviceRecord r = recordCopy();
+    beginSequence(QuietTransfers);
+    if (kind == 1 || kind == 2) {
+        // Both ends travel together: one left undefined by a failed read is not sent.
+        if (!std::isnan(r.upperRangeValue) && !std::isnan(r.lowerRangeValue))
+            send(35, withFloat(withFloat(bytes({r.rangeUnit}), r.upperRangeValue), r.lowerRangeValue));
+    } else if (kind >= 3 && kind <= 5) {
+        send(44, bytes({r.rangeUnit}));
+    } else if (kind == 6) {
+        const uchar unit = r.deltabarUnitCode;
+        const int code = unit == 0x21 ? 1 : unit == 0x22 ? 3 : unit == 0x23 ? 2 : 0;
+        send(9473, bytes({0, 0x43, code}));
+    }
+    endSequence(QuietTransfers);
+}
+
+void HartHandler::serveReadPVAndExit()
+{
+    beginSequence(KeepTransferErrors);
+    send(1);
+    endSequence(KeepTransferErrors);
+    ExternalByteDouble pv;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        pv.code = m_record->responseCode;
+        pv.value = double(m_record->pvValue);
+    }
+    m_link->setPvRecord(pv.toBytes());
+    m_link->send(4);
+    m_link->flush();
+}
+
+void HartHandler::serveReadSV()
+{
+    beginSequence(KeepTransferErrors);
+    send(3);
+    endSequence(KeepTransferErrors);
+    float sv;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        sv = m_record->dynamicVariables[1].value;
+    }
+    emit sv_update(sv);
+}
+
+void HartHandler::serveSetSPLimit(int point)
+{
+    beginSequence(KeepTransferErrors);
+    send(point == 0 ? 5141 : 5142);
+    send(48);
+    endSequence(KeepTransferErrors);
+}
+
+void HartHandler::serveSetSPTrim(int kind)
+{
+    float values[4];
+    {
+        QMutexLocker lock(&m_recordMutex);
+        for (int i = 0; i < 4; ++i)
+            values[i] = m_record->ejxCmd169Block.values[i];
+    }
+    // Points 1 and 2 carry the second and first value, 3 and 4 the fourth and third.
+    static const int source[5] = {0, 1, 0, 3, 2};
+    beginSequence(KeepTransferErrors);
+    send(5166, withFloat(bytes({kind}), values[source[kind]]));
+    send(48);
+    endSequence(KeepTransferErrors);
+}
+
+void HartHandler::serveSPTrimClear()
+{
+    beginSequence(KeepTransferErrors);
+    send(5172, bytes({2}));
+    send(48);
+    endSequence(KeepTransferErrors);
+}
+
+void HartHandler::servePositZero()
+{
+    beginSequence(KeepTransferErrors);
+    send(9640, bytes({4}));
+    endSequence(KeepTransferErrors);
+    m_linkSettings->repollRequest = true;
+}
+
+} // namespace NavuHart

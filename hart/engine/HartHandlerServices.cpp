@@ -1,0 +1,258 @@
+#include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEncoding.h"
+#include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartHandler.h"
+
+#include "framework/Timing.h"
+
+#include <QMutexLocker>
+#include <QTimer>
+#include <QtEndian>
+
+// Device services (protection, passwords, reset, restore, simulations, indicator test,
+// line calibration, counters, service block, peak reset) and the values polling.
+namespace NavuHart {
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (int b : list)
+        out.append(char(b));
+    return out;
+}
+
+// A password of the request codes travels low byte first.
+QByteArray lowFirst(quint16 value)
+{
+    return bytes({value & 0xFF, value >> 8});
+}
+
+// A password held in the record (host value) travels high byte first.
+QByteArray highFirst(quint16 value)
+{
+    return bytes({value >> 8, value & 0xFF});
+}
+
+} // namespace
+
+void HartHandler::serveValuesAndStatuses()
+{
+    const HartDeviceRecord r = recordCopy();
+    beginSequence(QuietTransfers);
+    if (r.isModel(ModelSitransPDs)) {
+        for (int i = 0; i < 4; ++i)
+            send(9732, bytes({i}));
+        send(9662, bytes({40}));
+        QMutexLocker lock(&m_recordMutex);
+        m_record->operatingHours = float(m_record->operatingSeconds / 3600u);
+    } else {
+        send(3);
+    }
+    if (!r.isModel(ModelPretop5335) && !r.isModel(ModelEjxC) && r.protocolRevision > 5) {
+        QByteArray codes;
+        if (r.isModel(ModelPx0612M3H) || r.isModel(ModelDav30M) || r.isModel(ModelVeyaTm2Ex) ||
+            r.isModel(ModelTmt82))
+            codes = bytes({r.pvCode, r.svCode, r.tvCode, r.qvCode});
+        else if (r.isModel(ModelDav20H))
+            codes = bytes({r.pvCode, r.svCode, r.tvCode});
+        else if (r.isModel(ModelQex) || r.isModel(ModelQj))
+            codes = QByteArray(reinterpret_cast<const char *>(r.flowVariableCodes), 4);
+        else
+            codes = bytes({0, 1, 2, 3});
+        send(9, codes);
+    }
+    send(48);
+    if (isPx612m3h()) {
+        send(95);
+        send(7328);
+    }
+    endSequence(QuietTransfers);
+    emit hartRead_values_and_statuses();
+}
+
+void HartHandler::serveSetProtect()
+{
+    beginSequence(ShowTransfers);
+    send(7362, bytes({protectState.load() ? 0 : 1}) + lowFirst(requestPassword.load()));
+    endSequence(ShowTransfers);
+    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::serveSetPassword()
+{
+    beginSequence(ShowTransfers);
+    send(7363, lowFirst(oldPassword.load()) + lowFirst(newPassword.load()));
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveTestInd()
+{
+    uchar test;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        test = m_record->indicatorTest;
+    }
+    beginSequence(ShowTransfers);
+    send(7365, bytes({test == 1 ? 1 : 0}));
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveSbrosDevice()
+{
+    beginSequence(ShowTransfers);
+    send(42);
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveRecovery()
+{
+    bool px;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        px = m_record->isModel(ModelPx0612M3H);
+    }
+    beginSequence(ShowTransfers);
+    send(px ? 7364 : 136, lowFirst(oldPassword.load()));
+    endSequence(ShowTransfers);
+    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::serveSimulPV()
+{
+    beginSequence(ShowTransfers);
+    send(48);
+    const HartDeviceRecord r = recordCopy();
+    if (r.isModel(ModelDav30M) || r.isModel(ModelDav20H) || r.isModel(ModelDav10ShB)) {
+        QByteArray data = bytes({0, r.simulationCode == 0 ? 1 : 0, 12});
+        appendFloatBE(data, r.simulationValue);
+        data.append(char(r.pvStatus));
+        send(8179, data);
+    } else if (r.simulationCode <= 1) {
+        QByteArray data = bytes({r.simulationCode});
+        appendFloatBE(data, r.simulationValue);
+        send(7361, data);
+    } else {
+        // Only simulation on (1) and off (0) have a mode byte.
+        EngineReports::showError(tr("Неизвестный режим имитации!"));
+    }
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveSimulStatus()
+{
+    uchar code, byte;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        code = m_record->simulationCode;
+        byte = m_record->simulationByte;
+    }
+    beginSequence(ShowTransfers);
+    // Command 31 carries the expanded command number first (0x020E, 0x020F).
+    if (code <= 1) {
+        send(31, bytes({2, 14, 1}));
+        send(31, bytes({2, 15, byte, code}));
+    } else if (code == 2) {
+        send(31, bytes({2, 14, 0}));
+    }
+    send(48);
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveCalibrLine()
+{
+    const bool fired = flag_CalibrLineTimerFired.load();
+    const bool waiting = flag_CalibrLineWaiting.load();
+    if (!fired && !waiting) {
+        uchar wire;
+        {
+            QMutexLocker lock(&m_recordMutex);
+            wire = m_record->lineCalibrationWire;
+        }
+        beginSequence(ShowTransfers);
+        send(7351, bytes({wire}));
+        endSequence(ShowTransfers);
+        // The timer runs in the GUI thread, the thread of its target.
+        QMetaObject::invokeMethod(
+            this, [this] { QTimer::singleShot(Timing::ms(5000), this, &HartHandler::slotTimerAlarm); },
+            Qt::QueuedConnection);
+        flag_CalibrLineWaiting = 1;
+        return;
+    }
+    if (!fired)
+        return;
+    beginSequence(ShowTransfers);
+    const bool answered = send(7351, bytes({0}));
+    endSequence(ShowTransfers);
+    flag_CalibrLineTimerFired = 0;
+    flag_CalibrLineWaiting = 0;
+    flag_CalibrLine = 0;
+    // Only a fresh answer tells the status; a failed command is reported as a failure.
+    if (!answered) {
+        EngineReports::showError(tr("Статус операции: Ошибка!"));
+        return;
+    }
+    uchar status;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        status = m_record->lineCalibrationStatus;
+    }
+    static const char *const texts[4] = {"Статус операции: Не производится !", "Статус операции: В работе !",
+                                         "Статус операции: Успешно !", "Статус операции: Ошибка!"};
+    if (status > 3)
+        return;
+    const QString text = tr(texts[status]);
+    if (status == 3) {
+        EngineReports::showError(text);
+        return;
+    }
+    // Not an error: shown as information by the GUI thread's message box.
+    QMetaObject::invokeMethod(
+        this, [text] { EngineReports::showMessageBox(tr("Калибровка линии"), text); }, Qt::QueuedConnection);
+}
+
+void HartHandler::serveSbrosConfigCount()
+{
+    beginSequence(ShowTransfers);
+    send(38);
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveSetServPsw()
+{
+    quint16 current, replacement;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        current = qFromBigEndian(m_record->servicePassword);
+        replacement = qFromBigEndian(m_record->servicePassword2);
+    }
+    beginSequence(ShowTransfers);
+    send(7356, highFirst(current) + highFirst(replacement));
+    endSequence(ShowTransfers);
+}
+
+void HartHandler::serveSetServBlock()
+{
+    uchar block;
+    quint16 password;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        block = m_record->serviceBlock;
+        password = qFromBigEndian(m_record->servicePassword);
+    }
+    beginSequence(ShowTransfers);
+    send(7355, bytes({block}) + highFirst(password));
+    endSequence(ShowTransfers);
+    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::serveSbrosPik()
+{
+    beginSequence(ShowTransfers);
+    send(8477, lowFirst(requestPassword.load()));
+    endSequence(ShowTransfers);
+    m_linkSettings->repollRequest = true;
+}
+
+} // namespace NavuHart
