@@ -70,5 +70,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_log;
-    QProcess m_proc;
+    TestSupport::ChildProcess m_proc;
 };
