@@ -17,7 +17,12 @@ tests=(
   tst_ModbusHandler tst_ModbusHandlerActions tst_ModbusHandlerArchive tst_ModbusHandlerFaults
   tst_ModelChannelsLive tst_TabConnection tst_externalcommand tst_externalcommand_pair tst_statistics
   tst_handler_loop tst_handler_transaction tst_link tst_link_sim
+  tst_ModbusLine tst_ModbusHandlerLink tst_ArchiveHandler tst_handler_actions tst_handler_search
+  tst_handler_sequences tst_relay_sim
 )
+# Not listed: tst_HartResender. The driver hands HART mode to the bridge with a
+# blocking queued call, whose completion the annotations don't order yet, so its
+# reports are not real.
 [ $# -gt 0 ] && tests=("$@")
 
 bash "$root/scripts/install-deps.sh"
