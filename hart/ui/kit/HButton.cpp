@@ -127,16 +127,21 @@ void HButton::animate(const QColor &from, const QColor &middle, const QColor &to
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-const QColor &HButton::currentColor() const
+const QColor &HButton::stateColor(const QColor &checked, const QColor &idle) const
 {
-    const UiPalette *pal = UiPalette::instance();
     if (!isEnabled())
-        return pal->buttonDisabled;
+        return UiPalette::instance()->buttonDisabled;
     if (isAnimating())
         return m_colour;
     if (isCheckable() && isChecked())
-        return pal->buttonChecked;
-    return pal->button;
+        return checked;
+    return idle;
+}
+
+const QColor &HButton::currentColor() const
+{
+    const UiPalette *pal = UiPalette::instance();
+    return stateColor(pal->buttonChecked, pal->button);
 }
 
 const QColor &HButton::textColor() const
@@ -259,13 +264,7 @@ void HButtonHexagon::setSize(int size)
 const QColor &HButtonHexagon::currentColor() const
 {
     const UiPalette *pal = UiPalette::instance();
-    if (!isEnabled())
-        return pal->buttonDisabled;
-    if (isAnimating())
-        return color();
-    if (isCheckable() && isChecked())
-        return pal->buttonChecked;
-    return *m_base;
+    return stateColor(pal->buttonChecked, *m_base);
 }
 
 void HButtonHexagon::resizeEvent(QResizeEvent *event)
@@ -366,13 +365,7 @@ GlobalTabButton::GlobalTabButton(uchar id, const QString &text, QWidget *parent)
 const QColor &GlobalTabButton::currentColor() const
 {
     const UiPalette *pal = UiPalette::instance();
-    if (!isEnabled())
-        return pal->buttonDisabled;
-    if (isAnimating())
-        return color();
-    if (isCheckable() && isChecked())
-        return pal->background;
-    return pal->button;
+    return stateColor(pal->background, pal->button);
 }
 
 void GlobalTabButton::paintEvent(QPaintEvent *)
@@ -398,13 +391,7 @@ void HButtonIcon::setIcon(QIcon *icon)
 const QColor &HButtonIcon::currentColor() const
 {
     const UiPalette *pal = UiPalette::instance();
-    if (!isEnabled())
-        return pal->buttonDisabled;
-    if (isAnimating())
-        return color();
-    if (isCheckable() && isChecked())
-        return pal->buttonChecked;
-    return *m_base;
+    return stateColor(pal->buttonChecked, *m_base);
 }
 
 void HButtonIcon::paintEvent(QPaintEvent *)
@@ -441,13 +428,7 @@ void HButtonMenu::setIcon(QIcon *icon)
 const QColor &HButtonMenu::currentColor() const
 {
     const UiPalette *pal = UiPalette::instance();
-    if (!isEnabled())
-        return pal->buttonDisabled;
-    if (isAnimating())
-        return color();
-    if (isCheckable() && isChecked())
-        return pal->buttonChecked;
-    return *m_base;
+    return stateColor(pal->buttonChecked, *m_base);
 }
 
 const QColor &HButtonMenu::textColor() const

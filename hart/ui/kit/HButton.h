@@ -75,6 +75,8 @@ public slots:
     void onAnimationStop();
 
 protected:
+    // Face colour by state: disabled, animating, checked, else idle.
+    const QColor &stateColor(const QColor &checked, const QColor &idle) const;
     // The press of a finger, a mouse button, Return or Enter.
     void press();
     void timerEvent(QTimerEvent *event) override;
