@@ -1054,38 +1054,8 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
                     return false;
                 }
             }
-            switch (cell.m_typeText) {
-            case Cell::TextS: {
-                if (!cell.m_hasValueElement)
-                    break;
-                bool ok = false;
-                const int index = cell.m_text.trimmed().toInt(&ok);
-                if (!ok || index < 0 || index >= sharedStrings.size())
-                    return false;
-                cell.m_type = Cell::Type::SharedString;
-                cell.m_stringIndex = index;
-                cell.m_text = sharedStrings.at(index);
-                break;
-            }
-            case Cell::TextInline:
-                cell.m_type = Cell::Type::InlineString;
-                cell.m_text = FormulaText::decodeEscapes(inlineText);
-                break;
-            case Cell::TextStr:
-                cell.m_type = cell.m_hasValueElement ? Cell::Type::FormulaString : Cell::Type::Blank;
-                break;
-            case Cell::TextB:
-                cell.m_type = cell.m_hasValueElement ? Cell::Type::Boolean : Cell::Type::Blank;
-                break;
-            case Cell::TextE:
-                cell.m_type = cell.m_hasValueElement ? Cell::Type::Error : Cell::Type::Blank;
-                break;
-            case Cell::TextD:
-                cell.m_type = cell.m_hasValueElement ? Cell::Type::Date : Cell::Type::Blank;
-                break;
-            default:
-                cell.m_type = cell.m_hasValueElement ? Cell::Type::Number : Cell::Type::Blank;
-            }
+            if (!settleType(cell, inlineText, sharedStrings))
+                return false;
             cells.insert(cells.constEnd(), col, cell);
         }
         if (!cells.isEmpty()) {
@@ -1368,6 +1338,44 @@ bool Worksheet::loadSheetData(Xml::Scanner &scanner, const QStringList &sharedSt
     return false;
 }
 
+bool Worksheet::settleType(Cell &cell, const QString &inlineText, const QStringList &sharedStrings)
+{
+    if (cell.m_typeText == Cell::TextInline) {
+        cell.m_type = Cell::Type::InlineString;
+        cell.m_text = FormulaText::decodeEscapes(inlineText);
+        return true;
+    }
+    if (!cell.m_hasValueElement)
+        return true; // stays blank
+    switch (cell.m_typeText) {
+    case Cell::TextS: {
+        bool ok = false;
+        const int index = cell.m_text.trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= sharedStrings.size())
+            return false;
+        cell.m_type = Cell::Type::SharedString;
+        cell.m_stringIndex = index;
+        cell.m_text = sharedStrings.at(index);
+        break;
+    }
+    case Cell::TextStr:
+        cell.m_type = Cell::Type::FormulaString;
+        break;
+    case Cell::TextB:
+        cell.m_type = Cell::Type::Boolean;
+        break;
+    case Cell::TextE:
+        cell.m_type = Cell::Type::Error;
+        break;
+    case Cell::TextD:
+        cell.m_type = Cell::Type::Date;
+        break;
+    default:
+        cell.m_type = Cell::Type::Number;
+    }
+    return true;
+}
+
 bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStringList &sharedStrings,
                          QMap<int, Cell> *cells, QString *error)
 {
@@ -1485,44 +1493,10 @@ bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStr
     if (scanner.hasError())
         return false;
 
-    switch (cell.m_typeText) {
-    case Cell::TextS:
-        if (cell.m_hasValueElement) {
-            bool ok = false;
-            const int index = cell.m_text.trimmed().toInt(&ok);
-            if (!ok || index < 0 || index >= sharedStrings.size()) {
-                *error = QStringLiteral("cell %1 of sheet \"%2\" names a missing shared string")
-                             .arg(CellReference(row, col).toString(), m_name);
-                return false;
-            }
-            cell.m_type = Cell::Type::SharedString;
-            cell.m_stringIndex = index;
-            cell.m_text = sharedStrings.at(index);
-        }
-        break;
-    case Cell::TextInline:
-        cell.m_type = Cell::Type::InlineString;
-        cell.m_text = FormulaText::decodeEscapes(inlineText);
-        break;
-    case Cell::TextStr:
-        if (cell.m_hasValueElement)
-            cell.m_type = Cell::Type::FormulaString;
-        break;
-    case Cell::TextB:
-        if (cell.m_hasValueElement)
-            cell.m_type = Cell::Type::Boolean;
-        break;
-    case Cell::TextE:
-        if (cell.m_hasValueElement)
-            cell.m_type = Cell::Type::Error;
-        break;
-    case Cell::TextD:
-        if (cell.m_hasValueElement)
-            cell.m_type = Cell::Type::Date;
-        break;
-    default:
-        if (cell.m_hasValueElement)
-            cell.m_type = Cell::Type::Number;
+    if (!settleType(cell, inlineText, sharedStrings)) {
+        *error = QStringLiteral("cell %1 of sheet \"%2\" names a missing shared string")
+                     .arg(CellReference(row, col).toString(), m_name);
+        return false;
     }
     cells->insert(cells->constEnd(), col, cell);
     return true;

@@ -97,6 +97,9 @@ private:
     bool fastLoadSheetData(const QString &xml, int pos, const QStringList &sharedStrings, int *closeStart);
     void clearLoaded(qint64 cellsBefore);
     bool loadSheetData(Xml::Scanner &scanner, const QStringList &sharedStrings, QString *error);
+    // Gives a read cell its type from its "t" attribute; false when it names a
+    // shared string that isn't there.
+    static bool settleType(Cell &cell, const QString &inlineText, const QStringList &sharedStrings);
     bool loadCell(Xml::Scanner &scanner, int row, int *column, const QStringList &sharedStrings,
                   QMap<int, Cell> *cells, QString *error);
     // Takes count cells or rows from the workbook's allowance; false when it is used up.
