@@ -14,8 +14,54 @@ HParameter::HParameter(const QString &name, uchar flags)
 
 HParameter::~HParameter()
 {
+    // Each follower leaves the list before its handler runs, so a handler may
+    // destroy other followers.
+    while (ParameterPointer *follower = m_followers) {
+        m_followers = follower->m_next;
+        follower->m_next = nullptr;
+        follower->m_parameter = nullptr;
+        if (follower->m_onDeleted)
+            follower->m_onDeleted();
+    }
     if (m_flags & OwnName)
         delete m_name;
+}
+
+ParameterPointer &ParameterPointer::operator=(const ParameterPointer &other)
+{
+    return *this = other.m_parameter;
+}
+
+ParameterPointer &ParameterPointer::operator=(HParameter *parameter)
+{
+    if (parameter != m_parameter) {
+        detach();
+        attach(parameter);
+    }
+    return *this;
+}
+
+void ParameterPointer::attach(HParameter *parameter)
+{
+    m_parameter = parameter;
+    if (!parameter)
+        return;
+    m_next = parameter->m_followers;
+    parameter->m_followers = this;
+}
+
+void ParameterPointer::detach()
+{
+    if (!m_parameter)
+        return;
+    for (ParameterPointer **link = &m_parameter->m_followers; *link; link = &(*link)->m_next) {
+        if (*link == this) {
+            *link = m_next;
+            break;
+        }
+    }
+    m_next = nullptr;
+    m_parameter = nullptr;
 }
 
 const QString &HParameter::name() const
@@ -110,6 +156,84 @@ ParameterString::ParameterString(const QString &name, uchar maxLength, uchar fla
 void ParameterString::setValue(const QString &text)
 {
     m_text = text.size() > m_maxLength ? text.left(m_maxLength) : text;
+}
+
+QChar ParameterString::firstUnpackable(const QString &text)
+{
+    // Six-bit codes: '@' to '_' and space to '?'.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x5F)
+            return c;
+    }
+    return QChar();
+}
+
+ParameterTime::ParameterTime(const QString &name, uchar flags) : HParameter(name, flags)
+{
+    m_type = TypeTime;
+}
+
+ParameterTime::ParameterTime(const QString &name, const QTime &min, const QTime &max, uchar flags)
+    : HParameter(name, flags), m_min(min), m_max(max)
+{
+    m_type = TypeTime;
+}
+
+void ParameterTime::setValue(const QTime &t)
+{
+    if (m_min.isValid() && t < m_min)
+        m_value = m_min;
+    else if (m_max.isValid() && t > m_max)
+        m_value = m_max;
+    else
+        m_value = t;
+}
+
+QString ParameterTime::toString() const
+{
+    if (!m_value.isValid())
+        return QStringLiteral("-");
+    const float seconds = float(m_value.second()) + float(m_value.msec()) / 1000.0f;
+    QString text;
+    if (m_value.hour() != 0)
+        text += QString::number(m_value.hour()) + QStringLiteral(" час  ");
+    if (m_value.minute() != 0)
+        text += QString::number(m_value.minute()) + QStringLiteral(" мин  ");
+    if (text.isEmpty() || seconds > 0)
+        text += QLocale::c().toString(double(seconds), 'f', 0) + QStringLiteral(" сек  ");
+    return text;
+}
+
+ParameterDateTime::ParameterDateTime(const QString &name, uchar flags) : HParameter(name, flags)
+{
+    m_type = TypeDateTime;
+}
+
+ParameterDateTime::ParameterDateTime(const QString &name, const QDateTime &min, const QDateTime &max,
+                                     uchar flags)
+    : HParameter(name, flags), m_min(min), m_max(max)
+{
+    m_type = TypeDateTime;
+}
+
+void ParameterDateTime::setValue(const QDateTime &t)
+{
+    if (m_min.isValid() && t < m_min)
+        m_value = m_min;
+    else if (m_max.isValid() && t > m_max)
+        m_value = m_max;
+    else
+        m_value = t;
+}
+
+QString ParameterDateTime::toString() const
+{
+    return m_value.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+}
+
+ParameterHostAddress::ParameterHostAddress(const QString &name, uchar flags) : HParameter(name, flags)
+{
+    m_type = TypeHostAddress;
 }
 
 } // namespace NavuHart

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QTime>
+
+#include <functional>
 
 // The configurator's own parameter classes: typed values with a name, a type tag
 // and flag bits, shown and edited by the widget kit's editors.
@@ -13,6 +18,8 @@ struct EnumItem {
     QString text;
     uchar code;
 };
+
+class ParameterPointer;
 
 class HParameter {
 public:
@@ -45,11 +52,52 @@ public:
 
     uchar type() const { return m_type; }
     bool testFlag(uchar mask) const { return (m_flags & mask) != 0; }
+    bool isEditable() const { return !testFlag(ReadOnly); }
+    // Only the flag changes; rows show it at their next paint.
+    void setEditable(bool editable) { setFlag(ReadOnly, !editable); }
+    bool isVisible() const { return !testFlag(Hidden); }
+    void setVisible(bool visible) { setFlag(Hidden, !visible); }
 
 protected:
+    void setFlag(uchar mask, bool on) { m_flags = on ? uchar(m_flags | mask) : uchar(m_flags & ~mask); }
+
     const QString *m_name;
     uchar m_type = 0;
     uchar m_flags;
+
+private:
+    friend class ParameterPointer;
+    // The pointers following this parameter, told when it is deleted.
+    ParameterPointer *m_followers = nullptr;
+};
+
+// A pointer to a parameter that turns null when the parameter is deleted, so a
+// widget showing it never touches freed data. Made, copied and destroyed on the
+// thread that deletes the parameters (the GUI thread).
+class ParameterPointer {
+public:
+    ParameterPointer() = default;
+    explicit ParameterPointer(HParameter *parameter) { attach(parameter); }
+    ParameterPointer(const ParameterPointer &other) { attach(other.m_parameter); }
+    ~ParameterPointer() { detach(); }
+    ParameterPointer &operator=(const ParameterPointer &other);
+    ParameterPointer &operator=(HParameter *parameter);
+
+    HParameter *get() const { return m_parameter; }
+    HParameter *operator->() const { return m_parameter; }
+    operator HParameter *() const { return m_parameter; }
+    bool isNull() const { return m_parameter == nullptr; }
+    // Called once the parameter followed is deleted (the pointer is already null).
+    void setOnDeleted(std::function<void()> handler) { m_onDeleted = std::move(handler); }
+
+private:
+    friend class HParameter;
+    void attach(HParameter *parameter);
+    void detach();
+
+    HParameter *m_parameter = nullptr;
+    ParameterPointer *m_next = nullptr;
+    std::function<void()> m_onDeleted;
 };
 
 class ParameterDouble : public HParameter {
@@ -63,6 +111,10 @@ public:
     void setValue(double x);
     // 1 'E', 2 'f', anything else 'G'.
     void setFormat(char mode);
+    // The format letter: 'G', 'E' or 'f'.
+    char format() const { return m_format; }
+    int precision() const { return m_precision; }
+    void setPrecision(int digits) { m_precision = digits; }
     QString toString() const override;
 
 private:
@@ -119,11 +171,66 @@ public:
     // Hex-entry flag, off at construction; read only by the text editors.
     bool isHexInput() const { return m_hexInput; }
     void setHexInput(bool on) { m_hexInput = on; }
+    // The text travels as HART packed ASCII: only the characters of that set fit.
+    bool isPackedAscii() const { return m_packedAscii; }
+    void setPackedAscii(bool on) { m_packedAscii = on; }
+    // The first character packed ASCII cannot carry, or a null character when all fit.
+    static QChar firstUnpackable(const QString &text);
 
 private:
     uchar m_maxLength;
     QString m_text;
     bool m_hexInput = false;
+    bool m_packedAscii = false;
+};
+
+// A time of day within optional limits (an invalid limit leaves that side open).
+class ParameterTime : public HParameter {
+public:
+    ParameterTime(const QString &name, uchar flags);
+    ParameterTime(const QString &name, const QTime &min, const QTime &max, uchar flags);
+
+    const QTime &value() const { return m_value; }
+    const QTime &minimum() const { return m_min; }
+    const QTime &maximum() const { return m_max; }
+    void setValue(const QTime &t);
+    // Hours, minutes and seconds with their unit words.
+    QString toString() const override;
+
+private:
+    QTime m_value;
+    QTime m_min;
+    QTime m_max;
+};
+
+class ParameterDateTime : public HParameter {
+public:
+    ParameterDateTime(const QString &name, uchar flags);
+    ParameterDateTime(const QString &name, const QDateTime &min, const QDateTime &max, uchar flags);
+
+    const QDateTime &value() const { return m_value; }
+    const QDateTime &minimum() const { return m_min; }
+    const QDateTime &maximum() const { return m_max; }
+    void setValue(const QDateTime &t);
+    QString toString() const override;
+
+private:
+    QDateTime m_value;
+    QDateTime m_min;
+    QDateTime m_max;
+};
+
+// An IP address, null until set.
+class ParameterHostAddress : public HParameter {
+public:
+    ParameterHostAddress(const QString &name, uchar flags);
+
+    const QHostAddress &value() const { return m_value; }
+    void setValue(const QHostAddress &address) { m_value = address; }
+    QString toString() const override { return m_value.toString(); }
+
+private:
+    QHostAddress m_value;
 };
 
 } // namespace NavuHart
