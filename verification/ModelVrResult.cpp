@@ -1,7 +1,13 @@
 #include "verification/ModelVrResult.h"
 
+#include "device/ModelChannels.h"
+#include "device/ModelControl.h"
+#include "device/SettingsChPrime.h"
 #include "framework/GlobalTexts.h"
+#include "framework/HParameter.h"
 #include "framework/ValueText.h"
+#include "verification/ModelVrConfig.h"
+#include "verification/ModelVrDevice.h"
 
 #include <QPointer>
 
@@ -17,17 +23,26 @@ const char *const kHeaders[VrResultPoint::ColumnCount] = {
 // What the present setup says; neutral answers while it does not exist.
 double marginCoefficient()
 {
-    return 1.0;
+    ModelVrConfig *config = ModelVrConfig::instance();
+    return config && config->prCoeffReserve ? config->prCoeffReserve->value() : 1.0;
 }
 
 uchar setupKind()
 {
-    return 0;
+    ModelVrConfig *config = ModelVrConfig::instance();
+    return config && config->prVrType ? config->prVrType->value() : 0;
 }
 
 uchar setupSignalKind()
 {
-    return 0;
+    ModelVrDevice *device = ModelVrDevice::instance();
+    return device && device->prSignal ? device->prSignal->value() : 0;
+}
+
+QString deviceUnits()
+{
+    ModelVrDevice *device = ModelVrDevice::instance();
+    return device && device->prUnits ? device->prUnits->toString() : QString();
 }
 
 } // namespace
@@ -177,22 +192,119 @@ void ModelVrResult::setCellValue(int column, double x, uchar state)
 
 void ModelVrResult::connectMeasure(bool on)
 {
-    m_measureConnected = on;
+    ModelChannels *channels = ModelChannels::instance();
+    if (channels)
+        disconnect(channels, &ModelChannels::signalDataUpdate, this, &ModelVrResult::onDataMeasure);
+    m_measureConnected = on && channels;
+    if (m_measureConnected)
+        connect(channels, &ModelChannels::signalDataUpdate, this, &ModelVrResult::onDataMeasure);
 }
 
 void ModelVrResult::updateUnits()
 {
+    ModelVrDevice *device = ModelVrDevice::instance();
+    const QString unit = device && device->errorInDegrees() ? QString::fromUtf8("°C") : QStringLiteral("%");
+    m_current.cells[VrResultPoint::ColError].unit = unit;
+    m_current.cells[VrResultPoint::ColTolerance].unit = unit;
     m_signalBuffer.clear();
     m_etalonBuffer.clear();
 }
 
+void ModelVrResult::takeChannel(VrResultCell &cell, int channel)
+{
+    ModelChannels *channels = ModelChannels::instance();
+    if (!channels) {
+        cell.value = std::nan("");
+        cell.state = 3;
+        cell.sampleId = 0;
+        return;
+    }
+    const ChannelValue v = channels->channelValue(channel);
+    cell.value = v.value;
+    cell.state = v.status;
+    cell.sampleId = v.word;
+    cell.unit = ModelChannels::unitText(v.unit, channel);
+}
+
 void ModelVrResult::onDataMeasure()
 {
+    ModelVrDevice *device = ModelVrDevice::instance();
+    ModelVrConfig *config = ModelVrConfig::instance();
+    VrResultCell &sig = m_current.cells[VrResultPoint::ColSignal];
+    VrResultCell &ref = m_current.cells[VrResultPoint::ColEtalon];
+    const uchar measure = device ? device->measureSource() : 0;
+
+    switch (measure) {
+    case 1:
+    case 3:
+        takeChannel(sig, 0);
+        break;
+    case 2: {
+        ModelControl *control = ModelControl::instance();
+        const bool current = control && control->chPrime() && control->chPrime()->isCurrentMode();
+        takeChannel(sig, current ? 0 : 2);
+        break;
+    }
+    default: // manual entry
+        sig.unit = deviceUnits();
+        sig.sampleId = -1;
+        m_signalBuffer.clear();
+        break;
+    }
+
+    const uchar etalon = device ? device->etalonSource() : 0;
+    if (etalon == 0 || etalon == 3) {
+        ref.unit = deviceUnits();
+        ref.sampleId = -1;
+        m_etalonBuffer.clear();
+    } else {
+        takeChannel(ref, 4);
+    }
+
+    VrResultCell &tol = m_current.cells[VrResultPoint::ColTolerance];
+    VrResultCell &err = m_current.cells[VrResultPoint::ColError];
+    const bool degrees = device && device->errorInDegrees();
+    if (device)
+        tol.value = double(degrees ? device->tolerance(ref.value) : device->tolerancePercent(ref.value));
+    else
+        tol.value = std::nan("");
+    tol.state = std::isnan(tol.value) ? 3 : 0;
+    double error = sig.value - ref.value;
+    if (!degrees)
+        error = device ? double(device->errorPercent(error)) : std::nan("");
+    err.value = error;
+    err.state = std::isnan(error) ? 3 : 0;
+
+    m_signalBuffer.appendSample(sig.value, sig.sampleId);
+    m_etalonBuffer.appendSample(ref.value, ref.sampleId);
+    VrResultCell &sdSig = m_current.cells[VrResultPoint::ColSdSignal];
+    VrResultCell &sdRef = m_current.cells[VrResultPoint::ColSdEtalon];
+    sdSig.value = double(m_signalBuffer.sampleStandardDeviation());
+    sdSig.state = std::isnan(sdSig.value) ? 3 : 0;
+    sdSig.unit = sig.unit;
+    sdRef.value = double(m_etalonBuffer.sampleStandardDeviation());
+    sdRef.state = std::isnan(sdRef.value) ? 3 : 0;
+    sdRef.unit = ref.unit;
+    if (config && config->showSdFields()) {
+        m_signalBuffer.toText(sdSig.tip);
+        m_etalonBuffer.toText(sdRef.tip);
+    }
+
+    VrResultCell &unc = m_current.cells[VrResultPoint::ColUncertainty];
+    QString budget;
+    unc.value = config ? config->pointUncertainty(ref.value, sig.value,
+                                                  double(m_etalonBuffer.meanStandardDeviation()),
+                                                  double(m_signalBuffer.meanStandardDeviation()), budget)
+                       : std::nan("");
+    unc.state = std::isnan(unc.value) ? 3 : 0;
+    unc.unit = sig.unit;
+    unc.tip = budget;
+
+    m_current.kind = setupKind();
+    m_current.signalKind = setupSignalKind();
     m_current.evaluate();
     emit signalMeasure();
 }
-
-void ModelVrResult::takeChannel(VrResultCell &, int) {}
 
 bool ModelVrResult::addCurrentPoint()
 {

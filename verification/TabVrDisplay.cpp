@@ -1,0 +1,312 @@
+#include "verification/TabVrDisplay.h"
+
+#include "device/ModelControl.h"
+#include "device/SettingsChPrime.h"
+#include "framework/DisplayVrValue.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButton.h"
+#include "framework/HMessageBox.h"
+#include "framework/HSplitter.h"
+#include "framework/HTableView.h"
+#include "framework/Settings.h"
+#include "framework/WidgetLocale.h"
+#include "verification/ExcelHandler.h"
+#include "verification/ModelVrConfig.h"
+#include "verification/ModelVrDevice.h"
+#include "verification/ModelVrResult.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpacerItem>
+
+#include <cmath>
+
+TabVrDisplay::TabVrDisplay(QWidget *parent) : Tab(tr("Поверка"), 9, parent)
+{
+    contentLayout()->setContentsMargins(0, 0, 0, 0);
+    contentLayout()->setSpacing(0);
+
+    m_scroll = new QScrollArea(contentWidget());
+    m_scroll->setWidgetResizable(true);
+    m_displayArea = new QWidget(m_scroll);
+    auto *grid = new QGridLayout(m_displayArea);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(5);
+
+    const QString captions[DisplayCount] = {tr("Эталон"),          tr("Сигнал"),     tr("Погрешность"),
+                                            tr("Допуск"),          tr("СКО Эталон"), tr("СКО Сигнал"),
+                                            tr("Неопределённость")};
+    for (int i = 0; i < DisplayCount; ++i) {
+        auto *d = new DisplayVrValue(captions[i], i, m_displayArea);
+        grid->addWidget(d, i, 0);
+        m_displays.append(d);
+    }
+    grid->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 7, 0);
+    const QString buttons[6] = {tr("Добавить точку"),    tr("Сформировать протокол"),
+                                tr("Выбрать все точки"), tr("Очистить выбор точек"),
+                                tr("Удалить все точки"), tr("Удалить невыбранные точки")};
+    for (int i = 0; i < 6; ++i) {
+        auto *b = new HButton(buttons[i], uchar(i), m_displayArea);
+        grid->addWidget(b, 8 + i, 0);
+        connect(b, &QPushButton::clicked, this, &TabVrDisplay::onButtonPressed);
+        m_buttons.append(b);
+    }
+    m_scroll->setWidget(m_displayArea);
+
+    setLayoutTarget(contentWidget());
+    setLayoutReceiver(nullptr, QString());
+    ModelVrResult *result = ModelVrResult::instance();
+    m_table = addTable(result);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setColumnHidden(VrResultPoint::ColSdSignal, true);
+    m_table->setColumnHidden(VrResultPoint::ColSdEtalon, true);
+    m_splitter = addSplitter(m_scroll, m_table);
+
+    if (result)
+        connect(result, &ModelVrResult::signalMeasure, this, &TabVrDisplay::onDataMeasure);
+    if (ModelVrConfig *config = ModelVrConfig::instance())
+        connect(config, &ModelVrConfig::signalViewChanged, this, &TabVrDisplay::onViewChanged);
+    connect(m_displays[DisplayEtalon], &DisplayVrValue::signalValueChanged, this,
+            &TabVrDisplay::onEtalonChanged);
+    connect(m_displays[DisplaySignal], &DisplayVrValue::signalValueChanged, this,
+            &TabVrDisplay::onSignalChanged);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &TabVrDisplay::onSplitterMove);
+    for (int id : {int(DisplaySdEtalon), int(DisplaySdSignal), int(DisplayUncertainty)})
+        connect(m_displays[id], &DisplayVrValue::signalClicked, this, &TabVrDisplay::onDisplayClickCopyInfo);
+
+    onUpdateDisplaysMode();
+    onViewChanged();
+}
+
+void TabVrDisplay::updateView()
+{
+    for (HButton *b : m_buttons)
+        fitIconButtonToText(b);
+    if (Settings *s = Settings::instance())
+        m_splitter->setFirstSize(s->txtSplVr);
+}
+
+void TabVrDisplay::setConnected(bool connected)
+{
+    contentWidget()->setEnabled(connected);
+}
+
+void TabVrDisplay::resizeEvent(QResizeEvent *event)
+{
+    Tab::resizeEvent(event);
+    updateView();
+}
+
+void TabVrDisplay::showEvent(QShowEvent *event)
+{
+    Tab::showEvent(event);
+    updateView();
+}
+
+bool TabVrDisplay::askRemove(const QString &question)
+{
+    GlobalTexts *texts = GlobalTexts::instance();
+    HMessageBox box;
+    box.setText(question);
+    box.addButton(texts ? texts->strDelete : QStringLiteral("Удалить"), QMessageBox::AcceptRole);
+    QPushButton *cancel =
+        box.addButton(texts ? texts->strCancel : QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() != cancel;
+}
+
+void TabVrDisplay::onButtonPressed()
+{
+    auto *button = qobject_cast<HButton *>(sender());
+    ModelVrResult *result = ModelVrResult::instance();
+    if (!button || !result)
+        return;
+    switch (button->id()) {
+    case 0:
+        result->addCurrentPoint();
+        break;
+    case 1:
+        if (result->pointCount() == 0)
+            showMessage(tr("Список точек пуст!"));
+        else if (!result->anySelected())
+            showMessage(tr("Точки не выбраны!"));
+        else if (ExcelHandler *writer = ExcelHandler::instance())
+            writer->start(0);
+        break;
+    case 2:
+        result->setAllSelected(true);
+        break;
+    case 3:
+        result->setAllSelected(false);
+        break;
+    case 4:
+        if (askRemove(tr("Удалить все точки?")))
+            result->clear();
+        break;
+    case 5:
+        if (askRemove(tr("Удалить невыбранные точки?")))
+            result->removeUnselected();
+        break;
+    default:
+        break;
+    }
+}
+
+void TabVrDisplay::onUpdateDisplaysMode()
+{
+    ModelVrDevice *device = ModelVrDevice::instance();
+    const uchar etalon = device ? device->etalonSource() : 0;
+    const uchar measure = device ? device->measureSource() : 0;
+    m_displays[DisplayEtalon]->setEditable(etalon == 0 || etalon == 3);
+    m_displays[DisplaySignal]->setEditable(measure == 0);
+    if (ModelVrResult *result = ModelVrResult::instance())
+        result->updateUnits();
+}
+
+void TabVrDisplay::onConfigurationChanged(bool state)
+{
+    m_displayArea->setEnabled(!state);
+    onUpdateDisplaysMode();
+    if (state) {
+        onSignalChanged(0);
+        onEtalonChanged(0);
+    }
+}
+
+void TabVrDisplay::onSplitterMove(int pos, int)
+{
+    if (Settings *s = Settings::instance())
+        s->txtSplVr = pos;
+}
+
+void TabVrDisplay::onDisplayClickCopyInfo()
+{
+    ModelVrResult *result = ModelVrResult::instance();
+    auto *d = qobject_cast<DisplayVrValue *>(sender());
+    if (!result || !d)
+        return;
+    int column = -1;
+    if (d == m_displays[DisplaySdEtalon])
+        column = VrResultPoint::ColSdEtalon;
+    else if (d == m_displays[DisplaySdSignal])
+        column = VrResultPoint::ColSdSignal;
+    else if (d == m_displays[DisplayUncertainty])
+        column = VrResultPoint::ColUncertainty;
+    if (column < 0)
+        return;
+    const QString &tip = result->currentPoint().cells[size_t(column)].tip;
+    if (!tip.isEmpty())
+        copyToClipboard(tip);
+}
+
+void TabVrDisplay::onDataMeasure()
+{
+    ModelVrResult *result = ModelVrResult::instance();
+    ModelVrConfig *config = ModelVrConfig::instance();
+    if (!result)
+        return;
+    const VrResultPoint p = result->currentPoint();
+    const bool sdTips = config && config->showSdFields();
+    const bool budgetTip = config && config->showUncertaintyField();
+    struct Shown {
+        int display;
+        int column;
+        int unitColumn;
+        bool tip;
+    };
+    const Shown shown[DisplayCount] = {
+        {DisplayEtalon, VrResultPoint::ColEtalon, VrResultPoint::ColEtalon, false},
+        {DisplaySignal, VrResultPoint::ColSignal, VrResultPoint::ColSignal, false},
+        {DisplayError, VrResultPoint::ColError, VrResultPoint::ColError, false},
+        {DisplayTolerance, VrResultPoint::ColTolerance, VrResultPoint::ColTolerance, false},
+        {DisplaySdEtalon, VrResultPoint::ColSdEtalon, VrResultPoint::ColEtalon, sdTips},
+        {DisplaySdSignal, VrResultPoint::ColSdSignal, VrResultPoint::ColSignal, sdTips},
+        {DisplayUncertainty, VrResultPoint::ColUncertainty, VrResultPoint::ColEtalon, budgetTip},
+    };
+    for (const Shown &s : shown) {
+        DisplayVrValue *d = m_displays[s.display];
+        const VrResultCell &cell = p.cells[size_t(s.column)];
+        d->setUnits(p.cells[size_t(s.unitColumn)].unit);
+        d->setToolTip(s.tip ? cell.tip : QString());
+        d->setValue(cell.value);
+    }
+}
+
+bool TabVrDisplay::typedNumber(DisplayVrValue *display)
+{
+    DisplayVrValueEdit *editor = display ? display->editor() : nullptr;
+    if (!editor || !editor->isActive() || !editor->isModified())
+        return true;
+    const QLocale locale = widgetLocale();
+    QString t = editor->text().trimmed();
+    const QChar group = locale.groupSeparator();
+    if (group != locale.decimalPoint())
+        t.remove(group);
+    t.replace(locale.decimalPoint(), QLatin1Char('.'));
+    bool ok = false;
+    const double x = t.toDouble(&ok);
+    return ok && std::isfinite(x);
+}
+
+void TabVrDisplay::onSignalChanged(double value)
+{
+    ModelVrResult *result = ModelVrResult::instance();
+    ModelVrDevice *device = ModelVrDevice::instance();
+    if (!result)
+        return;
+    if (!typedNumber(m_displays[DisplaySignal])) {
+        // A text that is no number changes nothing.
+        m_displays[DisplaySignal]->setValue(result->currentPoint().cells[VrResultPoint::ColSignal].value);
+        return;
+    }
+    if (!device || device->measureSource() == 0)
+        result->setCellValue(VrResultPoint::ColSignal, value, 0);
+    result->onDataMeasure();
+}
+
+void TabVrDisplay::onEtalonChanged(double value)
+{
+    ModelVrResult *result = ModelVrResult::instance();
+    ModelVrDevice *device = ModelVrDevice::instance();
+    if (!result)
+        return;
+    DisplayVrValue *shown = m_displays[DisplayEtalon];
+    if (!typedNumber(shown)) {
+        // Never a 0 from an unreadable entry, least of all to the calibrator's output.
+        shown->setValue(result->currentPoint().cells[VrResultPoint::ColEtalon].value);
+        return;
+    }
+    const uchar source = device ? device->etalonSource() : 0;
+    if (source == 0) {
+        result->setCellValue(VrResultPoint::ColEtalon, value, 0);
+    } else if (source == 3) {
+        ModelControl *control = ModelControl::instance();
+        SettingsChPrime *prime = control ? control->chPrime() : nullptr;
+        double reproduced = value;
+        if (prime && prime->prValueEmul) {
+            prime->prValueEmul->setValue(value);
+            reproduced = prime->prValueEmul->value();
+            SettingsChPrime::sendEmulValue();
+        }
+        // The reference is what the calibrator reproduces, after clamping.
+        result->setCellValue(VrResultPoint::ColEtalon, reproduced, 0);
+        if (reproduced != value)
+            shown->setValue(reproduced);
+    }
+    result->onDataMeasure();
+}
+
+void TabVrDisplay::onViewChanged()
+{
+    ModelVrConfig *config = ModelVrConfig::instance();
+    const bool sd = !config || config->showSdFields();
+    const bool unc = !config || config->showUncertaintyField();
+    m_displays[DisplaySdEtalon]->setVisible(sd);
+    m_displays[DisplaySdSignal]->setVisible(sd);
+    m_displays[DisplayUncertainty]->setVisible(unc);
+}
