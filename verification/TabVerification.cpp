@@ -1,0 +1,212 @@
+#include "verification/TabVerification.h"
+
+#include "device/DeviceNavu.h"
+#include "device/ModbusHandler.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButton.h"
+#include "framework/HMessageBox.h"
+#include "framework/HTabWidget.h"
+#include "framework/IconSet.h"
+#include "verification/ModelVrConfig.h"
+#include "verification/ModelVrDevice.h"
+#include "verification/ModelVrResult.h"
+#include "verification/TabVrDisplay.h"
+#include "verification/TabVrProtocols.h"
+#include "verification/TabVrSettings.h"
+
+#include <QPushButton>
+
+namespace {
+
+const QString &text(QString GlobalTexts::*member, const QString &fallback)
+{
+    GlobalTexts *t = GlobalTexts::instance();
+    return t ? t->*member : fallback;
+}
+
+constexpr uchar kVerificationMode = 8;
+
+} // namespace
+
+TabVerification::TabVerification(QWidget *parent) : Tab(tr("Поверка"), 6, parent)
+{
+    static const QString start = QStringLiteral("Старт");
+    static const QString read = QStringLiteral("Считать");
+    static const QString write = QStringLiteral("Записать");
+    IconSet *icons = IconSet::instance();
+
+    createButtonBar();
+    setLayoutTarget(buttonBar());
+    setLayoutReceiver(this, QString::fromLatin1(SLOT(onButtonPressed())));
+    m_startButton = addButton(text(&GlobalTexts::strStart, start), 0);
+    m_readButton = addButton(text(&GlobalTexts::strRead, read), 2);
+    m_writeButton = addButton(text(&GlobalTexts::strWrite, write), 3);
+    if (icons) {
+        m_readButton->setIcon(icons->iconRead);
+        m_writeButton->setIcon(icons->iconWrite);
+    }
+    setLayoutReceiver(nullptr, QString());
+    addSpacer(QSizePolicy::Expanding);
+
+    setLayoutTarget(contentWidget());
+    m_tabs = new HTabWidget(contentWidget());
+    m_settings = new TabVrSettings(m_tabs);
+    m_display = new TabVrDisplay(m_tabs);
+    m_protocols = new TabVrProtocols(m_tabs);
+    m_tabs->addTab(m_settings);
+    m_tabs->addTab(m_display);
+    m_tabs->addTab(m_protocols);
+    addWidget(m_tabs);
+
+    if (ModbusHandler *driver = ModbusHandler::instance())
+        connect(driver, &ModbusHandler::signalActionFinished, this, &TabVerification::onActionFinished);
+    connect(m_settings, &TabVrSettings::signalChanged, this, &TabVerification::onChanged);
+
+    setRunState(false);
+    // Only a status read that finds the verification running enables the two pages.
+    m_settings->setEnabled(false);
+    m_display->setEnabled(false);
+}
+
+void TabVerification::updateView()
+{
+    fitButtonToText(m_startButton);
+    fitButtonToText(m_readButton);
+    fitButtonToText(m_writeButton);
+    m_tabs->updateViews();
+}
+
+void TabVerification::setConnected(bool connected)
+{
+    m_startButton->setEnabled(connected);
+    m_readButton->setEnabled(connected && m_running);
+    m_writeButton->setEnabled(connected && m_running);
+    m_settings->setConnected(connected);
+    m_display->setConnected(connected);
+}
+
+bool TabVerification::showSubTab(uchar id)
+{
+    Tab *page = m_tabs->tab(id);
+    if (!page)
+        return false;
+    m_tabs->setCurrentWidget(page);
+    return true;
+}
+
+void TabVerification::onButtonPressed()
+{
+    auto *button = qobject_cast<HButton *>(sender());
+    ModbusHandler *driver = ModbusHandler::instance();
+    if (!button || !driver)
+        return;
+    switch (button->id()) {
+    case 0:
+        driver->requestAction(ModbusHandler::actVerificationStart);
+        m_startedHere = true;
+        m_askClearPoints = true;
+        break;
+    case 1:
+        driver->requestAction(ModbusHandler::actStop);
+        m_startedHere = false;
+        m_askClearPoints = false;
+        break;
+    case 2:
+        driver->requestAction(ModbusHandler::actVerificationRead);
+        break;
+    case 3:
+        driver->requestAction(ModbusHandler::actVerificationWrite);
+        break;
+    default:
+        break;
+    }
+}
+
+void TabVerification::onActionFinished(int act, int result)
+{
+    ModbusHandler *driver = ModbusHandler::instance();
+    switch (act) {
+    case ModbusHandler::actConnect:
+    case ModbusHandler::actDisconnect:
+        if (ModelVrDevice *device = ModelVrDevice::instance())
+            device->rebuildRows();
+        if (ModelVrConfig *config = ModelVrConfig::instance())
+            config->rebuildRows();
+        onChanged(false);
+        break;
+    case ModbusHandler::actReadStatus: {
+        if (result != ModbusHandler::resultOk) {
+            setRunState(false);
+            break;
+        }
+        DeviceNavu *image = DeviceNavu::instance();
+        const bool running = image && image->mode() == kVerificationMode;
+        setRunState(running);
+        m_settings->setEnabled(running);
+        m_display->setEnabled(running);
+        if (running && !m_startedHere && driver)
+            driver->requestAction(ModbusHandler::actStop); // not started from this page
+        if (m_askClearPoints) {
+            m_askClearPoints = false;
+            ModelVrResult *points = ModelVrResult::instance();
+            if (points && points->pointCount() > 0) {
+                HMessageBox box;
+                box.setText(tr("Очистить список результатов повекри?"));
+                QPushButton *clear = box.addButton(text(&GlobalTexts::strClear, QStringLiteral("Очистить")),
+                                                   QMessageBox::AcceptRole);
+                box.addButton(text(&GlobalTexts::strKeep, QStringLiteral("Оставить")),
+                              QMessageBox::RejectRole);
+                box.exec();
+                if (box.clickedButton() == clear)
+                    points->clear();
+            }
+        }
+        break;
+    }
+    case ModbusHandler::actVerificationRead:
+        if (result != ModbusHandler::resultOk)
+            showMessage(tr("Ошибка чтения параметров!"));
+        onChanged(false);
+        if (driver)
+            driver->actionDone(act);
+        break;
+    case ModbusHandler::actVerificationWrite:
+        if (result != ModbusHandler::resultOk)
+            showMessage(tr("Ошибка записи параметров!"));
+        if (driver)
+            driver->actionDone(act);
+        break;
+    default:
+        break;
+    }
+}
+
+void TabVerification::onChanged(bool state)
+{
+    m_writeButton->setHighlighted(state);
+    m_display->onConfigurationChanged(state);
+}
+
+void TabVerification::setRunState(bool running)
+{
+    m_running = running;
+    IconSet *icons = IconSet::instance();
+    if (running) {
+        m_startButton->setIdAndText(1, text(&GlobalTexts::strStop, QStringLiteral("Стоп")));
+        if (icons)
+            m_startButton->setIcon(icons->iconStop);
+    } else {
+        m_startButton->setIdAndText(0, text(&GlobalTexts::strStart, QStringLiteral("Старт")));
+        if (icons)
+            m_startButton->setIcon(icons->iconStart);
+        m_askClearPoints = false;
+        onChanged(false);
+    }
+    m_readButton->setEnabled(running);
+    m_writeButton->setEnabled(running);
+    if (ModelVrDevice *device = ModelVrDevice::instance())
+        device->setRunning(running);
+    if (ModelVrResult *points = ModelVrResult::instance())
+        points->connectMeasure(running);
+    updateView();
+}
