@@ -1,0 +1,16 @@
+#pragma once
+
+#include "calibration/CalibRecord.h"
+
+// What the automatic procedures use of the calibration records store. The
+// store registers itself with FlukeHandler::setRecordStore; without one the
+// procedures keep no records.
+class CalibrationRecordStore {
+public:
+    virtual ~CalibrationRecordStore() = default;
+    // Queues a copy of the row; false when the queue could not be taken in time.
+    // Called from the controller's worker thread.
+    virtual bool enqueueRecord(const CalibRecord &row) = 0;
+    // Writes the queued rows into the database; called in the GUI thread.
+    virtual bool writeRecords() = 0;
+};

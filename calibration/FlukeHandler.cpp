@@ -1,0 +1,694 @@
+// The automatic calibration controller: settings, worker thread and the
+// dispatcher of its numbered actions.
+
+#include "calibration/FlukeHandler.h"
+
+#include "calibration/CalibrationPoint.h"
+#include "calibration/GPIB488.h"
+#include "calibration/KR70Handler.h"
+#include "calibration/NavuHandler.h"
+#include "device/DeviceNavu.h"
+#include "device/ModbusHandler.h"
+#include "framework/Configurator.h"
+#include "framework/ConfiguratorBackend.h"
+#include "framework/GlobalTexts.h"
+#include "framework/Settings.h"
+#include "framework/StartOptions.h"
+#include "framework/StatisticsBuffer.h"
+#include "framework/Timing.h"
+#include "framework/ValueText.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <cmath>
+
+// Actions of the driver finished so far, counted in the GUI thread once it has
+// taken their data (the model reloaded after a calibration read).
+struct FlukeHandler::DriverWatch {
+    std::atomic<int> finished[ModbusHandler::ActionCount];
+    DriverWatch()
+    {
+        for (auto &f : finished)
+            f.store(0);
+    }
+};
+
+std::atomic<CalibrationModelAccess *> FlukeHandler::s_model{nullptr};
+std::atomic<CalibrationRecordStore *> FlukeHandler::s_store{nullptr};
+
+bool isCalibrationEnabled()
+{
+    return StartOptions::instance().calibration;
+}
+
+namespace {
+
+const QList<EnumItem> &offOnList()
+{
+    static const QList<EnumItem> fallback{{QStringLiteral("выкл"), 0}, {QStringLiteral("ВКЛ"), 1}};
+    return GlobalTexts::instance() ? GlobalTexts::instance()->listOffOn : fallback;
+}
+
+const QList<EnumItem> &connectionList()
+{
+    static const QList<EnumItem> fallback{{QStringLiteral("USB"), 1}, {QStringLiteral("Ethernet"), 0}};
+    return GlobalTexts::instance() ? GlobalTexts::instance()->listInterfaces : fallback;
+}
+
+QString degreeText()
+{
+    return GlobalTexts::instance() ? GlobalTexts::instance()->unitCelsius : QStringLiteral("°C");
+}
+
+const uchar Own = HParameter::FlagOwnName;
+
+} // namespace
+
+FlukeHandler::FlukeHandler(QObject *parent) : QObject(parent), m_watch(std::make_shared<DriverWatch>())
+{
+    const QString degree = degreeText();
+    listModes = {{tr("Градуировка"), 0},
+                 {tr("Упрощённая градуировка"), 4},
+                 {tr("Термокоррекция +22 %1").arg(degree), 1},
+                 {tr("Термокоррекция +50 %1").arg(degree), 2},
+                 {tr("Термокоррекция -20 %1").arg(degree), 3}};
+    listEtalons = {{QStringLiteral("Fluke"), 0}, {QStringLiteral("НАВУ-7700"), 1}};
+    listEmulModes = {{tr("Вручную с подтверждением"), 0},
+                     {tr("Автоматически через КР70"), 1},
+                     {tr("Автоматически через НАВУ-7700"), 2}};
+    listEmulIModes = {{tr("25 мА"), 0},
+                      {tr("80 мА (мод. НАВУ)"), 2},
+                      {tr("99 мА (мод. НАВУ)"), 1},
+                      {tr("100 мА (мод. НАВУ)"), 3}};
+    for (int n = 5; n <= 10; ++n)
+        listPointCounts.append(EnumItem(QString::number(n), uchar(n)));
+
+    prAutoCalibMode = new ParameterEnum(tr("Режим работы"), &listModes, Own);
+    prActiveCalib = new ParameterEnum(tr("Градуировка"), &offOnList(), Own);
+    prActiveCalib->setValue(1);
+    prActiveCheck = new ParameterEnum(tr("Проверка точек"), &offOnList(), Own);
+    prActiveCheck->setValue(1);
+    prThermoEtalon = new ParameterEnum(tr("Эталон"), &listEtalons, Own);
+    prFlukeMeasurePause = new ParameterInt(tr("Задержка перед стабилизацией"), 15, 250, Own);
+    prFlukeMeasurePause->setValue(20);
+    prFlukeCurrentReffR =
+        new ParameterDouble(tr("Опорное значение сопротивления для градуировки тока"), 1, 50, Own);
+    prFlukeCurrentReffR->setValue(10);
+    prMeasUEmulMode = new ParameterEnum(tr("Режим установки напряжения"), &listEmulModes, Own);
+    prMeasUEmulMode->setValue(1);
+    prDeviceMk70Port = new ParameterEnum(tr("Порт КР70"), &listPorts, Own);
+    prDeviceNavu7700Mode = new ParameterEnum(tr("Тип подключения"), &connectionList(), Own);
+    prDeviceNavu7700Mode->setValue(1);
+    prDeviceNavu7700Port = new ParameterEnum(tr("Порт НАВУ-7700"), &listPorts, Own);
+    prDeviceNavu7700TcpIp = new ParameterHostAddress(tr("IP"), Own);
+    prDeviceNavu7700TcpIp->setValue(QHostAddress(QStringLiteral("192.168.0.4")));
+    prDeviceNavu7700EmulIMode = new ParameterEnum(tr("Режим воспроизведения"), &listEmulIModes, Own);
+    prDeviceNavu7700EmulIMode->setValue(3);
+    prResPointCount = new ParameterEnum(tr("Количество мер"), &listPointCounts, Own);
+    prResPointCount->setValue(6);
+    const double defaults[10] = {10, 150, 500, 1000, 2500, 3800, 4000, 4000, 4000, 4000};
+    for (int i = 0; i < 10; ++i) {
+        auto *p = new ParameterDouble(tr("Мера сопротивления %1").arg(i + 1), 1, 4100, Own);
+        p->setPrecision(12);
+        p->setValue(defaults[i]);
+        resPoints.append(p);
+    }
+
+    pointFormat = tr("Точка %1 %4,  ΔА = %2 %4  %3");
+    verdictA = tr("соответствует классу A");
+    verdictB = tr("соответствует классу B");
+    verdictNone = tr("не соответствует классу А и B");
+
+    thread = new QThread(this);
+}
+
+FlukeHandler::~FlukeHandler()
+{
+    m_closing.store(true);
+    stopRequested.store(true);
+    running.store(false);
+    bool ended = true;
+    if (thread->isRunning()) {
+        ended = thread->wait(Timing::ms(2000));
+        if (!ended) {
+            qWarning() << "FlukeHandler: the calibration action still runs; waiting for it to end";
+            ended = thread->wait(Timing::ms(CloseWaitMs));
+        }
+    }
+    if (!ended) {
+        // Freeing what the worker still uses would crash; the objects are left.
+        qCritical() << "FlukeHandler: the calibration worker did not end; its objects are left in place";
+        thread->setParent(nullptr);
+        return;
+    }
+    thread->quit();
+    thread->wait();
+    delete gpib;
+    const QList<HParameter *> params{prAutoCalibMode,      prActiveCalib,         prActiveCheck,
+                                     prThermoEtalon,       prFlukeMeasurePause,   prFlukeCurrentReffR,
+                                     prMeasUEmulMode,      prDeviceMk70Port,      prDeviceNavu7700Mode,
+                                     prDeviceNavu7700Port, prDeviceNavu7700TcpIp, prDeviceNavu7700EmulIMode,
+                                     prResPointCount};
+    qDeleteAll(params);
+    qDeleteAll(resPoints);
+}
+
+void FlukeHandler::setCalibrationModel(CalibrationModelAccess *model)
+{
+    s_model.store(model);
+}
+
+CalibrationModelAccess *FlukeHandler::calibrationModel()
+{
+    return s_model.load();
+}
+
+void FlukeHandler::setRecordStore(CalibrationRecordStore *store)
+{
+    s_store.store(store);
+}
+
+CalibrationRecordStore *FlukeHandler::recordStore()
+{
+    return s_store.load();
+}
+
+void FlukeHandler::setDriver(ModbusHandler *driver, DeviceNavu *device)
+{
+    m_driver = driver;
+    m_device = device;
+}
+
+bool FlukeHandler::initialize()
+{
+    if (gpib)
+        return gpib->isLoaded();
+    gpib = new GPIB488();
+    gpib->setOwner(this, [this](const QString &text) { emit signalDisplayText(text, 0); });
+    const bool loaded = gpib->load();
+    emit signalFilish(1, loaded ? 0 : 1);
+    if (!loaded)
+        qWarning() << "FlukeHandler:" << gpib->errorText();
+    // The settings are read also without the library: a later save must not
+    // replace the user's file with the defaults.
+    if (Configurator *c = Configurator::instance())
+        c->loadGrad(this);
+    return loaded;
+}
+
+bool FlukeHandler::requestAction(uchar action)
+{
+    if (m_closing.load())
+        return false;
+    attachDriver();
+    if (!running.load())
+        startThread();
+    if (!mutex.tryLock(Timing::ms(1000)))
+        return false;
+    // One action at a time: a request is taken only while nothing waits or
+    // runs, so none is ever dropped.
+    if (nextAction != 0 || m_busy.load()) {
+        mutex.unlock();
+        return false;
+    }
+    takeSettings();
+    stopRequested.store(false);
+    nextAction = action;
+    m_busy.store(action != 0);
+    mutex.unlock();
+    return true;
+}
+
+void FlukeHandler::attachDriver()
+{
+    if (m_driverAttached)
+        return;
+    if (!m_driver)
+        m_driver = ModbusHandler::instance();
+    if (!m_device)
+        m_device = m_driver && m_driver->device() ? m_driver->device() : DeviceNavu::instance();
+    if (!m_driver)
+        return;
+    connect(m_driver, &ModbusHandler::signalActionFinished, this, &FlukeHandler::onDriverActionFinished,
+            Qt::QueuedConnection);
+    m_driverAttached = true;
+}
+
+int FlukeHandler::finishCount(int action) const
+{
+    if (action < 0 || action >= ModbusHandler::ActionCount)
+        return 0;
+    return m_watch->finished[action].load();
+}
+
+void FlukeHandler::onDriverActionFinished(int act, int result)
+{
+    Q_UNUSED(result);
+    if (act < 0 || act >= ModbusHandler::ActionCount)
+        return;
+    // The calibration read brings the model in line with the image first, as
+    // the calibration page does before it releases a waiting procedure.
+    if (act == ModbusHandler::actCalibrationRead) {
+        if (CalibrationModelAccess *model = s_model.load()) {
+            model->loadFromRegisters();
+            model->applyModeLimits();
+            model->loadFromRegisters();
+        }
+    }
+    m_watch->finished[act].fetch_add(1);
+}
+
+void FlukeHandler::startThread()
+{
+    QMutexLocker locker(&mutex);
+    running.store(true);
+    connect(thread, &QThread::started, this, &FlukeHandler::onHandleDevice, Qt::DirectConnection);
+    thread->start(QThread::NormalPriority);
+}
+
+void FlukeHandler::onHandleDevice()
+{
+    while (running.load()) {
+        Timing::sleep(100);
+        if (!running.load())
+            break;
+        mutex.lock();
+        currentAction = nextAction;
+        nextAction = 0;
+        mutex.unlock();
+        runAction(currentAction);
+        if (currentAction != 0) {
+            mutex.lock();
+            currentAction = 0;
+            m_busy.store(false);
+            mutex.unlock();
+        }
+        // Objects made and dropped in this thread (the auxiliary link) go here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QThread::currentThread()->quit();
+}
+
+void FlukeHandler::takeSettings()
+{
+    SettingsCopy s;
+    s.autoCalibMode = prAutoCalibMode->value();
+    s.activeCalib = prActiveCalib->value();
+    s.activeCheck = prActiveCheck->value();
+    s.thermoEtalon = prThermoEtalon->value();
+    s.measurePauseS = prFlukeMeasurePause->value();
+    s.currentReffR = prFlukeCurrentReffR->value();
+    s.measUEmulMode = prMeasUEmulMode->value();
+    const QList<EnumItem> ports = enumListSnapshot(&listPorts);
+    s.mk70Port = enumItemByCode(ports, prDeviceMk70Port->value()).text;
+    s.navuMode = prDeviceNavu7700Mode->value();
+    s.navuPort = enumItemByCode(ports, prDeviceNavu7700Port->value()).text;
+    s.navuTcpIp = prDeviceNavu7700TcpIp->value().toString();
+    s.navuEmulIMode = prDeviceNavu7700EmulIMode->value();
+    m_settings = s;
+}
+
+bool FlukeHandler::isCalibrationOn() const
+{
+    return prActiveCalib->value() != 0;
+}
+
+bool FlukeHandler::isCheckOn() const
+{
+    return prActiveCheck->value() != 0;
+}
+
+void FlukeHandler::updatePorts()
+{
+    if (Settings *s = Settings::instance())
+        s->scanPorts(&listPorts, false, true);
+}
+
+QString FlukeHandler::offsetsText() const
+{
+    QStringList lines;
+    const double low = m_offset200mV.load();
+    const double high = m_offset2V.load();
+    if (low != 0 || std::isnan(low))
+        lines << tr("Смещение Fluke для 0.2 В:\t%1 мВ").arg(numberText(low * 1000, 7));
+    if (high != 0 || std::isnan(high))
+        lines << tr("Смещение Fluke для 2 В:\t%1 мВ").arg(numberText(high * 1000, 7));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void FlukeHandler::onParameterChange()
+{
+    settingsChanged.store(true);
+}
+
+void FlukeHandler::setCommandText(const QString &text)
+{
+    QMutexLocker locker(&m_textLock);
+    commandText = text;
+}
+
+QString FlukeHandler::unitsText() const
+{
+    QMutexLocker locker(&m_textLock);
+    return m_unitsText;
+}
+
+void FlukeHandler::exchangeSettings(ConfiguratorBackend *backend)
+{
+    backend->beginGroup(QStringLiteral("COMMON"));
+    backend->parameter(QStringLiteral("prAutoCalibMode"), prAutoCalibMode);
+    backend->parameter(QStringLiteral("prActiveCalib"), prActiveCalib);
+    backend->parameter(QStringLiteral("prActiveCheck"), prActiveCheck);
+    backend->parameter(QStringLiteral("prThermoEtalon"), prThermoEtalon);
+    backend->parameter(QStringLiteral("prFlukeMeasurePause"), prFlukeMeasurePause);
+    backend->parameter(QStringLiteral("prFlukeCurrentReffR"), prFlukeCurrentReffR);
+    backend->parameter(QStringLiteral("prMeasUEmulMode"), prMeasUEmulMode);
+    backend->parameter(QStringLiteral("prDeviceMk70Port"), prDeviceMk70Port);
+    backend->parameter(QStringLiteral("prDeviceNavu7700Mode"), prDeviceNavu7700Mode);
+    backend->parameter(QStringLiteral("prDeviceNavu7700Port"), prDeviceNavu7700Port);
+    backend->parameter(QStringLiteral("prDeviceNavu7700TcpIp"), prDeviceNavu7700TcpIp);
+    backend->parameter(QStringLiteral("prDeviceNavu7700EmulIMode"), prDeviceNavu7700EmulIMode);
+    backend->parameter(QStringLiteral("prResPointCount"), prResPointCount);
+    backend->beginArray(QStringLiteral("pr"), 0);
+    for (ParameterDouble *p : qAsConst(resPoints))
+        backend->parameter(QStringLiteral("resPoint"), p);
+    backend->endArray();
+    backend->endGroup();
+    if (backend->writing)
+        settingsChanged.store(false);
+}
+
+// ---------------------------------------------------------------- GUI hand-over
+
+bool FlukeHandler::inGui(const std::function<void()> &work)
+{
+    if (QThread::currentThread() == QObject::thread()) {
+        work();
+        return true;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(
+        this,
+        [work, done] {
+            work();
+            done->store(true);
+        },
+        Qt::QueuedConnection);
+    // The GUI thread runs the work unless the handler closes first; then the
+    // queued call is dropped with the handler and never touches this stack.
+    while (!done->load()) {
+        if (m_closing.load())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+bool FlukeHandler::withModel(const std::function<void(CalibrationModelAccess *)> &work)
+{
+    bool present = false;
+    const bool ran = inGui([&] {
+        if (CalibrationModelAccess *model = s_model.load()) {
+            present = true;
+            work(model);
+        }
+    });
+    return ran && present;
+}
+
+double FlukeHandler::modelField(CalibrationModelAccess::Field f)
+{
+    double v = NAN;
+    withModel([&](CalibrationModelAccess *m) { v = m->field(f); });
+    return v;
+}
+
+bool FlukeHandler::setModelField(CalibrationModelAccess::Field f, double value)
+{
+    return withModel([&](CalibrationModelAccess *m) { m->setField(f, value); });
+}
+
+// ---------------------------------------------------------------- dispatcher
+
+bool FlukeHandler::convertReading(const QString &reply, double *value)
+{
+    double v = 0;
+    if (!GPIB488::parseNumber(reply, &v))
+        return false;
+    if (flukeRange == 2)
+        v += m_offset200mV.load();
+    else if (flukeRange == 3)
+        v += m_offset2V.load();
+    if (unitMode == 1)
+        v *= unitScale;
+    else if (unitMode == 2)
+        v = 1000.0 * v / m_settings.currentReffR;
+    *value = v;
+    return true;
+}
+
+void FlukeHandler::runAction(uchar action)
+{
+    result = 2;
+    m_runningKind.store(action);
+    if (action == 0) {
+        result = 0;
+        return;
+    }
+    // Exchange errors of the calibrator driver count from here.
+    m_errorMark = m_driver ? m_driver->errorCount() : 0;
+    const bool procedure = action >= 3 && action <= 21;
+    const bool lockSuppressed = action >= 6 && action <= 21 && m_driver;
+    if (lockSuppressed)
+        m_driver->setLockSuppressed(true);
+
+    if (action == 1) {
+        QMutexLocker locker(&mutex);
+        nextAction = 0;
+        result = 0;
+    } else if (action == 2) {
+        result = gpib && gpib->identify() ? 0 : 1;
+    } else if (action == 4) {
+        result = gpib && gpib->connectDevice() ? 0 : 1;
+    } else if (action == 5) {
+        QString text;
+        {
+            QMutexLocker locker(&m_textLock);
+            text = commandText;
+        }
+        result = gpib && gpib->sendCommand(text) ? 0 : 1;
+    } else if (procedure) {
+        bool ok = false;
+        switch (action) {
+        case 3:
+            ok = readAveraged();
+            break;
+        case 6:
+            ok = calibrateResistanceReproduction();
+            break;
+        case 7:
+            ok = calibrateMillivoltReproduction();
+            break;
+        case 8:
+            ok = calibrateVoltReproduction();
+            break;
+        case 9:
+            ok = calibrateCurrentReproduction();
+            break;
+        case 12:
+            ok = calibrateCurrentForResistance();
+            break;
+        case 13:
+            ok = calibrateResistanceMeasurement();
+            break;
+        case 21:
+            ok = measureZeroOffsets();
+            break;
+        default:
+            ok = runAuxiliary(action);
+            break;
+        }
+        if (!ok) {
+            const bool stop = stopRequested.load();
+            stopRequested.store(false);
+            if (m_settings.activeCalib != 0 && !m_closing.load()) {
+                showResult(tr("Восстановление калибровочных коэффициентов из энергонезависимой памяти..."));
+                if (runDriverAction(ModbusHandler::actCalibrationLoad, 10000))
+                    checkCalibrationMode();
+            }
+            stopRequested.store(stop || m_closing.load());
+            if (result == 0)
+                result = 1;
+        }
+    }
+    if (lockSuppressed)
+        m_driver->setLockSuppressed(false);
+    emit signalFilish(action, stopRequested.load() ? 3 : result);
+}
+
+// Actions 10, 11 and 14..20: the comparator and the auxiliary calibrator live
+// in this thread for the run of the procedure.
+bool FlukeHandler::runAuxiliary(uchar action)
+{
+    const bool auxReference = action >= 15 && action <= 20;
+    const bool withKr70 = action == 10 || action == 11 || action == 14;
+    if (withKr70) {
+        kr70 = new KR70Handler();
+        kr70->setStopFlag(&stopRequested);
+    }
+    navu = new NavuHandler(this);
+    NavuLinkSettings link;
+    link.mode = m_settings.navuMode;
+    link.portName = m_settings.navuPort;
+    link.tcpAddress = m_settings.navuTcpIp;
+    if (Settings *s = Settings::instance(); s && s->prModbusTcpPort)
+        link.tcpPort = s->prModbusTcpPort->value();
+    navu->setLinkSettings(link);
+    navu->setStopFlag(&stopRequested);
+    auxiliaryReference.store(auxReference);
+
+    bool ok = false;
+    switch (action) {
+    case 10:
+        ok = calibrateMillivoltMeasurement();
+        resetSource();
+        break;
+    case 11:
+        ok = calibrateVoltMeasurement();
+        resetSource();
+        break;
+    case 14:
+        ok = calibrateCurrentMeasurement();
+        resetSource();
+        break;
+    case 15:
+        ok = calibrateResistanceReproduction();
+        break;
+    case 16:
+        resetSource();
+        ok = calibrateResistanceMeasurement();
+        resetSource();
+        break;
+    case 17:
+    case 18: {
+        resetSource();
+        m_runningKind.store(action == 17 ? 8 : 7);
+        ok = action == 17 ? calibrateVoltReproduction() : calibrateMillivoltReproduction();
+        if (ok) {
+            m_runningKind.store(action == 17 ? 11 : 10);
+            ok = action == 17 ? calibrateVoltMeasurement() : calibrateMillivoltMeasurement();
+        }
+        if (ok) {
+            emit signalMessage(tr("Процесс завершен!"));
+            waitingForUser.store(true);
+            waitForUser();
+        }
+        resetSource();
+        break;
+    }
+    case 19:
+        ok = calibrateCurrentReproduction();
+        break;
+    case 20:
+        resetSource();
+        ok = calibrateCurrentMeasurement();
+        resetSource();
+        break;
+    default:
+        break;
+    }
+    auxiliaryReference.store(false);
+    delete navu;
+    navu = nullptr;
+    delete kr70;
+    kr70 = nullptr;
+    return ok;
+}
+
+bool FlukeHandler::readAveraged()
+{
+    if (!checkConnection())
+        return false;
+    setUnits(0, QString(), 1.0);
+    progressTotal = readCount + 1;
+    progressCount = 1;
+    emit signalProgress(uchar(100 / (readCount + 1)));
+    if (!waitMs(1000, 100))
+        return false;
+    StatisticsBuffer buffer(readCount);
+    for (int i = 0; i < readCount; ++i) {
+        if (i > 0 && !waitMs(readIntervalMs, 10))
+            return false;
+        stepProgress();
+        double v = 0;
+        if (!gpib || !gpib->readValue() || !convertReading(gpib->lastReply(), &v)) {
+            showError(tr("Ошибка обмена!"));
+            result = 1;
+            return false;
+        }
+        emit signalDisplayText(numberText(v, decimals), 0);
+        result = 0;
+        buffer.append(v);
+        if (stopRequested.load())
+            return false;
+    }
+    showResult(tr("Значение: %1").arg(numberText(double(buffer.mean()), decimals)));
+    showResult(tr("СКО: %1").arg(numberText(double(buffer.standardDeviation()), decimals)));
+    showResult(tr("Разница: %1").arg(numberText(double(buffer.range()), decimals)));
+    return true;
+}
+
+bool FlukeHandler::measureZeroOffsets()
+{
+    if (!checkConnection())
+        return false;
+    setUnits(1, tr("В"), 1.0);
+    progressTotal = 10;
+    progressCount = 1;
+    emit signalProgress(10);
+    CalibrationPoint point;
+    point.stabilityLimit = 0.0005;
+    point.band = 0.5;
+    point.ownDelay = true;
+    point.delayMs = 60000;
+    m_offset200mV.store(0);
+    m_offset2V.store(0);
+    if (!configureFluke(2))
+        return false;
+    askUser(tr("Замкните входы измерения мВ, В Fluke и нажмите «Далее»."), true);
+    double v = 0;
+    if (!waitStable(&v, &point, 0))
+        return false;
+    m_offset200mV.store(0 - v);
+    showResult(tr("Установлено смещение Fluke для 200 мВ: %1 мВ").arg(numberText((0 - v) * 1000, decimals)));
+    if (!configureFluke(3))
+        return false;
+    if (!waitStable(&v, &point, 0))
+        return false;
+    m_offset2V.store(0 - v);
+    showResult(tr("Установлено смещение Fluke для 2 В: %1 мВ").arg(numberText((0 - v) * 1000, decimals)));
+    askUser(tr("Процесс завершен!"), false);
+    return true;
+}
+
+void FlukeHandler::setUnits(uchar mode, const QString &units, double scale)
+{
+    unitMode = mode;
+    unitScale = scale;
+    {
+        QMutexLocker locker(&m_textLock);
+        m_unitsText = units;
+    }
+    emit signalUpdateUnits();
+}
+
+void FlukeHandler::beginProgress(int total)
+{
+    progressTotal = total;
+    progressCount = 0;
+}
