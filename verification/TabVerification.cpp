@@ -1,12 +1,20 @@
 #include "verification/TabVerification.h"
 
+#include "app/HMenuBar.h"
+#include "app/MainWindow.h"
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
+#include "device/ModelArchive.h"
+#include "framework/Configurator.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
 #include "framework/HMessageBox.h"
+#include "framework/HStatusBar.h"
 #include "framework/HTabWidget.h"
 #include "framework/IconSet.h"
+#include "framework/UserMessage.h"
+#include "verification/ExcelHandler.h"
+#include "verification/ModelProtocols.h"
 #include "verification/ModelVrConfig.h"
 #include "verification/ModelVrDevice.h"
 #include "verification/ModelVrResult.h"
@@ -14,11 +22,12 @@
 #include "verification/TabVrProtocols.h"
 #include "verification/TabVrSettings.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
 
-const QString &text(QString GlobalTexts::*member, const QString &fallback)
+QString text(QString GlobalTexts::*member, const QString &fallback)
 {
     GlobalTexts *t = GlobalTexts::instance();
     return t ? t->*member : fallback;
@@ -26,7 +35,103 @@ const QString &text(QString GlobalTexts::*member, const QString &fallback)
 
 constexpr uchar kVerificationMode = 8;
 
+// How long closing waits for a protocol that is being written.
+constexpr int kProtocolCloseWaitMs = 5000;
+
+void takeArchiveCell(VrResultCell &cell, const ArchiveTransferCell &from)
+{
+    cell.value = from.value;
+    cell.state = uchar(from.state);
+    cell.unit = from.unit;
+}
+
+// A verification reading of the calibrator's archive as a stored point.
+void addArchivePoint(const ArchiveTransferPoint &from)
+{
+    ModelVrResult *points = ModelVrResult::instance();
+    if (!points)
+        return;
+    VrResultPoint p;
+    p.reset();
+    takeArchiveCell(p.cells[VrResultPoint::ColError], from.error);
+    takeArchiveCell(p.cells[VrResultPoint::ColTolerance], from.errorLimit);
+    takeArchiveCell(p.cells[VrResultPoint::ColEtalon], from.reference);
+    takeArchiveCell(p.cells[VrResultPoint::ColSignal], from.signal);
+    for (int c : {int(VrResultPoint::ColUncertainty), int(VrResultPoint::ColSdSignal),
+                  int(VrResultPoint::ColSdEtalon)}) {
+        VrResultCell &cell = p.cells[size_t(c)];
+        cell.value = 0;
+        cell.state = 0;
+        cell.unit.clear();
+    }
+    p.evaluate();
+    points->addPoint(p);
+}
+
+// The verification pages, models and the protocol writer in their places of the start.
 } // namespace
+
+void TabVerification::registerInMainWindow()
+{
+    MainWindow::setStageHook(MainWindow::StageVerificationModels, [](MainWindow *w) {
+        ModelVrConfig::create(w);
+        ModelVrDevice::create(w);
+        ModelVrResult::create(w);
+        ModelVrDevice::instance()->attachDriver(ModbusHandler::instance());
+        Configurator *conf = Configurator::instance();
+        QPointer<ModelVrConfig> config(ModelVrConfig::instance());
+        conf->setHook(Configurator::VerificationConfig, [config](ConfiguratorBackend *backend) {
+            if (config)
+                config->exchangeConf(backend);
+        });
+        conf->setHook(Configurator::VerificationDevice, ModelVrDevice::instance());
+        HMenuBar::setVerificationViewFlags({[](int flag) {
+                                                ModelVrConfig *c = ModelVrConfig::instance();
+                                                if (!c)
+                                                    return false;
+                                                return flag == 0   ? c->showTemplateMarkers()
+                                                       : flag == 1 ? c->showSdFields()
+                                                                   : c->showUncertaintyField();
+                                            },
+                                            [](int flag, bool on) {
+                                                ModelVrConfig *c = ModelVrConfig::instance();
+                                                if (!c)
+                                                    return;
+                                                if (flag == 0)
+                                                    c->setShowTemplateMarkers(on);
+                                                else if (flag == 1)
+                                                    c->setShowSdFields(on);
+                                                else
+                                                    c->setShowUncertaintyField(on);
+                                            }});
+        ModelArchive::setVerificationHooks({[]() {
+                                                ModelVrDevice *d = ModelVrDevice::instance();
+                                                return d && d->isRunning();
+                                            },
+                                            addArchivePoint,
+                                            []() {
+                                                if (MainWindow *m = MainWindow::instance())
+                                                    m->showTab(9);
+                                            }});
+    });
+    MainWindow::setStageHook(MainWindow::StageProtocolList, [](MainWindow *w) { ModelProtocols::create(w); });
+    MainWindow::setStageHook(MainWindow::StageProtocolWriter, [](MainWindow *w) {
+        ExcelHandler::create(w);
+        QObject::connect(w, &MainWindow::signalResize, ExcelHandler::instance(), &ExcelHandler::onResize);
+    });
+    MainWindow::setStageHook(MainWindow::StageClosing, [](MainWindow *w) {
+        ExcelHandler *writer = ExcelHandler::instance();
+        if (writer && !writer->finishRun(kProtocolCloseWaitMs) && w->hStatusBar())
+            w->hStatusBar()->showMessage(
+                QObject::tr("Протокол ещё записывается: программа закроется после записи"));
+    });
+    MainWindow::setPageFactory(MainWindow::PageVerification,
+                               [](QWidget *parent) -> Tab * { return new TabVerification(parent); });
+    MainWindow::setSubPageHandler([](Tab *page, uchar tabId) {
+        auto *verification = qobject_cast<TabVerification *>(page);
+        return verification && verification->showSubTab(tabId);
+    });
+}
 
 TabVerification::TabVerification(QWidget *parent) : Tab(tr("Поверка"), 6, parent)
 {
@@ -165,14 +270,14 @@ void TabVerification::onActionFinished(int act, int result)
     }
     case ModbusHandler::actVerificationRead:
         if (result != ModbusHandler::resultOk)
-            showMessage(tr("Ошибка чтения параметров!"));
+            UserMessage::show(tr("Ошибка чтения параметров!"));
         onChanged(false);
         if (driver)
             driver->actionDone(act);
         break;
     case ModbusHandler::actVerificationWrite:
         if (result != ModbusHandler::resultOk)
-            showMessage(tr("Ошибка записи параметров!"));
+            UserMessage::show(tr("Ошибка записи параметров!"));
         if (driver)
             driver->actionDone(act);
         break;

@@ -16,6 +16,10 @@ class TabVerification : public Tab {
 public:
     explicit TabVerification(QWidget *parent);
 
+    // Registers the page, its models, the protocol list and writer with the main window's start
+    // and close; the program calls it before it builds the window.
+    static void registerInMainWindow();
+
     void updateView() override;
     void setConnected(bool connected) override;
     // Makes the sub-page with that id current; false when there is none.

@@ -9,6 +9,7 @@
 #include "framework/HSplitter.h"
 #include "framework/HTableView.h"
 #include "framework/Settings.h"
+#include "framework/UserMessage.h"
 #include "framework/WidgetLocale.h"
 #include "verification/ExcelHandler.h"
 #include "verification/ModelVrConfig.h"
@@ -132,9 +133,9 @@ void TabVrDisplay::onButtonPressed()
         break;
     case 1:
         if (result->pointCount() == 0)
-            showMessage(tr("Список точек пуст!"));
+            UserMessage::show(tr("Список точек пуст!"));
         else if (!result->anySelected())
-            showMessage(tr("Точки не выбраны!"));
+            UserMessage::show(tr("Точки не выбраны!"));
         else if (ExcelHandler *writer = ExcelHandler::instance())
             writer->start(0);
         break;
