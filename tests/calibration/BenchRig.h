@@ -1,0 +1,482 @@
+#pragma once
+
+// The calibration bench: the calibrator under calibration (navu-sim in
+// calibration mode), the KR70 comparator (kr70-sim on a pseudo-terminal pair)
+// and the reference meter (the gpib-sim library), tied together by a bench
+// model: what the calibrator reproduces is what the meter reads, what the
+// comparator puts out is what the meter and the calibrator measure. The
+// controller runs against it with the calibration registers bound as the
+// manual calibration model binds them.
+
+#include "CalibrationModelRig.h"
+#include "calibration/CalibrationRecordStore.h"
+#include "calibration/FlukeHandler.h"
+#include "calibration/GPIB488.h"
+#include "device/DeviceNavu.h"
+#include "device/ModbusHandler.h"
+#include "framework/GlobalTexts.h"
+#include "framework/Settings.h"
+#include "framework/Timing.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <modbus.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+// A simulator program started for the test; ready once it printed "ready".
+class SimChild {
+public:
+    bool start(const QString &program, const QStringList &args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NAVU_TIME_SCALE"), QString::number(Timing::scale()));
+        m_process.setProcessEnvironment(env);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.start(TestSupport::binPath(program), args);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        const QByteArray line = readLine();
+        if (!line.startsWith("ready"))
+            return false;
+        readyLine = line;
+        return true;
+    }
+    bool control(const QString &command)
+    {
+        m_process.write(command.toUtf8() + '\n');
+        m_process.waitForBytesWritten(2000);
+        for (;;) {
+            const QByteArray line = readLine();
+            if (line.isEmpty())
+                return false;
+            if (line == "ok")
+                return true;
+            if (line.startsWith("error"))
+                return false;
+        }
+    }
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    QByteArray readyLine;
+
+private:
+    QByteArray readLine()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(5000))
+                return QByteArray();
+        }
+        return m_process.readLine().trimmed();
+    }
+    TestSupport::ChildProcess m_process;
+};
+
+// The records the procedures hand over, queued from the worker and written
+// in the GUI thread.
+class RecordStoreRig : public CalibrationRecordStore {
+public:
+    bool enqueueRecord(const CalibRecord &row) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_queue.append(row);
+        return true;
+    }
+    bool writeRecords() override
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            offThread.fetch_add(1);
+        QMutexLocker locker(&m_lock);
+        written += m_queue;
+        m_queue.clear();
+        return !failWrites;
+    }
+    QList<CalibRecord> written;
+    bool failWrites = false;
+    std::atomic<int> offThread{0};
+
+private:
+    QMutex m_lock;
+    QList<CalibRecord> m_queue;
+};
+
+// The physics of the bench, run in a thread of its own: it follows the
+// calibrator's register writes in the simulator's transaction log and its
+// registers over a Modbus link of its own.
+class BenchModel : public QThread {
+public:
+    QString logPath;         // the calibrator simulator's transaction log
+    quint16 port = 0;        // its Modbus TCP port
+    QString meterSource;     // the quantity at the meter's input, written whole
+    QString comparatorValue; // what the comparator puts out ("<value> <unit>")
+    double resistor = 10;    // reference resistor of the current ranges
+    // Errors of the calibrator under calibration, in the range's units.
+    std::atomic<double> reproductionError{0};
+    std::atomic<double> measurementError{0};
+    std::atomic<double> temperature{32};
+    std::atomic<bool> quit{false};
+    std::atomic<int> buttons{0}; // calibration buttons seen
+
+protected:
+    void run() override
+    {
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+        if (!ctx)
+            return;
+        if (modbus_connect(ctx) != 0) {
+            modbus_free(ctx);
+            return;
+        }
+        modbus_set_slave(ctx, 1);
+        qint64 offset = 0;
+        QByteArray pending;
+        QString lastSource;
+        while (!quit.load()) {
+            QFile log(logPath);
+            if (log.open(QIODevice::ReadOnly)) {
+                log.seek(offset);
+                pending += log.readAll();
+                offset = log.pos();
+            }
+            int nl;
+            while ((nl = pending.indexOf('\n')) >= 0) {
+                const QList<QByteArray> w = pending.left(nl).split(' ');
+                pending.remove(0, nl + 1);
+                if (w.size() < 4 || w.at(3) != "ok" || (w.at(0) != "16" && w.at(0) != "6"))
+                    continue;
+                const int address = w.at(1).toInt();
+                if (address == 435)
+                    button(ctx);
+                else if (address == 358 || address == 422)
+                    m_output = readDouble(ctx, 358);
+            }
+            const double q = meterQuantity(ctx);
+            const QString text = QString::number(q, 'g', 12);
+            if (text != lastSource) {
+                QSaveFile f(meterSource);
+                if (f.open(QIODevice::WriteOnly)) {
+                    f.write(text.toUtf8());
+                    if (f.commit())
+                        lastSource = text;
+                }
+            }
+            QThread::msleep(2);
+        }
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+
+private:
+    static double readDouble(modbus_t *ctx, int address)
+    {
+        uint16_t r[4] = {0, 0, 0, 0};
+        if (modbus_read_registers(ctx, address, 4, r) != 4)
+            return NAN;
+        quint64 bits = 0;
+        for (int k = 0; k < 4; ++k)
+            bits |= quint64(r[k]) << (16 * k);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    static void writeDouble(modbus_t *ctx, int address, double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        uint16_t r[4];
+        for (int k = 0; k < 4; ++k)
+            r[k] = uint16_t(bits >> (16 * k));
+        modbus_write_registers(ctx, address, 4, r);
+    }
+    static int readRegister(modbus_t *ctx, int address)
+    {
+        uint16_t r = 0;
+        return modbus_read_registers(ctx, address, 1, &r) == 1 ? r : -1;
+    }
+    static void writeRegister(modbus_t *ctx, int address, int v)
+    {
+        const uint16_t r = uint16_t(v);
+        modbus_write_registers(ctx, address, 1, &r);
+    }
+
+    // The comparator's output as "<value> <unit>".
+    bool comparator(double *value, QString *unit) const
+    {
+        QFile f(comparatorValue);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QStringList w = QString::fromUtf8(f.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.size() < 2)
+            return false;
+        *value = w.at(0).toDouble();
+        *unit = w.at(1).trimmed();
+        return true;
+    }
+
+    // The signal at the calibrator's input in the units of its range.
+    double input(int mode, int range) const
+    {
+        double v = 0;
+        QString unit;
+        if (!comparator(&v, &unit))
+            return 0;
+        if (mode == 3 && (range == 3 || range == 4) && unit == QLatin1String("mV"))
+            return v / 1000;
+        return v;
+    }
+
+    double meterQuantity(modbus_t *ctx) const
+    {
+        const int mode = readRegister(ctx, 336);
+        const int range = readRegister(ctx, 337);
+        if (mode == 2 || mode == 3) {
+            double v = 0;
+            QString unit;
+            if (!comparator(&v, &unit))
+                return 0;
+            return unit == QLatin1String("mA") ? v / 1000 * resistor : v / 1000;
+        }
+        const double out = m_output + reproductionError.load();
+        if (mode == 0)
+            return range == 0 ? out / 1000 : range == 1 ? out : out / 1000 * resistor;
+        if (mode == 4)
+            return out / 1000;
+        return out;
+    }
+
+    void button(modbus_t *ctx)
+    {
+        const int code = readRegister(ctx, 435);
+        const int mode = readRegister(ctx, 336);
+        const int range = readRegister(ctx, 337);
+        const int step = readRegister(ctx, 434);
+        static const double lo[5][3] = {{-150, -1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {-1, -0.35, 0}};
+        static const double hi[5][3] = {{1150, 12, 31}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
+        const bool known = mode >= 0 && mode <= 4 && range >= 0 && range <= 2;
+        buttons.fetch_add(1);
+        switch (code) {
+        case 3:
+            m_output = known ? lo[mode][range] : 0;
+            break;
+        case 4:
+            m_output = known ? hi[mode][range] : 0;
+            break;
+        case 8:
+            writeDouble(ctx, 362, input(mode, range) + measurementError.load());
+            break;
+        case 9: {
+            const double measured = readDouble(ctx, 362);
+            const double etalon = readDouble(ctx, 366);
+            writeDouble(ctx, 370, measured != 0 ? etalon / measured : 1);
+            break;
+        }
+        case 10:
+            writeRegister(ctx, 434, step == 0 ? 1 : 0);
+            break;
+        case 11:
+            writeRegister(ctx, 434, step >= 1 && step <= 5 ? step + 1 : 0);
+            break;
+        case 12:
+            if (step >= 1 && step <= 6)
+                writeDouble(ctx, 488 + 12 * (step - 1) + 8, input(mode, range) + measurementError.load());
+            break;
+        case 13:
+            if (step >= 1 && step <= 6)
+                writeDouble(ctx, 488 + 12 * (step - 1), temperature.load());
+            break;
+        default:
+            break;
+        }
+    }
+
+    double m_output = 0; // what the calibrator reproduces, in its range's units
+};
+
+// The whole bench with the controller on it.
+class BenchRig : public QObject {
+public:
+    // Starts the simulators and connects the calibrator driver; `gpib` loads
+    // the meter library (false: the controller finds none).
+    bool start(bool gpib = true)
+    {
+        if (!m_dir.isValid() || !m_pty.start())
+            return false;
+        GlobalTexts::create();
+        if (!Settings::instance())
+            Settings::create(nullptr);
+        Settings::instance()->setUserPorts({m_pty.first()});
+
+        const QString navuLog = m_dir.filePath(QStringLiteral("navu.log"));
+        if (!navu.start(QStringLiteral("navu-sim"),
+                        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"),
+                         QStringLiteral("4"), QStringLiteral("--busy-ms"), QStringLiteral("8000"),
+                         QStringLiteral("--log"), navuLog}))
+            return false;
+        const quint16 port = quint16(navu.readyLine.mid(6).toUInt());
+        comparatorLog = m_dir.filePath(QStringLiteral("kr70.log"));
+        const QString comparatorValue = m_dir.filePath(QStringLiteral("kr70.value"));
+        if (!kr70.start(QStringLiteral("kr70-sim"),
+                        {QStringLiteral("--port"), m_pty.second(), QStringLiteral("--log"), comparatorLog,
+                         QStringLiteral("--value-file"), comparatorValue}))
+            return false;
+
+        meterControl = m_dir.filePath(QStringLiteral("meter.control"));
+        meterLog = m_dir.filePath(QStringLiteral("meter.log"));
+        const QString source = m_dir.filePath(QStringLiteral("meter.source"));
+        setMeter(QStringLiteral("source %1\nnoise 0.00000002\nsettle 0.5\n").arg(source));
+        qputenv("NAVU_GPIB_SIM_CONTROL", meterControl.toUtf8());
+        qputenv("NAVU_GPIB_SIM_LOG", meterLog.toUtf8());
+#ifdef NAVU_GPIB_SIM
+        qputenv("NAVU_GPIB_LIBRARY",
+                gpib ? QByteArray(NAVU_GPIB_SIM) : QByteArray("/nonexistent/libgpib.so.0"));
+#endif
+
+        device.setParent(nullptr);
+        driver.setDevice(&device);
+        driver.setMode(0);
+        driver.setTcpSettings({QStringLiteral("127.0.0.1"), port});
+        driver.start();
+        if (!driver.requestAction(ModbusHandler::actConnect))
+            return false;
+        if (!TestSupport::waitFor([&] { return device.isConnected() && device.mode() == 4; }, 10000))
+            return false;
+        if (!TestSupport::waitFor([&] { return driver.currentAction() == 0 && driver.nextAction() == 0; },
+                                  10000))
+            return false;
+
+        bench.logPath = navuLog;
+        bench.port = port;
+        bench.meterSource = source;
+        bench.comparatorValue = comparatorValue;
+        bench.start();
+
+        model = new CalibrationModelRig(&device);
+        FlukeHandler::setCalibrationModel(model);
+        FlukeHandler::setRecordStore(&records);
+        handler = new FlukeHandler();
+        handler->setDriver(&driver, &device);
+        QObject::connect(
+            handler, &FlukeHandler::signalDisplayText, this,
+            [this](const QString &text, uchar type) { lines.append(qMakePair(text, int(type))); });
+        QObject::connect(handler, &FlukeHandler::signalFilish, this, [this](uchar action, uchar result) {
+            finished.append(qMakePair(int(action), int(result)));
+        });
+        QObject::connect(handler, &FlukeHandler::signalMessage, this, [this](const QString &text) {
+            messages.append(text);
+            if (answerPrompts)
+                handler->waitingForUser.store(false);
+        });
+        QObject::connect(handler, &FlukeHandler::signalCustomAction, this, [this](uchar code) {
+            customActions.append(code);
+            if (answerPrompts)
+                handler->waitingForUser.store(false);
+        });
+        handler->initialize();
+        handler->updatePorts();
+        handler->prDeviceMk70Port->setValue(Settings::portCode(m_pty.first()));
+        handler->prFlukeMeasurePause->setValue(15);
+        return true;
+    }
+
+    ~BenchRig() override
+    {
+        delete handler;
+        FlukeHandler::setCalibrationModel(nullptr);
+        FlukeHandler::setRecordStore(nullptr);
+        delete model;
+        bench.quit.store(true);
+        bench.wait(10000);
+        driver.stopAndWait();
+        kr70.stop();
+        navu.stop();
+        m_pty.stop();
+    }
+
+    // The meter model (control file of the library), written whole.
+    void setMeter(const QString &text)
+    {
+        QSaveFile f(meterControl);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(text.toUtf8());
+            f.commit();
+        }
+    }
+    QStringList meterCalls() const
+    {
+        return fileLines(meterLog);
+    }
+    QStringList comparatorRequests() const
+    {
+        return fileLines(comparatorLog);
+    }
+    static QStringList fileLines(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Runs `action` and waits for its end; its result code, or -1.
+    int run(uchar action, int timeoutMs = 60000)
+    {
+        const int from = finished.size();
+        if (!handler->requestAction(action))
+            return -1;
+        if (!TestSupport::waitFor(
+                [&] {
+                    for (int i = from; i < finished.size(); ++i)
+                        if (finished.at(i).first == action)
+                            return true;
+                    return false;
+                },
+                timeoutMs))
+            return -1;
+        for (int i = from; i < finished.size(); ++i)
+            if (finished.at(i).first == action)
+                return finished.at(i).second;
+        return -1;
+    }
+
+    QStringList texts(int type = -1) const
+    {
+        QStringList out;
+        for (const auto &l : lines)
+            if (type < 0 || l.second == type)
+                out.append(l.first);
+        return out;
+    }
+
+    SimChild navu;
+    SimChild kr70;
+    DeviceNavu device;
+    ModbusHandler driver;
+    BenchModel bench;
+    CalibrationModelRig *model = nullptr;
+    RecordStoreRig records;
+    FlukeHandler *handler = nullptr;
+    QString meterControl, meterLog, comparatorLog;
+    bool answerPrompts = true;
+    QList<QPair<QString, int>> lines;
+    QList<QPair<int, int>> finished;
+    QStringList messages;
+    QList<uchar> customActions;
+
+private:
+    QTemporaryDir m_dir;
+    TestSupport::PtyPair m_pty;
+};
