@@ -51,6 +51,45 @@ int hartCommand(const QByteArray &f)
     return sum == uchar(f.at(end)) ? command : -1;
 }
 
+// Checks a field device's answer to `request` by the frame rules: an acknowledge
+// delimiter (0x06 short, 0x86 long address) matching the request's address
+// form, the request's address and command, response code 0, and the data bytes
+// after code and status holding `fields` ("OFFSET:HEX ..."). Empty when it does.
+QString answerFault(const QByteArray &request, const QByteArray &answer, const QString &fields)
+{
+    if (hartCommand(answer) < 0)
+        return QStringLiteral("not a HART frame");
+    int r = 0, a = 0;
+    while (uchar(request.at(r)) == 0xFF)
+        ++r;
+    while (uchar(answer.at(a)) == 0xFF)
+        ++a;
+    const bool longAddress = (uchar(request.at(r)) & 0x80) != 0;
+    if (uchar(answer.at(a)) != (longAddress ? 0x86 : 0x06))
+        return QStringLiteral("delimiter");
+    const int header = 1 + (longAddress ? 5 : 1) + 1; // delimiter, address, command
+    if (answer.mid(a + 1, header - 1) != request.mid(r + 1, header - 1))
+        return QStringLiteral("address or command");
+    if (answer.at(a + header + 1) != 0)
+        return QStringLiteral("response code %1").arg(uchar(answer.at(a + header + 1)));
+    const QByteArray data = answer.mid(a + header + 3, uchar(answer.at(a + header)) - 2);
+    for (const QString &field : fields.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int offset = field.section(QLatin1Char(':'), 0, 0).toInt();
+        const QByteArray value = QByteArray::fromHex(field.section(QLatin1Char(':'), 1).toLatin1());
+        if (data.mid(offset, value.size()) != value)
+            return QStringLiteral("data %1 at %2").arg(QString::fromLatin1(data.toHex()), field);
+    }
+    return QString();
+}
+
+// The simulated field device: HART 7 at polling address 0, expanded device type
+// 264E and id 010203, so that its long address is A6 4E 01 02 03 (master bit set).
+const char *const kDevice = "0:7:264E:010203";
+// Its command 0 data: 254, the device type, HART revision 7 at 4, the id at 9.
+const char *const kIdentity = "0:fe 1:264e 4:07 9:010203";
+// Its command 1 data: PV unit kPa (12) and 12.5 as a big-endian IEEE float.
+const char *const kPrimary = "0:0c 1:41480000";
+
 } // namespace
 
 class TestHartResender : public QObject {
@@ -106,8 +145,8 @@ void TestHartResender::initTestCase()
     // long enough (1 s) for a busy machine.
     Timing::setScale(0.2);
     Settings::create(nullptr);
-    QVERIFY(m_sim.start(
-        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"), QStringLiteral("5")}));
+    QVERIFY(m_sim.start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"),
+                         QStringLiteral("5"), QStringLiteral("--hart-device"), QLatin1String(kDevice)}));
     // The configurator stand-in: a program that runs until it is ended.
     const QString standIn = m_dir.filePath(QStringLiteral("NAVU_HART"));
     QFile script(standIn);
@@ -172,33 +211,38 @@ void TestHartResender::cleanup()
 void TestHartResender::relaysRequest_data()
 {
     QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<int>("command");
     QTest::addColumn<int>("registers");
+    QTest::addColumn<QString>("fields"); // empty: no device answers
 
     // Command 0 to polling address 0; 10 bytes fill 6 registers (the last one half).
-    QTest::newRow("command 0, short address") << frame("ffffffffff0280000082") << 0 << 6;
-    // Command 1 to a long address; 14 bytes, 8 registers.
-    QTest::newRow("command 1, long address") << frame("ffffffffff82a64e01020301006b") << 1 << 8;
+    QTest::newRow("command 0, short address") << frame("ffffffffff0280000082") << 6 << kIdentity;
+    // Command 1 to the device's long address; 14 bytes, 8 registers.
+    QTest::newRow("command 1, long address") << frame("ffffffffff82a64e01020301006b") << 8 << kPrimary;
     // 25 bytes: byte 24 in the low half of register 13, the high half zero.
     QTest::newRow("odd length, 20 preambles")
-        << frame("ffffffffffffffffffffffffffffffffffffffff0280000082") << 0 << 13;
+        << frame("ffffffffffffffffffffffffffffffffffffffff0280000082") << 13 << kIdentity;
+    // Nobody at polling address 3: the modem reports an empty answer.
+    QTest::newRow("no device") << frame("ffffffffff0283000081") << 6 << QString();
 }
 
 void TestHartResender::relaysRequest()
 {
     QFETCH(QByteArray, request);
-    QFETCH(int, command);
     QFETCH(int, registers);
-    QCOMPARE(hartCommand(request), command);
+    QFETCH(QString, fields);
+    QVERIFY(hartCommand(request) >= 0);
 
     QSignalSpy shown(&m_rig->driver, &ModbusHandler::signalHartDisplay);
     const int mark = m_sim.sim.mark();
     QVERIFY(sendRequest(request));
     const QString got = receive();
-    // The simulated modem has no field device behind it and hands the frame back.
-    QCOMPARE(got, QStringLiteral("got 7 ") + QString::fromLatin1(request.toHex()));
+    QVERIFY2(got.startsWith(QLatin1String("got 7")), qPrintable(got));
     const QByteArray answer = QByteArray::fromHex(got.mid(6).toLatin1());
-    QCOMPARE(hartCommand(answer), command);
+    if (fields.isEmpty())
+        QCOMPARE(got, QStringLiteral("got 7"));
+    else
+        QVERIFY2(answerFault(request, answer, fields).isEmpty(),
+                 qPrintable(answerFault(request, answer, fields) + QStringLiteral(" in ") + got));
 
     const QStringList writes = writesSince(mark);
     QCOMPARE(writes,
@@ -207,7 +251,7 @@ void TestHartResender::relaysRequest()
     QCOMPARE(shown.at(0).at(0).value<uchar>(), uchar(0));
     QCOMPARE(shown.at(0).at(1).toByteArray(), request);
     QCOMPARE(shown.at(1).at(0).value<uchar>(), uchar(1));
-    QCOMPARE(shown.at(1).at(1).toByteArray(), request);
+    QCOMPARE(shown.at(1).at(1).toByteArray(), answer);
 }
 
 void TestHartResender::requestTooLongAnsweredEmptyAtOnce()
@@ -219,7 +263,9 @@ void TestHartResender::requestTooLongAnsweredEmptyAtOnce()
     // The next request goes through as usual; the long one never reached the calibrator.
     const QByteArray next = frame("ffffffffff0280000082");
     QVERIFY(sendRequest(next));
-    QCOMPARE(receive(), QStringLiteral("got 7 ") + QString::fromLatin1(next.toHex()));
+    const QString got = receive();
+    QVERIFY2(answerFault(next, QByteArray::fromHex(got.mid(6).toLatin1()), kIdentity).isEmpty(),
+             qPrintable(got));
     QCOMPARE(writesSince(mark),
              QStringList({QStringLiteral("16 1536 6 ok"), QStringLiteral("16 2048 1 ok")}));
 }
@@ -236,7 +282,9 @@ void TestHartResender::secondRequestWaitsForFirstTimeout()
     // the socket until the bridge has given up on the first.
     QTRY_VERIFY_WITH_TIMEOUT(writesSince(mark).contains(QStringLiteral("16 2048 1 ok")), 5000);
     QVERIFY(m_sim.sim.control(QStringLiteral("hart ok")));
-    QCOMPARE(receive(), QStringLiteral("got 7 ") + QString::fromLatin1(second.toHex()));
+    const QString got = receive();
+    QVERIFY2(answerFault(second, QByteArray::fromHex(got.mid(6).toLatin1()), kPrimary).isEmpty(),
+             qPrintable(got));
     QCOMPARE(receive(500), QStringLiteral("none"));
 }
 
@@ -275,7 +323,9 @@ void TestHartResender::startsProgramAndWorkerOnce()
     // The link still works with the first worker.
     const QByteArray request = frame("ffffffffff0280000082");
     QVERIFY(sendRequest(request));
-    QCOMPARE(receive(), QStringLiteral("got 7 ") + QString::fromLatin1(request.toHex()));
+    const QString got = receive();
+    QVERIFY2(answerFault(request, QByteArray::fromHex(got.mid(6).toLatin1()), kIdentity).isEmpty(),
+             qPrintable(got));
 }
 
 void TestHartResender::closingProgramByHandLeavesHartMode()

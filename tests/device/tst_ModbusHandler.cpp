@@ -144,7 +144,7 @@ private slots:
     }
 
     // The HART relay in mode 7: a 25-byte request goes out in 13 registers and its length,
-    // and the answer (the simulator's modem echoes the frame) is handed back.
+    // and the answer of the simulator's field device (polling address 0) is handed back.
     void hartRelay()
     {
         QVERIFY(control(QStringLiteral("set I 0 7")));
@@ -153,18 +153,30 @@ private slots:
         QVERIFY(rig.connectDevice());
         TestSupport::QueuedSpy display(&rig.driver, &H::signalHartDisplay);
         const int mark = m_sim.sim.mark();
-        QByteArray request;
-        for (int i = 0; i < 25; ++i)
-            request.append(char(0x80 + i));
+        // Command 0 to polling address 0 behind 20 preambles; the check byte is the
+        // XOR of delimiter, address, command and byte count.
+        const QByteArray request = QByteArray(20, char(0xFF)) + QByteArray::fromHex("0280000082");
         rig.driver.setHartRequest(request);
         QVERIFY(TestSupport::waitFor([&] { return rig.driver.hartAnswerReady(); }));
-        QCOMPARE(rig.driver.hartAnswer(), request);
+        const QByteArray answer = rig.driver.hartAnswer();
+        // Preambles, then the acknowledge of command 0 from address 0 with response code 0.
+        const int start = answer.indexOf(char(0x06));
+        QVERIFY2(start >= 2 && answer.left(start) == QByteArray(start, char(0xFF)),
+                 answer.toHex().constData());
+        QCOMPARE(answer.mid(start, 4).toHex(), QByteArray("06800018")); // 22 data bytes + 2
+        QCOMPARE(answer.size(), start + 4 + 24 + 1);
+        QCOMPARE(quint8(answer.at(start + 4)), quint8(0));
+        quint8 check = 0;
+        for (int k = start; k < answer.size() - 1; ++k)
+            check ^= quint8(answer.at(k));
+        QCOMPARE(check, quint8(answer.back()));
         const QStringList log = m_sim.transcript(mark);
         QVERIFY2(log.size() >= 2, qPrintable(log.join(QLatin1Char('|'))));
         QCOMPARE(log.at(0), QStringLiteral("16 1536 13 ok"));
         QCOMPARE(log.at(1), QStringLiteral("16 2048 1 ok"));
         QVERIFY(TestSupport::waitFor([&] { return display.count() == 2; }));
         QCOMPARE(display.at(0).at(1).toByteArray(), request);
+        QCOMPARE(display.at(1).at(1).toByteArray(), answer);
     }
 
     // The sensor names and user units read with the channel settings replace the

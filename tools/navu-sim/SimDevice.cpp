@@ -44,7 +44,8 @@ const QStringList kNames2 = {QStringLiteral("кПа"), QStringLiteral("МПа"),
 
 } // namespace
 
-SimDevice::SimDevice(const Options &options) : m_options(options)
+SimDevice::SimDevice(const Options &options)
+    : m_options(options), m_hart(new HartSim::Simulator(options.hart))
 {
     m_clock.start();
     m_regs[Holding].fill(0, 65536);
@@ -105,6 +106,8 @@ SimDevice::SimDevice(const Options &options) : m_options(options)
     }
 }
 
+SimDevice::~SimDevice() = default;
+
 void SimDevice::on(Table t, int first, int last, std::function<void(int, int)> onRead,
                    std::function<void(int, int)> onWrite)
 {
@@ -121,6 +124,12 @@ bool SimDevice::openCommandLog(const QString &path)
 {
     m_commandLog.setFileName(path);
     return m_commandLog.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+}
+
+bool SimDevice::openHartLog(const QString &path)
+{
+    m_hartLog.setFileName(path);
+    return m_hartLog.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
 }
 
 void SimDevice::logLine(const QString &line)
@@ -540,9 +549,25 @@ void SimDevice::hartRequest()
         const quint16 r = reg(Holding, 1536 + b / 2);
         m_hartRequest.append(char((b % 2) ? (r >> 8) : (r & 0xFF)));
     }
+    // A new request: no answer is ready until the modem has one.
     setReg(Holding, 1536, 0);
     setReg(Holding, 1537, 0);
-    m_hartAnswerAt = m_hartSilent ? -1 : now() + Timing::ms(m_options.hartMs);
+    m_hartAnswer.clear();
+    if (m_hartSilent) {
+        m_hartAnswerAt = -1;
+        return;
+    }
+    // The field devices see the frame now; the modem hands their answer over after
+    // the relay delay (plus a late device's own delay). A frame no device answers
+    // comes back as an empty answer.
+    QString text;
+    int lateMs = 0;
+    m_hartAnswer = m_hart->answerRequest(m_hartRequest, &text, &lateMs).left(1022);
+    if (m_hartLog.isOpen()) {
+        m_hartLog.write(text.toUtf8() + '\n');
+        m_hartLog.flush();
+    }
+    m_hartAnswerAt = now() + Timing::ms(m_options.hartMs) + (lateMs > 0 ? Timing::ms(lateMs) : 0);
 }
 
 void SimDevice::hartAnswer()
@@ -550,8 +575,7 @@ void SimDevice::hartAnswer()
     if (m_hartAnswerAt < 0 || now() < m_hartAnswerAt)
         return;
     m_hartAnswerAt = -1;
-    // The modem relays the frame; with no field device behind it the request comes back.
-    const QByteArray answer = m_hartRequest.left(1022);
+    const QByteArray &answer = m_hartAnswer;
     for (int k = 0; k < 511; ++k) {
         const int b = 2 * k;
         const quint16 lo = b < answer.size() ? quint8(answer[b]) : 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/hart-sim/HartSim.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 // The simulated calibrator: its registers, the behaviour behind some of them,
 // the Modbus PDU handling and the faults injected on request.
@@ -28,9 +31,12 @@ public:
         int busyMs = 200;
         int hartMs = 100;
         QString archiveDir;
+        // The HART field devices behind the calibrator's modem.
+        HartSim::Options hart;
     };
 
     explicit SimDevice(const Options &options);
+    ~SimDevice();
 
     int unit() const { return m_options.unit; }
 
@@ -41,6 +47,8 @@ public:
     bool openLog(const QString &path);
     // Every command code written to H0 goes to this file, one per line.
     bool openCommandLog(const QString &path);
+    // Every HART request relayed to the field devices and their answer, one line each.
+    bool openHartLog(const QString &path);
     void logLine(const QString &line);
 
     // One control command (the same words as the --fault option and the control
@@ -113,6 +121,7 @@ private:
     Fault m_applied{};
     QFile m_log;
     QFile m_commandLog;
+    QFile m_hartLog;
     QElapsedTimer m_clock;
 
     enum class BusyFault { None, Stuck, Error };
@@ -126,7 +135,9 @@ private:
     QStringList m_names2;
     QList<Window> m_windows;
 
+    std::unique_ptr<HartSim::Simulator> m_hart; // never started: it opens no socket
     QByteArray m_hartRequest;
+    QByteArray m_hartAnswer;
     qint64 m_hartAnswerAt = -1;
     bool m_hartSilent = false;
 

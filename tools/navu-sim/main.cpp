@@ -19,9 +19,19 @@ after a calibration operation written to H435), the clock
 H13..16 (it runs; writing it sets it), live values
 I80..136, external sensors I144..154 (sensor chosen by H1025), name lists
 H1421.. and H1486.., user thermocouple tables H1440..1485 behind their
-selectors, the HART relay H1536..2048 (the request comes back as the answer)
-and the archive window H2304..2461 over the files of --archive-dir; every
+selectors, the HART relay H1536..2048 and the archive window H2304..2461 over the files of --archive-dir; every
 other register is plain storage.
+
+HART relay: writing the request length to H2048 sends the frame in H1536..
+to the simulated HART field devices and clears the answer status H1536 and
+length H1537; after --hart-ms the answer lies in H1538.. with its length in
+H1537 and status 1 in H1536. A frame no device answers gives status 1 and
+length 0. Devices are given with --hart-device ADDR:REV[:TYPE[:ID[:TAG]]]
+(polling address, HART revision 5, 6 or 7, device type as 4 hex digits,
+device id as 6 hex digits, tag), as hart-sim's --device; without one the
+modem has a single HART 7 device at polling address 0 (type 1234, id
+000001, tag SIM TAG, PV 12.5 kPa). --hart-fault takes hart-sim's fault
+syntax, e.g. "silence@0*2" or "late=3000".
 
 Every transaction goes to the --log file as "<function> <address> <count>
 <outcome>" (outcome ok, short, silent, drop or exception:<code>).
@@ -90,13 +100,23 @@ int main(int argc, char **argv)
     const QCommandLineOption hartOpt(QStringLiteral("hart-ms"),
                                      QStringLiteral("Delay of a HART answer (default 100)."),
                                      QStringLiteral("ms"), QStringLiteral("100"));
+    const QCommandLineOption hartDeviceOpt(
+        QStringLiteral("hart-device"),
+        QStringLiteral("A HART field device behind the modem (see above; repeatable)."),
+        QStringLiteral("spec"));
+    const QCommandLineOption hartFaultOpt(QStringLiteral("hart-fault"),
+                                          QStringLiteral("A fault of the HART field devices (repeatable)."),
+                                          QStringLiteral("spec"));
+    const QCommandLineOption hartLogOpt(
+        QStringLiteral("hart-log"), QStringLiteral("Write every relayed HART request and answer to <file>."),
+        QStringLiteral("file"));
     const QCommandLineOption archiveOpt(QStringLiteral("archive-dir"),
                                         QStringLiteral("Folder whose files the archive serves."),
                                         QStringLiteral("dir"));
     const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("A fault command (see above)."),
                                       QStringLiteral("command"));
     parser.addOptions({tcpOpt, rtuOpt, baudOpt, unitOpt, logOpt, commandLogOpt, idOpt, serialOpt, modeOpt,
-                       busyOpt, hartOpt, archiveOpt, faultOpt});
+                       busyOpt, hartOpt, hartDeviceOpt, hartFaultOpt, hartLogOpt, archiveOpt, faultOpt});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -113,6 +133,21 @@ int main(int argc, char **argv)
     options.busyMs = parser.value(busyOpt).toInt();
     options.hartMs = parser.value(hartOpt).toInt();
     options.archiveDir = parser.value(archiveOpt);
+    // The field devices are read by hart-sim's own parser.
+    QStringList hartArgs{QStringLiteral("navu-sim")};
+    QStringList hartDevices = parser.values(hartDeviceOpt);
+    if (hartDevices.isEmpty())
+        hartDevices.append(QStringLiteral("0:7"));
+    for (const QString &spec : qAsConst(hartDevices))
+        hartArgs << QStringLiteral("--device") << spec;
+    for (const QString &spec : parser.values(hartFaultOpt))
+        hartArgs << QStringLiteral("--fault") << spec;
+    QString hartError;
+    bool hartHelp = false;
+    if (!HartSim::parseArguments(hartArgs, &options.hart, &hartError, &hartHelp) || hartHelp) {
+        err << "navu-sim: " << hartError << "\n";
+        return 2;
+    }
     SimDevice device(options);
 
     if (parser.isSet(logOpt) && !device.openLog(parser.value(logOpt))) {
@@ -121,6 +156,10 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(commandLogOpt) && !device.openCommandLog(parser.value(commandLogOpt))) {
         err << "navu-sim: cannot write the command log " << parser.value(commandLogOpt) << "\n";
+        return 2;
+    }
+    if (parser.isSet(hartLogOpt) && !device.openHartLog(parser.value(hartLogOpt))) {
+        err << "navu-sim: cannot write the HART log " << parser.value(hartLogOpt) << "\n";
         return 2;
     }
     for (const QString &fault : parser.values(faultOpt)) {

@@ -55,6 +55,68 @@ double doubleOf(const QByteArray &pdu, int firstRegisterAt)
     return v;
 }
 
+// A HART request frame: five preambles, the frame and its check byte, the XOR of
+// every byte from the delimiter on.
+QByteArray hartRequest(quint8 delimiter, const QByteArray &address, quint8 command)
+{
+    QByteArray frame;
+    frame.append(char(delimiter)).append(address).append(char(command)).append('\0');
+    quint8 check = 0;
+    for (char c : frame)
+        check ^= quint8(c);
+    return QByteArray(5, char(0xFF)) + frame + char(check);
+}
+
+// A slave's answer read by the HART frame rules: preambles, an acknowledge
+// delimiter (0x06 short, 0x86 long address), the address, the command, the byte
+// count, the response code and device status, the data and the check byte.
+struct HartAnswer {
+    QString fault; // empty when the frame keeps the rules
+    QByteArray address;
+    int command = -1;
+    int code = -1;
+    QByteArray data;
+};
+
+HartAnswer readHartAnswer(const QByteArray &bytes)
+{
+    HartAnswer a;
+    int i = 0;
+    while (i < bytes.size() && quint8(bytes[i]) == 0xFF)
+        ++i;
+    if (i < 2 || i >= bytes.size()) {
+        a.fault = QStringLiteral("preambles");
+        return a;
+    }
+    const int start = i;
+    const quint8 delimiter = quint8(bytes[i]);
+    if (delimiter != 0x06 && delimiter != 0x86) {
+        a.fault = QStringLiteral("delimiter %1").arg(delimiter, 2, 16);
+        return a;
+    }
+    const int addressLength = delimiter & 0x80 ? 5 : 1;
+    if (bytes.size() < start + 1 + addressLength + 2 + 2 + 1) {
+        a.fault = QStringLiteral("short frame");
+        return a;
+    }
+    a.address = bytes.mid(start + 1, addressLength);
+    i = start + 1 + addressLength;
+    a.command = quint8(bytes[i]);
+    const int count = quint8(bytes[i + 1]);
+    if (count < 2 || bytes.size() != i + 2 + count + 1) {
+        a.fault = QStringLiteral("byte count %1 in %2 bytes").arg(count).arg(bytes.size());
+        return a;
+    }
+    a.code = quint8(bytes[i + 2]);
+    a.data = bytes.mid(i + 4, count - 2);
+    quint8 check = 0;
+    for (int k = start; k < i + 2 + count; ++k)
+        check ^= quint8(bytes[k]);
+    if (check != quint8(bytes.back()))
+        a.fault = QStringLiteral("check byte");
+    return a;
+}
+
 } // namespace
 
 class TestNavuSim : public QObject {
@@ -175,7 +237,8 @@ private slots:
         QVERIFY(second.open(QIODevice::WriteOnly));
         second.close();
         QVERIFY(m_sim.start({"--tcp", "0", "--rtu", m_pty.second(), "--archive-dir", m_archive.path(),
-                             "--busy-ms", QString::number(BusyMs), "--hart-ms", QString::number(HartMs)}));
+                             "--busy-ms", QString::number(BusyMs), "--hart-ms", QString::number(HartMs),
+                             "--hart-device", "0:7:E4D5:010203", "--hart-device", "5:5:2611:00ABCD"}));
         m_port = m_sim.port();
         QVERIFY(m_port != 0);
         m_socket.connectToHost(QHostAddress::LocalHost, m_port);
@@ -358,21 +421,97 @@ private slots:
         QCOMPARE(regH(1474), quint16(7));
     }
 
+    // Writes a HART request as the workstation does: the frame two bytes a
+    // register from H1536, low half first, then its length to H2048.
+    bool writeHartRequest(const QByteArray &request)
+    {
+        QVector<quint16> regs;
+        for (int b = 0; b < request.size(); b += 2) {
+            const quint16 hi = b + 1 < request.size() ? quint8(request[b + 1]) : 0;
+            regs.append(quint16(quint8(request[b]) | (hi << 8)));
+        }
+        return writeH(1536, regs) && writeH(2048, {quint16(request.size())});
+    }
+    // The answer bytes the modem gives: H1537 of them from H1538, low half first.
+    QByteArray hartAnswerBytes()
+    {
+        const int length = regH(1537);
+        const QByteArray r = readH(1538, qMax(1, (length + 1) / 2));
+        QByteArray out;
+        for (int k = 0; k < length; ++k) {
+            const quint16 v = be(r, 2 + 2 * (k / 2));
+            out.append(char(k % 2 ? v >> 8 : v & 0xFF));
+        }
+        return out;
+    }
+
+    // Requests relayed to the simulated field devices; the answer checked by the
+    // frame rules and the command's data layout. Offsets name data bytes after
+    // the response code and status.
+    void hartRelay_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("dataSize");   // -1: no device answers
+        QTest::addColumn<QString>("fields"); // "OFFSET:HEX ..."
+
+        // Command 0: 254, expanded device type, ..., HART revision at 4, device id at 9.
+        QTest::newRow("command 0, HART 7 at address 0")
+            << hartRequest(0x02, hex("80"), 0) << 22 << "0:fe 1:e4d5 4:07 9:010203";
+        QTest::newRow("command 0, HART 5 at address 5")
+            << hartRequest(0x02, hex("85"), 0) << 12 << "0:fe 1:2611 4:05 9:00abcd";
+        // Command 1 to the long address (type bits 5-0, type, id): PV unit kPa (12),
+        // PV 12.5 as an IEEE float, most significant byte first.
+        QTest::newRow("command 1, long address")
+            << hartRequest(0x82, hex("a4d5010203"), 1) << 5 << "0:0c 1:41480000";
+        QTest::newRow("no device at address 7") << hartRequest(0x02, hex("87"), 0) << -1 << "";
+        QTest::newRow("long address of nobody") << hartRequest(0x82, hex("a4d5010204"), 1) << -1 << "";
+    }
     void hartRelay()
     {
-        QVERIFY(writeH(1536, {0x0282, 0x0B00, 0x00FF}));
-        QVERIFY(writeH(2048, {5}));
+        QFETCH(QByteArray, request);
+        QFETCH(int, dataSize);
+        QFETCH(QString, fields);
+        QVERIFY(writeHartRequest(request));
         QCOMPARE(regH(1536), quint16(0)); // no answer yet
         QTRY_COMPARE_WITH_TIMEOUT(regH(1536), quint16(1), 10000);
-        const QByteArray r = readH(1536, 5);
-        QCOMPARE(be(r, 2), quint16(1));
-        QCOMPARE(be(r, 4), quint16(5));
-        QCOMPARE(r.mid(6), hex("02820B0000FF")); // the request comes back
-        QCOMPARE(regH(1540), quint16(0x00FF));
+        const QByteArray bytes = hartAnswerBytes();
+        if (dataSize < 0) {
+            QCOMPARE(regH(1537), quint16(0));
+            return;
+        }
+        const HartAnswer a = readHartAnswer(bytes);
+        QVERIFY2(a.fault.isEmpty(), qPrintable(a.fault + QStringLiteral(": ") + bytes.toHex()));
+        const int at = 6; // five preambles and the delimiter
+        QCOMPARE(a.address, request.mid(at, a.address.size()));
+        QCOMPARE(a.command, quint8(request[at + a.address.size()]));
+        QCOMPARE(a.code, 0);
+        QCOMPARE(a.data.size(), dataSize);
+        for (const QString &field : fields.split(QLatin1Char(' '))) {
+            const int offset = field.section(QLatin1Char(':'), 0, 0).toInt();
+            const QByteArray value = QByteArray::fromHex(field.section(QLatin1Char(':'), 1).toLatin1());
+            QCOMPARE(a.data.mid(offset, value.size()).toHex(), value.toHex());
+        }
+    }
+
+    // A new request clears the answer status and length at once; a silent modem
+    // never reports an answer.
+    void hartRequestClearsAnswer()
+    {
+        const QByteArray request = hartRequest(0x02, hex("80"), 0);
+        QVERIFY(writeHartRequest(request));
+        QTRY_COMPARE_WITH_TIMEOUT(regH(1536), quint16(1), 10000);
+        QVERIFY(regH(1537) > 0);
+        QVERIFY(writeHartRequest(request));
+        const QByteArray status = readH(1536, 2);
+        QCOMPARE(be(status, 2), quint16(0));
+        QCOMPARE(be(status, 4), quint16(0));
+        QTRY_COMPARE_WITH_TIMEOUT(regH(1536), quint16(1), 10000);
+
         QVERIFY(m_sim.control(QStringLiteral("hart silent")));
-        QVERIFY(writeH(2048, {5}));
+        QVERIFY(writeHartRequest(request));
         QTest::qWait(Timing::ms(HartMs) + 50);
         QCOMPARE(regH(1536), quint16(0));
+        QCOMPARE(regH(1537), quint16(0));
     }
 
     void archiveWindow()
