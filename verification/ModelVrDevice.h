@@ -107,11 +107,17 @@ private:
     void setEntryVisible(HParameter *p, bool visible);
     void addEntry(HParameter *p, const QString &key, const QString &marker, uchar unitKind);
     void addChannelEntries(const QList<HParameter *> &list);
+    void buildEntries();
+    void mergeChannelSets(const QList<HParameter *> &set1, const QList<HParameter *> &set2,
+                          const QList<HParameter *> &common);
 
     QList<HParameter *> m_owned;
     QList<VrDeviceEntry> m_entries;
-    QList<int> m_rows; // positions in m_entries
-    QList<HParameter *> m_channelParameters;
+    QList<int> m_rows;                       // positions in m_entries
+    QList<HParameter *> m_channelParameters; // union of the three sets below
+    QList<HParameter *> m_set1;
+    QList<HParameter *> m_set2;
+    QList<HParameter *> m_setCommon;
     uchar m_kind = 0;
     bool m_errorInDegrees = false;
     uchar m_measureSource = 0;
