@@ -1,0 +1,183 @@
+// The HART bridge end to end through real processes: the calibrator simulator with
+// a simulated field device behind its HART modem, the calibrator driver and the
+// bridge in this process, and the real configurator NAVU_HART started by the
+// bridge, finding and reading the device through the calibrator.
+
+#include "DriverRig.h"
+#include "device/ExternalCommandHandler.h"
+#include "device/HartProgramProcess.h"
+#include "device/HartResender.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// One text field of the device summary: UTF-8 up to the first NUL.
+QString summaryText(const QByteArray &summary, int offset)
+{
+    const QByteArray field = summary.mid(offset, 30);
+    return QString::fromUtf8(field.left(field.indexOf('\0')));
+}
+
+double summaryDouble(const QByteArray &summary, int offset)
+{
+    quint64 bits = 0;
+    for (int k = 7; k >= 0; --k)
+        bits = (bits << 8) | uchar(summary.at(offset + k));
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+class TestHartBridgeEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void configuratorReadsDeviceThroughCalibrator();
+
+private:
+    QStringList hartLog() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("hart.log")));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    SimRig m_sim;
+    QTemporaryDir m_dir;
+    std::unique_ptr<DriverRig> m_rig;
+    std::unique_ptr<HartResender> m_bridge;
+};
+
+void TestHartBridgeEndToEnd::initTestCase()
+{
+    const QString program = TestSupport::binPath(QStringLiteral("NAVU_HART"));
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("NAVU_HART is not built");
+    Timing::setScale(0.2);
+    Settings::create(nullptr);
+    // HART 7 device E4D5 with id 010203 at polling address 0; its first command 0
+    // goes unanswered, so the configurator has to try again.
+    QVERIFY(
+        m_sim.start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"),
+                     QStringLiteral("5"), QStringLiteral("--hart-device"), QStringLiteral("0:7:E4D5:010203"),
+                     QStringLiteral("--hart-fault"), QStringLiteral("silence@0*1"),
+                     QStringLiteral("--hart-log"), m_dir.filePath(QStringLiteral("hart.log"))}));
+
+    const quint16 own = TestSupport::freeUdpPort();
+    const quint16 peer = TestSupport::freeUdpPort();
+    QVERIFY(own != peer);
+    ExternalCommandHandler::setPorts(own, peer);
+    // The bridge starts its program without arguments; this one starts the real
+    // configurator on the test's ports in its mode that reads the device at
+    // polling address 0, reports it and ends (bounded, should the test die).
+    const QString starter = m_dir.filePath(QStringLiteral("NAVU_HART"));
+    QFile script(starter);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "NAVU_HART_LINK_PORTS=%1:%2 NAVU_TIME_SCALE=0.2 exec timeout 120 '%3' "
+                                "-read main -address 0 -search\n")
+                     .arg(peer)
+                     .arg(own)
+                     .arg(program)
+                     .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    HartProgramProcess::setProgramPath(starter);
+
+    m_rig.reset(new DriverRig);
+    m_rig->useTcp(m_sim.sim.port());
+    m_rig->driver.start();
+    QVERIFY(m_rig->connectDevice());
+    m_bridge.reset(new HartResender(&m_rig->driver));
+}
+
+void TestHartBridgeEndToEnd::cleanupTestCase()
+{
+    m_bridge.reset();
+    m_rig.reset();
+    ExternalCommandHandler::setPorts(ExternalCommandHandler::DefaultOwnPort,
+                                     ExternalCommandHandler::DefaultPeerPort);
+    HartProgramProcess::setProgramPath(QString());
+    m_sim.sim.stop();
+    delete Settings::instance();
+}
+
+void TestHartBridgeEndToEnd::configuratorReadsDeviceThroughCalibrator()
+{
+    QSignalSpy programEnded(m_bridge.get(), &HartResender::signalProcessFinish);
+    const int from = m_rig->finished.size();
+    const int mark = m_sim.sim.mark();
+    QVERIFY(m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus));
+    QVERIFY(m_bridge->isActive());
+
+    // The device summary (type 3) is kept by the link handler, which goes with the
+    // worker once the configurator has ended: take it as it arrives.
+    QMutex lock;
+    QByteArray summary;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ExternalCommandHandler::instance() && ExternalCommandHandler::instance()->isBound(), 5000);
+    ExternalCommandHandler *link = ExternalCommandHandler::instance();
+    connect(
+        link, &ExternalCommandHandler::toTabCurent, link,
+        [&lock, &summary, link] {
+            QMutexLocker locker(&lock);
+            summary = link->deviceSummary();
+        },
+        Qt::DirectConnection);
+
+    // The configurator ends by itself once it has reported; the bridge then leaves HART mode.
+    QVERIFY(programEnded.wait(60000));
+    QVERIFY(
+        TestSupport::waitFor([&] { return m_rig->indexOf(ModbusHandler::actHartStop, from) >= 0; }, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_bridge->isActive() && !m_bridge->isRunning(), 10000);
+
+    QByteArray report;
+    {
+        QMutexLocker locker(&lock);
+        report = summary;
+    }
+    // The summary's layout: found, polling address, range, then the unit, device id
+    // and model texts of 30 bytes each.
+    QCOMPARE(report.size(), 108);
+    QCOMPARE(int(uchar(report.at(0))), 1);
+    QCOMPARE(int(uchar(report.at(1))), 0);
+    QCOMPARE(summaryDouble(report, 2), 0.0);
+    QCOMPARE(summaryDouble(report, 10), 100.0);
+    QCOMPARE(summaryText(report, 18), QStringLiteral("кПа"));
+    QCOMPARE(summaryText(report, 48), QString::number(0x010203));
+
+    // Every frame the device saw went through the calibrator's request registers:
+    // command 0 at polling address 0 twice (the first unanswered), then the
+    // device's long address.
+    const QStringList frames = hartLog();
+    QVERIFY2(frames.size() >= 3, qPrintable(frames.join(QLatin1Char('\n'))));
+    QVERIFY2(frames.at(0).contains(QLatin1String("short addr=80 cmd=0 ")) &&
+                 frames.at(0).contains(QLatin1String("silent")),
+             qPrintable(frames.at(0)));
+    QVERIFY2(frames.at(1).contains(QLatin1String("short addr=80 cmd=0 ")) &&
+                 frames.at(1).contains(QLatin1String("| ANS ")),
+             qPrintable(frames.at(1)));
+    for (int i = 2; i < frames.size(); ++i)
+        QVERIFY2(frames.at(i).contains(QLatin1String("long addr=a4d5010203 ")) &&
+                     frames.at(i).contains(QLatin1String("| ANS ")),
+                 qPrintable(frames.at(i)));
+    QCOMPARE(m_sim.sim.logSince(mark).count(QStringLiteral("16 2048 1 ok")), frames.size());
+}
+
+QTEST_MAIN(TestHartBridgeEndToEnd)
+#include "tst_HartBridgeEndToEnd.moc"
