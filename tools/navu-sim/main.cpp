@@ -19,8 +19,8 @@ after a calibration operation written to H435), the clock
 H13..16 (it runs; writing it sets it), live values
 I80..136, external sensors I144..154 (sensor chosen by H1025), name lists
 H1421.. and H1486.., user thermocouple tables H1440..1485 behind their
-selectors, the HART relay H1536..2048 and the archive window H2304..2461 over the files of --archive-dir; every
-other register is plain storage.
+selectors, the HART relay H1536..2048 and the archive window H2304..2461
+over the files of --archive-dir; every other register is plain storage.
 
 HART relay: writing the request length to H2048 sends the frame in H1536..
 to the simulated HART field devices and clears the answer status H1536 and
@@ -31,7 +31,8 @@ length 0. Devices are given with --hart-device ADDR:REV[:TYPE[:ID[:TAG]]]
 device id as 6 hex digits, tag), as hart-sim's --device; without one the
 modem has a single HART 7 device at polling address 0 (type 1234, id
 000001, tag SIM TAG, PV 12.5 kPa). --hart-fault takes hart-sim's fault
-syntax, e.g. "silence@0*2" or "late=3000".
+syntax, e.g. "silence@0*2" or "late=3000". --hart-log writes each relayed
+frame with the devices' answer, in hart-sim's log form.
 
 Every transaction goes to the --log file as "<function> <address> <count>
 <outcome>" (outcome ok, short, silent, drop or exception:<code>).
@@ -47,7 +48,7 @@ with "ok" or "error <reason>" on standard output):
   pass [N] [FC]             answer the next N requests normally (queues the
                             faults given after it behind them)
   busy ok|stuck|error       busy register after commands
-  hart silent|ok            whether the HART relay answers
+  hart silent|ok            whether the HART modem reports answers at all
   identity TEXT             text served in I1..10
   names1 A;B;C, names2 A;B  entries of the name lists
   set H|I ADDR V...         store register values
