@@ -49,6 +49,10 @@ EditField::EditField(QWidget *parent) : QWidget(parent)
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(this, &EditField::signalApply, this, &EditField::onEdit);
+    m_parameter.setOnDeleted([this] {
+        if (m_editor)
+            m_editor->setEnabled(false);
+    });
 }
 
 bool EditField::isMultiLine() const
@@ -153,6 +157,8 @@ void EditField::setParameter(HParameter *p)
     }
     m_layout->addWidget(m_editor);
     m_editor->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (!m_editor->isEnabledTo(this))
+        m_editor->setEnabled(true); // disabled when an earlier parameter was deleted
     m_editStarted = false;
     m_refreshing = false;
     m_editorType = kind;
@@ -182,7 +188,7 @@ bool EditField::refuseOutOfRange()
 {
     if (m_parameter->type() != HParameter::TypeDouble)
         return false;
-    auto *param = static_cast<ParameterDouble *>(m_parameter);
+    auto *param = static_cast<ParameterDouble *>(m_parameter.get());
     const double x = static_cast<HDoubleSpinBox *>(m_editor)->value();
     const double low = lowerLimit(param->minimum()), high = upperLimit(param->maximum());
     if (std::isnan(x) || (x >= low && x <= high))
@@ -201,18 +207,18 @@ void EditField::onEdit()
         return;
     switch (m_parameter->type()) {
     case HParameter::TypeDouble:
-        static_cast<ParameterDouble *>(m_parameter)
+        static_cast<ParameterDouble *>(m_parameter.get())
             ->setValue(static_cast<HDoubleSpinBox *>(m_editor)->value());
         break;
     case HParameter::TypeInt:
-        static_cast<ParameterInt *>(m_parameter)->setValue(static_cast<QSpinBox *>(m_editor)->value());
+        static_cast<ParameterInt *>(m_parameter.get())->setValue(static_cast<QSpinBox *>(m_editor)->value());
         break;
     case HParameter::TypeEnum:
-        static_cast<ParameterEnum *>(m_parameter)
+        static_cast<ParameterEnum *>(m_parameter.get())
             ->setValue(uchar(static_cast<QComboBox *>(m_editor)->currentData().toInt()));
         break;
     case HParameter::TypeString: {
-        auto *param = static_cast<ParameterString *>(m_parameter);
+        auto *param = static_cast<ParameterString *>(m_parameter.get());
         if (isMultiLine()) {
             auto *edit = static_cast<QTextEdit *>(m_editor);
             QString text = edit->toPlainText();

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "hart/data/HParameter.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
 
 // The editor of one typed parameter: a standard input widget chosen by the
 // parameter's kind, loaded from the parameter and written back when an edit ends.
+// A parameter deleted while shown is never touched again; the editor is disabled.
 namespace NavuHart {
-
-class HParameter;
 
 class EditField : public QWidget {
     Q_OBJECT
@@ -16,7 +17,7 @@ public:
     explicit EditField(HParameter *parameter, QWidget *parent = nullptr);
     explicit EditField(QWidget *parent = nullptr);
 
-    HParameter *parameter() const { return m_parameter; }
+    HParameter *parameter() const { return m_parameter.get(); }
     // Binds the field and builds or reloads its editor; null changes nothing.
     void setParameter(HParameter *parameter);
     void refresh();
@@ -39,7 +40,7 @@ private:
     // Out-of-range numbers are refused with a message; the parameter keeps its value.
     bool refuseOutOfRange();
 
-    HParameter *m_parameter = nullptr;
+    ParameterPointer m_parameter;
     QHBoxLayout *m_layout;
     QWidget *m_editor = nullptr;
     int m_editorType = -1;

@@ -18,6 +18,11 @@ ParameterField::ParameterField(HParameter *parameter, QWidget *parent)
     setFixedHeight(UiMetrics::instance()->rowHeight);
     m_editField = new EditField(parameter, this);
     connect(m_editField, &EditField::changed, this, &ParameterField::signalChanged);
+    m_parameter.setOnDeleted([this] {
+        m_shownText.clear();
+        m_editField->hide();
+        update();
+    });
 }
 
 ParameterField::ParameterField(QWidget *parent) : ParameterField(nullptr, parent) {}
@@ -49,7 +54,7 @@ void ParameterField::paintEvent(QPaintEvent *)
     if (!m_parameter)
         return;
     QPainter painter(this);
-    const bool showEditor = !m_parameter->testFlag(HParameter::ReadOnly) && m_editorEnabled;
+    const bool showEditor = m_parameter->isEditable() && m_editorEnabled;
     if (showEditor) {
         if (m_parameter->type() == HParameter::TypeEnum) {
             QStyleOptionComboBox option;
@@ -80,7 +85,7 @@ void ParameterField::paintEvent(QPaintEvent *)
     }
     painter.setPen(UiPalette::instance()->text);
     painter.drawText(m_titleRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, m_parameter->name());
-    if (!m_parameter->testFlag(HParameter::Hidden)) {
+    if (m_parameter->isVisible()) {
         const QString shown = m_unit ? text + QLatin1Char(' ') + *m_unit : text;
         painter.drawText(m_textRect, m_valueAlignment, shown);
     }

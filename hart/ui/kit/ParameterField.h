@@ -1,14 +1,16 @@
 #pragma once
 
+#include "hart/data/HParameter.h"
+
 #include <QRect>
 #include <QWidget>
 
 // The touch-style row of one parameter: its name on the left, its value (with an
-// optional unit) on the right, and the value's editor over the value area.
+// optional unit) on the right, and the value's editor over the value area. A row
+// whose parameter is deleted shows nothing more of it.
 namespace NavuHart {
 
 class EditField;
-class HParameter;
 
 class ParameterField : public QWidget {
     Q_OBJECT
@@ -17,7 +19,7 @@ public:
     explicit ParameterField(QWidget *parent = nullptr);
 
     void setParameter(HParameter *parameter);
-    HParameter *parameter() const { return m_parameter; }
+    HParameter *parameter() const { return m_parameter.get(); }
     // The unit text is not copied; it must outlive the row.
     void setUnit(const QString *unit) { m_unit = unit; }
     void setTitleVisible(bool visible) { m_titleVisible = visible; }
@@ -42,7 +44,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    HParameter *m_parameter = nullptr;
+    ParameterPointer m_parameter;
     const QString *m_unit = nullptr;
     bool m_titleVisible = true;
     int m_valueAlignment = Qt::AlignLeft | Qt::AlignVCenter;

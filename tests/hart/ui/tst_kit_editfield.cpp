@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <memory>
+
 using namespace NavuHart;
 
 class TstKitEditField : public QObject {
@@ -162,6 +164,61 @@ private slots:
         field.setParameter(&other);
         QVERIFY(qobject_cast<QSpinBox *>(field.editor()));
         QCOMPARE(changed.count(), 0);
+    }
+
+    // A parameter deleted while its field shows it: the field disables its editor,
+    // and an edit ending afterwards writes nothing and reports nothing.
+    void parameterDeleted_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("double") << int(HParameter::TypeDouble);
+        QTest::newRow("int") << int(HParameter::TypeInt);
+        QTest::newRow("enum") << int(HParameter::TypeEnum);
+        QTest::newRow("string") << int(HParameter::TypeString);
+    }
+
+    void parameterDeleted()
+    {
+        QFETCH(int, type);
+        std::unique_ptr<HParameter> p;
+        switch (type) {
+        case HParameter::TypeDouble:
+            p.reset(new ParameterDouble(QStringLiteral("Ток"), 0, 25, HParameter::OwnName));
+            break;
+        case HParameter::TypeInt:
+            p.reset(new ParameterInt(QStringLiteral("Число"), 0, 25, HParameter::OwnName));
+            break;
+        case HParameter::TypeEnum:
+            p.reset(new ParameterEnum(QStringLiteral("Режим"), &m_items, HParameter::OwnName));
+            break;
+        default:
+            p.reset(new ParameterString(QStringLiteral("Тег"), 8, HParameter::OwnName));
+            break;
+        }
+        EditField field(p.get(), &m_host);
+        field.show();
+        QSignalSpy changed(&field, &EditField::changed);
+        QWidget *editor = field.editor();
+        QVERIFY(editor->isEnabled());
+        if (auto *line = field.findChild<QLineEdit *>()) {
+            line->setFocus();
+            QTest::keyClicks(line, QStringLiteral("12"));
+        }
+        p.reset();
+        QVERIFY(field.parameter() == nullptr);
+        QVERIFY(!editor->isEnabled());
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            box->setCurrentIndex(2);
+        if (auto *line = field.findChild<QLineEdit *>())
+            emit line->editingFinished();
+        emit field.signalApply();
+        field.refresh();
+        field.selectAll();
+        QCOMPARE(changed.count(), 0);
+        // A live parameter bound again brings the editor back.
+        ParameterInt next(QStringLiteral("Число"), 0, 25, HParameter::OwnName);
+        field.setParameter(&next);
+        QVERIFY(field.editor()->isEnabled());
     }
 };
 

@@ -18,6 +18,8 @@
 #include <QStringListModel>
 #include <QtTest>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(QMargins)
 
 using namespace NavuHart;
@@ -235,6 +237,52 @@ private slots:
     }
 
     // A sheet of the kit at the configurator's screen size, to be looked at.
+    // A row or form field whose parameter is deleted paints nothing more of it and
+    // never writes to it again.
+    void parameterDeleted_data()
+    {
+        QTest::addColumn<bool>("form");
+        QTest::newRow("parameter row") << false;
+        QTest::newRow("form field") << true;
+    }
+
+    void parameterDeleted()
+    {
+        QFETCH(bool, form);
+        auto p = std::make_unique<ParameterDouble>(QStringLiteral("Верхний предел"), -100, 100,
+                                                   HParameter::OwnName);
+        p->setValue(12.5);
+        QWidget *widget;
+        EditField *field;
+        if (form) {
+            auto *f = new PrField(p.get(), &m_host, 1);
+            widget = f;
+            field = f->editor();
+        } else {
+            auto *row = new ParameterField(p.get(), &m_host);
+            widget = row;
+            field = row->editField();
+        }
+        widget->setGeometry(0, 0, 400, 45);
+        widget->show();
+        widget->grab();
+        QSignalSpy changed(field, &EditField::changed);
+        p.reset();
+        const QImage image = widget->grab().toImage(); // paints without the freed parameter
+        QVERIFY(!image.isNull());
+        if (auto *row = qobject_cast<ParameterField *>(widget)) {
+            QVERIFY(!row->parameter());
+            QVERIFY(!field->isVisible());
+        }
+        auto *line = field->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setText(QStringLiteral("50"));
+        emit line->editingFinished();
+        emit field->signalApply();
+        QCOMPARE(changed.count(), 0);
+        delete widget;
+    }
+
     void screenshotSheet()
     {
         QWidget sheet;
