@@ -337,7 +337,8 @@ public:
         meterControl = m_dir.filePath(QStringLiteral("meter.control"));
         meterLog = m_dir.filePath(QStringLiteral("meter.log"));
         const QString source = m_dir.filePath(QStringLiteral("meter.source"));
-        setMeter(QStringLiteral("source %1\nnoise 0.00000002\nsettle 0.5\n").arg(source));
+        meterDefault = QStringLiteral("source %1\nnoise 0.00000002\nsettle 0.5\n").arg(source);
+        setMeter(meterDefault);
         qputenv("NAVU_GPIB_SIM_CONTROL", meterControl.toUtf8());
         qputenv("NAVU_GPIB_SIM_LOG", meterLog.toUtf8());
 #ifdef NAVU_GPIB_SIM
@@ -367,6 +368,28 @@ public:
         model = new CalibrationModelRig(&device);
         FlukeHandler::setCalibrationModel(model);
         FlukeHandler::setRecordStore(&records);
+        makeHandler();
+        return true;
+    }
+
+    ~BenchRig() override
+    {
+        delete handler;
+        FlukeHandler::setCalibrationModel(nullptr);
+        FlukeHandler::setRecordStore(nullptr);
+        delete model;
+        bench.quit.store(true);
+        bench.wait(10000);
+        driver.stopAndWait();
+        kr70.stop();
+        navu.stop();
+        m_pty.stop();
+    }
+
+    // A fresh controller on the bench, its prompts answered as configured.
+    void makeHandler()
+    {
+        delete handler;
         handler = new FlukeHandler();
         handler->setDriver(&driver, &device);
         QObject::connect(
@@ -385,25 +408,12 @@ public:
             if (answerPrompts)
                 handler->waitingForUser.store(false);
         });
+        QObject::connect(handler, &FlukeHandler::signalProgress, this,
+                         [this](uchar p) { progress.append(p); });
         handler->initialize();
         handler->updatePorts();
         handler->prDeviceMk70Port->setValue(Settings::portCode(m_pty.first()));
         handler->prFlukeMeasurePause->setValue(15);
-        return true;
-    }
-
-    ~BenchRig() override
-    {
-        delete handler;
-        FlukeHandler::setCalibrationModel(nullptr);
-        FlukeHandler::setRecordStore(nullptr);
-        delete model;
-        bench.quit.store(true);
-        bench.wait(10000);
-        driver.stopAndWait();
-        kr70.stop();
-        navu.stop();
-        m_pty.stop();
     }
 
     // The meter model (control file of the library), written whole.
@@ -469,7 +479,8 @@ public:
     CalibrationModelRig *model = nullptr;
     RecordStoreRig records;
     FlukeHandler *handler = nullptr;
-    QString meterControl, meterLog, comparatorLog;
+    QString meterControl, meterLog, comparatorLog, meterDefault;
+    QList<int> progress;
     bool answerPrompts = true;
     QList<QPair<QString, int>> lines;
     QList<QPair<int, int>> finished;
