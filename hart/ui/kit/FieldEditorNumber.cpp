@@ -108,6 +108,8 @@ void FieldEditorNumber::buildKeyboard()
     m_rangeLabel = new QLabel(m_keyboard);
     m_rangeLabel->setFixedHeight(18);
     m_rangeLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // The frame's palette draws lines in the editor colour; the range reads in the text colour.
+    PaletteHelper::instance()->setTextColor(m_rangeLabel, UiPalette::instance()->text);
     m_grid->addWidget(m_rangeLabel, 5, 0, 1, 3);
 }
 

@@ -4,12 +4,17 @@
 // while an editor shows them.
 #include "hart/data/HParameter.h"
 #include "hart/ui/kit/FieldEditor.h"
+#include "hart/ui/kit/FieldEditorDateTime.h"
 #include "hart/ui/kit/FieldEditorNumber.h"
+#include "hart/ui/kit/FieldEditorText.h"
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
+#include "hart/ui/kit/ParameterField.h"
+#include "hart/ui/kit/SelectorDateTime.h"
 #include "hart/ui/kit/UiStyle.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -590,6 +595,75 @@ private slots:
         QTest::keyClick(editor.get(), Qt::Key_Return);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(back.count(), 1);
+    }
+
+    // Each editor open over a page of rows at 800 x 480, saved for looking at.
+    void screenshotSheets()
+    {
+        QWidget page;
+        page.setFixedSize(800, 480);
+        PaletteHelper::instance()->setBackground(&page, UiPalette::instance()->background);
+        ParameterDouble pressure(QStringLiteral("Верхний предел измерений"), -2.5, 1000, HParameter::OwnName);
+        pressure.setValue(250.75);
+        ParameterInt address(QStringLiteral("Адрес опроса"), 0, 63, HParameter::OwnName);
+        ParameterEnum alarm(QStringLiteral("Уровень аварийного тока"),
+                            &GlobalTexts::instance()->alarmLevelExtendedList, HParameter::OwnName);
+        ParameterHostAddress host(QStringLiteral("IP-адрес калибратора"), HParameter::OwnName);
+        host.setValue(QHostAddress(QStringLiteral("192.168.100.254")));
+        ParameterString message(QStringLiteral("Сообщение\nустройства"), 32, HParameter::OwnName);
+        message.setValue(QStringLiteral("Линия подачи"));
+        ParameterString command(QStringLiteral("Команда (HEX)"), 40, HParameter::OwnName);
+        command.setHexInput(true);
+        command.setValue(QStringLiteral("00 01 02"));
+        ParameterDateTime date(QStringLiteral("Дата последней поверки"), HParameter::OwnName);
+        date.setValue(QDateTime(QDate(2026, 12, 14), QTime(21, 30, 5)));
+        ParameterTime time(QStringLiteral("Время переключения"), HParameter::OwnName);
+        time.setValue(QTime(0, 5, 30));
+        QList<ParameterField *> rows;
+        for (HParameter *p :
+             std::initializer_list<HParameter *>{&pressure, &address, &alarm, &host, &message, &date}) {
+            auto *row = new ParameterField(p, &page);
+            row->setGeometry(10, 10 + rows.size() * UiMetrics::instance()->rowHeight, 780,
+                             UiMetrics::instance()->rowHeight);
+            rows.append(row);
+        }
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto shoot = [&](FieldEditor *editor, HParameter *p, ParameterField *row, const QString &name,
+                               const QString &typed = QString()) {
+            QRect r = row->editRect().translated(row->pos());
+            editor->setStartRect(r.left(), r.top(), r.right(), r.bottom());
+            editor->setParameter(p);
+            editor->show();
+            editor->raise();
+            editor->showAnimated();
+            if (editor->animation())
+                QTRY_COMPARE(editor->animation()->state(), QAbstractAnimation::Stopped);
+            if (!typed.isEmpty())
+                editor->findChild<HLineEdit *>()->setText(typed);
+            const QString path = QDir::temp().filePath(QStringLiteral("navu_editor_%1.png").arg(name));
+            QVERIFY(page.grab().save(path));
+            // Nothing of the editor lies outside the screen.
+            QVERIFY(page.rect().contains(editor->geometry()));
+            editor->hide();
+        };
+        FieldEditorNumber number(&page);
+        shoot(&number, &pressure, rows.at(0), QStringLiteral("number"));
+        shoot(&number, &address, rows.at(1), QStringLiteral("integer"), QStringLiteral("2000"));
+        FieldEditorEnum list(&page);
+        shoot(&list, &alarm, rows.at(2), QStringLiteral("list"));
+        FieldEditorHostAddress ip(&page);
+        shoot(&ip, &host, rows.at(3), QStringLiteral("address"));
+        FieldEditorText text(&page);
+        shoot(&text, &message, rows.at(4), QStringLiteral("text_russian"));
+        for (int pageId : {0, 2}) {
+            text.pageSwitch()->button(uchar(pageId))->click();
+            shoot(&text, &message, rows.at(4), QStringLiteral("text_page%1").arg(pageId));
+        }
+        shoot(&text, &command, rows.at(4), QStringLiteral("text_hex"), QStringLiteral("00 G"));
+        FieldEditorDateTime dateTime(&page);
+        shoot(&dateTime, &date, rows.at(5), QStringLiteral("datetime"));
+        shoot(&dateTime, &time, rows.at(5), QStringLiteral("time"));
     }
 };
 
