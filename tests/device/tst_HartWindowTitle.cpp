@@ -1,0 +1,191 @@
+// The configurator's window gets the workstation's title through the HART bridge.
+// Native windows need an X display: the test runs itself again under xvfb-run
+// on the xcb platform, and skips where no X server can be had.
+
+#include "DriverRig.h"
+#include "device/ExternalCommandHandler.h"
+#include "device/HartProgramProcess.h"
+#include "device/HartResender.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#ifdef NAVU_HAS_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+// The window's _NET_WM_NAME as the X server holds it, read on a connection of our own.
+QString xWindowTitle(quint32 window)
+{
+#ifndef NAVU_HAS_XCB
+    Q_UNUSED(window)
+    return QString();
+#else
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return QString();
+    }
+    auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t name = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, utf8, 0, 1024), nullptr);
+    QString title;
+    if (reply) {
+        title = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    xcb_disconnect(c);
+    return title;
+#endif
+}
+
+bool onXDisplay()
+{
+    return qgetenv("QT_QPA_PLATFORM") == "xcb" && !qgetenv("DISPLAY").isEmpty();
+}
+
+} // namespace
+
+class TestHartWindowTitle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void configuratorWindowGetsTitle();
+
+private:
+    SimRig m_sim;
+    QTemporaryDir m_dir;
+    std::unique_ptr<DriverRig> m_rig;
+    std::unique_ptr<HartResender> m_bridge;
+};
+
+void TestHartWindowTitle::initTestCase()
+{
+    if (!onXDisplay())
+        QSKIP("no X server (xvfb-run) for native windows");
+#ifndef NAVU_HAS_XCB
+    QSKIP("built without the X protocol library");
+#endif
+    const QString program = TestSupport::binPath(QStringLiteral("NAVU_HART"));
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("NAVU_HART is not built");
+    Timing::setScale(0.2);
+    Settings::create(nullptr);
+    QVERIFY(m_sim.start(
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"), QStringLiteral("5")}));
+    const quint16 own = TestSupport::freeUdpPort();
+    const quint16 peer = TestSupport::freeUdpPort();
+    QVERIFY(own != peer);
+    ExternalCommandHandler::setPorts(own, peer);
+    // The real configurator, interactive with its window on the display, on the test's ports.
+    const QString starter = m_dir.filePath(QStringLiteral("NAVU_HART"));
+    QFile script(starter);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nNAVU_HART_LINK_PORTS=%1:%2 exec timeout 120 '%3'\n")
+                     .arg(peer)
+                     .arg(own)
+                     .arg(program)
+                     .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    HartProgramProcess::setProgramPath(starter);
+
+    m_rig.reset(new DriverRig);
+    m_rig->useTcp(m_sim.sim.port());
+    m_rig->driver.start();
+    QVERIFY(m_rig->connectDevice());
+    m_bridge.reset(new HartResender(&m_rig->driver));
+}
+
+void TestHartWindowTitle::cleanupTestCase()
+{
+    m_bridge.reset();
+    m_rig.reset();
+    ExternalCommandHandler::setPorts(ExternalCommandHandler::DefaultOwnPort,
+                                     ExternalCommandHandler::DefaultPeerPort);
+    HartProgramProcess::setProgramPath(QString());
+    m_sim.sim.stop();
+    delete Settings::instance();
+}
+
+void TestHartWindowTitle::configuratorWindowGetsTitle()
+{
+    const QString title = QStringLiteral("АРМ НАВУ-7700: HART");
+    const int ownWindows = QApplication::allWindows().size();
+    QVERIFY(m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus));
+    QVERIFY(m_bridge->isActive());
+    qint64 id = 0;
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            ExternalCommandHandler *link = ExternalCommandHandler::instance();
+            id = link ? link->windowId() : 0;
+            return id != 0;
+        },
+        30000));
+    QTRY_COMPARE_WITH_TIMEOUT(xWindowTitle(quint32(id)), title, 10000);
+    // The bridge keeps a wrapper of the foreign window while the program runs ...
+    QCOMPARE(QApplication::allWindows().size(), ownWindows + 1);
+
+    // ... and drops it when the program ends with HART mode.
+    QSignalSpy finished(m_bridge.get(), &HartResender::signalProcessFinish);
+    QVERIFY(m_rig->run(ModbusHandler::actHartStop, ModbusHandler::actReadStatus));
+    QCOMPARE(m_bridge->process()->state(), QProcess::NotRunning);
+    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::allWindows().size(), ownWindows, 5000);
+}
+
+int main(int argc, char **argv)
+{
+    // Off an X display, run again under a virtual X server when one can be started.
+    if (!onXDisplay() && qEnvironmentVariableIsEmpty("NAVU_XVFB_CHILD")) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (!xvfb.isEmpty()) {
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("NAVU_XVFB_CHILD", "1", 1);
+            // The X keyboard library hands strndup buffers without a final NUL,
+            // which the strict string checks take for an overflow.
+            QByteArray asan = qgetenv("ASAN_OPTIONS");
+            asan.replace("strict_string_checks=1", "strict_string_checks=0");
+            setenv("ASAN_OPTIONS", asan.constData(), 1);
+            const QByteArray path = xvfb.toLocal8Bit();
+            std::vector<char *> args{const_cast<char *>(path.constData()), const_cast<char *>("-a")};
+            for (int i = 0; i < argc; ++i)
+                args.push_back(argv[i]);
+            args.push_back(nullptr);
+            execv(path.constData(), args.data());
+            // Not started: go on here, where the test skips.
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
+    }
+    QApplication app(argc, argv);
+    TestHartWindowTitle test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_HartWindowTitle.moc"
