@@ -20,7 +20,7 @@
 //   settle F             each reading keeps the fraction F (0..1) of the
 //                        distance to a new quantity: readings settle over time
 //   fault KIND [N] [CMD] the next N exchanges (default all) of command CMD
-//                        (default "RDG?") fail: nan (the reply "OVLD", no
+//                        (the rest of the line; default "RDG?") fail: nan (the reply "OVLD", no
 //                        number), error (ibwrt returns the error status),
 //                        silence (ibrd times out with nothing), empty (an
 //                        empty reply without error)
@@ -129,6 +129,7 @@ void refresh(Model &m)
     m.noise = 0;
     m.settle = 0;
     m.faults.clear();
+    m.shown = NAN;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -160,22 +161,12 @@ void refresh(Model &m)
             if (!(words >> f.remaining))
                 f.remaining = -1;
             std::string command;
-            if (words >> command)
-                f.command = command;
+            std::getline(words, command);
+            if (!trimmed(command).empty())
+                f.command = trimmed(command);
             m.faults.push_back(f);
         }
     }
-}
-
-double inputValue(const Model &m)
-{
-    if (m.source.empty())
-        return m.value;
-    bool ok = false;
-    const std::string text = readFile(m.source, &ok);
-    char *end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    return ok && end != text.c_str() ? v : m.value;
 }
 
 // The fault that takes this exchange, if any (its count goes down).
@@ -200,6 +191,18 @@ bool knownDescriptor(const Model &m, int ud)
     return false;
 }
 
+#ifndef GPIB_SIM_NO_IBRD
+double inputValue(const Model &m)
+{
+    if (m.source.empty())
+        return m.value;
+    bool ok = false;
+    const std::string text = readFile(m.source, &ok);
+    char *end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return ok && end != text.c_str() ? v : m.value;
+}
+
 std::string reading(Model &m)
 {
     const double target = inputValue(m) + m.offset;
@@ -216,6 +219,8 @@ std::string reading(Model &m)
     std::snprintf(text, sizeof text, "%+.8E\r\n", v);
     return text;
 }
+
+#endif
 
 } // namespace
 
