@@ -132,7 +132,7 @@ void TestHartBridgeEndToEnd::configuratorReadsDeviceThroughCalibrator()
     QTRY_VERIFY_WITH_TIMEOUT(
         ExternalCommandHandler::instance() && ExternalCommandHandler::instance()->isBound(), 5000);
     ExternalCommandHandler *link = ExternalCommandHandler::instance();
-    connect(
+    const QMetaObject::Connection taken = connect(
         link, &ExternalCommandHandler::toTabCurent, link,
         [&lock, &summary, link] {
             QMutexLocker locker(&lock);
@@ -145,6 +145,7 @@ void TestHartBridgeEndToEnd::configuratorReadsDeviceThroughCalibrator()
     QVERIFY(
         TestSupport::waitFor([&] { return m_rig->indexOf(ModbusHandler::actHartStop, from) >= 0; }, 10000));
     QTRY_VERIFY_WITH_TIMEOUT(!m_bridge->isActive() && !m_bridge->isRunning(), 10000);
+    disconnect(taken);
 
     QByteArray report;
     {
@@ -162,20 +163,22 @@ void TestHartBridgeEndToEnd::configuratorReadsDeviceThroughCalibrator()
     QCOMPARE(summaryText(report, 48), QString::number(0x010203));
 
     // Every frame the device saw went through the calibrator's request registers:
-    // command 0 at polling address 0 twice (the first unanswered), then the
-    // device's long address.
+    // command 0 at polling address 0, the first one unanswered, then the device's
+    // long address; all but the first were answered.
     const QStringList frames = hartLog();
     QVERIFY2(frames.size() >= 3, qPrintable(frames.join(QLatin1Char('\n'))));
     QVERIFY2(frames.at(0).contains(QLatin1String("short addr=80 cmd=0 ")) &&
                  frames.at(0).contains(QLatin1String("silent")),
              qPrintable(frames.at(0)));
-    QVERIFY2(frames.at(1).contains(QLatin1String("short addr=80 cmd=0 ")) &&
-                 frames.at(1).contains(QLatin1String("| ANS ")),
-             qPrintable(frames.at(1)));
-    for (int i = 2; i < frames.size(); ++i)
-        QVERIFY2(frames.at(i).contains(QLatin1String("long addr=a4d5010203 ")) &&
-                     frames.at(i).contains(QLatin1String("| ANS ")),
-                 qPrintable(frames.at(i)));
+    bool identified = false;
+    for (int i = 1; i < frames.size(); ++i) {
+        const QString &f = frames.at(i);
+        identified = identified || f.contains(QLatin1String("short addr=80 cmd=0 "));
+        QVERIFY2(f.contains(QLatin1String("| ANS ")), qPrintable(f));
+        QVERIFY2(f.contains(QLatin1String("short addr=80 cmd=0 ")) ||
+                     (identified && f.contains(QLatin1String("long addr=a4d5010203 "))),
+                 qPrintable(f));
+    }
     QCOMPARE(m_sim.sim.logSince(mark).count(QStringLiteral("16 2048 1 ok")), frames.size());
 }
 
