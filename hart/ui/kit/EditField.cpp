@@ -199,6 +199,22 @@ bool EditField::refuseOutOfRange()
     return true;
 }
 
+bool EditField::refuseUnpackable()
+{
+    auto *param = static_cast<ParameterString *>(m_parameter.get());
+    if (!param->isPackedAscii())
+        return false;
+    const QString text = isMultiLine() ? static_cast<QTextEdit *>(m_editor)->toPlainText()
+                                       : static_cast<QLineEdit *>(m_editor)->text();
+    const QChar c = ParameterString::firstUnpackable(text);
+    if (c.isNull())
+        return false;
+    if (MessageHandler *messages = MessageHandler::instance())
+        messages->showWarning(tr("недопустимый символ %1!").arg(c));
+    refresh();
+    return true;
+}
+
 void EditField::onEdit()
 {
     if (m_refreshing || !m_parameter || !m_editor)
@@ -219,6 +235,8 @@ void EditField::onEdit()
         break;
     case HParameter::TypeString: {
         auto *param = static_cast<ParameterString *>(m_parameter.get());
+        if (refuseUnpackable())
+            return;
         if (isMultiLine()) {
             auto *edit = static_cast<QTextEdit *>(m_editor);
             QString text = edit->toPlainText();

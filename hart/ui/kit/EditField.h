@@ -39,6 +39,8 @@ private:
     bool isMultiLine() const;
     // Out-of-range numbers are refused with a message; the parameter keeps its value.
     bool refuseOutOfRange();
+    // A text sent as HART packed ASCII takes only that set; others are refused with a message.
+    bool refuseUnpackable();
 
     ParameterPointer m_parameter;
     QHBoxLayout *m_layout;

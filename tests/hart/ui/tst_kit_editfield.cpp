@@ -134,6 +134,52 @@ private slots:
         delete field;
     }
 
+    // A text that travels as packed ASCII keeps its value when a character outside
+    // that set is typed, and says which one.
+    void packedTextRefusal_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("upper case fits") << "PT-2000"
+                                         << "";
+        QTest::newRow("lower case") << "PT-2000a"
+                                    << "a";
+        QTest::newRow("cyrillic") << QString::fromUtf8("ДАТЧИК") << QString::fromUtf8("Д");
+    }
+
+    void packedTextRefusal()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refused);
+        ParameterString p(QStringLiteral("Тег"), 8, HParameter::OwnName);
+        p.setPackedAscii(true);
+        p.setValue(QStringLiteral("TT-101"));
+        auto *field = new EditField(&p, &m_host);
+        field->show();
+        auto *line = qobject_cast<QLineEdit *>(field->editor());
+        QSignalSpy changed(field, &EditField::changed);
+        line->setFocus();
+        line->selectAll();
+        line->insert(typed);
+        QTest::keyClick(line, Qt::Key_Return);
+        if (refused.isEmpty()) {
+            QCOMPARE(p.value(), typed);
+            QCOMPARE(changed.count(), 1);
+        } else {
+            QCOMPARE(p.value(), QStringLiteral("TT-101"));
+            QCOMPARE(line->text(), QStringLiteral("TT-101"));
+            QCOMPARE(changed.count(), 0);
+            QTRY_VERIFY(!m_host.findChildren<MessageBox *>().isEmpty());
+            bool named = false;
+            for (MessageBox *box : m_host.findChildren<MessageBox *>()) {
+                named = named || box->text() == QString::fromUtf8("недопустимый символ %1!").arg(refused);
+                box->setShown(false);
+            }
+            QVERIFY(named);
+        }
+        delete field;
+    }
+
     void multiLineTextIsCut()
     {
         ParameterString p(QStringLiteral("Сообщение"), 255, HParameter::Display | HParameter::OwnName);
