@@ -2,6 +2,7 @@
 // parameter, refusals with their messages that keep the value and the editor open,
 // Escape that stores nothing, layouts that follow the row, and parameters deleted
 // while an editor shows them.
+#include "framework/Timing.h"
 #include "hart/data/HParameter.h"
 #include "hart/ui/kit/FieldEditor.h"
 #include "hart/ui/kit/FieldEditorDateTime.h"
@@ -84,6 +85,7 @@ class TstKitFieldEditors : public QObject {
 private slots:
     void initTestCase()
     {
+        Timing::setScale(0.01); // key flashes and the list's growth
         UiMetrics::init();
         UiPalette::fill();
         GlobalTexts::create();
