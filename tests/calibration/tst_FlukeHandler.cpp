@@ -3,7 +3,10 @@
 // meter reading and the meter's zero offsets, on the calibration bench.
 
 #include "BenchRig.h"
+#include "calibration/TabCalibAuto.h"
 #include "framework/Configurator.h"
+
+#include <QLabel>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -245,6 +248,10 @@ private slots:
         QCOMPARE(m_rig->messages,
                  (QStringList{QStringLiteral("Замкните входы измерения мВ, В Fluke и нажмите «Далее»."),
                               QStringLiteral("Процесс завершен!")}));
+        // The page shows them with its next update.
+        TabCalibAuto page(m_rig->handler, nullptr);
+        QVERIFY(!page.offsetsLabel()->isHidden());
+        QCOMPARE(page.offsetsLabel()->text(), m_rig->handler->offsetsText());
         const QStringList calls = m_rig->meterCalls();
         QVERIFY(calls.contains(QStringLiteral("ibwrt 16 DCV 0.19, TWO_WR")));
         QVERIFY(calls.contains(QStringLiteral("ibwrt 16 DCV 1.9, TWO_WR")));
