@@ -89,7 +89,8 @@ bool NavuHandler::waitIdle()
         return false;
     QElapsedTimer timer;
     timer.start();
-    const int limit = Timing::ms(30000);
+    // The driver may be waiting for its peer: a link time-out.
+    const int limit = Timing::linkMs(30000);
     for (;;) {
         if (modbus->currentAction() == 0 && modbus->nextAction() == 0)
             return true;
