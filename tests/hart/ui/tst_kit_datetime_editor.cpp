@@ -89,6 +89,16 @@ private slots:
             QTest::keyClick(selector, Qt::Key_Left);
         QCOMPARE(selector->focusedColumn(), int(SelectorDateTime::Month));
         turn(selector, Qt::Key_Down, 1);
+        // A tap on the hour drum focuses it; a tap on the row below the band brings
+        // that row (one hour later) to the band.
+        const QRect hours = selector->columnRect(SelectorDateTime::Hour);
+        const QRect band = selector->bandRect();
+        QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(hours.center().x(), band.center().y()));
+        QCOMPARE(selector->focusedColumn(), int(SelectorDateTime::Hour));
+        QTest::mouseClick(selector, Qt::LeftButton, {},
+                          QPoint(hours.center().x(), band.center().y() + band.height()));
+        QTRY_VERIFY(!selector->isMoving());
+        QCOMPARE(selector->shownValue(SelectorDateTime::Hour), 9);
         HButton *apply = nullptr;
         for (HButton *b : selector->findChildren<HButton *>())
             if (b->text() == QStringLiteral("Применить"))
@@ -96,7 +106,7 @@ private slots:
         QVERIFY(apply);
         QTest::mouseClick(apply, Qt::LeftButton);
         QTRY_COMPARE(back.count(), 1);
-        QCOMPARE(p.value(), QDateTime(QDate(2024, 4, 30), QTime(8, 0, 0)));
+        QCOMPARE(p.value(), QDateTime(QDate(2024, 4, 30), QTime(9, 0, 0)));
     }
 
     void escapeAndUnsetSelectorStoreNothing()
