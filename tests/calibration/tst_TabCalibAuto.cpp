@@ -6,6 +6,7 @@
 #include "calibration/TabCalibAuto.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
+#include "framework/Timing.h"
 #include "framework/UserMessage.h"
 #include "support/TestSupport.h"
 
@@ -42,7 +43,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { GlobalTexts::create(); }
+    void initTestCase()
+    {
+        Timing::setScale(0.01);
+        GlobalTexts::create();
+    }
 
     void visibleKeys_data()
     {
