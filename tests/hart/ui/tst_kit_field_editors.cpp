@@ -398,6 +398,27 @@ private slots:
         QCOMPARE(back.count(), 2);
     }
 
+    // The value text of the Russian locale groups thousands; the editor starts without
+    // the separators and stores the same number back.
+    void numberStartTextDropsGroupSeparators()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        ParameterDouble p(QStringLiteral("Давление"), 0, 1e7, HParameter::OwnName);
+        p.setFormat(2);
+        p.setPrecision(2);
+        p.setValue(1234567.5);
+        QVERIFY(p.toString().size() > QStringLiteral("1234567,50").size());
+        FieldEditorNumber editor(&m_host);
+        QSignalSpy changed(&editor, &FieldEditor::signalChanged);
+        open(&editor, &p, QRect(100, 100, 300, 40));
+        QLocale::setDefault(before);
+        QCOMPARE(editor.lineEdit()->text(), QStringLiteral("1234567,50"));
+        QTest::keyClick(editor.lineEdit(), Qt::Key_Return);
+        QCOMPARE(p.value(), 1234567.5);
+        QCOMPARE(changed.count(), 0);
+    }
+
     void numberFromNoValue()
     {
         // A value never set (NaN) is stored by any valid number.
