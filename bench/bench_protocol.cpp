@@ -13,9 +13,20 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kPoints = 100;
+
+// CPU seconds of this process so far (all threads).
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 const char *kOpenpyxl = R"(
 import sys, time
@@ -23,6 +34,7 @@ from copy import copy
 from openpyxl import load_workbook
 points = int(sys.argv[3])
 start = time.perf_counter()
+cpu = time.process_time()
 wb = load_workbook(sys.argv[1])
 ws = wb["&DEV_SH"]
 row = 20
@@ -47,7 +59,7 @@ for sheet in wb.worksheets:
 ws.title = "Протокол"
 del wb["&DEV_VER"]
 wb.save(sys.argv[2])
-print(time.perf_counter() - start)
+print(time.perf_counter() - start, time.process_time() - cpu)
 )";
 
 } // namespace
@@ -75,8 +87,10 @@ int main(int argc, char **argv)
     }
     ExcelHandler handler(nullptr);
     handler.setVerificationSource([&data]() { return data; });
+    handler.setRowPause(0);
     double ours = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    double oursCpu = 1e9;
+    for (int i = 0; i < 5; ++i) {
         int result = -1;
         QEventLoop loop;
         QObject::connect(&handler, &ExcelHandler::signalFinished, &loop, [&](int r) {
@@ -85,6 +99,7 @@ int main(int argc, char **argv)
         });
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuSeconds();
         handler.startRun(0, QStringLiteral("bench"));
         loop.exec();
         if (result != 0) {
@@ -92,10 +107,12 @@ int main(int argc, char **argv)
             return 1;
         }
         ours = qMin(ours, t.nsecsElapsed() / 1e9);
+        oursCpu = qMin(oursCpu, cpuSeconds() - cpu);
     }
 
     double theirs = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    double theirsCpu = 1e9;
+    for (int i = 0; i < 5; ++i) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxl), templatePath,
@@ -104,9 +121,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "openpyxl failed: %s\n", python.readAllStandardError().constData());
             return 1;
         }
-        theirs = qMin(theirs, python.readAllStandardOutput().trimmed().toDouble());
+        const QList<QByteArray> times = python.readAllStandardOutput().trimmed().split(' ');
+        theirs = qMin(theirs, times.value(0).toDouble());
+        theirsCpu = qMin(theirsCpu, times.value(1).toDouble());
     }
-    std::printf("protocol of %d points: ours %.3f s, openpyxl %.3f s, ratio %.1fx\n", kPoints, ours, theirs,
-                theirs / ours);
+    // Wall time suffers from other load on the machine; the CPU time less so.
+    std::printf("protocol of %d points: ours %.4f s, openpyxl %.4f s, ratio %.1fx (wall); "
+                "ours %.4f s, openpyxl %.4f s, ratio %.1fx (CPU)\n",
+                kPoints, ours, theirs, theirs / ours, oursCpu, theirsCpu, theirsCpu / oursCpu);
     return 0;
 }

@@ -15,12 +15,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QThread>
-
-#include <cstdio>
 
 namespace {
 
@@ -94,7 +90,7 @@ QString ExcelHandler::protocolFilePath(const QString &protocolName) const
 
 QString ExcelHandler::defaultProtocolName() const
 {
-    const VrProtocolData data = m_source ? m_source() : VrProtocolData();
+    const VrProtocolData data = m_source ? m_source() : vrProtocolFromModels();
     QString text = data.protocolType + QStringLiteral(" - ") + data.protocolNumber + QLatin1Char(' ');
     text[0] = text[0].toUpper();
     return text + data.deviceType + QLatin1Char(' ') + data.deviceName + QLatin1Char(' ') +
@@ -163,7 +159,7 @@ bool ExcelHandler::startRun(int protocolKind, const QString &protocolName)
         return false;
     kind = protocolKind;
     name = protocolName;
-    m_data = m_source ? m_source() : VrProtocolData();
+    m_data = m_source ? m_source() : vrProtocolFromModels();
     m_templatePath = m_data.templatePath;
     m_protocolPath = protocolFilePath(name);
 
@@ -263,7 +259,8 @@ int ExcelHandler::runVerification()
                 lastProgress = p;
                 emit signalLockProgress(p);
             }
-            QThread::usleep(static_cast<unsigned long>(Timing::us(100)));
+            if (m_rowPauseUs > 0)
+                QThread::usleep(static_cast<unsigned long>(Timing::us(m_rowPauseUs)));
         }
         done += kRows;
         for (int r = 1; r <= kRows; ++r) {
@@ -287,23 +284,7 @@ int ExcelHandler::runVerification()
 
 bool ExcelHandler::saveReplacing(const QXlsx::Document &doc, const QString &path)
 {
-    // The protocol goes to a temporary file beside the old one, is read back whole, and only then
-    // replaces it: a failed or cut-short save keeps the old protocol.
-    QString temporary;
-    {
-        QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.protocol-XXXXXX.tmp"));
-        file.setAutoRemove(false);
-        if (!file.open())
-            return false;
-        temporary = file.fileName();
-    }
-    bool ok = doc.saveAs(temporary) && QXlsx::Document(temporary).isLoaded();
-    // A temporary file is private; the protocol is readable like any other saved file.
-    ok = ok && QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    ok =
-        ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok)
-        QFile::remove(temporary);
-    return ok;
+    // The xlsx layer writes a temporary file beside the old protocol and replaces it only once the
+    // whole workbook is on the disk: a failed or cut-short save keeps the old protocol.
+    return doc.saveAs(path);
 }

@@ -36,7 +36,8 @@ public:
     static void create(QObject *parent);
     static ExcelHandler *instance();
 
-    // Where the verification data comes from; called in the GUI thread when a run starts.
+    // Where the verification data comes from (the verification models unless set); called in the
+    // GUI thread when a run starts.
     void setVerificationSource(std::function<VrProtocolData()> source) { m_source = std::move(source); }
 
     // Asks for the protocol's name, then writes it in the background. Returns at once.
@@ -45,6 +46,9 @@ public:
     bool startRun(int kind, const QString &protocolName);
 
     bool isRunning() const { return thread != nullptr; }
+    // The pause after each row of the first pass, which leaves the machine to others (100 us,
+    // scaled by the time scale); 0 leaves it out.
+    void setRowPause(int microseconds) { m_rowPauseUs = microseconds; }
     int lastResult() const { return result; }
     ScreenLocker *locker() const { return overlay; }
 
@@ -86,6 +90,7 @@ private:
     std::atomic<bool> abortRequested{false};
     int lastProgress = -1;
 
+    int m_rowPauseUs = 100;
     std::function<VrProtocolData()> m_source;
     VrProtocolData m_data;  // snapshot of the running protocol
     QString m_protocolPath; // file of the running protocol

@@ -69,3 +69,11 @@ struct VrProtocolData {
         return true;
     }
 };
+
+// The template of the verification protocol: the chosen file, or by the protocol type the
+// verification or calibration template of the templates folder.
+QString verificationTemplatePath();
+
+// The protocol's data taken from the verification models (setup, device, selected points and the
+// main channel's scale). GUI thread only; empty parts where a model does not exist.
+VrProtocolData vrProtocolFromModels();

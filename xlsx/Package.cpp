@@ -157,8 +157,8 @@ bool Package::save(const QString &path, QString *error) const
             info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                 QFileDevice::ReadOther);
             const QByteArray &data = m_data[name];
-            // Large parts (big cell tables) are packed for speed rather than for the last bytes.
-            const int level = data.size() > 1024 * 1024 ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
+            // Parts are packed for speed rather than for the last bytes.
+            const int level = Z_BEST_SPEED;
             if (!entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, level) ||
                 entry.write(data) != data.size()) {
                 *error = QStringLiteral("cannot write the entry \"%1\"").arg(name);
