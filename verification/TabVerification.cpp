@@ -153,7 +153,6 @@ TabVerification::TabVerification(QWidget *parent) : Tab(tr("Поверка"), 6,
     setLayoutReceiver(nullptr, QString());
     addSpacer(QSizePolicy::Expanding);
 
-    setLayoutTarget(contentWidget());
     m_tabs = new HTabWidget(contentWidget());
     m_settings = new TabVrSettings(m_tabs);
     m_display = new TabVrDisplay(m_tabs);
@@ -161,6 +160,8 @@ TabVerification::TabVerification(QWidget *parent) : Tab(tr("Поверка"), 6,
     m_tabs->addTab(m_settings);
     m_tabs->addTab(m_display);
     m_tabs->addTab(m_protocols);
+    // The sub-pages moved the layout builder to their own areas.
+    setLayoutTarget(contentWidget());
     addWidget(m_tabs);
 
     if (ModbusHandler *driver = ModbusHandler::instance())

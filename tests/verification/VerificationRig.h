@@ -1,0 +1,149 @@
+#pragma once
+
+// The whole workstation window with the verification page registered as the program does it,
+// connected to the calibrator simulator over TCP; helpers to drive the page and to answer the
+// modal windows it opens.
+
+#include "app/WindowRig.h"
+#include "framework/HButton.h"
+#include "verification/ModelVrConfig.h"
+#include "verification/ModelVrDevice.h"
+#include "verification/ModelVrResult.h"
+#include "verification/TabVerification.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <modbus/modbus.h>
+
+#include <functional>
+
+// Answers the modal windows as they come, one step each.
+class ModalAnswers : public QObject {
+public:
+    using Step = std::function<void(QWidget *)>;
+    explicit ModalAnswers(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this]() {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || w == m_last || m_steps.isEmpty())
+                return;
+            m_last = w;
+            m_steps.takeFirst()(w);
+        });
+        m_timer.start();
+    }
+    bool done() const { return m_steps.isEmpty(); }
+    QStringList texts; // texts of the message boxes answered
+
+    // A step that records the box's text and presses the button with that caption.
+    Step press(const QString &caption)
+    {
+        return [this, caption](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box)
+                return;
+            texts.append(box->text());
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == caption) {
+                    b->click();
+                    return;
+                }
+        };
+    }
+
+private:
+    QList<Step> m_steps;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+class VerificationRig {
+public:
+    // The simulator, then the window with the verification registered, then the connection.
+    bool start(const QStringList &simArgs = {})
+    {
+        Timing::setScale(0.05);
+        TabVerification::registerInMainWindow();
+        if (!WindowRig::startSimulator(sim, simArgs))
+            return false;
+        window.build();
+        window.window->resize(1280, 800);
+        window.window->show();
+        return window.connectTcp(sim.port());
+    }
+
+    TabVerification *page() const
+    {
+        return qobject_cast<TabVerification *>(window.window->tabWidget()->tab(6));
+    }
+
+    // "Старт" and the status read that finds the calibrator in its verification mode.
+    bool startVerification(int timeoutMs = 20000)
+    {
+        TabVerification *p = page();
+        if (!p || p->startButton()->id() != 0)
+            return false;
+        window.window->showTab(6);
+        if (!click(p->startButton()))
+            return false;
+        return TestSupport::waitFor([p] { return p->isRunning() && !driverBusy(); }, timeoutMs);
+    }
+
+    bool stopVerification(int timeoutMs = 20000)
+    {
+        TabVerification *p = page();
+        if (!p || !p->isRunning())
+            return true;
+        window.window->showTab(6);
+        if (!click(p->startButton()))
+            return false;
+        return TestSupport::waitFor([p] { return !p->isRunning() && !driverBusy(); }, timeoutMs);
+    }
+
+    // Presses a button of the page bar and waits until the driver has no more work queued.
+    bool press(HButton *b, int timeoutMs = 20000) { return click(b) && waitIdle(timeoutMs); }
+
+    // A mouse click once the button is laid out on the screen.
+    static bool click(QAbstractButton *b)
+    {
+        if (!TestSupport::waitFor([b] { return b->isVisible() && b->isEnabled() && b->width() > 0; }, 5000))
+            return false;
+        QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }
+
+    static bool waitIdle(int timeoutMs = 20000)
+    {
+        QTest::qWait(50);
+        return TestSupport::waitFor([] { return !driverBusy(); }, timeoutMs);
+    }
+
+    static bool driverBusy()
+    {
+        ModbusHandler *d = ModbusHandler::instance();
+        return d && d->actionPending();
+    }
+
+    // Holding registers read by a second Modbus client of the simulator.
+    QVector<quint16> readHolding(int address, int count) const
+    {
+        QVector<quint16> regs(count);
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", sim.port());
+        if (!ctx)
+            return {};
+        modbus_set_slave(ctx, 1);
+        modbus_set_response_timeout(ctx, 5, 0);
+        const bool ok =
+            modbus_connect(ctx) == 0 && modbus_read_registers(ctx, address, count, regs.data()) == count;
+        modbus_close(ctx);
+        modbus_free(ctx);
+        return ok ? regs : QVector<quint16>();
+    }
+
+    WindowRig window;
+    NavuSimProcess sim;
+};

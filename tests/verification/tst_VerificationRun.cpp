@@ -1,0 +1,321 @@
+// A whole verification in the workstation against the calibrator simulator: start, setup written
+// to and read from the calibrator, points measured live and entered by hand, and the protocol
+// written and read back with openpyxl.
+
+#include "verification/VerificationRig.h"
+
+#include "framework/Configurator.h"
+#include "framework/DialogNamePick.h"
+#include "framework/DisplayVrValue.h"
+#include "framework/HParameter.h"
+#include "framework/HTableEditItem.h"
+#include "framework/WidgetLocale.h"
+#include "verification/ExcelHandler.h"
+#include "verification/TabVrDisplay.h"
+#include "verification/TabVrSettings.h"
+
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <cmath>
+
+namespace {
+
+// Every sheet read back with openpyxl: names, cell texts, merged ranges and page setup.
+QJsonObject readBack(const QString &path)
+{
+    const char *script = R"(
+import json, sys
+from openpyxl import load_workbook
+wb = load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames, "cells": {}, "merged": {}, "page": {}, "hidden": {}}
+for ws in wb.worksheets:
+    out["cells"][ws.title] = {c.coordinate: str(c.value) for row in ws.iter_rows() for c in row if c.value is not None}
+    out["merged"][ws.title] = sorted(str(r) for r in ws.merged_cells.ranges)
+    out["page"][ws.title] = {"paper": str(ws.page_setup.paperSize), "orientation": ws.page_setup.orientation,
+                             "fitToWidth": str(ws.page_setup.fitToWidth), "left": str(ws.page_margins.left)}
+print(json.dumps(out))
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("%s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// The same sheets of the template, for the layout the protocol must keep.
+QJsonObject templateLayout(const QString &path)
+{
+    return readBack(path);
+}
+
+double cellNumber(const QString &text)
+{
+    QString t = text;
+    t.replace(widgetLocale().decimalPoint(), QLatin1Char('.'));
+    bool ok = false;
+    const double x = t.toDouble(&ok);
+    return ok ? x : std::nan("");
+}
+
+// Types a value into an editable display as a user does: click, text, Return.
+void typeInto(DisplayVrValue *d, const QString &text)
+{
+    QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, d->valueArea().center());
+    QVERIFY(d->editor()->isActive());
+    d->editor()->selectAll();
+    QTest::keyClicks(d->editor(), text);
+    QTest::keyClick(d->editor(), Qt::Key_Return);
+}
+
+QString decimal(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char('.'), widgetLocale().decimalPoint());
+}
+
+// A text of the calibrator's register strings: one character a register, its UTF-8 bytes low
+// byte first, ended by a zero register.
+QString registerText(const QVector<quint16> &regs)
+{
+    QByteArray utf8;
+    for (quint16 r : regs) {
+        if (r == 0)
+            break;
+        utf8.append(char(r & 0xFF));
+        if (r >> 8)
+            utf8.append(char(r >> 8));
+    }
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+class TstVerificationRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fullRun();
+    void cleanupTestCase();
+
+private:
+    void editSetup(const std::function<void()> &edit);
+    void writeSetup();
+    void grab(QWidget *w, const QString &name);
+
+    VerificationRig m_rig;
+};
+
+void TstVerificationRun::initTestCase()
+{
+    QVERIFY(m_rig.start());
+    QVERIFY(m_rig.page());
+}
+
+void TstVerificationRun::cleanupTestCase()
+{
+    m_rig.stopVerification();
+}
+
+void TstVerificationRun::grab(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name);
+}
+
+// An edit of the setup as the settings page's editors report it.
+void TstVerificationRun::editSetup(const std::function<void()> &edit)
+{
+    edit();
+    TabVrSettings *settings = m_rig.page()->settingsPage();
+    emit settings->configDelegate()->signalChange();
+    emit settings->deviceDelegate()->signalChange();
+}
+
+void TstVerificationRun::writeSetup()
+{
+    TabVerification *page = m_rig.page();
+    QVERIFY(page->writeButton()->isHighlighted());
+    QVERIFY(!page->displayPage()->displayArea()->isEnabledTo(page));
+    QVERIFY(m_rig.press(page->writeButton()));
+    // The write is followed by a read: the setup is saved and the display takes entries again.
+    QTRY_VERIFY_WITH_TIMEOUT(!page->writeButton()->isHighlighted(), 20000);
+    QVERIFY(m_rig.waitIdle());
+    QVERIFY(page->displayPage()->displayArea()->isEnabledTo(page));
+}
+
+void TstVerificationRun::fullRun()
+{
+    TabVerification *page = m_rig.page();
+    ModelVrConfig *config = ModelVrConfig::instance();
+    ModelVrDevice *device = ModelVrDevice::instance();
+    ModelVrResult *result = ModelVrResult::instance();
+    QVERIFY(config && device && result);
+    QVERIFY(!page->settingsPage()->isEnabledTo(page));
+
+    // Start: the calibrator enters its verification mode and the setup is read from it.
+    const bool started = m_rig.startVerification();
+    if (!started)
+        qWarning() << "running" << page->isRunning() << "mode" << DeviceNavu::instance()->mode() << "pending"
+                   << ModbusHandler::instance()->actionPending() << "enabled"
+                   << page->startButton()->isEnabled()
+                   << m_rig.sim.log().filter(QRegularExpression(QStringLiteral("^(?!4 80 57)")));
+    QVERIFY(started);
+    QCOMPARE(page->startButton()->text(), QStringLiteral("Стоп"));
+    QVERIFY(device->isRunning());
+    QVERIFY(page->settingsPage()->isEnabledTo(page));
+    QVERIFY(page->displayPage()->isEnabledTo(page));
+    QVERIFY(page->readButton()->isEnabled());
+    QVERIFY(config->rowCount() > 0);
+    QVERIFY(device->rowCount() > 0);
+    QVERIFY(m_rig.readHolding(0, 1).size() == 1);
+    m_rig.window.window->showTab(7);
+    grab(page, QStringLiteral("verification-settings-running.png"));
+
+    // Temperature sensors, the reading from the calibrator's measuring channel, the reference by hand.
+    editSetup([&] {
+        config->prVrType->setValue(uchar(1));
+        config->prMeasureMode->setValue(uchar(2));
+        config->prEtalonMode->setValue(uchar(0));
+        config->prProtocolNumber->setString(QStringLiteral("17/26"));
+        config->prAdditionOrg->setString(QStringLiteral("ООО «Поверочная лаборатория»"));
+        device->prSerial->setString(QStringLiteral("SN0042"));
+        device->prName->setString(QStringLiteral("ТСП-100"));
+        device->prType->setString(QStringLiteral("Термопреобразователь"));
+    });
+    writeSetup();
+    QCOMPARE(int(device->measureSource()), 2);
+    const QVector<quint16> regs = m_rig.readHolding(2561, 103);
+    QCOMPARE(regs.size(), 103);
+    QCOMPARE(regs[0] & 0xFF, 1); // kind
+    QCOMPARE(regs[1] & 0xFF, 2); // measure source
+    QCOMPARE(regs[2] & 0xFF, 0); // reference source
+    QCOMPARE(registerText(regs.mid(45, 29)), QStringLiteral("SN0042"));
+    QCOMPARE(registerText(regs.mid(74, 29)), QStringLiteral("ТСП-100"));
+    QCOMPARE(registerText(regs.mid(16, 29)), QStringLiteral("°C")); // temperature sensors: units fixed
+
+    // Two points measured live against a typed reference.
+    TabVrDisplay *display = page->displayPage();
+    m_rig.window.window->showTab(9);
+    QVERIFY(display->display(TabVrDisplay::DisplayEtalon)->isEditable());
+    QVERIFY(!display->display(TabVrDisplay::DisplaySignal)->isEditable());
+    typeInto(display->display(TabVrDisplay::DisplayEtalon), decimal(QStringLiteral("20.25")));
+    QCOMPARE(result->currentPoint().cells[VrResultPoint::ColEtalon].value, 20.25);
+    for (int n = 0; n < 2; ++n) {
+        QSignalSpy measured(result, &ModelVrResult::signalMeasure);
+        QVERIFY(measured.wait(20000));
+        const VrResultPoint &p = result->currentPoint();
+        QVERIFY(!std::isnan(p.cells[VrResultPoint::ColSignal].value));
+        QCOMPARE(p.cells[VrResultPoint::ColError].value,
+                 p.cells[VrResultPoint::ColSignal].value - p.cells[VrResultPoint::ColEtalon].value);
+        QCOMPARE(p.cells[VrResultPoint::ColError].unit, QStringLiteral("°C"));
+        QVERIFY(VerificationRig::click(display->button(0)));
+    }
+    QCOMPARE(result->rowCount(), 2);
+    grab(display, QStringLiteral("verification-display-live.png"));
+
+    // "Считать" reads back what was written.
+    QVERIFY(m_rig.press(page->readButton()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_rig.driverBusy(), 20000);
+    QCOMPARE(int(config->prMeasureMode->value()), 2);
+    QCOMPARE(int(config->prVrType->value()), 1);
+
+    // A third point with the reading typed in as well.
+    editSetup([&] { config->prMeasureMode->setValue(uchar(0)); });
+    writeSetup();
+    QVERIFY(display->display(TabVrDisplay::DisplaySignal)->isEditable());
+    typeInto(display->display(TabVrDisplay::DisplayEtalon), decimal(QStringLiteral("100")));
+    typeInto(display->display(TabVrDisplay::DisplaySignal), decimal(QStringLiteral("100.125")));
+    QCOMPARE(result->currentPoint().cells[VrResultPoint::ColError].value, 0.125);
+    QVERIFY(VerificationRig::click(display->button(0)));
+    QCOMPARE(result->rowCount(), 3);
+    QVERIFY(result->anySelected());
+
+    // The protocol, named in the writer's dialog.
+    ExcelHandler *writer = ExcelHandler::instance();
+    QVERIFY(writer);
+    QSignalSpy finished(writer, &ExcelHandler::signalFinished);
+    const QString name = QStringLiteral("Поверка SN0042");
+    ModalAnswers answers({[&](QWidget *w) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        QLineEdit *edit = w->findChild<QLineEdit *>();
+        QVERIFY(dialog && edit);
+        edit->setText(name);
+        dialog->done(1);
+    }});
+    QVERIFY(VerificationRig::click(display->button(1)));
+    QVERIFY(finished.count() > 0 || finished.wait(60000));
+    QCOMPARE(finished.first().first().toInt(), int(ExcelHandler::ResultOk));
+    const QString path = writer->protocolFilePath(name);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+
+    const QJsonObject book = readBack(path);
+    QVERIFY(!book.isEmpty());
+    const QJsonObject layout =
+        templateLayout(QStringLiteral(NAVU_BIN_DIR "/templates/Протокол поверки.xlsx"));
+    QVERIFY(!layout.isEmpty());
+    const QJsonArray sheets = book.value(QStringLiteral("sheets")).toArray();
+    QVERIFY(sheets.contains(QStringLiteral("Протокол")));
+    const QJsonObject cells =
+        book.value(QStringLiteral("cells")).toObject().value(QStringLiteral("Протокол")).toObject();
+
+    // No marker is left anywhere, and the header took the setup.
+    const QRegularExpression marker(QStringLiteral("&[A-Z]"));
+    for (const QJsonValue &sheet : book.value(QStringLiteral("cells")).toObject())
+        for (const QJsonValue &text : sheet.toObject())
+            QVERIFY2(!marker.match(text.toString()).hasMatch(), qPrintable(text.toString()));
+    QVERIFY(cells.value(QStringLiteral("A1"))
+                .toString()
+                .contains(QStringLiteral("ООО «Поверочная лаборатория»")));
+    QVERIFY(cells.value(QStringLiteral("A4")).toString().contains(QStringLiteral("№ 17/26")));
+    QCOMPARE(cells.value(QStringLiteral("D7")).toString(), QStringLiteral("SN0042"));
+    QVERIFY(cells.value(QStringLiteral("D6")).toString().contains(QStringLiteral("ТСП-100")));
+
+    // One row per selected point, each copied from the template's point row.
+    for (int i = 0; i < 3; ++i) {
+        const VrResultPoint &p = result->point(i);
+        const QString row = QString::number(20 + i);
+        QCOMPARE(cells.value(QStringLiteral("A") + row).toString(), QStringLiteral("=ROW()-19"));
+        QVERIFY(std::fabs(cellNumber(cells.value(QStringLiteral("B") + row).toString()) -
+                          p.cells[VrResultPoint::ColEtalon].value) < 1e-7);
+        QVERIFY(std::fabs(cellNumber(cells.value(QStringLiteral("C") + row).toString()) -
+                          p.cells[VrResultPoint::ColSignal].value) < 1e-7);
+        QVERIFY(std::fabs(cellNumber(cells.value(QStringLiteral("D") + row).toString()) -
+                          p.cells[VrResultPoint::ColError].value) < 1e-7);
+    }
+    QCOMPARE(cellNumber(cells.value(QStringLiteral("D22")).toString()), 0.125);
+
+    // Everything below the point rows moved down by the two copies; the page layout stays.
+    const QJsonArray merged =
+        book.value(QStringLiteral("merged")).toObject().value(QStringLiteral("Протокол")).toArray();
+    const QJsonArray templateMerged =
+        layout.value(QStringLiteral("merged")).toObject().value(QStringLiteral("&DEV_SH")).toArray();
+    QCOMPARE(merged.size(), templateMerged.size());
+    QVERIFY(templateMerged.contains(QStringLiteral("A26:C26")));
+    QVERIFY(merged.contains(QStringLiteral("A28:C28")));
+    QVERIFY(merged.contains(QStringLiteral("F30:G30")));
+    QCOMPARE(book.value(QStringLiteral("page")).toObject().value(QStringLiteral("Протокол")),
+             layout.value(QStringLiteral("page")).toObject().value(QStringLiteral("&DEV_SH")));
+    QCOMPARE(book.value(QStringLiteral("page"))
+                 .toObject()
+                 .value(QStringLiteral("Протокол"))
+                 .toObject()
+                 .value(QStringLiteral("paper"))
+                 .toString(),
+             QStringLiteral("9")); // A4
+
+    // The protocol list shows the new protocol.
+    m_rig.window.window->showTab(10);
+    grab(page, QStringLiteral("verification-protocols.png"));
+}
+
+QTEST_MAIN(TstVerificationRun)
+#include "tst_VerificationRun.moc"
