@@ -1,10 +1,20 @@
+#include "Source/Protocols/Modbus/NavuSimProcess.h"
+#include "device/DeviceNavu.h"
+#include "device/ModbusHandler.h"
+#include "device/ModelControl.h"
+#include "device/SettingsChPrime.h"
 #include "framework/Configurator.h"
+#include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
+#include "framework/ProtocolDataLists.h"
 #include "framework/ScreenLocker.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 #include "support/TestSupport.h"
 #include "verification/ExcelHandler.h"
+#include "verification/ModelVrConfig.h"
+#include "verification/ModelVrDevice.h"
+#include "verification/ModelVrResult.h"
 
 #include <QDialog>
 #include <QJsonArray>
@@ -129,6 +139,7 @@ private slots:
     void init();
     void cleanup();
     void fullProtocol();
+    void verificationRunAgainstSimulator();
     void templateFaults_data();
     void templateFaults();
     void failedOverwriteKeepsOldProtocol();
@@ -264,6 +275,139 @@ void TstExcelHandler::fullProtocol()
         last = args.first().toInt();
     }
     QVERIFY(last < 100);
+}
+
+// A whole verification: the calibrator switched into verification mode and its setup read, the
+// instrument described and the setup written back, three points entered, and the protocol written
+// from the models.
+void TstExcelHandler::verificationRunAgainstSimulator()
+{
+    GlobalTexts::create();
+    ProtocolDataLists::create();
+    DeviceNavu::create();
+    ModelControl::create(DeviceNavu::instance());
+    ModelVrConfig::create(this);
+    ModelVrDevice::create(this);
+    ModelVrResult::create(this);
+    ModelVrConfig *config = ModelVrConfig::instance();
+    ModelVrDevice *device = ModelVrDevice::instance();
+    ModelVrResult *result = ModelVrResult::instance();
+
+    NavuSimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--tcp"), QStringLiteral("0")}));
+    // Stored in the calibrator: temperature sensors, manual entry, class 2, range 0 .. 400.
+    QVERIFY(sim.control(QStringLiteral("set H 2561 1 0 0 2")));
+    QVERIFY(sim.control(QStringLiteral("set H 2573 0 0 0 0x4079")));
+    ModbusHandler driver;
+    driver.setDevice(DeviceNavu::instance());
+    device->attachDriver(&driver);
+    QList<QPair<int, int>> finished;
+    connect(&driver, &ModbusHandler::signalActionFinished, this,
+            [&finished](int act, int code) { finished.append(qMakePair(act, code)); });
+    auto reported = [&finished](int act, int from) {
+        for (int i = from; i < finished.size(); ++i)
+            if (finished.at(i).first == act)
+                return i;
+        return -1;
+    };
+    auto readEnded = [&](int from) {
+        const int read = reported(ModbusHandler::actVerificationRead, from);
+        return read >= 0 && reported(ModbusHandler::actReadStatus, read) >= 0;
+    };
+    driver.setMode(0);
+    driver.setTcpSettings({QStringLiteral("127.0.0.1"), sim.port()});
+    driver.start();
+    QVERIFY(driver.requestAction(ModbusHandler::actConnect));
+    QVERIFY(TestSupport::waitFor([&] { return reported(ModbusHandler::actReadAll, 0) >= 0; }, 30000));
+    int from = finished.size();
+    QVERIFY(driver.requestAction(ModbusHandler::actVerificationStart));
+    QVERIFY(TestSupport::waitFor([&] { return readEnded(from); }, 30000));
+    QCOMPARE(DeviceNavu::instance()->mode(), quint16(8));
+    device->setRunning(true);
+    QCOMPARE(int(config->prVrType->value()), 1);
+    QCOMPARE(device->prLimitHi->value(), 400.0);
+
+    // A type K thermocouple of class 2.
+    ModelControl::instance()->chPrime()->prUscTp->setValue(5);
+    device->prSignal->setValue(1);
+    device->rebuild();
+    device->prAccuracyClass->setValue(2);
+    device->prType->setString(QStringLiteral("ТХА"));
+    device->prName->setString(QStringLiteral("термопреобразователь"));
+    device->prSerial->setString(QStringLiteral("K-17"));
+    device->prOwner->setString(QStringLiteral("Завод"));
+    config->prConTemperature->setString(QStringLiteral("21"));
+    config->prConHumidity->setString(QStringLiteral("45"));
+    config->prConPressure->setString(QStringLiteral("750"));
+    config->prProtocolNumber->setString(QStringLiteral("17"));
+    config->prProtocolDate->setString(QStringLiteral("2026.12.14"));
+    config->prAdditionOrg->setString(QStringLiteral("Лаборатория"));
+    config->prProtocolVerif->setString(QStringLiteral("Петров П. П."));
+    from = finished.size();
+    QVERIFY(driver.requestAction(ModbusHandler::actVerificationWrite));
+    QVERIFY(TestSupport::waitFor([&] { return reported(ModbusHandler::actVerificationWrite, from) >= 0; },
+                                 30000));
+    driver.actionDone(ModbusHandler::actVerificationWrite);
+    QVERIFY(TestSupport::waitFor([&] { return readEnded(from); }, 30000));
+    QCOMPARE(finished.at(reported(ModbusHandler::actVerificationWrite, from)).second, 0);
+    // Read back from the calibrator.
+    QCOMPARE(int(device->prAccuracyClass->value()), 2);
+    QCOMPARE(int(device->prSignal->value()), 1);
+
+    // Reference and reading entered by hand.
+    result->clear();
+    const double points[][2] = {{100, 100.5}, {200, 201}, {350, 349}};
+    for (const auto &p : points) {
+        result->setCellValue(VrResultPoint::ColEtalon, p[0], 0);
+        result->setCellValue(VrResultPoint::ColSignal, p[1], 0);
+        result->onDataMeasure();
+        QVERIFY(result->addCurrentPoint());
+    }
+    QVERIFY(result->allPass());
+    driver.stopAndWait();
+
+    ExcelHandler handler(nullptr);
+    QSignalSpy done(&handler, &ExcelHandler::signalFinished);
+    QVERIFY(handler.startRun(0, QStringLiteral("Поверка K-17")));
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.first().first().toInt(), 0);
+    const QString path = Configurator::instance()->protocolsFolder() + QStringLiteral("Поверка K-17.xlsx");
+    const QJsonObject book = readBack(path);
+    QCOMPARE(book.value("sheets").toArray(), QJsonArray({"Протокол", "Свидетельство"}));
+    const QJsonObject cells = book.value("cells").toObject().value("Протокол").toObject();
+    auto at = [&cells](const char *ref) { return cells.value(QLatin1String(ref)).toString(); };
+    QCOMPARE(at("A1"), QStringLiteral("Лаборатория"));
+    QCOMPARE(at("A4"), QStringLiteral("Протокол первичной поверки № 17 от 2026.12.14"));
+    QCOMPARE(at("D6"), QStringLiteral("ТХА термопреобразователь"));
+    QCOMPARE(at("D7"), QStringLiteral("K-17"));
+    QCOMPARE(at("D9"), QStringLiteral("Завод"));
+    QCOMPARE(at("D10"), QStringLiteral("0 ... 400 °C"));
+    QCOMPARE(at("D11"), QStringLiteral("ТП °C"));
+    QCOMPARE(at("D15"),
+             QStringLiteral("температура 21 °C, влажность 45 %, атмосферное давление 750 мм рт. ст."));
+    // Tolerances of class 2 type K: 2.5 °C up to 333 °C, 0.0075 |t| above.
+    const QStringList rows[] = {
+        {"100", "100.5", "0.5", "2.5"}, {"200", "201", "1", "2.5"}, {"350", "349", "-1", "2.625"}};
+    for (int i = 0; i < 3; ++i) {
+        QStringList got;
+        for (char c = 'B'; c <= 'E'; ++c)
+            got << at(QByteArray(1, c).append(QByteArray::number(20 + i)).constData());
+        QCOMPARE(got, rows[i]);
+        QCOMPARE(at(QByteArray("A").append(QByteArray::number(20 + i)).constData()),
+                 QStringLiteral("=ROW()-19"));
+    }
+    QVERIFY(!cells.contains(QStringLiteral("A23")));
+    QCOMPARE(at("A24"), QStringLiteral("Результаты поверки положительны: Прибор годен."));
+    QCOMPARE(at("F28"), QStringLiteral("Петров П. П."));
+    const QJsonObject sheets = book.value("cells").toObject();
+    for (auto s = sheets.begin(); s != sheets.end(); ++s)
+        for (const QJsonValue &v : s.value().toObject())
+            QVERIFY2(!v.toString().contains(QLatin1Char('&')), qPrintable(s.key() + ": " + v.toString()));
+    const QJsonArray merged = book.value("merged").toObject().value("Протокол").toArray();
+    for (const char *range : {"A1:G1", "A4:G4", "D10:G10", "A24:G24", "F28:G28"})
+        QVERIFY2(merged.contains(QLatin1String(range)), range);
+    QCOMPARE(book.value("page").toObject().value("Протокол").toArray(),
+             QJsonArray({"9", "portrait", "1", "Страница &P из &N", "0.6"}));
 }
 
 void TstExcelHandler::templateFaults_data()
