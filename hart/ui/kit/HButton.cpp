@@ -216,7 +216,8 @@ void HButton::paintPushButton(QPainter &painter, const QRect &rect, bool checked
     QStyleOptionButton option;
     option.initFrom(this);
     option.rect = rect;
-    option.text = m_caption;
+    // The style reads "&" as a shortcut marker; captions show it as it is.
+    option.text = QString(m_caption).replace(QLatin1Char('&'), QLatin1String("&&"));
     if (checkedState)
         option.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
     style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);

@@ -203,6 +203,25 @@ private slots:
         QCOMPARE(icon.currentColor(), own);
     }
 
+    // A caption's "&" is drawn, not taken for a shortcut marker (the symbols keyboard
+    // has an "&" key).
+    void ampersandCaptionIsDrawn()
+    {
+        auto inkOf = [this](const QString &caption) {
+            auto *button = new HButton(caption, &m_host);
+            button->resize(60, 40);
+            button->show();
+            const QImage image = button->grab().toImage();
+            int ink = 0;
+            for (int y = 8; y < 32; ++y)
+                for (int x = 15; x < 45; ++x)
+                    ink += qGray(image.pixel(x, y)) < 100;
+            delete button;
+            return ink;
+        };
+        QVERIFY(inkOf(QStringLiteral("&")) > inkOf(QString()) + 10);
+    }
+
     // The hexagon of size 110: 190 x 220, outer radius 102, inner 95; a press
     // outside the hexagon goes to the widget below.
     void hexagonShapeAndHits()
