@@ -9,7 +9,12 @@
 #include "framework/Settings.h"
 #include "framework/Timing.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaObject>
+#include <QThread>
+
+#include <memory>
 
 #include <cmath>
 
@@ -24,8 +29,14 @@ NavuHandler::~NavuHandler()
     // The driver first: its worker reports into this object until it has ended.
     delete modbus;
     modbus = nullptr;
-    delete control;
-    control = nullptr;
+    if (control) {
+        // Freed in its own thread, after any change still queued there.
+        if (QThread::currentThread() == control->thread())
+            delete control;
+        else
+            control->deleteLater();
+        control = nullptr;
+    }
     delete device;
     device = nullptr;
 }
@@ -54,7 +65,36 @@ bool NavuHandler::ensureLink()
         return true;
     modbus = new ModbusHandler(this);
     device = new DeviceNavu(this);
-    control = new ModelControl(device, this);
+    // The model goes to the GUI thread, where models change; the image is
+    // guarded by its own locks and serves both threads.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        control = new ModelControl(device, this);
+    } else {
+        auto made = std::make_shared<std::atomic<ModelControl *>>(nullptr);
+        DeviceNavu *image = device;
+        QMetaObject::invokeMethod(
+            app,
+            [made, image, app] {
+                // Owned by the application until the handler takes it, so that
+                // a model the worker gave up on is not lost.
+                made->store(new ModelControl(image, app));
+            },
+            Qt::QueuedConnection);
+        QElapsedTimer timer;
+        timer.start();
+        const int limit = Timing::linkMs(30000);
+        while (!made->load() && !stopped() && timer.elapsed() < limit)
+            Timing::sleep(10);
+        control = made->load();
+        if (!control) {
+            delete modbus;
+            modbus = nullptr;
+            delete device;
+            device = nullptr;
+            return false;
+        }
+    }
     modbus->setDevice(device);
     connect(
         modbus, &ModbusHandler::signalActionFinished, this,
@@ -80,6 +120,35 @@ bool NavuHandler::ensureLink()
         modbus->setTcpSettings(tcp);
     }
     modbus->start();
+    return true;
+}
+
+bool NavuHandler::withModel(const std::function<void(ModelControl *)> &work)
+{
+    if (!control)
+        return false;
+    if (QThread::currentThread() == control->thread()) {
+        work(control);
+        return true;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    ModelControl *model = control;
+    // Dropped by Qt when the model is gone before the GUI thread gets to it.
+    QMetaObject::invokeMethod(
+        model,
+        [work, model, done] {
+            work(model);
+            done->store(true);
+        },
+        Qt::QueuedConnection);
+    QElapsedTimer timer;
+    timer.start();
+    const int limit = Timing::linkMs(30000);
+    while (!done->load()) {
+        if (stopped() || timer.elapsed() >= limit)
+            return false;
+        Timing::sleep(10);
+    }
     return true;
 }
 
@@ -143,20 +212,27 @@ bool NavuHandler::reproduce(double value, uchar signal)
 {
     if (!opening())
         return false;
-    SettingsChPrime *m = control->chPrime();
-    control->loadAll();
+    if (!withModel([](ModelControl *m) { m->loadAll(); }))
+        return false;
     if (!performAction(ModbusHandler::actStop) || !pause(500))
         return false;
-    m->prValueEmul->setValue(0);
-    control->storeEmulValue();
+    if (!withModel([](ModelControl *m) {
+            m->chPrime()->prValueEmul->setValue(0);
+            m->storeEmulValue();
+        }))
+        return false;
     if (!performAction(ModbusHandler::actEmulWriteValue) || !performAction(ModbusHandler::actEmulStart))
         return false;
-    m->prMode->setValue(0);
-    m->prValueEmul->setValue(value);
-    m->prActive->setValue(1);
-    m->pr24V->setValue(signal == 6 ? 1 : 0);
-    m->prSignal->setValue(signal);
-    control->storeAll();
+    if (!withModel([value, signal](ModelControl *m) {
+            SettingsChPrime *p = m->chPrime();
+            p->prMode->setValue(0);
+            p->prValueEmul->setValue(value);
+            p->prActive->setValue(1);
+            p->pr24V->setValue(signal == 6 ? 1 : 0);
+            p->prSignal->setValue(signal);
+            m->storeAll();
+        }))
+        return false;
     return performAction(ModbusHandler::actEmulWriteSettings);
 }
 
@@ -164,9 +240,12 @@ bool NavuHandler::reset()
 {
     if (!opening())
         return false;
-    control->loadAll();
-    control->chPrime()->prValueEmul->setValue(0);
-    control->storeEmulValue();
+    if (!withModel([](ModelControl *m) {
+            m->loadAll();
+            m->chPrime()->prValueEmul->setValue(0);
+            m->storeEmulValue();
+        }))
+        return false;
     if (!performAction(ModbusHandler::actEmulWriteValue) || !performAction(ModbusHandler::actStop))
         return false;
     return pause(1000);
@@ -176,19 +255,23 @@ bool NavuHandler::prepareMeasurement(uchar signal)
 {
     if (!opening())
         return false;
-    control->loadAll();
+    if (!withModel([](ModelControl *m) { m->loadAll(); }))
+        return false;
     if (!performAction(ModbusHandler::actStop) || !pause(500))
         return false;
     if (!performAction(ModbusHandler::actMeasureStart))
         return false;
-    SettingsChPrime *m = control->chPrime();
-    m->prMode->setValue(0);
-    m->prActive->setValue(1);
-    m->pr24V->setValue(0);
-    m->prSignal->setValue(signal);
-    m->prDisplayDecimals->setValue(5);
-    control->chAux()->prDisplayDecimals->setValue(5);
-    control->storeAll();
+    if (!withModel([signal](ModelControl *m) {
+            SettingsChPrime *p = m->chPrime();
+            p->prMode->setValue(0);
+            p->prActive->setValue(1);
+            p->pr24V->setValue(0);
+            p->prSignal->setValue(signal);
+            p->prDisplayDecimals->setValue(5);
+            m->chAux()->prDisplayDecimals->setValue(5);
+            m->storeAll();
+        }))
+        return false;
     return performAction(ModbusHandler::actMeasureWriteSettings);
 }
 
@@ -202,7 +285,10 @@ bool NavuHandler::readNewValue(double *value)
     }
     if (!device->isConnected())
         return false;
-    const int signal = control->chPrime()->prSignal->value();
+    auto signalCode = std::make_shared<std::atomic<int>>(0);
+    if (!withModel([signalCode](ModelControl *m) { signalCode->store(m->chPrime()->prSignal->value()); }))
+        return false;
+    const int signal = signalCode->load();
     const int index = (signal == 6 || signal == 7) ? 82 - 80 : 92 - 80;
     const double entry = device->blockLive.dataDouble(index);
     double last = entry;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class DeviceNavu;
 class FlukeHandler;
@@ -22,7 +23,9 @@ struct NavuLinkSettings {
 // voltage, resistance) or as a reference meter. It owns a calibrator link of
 // its own: a driver with its worker thread, a register image and a channel
 // model over it, built at the first operation. Every call comes from the
-// calibration worker thread; every failure is false and leaves the link.
+// calibration worker thread; every failure is false and leaves the link. The
+// channel model lives in the GUI thread: the worker hands its changes over
+// and waits for them.
 class NavuHandler : public QObject {
     Q_OBJECT
 
@@ -58,6 +61,10 @@ public:
 
 private:
     bool ensureLink();
+    // Runs `work` on the channel model in the model's thread and waits for it;
+    // false when it could not run (stop, time-out). `work` must capture no
+    // more than the model and values: it may run after the worker gave up.
+    bool withModel(const std::function<void(ModelControl *)> &work);
     bool opening();
     bool pause(int ms);
     bool stopped() const { return stopFlag && stopFlag->load(); }

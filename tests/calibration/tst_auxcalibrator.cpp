@@ -162,6 +162,7 @@ private slots:
         bool second = false;
         ModbusHandler *driverAfterFirst = nullptr;
         ModbusHandler *driverAfterSecond = nullptr;
+        bool modelInGui = false;
         QList<int> actions;
         QVERIFY(inWorker([&] {
             NavuHandler handler(nullptr);
@@ -175,7 +176,11 @@ private slots:
                 [&actions](int act, int) { actions.append(act); }, Qt::DirectConnection);
             second = handler.reproduce(20.0, 6);
             driverAfterSecond = handler.driver();
+            // The channel model is changed in the GUI thread only.
+            modelInGui =
+                handler.model() && handler.model()->thread() == QCoreApplication::instance()->thread();
         }));
+        QVERIFY(modelInGui);
         QVERIFY(first);
         QVERIFY(second);
         QCOMPARE(driverAfterSecond, driverAfterFirst);
