@@ -223,7 +223,40 @@ public slots:
     void SetServBlockAction(ushort password);
     void SetSetServPswAction(ushort current, ushort replacement);
 
+    // Configuration stores: the pages' values into the record fields the write
+    // sequences send from, then the write request (the DAV-20H store raises nothing).
+    void WriteParamAction(float wdown, float wupper, float wdempf, uchar wtd, uchar wshem, float wrl,
+                          uchar wpf, uchar wuncod, float wlosens, float whisens, float wminspan, float wrc0,
+                          uchar wpvs, uchar wsencon, float wtcjc, uchar wcjc, float wr1, float wr2,
+                          float wrcjc, float wkbd_r0, float wkbd_a, float wkbd_b, float wkbd_c,
+                          uchar wsaf_prof, uchar winp_diag, uchar wcorr_diag, uchar wline_diag,
+                          uchar wads_rate, uchar wsvs, uchar wtvs, uchar wqvs, float whfv, float whlv,
+                          float wllv, float wcofv, float whistfv, float wpmin, float wpmax, float wsplowpr,
+                          float wsphighpr, uchar wspuncod, float wspatmp, float wspdempf, uchar wsphlsel,
+                          uchar wspagsel, float wadc_porog, uchar wadc_filter, uchar wopensens_holdoff);
+    void WriteParamActionQEX(uchar wPV, uchar wSV, uchar wTV, uchar wQV, uchar wPVcod, uchar wSVcod,
+                             uchar wTVcod, uchar wQVcod, float whisens, float wlosens, float wminspan,
+                             float wdempf);
+    void WriteParamAction_dav20h(uchar wtypesens, uchar wcodesens, float wmintemp, float wmaxtemp,
+                                 uchar wclassaccur1, uchar wclassaccur2, uchar wclassaccur3,
+                                 uchar wclassaccur4, float wpoffset, uchar wpolarcam, float wppikabsmin,
+                                 float wppikabsmax, float wppikusermin, float wppikusermax,
+                                 float wppiktsensabsmin, float wppiktsensabsmax, float wppiktdevabsmin);
+    void WriteOneParamAction(uchar k, double parval);
+    void WriteCurentAction(float a1, float a2, float a3, float a4, uchar a5, float a6, uchar a7, uchar a8,
+                           uchar a9, uchar a10, uchar a11, uchar a12, float a13, float a14, float a15,
+                           float a16, uchar a17, uchar a18, uchar a19, uchar a20, float a21, float a22,
+                           float a23, uchar a24, float a25, float a26, uchar a27, uchar a28, uchar a29,
+                           uchar a30, uchar a31, uchar a32, float a33, float a34, uchar a35, uchar a36);
+    void WriteSensorAction(float alarm1, float alarm2, float alarm3, double lowerTrim, double upperTrim,
+                           ushort password, uchar byte1, uchar byte2, float v1, float v2, float v3, float v4,
+                           float v5, float v6, float v7, float v8, float v9, float v10, float v11, float v12,
+                           float v13, float v14, float v15, float v16, double deltabar77, double deltabar76);
+    void WriteAction(QByteArray tag, uchar day, uchar month, uchar year, QByteArray descriptor,
+                     QByteArray message, QString longTag, uchar responsePreambles);
+
     // Read-back: the record's identity and texts, and its sensor values, for the pages.
+    void ReadParamAction();
     void ReadAction();
     void ReadSensorAction();
     void ReadCurentAction();
@@ -311,6 +344,20 @@ signals:
                                uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
                                uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
     void hartReadParam(double, double, double, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
+    // Flow meters: variable assignments, four units, write protection, device type.
+    void hartReadParamFlow(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
+    void hartReadParamPositioner(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, float, uchar,
+                                 uchar, uchar, uchar, float, float, uchar, uchar, float, float, float, float,
+                                 uchar, uchar, uchar, uchar, float, float, float);
+    // Static pressure: unit, high and low range, damping, selections, atmosphere, and
+    // the three values of the EJX command-173 block.
+    void hartReadParamLeftEJX(uchar, float, float, float, uchar, uchar, float, float, float, float);
+    void hartReadParamRightPik(float, float, float, float, float, float, float);
+    void hartReadParamRight_Samson373X_3(uchar, uchar, uchar, uchar, uchar, uchar);
+    // The 24 characters of the family's text.
+    void hartReadParamRightEJX(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
+                               uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
+                               uchar, uchar);
     void hartReadParamRight(uchar, uchar, uchar, double, double, double, uchar, uchar, double, uchar, uchar,
                             float, uchar, uchar, float, float, uchar, uchar, float, float, float, float,
                             float, float, float, float, ushort, uchar, uchar, uchar, uchar, uchar, uchar,

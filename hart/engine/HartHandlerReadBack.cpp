@@ -3,8 +3,246 @@
 
 #include <QMutexLocker>
 
+#include <cstring>
+#include <limits>
+
 // Read-back slots (GUI thread): record fields into the pages' signals, no traffic.
 namespace NavuHart {
+
+namespace {
+
+// Arguments of hartReadParamRight: the base every family starts from.
+struct RightPart {
+    uchar serial[3];
+    double upperLimit, lowerLimit, minimumSpan;
+    uchar sensorType, wires;
+    double lineResistance;
+    uchar type[2];
+    float r0;
+    uchar kind = 0;
+    uchar a14 = 0;
+    float a15 = 0, a16 = 0;
+    uchar a17 = 0, a18 = 0;
+    float a19to26[8] = {};
+    ushort a27 = 0;
+    uchar a28to32[5] = {};
+    uchar a33to35[3] = {1, 2, 3};
+};
+
+} // namespace
+
+void HartHandler::ReadParamAction()
+{
+    if (!deviceChosen())
+        return;
+    HartDeviceRecord r;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        // The shown part of the family's text ends where the device's text ends.
+        if (m_record->isModel(ModelEja) || m_record->isModel(ModelTmt82)) {
+            std::memset(m_record->asciiText + 17, ' ', 7);
+        } else if (m_record->isModel(ModelDeltabarS)) {
+            std::memset(m_record->asciiText + 12, ' ', 12);
+            std::memset(m_record->asciiTextTail + 12, ' ', 12);
+        }
+        r = *m_record;
+    }
+    auto is = [&r](unsigned id) { return r.isModel(id); };
+    const bool flow = is(ModelQex) || is(ModelQj);
+    const uchar t0 = r.expandedDeviceType[0], t1 = r.expandedDeviceType[1];
+    const auto &dv = r.dynamicVariables;
+
+    // Left part.
+    if (flow) {
+        const uchar *c = r.flowVariableCodes;
+        emit hartReadParamFlow(c[0], c[1], c[2], c[3], r.pvUnit, dv[1].unit, dv[2].unit, dv[3].unit,
+                               r.writeProtect, t0, t1);
+    } else if (is(ModelSamson373x3)) {
+        const auto &b = r.samsonBlock;
+        float v[13];
+        std::memcpy(v, &b.samsonValues, sizeof v);
+        emit hartReadParamPositioner(
+            t0, t1, b.samsonParam86, b.samsonCmd171Bytes[0], b.samsonParam109, b.samsonParam57,
+            b.samsonCmd171Bytes[1], b.samsonParam72, b.samsonParam49, v[3], b.samsonParam87, b.samsonParam111,
+            b.samsonParam94b, b.samsonCmd171Bytes[2], v[4], v[5], b.samsonParam94, b.samsonParam60, v[6],
+            v[7], v[8], v[9], b.samsonParam62, b.samsonParam105, b.samsonParam106, b.samsonParam110, v[10],
+            v[11], v[12]);
+    } else {
+        emit hartReadParam(double(r.lowerRangeValue), double(r.upperRangeValue), double(r.damping),
+                           r.transferFunction, r.pvUnit, dv[1].unit, dv[2].unit, dv[3].unit, r.writeProtect,
+                           t0, t1);
+        const auto &e = r.ejxCmd173Block;
+        emit hartReadParamLeftEJX(r.spUnit, r.spHighRange, r.spLowRange, r.spDamping, r.spHighLowSelect,
+                                  r.spAbsGaugeSelect, r.spAtmPressure, e.values[0], e.values[1], e.values[2]);
+    }
+
+    // Right part, by the first family that matches.
+    RightPart p;
+    std::memcpy(p.serial, r.transducerSerial, 3);
+    p.upperLimit = double(r.upperSensorLimit);
+    p.lowerLimit = double(r.lowerSensorLimit);
+    p.minimumSpan = double(r.minimumSpan);
+    p.sensorType = r.sensorType;
+    p.wires = r.sensorWires;
+    p.lineResistance = double(r.lineResistance);
+    p.type[0] = t0;
+    p.type[1] = t1;
+    p.r0 = r.sensorR0;
+    auto codes = [&] {
+        p.a18 = r.pvCode;
+        p.a33to35[0] = r.svCode;
+        p.a33to35[1] = r.tvCode;
+        p.a33to35[2] = r.qvCode;
+    };
+    auto davValues = [&] {
+        const float v[7] = {r.hfv, r.hlv, r.llv, r.cofv, r.histfv, r.pmin, r.pmax};
+        std::memcpy(p.a19to26, v, sizeof v);
+    };
+    bool peaks = false;
+    bool right = true;
+    if (is(ModelPretop5335)) {
+        p.kind = 1;
+    } else if (is(ModelWikaT32)) {
+        p.kind = 2;
+        p.a14 = r.t32Cmd134Block.bytes[0];
+    } else if (is(ModelPr5337)) {
+        p.kind = 3;
+        p.a14 = r.pr5337SensorBlock[2];
+    } else if (is(ModelPx0612M3H) || is(ModelVeyaTm2Ex) || is(ModelSk0612Vt)) {
+        p.kind = 5;
+        p.a14 = r.cjcMode;
+        p.a16 = r.cjcTemperature;
+        p.a17 = r.inHouseSensorByte1;
+        codes();
+        const float v[8] = {r.lineResistanceExt,
+                            r.resistanceR1,
+                            r.resistanceR2,
+                            r.resistanceCjc,
+                            r.cvdR0,
+                            r.cvdA,
+                            r.cvdB,
+                            r.cvdC};
+        std::memcpy(p.a19to26, v, sizeof v);
+        const auto &d = r.inHouseDiagBlock;
+        // Two bytes of the device's block, most significant first.
+        p.a27 = ushort(d.head[3] << 8 | d.head[4]);
+        p.a28to32[0] = d.safetyProfile;
+        p.a28to32[1] = d.inputDiagnostics;
+        p.a28to32[2] = d.corrosionDiagnostics;
+        p.a28to32[3] = d.lineDiagnostics;
+        p.a28to32[4] = is(ModelVeyaTm2Ex) ? 2 : d.adcRate;
+    } else if (flow) {
+        const auto &f = r.flowConfig;
+        p.kind = 4;
+        p.sensorType = f.head[0];
+        p.wires = f.flag;
+        p.lineResistance = double(r.damping);
+        p.r0 = f.v6;
+        p.a14 = f.mid[0];
+        p.a15 = f.v2;
+        p.a16 = f.v1;
+    } else if (is(ModelDav30M)) {
+        p.kind = 6;
+        p.wires = 0;
+        p.lineResistance = 0;
+        p.r0 = 0;
+        codes();
+        davValues();
+    } else if (is(ModelDav20H) || is(ModelDav10H) || is(ModelDav10Sh)) {
+        p.kind = 7;
+        const bool dav10h = is(ModelDav10H) && !is(ModelDav20H);
+        p.sensorType = dav10h ? 0 : r.dav20hConfig.bytes[0];
+        p.wires = dav10h ? 0 : r.dav20hConfig.bytes[2];
+        p.lineResistance = 0;
+        p.r0 = dav10h ? 0.0f : float(r.dav20hConfig.minTemperature);
+        p.a14 = r.dav20hChamberPolarity;
+        if (!dav10h)
+            p.a15 = r.dav20hConfig.maxTemperature;
+        codes();
+        davValues();
+        p.a19to26[7] = r.cmd145Value;
+        if (!dav10h)
+            std::memcpy(p.a28to32 + 1, r.dav20hAccuracyClasses, 4);
+        peaks = !dav10h;
+    } else if (is(ModelEjx)) {
+        p.kind = 8;
+    } else if (is(ModelRosemount644)) {
+        float rv[4];
+        std::memcpy(rv, &r.rosemountCmd189Values, sizeof rv);
+        p.kind = 9;
+        p.a15 = rv[3];
+        p.a16 = rv[0];
+        codes();
+        p.a19to26[1] = rv[1];
+        p.a19to26[2] = rv[2];
+        p.a19to26[3] = r.adcThreshold;
+        const float cvd[4] = {r.cvdR0, r.cvdA, r.cvdB, r.cvdC};
+        std::memcpy(p.a19to26 + 4, cvd, sizeof cvd);
+        p.a28to32[0] = r.rosemountCmd138Byte;
+        p.a28to32[1] = r.openSensorHoldoff;
+        p.a28to32[2] = r.adcFilter;
+    } else if (is(ModelTmt82)) {
+        p.kind = 10;
+        p.a14 = r.tmt82Param6159;
+        p.a15 = r.tmt82Param6154;
+        p.a16 = r.tmt82Param6158;
+        codes();
+        p.a19to26[3] = r.tmt82Param6160;
+        const float cvd[4] = {r.cvdR0, r.cvdA, r.cvdB, r.cvdC};
+        std::memcpy(p.a19to26 + 4, cvd, sizeof cvd);
+    } else if (is(ModelEja)) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        p.kind = 11;
+        p.sensorType = r.ejaBlock.head[0];
+        p.r0 = nan;
+        p.a14 = r.ejaBlock.tail[0];
+        p.a15 = r.ejaBlock.values[2];
+        p.a19to26[0] = nan;
+    } else if (is(ModelDeltabarS)) {
+        p.kind = 12;
+        p.a14 = r.deltabarParam47;
+        codes();
+    } else if (is(ModelSitransPDs)) {
+        p.kind = 13;
+        p.a14 = r.sitransCmd174Byte;
+        codes();
+    } else if (is(ModelRosemount3051CLp)) {
+        p.kind = 14;
+        p.a14 = r.lp3051Byte;
+        codes();
+        p.a33to35[2] = 250;
+    } else if (is(ModelSamson373x3)) {
+        right = false;
+        emit hartReadParamRight_Samson373X_3(t0, t1, r.pvCode, r.svCode, r.tvCode, r.qvCode);
+    }
+    if (right) {
+        const float *f = p.a19to26;
+        const uchar *b = p.a28to32;
+        emit hartReadParamRight(p.serial[0], p.serial[1], p.serial[2], p.upperLimit, p.lowerLimit,
+                                p.minimumSpan, p.sensorType, p.wires, p.lineResistance, p.type[0], p.type[1],
+                                p.r0, p.kind, p.a14, p.a15, p.a16, p.a17, p.a18, f[0], f[1], f[2], f[3], f[4],
+                                f[5], f[6], f[7], p.a27, b[0], b[1], b[2], b[3], b[4], p.a33to35[0],
+                                p.a33to35[1], p.a33to35[2]);
+    }
+    if (peaks) {
+        float k[7];
+        std::memcpy(k, &r.dav20hPeakLimits, sizeof k);
+        emit hartReadParamRightPik(k[0], k[1], k[2], k[3], k[4], k[5], k[6]);
+    }
+
+    // Text part.
+    const uchar *text = nullptr;
+    if (is(ModelEja) || is(ModelTmt82) || is(ModelEjx))
+        text = r.asciiText;
+    else if (is(ModelDeltabarS))
+        text = r.asciiTextTail;
+    if (text) {
+        const uchar *t = text;
+        emit hartReadParamRightEJX(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11],
+                                   t[12], t[13], t[14], t[15], t[16], t[17], t[18], t[19], t[20], t[21],
+                                   t[22], t[23]);
+    }
+}
 
 void HartHandler::ReadAction()
 {

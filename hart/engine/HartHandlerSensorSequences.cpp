@@ -2,6 +2,7 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartResponseParser.h"
 
 #include "framework/ExternalCommand.h"
 
@@ -176,9 +177,7 @@ void HartHandler::serveWriteOneParam()
     } else if (kind >= 3 && kind <= 5) {
         send(44, bytes({r.rangeUnit}));
     } else if (kind == 6) {
-        const uchar unit = r.deltabarUnitCode;
-        const int code = unit == 0x21 ? 1 : unit == 0x22 ? 3 : unit == 0x23 ? 2 : 0;
-        send(9473, bytes({0, 0x43, code}));
+        send(9473, bytes({0, 0x43, deltabarUnitToDevice(r.deltabarUnitCode)}));
     }
     endSequence(QuietTransfers);
 }

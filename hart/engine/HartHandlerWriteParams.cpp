@@ -1,6 +1,7 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartResponseParser.h"
 
 #include <QMutexLocker>
 
@@ -160,8 +161,7 @@ void HartHandler::writeParameters()
             ModelDav10H, ModelRosemount644, ModelEja, ModelDeltabarS, ModelRosemount3051CLp})) {
         tx(44, bytes({is({ModelQex}) ? r.pvUnit : r.rangeUnit}));
         if (is({ModelDeltabarS})) {
-            const uchar u = r.deltabarUnitCode;
-            tx(9473, bytes({0, 67, u == 33 ? 1 : u == 34 ? 2 : u == 35 ? 3 : 0}));
+            tx(9473, bytes({0, 67, deltabarUnitToDevice(r.deltabarUnitCode)}));
         }
     }
     if (is({ModelSitransPDs})) {

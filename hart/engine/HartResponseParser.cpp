@@ -142,20 +142,24 @@ void sensorKindFromScheme(HartDeviceRecord &r)
     r.sensorWires = s == 8 ? 3 : 2;
 }
 
-// Sensor type after command 138.
-void sensorTypeAfter138(HartDeviceRecord &r)
+// Sensor type after command 138; each step only when the bytes it reads (class,
+// nominal resistance, scheme) arrived in this answer.
+void sensorTypeAfter138(HartDeviceRecord &r, const Answer &a)
 {
-    if (r.sensorClass <= 11) {
-        const float r0 = r.sensorR0;
+    if (!a.has(0))
+        return;
+    if (r.sensorClass > 11) {
+        r.sensorClass = 11;
+    } else if (r.sensorClass <= 3 && a.has(5, 4)) {
         static const uchar for50[] = {5, 7, 1, 3};
         static const uchar for100[] = {4, 6, 0, 2};
-        if (r.sensorClass <= 3 && r0 == 50.0f)
+        if (r.sensorR0 == 50.0f)
             r.sensorType = for50[r.sensorClass];
-        else if (r.sensorClass <= 3 && r0 == 100.0f)
+        else if (r.sensorR0 == 100.0f)
             r.sensorType = for100[r.sensorClass];
-    } else {
-        r.sensorClass = 11;
     }
+    if (!a.has(15))
+        return;
     if (r.sensorScheme <= 5) {
         r.sensorType = uchar(15 + r.sensorScheme);
         r.sensorClass = 11;
@@ -264,12 +268,16 @@ void parseCommand31(HartDeviceRecord &r, const Answer &a)
     case 1025:
         putByte(r, FIELD(sensorCode), a, 3);
         putByte(r, FIELD(sensorWires), a, 4);
+        // The mappings derive the sensor type from the code (and the generic one its
+        // scheme from the wires): only from bytes that arrived, never from old values.
         if (r.isModel(ModelPr5337)) {
-            mapSensorCodePr5337(&r);
+            if (a.has(3))
+                mapSensorCodePr5337(&r);
         } else if (isInHouseSensorFamily(r)) {
             putByte(r, FIELD(inHouseSensorCode), a, 3);
-            mapSensorCodeInHouse(&r);
-        } else {
+            if (a.has(3))
+                mapSensorCodeInHouse(&r);
+        } else if (a.has(3, 2)) {
             mapSensorCodeGeneric(&r);
         }
         break;
@@ -420,7 +428,7 @@ int parseUniversal(uint command, HartDeviceRecord &r, const Answer &a)
         lay(r, FIELD(sensorClass), "B 2F 3B", a, 0);
         lay(r, FIELD(sensorCode), "3B", a, 13);
         copyBytes(r, FIELD(sensorRawValues), 36, a, 16);
-        sensorTypeAfter138(r);
+        sensorTypeAfter138(r, a);
         return 1;
     case 145:
         putValue(r, FIELD(cmd145Value), a, 0);
@@ -475,7 +483,7 @@ void parseDeltabarRead(HartDeviceRecord &r, const Answer &a)
     case 67:
         if (a.has(2)) {
             const int c = a.byte(2);
-            r.deltabarUnitCode = c == 1 ? 33 : c == 2 ? 35 : c == 3 ? 34 : 32;
+            r.deltabarUnitCode = deltabarUnitFromDevice(c);
             r.dynamicVariables[3].unit = r.deltabarUnitCode;
         }
         break;
@@ -950,6 +958,16 @@ int parseHartResponse(uint commandId, HartDeviceRecord &record, const uchar *dat
     if (commandId < 256)
         return parseUniversal(commandId, record, a);
     return parseFamily(commandId, record, a);
+}
+
+uchar deltabarUnitFromDevice(int code)
+{
+    return code == 1 ? 33 : code == 2 ? 35 : code == 3 ? 34 : 32;
+}
+
+uchar deltabarUnitToDevice(uchar unit)
+{
+    return unit == 33 ? 1 : unit == 35 ? 2 : unit == 34 ? 3 : 0;
 }
 
 // ---- Sensor-code mappings ----

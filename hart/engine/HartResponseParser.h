@@ -12,6 +12,11 @@ struct HartDeviceRecord;
 // without data, command 7 of another length than 2), otherwise 1.
 int parseHartResponse(uint commandId, HartDeviceRecord &record, const uchar *data, int length);
 
+// Deltabar S temperature unit (parameter 67): the device's code 1, 2, 3 is the unit
+// 33 (degF), 35 (K), 34 (degR), anything else 32 (degC); writes send the inverse.
+uchar deltabarUnitFromDevice(int code);
+uchar deltabarUnitToDevice(uchar unit);
+
 // Sensor-code mappings, applied by the parser after it stored a device's sensor code.
 void mapSensorCodePr5335(HartDeviceRecord *record);
 void mapSensorCodePr5337(HartDeviceRecord *record);

@@ -856,10 +856,153 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         dev.upperTrim = 100.0f;
         return data.left(1);
     default:
+        if (command >= 128 && familyCommandData(dev, command, data, code, &out))
+            return out;
         break;
     }
     *code = 64; // command not implemented
     return QByteArray();
+}
+
+namespace {
+
+// Device families by expanded device type, with the data length of each of their
+// device-specific read commands. A family's other commands at 128 and above are
+// settings writes and actions, answered with the request's data.
+struct FamilyRead {
+    int command;
+    int length;
+};
+struct Family {
+    quint8 type[2];
+    bool byParameter; // reads and writes by parameter number
+    QList<FamilyRead> reads;
+};
+
+const QList<Family> &families()
+{
+    static const QList<FamilyRead> inHouse = {{128, 18}, {129, 24}, {146, 25}, {148, 16},
+                                              {151, 2},  {152, 66}, {154, 71}};
+    static const QList<FamilyRead> dav20h = {{132, 2},  {134, 2}, {147, 4}, {174, 5},
+                                             {176, 29}, {178, 1}, {180, 74}};
+    static const QList<Family> table = {
+        // EJX
+        {{0x37, 0x51},
+         false,
+         {{130, 14}, {135, 19}, {146, 1}, {168, 9}, {169, 17}, {173, 13}, {177, 24}, {178, 4}, {183, 3}}},
+        // Pretop 5335, WIKA T32, PR 5337
+        {{0x6D, 0xEF}, false, {{140, 16}, {142, 5}, {148, 24}}},
+        {{0x6B, 0xEF}, false, {{130, 19}, {134, 10}, {140, 16}, {172, 18}}},
+        {{0x6D, 0xEB}, false, {{142, 5}, {148, 24}}},
+        // PX 0612/M3-H, СК 0612-ВТ, VEYA TM-2Ex
+        {{0xE4, 0xD5}, false, inHouse},
+        {{0xE4, 0x7A}, false, inHouse},
+        {{0xE3, 0x32}, false, inHouse + QList<FamilyRead>{{136, 22}}},
+        // QEX and QJ flow meters
+        {{0xE4, 0xB8}, false, {{132, 46}}},
+        {{0xE4, 0xC2}, false, {{132, 46}}},
+        // DAV-30M, DAV-20H, DAV-10SH, DAV-10H
+        {{0xE3, 0x30}, false, {{164, 16}, {168, 20}, {170, 8}, {172, 2}}},
+        {{0xE0, 0xCB}, false, dav20h},
+        {{0xE1, 0xF1}, false, dav20h + QList<FamilyRead>{{128, 18}, {187, 1}, {190, 1}}},
+        {{0xE0, 0xCA}, false, dav20h},
+        // Rosemount 644
+        {{0x26, 0x18},
+         false,
+         {{136, 5},
+          {138, 1},
+          {140, 5},
+          {142, 19},
+          {146, 2},
+          {150, 1},
+          {174, 17},
+          {176, 1},
+          {186, 5},
+          {189, 16}}},
+        // TMT82, Deltabar S: parameters
+        {{0x11, 0xCC}, true, {{174, 17}, {189, 3}}},
+        {{0x11, 0x17}, true, {}},
+        // EJA, SITRANS P DS, 3051C LP, 373X-3
+        {{0x37, 0x04}, false, {{150, 7}, {160, 18}, {163, 9}, {169, 24}}},
+        {{0x2A, 0x0B}, false, {{154, 16}, {162, 6}, {168, 10}, {174, 1}, {232, 8}}},
+        {{0x26, 0x0F}, false, {{128, 12}}},
+        {{0x42, 0xEF}, false, {{128, 20}, {130, 8}, {134, 14}, {136, 29}, {171, 1}}},
+    };
+    return table;
+}
+
+const Family *familyOf(const Device &dev)
+{
+    for (const Family &f : families()) {
+        if (f.type[0] == dev.type[0] && f.type[1] == dev.type[1])
+            return &f;
+    }
+    return nullptr;
+}
+
+// Length of a parameter's value when it was never written: texts and codes by
+// number, four bytes (a value) for the rest.
+int parameterLength(bool tmt82, quint16 number)
+{
+    if (tmt82)
+        return number == 27 ? 24 : number == 24 * 256 + 15 || number == 24 * 256 + 11 ? 1 : 4;
+    switch (number) {
+    case 41:
+    case 164:
+        return 16;
+    case 160:
+        return 8;
+    case 47:
+    case 67:
+    case 150:
+        return 1;
+    default:
+        return 4;
+    }
+}
+
+} // namespace
+
+bool Simulator::familyCommandData(Device &dev, int command, const QByteArray &data, quint8 *code,
+                                  QByteArray *out)
+{
+    const Family *family = familyOf(dev);
+    if (!family)
+        return false;
+    if (family->byParameter) {
+        const bool tmt82 = family->type[1] == 0xCC;
+        // TMT82 170 and Deltabar S 170/172 read with the number in front of the
+        // value, Deltabar S 174 the value alone; TMT82 171 and Deltabar S 173 write.
+        const bool read = command == 170 || (!tmt82 && (command == 172 || command == 174));
+        const bool write = tmt82 ? command == 171 : command == 173;
+        if (read || write) {
+            if (data.size() < 2) {
+                *code = 5; // too few data bytes
+                return true;
+            }
+            const quint16 number = quint16(quint8(data.at(0)) << 8 | quint8(data.at(1)));
+            if (write) {
+                dev.parameters.insert(number, data.mid(2));
+                ++dev.configChanges;
+                dev.status |= 0x40;
+                *out = data;
+                return true;
+            }
+            const QByteArray value =
+                dev.parameters.value(number, QByteArray(parameterLength(tmt82, number), '\0'));
+            *out = command == 174 ? value : data.left(2) + value;
+            return true;
+        }
+    }
+    for (const FamilyRead &r : family->reads) {
+        if (r.command == command) {
+            *out = QByteArray(r.length, '\0');
+            return true;
+        }
+    }
+    // Settings writes and actions answer with what they were given.
+    *out = data;
+    return true;
 }
 
 QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText, int *delayMs,

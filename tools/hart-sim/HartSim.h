@@ -45,6 +45,9 @@ struct Device {
     quint16 requestsReceived = 0, answersSent = 0; // command 95
     // Canned answers: command number -> (response code, data).
     QHash<int, QPair<quint8, QByteArray>> canned;
+    // Parameters of the families that read and write by parameter number (TMT82,
+    // Deltabar S): number -> value bytes as last written.
+    QHash<quint16, QByteArray> parameters;
 
     Device();
     QByteArray uniqueId() const;
@@ -122,6 +125,9 @@ private:
     Device *findByTag(int command, const QByteArray &data);
     bool takeFault(int command, Fault *fault);
     QByteArray commandData(Device &dev, int command, const QByteArray &data, quint8 *code);
+    // Device-specific commands (128 and above) of the device families the configurator
+    // knows; false when the device's family has no such command.
+    bool familyCommandData(Device &dev, int command, const QByteArray &data, quint8 *code, QByteArray *out);
     void sendDatagram(quint8 type, const QByteArray &payload);
     void log(const QString &line);
 

@@ -46,6 +46,10 @@ private slots:
     void typedCommand();
     void writeParameters_data();
     void writeParameters();
+    void deltabarUnitInBothWrites_data();
+    void deltabarUnitInBothWrites();
+    void writtenParametersReadBack_data();
+    void writtenParametersReadBack();
 
 private:
     // Reads the identity of the device at `address`, then runs dispatcher case `type`.
@@ -342,6 +346,92 @@ void TestHandlerActions::writeParameters()
     QCOMPARE(requestsSince(m_before), requests);
     QCOMPARE(m_closed, QList<int>{2});
     QCOMPARE(m_engine->linkSettings()->longAddress.load(), 0);
+}
+
+void TestHandlerActions::deltabarUnitInBothWrites_data()
+{
+    // The device's parameter 67 reads 1 as degF, 2 as K, 3 as degR, anything else degC;
+    // the full write and the single-unit write send the same inverse.
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("degC") << 32 << "long 173 004300";
+    QTest::newRow("degF") << 33 << "long 173 004301";
+    QTest::newRow("degR") << 34 << "long 173 004303";
+    QTest::newRow("K") << 35 << "long 173 004302";
+    QTest::newRow("no temperature unit") << 12 << "long 173 004300";
+}
+
+void TestHandlerActions::deltabarUnitInBothWrites()
+{
+    QFETCH(int, unit);
+    QFETCH(QString, request);
+    act(5, 2, [&](HartDeviceRecord &r) {
+        r.rangeUnit = 12;
+        r.upperRangeValue = 100.0f;
+        r.lowerRangeValue = 0.0f;
+        r.damping = 0.5f;
+        r.deltabarUnitCode = uchar(unit);
+    });
+    QStringList full = requestsSince(m_before).filter(QStringLiteral("long 173 0043"));
+    QCOMPARE(full, QStringList{request});
+
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        m_before = m_sim->requests().size();
+        m_engine->writeOneParamKind = 6;
+        m_engine->runPass();
+        done = true;
+    });
+    TestSupport::waitFor([&] { return done.load(); }, 60000);
+    worker.join();
+    QCOMPARE(requestsSince(m_before).filter(QStringLiteral("long 173")), QStringList{request});
+    QCOMPARE(m_engine->writeOneParamKind.load(), 0);
+}
+
+void TestHandlerActions::writtenParametersReadBack_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("unit");
+    QTest::newRow("Deltabar S in K") << 5 << 35;
+    QTest::newRow("Deltabar S in degR") << 5 << 34;
+    QTest::newRow("Deltabar S in degF") << 5 << 33;
+    QTest::newRow("TMT82") << 7 << 0;
+}
+
+// The simulated device keeps what the parameter write sent: reading the device in
+// full afterwards gives the written settings back, with no error shown.
+void TestHandlerActions::writtenParametersReadBack()
+{
+    QFETCH(int, address);
+    QFETCH(int, unit);
+    act(address, 2, [&](HartDeviceRecord &r) {
+        r.rangeUnit = 12;
+        r.upperRangeValue = 100.0f;
+        r.lowerRangeValue = 0.0f;
+        r.damping = 0.5f;
+        r.deltabarUnitCode = uchar(unit);
+        r.tmt82SensorBlock.head[2] = 5;
+        r.tmt82Param6154 = 1.5f;
+        r.tmt82Param6158 = -2.25f;
+        r.tmt82Param6159 = 7;
+        r.tmt82Param6160 = 40.0f;
+    });
+    act(address, 1, [&](HartDeviceRecord &r) {
+        r.deltabarUnitCode = 0;
+        r.tmt82Param6154 = r.tmt82Param6158 = r.tmt82Param6160 = 0.0f;
+        r.tmt82Param6159 = 0;
+    });
+    const HartDeviceRecord &r = *m_engine->record();
+    if (address == 5) {
+        QCOMPARE(int(r.deltabarUnitCode), unit);
+    } else {
+        QCOMPARE(float(r.tmt82Param6154), 1.5f);
+        QCOMPARE(float(r.tmt82Param6158), -2.25f);
+        QCOMPARE(int(r.tmt82Param6159), 7);
+        QCOMPARE(float(r.tmt82Param6160), 40.0f);
+    }
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_messages, QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestHandlerActions)

@@ -144,6 +144,11 @@ void TestHandlerSearch::initTestCase()
                     .arg(type)
                     .arg(a, 2, 16, QLatin1Char('0'));
     }
+    // The PR 5337's serial number as its command 148 tells it: decimal text, the last
+    // byte unused.
+    args << QStringLiteral("--answer")
+         << QStringLiteral("3:148:") +
+                QString::fromLatin1(QByteArray("12345678").leftJustified(24, ' ').toHex());
     m_sim.reset(new HartSimProcess);
     QVERIFY(m_sim->start(m_wsPort, m_cfgPort, args, kScale));
     ExternalCommandHandler::setPorts(m_cfgPort, m_wsPort);
@@ -307,8 +312,9 @@ void TestHandlerSearch::repollSendsTheSummary_data()
     QTest::addColumn<QByteArray>("model");
     QTest::addColumn<bool>("asciiIdentity");
     QTest::newRow("generic device: the 24-bit id") << 2 << QByteArray("258") << QByteArray() << false;
-    // Its 32-bit serial number: the id bytes and the low byte of command 148, even 0.
-    QTest::newRow("PR 5337: the serial number") << 3 << QByteArray("66304") << QByteArray("PR 5337") << false;
+    // Its 32-bit serial number, decoded from command 148.
+    QTest::newRow("PR 5337: the serial number")
+        << 3 << QByteArray("12345678") << QByteArray("PR 5337") << false;
     QTest::newRow("SITRANS P DS: identity with its text")
         << 4 << QByteArray("260") << QByteArray("SITRANS P DS") << true;
     QTest::newRow("unlisted type") << 5 << QByteArray("261") << QString::fromUtf8("Неизвестное уст").toUtf8()
@@ -349,8 +355,11 @@ void TestHandlerSearch::repollSendsTheSummary()
         // Type bytes, revisions, id bytes, low id byte.
         const QList<QVariant> a = repolled.first();
         QCOMPARE(a.at(2).value<uchar>(), uchar(7));
-        QCOMPARE(a.at(8).value<uchar>(), uchar(address));
-        QCOMPARE(a.at(9).value<uchar>(), uchar(0));
+        // The PR 5337's serial number 12345678 is 00 BC 61 4E.
+        const bool serial = address == 3;
+        QCOMPARE(a.at(7).value<uchar>(), uchar(serial ? 0xBC : 0x01));
+        QCOMPARE(a.at(8).value<uchar>(), uchar(serial ? 0x61 : address));
+        QCOMPARE(a.at(9).value<uchar>(), uchar(serial ? 0x4E : 0));
     }
     QCOMPARE(arrow.count(), 1);
     QCOMPARE(info.count(), 1);

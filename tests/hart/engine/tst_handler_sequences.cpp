@@ -828,11 +828,13 @@ void TestHandlerSequences::operatingHoursAreWholeHours()
 {
     QFETCH(uint, seconds);
     QFETCH(float, hours);
-    // hart-sim has no SITRANS counter: the count set here stays in the record.
+    // The counter's read is refused, so the count set here stays in the record.
+    QVERIFY(m_sim->control(QStringLiteral("fault error=64@162")));
     pass(SitransPDs, [&](HartDeviceRecord &r) {
         r.operatingSeconds = seconds;
         m_engine->flag_values_and_statuses = 1;
     });
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
     QCOMPARE(float(m_engine->record()->operatingHours), hours);
 }
 

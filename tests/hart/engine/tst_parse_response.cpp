@@ -501,6 +501,45 @@ void TestParseResponse::decodesIntoFields_data()
                                              u8(FIELD(samsonBlock.samsonParam110), 0x0E)};
     QTest::newRow("unknown id changes nothing")
         << 5299u << BytesList{} << QByteArray::fromHex("0102") << BytesList{};
+
+    // A short answer derives nothing from the old fields it did not reach.
+    // Sensor before: type 9, class 5, R0 100, scheme 3, wires 3, code 77.
+    const BytesList sensor{u8(FIELD(sensorType), 9),     u8(FIELD(sensorClass), 5),
+                           f32(FIELD(sensorR0), 100.0f), u8(FIELD(sensorScheme), 3),
+                           u8(FIELD(sensorWires), 3),    u8(FIELD(sensorCode), 77)};
+    QTest::newRow("31/1025 without the code maps nothing")
+        << 31u << sensor << QByteArray::fromHex("040100")
+        << BytesList{u8(FIELD(sensorType), 9), u8(FIELD(sensorClass), 5), f32(FIELD(sensorR0), 100.0f),
+                     u8(FIELD(sensorScheme), 3)};
+    QTest::newRow("31/1025 without the wires maps nothing on a generic device")
+        << 31u << sensor << QByteArray::fromHex("0401000c")
+        << BytesList{u8(FIELD(sensorCode), 12), u8(FIELD(sensorType), 9), u8(FIELD(sensorScheme), 3)};
+    QTest::newRow("31/1025 with code and wires maps on a generic device")
+        << 31u << sensor << QByteArray::fromHex("0401000c02")
+        << BytesList{u8(FIELD(sensorType), 0), u8(FIELD(sensorClass), 2), u8(FIELD(sensorScheme), 7)};
+    QTest::newRow("31/1025 PR 5337 without the code maps nothing")
+        << 31u << deviceType(0x6D, 0xEB) + sensor << QByteArray::fromHex("040100")
+        << BytesList{u8(FIELD(sensorType), 9), f32(FIELD(sensorR0), 100.0f)};
+    QTest::newRow("31/1025 PX 0612/M3-H without the code maps nothing")
+        << 31u << deviceType(0xE4, 0xD5) + sensor + BytesList{u8(FIELD(inHouseSensorCode), 240)}
+        << QByteArray::fromHex("0401")
+        << BytesList{u8(FIELD(sensorType), 9), u8(FIELD(inHouseSensorCode), 240),
+                     f32(FIELD(sensorR0), 100.0f)};
+    // Class 2 alone: the old R0 of 100 must not make it a Pt100 (type 0), nor the old
+    // scheme 3 a thermocouple (type 18).
+    QTest::newRow("138 of the class only")
+        << 138u << sensor << QByteArray::fromHex("02")
+        << BytesList{u8(FIELD(sensorClass), 2), u8(FIELD(sensorType), 9), u8(FIELD(sensorScheme), 3)};
+    QTest::newRow("138 up to the type, without the scheme")
+        << 138u << sensor
+        << QByteArray::fromHex("02"
+                               "00000000"
+                               "42480000"
+                               "000007")
+        << BytesList{u8(FIELD(sensorClass), 2), u8(FIELD(sensorType), 1), u8(FIELD(sensorScheme), 3)};
+    QTest::newRow("138 of a class above 11 is class 11")
+        << 138u << sensor << QByteArray::fromHex("0c")
+        << BytesList{u8(FIELD(sensorClass), 11), u8(FIELD(sensorType), 9)};
 }
 
 void TestParseResponse::decodesIntoFields()
