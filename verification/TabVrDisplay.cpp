@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 
 #include <cmath>
@@ -55,6 +56,10 @@ TabVrDisplay::TabVrDisplay(QWidget *parent) : Tab(tr("Поверка"), 9, paren
         m_buttons.append(b);
     }
     m_scroll->setWidget(m_displayArea);
+    // The values take the pane's width; the pane is never narrower than its buttons.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setMinimumWidth(m_displayArea->minimumSizeHint().width() +
+                              m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth());
 
     setLayoutTarget(contentWidget());
     setLayoutReceiver(nullptr, QString());
@@ -63,6 +68,7 @@ TabVrDisplay::TabVrDisplay(QWidget *parent) : Tab(tr("Поверка"), 9, paren
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setWordWrap(false);
     m_table->setColumnHidden(VrResultPoint::ColSdSignal, true);
     m_table->setColumnHidden(VrResultPoint::ColSdEtalon, true);
     m_splitter = addSplitter(m_scroll, m_table);

@@ -37,6 +37,7 @@ public:
         m_timer.start();
     }
     bool done() const { return m_steps.isEmpty(); }
+    void add(Step step) { m_steps.append(std::move(step)); }
     QStringList texts; // texts of the message boxes answered
 
     // A step that records the box's text and presses the button with that caption.
@@ -81,12 +82,15 @@ public:
         return qobject_cast<TabVerification *>(window.window->tabWidget()->tab(6));
     }
 
-    // "Старт" and the status read that finds the calibrator in its verification mode.
+    // "Старт" and the status read that finds the calibrator in its verification mode; true at once
+    // when it runs already.
     bool startVerification(int timeoutMs = 20000)
     {
         TabVerification *p = page();
-        if (!p || p->startButton()->id() != 0)
+        if (!p)
             return false;
+        if (p->isRunning())
+            return true;
         window.window->showTab(6);
         if (!click(p->startButton()))
             return false;

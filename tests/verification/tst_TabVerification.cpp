@@ -1,0 +1,404 @@
+// The verification page and its sub-pages in the workstation, against the calibrator simulator.
+
+#include "verification/VerificationRig.h"
+
+#include "device/ModelControl.h"
+#include "device/SettingsChPrime.h"
+#include "framework/ConfigPickerWidget.h"
+#include "framework/DisplayVrValue.h"
+#include "framework/HParameter.h"
+#include "framework/HTabWidget.h"
+#include "framework/HTableEditItem.h"
+#include "framework/HTableView.h"
+#include "framework/PrField.h"
+#include "framework/WidgetLocale.h"
+#include "verification/TabVrDisplay.h"
+#include "verification/TabVrProtocols.h"
+#include "verification/TabVrSettings.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+
+#include <cmath>
+
+namespace {
+
+const QString kClearQuestion = QStringLiteral("Очистить список результатов повекри?");
+
+VrResultPoint storedPoint(double error)
+{
+    VrResultPoint p;
+    for (VrResultCell &c : p.cells)
+        c.clear();
+    p.cells[VrResultPoint::ColError].value = error;
+    p.cells[VrResultPoint::ColTolerance].value = 1.0;
+    p.evaluate(1.0);
+    return p;
+}
+
+void typeInto(DisplayVrValue *d, const QString &text)
+{
+    QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, d->valueArea().center());
+    QVERIFY(d->editor()->isActive());
+    d->editor()->selectAll();
+    QTest::keyClicks(d->editor(), text);
+    QTest::keyClick(d->editor(), Qt::Key_Return);
+}
+
+QString decimal(QString text)
+{
+    return text.replace(QLatin1Char('.'), widgetLocale().decimalPoint());
+}
+
+// Writes of the reproduced value (holding registers 119..122) in the simulator's log lines.
+int emulValueWrites(const QStringList &lines)
+{
+    return lines.filter(QRegularExpression(QStringLiteral("^16 119 4 ok$"))).size();
+}
+
+} // namespace
+
+class TstTabVerification : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void subPages();
+    void startAsksOnceToClearPoints_data();
+    void startAsksOnceToClearPoints();
+    void foreignVerificationModeIsStopped();
+    void typedReferenceReevaluatesAtOnce();
+    void reproducedReference();
+    void removeAsks_data();
+    void removeAsks();
+    void protocolNeedsSelectedPoints();
+    void emptyTipCopiesNothing();
+    void deviceEditResetsPickers();
+
+private:
+    void setSetup(uchar kind, uchar measure, uchar etalon);
+    void grab(QWidget *w, const QString &name);
+
+    VerificationRig m_rig;
+    TabVerification *m_page = nullptr;
+};
+
+void TstTabVerification::initTestCase()
+{
+    QVERIFY(m_rig.start());
+    m_page = m_rig.page();
+    QVERIFY(m_page);
+}
+
+void TstTabVerification::cleanup()
+{
+    m_rig.window.messages.clear();
+}
+
+void TstTabVerification::grab(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name);
+}
+
+// Applies a setup as the settings page's editor does, and writes it to the calibrator.
+void TstTabVerification::setSetup(uchar kind, uchar measure, uchar etalon)
+{
+    ModelVrConfig *config = ModelVrConfig::instance();
+    config->prVrType->setValue(kind);
+    emit m_page->settingsPage()->configDelegate()->signalChange();
+    config->prMeasureMode->setValue(measure);
+    config->prEtalonMode->setValue(etalon);
+    emit m_page->settingsPage()->configDelegate()->signalChange();
+    QVERIFY(m_page->writeButton()->isHighlighted());
+    QVERIFY(m_rig.press(m_page->writeButton()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->writeButton()->isHighlighted(), 20000);
+    QVERIFY(m_rig.waitIdle());
+    QCOMPARE(int(ModelVrDevice::instance()->kind()), int(kind));
+}
+
+void TstTabVerification::subPages()
+{
+    QVERIFY(!m_page->showSubTab(8)); // no sub-page has id 8
+    MainWindow *w = m_rig.window.window.get();
+    QVERIFY(w->showTab(9));
+    QCOMPARE(w->tabWidget()->currentWidget(), m_page);
+    QCOMPARE(m_page->subTabs()->currentWidget(), m_page->displayPage());
+    QVERIFY(w->showTab(10));
+    QCOMPARE(m_page->subTabs()->currentWidget(), m_page->protocolsPage());
+    QVERIFY(!w->showTab(8));
+    QVERIFY(w->showTab(7));
+    QCOMPARE(m_page->subTabs()->currentWidget(), m_page->settingsPage());
+    // Stopped: both setup tables empty, the setup pages and the register buttons disabled.
+    QVERIFY(!m_page->isRunning());
+    QCOMPARE(ModelVrConfig::instance()->rowCount(), 0);
+    QCOMPARE(ModelVrDevice::instance()->rowCount(), 0);
+    QVERIFY(!m_page->settingsPage()->isEnabledTo(m_page));
+    QVERIFY(!m_page->readButton()->isEnabled());
+    QVERIFY(!m_page->writeButton()->isEnabled());
+    QVERIFY(m_page->protocolsPage()->isEnabledTo(m_page));
+    grab(m_page, QStringLiteral("verification-stopped.png"));
+}
+
+void TstTabVerification::startAsksOnceToClearPoints_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("left");
+    QTest::newRow("no points, no question") << 0 << QString() << 0;
+    QTest::newRow("kept") << 2 << QStringLiteral("Оставить") << 2;
+    QTest::newRow("cleared") << 2 << QStringLiteral("Очистить") << 0;
+}
+
+void TstTabVerification::startAsksOnceToClearPoints()
+{
+    QFETCH(int, points);
+    QFETCH(QString, answer);
+    QFETCH(int, left);
+    QVERIFY(m_rig.stopVerification());
+    ModelVrResult *result = ModelVrResult::instance();
+    result->clear();
+    for (int i = 0; i < points; ++i)
+        result->addPoint(storedPoint(0.1 * i));
+
+    ModalAnswers answers({});
+    if (!answer.isEmpty())
+        answers.add(answers.press(answer));
+    QVERIFY(m_rig.startVerification());
+    QCOMPARE(answers.texts, answer.isEmpty() ? QStringList() : QStringList{kClearQuestion});
+    QCOMPARE(result->rowCount(), left);
+
+    // Further status reads of the running verification ask nothing more.
+    result->addPoint(storedPoint(0.2));
+    QVERIFY(m_rig.press(m_page->readButton()));
+    QCOMPARE(answers.texts.size(), answer.isEmpty() ? 0 : 1);
+    QCOMPARE(result->rowCount(), left + 1);
+    QVERIFY(m_page->isRunning());
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Стоп"));
+    result->clear();
+}
+
+void TstTabVerification::foreignVerificationModeIsStopped()
+{
+    QVERIFY(m_rig.stopVerification());
+    // The calibrator is put into its verification mode from its own keyboard.
+    QVERIFY(m_rig.sim.control(QStringLiteral("set I 0 8")));
+    const int mark = m_rig.sim.mark();
+    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus));
+    // The page did not start it, so it ends it again.
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            return !m_rig.sim.logSince(mark)
+                        .filter(QRegularExpression(QStringLiteral("^(6|16) 0 1 ok$")))
+                        .isEmpty();
+        },
+        20000));
+    QVERIFY(m_rig.waitIdle());
+    QVERIFY(TestSupport::waitFor([&] { return !m_page->isRunning(); }, 20000));
+    QVERIFY(DeviceNavu::instance()->mode() != 8);
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
+}
+
+void TstTabVerification::typedReferenceReevaluatesAtOnce()
+{
+    QVERIFY(m_rig.startVerification());
+    setSetup(1, 2, 0); // temperature sensors, reading measured, reference typed
+    TabVrDisplay *display = m_page->displayPage();
+    QVERIFY(m_rig.window.window->showTab(9));
+    QVERIFY(display->display(TabVrDisplay::DisplayEtalon)->isEditable());
+    QVERIFY(!display->display(TabVrDisplay::DisplaySignal)->isEditable());
+
+    QSignalSpy measured(ModelVrResult::instance(), &ModelVrResult::signalMeasure);
+    measured.clear();
+    typeInto(display->display(TabVrDisplay::DisplayEtalon), decimal(QStringLiteral("36.6")));
+    QVERIFY(measured.count() >= 1); // evaluated at once, not at the next measurement
+    const VrResultPoint &p = ModelVrResult::instance()->currentPoint();
+    QCOMPARE(p.cells[VrResultPoint::ColEtalon].value, 36.6);
+    QCOMPARE(p.cells[VrResultPoint::ColEtalon].sampleId, -1);
+    QCOMPARE(display->display(TabVrDisplay::DisplayEtalon)->value(), 36.6);
+
+    // A text that is no number changes nothing.
+    typeInto(display->display(TabVrDisplay::DisplayEtalon), QStringLiteral("-"));
+    QCOMPARE(ModelVrResult::instance()->currentPoint().cells[VrResultPoint::ColEtalon].value, 36.6);
+    QCOMPARE(display->display(TabVrDisplay::DisplayEtalon)->value(), 36.6);
+    grab(display, QStringLiteral("verification-display.png"));
+}
+
+void TstTabVerification::reproducedReference()
+{
+    QVERIFY(m_rig.startVerification());
+    setSetup(3, 0, 0); // secondary instruments: the calibrator reproduces the reference
+    QCOMPARE(int(ModelVrDevice::instance()->etalonSource()), 3);
+    TabVrDisplay *display = m_page->displayPage();
+    QVERIFY(m_rig.window.window->showTab(9));
+    DisplayVrValue *etalon = display->display(TabVrDisplay::DisplayEtalon);
+    QVERIFY(etalon->isEditable());
+    QVERIFY(display->display(TabVrDisplay::DisplaySignal)->isEditable());
+    ParameterDouble *emul = ModelControl::instance()->chPrime()->prValueEmul;
+
+    int mark = m_rig.sim.mark();
+    typeInto(etalon, decimal(QStringLiteral("12.5")));
+    QCOMPARE(emul->value(), 12.5);
+    QVERIFY(TestSupport::waitFor([&] { return emulValueWrites(m_rig.sim.logSince(mark)) > 0; }, 20000));
+    QCOMPARE(ModelVrResult::instance()->currentPoint().cells[VrResultPoint::ColEtalon].value, 12.5);
+
+    // Beyond the channel's limit: the calibrator gets the limit, and so do the display and the point.
+    QVERIFY(m_rig.waitIdle());
+    typeInto(etalon, QStringLiteral("99999"));
+    QVERIFY(emul->maximum() < 99999);
+    QCOMPARE(emul->value(), emul->maximum());
+    QCOMPARE(etalon->value(), emul->maximum());
+    QCOMPARE(ModelVrResult::instance()->currentPoint().cells[VrResultPoint::ColEtalon].value,
+             emul->maximum());
+
+    // An entry that is no number never sends 0 to the output.
+    QVERIFY(m_rig.waitIdle());
+    emul->setValue(12.5);
+    typeInto(etalon, decimal(QStringLiteral("12.5")));
+    QVERIFY(m_rig.waitIdle());
+    mark = m_rig.sim.mark();
+    typeInto(etalon, QStringLiteral("-"));
+    QCOMPARE(emul->value(), 12.5);
+    QCOMPARE(etalon->value(), 12.5);
+    QVERIFY(m_rig.waitIdle());
+    QTest::qWait(200);
+    QCOMPARE(emulValueWrites(m_rig.sim.logSince(mark)), 0);
+}
+
+void TstTabVerification::removeAsks_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("answer"); // empty: Esc
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("left");
+    QTest::newRow("all, cancel") << 4 << QStringLiteral("Отмена") << QStringLiteral("Удалить все точки?")
+                                 << 3;
+    QTest::newRow("all, Esc") << 4 << QString() << QStringLiteral("Удалить все точки?") << 3;
+    QTest::newRow("all, delete") << 4 << QStringLiteral("Удалить") << QStringLiteral("Удалить все точки?")
+                                 << 0;
+    QTest::newRow("unselected, cancel")
+        << 5 << QStringLiteral("Отмена") << QStringLiteral("Удалить невыбранные точки?") << 3;
+    QTest::newRow("unselected, delete")
+        << 5 << QStringLiteral("Удалить") << QStringLiteral("Удалить невыбранные точки?") << 2;
+}
+
+void TstTabVerification::removeAsks()
+{
+    QFETCH(int, button);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(int, left);
+    QVERIFY(m_rig.startVerification());
+    QVERIFY(m_rig.window.window->showTab(9));
+    ModelVrResult *result = ModelVrResult::instance();
+    result->clear();
+    for (int i = 0; i < 3; ++i)
+        result->addPoint(storedPoint(0.1 * i));
+    QVERIFY(result->setData(result->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+
+    QString asked;
+    ModalAnswers answers({[&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        asked = box->text();
+        if (answer.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == answer)
+                b->click();
+    }});
+    QVERIFY(VerificationRig::click(m_page->displayPage()->button(button)));
+    QCOMPARE(asked, question);
+    QCOMPARE(result->rowCount(), left);
+    result->clear();
+}
+
+void TstTabVerification::protocolNeedsSelectedPoints()
+{
+    QVERIFY(m_rig.startVerification());
+    QVERIFY(m_rig.window.window->showTab(9));
+    ModelVrResult *result = ModelVrResult::instance();
+    result->clear();
+    HButton *protocol = m_page->displayPage()->button(1);
+    QVERIFY(VerificationRig::click(protocol));
+    QCOMPARE(m_rig.window.messages, QStringList{QStringLiteral("Список точек пуст!")});
+
+    result->addPoint(storedPoint(0.1));
+    QVERIFY(VerificationRig::click(m_page->displayPage()->button(3))); // "Очистить выбор точек"
+    QVERIFY(!result->anySelected());
+    QVERIFY(VerificationRig::click(protocol));
+    QCOMPARE(m_rig.window.messages.last(), QStringLiteral("Точки не выбраны!"));
+    QVERIFY(VerificationRig::click(m_page->displayPage()->button(2))); // "Выбрать все точки"
+    QVERIFY(result->anySelected());
+    result->clear();
+}
+
+void TstTabVerification::emptyTipCopiesNothing()
+{
+    QVERIFY(m_rig.startVerification());
+    QVERIFY(m_rig.window.window->showTab(9));
+    QApplication::clipboard()->setText(QStringLiteral("прежний текст"));
+    ModelVrResult::instance()->currentPoint().cells[VrResultPoint::ColSdSignal].tip.clear();
+    DisplayVrValue *sd = m_page->displayPage()->display(TabVrDisplay::DisplaySdSignal);
+    QTest::mouseClick(sd, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("прежний текст"));
+
+    ModelVrResult::instance()->currentPoint().cells[VrResultPoint::ColUncertainty].tip =
+        QStringLiteral("бюджет");
+    QTest::mouseClick(m_page->displayPage()->display(TabVrDisplay::DisplayUncertainty), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("бюджет"));
+}
+
+void TstTabVerification::deviceEditResetsPickers()
+{
+    QVERIFY(m_rig.startVerification());
+    setSetup(1, 2, 0);
+    QVERIFY(m_rig.window.window->showTab(7));
+    TabVrSettings *settings = m_page->settingsPage();
+    ModelVrDevice *device = ModelVrDevice::instance();
+    device->prSignal->setValue(uchar(0)); // resistance thermometer
+    emit settings->deviceDelegate()->signalChange();
+    QVERIFY(settings->configPicker()->saveConfig(QStringLiteral("Набор А")));
+    QVERIFY(settings->devicePicker()->saveConfig(QStringLiteral("Датчик А")));
+    auto pick = [](ConfigPickerWidget *picker) {
+        picker->refreshList();
+        QComboBox *combo = picker->field()->findChild<QComboBox *>();
+        QVERIFY(combo);
+        combo->setCurrentIndex(1);
+        QVERIFY(picker->selectedCode() != 0);
+    };
+
+    // A device value that leaves the error model alone: only the device picker forgets its set.
+    pick(settings->configPicker());
+    pick(settings->devicePicker());
+    device->prSerial->setString(QStringLiteral("N-1"));
+    emit settings->deviceDelegate()->signalChange();
+    QVERIFY(settings->configPicker()->selectedCode() != 0);
+    QCOMPARE(int(settings->devicePicker()->selectedCode()), 0);
+
+    // A thermocouple in place of a resistance thermometer changes the error model: both forget.
+    pick(settings->devicePicker());
+    device->prSignal->setValue(uchar(1));
+    emit settings->deviceDelegate()->signalChange();
+    QCOMPARE(int(settings->configPicker()->selectedCode()), 0);
+    QCOMPARE(int(settings->devicePicker()->selectedCode()), 0);
+    QVERIFY(m_page->writeButton()->isHighlighted());
+
+    // The template-marker column follows the view flag.
+    QVERIFY(settings->configTable()->isColumnHidden(3));
+    ModelVrConfig::instance()->setShowTemplateMarkers(true);
+    QVERIFY(!settings->configTable()->isColumnHidden(3));
+    QVERIFY(!settings->deviceTable()->isColumnHidden(3));
+    QVERIFY(settings->configTable()->isColumnHidden(2));
+    grab(m_page, QStringLiteral("verification-settings.png"));
+    ModelVrConfig::instance()->setShowTemplateMarkers(false);
+    QVERIFY(settings->configTable()->isColumnHidden(3));
+}
+
+QTEST_MAIN(TstTabVerification)
+#include "tst_TabVerification.moc"
