@@ -200,6 +200,15 @@ bool GPIB488::sendCommand(const QString &text)
     return exchange(text, &reply, true);
 }
 
+bool GPIB488::selectRange(int range)
+{
+    if (range < 0 || range >= RangeCount) {
+        gpibLog(QStringLiteral("unknown range ") + QString::number(range), 1);
+        return false;
+    }
+    return sendCommand(rangeCommand(range));
+}
+
 bool GPIB488::identify()
 {
     if (!exchange(QStringLiteral("*IDN?"), &reply, false))

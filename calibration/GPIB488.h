@@ -56,6 +56,9 @@ public:
     // A meter reply as a number (blanks and line ends around it ignored).
     static bool parseNumber(const QString &text, double *value);
     bool sendCommand(const QString &text);
+    // The range command of `range`; an index outside the table is a failure
+    // and sends nothing.
+    bool selectRange(int range);
     bool identify();
     bool findDevice();
     bool connectDevice();

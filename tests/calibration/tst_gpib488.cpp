@@ -238,6 +238,13 @@ private slots:
         QVERIFY(gpib.sendCommand(GPIB488::rangeCommand(range)));
         const QString written = QStringLiteral("ibwrt 16 ") + text;
         QCOMPARE(callLog(), QStringList({written, QStringLiteral("ibrd 16 !timeout")}));
+        // Selecting a range by number sends the same text; a number outside
+        // the table fails and sends nothing.
+        clearLog();
+        QCOMPARE(gpib.selectRange(range), !text.isEmpty());
+        QCOMPARE(callLog().size(), text.isEmpty() ? 0 : 2);
+        if (!text.isEmpty())
+            QCOMPARE(callLog().first(), written);
     }
 
     void readsNumbers()
