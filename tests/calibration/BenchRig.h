@@ -164,6 +164,7 @@ protected:
                 else if (address == 358 || address == 422)
                     m_output = readDouble(ctx, 358);
             }
+            follow(ctx);
             const double q = meterQuantity(ctx);
             const QString text = QString::number(q, 'g', 12);
             if (text != lastSource) {
@@ -258,6 +259,47 @@ private:
         return out;
     }
 
+    static double doubleAt(const uint16_t *r)
+    {
+        quint64 bits = 0;
+        for (int k = 0; k < 4; ++k)
+            bits |= quint64(r[k]) << (16 * k);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+
+    // What the calibrator measures is in its registers before anyone asks:
+    // the measured value and the coefficient of the measurement ranges, and
+    // the temperature and signal of the thermal-correction step in progress.
+    void follow(modbus_t *ctx)
+    {
+        uint16_t r[100];
+        if (modbus_read_registers(ctx, 336, 100, r) != 100)
+            return;
+        const int mode = r[0];
+        const int range = r[1];
+        const int step = r[98];
+        const bool measuring = mode == 2 || mode == 3;
+        const double measured = input(mode, range) + measurementError.load();
+        if (measuring && doubleAt(r + 26) != measured)
+            writeDouble(ctx, 362, measured);
+        const double etalon = doubleAt(r + 30);
+        const double coefficient = measured != 0 ? etalon / measured : 1;
+        if (measuring && doubleAt(r + 34) != coefficient)
+            writeDouble(ctx, 370, coefficient);
+        if (step < 1 || step > 6)
+            return;
+        uint16_t s[12];
+        const int row = 488 + 12 * (step - 1);
+        if (modbus_read_registers(ctx, row, 12, s) != 12)
+            return;
+        if (doubleAt(s) != temperature.load())
+            writeDouble(ctx, row, temperature.load());
+        if (measuring && doubleAt(s + 8) != measured)
+            writeDouble(ctx, row + 8, measured);
+    }
+
     void button(modbus_t *ctx)
     {
         const int code = readRegister(ctx, 435);
@@ -275,29 +317,18 @@ private:
         case 4:
             m_output = known ? hi[mode][range] : 0;
             break;
-        case 8:
-            writeDouble(ctx, 362, input(mode, range) + measurementError.load());
-            break;
-        case 9: {
-            const double measured = readDouble(ctx, 362);
-            const double etalon = readDouble(ctx, 366);
-            writeDouble(ctx, 370, measured != 0 ? etalon / measured : 1);
+        case 10:
+        case 11: {
+            const int next = code == 10 ? (step == 0 ? 1 : 0) : (step >= 1 && step <= 5 ? step + 1 : 0);
+            writeRegister(ctx, 434, next);
+            // In thermal correction the calibrator puts out the step's point:
+            // zero on odd steps, the range point on even ones.
+            static const double point[5][3] = {
+                {1000, 12, 22.5}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
+            if (next != 0)
+                m_output = next % 2 == 1 ? 0 : (known ? point[mode][range] : 0);
             break;
         }
-        case 10:
-            writeRegister(ctx, 434, step == 0 ? 1 : 0);
-            break;
-        case 11:
-            writeRegister(ctx, 434, step >= 1 && step <= 5 ? step + 1 : 0);
-            break;
-        case 12:
-            if (step >= 1 && step <= 6)
-                writeDouble(ctx, 488 + 12 * (step - 1) + 8, input(mode, range) + measurementError.load());
-            break;
-        case 13:
-            if (step >= 1 && step <= 6)
-                writeDouble(ctx, 488 + 12 * (step - 1), temperature.load());
-            break;
         default:
             break;
         }
@@ -323,7 +354,7 @@ public:
         const QString navuLog = m_dir.filePath(QStringLiteral("navu.log"));
         if (!navu.start(QStringLiteral("navu-sim"),
                         {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"),
-                         QStringLiteral("4"), QStringLiteral("--busy-ms"), QStringLiteral("8000"),
+                         QStringLiteral("4"), QStringLiteral("--busy-ms"), QStringLiteral("1000"),
                          QStringLiteral("--log"), navuLog}))
             return false;
         const quint16 port = quint16(navu.readyLine.mid(6).toUInt());

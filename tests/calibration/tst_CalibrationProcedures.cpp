@@ -3,6 +3,7 @@
 // coupled by the bench model, with the clock sped up.
 
 #include "BenchRig.h"
+#include "framework/ValueText.h"
 
 #include <QtTest>
 
@@ -78,32 +79,123 @@ private slots:
         QCOMPARE(r.records.offThread.load(), 0);
     }
 
-    // U 78/300 мВ fed by the comparator: the reference values written into
-    // the calibrator, both polarities checked, both ranges recorded.
-    void millivoltMeasurementThroughComparator()
+    // The check alone grades each point against its class A and class B
+    // tolerances (a difference equal to a tolerance is inside it) and records
+    // the worst class; no coefficient is written or saved.
+    void gradedCheck_data()
+    {
+        QTest::addColumn<double>("error");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<int>("verdictType");
+        QTest::addColumn<int>("index");
+        QTest::newRow("class A") << 0.0 << QStringLiteral("НАВУ соответствует классу A") << 3 << 0;
+        QTest::newRow("class B at zero") << 0.0003 << QStringLiteral("НАВУ соответствует классу B") << 3 << 1;
+        QTest::newRow("outside both at zero")
+            << 0.0005 << QStringLiteral("НАВУ не соответствует классу А и B") << 1 << 2;
+    }
+    void gradedCheck()
+    {
+        QFETCH(double, error);
+        QFETCH(QString, verdict);
+        QFETCH(int, verdictType);
+        QFETCH(int, index);
+        BenchRig &r = *m_rig;
+        r.handler->prActiveCalib->setValue(0);
+        r.bench.reproductionError.store(error);
+        const int writesBefore = r.meterCalls().size();
+        Q_UNUSED(writesBefore);
+        QCOMPARE(r.run(8), 0);
+        QVERIFY(r.texts(verdictType).contains(verdict));
+        QVERIFY(!r.texts(3).contains(QStringLiteral("Запись калибровочных коэффициентов...")));
+        QVERIFY(!r.texts(3).contains(
+            QStringLiteral("Сохранение калибровочных коэффициентов в энергонезависимую память...")));
+        QCOMPARE(r.records.written.size(), 1);
+        QCOMPARE(int(r.records.written.first().index), index);
+        QVERIFY(std::isnan(r.records.written.first().valLo));
+    }
+
+    // A simplified run checks only the points not marked full and records nothing.
+    void simplifiedMillivoltReproduction()
     {
         BenchRig &r = *m_rig;
-        const int requestsBefore = r.comparatorRequests().size();
-        QCOMPARE(r.run(10), 0);
-        QVERIFY2(r.texts(1).isEmpty(), qPrintable(r.texts(1).join('\n')));
+        r.handler->simplified.store(true);
+        QCOMPARE(r.run(7), 0);
+        const QStringList points = r.texts(3).filter(QStringLiteral("Точка "));
+        QCOMPARE(points.size(), 2);
+        QVERIFY(points.at(0).startsWith(QStringLiteral("Точка 0 мВ")));
+        QVERIFY2(points.at(1).startsWith(QStringLiteral("Точка %1 мВ").arg(numberText(1000, 9))),
+                 qPrintable(points.join('\n')));
+        QVERIFY(r.records.written.isEmpty());
+        QVERIFY(r.meterCalls().contains(QStringLiteral("ibwrt 16 DCV 1.9, TWO_WR")));
+    }
+
+    // I 25 мА: the reference resistor is asked for, the meter reads the
+    // voltage across it, the 24 V supply is switched on for the range.
+    void currentReproduction()
+    {
+        BenchRig &r = *m_rig;
+        QCOMPARE(r.run(9), 0);
+        QCOMPARE(r.customActions, QList<uchar>{0});
         const QStringList results = r.texts(3);
-        QCOMPARE(countStarting(results, QStringLiteral("Коэффициент: ")), 2);
-        QCOMPARE(countStarting(results, QStringLiteral("Точка ")), 10);
-        QVERIFY(results.contains(QStringLiteral("U 300 мВ, обратная полярность")));
-        QCOMPARE(r.customActions, QList<uchar>{1});
-        // Frames went to the comparator: the reverse polarity of the 78 mV row (code 5).
-        const QStringList requests = r.comparatorRequests().mid(requestsBefore);
-        QVERIFY(requests.size() > 10);
-        bool reverse = false;
-        for (const QString &q : requests)
-            reverse = reverse || q.startsWith(QStringLiteral("01 0a 44 00 10 07 80 00 00 05 03 e8"),
-                                              Qt::CaseInsensitive);
-        QVERIFY2(reverse, qPrintable(requests.join('\n')));
-        QCOMPARE(r.records.written.size(), 2);
-        QCOMPARE(int(r.records.written.at(0).signal), 1);
-        QCOMPARE(int(r.records.written.at(1).signal), 2);
-        QVERIFY(!std::isnan(r.records.written.at(1).coeff));
-        QCOMPARE(r.model->offThread.load(), 0);
+        QVERIFY2(results.contains(QStringLiteral("LO: 1.00000 мА")), qPrintable(results.join('\n')));
+        QVERIFY(results.contains(QStringLiteral("HI: 31.00000 мА")));
+        QCOMPARE(results.filter(QStringLiteral("Точка ")).size(), 3);
+        QCOMPARE(r.device.blockCalibration.data(432 - 336), quint16(1));
+        QCOMPARE(r.records.written.size(), 1);
+        QCOMPARE(int(r.records.written.first().signal), 2);
+    }
+
+    // Thermal correction at +22 °C: two steps measured inside the
+    // calibrator's thermal-correction run, recorded with the pair's values;
+    // a calibrator temperature outside the window fails the step.
+    void thermalCorrection_data()
+    {
+        QTest::addColumn<double>("temperature");
+        QTest::addColumn<int>("result");
+        QTest::newRow("inside the window") << 55.0 << 0;
+        QTest::newRow("below the window") << 24.9 << 1;
+    }
+    void thermalCorrection()
+    {
+        QFETCH(double, temperature);
+        QFETCH(int, result);
+        BenchRig &r = *m_rig;
+        r.handler->prAutoCalibMode->setValue(1);
+        r.bench.temperature.store(temperature);
+        const int got = r.run(8);
+        QVERIFY2(got == result, qPrintable(r.texts().mid(r.texts().size() - 12).join('\n')));
+        if (result != 0) {
+            QVERIFY(r.texts(1).contains(QStringLiteral("Температура 24.9 °C выходит за пределы [25, 55]")));
+            QVERIFY(r.records.written.isEmpty());
+            return;
+        }
+        QCOMPARE(r.texts(3).filter(QStringLiteral("Температура: 55 °C  Эталон: ")).size(), 2);
+        QCOMPARE(r.records.written.size(), 1);
+        const CalibRecord &row = r.records.written.first();
+        QCOMPARE(int(row.type), 2);
+        QCOMPARE(row.tmperature, 55.0);
+        QCOMPARE(row.valLo, 55.0);
+        QVERIFY(std::fabs(row.coeff - 0.0) < 1e-4);
+        QVERIFY(std::fabs(row.valEtal - 12.0) < 1e-4);
+        // The run leaves the calibrator out of thermal correction.
+        QCOMPARE(r.device.blockCalibration.data(434 - 336), quint16(0));
+    }
+
+    // A stop during a stabilisation ends the procedure as stopped; the stored
+    // coefficients are restored.
+    void stopDuringProcedure()
+    {
+        BenchRig &r = *m_rig;
+        const int from = r.finished.size();
+        QVERIFY(r.handler->requestAction(8));
+        QVERIFY(TestSupport::waitFor(
+            [&] { return r.texts(0).contains(QStringLiteral("Стабилизация измерений Fluke...")); }, 30000));
+        r.handler->stopRequested.store(true);
+        QVERIFY(TestSupport::waitFor([&] { return r.finished.size() > from; }, 30000));
+        QCOMPARE(r.finished.at(from), qMakePair(8, 3));
+        QVERIFY(r.texts(3).contains(
+            QStringLiteral("Восстановление калибровочных коэффициентов из энергонезависимой памяти...")));
+        QVERIFY(r.records.written.isEmpty());
     }
 };
 

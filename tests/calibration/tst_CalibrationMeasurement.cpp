@@ -1,0 +1,116 @@
+// Whole measurement-range procedures of the automatic calibration on the
+// bench: the comparator feeds the calibrator under calibration and the meter,
+// with the clock sped up.
+
+#include "BenchRig.h"
+
+#include <QtTest>
+
+class TestCalibrationMeasurement : public QObject {
+    Q_OBJECT
+
+private:
+    BenchRig *m_rig = nullptr;
+
+    static int countStarting(const QStringList &lines, const QString &text)
+    {
+        int n = 0;
+        for (const QString &l : lines)
+            n += l.startsWith(text) ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.01);
+        m_rig = new BenchRig;
+        QVERIFY(m_rig->start());
+    }
+    void cleanupTestCase() { delete m_rig; }
+
+    void init()
+    {
+        m_rig->lines.clear();
+        m_rig->messages.clear();
+        m_rig->customActions.clear();
+        m_rig->records.written.clear();
+        m_rig->bench.reproductionError.store(0);
+        m_rig->bench.measurementError.store(0);
+        m_rig->handler->prAutoCalibMode->setValue(0);
+        m_rig->handler->prActiveCalib->setValue(1);
+        m_rig->handler->prActiveCheck->setValue(1);
+        m_rig->handler->prMeasUEmulMode->setValue(1);
+        m_rig->handler->simplified.store(false);
+        m_rig->handler->useR500.store(true);
+        m_rig->handler->useR4000.store(true);
+    }
+
+    // U 78/300 мВ fed by the comparator: the reference values written into
+    // the calibrator, both polarities checked, both ranges recorded.
+    void millivoltMeasurementThroughComparator()
+    {
+        BenchRig &r = *m_rig;
+        const int requestsBefore = r.comparatorRequests().size();
+        QCOMPARE(r.run(10), 0);
+        QVERIFY2(r.texts(1).isEmpty(), qPrintable(r.texts(1).join('\n')));
+        const QStringList results = r.texts(3);
+        QCOMPARE(countStarting(results, QStringLiteral("Коэффициент: ")), 2);
+        QCOMPARE(countStarting(results, QStringLiteral("Точка ")), 10);
+        QVERIFY(results.contains(QStringLiteral("U 300 мВ, обратная полярность")));
+        QCOMPARE(r.customActions, QList<uchar>{1});
+        // Frames went to the comparator: the reverse polarity of the 78 mV row (code 5).
+        const QStringList requests = r.comparatorRequests().mid(requestsBefore);
+        QVERIFY(requests.size() > 10);
+        bool reverse = false;
+        for (const QString &q : requests)
+            reverse = reverse || q.startsWith(QStringLiteral("01 0a 44 00 10 07 80 00 00 05 03 e8"),
+                                              Qt::CaseInsensitive);
+        QVERIFY2(reverse, qPrintable(requests.join('\n')));
+        QCOMPARE(r.records.written.size(), 2);
+        QCOMPARE(int(r.records.written.at(0).signal), 1);
+        QCOMPARE(int(r.records.written.at(1).signal), 2);
+        QVERIFY(!std::isnan(r.records.written.at(1).coeff));
+        QCOMPARE(r.model->offThread.load(), 0);
+    }
+    // A comparator that does not answer fails the procedure at its first reset.
+    void silentComparator()
+    {
+        BenchRig &r = *m_rig;
+        QVERIFY(r.kr70.control(QStringLiteral("silence -1")));
+        const int result = r.run(11);
+        QVERIFY(r.kr70.control(QStringLiteral("clear")));
+        QCOMPARE(result, 1);
+        QVERIFY2(r.texts(0).contains(QStringLiteral("Ошибка сброса компаратора")),
+                 qPrintable(r.texts().mid(r.texts().size() - 12).join('\n')));
+        QVERIFY(r.records.written.isEmpty());
+    }
+
+    // Simplified I 100 мА alone: the upper current in direct polarity only,
+    // nothing recorded; the comparator's current rows are used.
+    void simplifiedUpperCurrent()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->simplified.store(true);
+        r.handler->useR500.store(false);
+        const int before = r.comparatorRequests().size();
+        QCOMPARE(r.run(14), 0);
+        QVERIFY2(r.texts(1).isEmpty(), qPrintable(r.texts(1).join('\n')));
+        const QStringList points = r.texts(3).filter(QStringLiteral("Точка "));
+        QCOMPARE(points.size(), 1);
+        QVERIFY(points.first().startsWith(QStringLiteral("Точка 100 мА")));
+        QCOMPARE(r.texts(3).filter(QStringLiteral("Коэффициент: ")).size(), 1);
+        QCOMPARE(r.customActions, QList<uchar>{3});
+        QVERIFY(r.records.written.isEmpty());
+        // 100 mA on row 3: 10000000 counts, code 17.
+        const QStringList requests = r.comparatorRequests().mid(before);
+        bool upper = false;
+        for (const QString &q : requests)
+            upper = upper ||
+                    q.startsWith(QStringLiteral("01 0a 44 00 10 10 00 00 00 11 03 e8"), Qt::CaseInsensitive);
+        QVERIFY2(upper, qPrintable(requests.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestCalibrationMeasurement)
+#include "tst_CalibrationMeasurement.moc"
