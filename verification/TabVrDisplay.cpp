@@ -16,6 +16,7 @@
 #include "verification/ModelVrDevice.h"
 #include "verification/ModelVrResult.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -56,9 +57,13 @@ TabVrDisplay::TabVrDisplay(QWidget *parent) : Tab(tr("Поверка"), 9, paren
         m_buttons.append(b);
     }
     m_scroll->setWidget(m_displayArea);
-    // The values take the pane's width; the pane is never narrower than its buttons.
+    // The values take the pane's width; the pane is never narrower than its buttons or than a value
+    // with all its decimals in the displays' large font.
+    QFont valueFont = m_displays[0]->font();
+    valueFont.setPointSize(qMax(20, valueFont.pointSize() * 3));
+    const int valueWidth = QFontMetrics(valueFont).horizontalAdvance(QStringLiteral("-000.0000000 °C")) + 10;
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setMinimumWidth(m_displayArea->minimumSizeHint().width() +
+    m_scroll->setMinimumWidth(qMax(m_displayArea->minimumSizeHint().width(), valueWidth) +
                               m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth());
 
     setLayoutTarget(contentWidget());
