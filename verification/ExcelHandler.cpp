@@ -8,6 +8,7 @@
 #include "framework/ScreenLocker.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
+#include "verification/CalProtocolFiller.h"
 #include "verification/ModelProtocols.h"
 #include "verification/ProtocolCursors.h"
 #include "verification/VrProtocolFiller.h"
@@ -90,6 +91,12 @@ QString ExcelHandler::protocolFilePath(const QString &protocolName) const
 
 QString ExcelHandler::defaultProtocolName() const
 {
+    if (kind == 1) {
+        const CalProtocolData cal = m_calSource ? m_calSource() : CalProtocolData();
+        return QStringLiteral("Протокол поверки на НАВУ-7700 ") + cal.serial + QStringLiteral(" инд ") +
+               (cal.accuracyIndex == 0 ? QStringLiteral("A") : QStringLiteral("B")) + QLatin1Char(' ') +
+               (cal.date.isValid() ? cal.date.toString(QStringLiteral("yyyy.MM.dd")) : QStringLiteral("-"));
+    }
     const VrProtocolData data = m_source ? m_source() : vrProtocolFromModels();
     QString text = data.protocolType + QStringLiteral(" - ") + data.protocolNumber + QLatin1Char(' ');
     text[0] = text[0].toUpper();
@@ -159,8 +166,15 @@ bool ExcelHandler::startRun(int protocolKind, const QString &protocolName)
         return false;
     kind = protocolKind;
     name = protocolName;
-    m_data = m_source ? m_source() : vrProtocolFromModels();
-    m_templatePath = m_data.templatePath;
+    if (kind == 1) {
+        m_calData = m_calSource ? m_calSource() : CalProtocolData();
+        if (m_calData.templatePath.isEmpty())
+            m_calData.templatePath = calibrationTemplatePath(m_calData.accuracyIndex);
+        m_templatePath = m_calData.templatePath;
+    } else {
+        m_data = m_source ? m_source() : vrProtocolFromModels();
+        m_templatePath = m_data.templatePath;
+    }
     m_protocolPath = protocolFilePath(name);
 
     overlay->setLocked(true);
@@ -207,8 +221,12 @@ void ExcelHandler::onLockStop()
 void ExcelHandler::onHandle()
 {
     cursors = new ProtocolCursors(m_data.points.size());
-    if (kind == 0)
+    if (kind == 0) {
         result = runVerification();
+    } else if (kind == 1) {
+        CalProtocolFiller::initCursors(*cursors, m_calData);
+        result = runCalibration();
+    }
     delete cursors;
     cursors = nullptr;
     QThread::currentThread()->quit();
@@ -235,23 +253,52 @@ void ExcelHandler::onFinish()
 
 int ExcelHandler::runVerification()
 {
+    VrProtocolFiller filler(m_data, *cursors);
+    Hooks hooks;
+    hooks.prepareSheet = [&filler](QXlsx::Document &doc, int index, const QString &sheet) {
+        return filler.prepareVerificationSheet(doc, index, sheet);
+    };
+    hooks.firstPass = [&filler](QXlsx::Document &doc, int r, int c) {
+        filler.fillVerificationText(doc, r, c);
+    };
+    hooks.secondPass = [&filler](QXlsx::Document &doc, int r, int c) {
+        filler.fillVerificationValue(doc, r, c);
+    };
+    hooks.finish = [&filler](QXlsx::Document &doc) { filler.removeMarkedSheets(doc); };
+    return runProtocol(hooks);
+}
+
+int ExcelHandler::runCalibration()
+{
+    CalProtocolFiller filler(m_calData, *cursors);
+    Hooks hooks;
+    hooks.firstPass = [&filler](QXlsx::Document &doc, int r, int c) {
+        filler.fillCalibrationHeader(doc, r, c);
+    };
+    hooks.secondPass = [&filler](QXlsx::Document &doc, int r, int c) {
+        filler.fillCalibrationPoint(doc, r, c);
+    };
+    return runProtocol(hooks);
+}
+
+int ExcelHandler::runProtocol(const Hooks &hooks)
+{
     if (!QFile::exists(m_templatePath))
         return ResultNoTemplate;
     QXlsx::Document doc(m_templatePath);
     if (!doc.isLoaded())
         return ResultBadTemplate;
-    VrProtocolFiller filler(m_data, *cursors);
     const QStringList names = doc.sheetNames();
     const int denominator = names.size() * 1000;
     int done = 0;
     for (int i = 0; i < names.size(); ++i) {
         doc.workbook()->setActiveSheet(i);
-        if (!filler.prepareVerificationSheet(doc, i, names[i]))
+        if (hooks.prepareSheet && !hooks.prepareSheet(doc, i, names[i]))
             continue;
         for (int r = 1; r <= kRows; ++r) {
             const auto columns = usedColumns(doc, r);
             for (int c = columns.first; c <= columns.second; ++c)
-                filler.fillVerificationText(doc, r, c);
+                hooks.firstPass(doc, r, c);
             if (abortRequested)
                 return ResultAborted;
             const int p = (100 * (done + r)) / denominator;
@@ -266,13 +313,14 @@ int ExcelHandler::runVerification()
         for (int r = 1; r <= kRows; ++r) {
             const auto columns = usedColumns(doc, r);
             for (int c = columns.first; c <= columns.second; ++c)
-                filler.fillVerificationValue(doc, r, c);
+                hooks.secondPass(doc, r, c);
         }
         // A close of the window cancels here too, so that it never waits for a whole sheet.
         if (abortRequested)
             return ResultAborted;
     }
-    filler.removeMarkedSheets(doc);
+    if (hooks.finish)
+        hooks.finish(doc);
     if (doc.workbook()->sheetCount() > 0)
         doc.workbook()->setActiveSheet(0);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "verification/CalProtocolData.h"
 #include "verification/VrProtocolData.h"
 
 #include <QObject>
@@ -39,6 +40,8 @@ public:
     // Where the verification data comes from (the verification models unless set); called in the
     // GUI thread when a run starts.
     void setVerificationSource(std::function<VrProtocolData()> source) { m_source = std::move(source); }
+    // Where the calibration protocol's data comes from (the calibration protocol models).
+    void setCalibrationSource(std::function<CalProtocolData()> source) { m_calSource = std::move(source); }
 
     // Asks for the protocol's name, then writes it in the background. Returns at once.
     void start(int kind);
@@ -77,7 +80,16 @@ public slots:
     void onResize();
 
 private:
+    // One protocol run over every sheet of the template; the hooks are those of the kind.
+    struct Hooks {
+        std::function<bool(QXlsx::Document &, int, const QString &)> prepareSheet;
+        std::function<void(QXlsx::Document &, int, int)> firstPass;
+        std::function<void(QXlsx::Document &, int, int)> secondPass;
+        std::function<void(QXlsx::Document &)> finish;
+    };
+    int runProtocol(const Hooks &hooks);
     int runVerification();
+    int runCalibration();
     static bool saveReplacing(const QXlsx::Document &doc, const QString &path);
     bool askName();
 
@@ -92,7 +104,9 @@ private:
 
     int m_rowPauseUs = 100;
     std::function<VrProtocolData()> m_source;
-    VrProtocolData m_data;  // snapshot of the running protocol
-    QString m_protocolPath; // file of the running protocol
-    QString m_templatePath; // template of the running protocol
+    std::function<CalProtocolData()> m_calSource;
+    VrProtocolData m_data;     // snapshot of the running protocol
+    CalProtocolData m_calData; // snapshot of the running calibration protocol
+    QString m_protocolPath;    // file of the running protocol
+    QString m_templatePath;    // template of the running protocol
 };

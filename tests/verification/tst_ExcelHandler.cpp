@@ -140,6 +140,9 @@ private slots:
     void cleanup();
     void fullProtocol();
     void verificationRunAgainstSimulator();
+    void calibrationProtocol_data();
+    void calibrationProtocol();
+    void calibrationMarkers();
     void templateFaults_data();
     void templateFaults();
     void failedOverwriteKeepsOldProtocol();
@@ -408,6 +411,163 @@ void TstExcelHandler::verificationRunAgainstSimulator()
         QVERIFY2(merged.contains(QLatin1String(range)), range);
     QCOMPARE(book.value("page").toObject().value("Протокол").toArray(),
              QJsonArray({"9", "portrait", "1", "Страница &P из &N", "0.6"}));
+}
+
+namespace {
+
+// Range 8 ("MU12V") with three points, the second without a measured value; range 15 with one.
+CalProtocolData calibrationData(int index)
+{
+    CalProtocolData d;
+    d.accuracyIndex = index;
+    d.serial = QStringLiteral("00001234");
+    d.verifier = QStringLiteral("Иванов И. И.");
+    d.date = QDate(2026, 12, 14);
+    d.temperature = QStringLiteral("20,5");
+    d.humidity = QStringLiteral("40");
+    d.pressure = QStringLiteral("745");
+    const double nan = std::nan("");
+    d.points[8] = {{0, 0.001, 0.001, 0.0025, 1}, {6, nan, nan, 0.0031, 0}, {12, 11.998, -0.002, 0.0037, 1}};
+    d.points[15] = {{25, 25.1, 0.1, 0.3, 1}};
+    return d;
+}
+
+// Writes an xlsx workbook with openpyxl: sheet name -> {cell -> text}.
+bool makeWorkbook(const QString &path, const QJsonObject &sheets)
+{
+    const char *script = R"(
+import json, sys
+from openpyxl import Workbook
+wb = Workbook()
+wb.remove(wb.active)
+for name, cells in json.loads(sys.argv[2]).items():
+    ws = wb.create_sheet(name)
+    for ref, text in cells.items():
+        ws[ref] = text
+wb.save(sys.argv[1])
+)";
+    QDir().mkpath(QFileInfo(path).path());
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromUtf8(script), path,
+             QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact))});
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+} // namespace
+
+void TstExcelHandler::calibrationProtocol_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("indexText");
+    QTest::newRow("A") << 0 << QStringLiteral("(Индекс заказа А)"); // Cyrillic А
+    QTest::newRow("B") << 1 << QStringLiteral("(Индекс заказа B)"); // Latin B
+}
+
+// The calibration protocol from our templates: the index picks the template and its text, the
+// points of a range fill its rows in order and the rows past the last point read "-".
+void TstExcelHandler::calibrationProtocol()
+{
+    QFETCH(int, index);
+    QFETCH(QString, indexText);
+    ExcelHandler handler(nullptr);
+    handler.setCalibrationSource([index]() { return calibrationData(index); });
+    QSignalSpy finished(&handler, &ExcelHandler::signalFinished);
+    QVERIFY(handler.startRun(1, QStringLiteral("calibration")));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toInt(), 0);
+    QVERIFY(m_messages.isEmpty());
+    const QString path =
+        Configurator::instance()->protocolsFolder() + QStringLiteral("calib/calibration.xlsx");
+    const QJsonObject book = readBack(path);
+    QCOMPARE(book.value("sheets").toArray(), QJsonArray({"Протокол"}));
+    const QJsonObject cells = book.value("cells").toObject().value("Протокол").toObject();
+    QStringList texts;
+    for (const QJsonValue &v : cells)
+        texts << v.toString();
+    QVERIFY(texts.contains(QStringLiteral("калибратора многофункционального НАВУ-7700 ") + indexText));
+    QVERIFY(texts.contains(QStringLiteral("Заводской номер: 00001234")));
+    QVERIFY(texts.contains(QStringLiteral("Дата калибровки: 2026.12.14")));
+    QVERIFY(texts.contains(
+        QStringLiteral("Условия: температура 20,5 °C, влажность 40 %, давление 745 мм рт. ст.")));
+    QVERIFY(texts.contains(QStringLiteral("Калибровку выполнил: Иванов И. И.")));
+    for (const QString &t : texts)
+        QVERIFY2(!t.contains(QLatin1Char('&')), qPrintable(t));
+
+    // The rows of range "MU12V": point, measured, error, tolerance.
+    int first = -1;
+    for (auto c = cells.begin(); c != cells.end(); ++c)
+        if (c.value().toString() == QStringLiteral("Измерение напряжения постоянного тока, до 12 В"))
+            first = c.key().mid(1).toInt() + 2;
+    QVERIFY(first > 0);
+    const QStringList rows[] = {{"0", "0.001", "0.001", "0.0025"},
+                                {"6", "-", "-", "0.0031"},
+                                {"12", "11.998", "-0.002", "0.0037"},
+                                {"-", "-", "-", "-"},
+                                {"-", "-", "-", "-"}};
+    for (int i = 0; i < 5; ++i) {
+        QStringList got;
+        for (char c = 'B'; c <= 'E'; ++c)
+            got << cells.value(QString(QLatin1Char(c)) + QString::number(first + i)).toString();
+        QCOMPARE(got, rows[i]);
+    }
+    QCOMPARE(book.value("page").toObject().value("Протокол").toArray().at(0).toString(), QStringLiteral("9"));
+}
+
+// Backward markers, markers without a suffix, unknown prefixes and ranges, header markers amid
+// text, and every sheet kept under its name.
+void TstExcelHandler::calibrationMarkers()
+{
+    const QString templatePath = m_home.filePath(QStringLiteral("templates/calib-fixture.xlsx"));
+    QJsonObject first{{"A1", "Дата: &CALIB_CD_DATE, поверитель &CALIB_CD_NAME"},
+                      {"A2", "&CB_D_MU12V_D"},
+                      {"A3", "&CB_D_MU12V_D"},
+                      {"A4", "&CB_D_MU12V_D"},
+                      {"A5", "&CB_D_MU12V_D"},
+                      {"B2", "&CB_P_MU12V"},
+                      {"B3", "&CB_P_MU12V_I мВ"},
+                      {"C2", "&CB_X_MU12V_I"},
+                      {"C3", "&CB_M_XX12V_I"},
+                      {"C4", "&CB_R_MU12V_I"}};
+    QJsonObject second{{"A1", "&CB_A_MCOMP_I"}, {"A2", "&DEV_SH"}};
+    QVERIFY(makeWorkbook(templatePath, {{"Первый", first}, {"&DEV_VCR", second}}));
+    CalProtocolData data = calibrationData(0);
+    data.templatePath = templatePath;
+    ExcelHandler handler(nullptr);
+    handler.setCalibrationSource([data]() { return data; });
+    QSignalSpy finished(&handler, &ExcelHandler::signalFinished);
+    QVERIFY(handler.startRun(1, QStringLiteral("markers")));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toInt(), 0);
+    const QJsonObject book =
+        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("calib/markers.xlsx"));
+    // The fixture's sheets come in key order; a sheet marker means nothing here.
+    QCOMPARE(book.value("sheets").toArray(), QJsonArray({"&DEV_VCR", "Первый"}));
+    const QJsonObject a = book.value("cells").toObject().value("Первый").toObject();
+    QCOMPARE(a.value("A1").toString(), QStringLiteral("Дата: 2026.12.14, поверитель Иванов И. И."));
+    // Errors of points 3, 2 (none measured) and 1, then none left.
+    QCOMPARE(a.value("A2").toString(), QStringLiteral("-0.002"));
+    QCOMPARE(a.value("A3").toString(), QStringLiteral("-"));
+    QCOMPARE(a.value("A4").toString(), QStringLiteral("0.001"));
+    QCOMPARE(a.value("A5").toString(), QStringLiteral("-"));
+    QCOMPARE(a.value("B2").toString(), QStringLiteral("0"));
+    QCOMPARE(a.value("B3").toString(), QStringLiteral("6"));
+    QCOMPARE(a.value("C2").toString(), QStringLiteral("&CB_X_MU12V_I"));
+    QCOMPARE(a.value("C3").toString(), QStringLiteral("&CB_M_XX12V_I"));
+    QCOMPARE(a.value("C4").toString(), QStringLiteral("&CB_R_MU12V_I"));
+    const QJsonObject b = book.value("cells").toObject().value("&DEV_VCR").toObject();
+    QCOMPARE(b.value("A1").toString(), QStringLiteral("0.3"));
+    QCOMPARE(b.value("A2").toString(), QStringLiteral("&DEV_SH"));
+
+    // A missing template is the template error.
+    data.templatePath = m_home.filePath(QStringLiteral("templates/none.xlsx"));
+    ExcelHandler missing(nullptr);
+    missing.setCalibrationSource([data]() { return data; });
+    QSignalSpy ended(&missing, &ExcelHandler::signalFinished);
+    QVERIFY(missing.startRun(1, QStringLiteral("none")));
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ended.first().first().toInt(), 1);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Ошибка!: Шаблон протокола не найден!")});
 }
 
 void TstExcelHandler::templateFaults_data()

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""Builds the verification protocol template "Протокол поверки.xlsx".
+"""Builds the verification protocol template "Протокол поверки.xlsx", or with --calibration the
+calibration protocol template "Протокол калибровки.xlsx".
 
-Usage: make_verification_template.py <output.xlsx>
+Usage: make_verification_template.py <output.xlsx> [--calibration]
 
-Three sheets: the protocol, the certificate (kept when every point passes) and the notice of
-unfitness (kept otherwise). Cells hold the markers the protocol writer fills; the point table
-row is repeated once per point.
+Verification: three sheets, the protocol, the certificate (kept when every point passes) and the
+notice of unfitness (kept otherwise). Calibration: the protocol and the calibration certificate.
+Cells hold the markers the protocol writer fills; the point table row is repeated once per point.
 """
 import sys
 
@@ -58,13 +59,16 @@ def field(ws, row, caption, value):
     ws[f"D{row}"].alignment = WRAP
 
 
-def protocol_sheet(wb):
+def protocol_sheet(wb, calibration=False):
     ws = wb.active
     ws.title = "&DEV_SH"
     setup_page(ws)
+    work = "калибровки" if calibration else "поверки"
     line(ws, 1, "&CD_ORG", BOLD, align=CENTER)
     line(ws, 2, "&CD_ADDRESS; аттестат аккредитации &CD_CRT_NUM", PLAIN, align=CENTER)
-    line(ws, 4, "Протокол &VR_D_TYPE_OF поверки № &CD_NUM от &CD_DATE", TITLE, 20, CENTER)
+    title = "Протокол калибровки № &CD_NUM от &CD_DATE" if calibration else \
+        "Протокол &VR_D_TYPE_OF поверки № &CD_NUM от &CD_DATE"
+    line(ws, 4, title, TITLE, 20, CENTER)
     rows = [
         ("Средство измерений", "&D_TYPE &D_NAME"),
         ("Заводской номер", "&D_SERIAL"),
@@ -73,9 +77,9 @@ def protocol_sheet(wb):
         ("Диапазон измерений", "&D_FINTERVAL"),
         ("Выходной сигнал", "&D_SIGNAL"),
         ("Пределы допускаемой погрешности", "&D_ACC_CONF"),
-        ("Методика поверки", "&CD_DOC"),
+        ("Методика " + work, "&CD_DOC"),
         ("Эталоны", "&CD_ET_AUX_LST"),
-        ("Условия поверки", "&CD_TEMP_FULL, &CD_HUM_FULL, &CD_PRES_FULL"),
+        ("Условия " + work, "&CD_TEMP_FULL, &CD_HUM_FULL, &CD_PRES_FULL"),
     ]
     for i, (caption, value) in enumerate(rows):
         field(ws, 6 + i, caption, value)
@@ -98,8 +102,12 @@ def protocol_sheet(wb):
         cell.alignment = CENTER
         cell.border = BOX
     ws.cell(row=point, column=8, value="&LST_F")
-    line(ws, point + 2, "Результаты поверки &VR_D_RESULT_SHORT: &VR_D_RESULT.", BOLD)
-    line(ws, point + 3, "&VR_D_RES_DOC")
+    if calibration:
+        line(ws, point + 2, "Результаты калибровки &VR_D_RESULT_SHORT.", BOLD)
+        line(ws, point + 3, "Выписан сертификат о калибровке № &CD_NUM от &CD_DATE")
+    else:
+        line(ws, point + 2, "Результаты поверки &VR_D_RESULT_SHORT: &VR_D_RESULT.", BOLD)
+        line(ws, point + 3, "&VR_D_RES_DOC")
     line(ws, point + 4, "Примечания: &D_NOTES")
     signatures(ws, point + 6)
     return ws
@@ -122,7 +130,7 @@ def signatures(ws, row):
     ws[f"F{row + 2}"].font = PLAIN
 
 
-def document_sheet(wb, title, heading, verdict):
+def document_sheet(wb, title, heading, verdict, work="поверки"):
     ws = wb.create_sheet(title)
     setup_page(ws)
     line(ws, 1, "&CD_ORG", BOLD, align=CENTER)
@@ -131,19 +139,26 @@ def document_sheet(wb, title, heading, verdict):
     field(ws, 6, "Средство измерений", "&D_TYPE &D_NAME")
     field(ws, 7, "Заводской номер", "&D_SERIAL")
     field(ws, 8, "Владелец", "&D_OWNER")
-    field(ws, 9, "Поверено по", "&VR_D_DOC")
+    field(ws, 9, "Поверено по" if work == "поверки" else "Методика калибровки", "&VR_D_DOC")
     field(ws, 10, "Эталоны", "&CD_ET_AUX_LST")
-    field(ws, 11, "Условия поверки", "&CD_TEMP_FULL, &CD_HUM_FULL, &CD_PRES_FULL")
+    field(ws, 11, "Условия " + work, "&CD_TEMP_FULL, &CD_HUM_FULL, &CD_PRES_FULL")
     line(ws, 13, verdict, PLAIN, 48)
     signatures(ws, 15)
-    line(ws, 18, "Дата поверки: &CD_DATE")
+    line(ws, 18, "Дата " + work + ": &CD_DATE")
     return ws
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != "--calibration"):
         sys.exit(__doc__)
     wb = Workbook()
+    if len(sys.argv) == 3:
+        protocol_sheet(wb, calibration=True)
+        document_sheet(wb, "&DEV_CCR", "СЕРТИФИКАТ О КАЛИБРОВКЕ № &CD_NUM",
+                       "Результаты калибровки средства измерений &VR_D_RESULT_SHORT; значения приведены "
+                       "в протоколе калибровки № &CD_NUM от &CD_DATE.", "калибровки")
+        wb.save(sys.argv[1])
+        return
     protocol_sheet(wb)
     document_sheet(wb, "&DEV_VCR", "СВИДЕТЕЛЬСТВО О ПОВЕРКЕ № &CD_NUM",
                    "Средство измерений &VR_D_RESULT_VCR.")

@@ -1,0 +1,114 @@
+#include "verification/CalProtocolFiller.h"
+
+#include "framework/Configurator.h"
+#include "framework/GlobalTexts.h"
+#include "framework/ValueText.h"
+#include "xlsx/Document.h"
+
+namespace {
+
+const char *const kRangeCodes[CalProtocolData::RangeCount] = {
+    "EU1000MV", "EU12V", "ER500", "ER4000", "EI25MA", "EFRQ",    "MU78MV", "MU300MV",
+    "MU12V",    "MU60V", "MR500", "MR4000", "MI25MA", "MI100MA", "MFRQ",   "MCOMP"};
+
+// Column prefixes of the point markers; column 4 (the verdict) has none.
+const char *const kColumnPrefixes[] = {"&CB_P_", "&CB_M_", "&CB_D_", "&CB_A_"};
+
+QString unitText(QString GlobalTexts::*member, const char *fallback)
+{
+    GlobalTexts *texts = GlobalTexts::instance();
+    return texts ? texts->*member : QString::fromUtf8(fallback);
+}
+
+} // namespace
+
+QString calibrationTemplatePath(int accuracyIndex)
+{
+    const QString folder = Configurator::instance() ? Configurator::instance()->templatesFolder() : QString();
+    return folder +
+           (accuracyIndex == 0 ? QStringLiteral("calib/calib_a.xlsx") : QStringLiteral("calib/calib_b.xlsx"));
+}
+
+CalProtocolFiller::CalProtocolFiller(const CalProtocolData &data, ProtocolCursors &cursors)
+    : m_data(data), m_cursors(cursors)
+{
+}
+
+void CalProtocolFiller::initCursors(ProtocolCursors &cursors, const CalProtocolData &data)
+{
+    cursors.calibration.clear();
+    for (int range = 0; range < CalProtocolData::RangeCount; ++range)
+        for (int column = 0; column < CalProtocolData::ColumnCount; ++column)
+            cursors.calibration.append(qMakePair(0, data.pointCount(range) - 1));
+}
+
+const char *CalProtocolFiller::rangeCode(int range)
+{
+    return range >= 0 && range < CalProtocolData::RangeCount ? kRangeCodes[range] : "";
+}
+
+void CalProtocolFiller::fillCalibrationHeader(QXlsx::Document &doc, int row, int column)
+{
+    const QVariant value = doc.read(row, column);
+    if (!value.isValid())
+        return;
+    QString text = value.toString();
+    if (!text.contains(QLatin1String("&CALIB_CD")))
+        return;
+    const QString markers[][2] = {
+        {QStringLiteral("&CALIB_CD_TEMP"),
+         m_data.temperature + QLatin1Char(' ') + unitText(&GlobalTexts::unitCelsius, "°C")},
+        {QStringLiteral("&CALIB_CD_HUM"),
+         m_data.humidity + QLatin1Char(' ') + unitText(&GlobalTexts::unitPercent, "%")},
+        {QStringLiteral("&CALIB_CD_PRES"),
+         m_data.pressure + QLatin1Char(' ') + unitText(&GlobalTexts::unitMmHg, "мм рт. ст.")},
+        {QStringLiteral("&CALIB_CD_DATE"),
+         m_data.date.isValid() ? m_data.date.toString(QStringLiteral("yyyy.MM.dd")) : QString()},
+        {QStringLiteral("&CALIB_CD_NAME"), m_data.verifier},
+        {QStringLiteral("&CALIB_CD_SERIAL"), m_data.serial},
+        // Latin B in the first text, Cyrillic А in the second.
+        {QStringLiteral("&CALIB_CD_INDEX"), m_data.accuracyIndex != 0 ? QStringLiteral("(Индекс заказа B)")
+                                                                      : QStringLiteral("(Индекс заказа А)")}};
+    for (const auto &m : markers) {
+        if (!text.contains(m[0]))
+            continue;
+        text.replace(m[0], m[1]);
+        doc.write(row, column, text.isEmpty() ? QVariant() : QVariant(text), QXlsx::Format());
+    }
+}
+
+void CalProtocolFiller::fillCalibrationPoint(QXlsx::Document &doc, int row, int column)
+{
+    const QXlsx::Cell *cell = doc.cellAt(row, column);
+    if (!cell)
+        return;
+    const QVariant value = cell->value();
+    if (!value.isValid())
+        return;
+    const QString text = value.toString();
+    if (!text.startsWith(QLatin1String("&CB_")))
+        return;
+    for (int range = 0; range < CalProtocolData::RangeCount; ++range) {
+        for (int col = 0; col < 4; ++col) {
+            const QString base = QLatin1String(kColumnPrefixes[col]) + QLatin1String(kRangeCodes[range]);
+            int back = -1;
+            if (text.startsWith(base + QLatin1String("_I")))
+                back = 0;
+            else if (text.startsWith(base + QLatin1String("_D")))
+                back = 1;
+            else if (text.startsWith(base))
+                back = 0;
+            if (back < 0)
+                continue;
+            const int pair = range * CalProtocolData::ColumnCount + col;
+            if (pair >= m_cursors.calibration.size())
+                return;
+            m_cursors.marker = base;
+            QPair<int, int> &cursor = m_cursors.calibration[pair];
+            const int i = back ? cursor.second-- : cursor.first++;
+            const QString out = numberTextOrDash(m_data.pointValue(range, col, i), 8);
+            doc.write(row, column, QVariant(out), QXlsx::Format());
+            return;
+        }
+    }
+}
