@@ -886,6 +886,8 @@ const QList<Family> &families()
     static const QList<FamilyRead> dav20h = {{132, 2},  {134, 2}, {147, 4}, {174, 5},
                                              {176, 29}, {178, 1}, {180, 74}};
     static const QList<Family> table = {
+        // METRAN-150: settings commands only
+        {{0x99, 0x79}, false, {}},
         // EJX
         {{0x37, 0x51},
          false,

@@ -48,6 +48,12 @@ enum Address {
     WikaT32 = 14,
 };
 
+// Devices of a family hart-sim knows answer every command of its sequences.
+bool familyDevice(int address)
+{
+    return address != Generic && address != GenericRev5;
+}
+
 const char *const kTypes[] = {"1234", "11CC", "1117", "260F", "E4D5", "E330", "E0CB", "E1F1",
                               "E332", "3751", "3704", "2A0B", "1236", "9979", "6BEF"};
 
@@ -219,6 +225,19 @@ private:
     {
         QMutexLocker lock(&m_mutex);
         return m_messages;
+    }
+    // Messages about the device-specific commands (numbers 128 and above), which a
+    // device of a known family answers.
+    QStringList deviceSpecificErrors()
+    {
+        static const QRegularExpression re(QStringLiteral("Команда (\\d+) :"));
+        QStringList out;
+        for (const QString &m : messages()) {
+            const QRegularExpressionMatch match = re.match(m);
+            if (match.hasMatch() && match.captured(1).toInt() >= 128)
+                out << m;
+        }
+        return out;
     }
 
     quint16 m_wsPort = 0, m_cfgPort = 0;
@@ -455,6 +474,8 @@ void TestHandlerSequences::loopCurrent()
     QCOMPARE(m_engine->linkSettings()->repollRequest.load(), repoll);
     QCOMPARE(m_engine->linkSettings()->longAddress.load(), 0);
     QCOMPARE(wait.count(), flag == QLatin1String("WriteCurent") ? 1 : 0);
+    if (familyDevice(address))
+        QCOMPARE(deviceSpecificErrors(), QStringList{});
     if (flag == QLatin1String("SetNamur"))
         QCOMPARE(int(m_engine->flag_OutCurrent_View), 1);
 }
@@ -641,6 +662,8 @@ void TestHandlerSequences::sensor()
                        flag == QLatin1String("RestoreCalibr");
     QCOMPARE(wait.count(), waits ? 1 : 0);
     QCOMPARE(arrow.count(), flag == QLatin1String("RestoreCalibr") ? 1 : 0);
+    if (familyDevice(address))
+        QCOMPARE(deviceSpecificErrors(), QStringList{});
     QCOMPARE(end.count(), flag == QLatin1String("AdjustZero") ? 1 : 0);
     if (flag == QLatin1String("WriteSensor") && address == WikaT32) {
         QCOMPARE(float(m_engine->record()->trimLowerApplied), 1.0f);
@@ -813,6 +836,8 @@ void TestHandlerSequences::services()
     QCOMPARE(m_engine->linkSettings()->repollRequest.load(), repoll);
     QCOMPARE(m_engine->linkSettings()->longAddress.load(), 0);
     QCOMPARE(m_engine->linkSettings()->showTransferError.load(), false);
+    if (familyDevice(address))
+        QCOMPARE(deviceSpecificErrors(), QStringList{});
 }
 
 void TestHandlerSequences::operatingHoursAreWholeHours_data()
