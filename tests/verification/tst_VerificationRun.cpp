@@ -103,6 +103,7 @@ class TstVerificationRun : public QObject {
 private slots:
     void initTestCase();
     void fullRun();
+    void closeWhileWriting();
     void cleanupTestCase();
 
 private:
@@ -121,7 +122,8 @@ void TstVerificationRun::initTestCase()
 
 void TstVerificationRun::cleanupTestCase()
 {
-    m_rig.stopVerification();
+    if (m_rig.window.window->isVisible())
+        m_rig.stopVerification();
 }
 
 void TstVerificationRun::grab(QWidget *w, const QString &name)
@@ -315,6 +317,36 @@ void TstVerificationRun::fullRun()
     // The protocol list shows the new protocol.
     m_rig.window.window->showTab(10);
     grab(page, QStringLiteral("verification-protocols.png"));
+}
+
+// Closing the window while a protocol is written cancels the writer and waits for it: the window
+// closes, the writer's thread has ended and no half-written protocol is left.
+void TstVerificationRun::closeWhileWriting()
+{
+    ModelVrResult *result = ModelVrResult::instance();
+    QVERIFY(result->rowCount() > 0);
+    const VrResultPoint p = result->point(0);
+    for (int i = 0; i < 300; ++i)
+        result->addPoint(p);
+    ExcelHandler *writer = ExcelHandler::instance();
+    QSignalSpy finished(writer, &ExcelHandler::signalFinished);
+    const QString name = QStringLiteral("Закрытие");
+    const QString path = writer->protocolFilePath(name);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(writer->startRun(0, name));
+    QVERIFY(writer->isRunning());
+    MainWindow *w = m_rig.window.window.get();
+    QVERIFY(!w->close()); // the close protocol starts: the writer is finished first
+    QVERIFY(finished.count() > 0 || finished.wait(20000));
+    const int code = finished.first().first().toInt();
+    QVERIFY2(code == ExcelHandler::ResultOk || code == ExcelHandler::ResultAborted,
+             qPrintable(QString::number(code)));
+    QVERIFY(!writer->isRunning());
+    if (code == ExcelHandler::ResultAborted)
+        QVERIFY(!QFile::exists(path));
+    else
+        QVERIFY(!readBack(path).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 20000);
 }
 
 QTEST_MAIN(TstVerificationRun)
