@@ -1,6 +1,7 @@
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/engine/HartHandler.h"
 
 #include <QMutexLocker>
@@ -386,6 +387,10 @@ void HartHandler::ReadSVAndExit(uchar)
 
 void HartHandler::Set_flag_values_and_statuses_Action()
 {
+    // The data set the polling refreshes is made here, in the GUI thread, never by
+    // the worker.
+    if (instance() == this)
+        HartGroupDataValuesAndStatuses::create();
     flag_values_and_statuses = 1;
 }
 

@@ -1,6 +1,7 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/engine/HartHandler.h"
 
 #include "framework/Timing.h"
@@ -69,6 +70,9 @@ void HartHandler::serveValuesAndStatuses()
         send(7328);
     }
     endSequence(QuietTransfers);
+    // The process-wide data set (made in the GUI thread) follows the device.
+    if (instance() == this)
+        HartGroupDataValuesAndStatuses::instance()->updateFromRecord(recordCopy());
     emit hartRead_values_and_statuses();
 }
 
