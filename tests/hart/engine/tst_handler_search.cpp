@@ -336,6 +336,8 @@ void TestHandlerSearch::repollSendsTheSummary()
     QSignalSpy info(m_engine.get(), &HartHandler::update_info_after_repoll);
     QSignalSpy current(m_engine.get(), &HartHandler::update_curent_after_repoll);
     QSignalSpy infoTag(m_engine.get(), &HartHandler::InfoRightResetTag);
+    QSignalSpy paramLeft(m_engine.get(), &HartHandler::hartReadParam);
+    QSignalSpy paramRight(m_engine.get(), &HartHandler::hartReadParamRight);
     const int before = summaries().size();
     m_engine->onRePollDevAction(address, false);
     runStep();
@@ -367,6 +369,10 @@ void TestHandlerSearch::repollSendsTheSummary()
     // The info page's read-back runs once, in this (the engine's own) thread.
     QTRY_COMPARE_WITH_TIMEOUT(infoTag.count(), 1, 10000);
     QCOMPARE(infoTag.first().at(0).toInt(), address);
+    // So does the parameter page's, with the range just read.
+    QTRY_COMPARE_WITH_TIMEOUT(paramRight.count(), 1, 10000);
+    QCOMPARE(paramLeft.count(), 1);
+    QCOMPARE(paramLeft.first().at(1).toDouble(), 100.0);
     // The identity went out from the re-poll itself and again from that read-back.
     QCOMPARE(repolled.count(), asciiIdentity ? 0 : 2);
     QCOMPARE(repolledAscii.count(), asciiIdentity ? 2 : 0);
