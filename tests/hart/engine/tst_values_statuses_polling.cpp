@@ -25,18 +25,6 @@ namespace {
 
 const double kScale = 0.03;
 
-// True when the engine's sources call the refresh from the values polling.
-bool pollingRefreshesTheSet()
-{
-    const QDir dir(QStringLiteral(NAVU_SOURCE_DIR "/hart/engine"));
-    for (const QString &name : dir.entryList({QStringLiteral("HartHandler*.cpp")}, QDir::Files)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("updateFromRecord("))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 class TestValuesStatusesPolling : public QObject {
@@ -84,8 +72,6 @@ void TestValuesStatusesPolling::cleanupTestCase()
 
 void TestValuesStatusesPolling::pollingPassRefreshesTheSet()
 {
-    if (!pollingRefreshesTheSet())
-        QSKIP("the values polling does not call HartGroupDataValuesAndStatuses::updateFromRecord yet");
     // The page makes the set and binds its lists on the GUI thread before polling starts.
     Set *set = Set::instance();
     TestSupport::QueuedSpy done(m_engine, &HartHandler::hartRead_values_and_statuses);
