@@ -50,6 +50,8 @@ private slots:
     void deltabarUnitInBothWrites();
     void writtenParametersReadBack_data();
     void writtenParametersReadBack();
+    void storedConfigurationIsWritten_data();
+    void storedConfigurationIsWritten();
 
 private:
     // Reads the identity of the device at `address`, then runs dispatcher case `type`.
@@ -430,6 +432,37 @@ void TestHandlerActions::writtenParametersReadBack()
         QCOMPARE(int(r.tmt82Param6159), 7);
         QCOMPARE(float(r.tmt82Param6160), 40.0f);
     }
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_messages, QStringList{});
+}
+
+void TestHandlerActions::storedConfigurationIsWritten_data()
+{
+    // The configuration page's values go through the store into the family's own write.
+    // Range 1.0 (3f800000) to 2.0 (40000000) in unit 6, damping 3.0 (40400000), the
+    // second sensor type (a 644's code 1, a T32's code 1), three wires.
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QStringList>("requests");
+    const QStringList range{"long 35 06400000003f800000", "long 34 40400000"};
+    QTest::newRow("644: sensor, ADC threshold 41.0 and filter, open-sensor hold-off")
+        << 3
+        << QStringList{"long 141 000103", "long 188 42240000", "long 151 2a", "long 177 2b"} + range +
+               QStringList{"long 44 06"};
+    QTest::newRow("T32: sensor block") << 4 << QStringList{"long 131 010103000000"} + range;
+}
+
+void TestHandlerActions::storedConfigurationIsWritten()
+{
+    QFETCH(int, address);
+    QFETCH(QStringList, requests);
+    act(address, 2, [&](HartDeviceRecord &) {
+        m_engine->WriteParamAction(1.0f, 2.0f, 3.0f, 1, 1, 4.0f, 5, 6, 7.0f, 8.0f, 9.0f, 10.0f, 11, 1, 21.5f,
+                                   3, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19, 20, 21, 22, 23, 24,
+                                   25, 26, 27.0f, 28.0f, 29.0f, 30.0f, 31.0f, 32.0f, 33.0f, 34.0f, 35.0f, 36,
+                                   37.0f, 38.0f, 39, 40, 41.0f, 42, 43);
+    });
+    QCOMPARE(requestsSince(m_before), requests);
+    QCOMPARE(int(m_engine->flag_WriteParam), 1); // served by the worker loop, not by the dispatcher
     QMutexLocker lock(&m_mutex);
     QCOMPARE(m_messages, QStringList{});
 }
