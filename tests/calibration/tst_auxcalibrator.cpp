@@ -32,7 +32,8 @@ bool inWorker(const std::function<void()> &work, int timeoutMs = 60000)
     QThread *t = QThread::create(work);
     t->start();
     const bool ended = TestSupport::waitFor([t] { return t->isFinished(); }, timeoutMs);
-    if (ended)
+    // Joined, so that what the worker wrote is seen here.
+    if (ended && t->wait(timeoutMs))
         delete t;
     return ended;
 }
@@ -315,6 +316,7 @@ private slots:
         QVERIFY(m_sim.control(QStringLiteral("exception 4 -1 4")));
         stage.store(2);
         QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 30000);
+        QVERIFY(worker->wait(30000));
         delete worker;
         QVERIFY(prepared);
         QVERIFY(!read);
