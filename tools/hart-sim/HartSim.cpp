@@ -237,6 +237,11 @@ QString usage()
         "  --log FILE          request log, one line per datagram ('-' for stdout)\n"
         "  --help              this text\n"
         "\n"
+        "A device whose type is one of the configurator's device families answers that\n"
+        "family's device-specific commands: reads with zero data of the family's length,\n"
+        "settings writes and actions with the request's data; TMT82 and Deltabar S keep\n"
+        "each parameter as last written and read it back.\n"
+        "\n"
         "Once bound the simulator prints 'ready PORT' on stdout. Lines on stdin control it:\n"
         "'fault SPEC', 'clear' (drop all faults), 'current X', 'quit'.\n"
         "Waits honour NAVU_TIME_SCALE.\n");
