@@ -2,6 +2,7 @@
 
 #include "verification/VerificationRig.h"
 
+#include "device/ModelArchive.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
 #include "framework/ConfigPickerWidget.h"
@@ -76,6 +77,7 @@ private slots:
     void protocolNeedsSelectedPoints();
     void emptyTipCopiesNothing();
     void deviceEditResetsPickers();
+    void archiveReadingsBecomePoints();
 
 private:
     void setSetup(uchar kind, uchar measure, uchar etalon);
@@ -398,6 +400,43 @@ void TstTabVerification::deviceEditResetsPickers()
     grab(m_page, QStringLiteral("verification-settings.png"));
     ModelVrConfig::instance()->setShowTemplateMarkers(false);
     QVERIFY(settings->configTable()->isColumnHidden(3));
+}
+
+// The archive page hands verification readings over through the hooks the page registered.
+void TstTabVerification::archiveReadingsBecomePoints()
+{
+    const ModelArchive::VerificationHooks &hooks = ModelArchive::verificationHooks();
+    QVERIFY(hooks.running && hooks.addPoint && hooks.showResults);
+    QVERIFY(m_rig.startVerification());
+    QVERIFY(hooks.running());
+    ModelVrResult *result = ModelVrResult::instance();
+    result->clear();
+    ModelVrConfig::instance()->prCoeffReserve->setValue(0.8);
+
+    ArchiveTransferPoint reading;
+    reading.error = {0.39, 0, QStringLiteral("%")};
+    reading.errorLimit = {0.5, 0, QStringLiteral("%")};
+    reading.reference = {50.0, 0, QStringLiteral("кПа")};
+    reading.signal = {12.0, 0, QStringLiteral("мА")};
+    hooks.addPoint(reading);
+    reading.error.value = 0.41; // beyond 0.8 x 0.5
+    hooks.addPoint(reading);
+    QCOMPARE(result->rowCount(), 2);
+    const VrResultPoint &first = result->point(0);
+    QVERIFY(first.selected);
+    QCOMPARE(first.cells[VrResultPoint::ColSignal].value, 12.0);
+    QCOMPARE(first.cells[VrResultPoint::ColEtalon].unit, QStringLiteral("кПа"));
+    QCOMPARE(first.cells[VrResultPoint::ColUncertainty].value, 0.0);
+    QCOMPARE(result->data(result->index(0, VrResultPoint::ColResult)).toString(),
+             QStringLiteral("соответствует"));
+    QCOMPARE(result->data(result->index(1, VrResultPoint::ColResult)).toString(),
+             QStringLiteral("не соответствует"));
+    QCOMPARE(result->data(result->index(0, VrResultPoint::ColTolerance)).toString(),
+             QStringLiteral("0%1%2 %").arg(widgetLocale().decimalPoint()).arg(5));
+    hooks.showResults();
+    QCOMPARE(m_page->subTabs()->currentWidget(), m_page->displayPage());
+    ModelVrConfig::instance()->prCoeffReserve->setValue(1.0);
+    result->clear();
 }
 
 QTEST_MAIN(TstTabVerification)

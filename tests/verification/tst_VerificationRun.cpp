@@ -261,6 +261,12 @@ void TstVerificationRun::fullRun()
 
     const QJsonObject book = readBack(path);
     QVERIFY(!book.isEmpty());
+    if (!qEnvironmentVariableIsEmpty("NAVU_SCREENSHOT_DIR")) {
+        const QString copy =
+            qEnvironmentVariable("NAVU_SCREENSHOT_DIR") + QStringLiteral("/verification-protocol.xlsx");
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+    }
     const QJsonObject layout =
         templateLayout(QStringLiteral(NAVU_BIN_DIR "/templates/Протокол поверки.xlsx"));
     QVERIFY(!layout.isEmpty());
