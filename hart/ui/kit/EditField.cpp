@@ -6,10 +6,13 @@
 #include "hart/ui/kit/MessageBox.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRegExpValidator>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QTimeEdit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -17,9 +20,6 @@
 namespace NavuHart {
 
 namespace {
-
-// The editor shows this many decimals at most, trailing zeros trimmed.
-const int kDoubleDecimals = 7;
 
 double lowerLimit(double x)
 {
@@ -34,6 +34,19 @@ double upperLimit(double x)
 QString numberText(double x)
 {
     return GlobalTexts::locale().toString(x, 'g', 6);
+}
+
+// The spin box's number format byte: 1 exponent form, anything else fixed point.
+uchar formatByte(const ParameterDouble *p)
+{
+    return p->format() == 'E' ? 1 : p->format() == 'f' ? 2 : 0;
+}
+
+QRegExpValidator *addressValidator(QObject *parent)
+{
+    const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
+    const QString pattern = QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet);
+    return new QRegExpValidator(QRegExp(pattern, Qt::CaseSensitive), parent);
 }
 
 } // namespace
@@ -69,7 +82,7 @@ void EditField::setParameter(HParameter *p)
     const bool multiLine = type == HParameter::TypeString && p->testFlag(HParameter::Display);
     // Multi-line texts get an editor kind of their own.
     const int kind = multiLine ? 0x100 | type : type;
-    const bool known = type <= HParameter::TypeString;
+    const bool known = type <= HParameter::TypeHostAddress;
     if (m_editor && known && m_editorType != kind) {
         m_editor->deleteLater();
         m_editor = nullptr;
@@ -90,8 +103,8 @@ void EditField::setParameter(HParameter *p)
             connect(box, &HDoubleSpinBox::valueChanged, this, &EditField::onValueChangeStart);
             connect(box, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
         }
-        box->setDecimals(kDoubleDecimals);
-        box->setFormat(0);
+        box->setDecimals(param->precision());
+        box->setFormat(formatByte(param));
         box->setRange(lowerLimit(param->minimum()), upperLimit(param->maximum()));
         box->setValue(param->value());
         m_editor = box;
@@ -150,6 +163,50 @@ void EditField::setParameter(HParameter *p)
             edit->setText(param->value());
             m_editor = edit;
         }
+        break;
+    }
+    case HParameter::TypeTime: {
+        auto *param = static_cast<ParameterTime *>(p);
+        auto *edit = reuse ? static_cast<QTimeEdit *>(m_editor) : new QTimeEdit(this);
+        if (!reuse) {
+            edit->setDisplayFormat(GlobalTexts::instance()->timeFormat);
+            connect(edit, &QTimeEdit::timeChanged, this, &EditField::onValueChangeStart);
+            connect(edit, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+        }
+        // An open side of the range reaches the end of the day.
+        edit->setTimeRange(param->minimum().isValid() ? param->minimum() : QTime(0, 0),
+                           param->maximum().isValid() ? param->maximum() : QTime(23, 59, 59, 999));
+        edit->setTime(param->value());
+        m_editor = edit;
+        break;
+    }
+    case HParameter::TypeDateTime: {
+        auto *param = static_cast<ParameterDateTime *>(p);
+        auto *edit = reuse ? static_cast<QDateTimeEdit *>(m_editor) : new QDateTimeEdit(this);
+        if (!reuse) {
+            edit->setDisplayFormat(GlobalTexts::instance()->dateTimeFormat);
+            connect(edit, &QDateTimeEdit::dateTimeChanged, this, &EditField::onValueChangeStart);
+            connect(edit, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+        }
+        edit->clearMinimumDateTime();
+        edit->clearMaximumDateTime();
+        if (param->minimum().isValid())
+            edit->setMinimumDateTime(param->minimum());
+        if (param->maximum().isValid())
+            edit->setMaximumDateTime(param->maximum());
+        edit->setDateTime(param->value());
+        m_editor = edit;
+        break;
+    }
+    case HParameter::TypeHostAddress: {
+        auto *edit = reuse ? static_cast<QLineEdit *>(m_editor) : new QLineEdit(this);
+        if (!reuse) {
+            edit->setValidator(addressValidator(edit));
+            connect(edit, &QLineEdit::textChanged, this, &EditField::onValueChangeStart);
+            connect(edit, &QLineEdit::editingFinished, this, &EditField::onValueChangeFinish);
+        }
+        edit->setText(p->toString());
+        m_editor = edit;
         break;
     }
     default:
@@ -254,6 +311,17 @@ void EditField::onEdit()
         }
         break;
     }
+    case HParameter::TypeTime:
+        static_cast<ParameterTime *>(m_parameter.get())->setValue(static_cast<QTimeEdit *>(m_editor)->time());
+        break;
+    case HParameter::TypeDateTime:
+        static_cast<ParameterDateTime *>(m_parameter.get())
+            ->setValue(static_cast<QDateTimeEdit *>(m_editor)->dateTime());
+        break;
+    case HParameter::TypeHostAddress:
+        static_cast<ParameterHostAddress *>(m_parameter.get())
+            ->setValue(QHostAddress(static_cast<QLineEdit *>(m_editor)->text()));
+        break;
     default:
         break;
     }

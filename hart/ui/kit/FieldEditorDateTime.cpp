@@ -1,9 +1,25 @@
 #include "hart/ui/kit/FieldEditorDateTime.h"
 
+#include "hart/ui/kit/GlobalTexts.h"
+#include "hart/ui/kit/MessageBox.h"
 #include "hart/ui/kit/SelectorDateTime.h"
 #include "hart/ui/kit/UiStyle.h"
 
 namespace NavuHart {
+
+namespace {
+
+// The range text of a parameter's limits, or an empty text when the value fits.
+template <typename T> QString refusal(const T &value, const T &low, const T &high, const QString &format)
+{
+    if ((!low.isValid() || value >= low) && (!high.isValid() || value <= high))
+        return QString();
+    const QString from = low.isValid() ? low.toString(format) : QStringLiteral("-");
+    const QString to = high.isValid() ? high.toString(format) : QStringLiteral("-");
+    return FieldEditorDateTime::tr("От %1 до %2").arg(from, to);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- FieldEditorDateTime
 
@@ -49,12 +65,27 @@ void FieldEditorDateTime::apply()
     if (!m_selector->dateTime().isValid())
         return;
     if (m_parameter) {
-        if (m_parameter->type() == HParameter::TypeTime)
-            static_cast<ParameterTime *>(m_parameter.get())->setValue(m_selector->time());
-        else if (m_parameter->type() == HParameter::TypeDateTime)
-            static_cast<ParameterDateTime *>(m_parameter.get())->setValue(m_selector->dateTime());
-        else
+        // A value outside the parameter's limits is refused; the edit stays open.
+        QString refused;
+        const GlobalTexts *texts = GlobalTexts::instance();
+        if (m_parameter->type() == HParameter::TypeTime) {
+            auto *p = static_cast<ParameterTime *>(m_parameter.get());
+            refused = refusal(m_selector->time(), p->minimum(), p->maximum(), texts->timeFormat);
+            if (refused.isEmpty())
+                p->setValue(m_selector->time());
+        } else if (m_parameter->type() == HParameter::TypeDateTime) {
+            auto *p = static_cast<ParameterDateTime *>(m_parameter.get());
+            refused = refusal(m_selector->dateTime(), p->minimum(), p->maximum(), texts->dateTimeFormat);
+            if (refused.isEmpty())
+                p->setValue(m_selector->dateTime());
+        } else {
             return;
+        }
+        if (!refused.isEmpty()) {
+            if (MessageHandler *messages = MessageHandler::instance())
+                messages->showWarning(refused);
+            return;
+        }
     }
     emit signalBack();
 }

@@ -6,6 +6,8 @@
 #include "hart/ui/kit/FieldEditorDateTime.h"
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/MessageBox.h"
+#include "hart/ui/kit/ScreenLocker.h"
 #include "hart/ui/kit/SelectorDateTime.h"
 #include "hart/ui/kit/UiStyle.h"
 
@@ -45,6 +47,8 @@ private slots:
         GlobalTexts::create();
         m_host.resize(800, 480);
         m_host.show();
+        ScreenLocker::setHost(&m_host, [](bool) {});
+        MessageHandler::create(&m_host);
         QVERIFY(QTest::qWaitForWindowExposed(&m_host));
     }
 
@@ -107,6 +111,52 @@ private slots:
         QTest::mouseClick(apply, Qt::LeftButton);
         QTRY_COMPARE(back.count(), 1);
         QCOMPARE(p.value(), QDateTime(QDate(2024, 4, 30), QTime(9, 0, 0)));
+    }
+
+    // A value outside the parameter's limits is refused with the range and the edit
+    // stays open; the parameter keeps its value until a value inside is applied.
+    void outsideTheLimitsRefused_data()
+    {
+        QTest::addColumn<bool>("dateTime");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("time") << false << QString::fromUtf8("От 08:00:00 до 18:00:00");
+        QTest::newRow("date-time") << true << QString::fromUtf8("От - до 2024.12.31 23:59:59");
+    }
+
+    void outsideTheLimitsRefused()
+    {
+        QFETCH(bool, dateTime);
+        QFETCH(QString, range);
+        ParameterTime t(QStringLiteral("Время"), QTime(8, 0, 0), QTime(18, 0, 0), HParameter::OwnName);
+        t.setValue(QTime(17, 30, 0));
+        ParameterDateTime d(QStringLiteral("Дата"), QDateTime(),
+                            QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), HParameter::OwnName);
+        d.setValue(QDateTime(QDate(2024, 6, 1), QTime(12, 0, 0)));
+        FieldEditorDateTime editor(&m_host);
+        QSignalSpy back(&editor, &FieldEditor::signalBack);
+        open(editor, dateTime ? static_cast<HParameter *>(&d) : &t);
+        SelectorDateTime *selector = editor.selector();
+        // One hour or one year too far.
+        selector->setFocus();
+        while (selector->focusedColumn() !=
+               (dateTime ? int(SelectorDateTime::Year) : int(SelectorDateTime::Hour)))
+            QTest::keyClick(selector, Qt::Key_Left);
+        turn(selector, Qt::Key_Down, 1);
+        QTest::keyClick(selector, Qt::Key_Return);
+        QCOMPARE(back.count(), 0);
+        QCOMPARE(t.value(), QTime(17, 30, 0));
+        QCOMPARE(d.value(), QDateTime(QDate(2024, 6, 1), QTime(12, 0, 0)));
+        QTRY_VERIFY(!m_host.findChildren<MessageBox *>().isEmpty());
+        bool named = false;
+        for (MessageBox *box : m_host.findChildren<MessageBox *>()) {
+            named = named || box->text() == range;
+            box->setShown(false);
+        }
+        QVERIFY(named);
+        // Back inside the limits the value is stored.
+        turn(selector, Qt::Key_Up, 1);
+        QTest::keyClick(selector, Qt::Key_Return);
+        QCOMPARE(back.count(), 1);
     }
 
     void escapeAndUnsetSelectorStoreNothing()

@@ -9,10 +9,12 @@
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QTimeEdit>
 #include <QtTest>
 
 #include <memory>
@@ -193,6 +195,124 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    // The spin box takes the parameter's own number format and digits.
+    void doubleFormat_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("exponent, 3 digits") << 1 << 3 << 1234.56 << "1,235E+03";
+        QTest::newRow("fixed, 2 digits") << 2 << 2 << 3.14159 << "3,14";
+        QTest::newRow("general, 2 digits, whole") << 0 << 2 << 3.0 << "3,0";
+    }
+
+    void doubleFormat()
+    {
+        QFETCH(int, format);
+        QFETCH(int, digits);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        ParameterDouble p(QStringLiteral("Давление"), -1e6, 1e6, HParameter::OwnName);
+        p.setFormat(char(format));
+        p.setPrecision(digits);
+        p.setValue(value);
+        EditField field(&p, &m_host);
+        QCOMPARE(lineOf(field)->text(), shown);
+    }
+
+    // Time and date-time parameters get their spin editors in the dictionary's formats;
+    // a step at the limit goes no further and the value stays.
+    void timeAndDate_data()
+    {
+        QTest::addColumn<bool>("dateTime");
+        QTest::addColumn<bool>("atLimit");
+        QTest::newRow("time") << false << false;
+        QTest::newRow("time at its maximum") << false << true;
+        QTest::newRow("date-time") << true << false;
+        QTest::newRow("date-time at its maximum") << true << true;
+    }
+
+    void timeAndDate()
+    {
+        QFETCH(bool, dateTime);
+        QFETCH(bool, atLimit);
+        const QTime startTime(10, 20, 30);
+        const QDateTime startDate(QDate(2024, 3, 31), QTime(8, 0, 0));
+        ParameterTime t(QStringLiteral("Время"), QTime(0, 0, 0), atLimit ? startTime : QTime(23, 59, 59),
+                        HParameter::OwnName);
+        ParameterDateTime d(QStringLiteral("Дата поверки"), QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                            atLimit ? startDate : QDateTime(QDate(2099, 1, 1), QTime(0, 0)),
+                            HParameter::OwnName);
+        t.setValue(startTime);
+        d.setValue(startDate);
+        HParameter *p = dateTime ? static_cast<HParameter *>(&d) : &t;
+        auto *field = new EditField(p, &m_host);
+        field->setGeometry(10, 10, 300, 40);
+        field->show();
+        auto *edit = qobject_cast<QDateTimeEdit *>(field->editor());
+        QVERIFY(edit);
+        QCOMPARE(edit->displayFormat(),
+                 dateTime ? QStringLiteral("yyyy.MM.dd hh:mm:ss") : QStringLiteral("hh:mm:ss"));
+        QCOMPARE(edit->text(), dateTime ? QStringLiteral("2024.03.31 08:00:00") : QStringLiteral("10:20:30"));
+        QCOMPARE(bool(qobject_cast<QTimeEdit *>(edit)), !dateTime);
+        QSignalSpy changed(field, &EditField::changed);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Up); // the first section: the year or the hour
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (!atLimit)
+            QCOMPARE(changed.count(), 1);
+        if (dateTime)
+            QCOMPARE(d.value(), atLimit ? startDate : startDate.addYears(1));
+        else
+            QCOMPARE(t.value(), atLimit ? startTime : startTime.addSecs(3600));
+        delete field;
+    }
+
+    // The address line takes dotted IPv4 addresses only; an unfinished or refused
+    // text writes nothing.
+    void hostAddress_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("address") << "192.168.0.1"
+                                 << "192.168.0.1"
+                                 << "192.168.0.1";
+        QTest::newRow("octet above 255") << "256.1.1.1"
+                                         << "25.1.1.1"
+                                         << "25.1.1.1";
+        QTest::newRow("letters") << "abc"
+                                 << ""
+                                 << "10.0.0.5";
+        QTest::newRow("unfinished") << "192.168"
+                                    << "192.168"
+                                    << "10.0.0.5";
+    }
+
+    void hostAddress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        QFETCH(QString, stored);
+        ParameterHostAddress p(QStringLiteral("IP-адрес"), HParameter::OwnName);
+        p.setValue(QHostAddress(QStringLiteral("10.0.0.5")));
+        auto *field = new EditField(&p, &m_host);
+        field->setGeometry(10, 10, 300, 40);
+        field->show();
+        auto *edit = qobject_cast<QLineEdit *>(field->editor());
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("10.0.0.5"));
+        QSignalSpy changed(field, &EditField::changed);
+        typeAndEnter(edit, typed);
+        QCOMPARE(edit->text(), line);
+        // Leaving the line ends the edit the same way.
+        m_host.setFocus();
+        QCOMPARE(p.value().toString(), stored);
+        QCOMPARE(changed.count(), stored == QLatin1String("10.0.0.5") ? 0 : 1);
+        delete field;
+    }
+
     void refreshShowsNewValuesSilently()
     {
         ParameterDouble p(QStringLiteral("Ток"), 0, 25, HParameter::OwnName);
@@ -221,6 +341,9 @@ private slots:
         QTest::newRow("int") << int(HParameter::TypeInt);
         QTest::newRow("enum") << int(HParameter::TypeEnum);
         QTest::newRow("string") << int(HParameter::TypeString);
+        QTest::newRow("time") << int(HParameter::TypeTime);
+        QTest::newRow("date-time") << int(HParameter::TypeDateTime);
+        QTest::newRow("address") << int(HParameter::TypeHostAddress);
     }
 
     void parameterDeleted()
@@ -236,6 +359,15 @@ private slots:
             break;
         case HParameter::TypeEnum:
             p.reset(new ParameterEnum(QStringLiteral("Режим"), &m_items, HParameter::OwnName));
+            break;
+        case HParameter::TypeTime:
+            p.reset(new ParameterTime(QStringLiteral("Время"), HParameter::OwnName));
+            break;
+        case HParameter::TypeDateTime:
+            p.reset(new ParameterDateTime(QStringLiteral("Дата"), HParameter::OwnName));
+            break;
+        case HParameter::TypeHostAddress:
+            p.reset(new ParameterHostAddress(QStringLiteral("Адрес"), HParameter::OwnName));
             break;
         default:
             p.reset(new ParameterString(QStringLiteral("Тег"), 8, HParameter::OwnName));
