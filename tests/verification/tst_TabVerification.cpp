@@ -76,6 +76,7 @@ private slots:
     void removeAsks();
     void protocolNeedsSelectedPoints();
     void emptyTipCopiesNothing();
+    void viewFlagsShowFields();
     void deviceEditResetsPickers();
     void archiveReadingsBecomePoints();
 
@@ -400,6 +401,25 @@ void TstTabVerification::deviceEditResetsPickers()
     grab(m_page, QStringLiteral("verification-settings.png"));
     ModelVrConfig::instance()->setShowTemplateMarkers(false);
     QVERIFY(settings->configTable()->isColumnHidden(3));
+}
+
+// The menu's view flags show and hide the deviation and uncertainty displays.
+void TstTabVerification::viewFlagsShowFields()
+{
+    QVERIFY(m_rig.startVerification());
+    QVERIFY(m_rig.window.window->showTab(9));
+    TabVrDisplay *display = m_page->displayPage();
+    ModelVrConfig *config = ModelVrConfig::instance();
+    auto shown = [display](int id) { return display->display(id)->isVisibleTo(display); };
+    QVERIFY(shown(TabVrDisplay::DisplaySdSignal) && shown(TabVrDisplay::DisplayUncertainty));
+    config->setShowSdFields(false);
+    QVERIFY(!shown(TabVrDisplay::DisplaySdSignal) && !shown(TabVrDisplay::DisplaySdEtalon));
+    QVERIFY(shown(TabVrDisplay::DisplayUncertainty));
+    config->setShowUncertaintyField(false);
+    QVERIFY(!shown(TabVrDisplay::DisplayUncertainty));
+    config->setShowSdFields(true);
+    config->setShowUncertaintyField(true);
+    QVERIFY(shown(TabVrDisplay::DisplaySdEtalon) && shown(TabVrDisplay::DisplayUncertainty));
 }
 
 // The archive page hands verification readings over through the hooks the page registered.
