@@ -70,6 +70,7 @@ private slots:
     void startAsksOnceToClearPoints_data();
     void startAsksOnceToClearPoints();
     void foreignVerificationModeIsStopped();
+    void failedStatusReadKeepsPages();
     void typedReferenceReevaluatesAtOnce();
     void reproducedReference();
     void removeAsks_data();
@@ -203,6 +204,25 @@ void TstTabVerification::foreignVerificationModeIsStopped()
     QVERIFY(TestSupport::waitFor([&] { return !m_page->isRunning(); }, 20000));
     QVERIFY(DeviceNavu::instance()->mode() != 8);
     QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
+}
+
+// A status read that failed shows the stopped look but leaves the sub-pages as they were; the next
+// good one brings the running look back.
+void TstTabVerification::failedStatusReadKeepsPages()
+{
+    QVERIFY(m_rig.startVerification());
+    QVERIFY(m_page->settingsPage()->isEnabledTo(m_page));
+    emit ModbusHandler::instance()->signalActionFinished(ModbusHandler::actReadStatus,
+                                                         ModbusHandler::resultError);
+    QTRY_COMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
+    QVERIFY(!m_page->isRunning());
+    QVERIFY(m_page->settingsPage()->isEnabledTo(m_page));
+    QVERIFY(m_page->displayPage()->isEnabledTo(m_page));
+    QVERIFY(!m_page->writeButton()->isEnabled());
+    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->isRunning(), 20000);
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Стоп"));
+    QVERIFY(m_rig.waitIdle());
 }
 
 void TstTabVerification::typedReferenceReevaluatesAtOnce()
