@@ -288,12 +288,14 @@ bool FieldEditorNumber::validate(QString &text, QString *message) const
             *message = tr("некорректный ввод!");
             return false;
         }
-        if (v < p->minimum()) {
-            *message = tr("число меньше %1!").arg(numberText(p->minimum()));
+        // An open limit is the largest double, so an infinity is refused too.
+        const double low = lowerLimit(p->minimum()), high = upperLimit(p->maximum());
+        if (v < low) {
+            *message = tr("число меньше %1!").arg(numberText(low));
             return false;
         }
-        if (v > p->maximum()) {
-            *message = tr("число больше %1!").arg(numberText(p->maximum()));
+        if (v > high) {
+            *message = tr("число больше %1!").arg(numberText(high));
             return false;
         }
         return true;

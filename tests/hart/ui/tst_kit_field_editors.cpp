@@ -305,6 +305,12 @@ private slots:
         QTest::newRow("open limits") << true << nan << nan << "-1E300"
                                      << "-1E300"
                                      << "" << -1e300;
+        QTest::newRow("infinity past an open limit") << true << nan << nan << "inf"
+                                                     << "inf"
+                                                     << "число больше 1,79769e+308!" << nan;
+        QTest::newRow("overflow past an open limit") << true << nan << nan << "-1E999"
+                                                     << "-1E999"
+                                                     << "некорректный ввод!" << nan;
     }
 
     void numberTyped()
