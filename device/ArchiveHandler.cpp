@@ -232,9 +232,10 @@ int ArchiveHandler::importFromDrive()
     } else if (configFolder().isEmpty() || !QDir().mkpath(archive)) {
         result = 1;
     } else {
+        // Links on a drive could lead anywhere (or in a circle): not followed.
         const QDir drive(source);
-        const QStringList names =
-            drive.entryList(m_nameFilters, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+        const QStringList names = drive.entryList(
+            m_nameFilters, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
         for (const QString &name : names) {
             if (!copyPath(drive.filePath(name), archive + name)) {
                 result = 1;
@@ -356,8 +357,8 @@ bool ArchiveHandler::importDownloaded()
     const QDir download(c->downloadFolder());
     if (!download.exists())
         return false;
-    const QStringList entries =
-        download.entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList entries = download.entryList(
+        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
     for (const QString &entry : entries) {
         if (!copyPath(download.filePath(entry), target))
             return false;
@@ -390,9 +391,10 @@ bool ArchiveHandler::copyPath(const QString &from, const QString &to)
             return false;
         return QFile::copy(from, target);
     }
+    // Symbolic links are not followed: they could lead out of the copied tree.
     const QDir dir(from);
     const QFileInfoList entries =
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         const QString target = to + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
@@ -413,7 +415,9 @@ bool ArchiveHandler::removeTree(const QString &path)
     QDir dir(path);
     if (!dir.exists())
         return true;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    // Hidden entries too: the folder could not go while one is left.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const bool removed =
             entry.isDir() && !entry.isSymLink() ? removeTree(entry.filePath()) : dir.remove(entry.fileName());

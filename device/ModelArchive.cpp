@@ -107,7 +107,7 @@ void ModelArchive::reload(const QString &folder)
     parents.append(root);
     m_folder = folder;
     if (!folder.isEmpty()) {
-        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+        QStringList names = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
         // Numbers compare as numbers whatever the locale's collation can do
         // (the C locale's has no numeric mode); other names follow them.
         QCollator collator;

@@ -110,6 +110,9 @@ def main():
     write(folder, "26", b"")
     write(folder, "abc", header(31, record=0) + record(T0))
 
+    # A hidden file (a file manager's note) is no archive file.
+    write(folder, ".directory", b"[Desktop Entry]\n")
+
 
 if __name__ == "__main__":
     main()

@@ -188,6 +188,45 @@ private slots:
         QCOMPARE(runAction(ArchiveHandler::ActionImport), 1);
     }
 
+    // A drive without calibrator folders: success, nothing copied.
+    void importFromDriveWithoutCalibrators()
+    {
+        const QString drive = m_work.filePath(QStringLiteral("usb-other/"));
+        QVERIFY(writeFile(drive + QStringLiteral("Photos/Archive/9"), fileBytes(m_fixtures + "9")));
+        const QStringList before = QDir(archive()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        m_handler->setSourcePath(drive);
+        QCOMPARE(runAction(ArchiveHandler::ActionImport), 0);
+        QCOMPARE(QDir(archive()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    // Symbolic links on a drive are not followed: a loop or a link to a folder
+    // elsewhere copies nothing from outside the calibrator folders.
+    void importLeavesLinksBehind()
+    {
+        const QString drive = m_work.filePath(QStringLiteral("usb-links/"));
+        const QString outside = m_work.filePath(QStringLiteral("outside/"));
+        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-41/Archive/9"), fileBytes(m_fixtures + "9")));
+        QVERIFY(writeFile(outside + QStringLiteral("Archive/secret"), "secret"));
+        QVERIFY(QFile::link(drive + QStringLiteral("TORVEL-NAVU-41"),
+                            drive + QStringLiteral("TORVEL-NAVU-41/Archive/loop")));
+        QVERIFY(QFile::link(outside, drive + QStringLiteral("TORVEL-NAVU-41/other")));
+        QVERIFY(QFile::link(outside + QStringLiteral("Archive/secret"),
+                            drive + QStringLiteral("TORVEL-NAVU-41/Archive/10")));
+        QVERIFY(QFile::link(outside, drive + QStringLiteral("TORVEL-NAVU-42")));
+        m_handler->setSourcePath(drive);
+        QCOMPARE(runAction(ArchiveHandler::ActionImport), 0);
+        const QString copied = archive() + QStringLiteral("TORVEL-NAVU-41/");
+        QCOMPARE(fileBytes(copied + QStringLiteral("Archive/9")), fileBytes(m_fixtures + "9"));
+        QCOMPARE(
+            QDir(copied).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Archive")});
+        QCOMPARE(QDir(copied + QStringLiteral("Archive"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("9")});
+        QVERIFY(!QFileInfo::exists(archive() + QStringLiteral("TORVEL-NAVU-42")));
+        QVERIFY(!folderTexts().contains(QStringLiteral("TORVEL-NAVU-42")));
+    }
+
     // The download ends in the connected calibrator's folder, byte for byte;
     // what an earlier download left in "Download/" is removed first; a rescan
     // then selects that calibrator's folder.
@@ -196,10 +235,13 @@ private slots:
         QVERIFY(m_sim.sim.control(serialRegisters(QStringLiteral("00001234"))));
         QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
         QVERIFY(PageRig::device()->isConnected());
+        // Hidden leftovers in a sub-folder go too.
         const QString stale = config() + QStringLiteral("Download/old/77");
         QVERIFY(writeFile(stale, "stale"));
+        QVERIFY(writeFile(config() + QStringLiteral("Download/old/.77.swp"), "stale"));
         QCOMPARE(download(), int(ModbusControl::resultOk));
         QVERIFY(!QFile::exists(stale));
+        QVERIFY(!QFileInfo::exists(config() + QStringLiteral("Download/old")));
         const QString target = archive() + QStringLiteral("TORVEL-NAVU-00001234/Archive/");
         for (const char *name : {"10", "9", "2"})
             QCOMPARE(fileBytes(target + QLatin1String(name)), fileBytes(m_fixtures + QLatin1String(name)));

@@ -193,9 +193,9 @@ private slots:
     // The folder choice shows that calibrator's files.
     void folderChoiceShowsItsFiles()
     {
-        m_page->button(0)->click();
         const int rescans = count(ArchiveHandler::ActionRescan);
-        QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionRescan) >= rescans; }, 15000));
+        m_page->button(0)->click();
+        QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionRescan) > rescans; }, 15000));
         ParameterEnum *selector = m_handler->folderSelector();
         for (const EnumItem &item : selector->itemList()) {
             selector->setValue(item.code);
