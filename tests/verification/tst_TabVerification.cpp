@@ -141,8 +141,8 @@ void TstTabVerification::subPages()
     QCOMPARE(ModelVrConfig::instance()->rowCount(), 0);
     QCOMPARE(ModelVrDevice::instance()->rowCount(), 0);
     QVERIFY(!m_page->settingsPage()->isEnabledTo(m_page));
-    QVERIFY(!m_page->readButton()->isEnabled());
-    QVERIFY(!m_page->writeButton()->isEnabled());
+    QVERIFY(!m_page->readButton()->isEnabledTo(m_page));
+    QVERIFY(!m_page->writeButton()->isEnabledTo(m_page));
     QVERIFY(m_page->protocolsPage()->isEnabledTo(m_page));
     grab(m_page, QStringLiteral("verification-stopped.png"));
 }
@@ -218,7 +218,7 @@ void TstTabVerification::failedStatusReadKeepsPages()
     QVERIFY(!m_page->isRunning());
     QVERIFY(m_page->settingsPage()->isEnabledTo(m_page));
     QVERIFY(m_page->displayPage()->isEnabledTo(m_page));
-    QVERIFY(!m_page->writeButton()->isEnabled());
+    QVERIFY(!m_page->writeButton()->isEnabledTo(m_page));
     QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus));
     QTRY_VERIFY_WITH_TIMEOUT(m_page->isRunning(), 20000);
     QCOMPARE(m_page->startButton()->text(), QStringLiteral("Стоп"));

@@ -175,7 +175,7 @@ void TstVerificationRun::fullRun()
     QVERIFY(device->isRunning());
     QVERIFY(page->settingsPage()->isEnabledTo(page));
     QVERIFY(page->displayPage()->isEnabledTo(page));
-    QVERIFY(page->readButton()->isEnabled());
+    QVERIFY(page->readButton()->isEnabledTo(page));
     QVERIFY(config->rowCount() > 0);
     QVERIFY(device->rowCount() > 0);
     QVERIFY(m_rig.readHolding(0, 1).size() == 1);
@@ -330,8 +330,11 @@ void TstVerificationRun::fullRun()
 void TstVerificationRun::closeWhileWriting()
 {
     ModelVrResult *result = ModelVrResult::instance();
-    QVERIFY(result->rowCount() > 0);
-    const VrResultPoint p = result->point(0);
+    VrResultPoint p;
+    p.reset();
+    p.cells[VrResultPoint::ColEtalon].value = 1;
+    p.cells[VrResultPoint::ColSignal].value = 1;
+    p.cells[VrResultPoint::ColEtalon].state = p.cells[VrResultPoint::ColSignal].state = 0;
     for (int i = 0; i < 300; ++i)
         result->addPoint(p);
     ExcelHandler *writer = ExcelHandler::instance();
