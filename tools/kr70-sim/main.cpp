@@ -175,9 +175,10 @@ private:
         if (fault == QLatin1String("short")) {
             answer.chop(1);
         }
+        // Logged first: a driver that has its answer may look at the log at once.
+        log(frame, QString::fromLatin1(answer.toHex(' ')));
         m_port.write(answer);
         m_port.flush();
-        log(frame, QString::fromLatin1(answer.toHex(' ')));
     }
 
     // Command 16: BCD value, range code, 0x03 0xE8.
