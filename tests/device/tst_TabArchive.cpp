@@ -11,8 +11,11 @@
 #include "framework/IconSet.h"
 #include "framework/PrField.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 
 using H = ModbusHandler;
@@ -275,6 +278,43 @@ private slots:
                          QStringLiteral("Ошибка переноса в результаты поверки!")}));
         QCOMPARE(added, 2);
         QCOMPARE(shown, 1);
+    }
+
+    // The choice among several drives: the prompt, the roots, "Выбрать" takes
+    // the shown one, "Отмена" nothing.
+    void drivePickerDialog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("select") << QStringLiteral("Выбрать") << int(QDialog::Accepted);
+        QTest::newRow("cancel") << QStringLiteral("Отмена") << int(QDialog::Rejected);
+    }
+    void drivePickerDialog()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        const QString prompt = QStringLiteral("Выбор диска для загрузки архивов");
+        DialogPickUsbDisk dialog(prompt, {QStringLiteral("/media/a"), QStringLiteral("/media/флешка b")});
+        QVERIFY(!dialog.parent());
+        const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first()->text(), prompt);
+        QCOMPARE(dialog.comboBox()->count(), 2);
+        dialog.comboBox()->setCurrentIndex(1);
+        QCOMPARE(dialog.selectedText(), QStringLiteral("/media/флешка b"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString png = QDir::temp().filePath(QStringLiteral("dialog_pick_usb_disk.png"));
+        QVERIFY(dialog.grab().save(png));
+        QPushButton *pressed = nullptr;
+        for (QPushButton *b : dialog.findChildren<QPushButton *>()) {
+            if (b->text() == button)
+                pressed = b;
+        }
+        QVERIFY(pressed);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), result);
     }
 
     // What the user sees: the whole button bar and the tree.
