@@ -2,11 +2,13 @@
 
 #include "verification/VerificationRig.h"
 
+#include "app/HMenuBar.h"
 #include "device/ModelArchive.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
 #include "framework/ConfigPickerWidget.h"
 #include "framework/DisplayVrValue.h"
+#include "framework/HAction.h"
 #include "framework/HParameter.h"
 #include "framework/HTabWidget.h"
 #include "framework/HTableEditItem.h"
@@ -78,6 +80,7 @@ private slots:
     void protocolNeedsSelectedPoints();
     void emptyTipCopiesNothing();
     void viewFlagsShowFields();
+    void viewMenuSetsFlags();
     void deviceEditResetsPickers();
     void archiveReadingsBecomePoints();
 
@@ -440,6 +443,29 @@ void TstTabVerification::viewFlagsShowFields()
     config->setShowSdFields(true);
     config->setShowUncertaintyField(true);
     QVERIFY(shown(TabVrDisplay::DisplaySdEtalon) && shown(TabVrDisplay::DisplayUncertainty));
+}
+
+// "Вид" -> "Поверка": the three entries are the setup's view flags.
+void TstTabVerification::viewMenuSetsFlags()
+{
+    HMenuBar *menu = m_rig.window.window->hMenuBar();
+    menu->updateActions();
+    ModelVrConfig *config = ModelVrConfig::instance();
+    HAction *markers = menu->action(13);
+    HAction *sd = menu->action(14);
+    QVERIFY(markers && sd);
+    QVERIFY(markers->isEnabled());
+    QCOMPARE(markers->isChecked(), config->showTemplateMarkers());
+    QCOMPARE(sd->isChecked(), config->showSdFields());
+    markers->trigger();
+    QVERIFY(config->showTemplateMarkers());
+    QVERIFY(!m_page->settingsPage()->configTable()->isColumnHidden(3));
+    sd->trigger();
+    QVERIFY(!config->showSdFields());
+    markers->trigger();
+    sd->trigger();
+    QVERIFY(!config->showTemplateMarkers());
+    QVERIFY(config->showSdFields());
 }
 
 // The archive page hands verification readings over through the hooks the page registered.
