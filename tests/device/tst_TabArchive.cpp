@@ -216,13 +216,17 @@ private slots:
         QCOMPARE(m_rig->messages, QStringList{QStringLiteral("Связь с НАВУ не установлена!")});
         QCOMPARE(m_rig->indexOf(H::actDownloadArchive, from), -1);
         // A download that fails (the calibrator's serial cannot name a folder)
-        // still rescans.
+        // still rescans and shows the selected folder's files again.
         m_rig->messages.clear();
         QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
+        model()->reload(m_work.filePath(QStringLiteral("nowhere/")));
+        QCOMPARE(model()->rowCount(), 0);
         const int rescans = count(ArchiveHandler::ActionRescan);
         press(2);
         QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionRescan) > rescans; }, 20000));
         QVERIFY(m_rig->messages.contains(QStringLiteral("Ошибка загрузки архива по сети!")));
+        QVERIFY(TestSupport::waitFor([&] { return model()->rowCount() > 0; }));
+        QCOMPARE(model()->folder(), ArchiveHandler::selectedDeviceFolder());
         QVERIFY(m_rig->run(H::actDisconnect));
     }
 
