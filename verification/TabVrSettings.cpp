@@ -64,6 +64,8 @@ TabVrSettings::TabVrSettings(QWidget *parent) : Tab(tr("Параметры по�
 
     setLayoutTarget(contentWidget());
     m_splitter = addSplitter(left, right, 1, 2);
+    // Both halves start equal: the setup's names are long, the device table has room to spare.
+    m_splitter->setSizes({1000, 1000});
 
     m_configDelegate = new HTableEditItem(m_configTable);
     m_deviceDelegate = new HTableEditItem(m_deviceTable);
