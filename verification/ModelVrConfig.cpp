@@ -300,7 +300,9 @@ bool ModelVrConfig::setData(const QModelIndex &index, const QVariant &value, int
     if (!p->isEditable() || !setParameterText(p, value.toString()))
         return false;
     applySetup();
-    emit dataChanged(index, index);
+    // A changed row list has reset the model already.
+    if (index.row() < m_rows.size())
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columns - 1));
     return true;
 }
 
