@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
 
 #include <cmath>
 
@@ -356,6 +357,14 @@ void TstVerificationRun::closeWhileWriting()
     else
         QVERIFY(!readBack(path).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 20000);
+
+    // The close saved the setup and the device under verification into "conf.ini".
+    QSettings conf(m_rig.window.confPath(), QSettings::IniFormat);
+    conf.beginGroup(QStringLiteral("VERIFICATION"));
+    QVERIFY2(conf.contains(QStringLiteral("prVrType")), qPrintable(conf.allKeys().join(QLatin1Char(' '))));
+    QVERIFY(conf.contains(QStringLiteral("prCoeffReserve")));
+    QCOMPARE(conf.value(QStringLiteral("prSerial")).toString(), ModelVrDevice::instance()->prSerial->value());
+    QVERIFY(!conf.contains(QStringLiteral("prProtocolNumber"))); // never saved
 }
 
 QTEST_MAIN(TstVerificationRun)
