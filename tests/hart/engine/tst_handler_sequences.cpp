@@ -266,6 +266,8 @@ void TestHandlerSequences::initTestCase()
     // Line calibration status: 2 on the PX 0612/M3-H, 3 on the generic device.
     args << QStringLiteral("--answer") << QStringLiteral("4:151:0002") << QStringLiteral("--answer")
          << QStringLiteral("0:151:0003");
+    // The PX 0612/M3-H's in-house command 128: 14 bytes, then 1234.5 operating hours.
+    args << QStringLiteral("--answer") << QStringLiteral("4:128:000102030405060708090a0b0c0d449a5000");
     args << QStringLiteral("--current") << QStringLiteral("4.25");
     m_sim.reset(new HartSimProcess);
     QVERIFY(m_sim->start(m_wsPort, m_cfgPort, args, kScale));
@@ -831,6 +833,13 @@ void TestHandlerSequences::services()
     });
     QCOMPARE(requestsSince(m_before), requests);
     const bool polling = flag == QLatin1String("values_and_statuses");
+    if (polling && address == Px0612M3H) {
+        // The polling's in-house answer lands in the record.
+        const HartDeviceRecord &r = *m_engine->record();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.inHouseCmd128Block), 14).toHex(),
+                 QByteArray("000102030405060708090a0b0c0d"));
+        QCOMPARE(float(r.operatingHours), 1234.5f);
+    }
     QCOMPARE(int(*raised), polling ? 1 : 0);
     QCOMPARE(values.count(), polling ? 1 : 0);
     QCOMPARE(m_engine->linkSettings()->repollRequest.load(), repoll);
