@@ -196,8 +196,11 @@ int ArchiveHandler::rescan()
         code = items.isEmpty() ? 0 : items.first().code;
     DeviceNavu *device = DeviceNavu::instance();
     ModelInfo *info = ModelInfo::instance();
-    if (device && device->isConnected() && info) {
-        const QString suffix = QLatin1Char('-') + Configurator::encodeFileName(info->rawSerialNumberText());
+    // The connected calibrator's folder, named as its download names it.
+    const QString own =
+        device && device->isConnected() && info ? deviceFolderName(info->rawSerialNumberText()) : QString();
+    if (!own.isEmpty()) {
+        const QString suffix = own.mid(kFolderPrefix.size() - 1);
         for (const EnumItem &item : qAsConst(items)) {
             if (item.text.endsWith(suffix)) {
                 code = item.code;

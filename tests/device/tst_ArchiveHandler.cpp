@@ -296,6 +296,22 @@ private slots:
         }
     }
 
+    // A calibrator that reports no serial text has no folder: the rescan keeps
+    // to the first one instead of one whose name merely ends with "-".
+    void rescanWithoutSerialText()
+    {
+        QVERIFY(m_sim.sim.control(serialRegisters(QString())));
+        if (!PageRig::device()->isConnected())
+            QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
+        QVERIFY(m_rig->run(H::actReadInfo));
+        QVERIFY(QDir().mkpath(archive() + QStringLiteral("TORVEL-NAVU-")));
+        QVERIFY(QDir().mkpath(archive() + QStringLiteral("TORVEL-NAVU-51")));
+        QCOMPARE(runAction(ArchiveHandler::ActionRescan), 0);
+        QCOMPARE(m_handler->folderSelector()->value(), uchar(0));
+        QVERIFY(QDir(archive()).rmdir(QStringLiteral("TORVEL-NAVU-")));
+        QVERIFY(QDir(archive()).rmdir(QStringLiteral("TORVEL-NAVU-51")));
+    }
+
     void removableDrives_data()
     {
         QTest::addColumn<QStringList>("disks"); // name:removable[:partition]
