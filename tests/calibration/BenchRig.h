@@ -29,6 +29,9 @@
 
 #include <modbus.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -119,7 +122,6 @@ private:
 // registers over a Modbus link of its own.
 class BenchModel : public QThread {
 public:
-    QString logPath;         // the calibrator simulator's transaction log
     quint16 port = 0;        // its Modbus TCP port
     QString meterSource;     // the quantity at the meter's input, written whole
     QString comparatorValue; // what the comparator puts out ("<value> <unit>")
@@ -129,7 +131,9 @@ public:
     std::atomic<double> measurementError{0};
     std::atomic<double> temperature{32};
     std::atomic<bool> quit{false};
-    std::atomic<int> buttons{0}; // calibration buttons seen
+    quint16 auxPort = 0;                   // the auxiliary calibrator's simulator
+    std::atomic<bool> useAuxiliary{false}; // it feeds the calibrator, not the comparator
+    std::atomic<int> buttons{0};           // calibration buttons seen
 
 protected:
     void run() override
@@ -142,28 +146,17 @@ protected:
             return;
         }
         modbus_set_slave(ctx, 1);
-        qint64 offset = 0;
-        QByteArray pending;
+        if (auxPort) {
+            m_aux = modbus_new_tcp("127.0.0.1", auxPort);
+            if (m_aux && modbus_connect(m_aux) == 0) {
+                modbus_set_slave(m_aux, 1);
+            } else if (m_aux) {
+                modbus_free(m_aux);
+                m_aux = nullptr;
+            }
+        }
         QString lastSource;
         while (!quit.load()) {
-            QFile log(logPath);
-            if (log.open(QIODevice::ReadOnly)) {
-                log.seek(offset);
-                pending += log.readAll();
-                offset = log.pos();
-            }
-            int nl;
-            while ((nl = pending.indexOf('\n')) >= 0) {
-                const QList<QByteArray> w = pending.left(nl).split(' ');
-                pending.remove(0, nl + 1);
-                if (w.size() < 4 || w.at(3) != "ok" || (w.at(0) != "16" && w.at(0) != "6"))
-                    continue;
-                const int address = w.at(1).toInt();
-                if (address == 435)
-                    button(ctx);
-                else if (address == 358 || address == 422)
-                    m_output = readDouble(ctx, 358);
-            }
             follow(ctx);
             const double q = meterQuantity(ctx);
             const QString text = QString::number(q, 'g', 12);
@@ -179,6 +172,11 @@ protected:
         }
         modbus_close(ctx);
         modbus_free(ctx);
+        if (m_aux) {
+            modbus_close(m_aux);
+            modbus_free(m_aux);
+            m_aux = nullptr;
+        }
     }
 
 private:
@@ -228,9 +226,13 @@ private:
         return true;
     }
 
-    // The signal at the calibrator's input in the units of its range.
+    // The signal at the calibrator's input in the units of its range: what
+    // the auxiliary calibrator reproduces (H119, already in those units) or
+    // what the comparator puts out.
     double input(int mode, int range) const
     {
+        if (useAuxiliary.load())
+            return m_aux ? readDouble(m_aux, 119) : 0;
         double v = 0;
         QString unit;
         if (!comparator(&v, &unit))
@@ -245,13 +247,12 @@ private:
         const int mode = readRegister(ctx, 336);
         const int range = readRegister(ctx, 337);
         if (mode == 2 || mode == 3) {
-            double v = 0;
-            QString unit;
-            if (!comparator(&v, &unit))
-                return 0;
-            return unit == QLatin1String("mA") ? v / 1000 * resistor : v / 1000;
+            const double x = input(mode, range);
+            if (mode == 2)
+                return x / 1000 * resistor;
+            return range == 3 || range == 4 ? x : x / 1000;
         }
-        const double out = m_output + reproductionError.load();
+        const double out = m_output.load() + reproductionError.load();
         if (mode == 0)
             return range == 0 ? out / 1000 : range == 1 ? out : out / 1000 * resistor;
         if (mode == 4)
@@ -300,6 +301,41 @@ private:
             writeDouble(ctx, row + 8, measured);
     }
 
+public:
+    // Runs in the calibrator driver's thread when it has finished an action,
+    // before it reads the calibrator back: the calibrator's answer to a
+    // calibration button (the reproduced point, the thermal-correction step)
+    // and to a written output value.
+    void react(int action)
+    {
+        if (action != ModbusHandler::actCalibrationHandleButton && action != ModbusHandler::actWriteEmulValue)
+            return;
+        QMutexLocker locker(&m_syncLock);
+        if (!m_sync) {
+            m_sync = modbus_new_tcp("127.0.0.1", port);
+            if (!m_sync)
+                return;
+            if (modbus_connect(m_sync) != 0) {
+                modbus_free(m_sync);
+                m_sync = nullptr;
+                return;
+            }
+            modbus_set_slave(m_sync, 1);
+        }
+        if (action == ModbusHandler::actWriteEmulValue)
+            m_output.store(readDouble(m_sync, 358));
+        else
+            button(m_sync);
+    }
+    ~BenchModel() override
+    {
+        if (m_sync) {
+            modbus_close(m_sync);
+            modbus_free(m_sync);
+        }
+    }
+
+private:
     void button(modbus_t *ctx)
     {
         const int code = readRegister(ctx, 435);
@@ -312,10 +348,10 @@ private:
         buttons.fetch_add(1);
         switch (code) {
         case 3:
-            m_output = known ? lo[mode][range] : 0;
+            m_output.store(known ? lo[mode][range] : 0);
             break;
         case 4:
-            m_output = known ? hi[mode][range] : 0;
+            m_output.store(known ? hi[mode][range] : 0);
             break;
         case 10:
         case 11: {
@@ -325,8 +361,10 @@ private:
             // zero on odd steps, the range point on even ones.
             static const double point[5][3] = {
                 {1000, 12, 22.5}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
-            if (next != 0)
-                m_output = next % 2 == 1 ? 0 : (known ? point[mode][range] : 0);
+            if (next != 0) {
+                m_output.store(next % 2 == 1 ? 0 : (known ? point[mode][range] : 0));
+                writeDouble(ctx, 488 + 12 * (next - 1), temperature.load());
+            }
             break;
         }
         default:
@@ -334,7 +372,10 @@ private:
         }
     }
 
-    double m_output = 0; // what the calibrator reproduces, in its range's units
+    std::atomic<double> m_output{0}; // what the calibrator reproduces, in its range's units
+    modbus_t *m_aux = nullptr;       // link to the auxiliary calibrator
+    modbus_t *m_sync = nullptr;      // link of react()
+    QMutex m_syncLock;
 };
 
 // The whole bench with the controller on it.
@@ -350,6 +391,9 @@ public:
         if (!Settings::instance())
             Settings::create(nullptr);
         Settings::instance()->setUserPorts({m_pty.first()});
+        if (!m_auxPty.start())
+            return false;
+        Settings::instance()->setUserPorts({m_pty.first(), m_auxPty.first()});
 
         const QString navuLog = m_dir.filePath(QStringLiteral("navu.log"));
         if (!navu.start(QStringLiteral("navu-sim"),
@@ -358,6 +402,15 @@ public:
                          QStringLiteral("--log"), navuLog}))
             return false;
         const quint16 port = quint16(navu.readyLine.mid(6).toUInt());
+        // The auxiliary calibrator: RTU on a pseudo-terminal for the
+        // controller, TCP for the bench model.
+        m_auxHold = ::open(m_auxPty.first().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (!auxiliary.start(QStringLiteral("navu-sim"),
+                             {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu"),
+                              m_auxPty.second(), QStringLiteral("--mode"), QStringLiteral("5"),
+                              QStringLiteral("--busy-ms"), QStringLiteral("1000")}))
+            return false;
+        auxiliaryPort = quint16(auxiliary.readyLine.mid(6).toUInt());
         comparatorLog = m_dir.filePath(QStringLiteral("kr70.log"));
         const QString comparatorValue = m_dir.filePath(QStringLiteral("kr70.value"));
         if (!kr70.start(QStringLiteral("kr70-sim"),
@@ -390,10 +443,13 @@ public:
                                   10000))
             return false;
 
-        bench.logPath = navuLog;
         bench.port = port;
         bench.meterSource = source;
         bench.comparatorValue = comparatorValue;
+        bench.auxPort = auxiliaryPort;
+        QObject::connect(
+            &driver, &ModbusHandler::signalActionFinished, &driver,
+            [this](int act, int) { bench.react(act); }, Qt::DirectConnection);
         bench.start();
 
         model = new CalibrationModelRig(&device);
@@ -413,8 +469,12 @@ public:
         bench.wait(10000);
         driver.stopAndWait();
         kr70.stop();
+        auxiliary.stop();
         navu.stop();
         m_pty.stop();
+        if (m_auxHold >= 0)
+            ::close(m_auxHold);
+        m_auxPty.stop();
     }
 
     // A fresh controller on the bench, its prompts answered as configured.
@@ -444,6 +504,8 @@ public:
         handler->initialize();
         handler->updatePorts();
         handler->prDeviceMk70Port->setValue(Settings::portCode(m_pty.first()));
+        handler->prDeviceNavu7700Mode->setValue(1);
+        handler->prDeviceNavu7700Port->setValue(Settings::portCode(m_auxPty.first()));
         handler->prFlukeMeasurePause->setValue(15);
     }
 
@@ -503,6 +565,8 @@ public:
     }
 
     SimChild navu;
+    SimChild auxiliary;
+    quint16 auxiliaryPort = 0;
     SimChild kr70;
     DeviceNavu device;
     ModbusHandler driver;
@@ -521,4 +585,6 @@ public:
 private:
     QTemporaryDir m_dir;
     TestSupport::PtyPair m_pty;
+    TestSupport::PtyPair m_auxPty;
+    int m_auxHold = -1;
 };

@@ -44,6 +44,7 @@ private slots:
         m_rig->handler->simplified.store(false);
         m_rig->handler->useR500.store(true);
         m_rig->handler->useR4000.store(true);
+        m_rig->bench.useAuxiliary.store(false);
     }
 
     // U 78/300 мВ fed by the comparator: the reference values written into
@@ -109,6 +110,25 @@ private slots:
             upper = upper ||
                     q.startsWith(QStringLiteral("01 0a 44 00 10 10 00 00 00 11 03 e8"), Qt::CaseInsensitive);
         QVERIFY2(upper, qPrintable(requests.join('\n')));
+    }
+    // The auxiliary calibrator as the source of the current procedure, in its
+    // 25 мА mode: the upper range's nominal is 25 mA, set on the second
+    // calibrator and measured by the first.
+    void auxiliarySourceUpperCurrent()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->prMeasUEmulMode->setValue(2);
+        r.handler->prDeviceNavu7700EmulIMode->setValue(0);
+        r.handler->simplified.store(true);
+        r.handler->useR500.store(false);
+        r.bench.useAuxiliary.store(true);
+        const int result = r.run(14, 120000);
+        QVERIFY2(result == 0, qPrintable(r.texts().mid(r.texts().size() - 12).join('\n')));
+        const QStringList points = r.texts(3).filter(QStringLiteral("Точка "));
+        QCOMPARE(points.size(), 1);
+        QVERIFY2(points.first().startsWith(QStringLiteral("Точка 25 мА")), qPrintable(points.first()));
+        QVERIFY(r.texts(0).contains(QStringLiteral("Установка значения вспомогательного НАВУ...")));
+        QVERIFY(r.texts(0).contains(QStringLiteral("Сброс вспомогательного НАВУ выполнен")));
     }
 };
 

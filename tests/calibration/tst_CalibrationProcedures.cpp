@@ -173,8 +173,14 @@ private slots:
         QCOMPARE(r.records.written.size(), 1);
         const CalibRecord &row = r.records.written.first();
         QCOMPARE(int(row.type), 2);
-        QCOMPARE(row.tmperature, 55.0);
-        QCOMPARE(row.valLo, 55.0);
+        const QString pair = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                 .arg(row.tmperature)
+                                 .arg(row.valMeas)
+                                 .arg(row.coeff)
+                                 .arg(row.valLo)
+                                 .arg(row.valHi)
+                                 .arg(row.valEtal);
+        QVERIFY2(row.tmperature == 55.0 && row.valLo == 55.0, qPrintable(pair));
         QVERIFY(std::fabs(row.coeff - 0.0) < 1e-4);
         QVERIFY(std::fabs(row.valEtal - 12.0) < 1e-4);
         // The run leaves the calibrator out of thermal correction.
