@@ -102,6 +102,7 @@ private slots:
     void readParamSignals();
     void readParamRightArguments_data();
     void readParamRightArguments();
+    void positionerAndFlowMeterLeftParts();
     void familyTextsAreCutForGood_data();
     void familyTextsAreCutForGood();
 
@@ -759,6 +760,64 @@ void TestHandlerStores::readParamRightArguments()
             same,
             qPrintable(QStringLiteral("argument %1 is %2, not %3").arg(it.key()).arg(got).arg(it.value())));
     }
+}
+
+void TestHandlerStores::positionerAndFlowMeterLeftParts()
+{
+    choose(QStringLiteral("373X-3"), false);
+    auto &b = record().samsonBlock;
+    b.samsonParam86 = 86;
+    b.samsonParam109 = 109;
+    b.samsonParam57 = 57;
+    b.samsonParam72 = 72;
+    b.samsonParam49 = 49;
+    b.samsonParam87 = 87;
+    b.samsonParam111 = 111;
+    b.samsonParam94b = 95;
+    b.samsonParam94 = 94;
+    b.samsonParam60 = 60;
+    b.samsonParam62 = 62;
+    b.samsonParam105 = 105;
+    b.samsonParam106 = 106;
+    b.samsonParam110 = 110;
+    const uchar bytes171[3] = {171, 172, 173};
+    std::memcpy(b.samsonCmd171Bytes, bytes171, 3);
+    float values[13];
+    for (int i = 0; i < 13; ++i)
+        values[i] = float(200 + i);
+    std::memcpy(&b.samsonValues, values, sizeof values);
+    record().pvCode = 1;
+    record().svCode = 2;
+    record().tvCode = 3;
+    record().qvCode = 4;
+    QSignalSpy positioner(m_engine.get(), &HartHandler::hartReadParamPositioner);
+    QSignalSpy samsonRight(m_engine.get(), &HartHandler::hartReadParamRight_Samson373X_3);
+    m_engine->ReadParamAction();
+    QCOMPARE(positioner.count(), 1);
+    QStringList got;
+    for (const QVariant &v : positioner.first())
+        got << QString::number(v.toDouble());
+    // Type, 86, 171[0], 109, 57, 171[1], 72, 49, value 3, 87, 111, 94 again, 171[2],
+    // values 4 and 5, 94, 60, values 6 to 9, 62, 105, 106, 110, values 10 to 12.
+    QCOMPARE(got.join(QLatin1Char(' ')),
+             QStringLiteral("66 239 86 171 109 57 172 72 49 203 87 111 95 173 204 205 94 "
+                            "60 206 207 208 209 62 105 106 110 210 211 212"));
+    QCOMPARE(samsonRight.count(), 1);
+    QStringList right;
+    for (const QVariant &v : samsonRight.first())
+        right << QString::number(v.toInt());
+    QCOMPARE(right.join(QLatin1Char(' ')), QStringLiteral("66 239 1 2 3 4"));
+
+    choose(QStringLiteral("QEX"), false);
+    m_engine->WriteParamActionQEX(1, 2, 3, 4, 12, 32, 57, 39, 100.0f, -10.0f, 5.0f, 0.25f);
+    record().writeProtect = 1;
+    QSignalSpy flow(m_engine.get(), &HartHandler::hartReadParamFlow);
+    m_engine->ReadParamAction();
+    QCOMPARE(flow.count(), 1);
+    QStringList flowArgs;
+    for (const QVariant &v : flow.first())
+        flowArgs << QString::number(v.toInt());
+    QCOMPARE(flowArgs.join(QLatin1Char(' ')), QStringLiteral("1 2 3 4 12 32 57 39 1 228 184"));
 }
 
 void TestHandlerStores::familyTextsAreCutForGood_data()
