@@ -73,6 +73,8 @@ private slots:
     void startAsksOnceToClearPoints();
     void foreignVerificationModeIsStopped();
     void failedStatusReadKeepsPages();
+    void registerErrorsShown_data();
+    void registerErrorsShown();
     void typedReferenceReevaluatesAtOnce();
     void reproducedReference();
     void removeAsks_data();
@@ -226,6 +228,34 @@ void TstTabVerification::failedStatusReadKeepsPages()
     QTRY_VERIFY_WITH_TIMEOUT(m_page->isRunning(), 20000);
     QCOMPARE(m_page->startButton()->text(), QStringLiteral("Стоп"));
     QVERIFY(m_rig.waitIdle());
+}
+
+void TstTabVerification::registerErrorsShown_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("stillChanged");
+    QTest::newRow("read") << int(ModbusHandler::actVerificationRead)
+                          << QStringLiteral("Ошибка чтения параметров!") << false;
+    QTest::newRow("write") << int(ModbusHandler::actVerificationWrite)
+                           << QStringLiteral("Ошибка записи параметров!") << true;
+}
+
+// A failed read or write of the verification registers is reported; a read, even a failed one,
+// leaves no unsaved changes behind.
+void TstTabVerification::registerErrorsShown()
+{
+    QFETCH(int, action);
+    QFETCH(QString, message);
+    QFETCH(bool, stillChanged);
+    QVERIFY(m_rig.startVerification());
+    m_page->onChanged(true);
+    QVERIFY(m_page->writeButton()->isHighlighted());
+    emit ModbusHandler::instance()->signalActionFinished(action, ModbusHandler::resultError);
+    QTRY_COMPARE(m_rig.window.messages, QStringList{message});
+    QCOMPARE(m_page->writeButton()->isHighlighted(), stillChanged);
+    QVERIFY(m_page->isRunning());
+    m_page->onChanged(false);
 }
 
 void TstTabVerification::typedReferenceReevaluatesAtOnce()
