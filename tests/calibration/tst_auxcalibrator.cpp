@@ -164,6 +164,7 @@ private slots:
         ModbusHandler *driverAfterFirst = nullptr;
         ModbusHandler *driverAfterSecond = nullptr;
         bool modelInGui = false;
+        qint64 secondMs = 0;
         QList<int> actions;
         QVERIFY(inWorker([&] {
             NavuHandler handler(nullptr);
@@ -175,7 +176,10 @@ private slots:
             QObject::connect(
                 driverAfterFirst, &ModbusHandler::signalActionFinished, driverAfterFirst,
                 [&actions](int act, int) { actions.append(act); }, Qt::DirectConnection);
+            QElapsedTimer timer;
+            timer.start();
             second = handler.reproduce(20.0, 6);
+            secondMs = timer.elapsed();
             driverAfterSecond = handler.driver();
             // The channel model is changed in the GUI thread only.
             modelInGui =
@@ -185,6 +189,8 @@ private slots:
         QVERIFY(first);
         QVERIFY(second);
         QCOMPARE(driverAfterSecond, driverAfterFirst);
+        // The opening pause comes with every operation, not only the first.
+        QVERIFY(secondMs >= Timing::ms(5000));
         QVERIFY(!actions.isEmpty());
         QCOMPARE(actions.first(), int(ModbusHandler::actConnect));
         QVERIFY(actions.contains(ModbusHandler::actEmulWriteSettings));

@@ -207,6 +207,9 @@ private slots:
         QTest::newRow("one wrong command") << "wrongcommand 1" << true << 2;
         QTest::newRow("wrong command always") << "wrongcommand -1" << false << 2;
         QTest::newRow("5-byte answer") << "short 1" << true << 2;
+        QTest::newRow("control bit 6 set") << "badcontrol 1" << true << 2;
+        QTest::newRow("control bit 6 set twice") << "badcontrol 2" << false << 2;
+        QTest::newRow("answer from another address") << "badaddress 2" << false << 2;
         QTest::newRow("silence") << "silence 1" << false << 1;
     }
     void answerFaults()

@@ -21,6 +21,8 @@
 //   badcheck [N]       a wrong check byte in the next N answers
 //   wrongcommand [N]   another command number in the next N answers
 //   short [N]          answers of 5 bytes only
+//   badcontrol [N]     bit 6 set in the control byte of the next N answers
+//   badaddress [N]     answers from source address 2 instead of 1
 //   clear              remove all faults
 // Prints "ready" once the port is open.
 
@@ -92,8 +94,9 @@ public:
             m_faults.clear();
             return QString();
         }
-        static const QStringList kinds = {QStringLiteral("silence"), QStringLiteral("badcheck"),
-                                          QStringLiteral("wrongcommand"), QStringLiteral("short")};
+        static const QStringList kinds = {QStringLiteral("silence"),      QStringLiteral("badcheck"),
+                                          QStringLiteral("wrongcommand"), QStringLiteral("short"),
+                                          QStringLiteral("badcontrol"),   QStringLiteral("badaddress")};
         if (!kinds.contains(kind))
             return QStringLiteral("unknown fault ") + kind;
         Fault f;
@@ -167,7 +170,9 @@ private:
             return;
         }
         QByteArray answer;
-        answer.append(char(0)).append(char(3)).append(char(0x04)).append(char(1));
+        answer.append(char(0)).append(char(3));
+        answer.append(char(fault == QLatin1String("badcontrol") ? 0x44 : 0x04));
+        answer.append(char(fault == QLatin1String("badaddress") ? 2 : 1));
         answer.append(char(fault == QLatin1String("wrongcommand") ? uchar(command + 1) : command));
         answer.append(char(checkByteOf(answer.mid(1))));
         if (fault == QLatin1String("badcheck"))
