@@ -2,31 +2,15 @@
 // folders, the import from a drive and the download over the link, whose
 // hooks it registers with the calibrator driver (served by the simulator).
 
-#include "device/ArchiveHandler.h"
-#include "device/ModelArchive.h"
-#include "device/PageRig.h"
+#include "device/ArchiveRig.h"
 #include "framework/Configurator.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 using H = ModbusHandler;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // "set I 36 ..." arguments: the serial text, one character a register.
 QString serialRegisters(const QString &text)
@@ -43,37 +27,28 @@ class TestArchiveHandler : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    QTemporaryDir m_work;
-    QString m_fixtures;
-    SimRig m_sim;
+    ArchiveRig *m_a = nullptr;
+    // Short names for what the tests use most.
     PageRig *m_rig = nullptr;
     ArchiveHandler *m_handler = nullptr;
-    QList<QPair<int, int>> m_finished;
+    SimRig *m_sim = nullptr;
 
-    QString config() const { return Configurator::instance()->configFolder(); }
-    QString archive() const { return config() + QStringLiteral("Archive/"); }
+    QString config() const { return m_a->config(); }
+    QString archive() const { return m_a->archive(); }
 
     // Requests an action and waits for its finish and for the rescan after it.
     int runAction(int action)
     {
-        const int from = m_finished.size();
-        if (!m_handler->requestAction(action))
+        const int from = m_a->finished.size();
+        if (!m_a->handler->requestAction(action))
             return -1;
-        auto indexOf = [&](int act, int start) {
-            for (int i = start; i < m_finished.size(); ++i) {
-                if (m_finished.at(i).first == act)
-                    return i;
-            }
+        if (!TestSupport::waitFor([&] { return m_a->indexOf(action, from) >= 0; }, 15000))
             return -1;
-        };
-        if (!TestSupport::waitFor([&] { return indexOf(action, from) >= 0; }, 15000))
-            return -1;
-        const int at = indexOf(action, from);
+        const int at = m_a->indexOf(action, from);
         if (action == ArchiveHandler::ActionImport &&
-            !TestSupport::waitFor([&] { return indexOf(ArchiveHandler::ActionRescan, at) >= 0; }, 15000))
+            !TestSupport::waitFor([&] { return m_a->indexOf(ArchiveHandler::ActionRescan, at) >= 0; }, 15000))
             return -1;
-        return m_finished.at(at).second;
+        return m_a->finished.at(at).second;
     }
 
     QStringList folderTexts() const
@@ -97,44 +72,21 @@ private:
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.04);
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
-        m_rig = new PageRig;
-        Configurator::create(nullptr);
-        ArchiveHandler::create(nullptr);
-        ModelArchive::create(nullptr);
-        m_handler = ArchiveHandler::instance();
-        connect(m_handler, &ArchiveHandler::signalActionFinish, this,
-                [this](int action, int result) { m_finished.append(qMakePair(action, result)); });
-        m_handler->start();
-
-        m_fixtures = m_work.filePath(QStringLiteral("fixtures/"));
-        QProcess script;
-        script.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), m_fixtures});
-        QVERIFY(script.waitForFinished(30000));
-        QCOMPARE(script.exitCode(), 0);
+        m_a = new ArchiveRig;
+        QVERIFY(m_a->writeFixtures());
         // The simulator serves three of them.
-        const QString served = m_work.filePath(QStringLiteral("served/"));
+        const QString served = m_a->work.filePath(QStringLiteral("served/"));
         QDir().mkpath(served);
         for (const char *name : {"10", "9", "2"})
-            QVERIFY(QFile::copy(m_fixtures + QLatin1String(name), served + QLatin1String(name)));
-        const quint16 port = PageRig::startSimulator(
-            m_sim, {QStringLiteral("--mode"), QStringLiteral("0"), QStringLiteral("--archive-dir"), served});
-        QVERIFY(port != 0);
-        m_rig->useSimulator(port);
-        PageRig::driver()->start();
+            QVERIFY(QFile::copy(m_a->fixtures + QLatin1String(name), served + QLatin1String(name)));
+        QVERIFY(m_a->startSimulator(
+            {QStringLiteral("--mode"), QStringLiteral("0"), QStringLiteral("--archive-dir"), served}));
+        m_rig = m_a->pages;
+        m_handler = m_a->handler;
+        m_sim = &m_a->sim;
     }
 
-    void cleanupTestCase()
-    {
-        delete ModelArchive::instance();
-        delete m_handler;
-        delete m_rig;
-        delete Configurator::instance();
-        m_sim.sim.stop();
-    }
+    void cleanupTestCase() { delete m_a; }
 
     void init() { m_rig->messages.clear(); }
 
@@ -155,28 +107,32 @@ private slots:
     // the files of the same names and keeps the others.
     void importFromDrive()
     {
-        const QString drive = m_work.filePath(QStringLiteral("usb/"));
-        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-11/Archive/10"), fileBytes(m_fixtures + "10")));
-        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-11/Archive/9"), fileBytes(m_fixtures + "9")));
-        QVERIFY(writeFile(drive + QStringLiteral("OTHER/Archive/3"), fileBytes(m_fixtures + "3")));
+        const QString drive = m_a->work.filePath(QStringLiteral("usb/"));
+        QVERIFY(
+            writeFile(drive + QStringLiteral("TORVEL-NAVU-11/Archive/10"), fileBytes(m_a->fixtures + "10")));
+        QVERIFY(
+            writeFile(drive + QStringLiteral("TORVEL-NAVU-11/Archive/9"), fileBytes(m_a->fixtures + "9")));
+        QVERIFY(writeFile(drive + QStringLiteral("OTHER/Archive/3"), fileBytes(m_a->fixtures + "3")));
         m_handler->setSourcePath(drive);
         QCOMPARE(runAction(ArchiveHandler::ActionImport), 0);
         QCOMPARE(folderTexts(), QStringList{QStringLiteral("TORVEL-NAVU-11")});
         QCOMPARE(fileBytes(archive() + QStringLiteral("TORVEL-NAVU-11/Archive/9")),
-                 fileBytes(m_fixtures + "9"));
+                 fileBytes(m_a->fixtures + "9"));
         QVERIFY(!QDir(archive() + QStringLiteral("OTHER")).exists());
         // The selected folder is shown.
         ModelArchive::instance()->reload();
         QCOMPARE(ModelArchive::instance()->rowCount(), 2);
 
-        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-11/Archive/9"), fileBytes(m_fixtures + "2")));
+        QVERIFY(
+            writeFile(drive + QStringLiteral("TORVEL-NAVU-11/Archive/9"), fileBytes(m_a->fixtures + "2")));
         QVERIFY(QFile::remove(drive + QStringLiteral("TORVEL-NAVU-11/Archive/10")));
-        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-12/Archive/8"), fileBytes(m_fixtures + "8")));
+        QVERIFY(
+            writeFile(drive + QStringLiteral("TORVEL-NAVU-12/Archive/8"), fileBytes(m_a->fixtures + "8")));
         QCOMPARE(runAction(ArchiveHandler::ActionImport), 0);
         QCOMPARE(fileBytes(archive() + QStringLiteral("TORVEL-NAVU-11/Archive/9")),
-                 fileBytes(m_fixtures + "2"));
+                 fileBytes(m_a->fixtures + "2"));
         QCOMPARE(fileBytes(archive() + QStringLiteral("TORVEL-NAVU-11/Archive/10")),
-                 fileBytes(m_fixtures + "10"));
+                 fileBytes(m_a->fixtures + "10"));
         QCOMPARE(folderTexts(),
                  (QStringList{QStringLiteral("TORVEL-NAVU-11"), QStringLiteral("TORVEL-NAVU-12")}));
     }
@@ -184,15 +140,15 @@ private slots:
     // A drive gone before the worker ran: failure, and the rescan follows.
     void importFromMissingDrive()
     {
-        m_handler->setSourcePath(m_work.filePath(QStringLiteral("gone")));
+        m_handler->setSourcePath(m_a->work.filePath(QStringLiteral("gone")));
         QCOMPARE(runAction(ArchiveHandler::ActionImport), 1);
     }
 
     // A drive without calibrator folders: success, nothing copied.
     void importFromDriveWithoutCalibrators()
     {
-        const QString drive = m_work.filePath(QStringLiteral("usb-other/"));
-        QVERIFY(writeFile(drive + QStringLiteral("Photos/Archive/9"), fileBytes(m_fixtures + "9")));
+        const QString drive = m_a->work.filePath(QStringLiteral("usb-other/"));
+        QVERIFY(writeFile(drive + QStringLiteral("Photos/Archive/9"), fileBytes(m_a->fixtures + "9")));
         const QStringList before = QDir(archive()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         m_handler->setSourcePath(drive);
         QCOMPARE(runAction(ArchiveHandler::ActionImport), 0);
@@ -203,9 +159,10 @@ private slots:
     // elsewhere copies nothing from outside the calibrator folders.
     void importLeavesLinksBehind()
     {
-        const QString drive = m_work.filePath(QStringLiteral("usb-links/"));
-        const QString outside = m_work.filePath(QStringLiteral("outside/"));
-        QVERIFY(writeFile(drive + QStringLiteral("TORVEL-NAVU-41/Archive/9"), fileBytes(m_fixtures + "9")));
+        const QString drive = m_a->work.filePath(QStringLiteral("usb-links/"));
+        const QString outside = m_a->work.filePath(QStringLiteral("outside/"));
+        QVERIFY(
+            writeFile(drive + QStringLiteral("TORVEL-NAVU-41/Archive/9"), fileBytes(m_a->fixtures + "9")));
         QVERIFY(writeFile(outside + QStringLiteral("Archive/secret"), "secret"));
         QVERIFY(QFile::link(drive + QStringLiteral("TORVEL-NAVU-41"),
                             drive + QStringLiteral("TORVEL-NAVU-41/Archive/loop")));
@@ -216,7 +173,7 @@ private slots:
         m_handler->setSourcePath(drive);
         QCOMPARE(runAction(ArchiveHandler::ActionImport), 0);
         const QString copied = archive() + QStringLiteral("TORVEL-NAVU-41/");
-        QCOMPARE(fileBytes(copied + QStringLiteral("Archive/9")), fileBytes(m_fixtures + "9"));
+        QCOMPARE(fileBytes(copied + QStringLiteral("Archive/9")), fileBytes(m_a->fixtures + "9"));
         QCOMPARE(
             QDir(copied).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("Archive")});
@@ -232,7 +189,7 @@ private slots:
     // then selects that calibrator's folder.
     void downloadOverTheLink()
     {
-        QVERIFY(m_sim.sim.control(serialRegisters(QStringLiteral("00001234"))));
+        QVERIFY(m_sim->sim.control(serialRegisters(QStringLiteral("00001234"))));
         QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
         QVERIFY(PageRig::device()->isConnected());
         // Hidden leftovers in a sub-folder go too.
@@ -244,7 +201,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(config() + QStringLiteral("Download/old")));
         const QString target = archive() + QStringLiteral("TORVEL-NAVU-00001234/Archive/");
         for (const char *name : {"10", "9", "2"})
-            QCOMPARE(fileBytes(target + QLatin1String(name)), fileBytes(m_fixtures + QLatin1String(name)));
+            QCOMPARE(fileBytes(target + QLatin1String(name)), fileBytes(m_a->fixtures + QLatin1String(name)));
         // Folders that come first in the list do not hide the connected calibrator's.
         QDir().mkpath(archive() + QStringLiteral("TORVEL-NAVU-0"));
         QCOMPARE(runAction(ArchiveHandler::ActionRescan), 0);
@@ -272,7 +229,7 @@ private slots:
     {
         QFETCH(QString, serial);
         QFETCH(QString, folder);
-        QVERIFY(m_sim.sim.control(serialRegisters(serial)));
+        QVERIFY(m_sim->sim.control(serialRegisters(serial)));
         if (!PageRig::device()->isConnected())
             QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
         QVERIFY(m_rig->run(H::actReadInfo));
@@ -282,7 +239,7 @@ private slots:
         const QStringList after = QDir(archive()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         // Nothing lands beside the archive folder.
         QVERIFY(!QFile::exists(config() + QStringLiteral("b")));
-        QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("b"))));
+        QVERIFY(!QFile::exists(m_a->home.filePath(QStringLiteral("b"))));
         if (folder.isEmpty()) {
             QCOMPARE(result, int(ModbusControl::resultError));
             QCOMPARE(after, before);
@@ -292,7 +249,7 @@ private slots:
         } else {
             QCOMPARE(result, int(ModbusControl::resultOk));
             QCOMPARE(fileBytes(archive() + folder + QStringLiteral("/Archive/9")),
-                     fileBytes(m_fixtures + "9"));
+                     fileBytes(m_a->fixtures + "9"));
         }
     }
 
@@ -300,7 +257,7 @@ private slots:
     // to the first one instead of one whose name merely ends with "-".
     void rescanWithoutSerialText()
     {
-        QVERIFY(m_sim.sim.control(serialRegisters(QString())));
+        QVERIFY(m_sim->sim.control(serialRegisters(QString())));
         if (!PageRig::device()->isConnected())
             QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
         QVERIFY(m_rig->run(H::actReadInfo));

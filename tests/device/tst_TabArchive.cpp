@@ -1,9 +1,7 @@
 // The archive page: its buttons against the archive worker, the calibrator
 // simulator and prepared folders standing in for removable drives.
 
-#include "device/ArchiveHandler.h"
-#include "device/ModelArchive.h"
-#include "device/PageRig.h"
+#include "device/ArchiveRig.h"
 #include "device/TabArchive.h"
 #include "framework/Configurator.h"
 #include "framework/HButton.h"
@@ -14,112 +12,69 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
 using H = ModbusHandler;
 
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
-
 class TestTabArchive : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    QTemporaryDir m_work;
-    QString m_fixtures;
-    SimRig m_sim;
+    ArchiveRig *m_a = nullptr;
+    // Short names for what the tests use most.
     PageRig *m_rig = nullptr;
     ArchiveHandler *m_handler = nullptr;
     TabArchive *m_page = nullptr;
-    QList<QPair<int, int>> m_finished;
     QStringList m_pickerOffers;
     QString m_pickerAnswer;
 
-    QString archive() const { return Configurator::instance()->configFolder() + QStringLiteral("Archive/"); }
+    QString archive() const { return m_a->archive(); }
     ModelArchive *model() const { return ModelArchive::instance(); }
-    int count(int action) const
-    {
-        int n = 0;
-        for (const auto &f : m_finished)
-            n += f.first == action;
-        return n;
-    }
+    int count(int action) const { return m_a->count(action); }
     void press(uchar id) { QTest::mouseClick(m_page->button(id), Qt::LeftButton); }
 
     // Drives mounted at the given folders of the work folder.
     void mountDrives(const QStringList &names)
     {
-        const QString block = m_work.filePath(QStringLiteral("block"));
+        const QString block = m_a->work.filePath(QStringLiteral("block"));
         QDir(block).removeRecursively();
         QString table;
         for (int i = 0; i < names.size(); ++i) {
             const QString disk = QStringLiteral("sd%1").arg(QChar('b' + i));
             writeFile(block + QLatin1Char('/') + disk + QStringLiteral("/removable"), "1\n");
             QDir().mkpath(block + QLatin1Char('/') + disk + QLatin1Char('/') + disk + QLatin1Char('1'));
-            table += QStringLiteral("/dev/") + disk + QStringLiteral("1 ") + m_work.filePath(names.at(i)) +
+            table += QStringLiteral("/dev/") + disk + QStringLiteral("1 ") + m_a->work.filePath(names.at(i)) +
                      QStringLiteral(" vfat rw 0 0\n");
         }
-        writeFile(m_work.filePath(QStringLiteral("mounts")), table.toUtf8());
-        m_handler->setDriveProbe(block, m_work.filePath(QStringLiteral("mounts")));
+        writeFile(m_a->work.filePath(QStringLiteral("mounts")), table.toUtf8());
+        m_handler->setDriveProbe(block, m_a->work.filePath(QStringLiteral("mounts")));
     }
 
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.04);
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
         qputenv("TZ", "UTC");
-        m_rig = new PageRig;
-        Configurator::create(nullptr);
-        ArchiveHandler::create(nullptr);
-        ModelArchive::create(nullptr);
-        m_handler = ArchiveHandler::instance();
-        connect(m_handler, &ArchiveHandler::signalActionFinish, this,
-                [this](int action, int result) { m_finished.append(qMakePair(action, result)); });
-        m_handler->start();
+        m_a = new ArchiveRig;
+        m_rig = m_a->pages;
+        m_handler = m_a->handler;
         TabArchive::setDrivePicker([this](const QStringList &drives) {
             m_pickerOffers = drives;
             return m_pickerAnswer;
         });
 
-        m_fixtures = m_work.filePath(QStringLiteral("fixtures/"));
-        QProcess script;
-        script.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), m_fixtures});
-        QVERIFY(script.waitForFinished(30000));
-        QCOMPARE(script.exitCode(), 0);
+        QVERIFY(m_a->writeFixtures());
         // Two drives with one calibrator folder each.
         for (const char *name : {"10", "9", "2"})
-            QVERIFY(writeFile(m_work.filePath(QStringLiteral("usb1/TORVEL-NAVU-21/Archive/")) +
+            QVERIFY(writeFile(m_a->work.filePath(QStringLiteral("usb1/TORVEL-NAVU-21/Archive/")) +
                                   QLatin1String(name),
-                              fileBytes(m_fixtures + QLatin1String(name))));
-        QVERIFY(writeFile(m_work.filePath(QStringLiteral("usb2/TORVEL-NAVU-22/Archive/8")),
-                          fileBytes(m_fixtures + "8")));
-        const quint16 port = PageRig::startSimulator(
-            m_sim, {QStringLiteral("--mode"), QStringLiteral("0"), QStringLiteral("--serial"),
-                    QStringLiteral(".."), QStringLiteral("--archive-dir"),
-                    m_work.filePath(QStringLiteral("usb2/TORVEL-NAVU-22/Archive"))});
-        QVERIFY(port != 0);
-        m_rig->useSimulator(port);
-        PageRig::driver()->start();
+                              fileBytes(m_a->fixtures + QLatin1String(name))));
+        QVERIFY(writeFile(m_a->work.filePath(QStringLiteral("usb2/TORVEL-NAVU-22/Archive/8")),
+                          fileBytes(m_a->fixtures + "8")));
+        QVERIFY(
+            m_a->startSimulator({QStringLiteral("--mode"), QStringLiteral("0"), QStringLiteral("--serial"),
+                                 QStringLiteral(".."), QStringLiteral("--archive-dir"),
+                                 m_a->work.filePath(QStringLiteral("usb2/TORVEL-NAVU-22/Archive"))}));
 
         m_page = new TabArchive;
         m_page->resize(1000, 500);
@@ -130,11 +85,7 @@ private slots:
         TabArchive::setDrivePicker(nullptr);
         TabArchive::setSavePathPicker(nullptr);
         delete m_page;
-        delete ModelArchive::instance();
-        delete m_handler;
-        delete m_rig;
-        delete Configurator::instance();
-        m_sim.sim.stop();
+        delete m_a;
     }
 
     void init()
@@ -168,7 +119,7 @@ private slots:
         QTest::newRow("one: imported without asking")
             << QStringList{"usb1"} << QString() << QStringLiteral("TORVEL-NAVU-21") << QString();
         QTest::newRow("several: the chosen one")
-            << QStringList{"usb1", "usb2"} << m_work.filePath(QStringLiteral("usb2"))
+            << QStringList{"usb1", "usb2"} << m_a->work.filePath(QStringLiteral("usb2"))
             << QStringLiteral("TORVEL-NAVU-22") << QString();
     }
     void importFromDrive()
@@ -219,7 +170,7 @@ private slots:
         // still rescans and shows the selected folder's files again.
         m_rig->messages.clear();
         QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
-        model()->reload(m_work.filePath(QStringLiteral("nowhere/")));
+        model()->reload(m_a->work.filePath(QStringLiteral("nowhere/")));
         QCOMPARE(model()->rowCount(), 0);
         const int rescans = count(ArchiveHandler::ActionRescan);
         press(2);
@@ -244,7 +195,7 @@ private slots:
         // The readings of file 10 checked through the view's check box.
         const QModelIndex file = model()->index(0, 0);
         QVERIFY(model()->setData(file, Qt::Checked, Qt::CheckStateRole));
-        const QString path = m_work.filePath(QStringLiteral("export.txt"));
+        const QString path = m_a->work.filePath(QStringLiteral("export.txt"));
         QString offered;
         TabArchive::setSavePathPicker([&](QWidget *) { return offered = path; });
         press(4);
