@@ -168,7 +168,6 @@ void HLineEdit::showHint(const QString &text)
 {
     if (!m_hint) {
         m_hint = new QLabel(this);
-        m_hint->setFont(UiFonts::instance()[4]);
         m_hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         QPalette palette = m_hint->palette();
         palette.setColor(QPalette::All, QPalette::Text, UiPalette::instance()->alert);
@@ -177,23 +176,38 @@ void HLineEdit::showHint(const QString &text)
         m_hint->setAutoFillBackground(true);
         m_hint->setContentsMargins(5, 0, 0, 0);
     }
-    placeHint();
     m_hint->setText(text);
     m_hint->show();
+    // The typed text moves below the hint, so both read whole.
+    placeHint();
 }
 
 void HLineEdit::hideHint()
 {
-    if (m_hint)
+    if (m_hint) {
         m_hint->hide();
+        setTextMargins(0, 0, 0, 0);
+    }
 }
 
 void HLineEdit::placeHint()
 {
     if (!m_hint)
         return;
+    // A strip at the top holding one whole line; its font gets smaller where the
+    // edit is too low for the hint and the typed text one above the other.
+    const int room = qMax(10, height() - 4 - fontMetrics().height());
+    QFont font = UiFonts::instance()[4];
+    m_hint->setFont(font);
+    for (int pixels = QFontInfo(font).pixelSize(); pixels > 8 && m_hint->fontMetrics().height() > room;
+         --pixels) {
+        font.setPixelSize(pixels - 1);
+        m_hint->setFont(font);
+    }
     m_hint->move(1, 1);
-    m_hint->resize(width() - 2, 10);
+    m_hint->resize(width() - 2, qMax(10, m_hint->fontMetrics().height()));
+    if (m_hint->isVisible())
+        setTextMargins(0, m_hint->height(), 0, 0);
 }
 
 void HLineEdit::resizeEvent(QResizeEvent *event)

@@ -174,21 +174,50 @@ private slots:
         QCOMPARE(radio->isChecked(), checkedAfter);
     }
 
+    // The hint and the typed text both read whole, one above the other, also in a
+    // low edit; hiding the hint gives the text its place back.
+    void lineEditHint_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("row edit") << 45;
+        QTest::newRow("text editor line") << 35;
+    }
+
     void lineEditHint()
     {
+        QFETCH(int, height);
         auto *edit = new HLineEdit(&m_host);
-        edit->setGeometry(10, 10, 300, 45);
+        edit->setGeometry(10, 10, 300, height);
+        edit->setFont(UiFonts::instance()[3]);
         edit->show();
         QCOMPARE(edit->contextMenuPolicy(), Qt::NoContextMenu);
         edit->hideHint();
         QVERIFY(!edit->hint());
-        edit->showHint(QStringLiteral("Максимум 16 символов"));
+        edit->setText(QStringLiteral("Линия подачи"));
+        // Where the text is drawn is known after a paint.
+        const auto textRect = [edit] {
+            edit->grab();
+            return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        };
+        const QRect textBefore = textRect();
+        edit->showHint(QStringLiteral("число больше 63!"));
         QVERIFY(edit->hint()->isVisible());
-        QCOMPARE(edit->hint()->geometry(), QRect(1, 1, 298, 10));
-        edit->resize(200, 45);
-        QCOMPARE(edit->hint()->geometry(), QRect(1, 1, 198, 10));
+        const QRect hint = edit->hint()->geometry();
+        QCOMPARE(hint.topLeft(), QPoint(1, 1));
+        QCOMPARE(hint.width(), 298);
+        QVERIFY(hint.height() >= 10);
+        QVERIFY(edit->hint()->fontMetrics().height() <= hint.height());
+        QVERIFY(edit->hint()->fontMetrics().horizontalAdvance(edit->hint()->text()) < hint.width());
+        QVERIFY(textRect().top() >= hint.bottom());
+        QVERIFY(textRect().bottom() < height);
+        QVERIFY(edit->grab().save(QDir::temp().filePath(QStringLiteral("navu_kit_hint_%1.png").arg(height))));
+        edit->resize(200, height);
+        QCOMPARE(edit->hint()->geometry(), QRect(1, 1, 198, hint.height()));
         edit->hideHint();
         QVERIFY(!edit->hint()->isVisible());
+        edit->resize(300, height);
+        QCOMPARE(textRect(), textBefore);
+        delete edit;
     }
 
     // Centred on the first menu button, the honeycomb leaves no point of the screen
