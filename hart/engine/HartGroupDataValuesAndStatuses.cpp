@@ -4,6 +4,8 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartHandler.h"
 
+#include <QMutexLocker>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -45,6 +47,8 @@ HartGroupDataValuesAndStatuses::Family HartGroupDataValuesAndStatuses::deviceFam
     const HartHandler *e = HartHandler::instance();
     if (!e)
         return FamilyNone;
+    // The worker rewrites the device type while it decodes a command 0 answer.
+    QMutexLocker recordLock(e->recordMutex());
     const std::pair<bool (HartHandler::*)() const, Family> families[] = {
         {&HartHandler::isPx612m3h, FamilyPx612m3h},
         {&HartHandler::isPx612m1h, FamilyPx612m1h},

@@ -34,6 +34,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pollingPassRefreshesTheSet();
+    void bindingWhileTheWorkerReadsTheDevice();
 
 private:
     HartSimProcess m_sim;
@@ -111,6 +112,30 @@ void TestValuesStatusesPolling::pollingPassRefreshesTheSet()
     QCOMPARE(byte0, QStringLiteral("10000001"));
     QCOMPARE(byte3, QStringLiteral("01000000"));
     QCOMPARE(set->prPvAssignment->items(), &HartDictionary::dualSensorAssignmentPv);
+}
+
+void TestValuesStatusesPolling::bindingWhileTheWorkerReadsTheDevice()
+{
+    // The page binds its lists on the GUI thread while the worker decodes command 0
+    // answers into the record: the family is read under the record lock (the thread
+    // sanitizer build reports the unguarded read).
+    Set *set = Set::instance();
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        HartDeviceRecord *r = m_engine->record();
+        for (int i = 0; i < 5; ++i)
+            m_engine->transaction(0, r, QByteArray());
+        finished = true;
+    });
+    while (!finished.load()) {
+        set->adaptToDevice();
+        QThread::yieldCurrentThread();
+    }
+    worker.join();
+    set->adaptToDevice();
+    QVERIFY(m_engine->isPx612m3h());
+    QCOMPARE(set->prPvAssignment->items(), &HartDictionary::dualSensorAssignmentPv);
+    QCOMPARE(set->prQvAssignment->items(), &HartDictionary::dualSensorAssignmentSv);
 }
 
 QTEST_GUILESS_MAIN(TestValuesStatusesPolling)
