@@ -404,7 +404,7 @@ bool FlukeHandler::inGui(const std::function<void()> &work)
     while (!done->load()) {
         if (m_closing.load())
             return false;
-        QThread::msleep(2);
+        Timing::sleep(2);
     }
     return true;
 }
@@ -584,8 +584,8 @@ bool FlukeHandler::runAuxiliary(uchar action)
             ok = action == 17 ? calibrateVoltMeasurement() : calibrateMillivoltMeasurement();
         }
         if (ok) {
-            emit signalMessage(tr("Процесс завершен!"));
             waitingForUser.store(true);
+            emit signalMessage(tr("Процесс завершен!"));
             waitForUser();
         }
         resetSource();

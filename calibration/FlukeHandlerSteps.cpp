@@ -658,7 +658,7 @@ bool FlukeHandler::configureFluke(uchar range)
         return true;
     showInfo(tr("Конфигурация Fluke..."));
     flukeRange = range;
-    const bool ok = gpib && gpib->sendCommand(GPIB488::rangeCommand(range));
+    const bool ok = gpib && gpib->selectRange(range);
     if (ok) {
         result = 0;
         showInfo(tr("Конфигурация Fluke успешно завершена"));
