@@ -298,6 +298,40 @@ private slots:
         QVERIFY(!read);
     }
 
+    // A reading that never changes is taken once the minute is over; a NaN reading
+    // is a failure, never a value.
+    void heldReading_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("expectRead");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("unchanged value") << QStringLiteral("12.25") << true << 12.25;
+        QTest::newRow("not a number") << QStringLiteral("nan") << false << 0.0;
+    }
+    void heldReading()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, expectRead);
+        QFETCH(double, expected);
+        // The current channel's measured value (input registers 82..85).
+        QVERIFY(m_sim.control(QStringLiteral("live 82 ") + held));
+        bool prepared = false;
+        bool read = !expectRead;
+        double v = -1;
+        QVERIFY(inWorker([&] {
+            NavuHandler handler(nullptr);
+            handler.setLinkSettings(tcpLink(m_sim.port()));
+            prepared = handler.prepareMeasurement(6);
+            read = handler.readNewValue(&v);
+        }));
+        QVERIFY(prepared);
+        QCOMPARE(read, expectRead);
+        if (expectRead)
+            QCOMPARE(v, expected);
+        else
+            QCOMPARE(v, -1.0);
+    }
+
     // A reading whose register transfer fails is no reading.
     void failedReadingFails()
     {

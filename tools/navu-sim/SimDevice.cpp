@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -335,6 +336,7 @@ QString SimDevice::control(const QString &line)
         m_archiveNames.clear();
         m_busyFault = BusyFault::None;
         m_hartSilent = false;
+        m_pinned.clear();
         return QString();
     }
     if (cmd == QLatin1String("busy") && w.size() == 2) {
@@ -351,6 +353,25 @@ QString SimDevice::control(const QString &line)
     }
     if (cmd == QLatin1String("hart") && w.size() == 2) {
         m_hartSilent = w[1].toLower() == QLatin1String("silent");
+        return QString();
+    }
+    if (cmd == QLatin1String("live") && w.size() == 3) {
+        const int address = number(1, 0, &ok);
+        if (!ok || address < 0)
+            return QStringLiteral("bad address");
+        const QString how = w[2].toLower();
+        if (how == QLatin1String("off")) {
+            m_pinned.remove(address);
+            return QString();
+        }
+        double v = std::numeric_limits<double>::quiet_NaN();
+        if (how != QLatin1String("nan")) {
+            v = w[2].toDouble(&ok);
+            if (!ok)
+                return QStringLiteral("live takes a number, nan or off");
+        }
+        m_pinned.insert(address, v);
+        applyPins();
         return QString();
     }
     if (cmd == QLatin1String("identity")) {
@@ -509,6 +530,13 @@ void SimDevice::refreshLive()
     putDouble(Input, 92, 20.0 + std::sin(phase * 6.283185307179586)); // channel 2
     putDouble(Input, 97, 100.0 + phase);
     SimChannels::refreshLive(*this, m_liveTick);
+    applyPins();
+}
+
+void SimDevice::applyPins()
+{
+    for (auto it = m_pinned.cbegin(); it != m_pinned.cend(); ++it)
+        putDouble(Input, it.key(), it.value());
 }
 
 void SimDevice::refreshExternal()
@@ -519,6 +547,7 @@ void SimDevice::refreshExternal()
     setReg(Input, 150, 0);
     putDouble(Input, 151, 30.0 + sensor);
     SimChannels::refreshExternal(*this, m_liveTick);
+    applyPins();
 }
 
 void SimDevice::selectName(const QStringList &names, int textAddress, int registers, int selector)

@@ -140,6 +140,9 @@ private:
     QByteArray m_hartAnswer;
     qint64 m_hartAnswerAt = -1;
     bool m_hartSilent = false;
+    // Input-register doubles held at a value the live refresh does not overwrite.
+    QHash<int, double> m_pinned;
+    void applyPins();
 
     QStringList m_archiveFiles;
     QByteArray m_archiveData;

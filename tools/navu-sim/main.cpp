@@ -52,6 +52,8 @@ with "ok" or "error <reason>" on standard output):
   identity TEXT             text served in I1..10
   names1 A;B;C, names2 A;B  entries of the name lists
   set H|I ADDR V...         store register values
+  live ADDR V|nan|off       hold the input-register double at ADDR (four
+                            registers) at V or NaN, whatever the live values do
   archive-name N TEXT       serve TEXT as the name of archive file N
   clear                     remove all faults
 FC limits a fault to one function code; numbers may be 0x-prefixed.
