@@ -236,6 +236,25 @@ private slots:
         QCOMPARE(m_rig->finished.size(), before + 2);
     }
 
+    // A calibrator that stays busy after a button: the wait for its read-back
+    // times out, which fails the procedure instead of letting it go on.
+    void buttonTimeOutFails()
+    {
+        BenchRig &r = *m_rig;
+        QVERIFY(r.navu.control(QStringLiteral("busy stuck")));
+        const int result = r.run(8);
+        QVERIFY(r.navu.control(QStringLiteral("busy ok")));
+        QCOMPARE(result, 1);
+        QVERIFY2(
+            r.texts(1).contains(QStringLiteral("Таймаут ожидания завершения дейтсвия actCalibrationRead при "
+                                               "выполнении actCalibrationHandleButton")),
+            qPrintable(r.texts(1).join('\n')));
+        QVERIFY(!r.texts(0).contains(QStringLiteral("Стабилизация измерений Fluke...")));
+        // The driver ends its wait and the rest of its chain.
+        QVERIFY(TestSupport::waitFor(
+            [&] { return r.driver.currentAction() == 0 && r.driver.nextAction() == 0; }, 60000));
+    }
+
     // Zero offsets of the meter's 0.19 V and 1.9 V ranges, measured with the
     // inputs shorted and added to later readings of those ranges.
     void zeroOffsets()
