@@ -9,11 +9,14 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -26,6 +29,14 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of the calling thread.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 const char *kOpenpyxl = R"(
@@ -88,8 +99,12 @@ int main(int argc, char **argv)
     ExcelHandler handler(nullptr);
     handler.setVerificationSource([&data]() { return data; });
     handler.setRowPause(0);
+    // End to end: from the start of a run to its result in the GUI thread, with the overlay's
+    // progress repaints. Writer: the worker thread alone (template load, both passes, save).
     double ours = 1e9;
     double oursCpu = 1e9;
+    double writer = 1e9;
+    double writerCpu = 1e9;
     for (int i = 0; i < 5; ++i) {
         int result = -1;
         QEventLoop loop;
@@ -97,10 +112,24 @@ int main(int argc, char **argv)
             result = r;
             loop.quit();
         });
+        std::atomic<qint64> writerNs{-1};
+        std::atomic<double> threadCpu{-1};
         QElapsedTimer t;
         t.start();
         const double cpu = cpuSeconds();
         handler.startRun(0, QStringLiteral("bench"));
+        // The worker runs for milliseconds; this connection is made within microseconds of its start.
+        // The last child thread is this run's; that of the run before may not be deleted yet.
+        const QList<QThread *> threads = handler.findChildren<QThread *>();
+        QThread *worker = threads.isEmpty() ? nullptr : threads.last();
+        if (worker)
+            QObject::connect(
+                worker, &QThread::finished, worker,
+                [&]() {
+                    writerNs = t.nsecsElapsed();
+                    threadCpu = threadCpuSeconds();
+                },
+                Qt::DirectConnection);
         loop.exec();
         if (result != 0) {
             std::fprintf(stderr, "the protocol was not written\n");
@@ -108,6 +137,10 @@ int main(int argc, char **argv)
         }
         ours = qMin(ours, t.nsecsElapsed() / 1e9);
         oursCpu = qMin(oursCpu, cpuSeconds() - cpu);
+        if (writerNs >= 0) {
+            writer = qMin(writer, writerNs / 1e9);
+            writerCpu = qMin(writerCpu, threadCpu.load());
+        }
     }
 
     double theirs = 1e9;
@@ -126,8 +159,14 @@ int main(int argc, char **argv)
         theirsCpu = qMin(theirsCpu, times.value(1).toDouble());
     }
     // Wall time suffers from other load on the machine; the CPU time less so.
-    std::printf("protocol of %d points: ours %.4f s, openpyxl %.4f s, ratio %.1fx (wall); "
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("protocol of %d points, best of 5, load average %.2f:\n", kPoints, load[0]);
+    std::printf("  end to end: ours %.4f s, openpyxl %.4f s, ratio %.1fx (wall); "
                 "ours %.4f s, openpyxl %.4f s, ratio %.1fx (CPU)\n",
-                kPoints, ours, theirs, theirs / ours, oursCpu, theirsCpu, theirsCpu / oursCpu);
+                ours, theirs, theirs / ours, oursCpu, theirsCpu, theirsCpu / oursCpu);
+    std::printf("  writer:     ours %.4f s, openpyxl %.4f s, ratio %.1fx (wall); "
+                "ours %.4f s, openpyxl %.4f s, ratio %.1fx (CPU)\n",
+                writer, theirs, theirs / writer, writerCpu, theirsCpu, theirsCpu / writerCpu);
     return 0;
 }
