@@ -236,8 +236,8 @@ struct HartDeviceRecord {
         uchar head[2];
         float values[16];
     } inHouseCmd152Block;
-    quint16 servicePassword;  // bytes in the order received
-    quint16 servicePassword2; // bytes in the order received
+    quint16 servicePassword;  // bytes in the order received, first byte low
+    quint16 servicePassword2; // bytes in the order received, first byte low
     struct {
         uchar head[4];
         float values[4];

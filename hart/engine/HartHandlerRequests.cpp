@@ -664,7 +664,7 @@ void HartHandler::SetServBlockAction(ushort password)
     {
         QMutexLocker lock(&m_recordMutex);
         block = m_record->serviceBlock;
-        devicePassword = qFromBigEndian(m_record->servicePassword);
+        devicePassword = qFromLittleEndian(m_record->servicePassword);
     }
     if (block == 0) {
         EngineReports::showMessageBox(
@@ -688,9 +688,9 @@ void HartHandler::SetSetServPswAction(ushort current, ushort replacement)
         return;
     {
         QMutexLocker lock(&m_recordMutex);
-        if (current == qFromBigEndian(m_record->servicePassword)) {
-            // Kept in the device's byte order, like the password it reports.
-            m_record->servicePassword2 = qToBigEndian(quint16(replacement));
+        // The record holds both passwords as received: first byte low.
+        if (current == qFromLittleEndian(m_record->servicePassword)) {
+            m_record->servicePassword2 = qToLittleEndian(quint16(replacement));
             lock.unlock();
             flag_SetSetServPsw = 1;
             return;

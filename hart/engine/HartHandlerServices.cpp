@@ -228,8 +228,8 @@ void HartHandler::serveSetServPsw()
     quint16 current, replacement;
     {
         QMutexLocker lock(&m_recordMutex);
-        current = qFromBigEndian(m_record->servicePassword);
-        replacement = qFromBigEndian(m_record->servicePassword2);
+        current = qFromLittleEndian(m_record->servicePassword);
+        replacement = qFromLittleEndian(m_record->servicePassword2);
     }
     beginSequence(ShowTransfers);
     send(7356, highFirst(current) + highFirst(replacement));
@@ -243,7 +243,7 @@ void HartHandler::serveSetServBlock()
     {
         QMutexLocker lock(&m_recordMutex);
         block = m_record->serviceBlock;
-        password = qFromBigEndian(m_record->servicePassword);
+        password = qFromLittleEndian(m_record->servicePassword);
     }
     beginSequence(ShowTransfers);
     send(7355, bytes({block}) + highFirst(password));

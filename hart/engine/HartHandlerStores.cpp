@@ -432,8 +432,8 @@ void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, do
             raise = true;
         }
         if (r.isModel(ModelPx0612M3H)) {
-            // Compared as the other service-password requests compare it.
-            if (password == qFromBigEndian(r.servicePassword)) {
+            // The first byte the device reported is the low byte of the password.
+            if (password == qFromLittleEndian(r.servicePassword)) {
                 auto &b = r.inHouseCmd152Block;
                 b.head[0] = byte1;
                 b.head[1] = byte2;

@@ -432,7 +432,9 @@ void TestHandlerRequests::servicePassword()
     QCOMPARE(int(e.flag_SetServBlock) + int(e.flag_SetSetServPsw), 0);
     QVERIFY(m_boxes.isEmpty());
     setType(0xE4, 0xD5);
-    r.servicePassword = qToBigEndian(quint16(1234)); // as the device sends it
+    // The device reports D2 04, first byte low: the password 1234 (0x04D2).
+    const uchar reported[2] = {0xD2, 0x04};
+    std::memcpy(&r.servicePassword, reported, 2);
     r.serviceBlock = 0;
     // Switching the block on warns, whatever password was typed.
     e.SetServBlockAction(99);
@@ -455,7 +457,11 @@ void TestHandlerRequests::servicePassword()
     QCOMPARE(m_boxes, (QList<QPair<QString, QString>>{wrong}));
     e.SetSetServPswAction(1234, 4321);
     QCOMPARE(int(e.flag_SetSetServPsw), 1);
-    QCOMPARE(qFromBigEndian(r.servicePassword2), quint16(4321));
+    // Kept like the reported one: 4321 (0x10E1) as E1 10.
+    uchar kept[2];
+    std::memcpy(kept, &r.servicePassword2, 2);
+    QCOMPARE(int(kept[0]), 0xE1);
+    QCOMPARE(int(kept[1]), 0x10);
 }
 
 void TestHandlerRequests::readBack_data()

@@ -180,8 +180,10 @@ void fill(HartDeviceRecord &r, int address)
         r.flowVariableCodes[i] = uchar(0x10 + i);
     r.simulationValue = 1.0f;
     r.pvStatus = 0xC0;
-    r.servicePassword = qToBigEndian(quint16(0x1234));
-    r.servicePassword2 = qToBigEndian(quint16(0x5678));
+    // Both as received, first byte low: 0x1234 and 0x5678; the device takes them back high byte first.
+    const uchar passwords[4] = {0x34, 0x12, 0x78, 0x56};
+    std::memcpy(&r.servicePassword, passwords, 2);
+    std::memcpy(&r.servicePassword2, passwords + 2, 2);
     r.serviceBlock = 1;
 }
 

@@ -527,8 +527,8 @@ void TestHandlerStores::sensorWrite_data()
     QTest::addColumn<bool>("refused");
     QTest::newRow("T32") << "WIKA T32" << 0 << "alarms trim" << true << false;
     QTest::newRow("DAV-10H") << "DAV-10H" << 0 << "alarms trim" << true << false;
-    QTest::newRow("PX 0612/M3-H, right password") << "PX 0612/M3-H" << 0x1234 << "block" << true << false;
-    QTest::newRow("PX 0612/M3-H, wrong password") << "PX 0612/M3-H" << 0x3412 << "" << false << true;
+    QTest::newRow("PX 0612/M3-H, right password") << "PX 0612/M3-H" << 0x3412 << "block" << true << false;
+    QTest::newRow("PX 0612/M3-H, bytes read high first") << "PX 0612/M3-H" << 0x1234 << "" << false << true;
     QTest::newRow("EJA") << "EJA" << 0 << "eja" << true << false;
     QTest::newRow("Deltabar S") << "Deltabar S" << 0 << "deltabar" << true << false;
     QTest::newRow("no listed family") << "generic" << 0 << "" << false << false;
@@ -542,7 +542,7 @@ void TestHandlerStores::sensorWrite()
     QFETCH(bool, raised);
     QFETCH(bool, refused);
     choose(family);
-    // The device reports 12 34: the password 0x1234.
+    // The device reports 12 34: its first byte is the low byte, the password 0x3412.
     const uchar reported[2] = {0x12, 0x34};
     std::memcpy(&record().servicePassword, reported, 2);
     m_engine->WriteSensorAction(3.6f, 21.0f, 22.5f, 0.25, 99.75, ushort(password), 1, 2, 1.0f, 2.0f, 3.0f,
