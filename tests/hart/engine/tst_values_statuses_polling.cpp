@@ -129,7 +129,7 @@ void TestValuesStatusesPolling::bindingWhileTheWorkerReadsTheDevice()
     });
     while (!finished.load()) {
         set->adaptToDevice();
-        QThread::yieldCurrentThread();
+        QCoreApplication::processEvents(); // the link delivers the answers here
     }
     worker.join();
     set->adaptToDevice();
