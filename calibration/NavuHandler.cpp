@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 
 #include <cmath>
 
@@ -71,22 +72,39 @@ bool NavuHandler::ensureLink()
     if (!app || QThread::currentThread() == app->thread()) {
         control = new ModelControl(device, this);
     } else {
-        auto made = std::make_shared<std::atomic<ModelControl *>>(nullptr);
+        // The hand-over is given up under its lock, so a model is never made over
+        // an image the worker has already freed.
+        struct Handover {
+            std::mutex lock;
+            ModelControl *made = nullptr;
+            bool abandoned = false;
+        };
+        auto handover = std::make_shared<Handover>();
         DeviceNavu *image = device;
         QMetaObject::invokeMethod(
             app,
-            [made, image, app] {
-                // Owned by the application until the handler takes it, so that
-                // a model the worker gave up on is not lost.
-                made->store(new ModelControl(image, app));
+            [handover, image, app] {
+                std::lock_guard<std::mutex> guard(handover->lock);
+                if (handover->abandoned)
+                    return;
+                // Owned by the application until the handler takes it.
+                handover->made = new ModelControl(image, app);
             },
             Qt::QueuedConnection);
         QElapsedTimer timer;
         timer.start();
         const int limit = Timing::linkMs(30000);
-        while (!made->load() && !stopped() && timer.elapsed() < limit)
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(handover->lock);
+                if (handover->made || stopped() || timer.elapsed() >= limit) {
+                    control = handover->made;
+                    handover->abandoned = !control;
+                    break;
+                }
+            }
             Timing::sleep(10);
-        control = made->load();
+        }
         if (!control) {
             delete modbus;
             modbus = nullptr;
@@ -131,25 +149,41 @@ bool NavuHandler::withModel(const std::function<void(ModelControl *)> &work)
         work(control);
         return true;
     }
-    auto done = std::make_shared<std::atomic<bool>>(false);
+    // A call given up by the worker never runs later: its work may refer to the
+    // worker's locals.
+    struct Call {
+        std::mutex lock;
+        bool done = false;
+        bool abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
     ModelControl *model = control;
     // Dropped by Qt when the model is gone before the GUI thread gets to it.
     QMetaObject::invokeMethod(
         model,
-        [work, model, done] {
+        [work, model, call] {
+            std::lock_guard<std::mutex> guard(call->lock);
+            if (call->abandoned)
+                return;
             work(model);
-            done->store(true);
+            call->done = true;
         },
         Qt::QueuedConnection);
     QElapsedTimer timer;
     timer.start();
     const int limit = Timing::linkMs(30000);
-    while (!done->load()) {
-        if (stopped() || timer.elapsed() >= limit)
-            return false;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(call->lock);
+            if (call->done)
+                return true;
+            if (stopped() || timer.elapsed() >= limit) {
+                call->abandoned = true;
+                return false;
+            }
+        }
         Timing::sleep(10);
     }
-    return true;
 }
 
 bool NavuHandler::waitIdle()

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -330,6 +331,30 @@ private slots:
             QCOMPARE(v, expected);
         else
             QCOMPARE(v, -1.0);
+    }
+
+    // The GUI thread too busy to make the link's model in time: the worker gives
+    // the link up, and the late hand-over makes nothing over the freed image.
+    void modelHandoverGivenUp()
+    {
+        const int floor = Timing::linkFloor();
+        Timing::setLinkFloor(100);
+        const auto restore = qScopeGuard([floor] { Timing::setLinkFloor(floor); });
+        const int modelsBefore = qApp->findChildren<ModelControl *>().size();
+        bool prepared = true;
+        QThread *worker = QThread::create([&] {
+            NavuHandler handler(nullptr);
+            handler.setLinkSettings(tcpLink(m_sim.port()));
+            prepared = handler.prepareMeasurement(6);
+        });
+        worker->start();
+        // Busy here, without an event loop, until the worker has given up.
+        QVERIFY(worker->wait(30000));
+        delete worker;
+        QVERIFY(!prepared);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(qApp->findChildren<ModelControl *>().size(), modelsBefore);
     }
 
     // A reading whose register transfer fails is no reading.
