@@ -20,6 +20,8 @@ tests=(
   tst_ModbusLine tst_ModbusHandlerLink tst_ArchiveHandler tst_handler_actions tst_handler_search
   tst_handler_sequences tst_relay_sim tst_values_statuses tst_values_statuses_polling
   tst_handler_stores tst_handler_requests tst_ModelVrDevice tst_ExcelHandler
+  tst_VerificationRun tst_TabVerification tst_kr70 tst_auxcalibrator tst_FlukeHandler
+  tst_CalibrationProcedures tst_CalibrationMeasurement
 )
 # Not listed: tst_HartResender. The driver hands HART mode to the bridge with a
 # blocking queued call, whose completion the annotations don't order yet, so its
