@@ -20,6 +20,13 @@ bool isMarkerChar(QChar c)
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
 }
 
+// Markers stand only in texts: a number or truth value never holds one, and formatting it as
+// text would cost more than all the rest of the scan.
+bool isText(const QVariant &value)
+{
+    return value.userType() == QMetaType::QString;
+}
+
 void writeText(QXlsx::Document &doc, int row, int column, const QString &text)
 {
     doc.write(row, column, text.isEmpty() ? QVariant() : QVariant(text), QXlsx::Format());
@@ -30,6 +37,8 @@ void writeText(QXlsx::Document &doc, int row, int column, const QString &text)
 VrProtocolFiller::VrProtocolFiller(const VrProtocolData &data, ProtocolCursors &cursors)
     : m_data(data), m_cursors(cursors), m_allPass(data.allPass())
 {
+    m_markers = textMarkers();
+    m_markers += m_data.parameterMarkers;
 }
 
 bool VrProtocolFiller::prepareVerificationSheet(QXlsx::Document &doc, int index, const QString &name)
@@ -92,20 +101,20 @@ QString VrProtocolFiller::replaceMarkers(const QString &text, const QVector<VrPr
     return out;
 }
 
-QVector<VrProtocolMarker> VrProtocolFiller::textMarkers(const QString &text) const
+QVector<VrProtocolMarker> VrProtocolFiller::textMarkers() const
 {
     QVector<VrProtocolMarker> list;
     auto add = [&list](const char *marker, const QString &value) {
         list.append({QString::fromUtf8(marker), value});
     };
-    if (text.contains(QLatin1String("&CD_"))) {
+    {
         add("&CD_TEMP_FULL", QStringLiteral("температура ") + m_data.conTemperature + QStringLiteral(" °C"));
         add("&CD_HUM_FULL", QStringLiteral("влажность ") + m_data.conHumidity + QStringLiteral(" %"));
         add("&CD_PRES_FULL",
             QStringLiteral("атмосферное давление ") + m_data.conPressure + QStringLiteral(" мм рт. ст."));
         add("&CD_PRES_UNITS", QStringLiteral("мм рт. ст."));
     }
-    if (text.contains(QLatin1String("&D"))) {
+    {
         const QString ok = QStringLiteral("соответствует");
         add("&D_CHECK_THT", ok);
         add("&D_CHECK_USG", ok);
@@ -124,9 +133,8 @@ QVector<VrProtocolMarker> VrProtocolFiller::textMarkers(const QString &text) con
             add("&D_SIGNAL", m_data.signalText);
         add("&D_VER_ID", QString());
     }
-    if (text.contains(QLatin1String("&ET_")))
-        add("&ET_UNITS", m_data.units);
-    if (text.contains(QLatin1String("&VR_"))) {
+    add("&ET_UNITS", m_data.units);
+    {
         const QString type =
             m_data.protocolVrType == 0 ? QStringLiteral("первичной") : QStringLiteral("периодической");
         add("&VR_D_TYPE_OF", type);
@@ -154,7 +162,7 @@ QVector<VrProtocolMarker> VrProtocolFiller::textMarkers(const QString &text) con
 void VrProtocolFiller::fillVerificationText(QXlsx::Document &doc, int row, int column)
 {
     const QVariant value = doc.read(row, column);
-    if (!value.isValid())
+    if (!isText(value))
         return;
     QString text = value.toString();
     if (!text.contains(QLatin1Char('&')))
@@ -176,9 +184,7 @@ void VrProtocolFiller::fillVerificationText(QXlsx::Document &doc, int row, int c
     }
     // Fixed markers and parameter markers are matched together, so that a marker which begins a
     // longer one never takes part of it.
-    QVector<VrProtocolMarker> markers = textMarkers(text);
-    markers += m_data.parameterMarkers;
-    text = replaceMarkers(text, markers);
+    text = replaceMarkers(text, m_markers);
     if (text != original)
         writeText(doc, row, column, text);
 }
@@ -211,7 +217,7 @@ void VrProtocolFiller::fillVerificationValue(QXlsx::Document &doc, int row, int 
     if (!cell)
         return;
     const QVariant value = cell->value();
-    if (!value.isValid())
+    if (!isText(value))
         return;
     const QString text = value.toString();
     struct Kind {

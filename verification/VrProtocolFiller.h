@@ -26,11 +26,13 @@ public:
     static QString replaceMarkers(const QString &text, const QVector<VrProtocolMarker> &markers);
 
 private:
-    QVector<VrProtocolMarker> textMarkers(const QString &text) const;
+    QVector<VrProtocolMarker> textMarkers() const;
     void applyListMarker(QXlsx::Document &doc, const QString &marker, int row);
 
     const VrProtocolData &m_data;
     ProtocolCursors &m_cursors;
     bool m_allPass;
     QVector<int> m_marked;
+    // The fixed markers and then the parameter markers, made once for the whole run.
+    QVector<VrProtocolMarker> m_markers;
 };
