@@ -246,12 +246,26 @@ bool EditField::refuseOutOfRange()
     if (m_parameter->type() != HParameter::TypeDouble)
         return false;
     auto *param = static_cast<ParameterDouble *>(m_parameter.get());
-    const double x = static_cast<HDoubleSpinBox *>(m_editor)->value();
+    auto *box = static_cast<HDoubleSpinBox *>(m_editor);
+    // An empty or unfinished text ("-", "1E") holds no number: it is refused
+    // rather than read as 0.
+    QString plain = box->text();
+    box->fixup(plain);
+    plain.replace(box->locale().decimalPoint(), QLatin1Char('.'));
+    bool number = plain == QLatin1String("NAN");
+    if (!number)
+        QLocale::c().toDouble(plain, &number);
+    QString message;
+    const double x = box->value();
     const double low = lowerLimit(param->minimum()), high = upperLimit(param->maximum());
-    if (std::isnan(x) || (x >= low && x <= high))
+    if (!number)
+        message = plain.isEmpty() ? tr("поле ввода пусто") : tr("некорректный ввод!");
+    else if (!std::isnan(x) && (x < low || x > high))
+        message = tr("От %1 до %2").arg(numberText(low), numberText(high));
+    if (message.isEmpty())
         return false;
     if (MessageHandler *messages = MessageHandler::instance())
-        messages->showWarning(tr("От %1 до %2").arg(numberText(low), numberText(high)));
+        messages->showWarning(message);
     refresh();
     return true;
 }

@@ -37,7 +37,8 @@ public slots:
 
 private:
     bool isMultiLine() const;
-    // Out-of-range numbers are refused with a message; the parameter keeps its value.
+    // Out-of-range numbers and texts holding no number are refused with a message;
+    // the parameter keeps its value.
     bool refuseOutOfRange();
     // A text sent as HART packed ASCII takes only that set; others are refused with a message.
     bool refuseUnpackable();

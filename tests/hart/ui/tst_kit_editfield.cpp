@@ -82,6 +82,9 @@ private slots:
         QTest::newRow("double") << true << "12,5" << 12.5 << 1;
         QTest::newRow("double with point") << true << "-3.25" << -3.25 << 1;
         QTest::newRow("double above the range") << true << "150" << 1.0 << 0;
+        QTest::newRow("double emptied") << true << "" << 1.0 << 0;
+        QTest::newRow("double lone minus") << true << "-" << 1.0 << 0;
+        QTest::newRow("double unfinished exponent") << true << "2E" << 1.0 << 0;
         QTest::newRow("int") << false << "42" << 42.0 << 1;
         QTest::newRow("int refuses the digit leaving the range") << false << "150" << 15.0 << 1;
     }
