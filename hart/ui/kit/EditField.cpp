@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegExpValidator>
 #include <QSpinBox>
@@ -202,6 +203,7 @@ void EditField::setParameter(HParameter *p)
         auto *edit = reuse ? static_cast<QLineEdit *>(m_editor) : new QLineEdit(this);
         if (!reuse) {
             edit->setValidator(addressValidator(edit));
+            edit->installEventFilter(this);
             connect(edit, &QLineEdit::textChanged, this, &EditField::onValueChangeStart);
             connect(edit, &QLineEdit::editingFinished, this, &EditField::onValueChangeFinish);
         }
@@ -284,6 +286,25 @@ bool EditField::refuseUnpackable()
         messages->showWarning(tr("недопустимый символ %1!").arg(c));
     refresh();
     return true;
+}
+
+bool EditField::eventFilter(QObject *watched, QEvent *event)
+{
+    // An address line left or entered with an unfinished address ends no edit by
+    // itself: it is refused with a message and shows the stored address again.
+    const bool ending =
+        event->type() == QEvent::FocusOut ||
+        (event->type() == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                                               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
+    auto *line = qobject_cast<QLineEdit *>(watched);
+    if (ending && line && line == m_editor && m_editStarted && !m_refreshing && m_parameter &&
+        m_parameter->type() == HParameter::TypeHostAddress && !line->hasAcceptableInput()) {
+        m_editStarted = false;
+        if (MessageHandler *messages = MessageHandler::instance())
+            messages->showWarning(line->text().isEmpty() ? tr("поле ввода пусто") : tr("некорректный ввод!"));
+        refresh();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditField::onEdit()

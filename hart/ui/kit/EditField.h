@@ -35,6 +35,9 @@ public slots:
     void onValueChangeStart();
     void onValueChangeFinish();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool isMultiLine() const;
     // Out-of-range numbers and texts holding no number are refused with a message;

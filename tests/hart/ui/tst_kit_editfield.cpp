@@ -277,27 +277,33 @@ private slots:
     void hostAddress_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("byLeaving");
         QTest::newRow("address") << "192.168.0.1"
                                  << "192.168.0.1"
-                                 << "192.168.0.1";
+                                 << "" << false;
+        // The validator takes no digit that would make an octet above 255.
         QTest::newRow("octet above 255") << "256.1.1.1"
                                          << "25.1.1.1"
-                                         << "25.1.1.1";
+                                         << "" << false;
         QTest::newRow("letters") << "abc"
-                                 << ""
-                                 << "10.0.0.5";
+                                 << "10.0.0.5"
+                                 << "поле ввода пусто" << false;
         QTest::newRow("unfinished") << "192.168"
-                                    << "192.168"
-                                    << "10.0.0.5";
+                                    << "10.0.0.5"
+                                    << "некорректный ввод!" << false;
+        QTest::newRow("unfinished, left") << "192.168."
+                                          << "10.0.0.5"
+                                          << "некорректный ввод!" << true;
     }
 
     void hostAddress()
     {
         QFETCH(QString, typed);
-        QFETCH(QString, line);
         QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        QFETCH(bool, byLeaving);
         ParameterHostAddress p(QStringLiteral("IP-адрес"), HParameter::OwnName);
         p.setValue(QHostAddress(QStringLiteral("10.0.0.5")));
         auto *field = new EditField(&p, &m_host);
@@ -307,12 +313,27 @@ private slots:
         QVERIFY(edit);
         QCOMPARE(edit->text(), QStringLiteral("10.0.0.5"));
         QSignalSpy changed(field, &EditField::changed);
-        typeAndEnter(edit, typed);
-        QCOMPARE(edit->text(), line);
-        // Leaving the line ends the edit the same way.
-        m_host.setFocus();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        if (byLeaving)
+            m_host.setFocus();
+        else
+            QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(p.value().toString(), stored);
-        QCOMPARE(changed.count(), stored == QLatin1String("10.0.0.5") ? 0 : 1);
+        QCOMPARE(changed.count(), refusal.isEmpty() ? 1 : 0);
+        if (!refusal.isEmpty()) {
+            // Refused: the line shows the stored address again and says why.
+            QCOMPARE(edit->text(), stored);
+            QTRY_VERIFY(!m_host.findChildren<MessageBox *>().isEmpty());
+            bool named = false;
+            for (MessageBox *box : m_host.findChildren<MessageBox *>()) {
+                named = named || box->text() == refusal;
+                box->setShown(false);
+            }
+            QVERIFY(named);
+        }
         delete field;
     }
 
