@@ -22,90 +22,112 @@ const float floatNaN = std::numeric_limits<float>::quiet_NaN();
 } // namespace
 
 // ---- device families ----
+// The GUI thread asks these while the worker may be decoding a command 0 answer.
 
 bool HartHandler::isEjx() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelEjx);
 }
 bool HartHandler::isPx612m3h() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelPx0612M3H);
 }
 bool HartHandler::isPx612m1h() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelPx0612M1H);
 }
 bool HartHandler::isSk612vt() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelSk0612Vt);
 }
 bool HartHandler::isVeyaTm2ex() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelVeyaTm2Ex);
 }
 bool HartHandler::isWikaT32() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelWikaT32);
 }
 bool HartHandler::isPr5335() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelPretop5335);
 }
 bool HartHandler::isPr5337() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelPr5337);
 }
 bool HartHandler::isDav20h() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelDav20H);
 }
 bool HartHandler::isFlowMeter() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelQex) || m_record->isModel(ModelQj);
 }
 bool HartHandler::isDav10h() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelDav10H);
 }
 bool HartHandler::isDav30m() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelDav30M);
 }
 bool HartHandler::isDav10sh() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelDav10ShB);
 }
 bool HartHandler::isRosemount644() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelRosemount644);
 }
 bool HartHandler::isTmt82() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelTmt82);
 }
 bool HartHandler::isEja() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelEja);
 }
 bool HartHandler::isDeltabarS() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelDeltabarS);
 }
 bool HartHandler::isSitransPDs() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelSitransPDs);
 }
 bool HartHandler::isRosemount3051cLp() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelRosemount3051CLp);
 }
 bool HartHandler::isSamson373X_3() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->isModel(ModelSamson373x3);
 }
 
 bool HartHandler::isGenericDevice(uchar typeHigh, uchar typeLow) const
 {
+    QMutexLocker lock(&m_recordMutex);
     for (unsigned id = 0; id < HartDeviceModelCount; ++id) {
         if (m_record->isModel(id) && m_record->isDeviceType(typeHigh, typeLow))
             return false;
@@ -115,11 +137,13 @@ bool HartHandler::isGenericDevice(uchar typeHigh, uchar typeLow) const
 
 bool HartHandler::isVoltageOutput() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->outputIsCurrent == 0;
 }
 
 uchar HartHandler::analogEndpointUnit() const
 {
+    QMutexLocker lock(&m_recordMutex);
     return m_record->analogChannel70.unit;
 }
 

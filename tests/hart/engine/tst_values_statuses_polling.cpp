@@ -116,9 +116,9 @@ void TestValuesStatusesPolling::pollingPassRefreshesTheSet()
 
 void TestValuesStatusesPolling::bindingWhileTheWorkerReadsTheDevice()
 {
-    // The page binds its lists on the GUI thread while the worker decodes command 0
-    // answers into the record: the family is read under the record lock (the thread
-    // sanitizer build reports the unguarded read).
+    // The page binds its lists and asks the device family on the GUI thread while the
+    // worker decodes command 0 answers into the record: both read the type under the
+    // record lock (the thread sanitizer build reports an unguarded read).
     Set *set = Set::instance();
     std::atomic<bool> finished{false};
     std::thread worker([&] {
@@ -127,13 +127,15 @@ void TestValuesStatusesPolling::bindingWhileTheWorkerReadsTheDevice()
             m_engine->transaction(0, r, QByteArray());
         finished = true;
     });
+    bool px = true;
     while (!finished.load()) {
         set->adaptToDevice();
+        px = px && m_engine->isPx612m3h(); // as the pages ask it
         QCoreApplication::processEvents(); // the link delivers the answers here
     }
     worker.join();
     set->adaptToDevice();
-    QVERIFY(m_engine->isPx612m3h());
+    QVERIFY(px);
     QCOMPARE(set->prPvAssignment->items(), &HartDictionary::dualSensorAssignmentPv);
     QCOMPARE(set->prQvAssignment->items(), &HartDictionary::dualSensorAssignmentSv);
 }
