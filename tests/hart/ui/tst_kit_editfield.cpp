@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -349,6 +350,10 @@ private slots:
         QCOMPARE(field.editor(), editor);
         QCOMPARE(field.findChild<QLineEdit *>()->text(), QStringLiteral("20,5"));
         QCOMPARE(changed.count(), 0);
+        // Reloads keep the one editor in the layout, however many there are.
+        for (int i = 0; i < 3; ++i)
+            field.refresh();
+        QCOMPARE(field.layout()->count(), 1);
         // Another kind of parameter replaces the editor.
         ParameterInt other(QStringLiteral("Число"), 0, 10, HParameter::OwnName);
         field.setParameter(&other);
