@@ -55,7 +55,9 @@ ParameterEditor::~ParameterEditor()
 
 void ParameterEditor::edit(FieldEditor *editor, ParameterField *row)
 {
-    if (!editor || !row)
+    // A row whose parameter is gone has nothing to edit; the editor would still be
+    // bound to the parameter it edited last.
+    if (!editor || !row || !row->parameter())
         return;
     m_field = row;
     m_editing = true;
@@ -80,7 +82,7 @@ void ParameterEditor::edit(FieldEditor *editor, ParameterField *row)
 
 void ParameterEditor::editInPlace(ParameterField *row)
 {
-    if (!row)
+    if (!row || !row->parameter())
         return;
     m_editing = true;
     m_field = row;

@@ -163,6 +163,29 @@ private slots:
         QTRY_VERIFY(field.isNull());
     }
 
+    // A row whose parameter was deleted opens no edit, so an editor used before never
+    // writes into the parameter it was last bound to.
+    void rowWithDeletedParameterOpensNoEdit()
+    {
+        auto *editor = new FieldEditorEnum(ParameterEditor::instance());
+        ParameterEditor::instance()->edit(editor, m_row);
+        ParameterEditor::instance()->finishEdit();
+        auto gone = std::make_unique<ParameterEnum>(QStringLiteral("Режим"), &m_items, 0);
+        auto *other = new ParameterField(gone.get(), m_window.get());
+        other->setGeometry(20, 200, 500, 50);
+        other->show();
+        gone.reset();
+        ParameterEditor::instance()->edit(editor, other);
+        QVERIFY(!ParameterEditor::isEditing());
+        QVERIFY(!editor->isVisible());
+        ParameterEditor::instance()->editInPlace(other);
+        QVERIFY(!ParameterEditor::isEditing());
+        QVERIFY(!other->findChild<PrField *>());
+        QCOMPARE(m_parameter->value(), uchar(0));
+        delete other;
+        delete editor;
+    }
+
     void rowDeletedDuringTheEdit()
     {
         auto *editor = new FieldEditorEnum(ParameterEditor::instance());
