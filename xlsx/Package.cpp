@@ -31,6 +31,7 @@ bool Package::load(const QString &path, QString *error)
 {
     m_names.clear();
     m_data.clear();
+    m_packed.clear();
     m_folded.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -87,6 +88,20 @@ bool Package::load(const QString &path, QString *error)
             ok = false;
             break;
         }
+        // Stored and deflated entries are kept packed as well, to be copied as they are on saving.
+        Packed packed;
+        if (info.compressedSize <= quint64(MaxPartSize)) {
+            QuaZipFile raw(&zip);
+            if (raw.open(QIODevice::ReadOnly, &packed.method, &packed.level, true)) {
+                packed.bytes = raw.readAll();
+                raw.close();
+            }
+            if ((packed.method != 0 && packed.method != Z_DEFLATED) ||
+                quint64(packed.bytes.size()) != info.compressedSize || raw.getZipError() != 0)
+                packed.bytes.clear();
+            packed.crc = info.crc;
+            packed.size = info.uncompressedSize;
+        }
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("%1: cannot read entry \"%2\"").arg(path, info.name);
@@ -124,8 +139,12 @@ bool Package::load(const QString &path, QString *error)
                          .arg(entry.getZipError());
             ok = false;
         }
-        if (ok)
+        if (ok) {
             setData(info.name, data);
+            // The packed copy stands for the data only when its sizes agree with what was read.
+            if (!packed.bytes.isNull() && packed.size == quint64(data.size()))
+                m_packed.insert(info.name, packed);
+        }
     }
     if (ok && zip.getZipError() != 0) {
         *error = QStringLiteral("%1: damaged zip archive (error %2)").arg(path).arg(zip.getZipError());
@@ -135,6 +154,7 @@ bool Package::load(const QString &path, QString *error)
     if (!ok) {
         m_names.clear();
         m_data.clear();
+        m_packed.clear();
         m_folded.clear();
     }
     return ok;
@@ -156,11 +176,19 @@ bool Package::save(const QString &path, QString *error) const
             QuaZipNewInfo info(name);
             info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                 QFileDevice::ReadOther);
-            const QByteArray &data = m_data[name];
-            // Parts are packed for speed rather than for the last bytes.
-            const int level = Z_BEST_SPEED;
-            if (!entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, level) ||
-                entry.write(data) != data.size()) {
+            const auto packed = m_packed.constFind(name);
+            const bool raw = packed != m_packed.constEnd();
+            const QByteArray &data = raw ? packed->bytes : m_data[name];
+            bool opened = false;
+            if (raw) {
+                info.uncompressedSize = ulong(packed->size);
+                opened = entry.open(QIODevice::WriteOnly, info, nullptr, packed->crc, packed->method,
+                                    packed->level, true);
+            } else {
+                // Parts are packed for speed rather than for the last bytes.
+                opened = entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_BEST_SPEED);
+            }
+            if (!opened || entry.write(data) != data.size()) {
                 *error = QStringLiteral("cannot write the entry \"%1\"").arg(name);
                 return false;
             }
@@ -213,6 +241,7 @@ void Package::setData(const QString &name, const QByteArray &data)
         m_folded.insert(name.toLower(), name);
     } else {
         m_data[stored] = data;
+        m_packed.remove(stored);
     }
 }
 
@@ -223,6 +252,7 @@ void Package::remove(const QString &name)
         return;
     m_names.removeAll(stored);
     m_data.remove(stored);
+    m_packed.remove(stored);
     m_folded.remove(stored.toLower());
 }
 

@@ -27,6 +27,8 @@ private slots:
     void writeKeepsFormat();
     void saveWithoutChangesKeepsEveryPart();
     void fillKeepsLayoutAndParts();
+    void untouchedPartsCopiedPacked_data();
+    void untouchedPartsCopiedPacked();
     void renameSheet();
     void foreignMarkupKept();
     void deleteSheetKeepsWorkbookConsistent();
@@ -302,6 +304,66 @@ void TestXlsxDocument::fillKeepsLayoutAndParts()
     QVERIFY(!strings(pkg.value("overrides")).contains("/xl/calcChain.xml"));
     QVERIFY(!strings(pkg.value("workbook_rel_types")).contains("calcChain"));
     QVERIFY(pkg.value("zip_ok").toBool());
+}
+
+void TestXlsxDocument::untouchedPartsCopiedPacked_data()
+{
+    QTest::addColumn<QString>("packing");
+    QTest::newRow("stored") << QStringLiteral("zipfile.ZIP_STORED, compresslevel=None");
+    QTest::newRow("deflated at the best level") << QStringLiteral("zipfile.ZIP_DEFLATED, compresslevel=9");
+}
+
+void TestXlsxDocument::untouchedPartsCopiedPacked()
+{
+    QFETCH(QString, packing);
+    const QString source = output(QStringLiteral("repacked.xlsx"));
+    const QString out = output(QStringLiteral("repacked-filled.xlsx"));
+    // The template packed by zipfile in another way than the layer packs.
+    const QString repack = QStringLiteral("import sys, zipfile\n"
+                                          "src = zipfile.ZipFile(sys.argv[1])\n"
+                                          "with zipfile.ZipFile(sys.argv[2], 'w', %1) as dst:\n"
+                                          "    for i in src.infolist():\n"
+                                          "        dst.writestr(i.filename, src.read(i.filename))\n")
+                               .arg(packing);
+    QProcess python;
+    python.start(XlsxTestTools::python(),
+                 {QStringLiteral("-c"), repack, fixture(QStringLiteral("template.xlsx")), source});
+    QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
+
+    Document doc(source);
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    QVERIFY(doc.write(30, 3, QStringLiteral("заполнено")));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+
+    // Every entry's check sum and size hold; untouched parts keep their data and their packing.
+    const QJsonObject before = inspect(source);
+    const QJsonObject after = inspect(out);
+    QVERIFY(!after.isEmpty());
+    QVERIFY(after.value("package").toObject().value("zip_ok").toBool());
+    const QString sizes = QStringLiteral("import sys, zipfile\n"
+                                         "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                         "    print(i.filename, i.compress_type, i.compress_size)\n");
+    QMap<QString, QString> packed[2];
+    for (int k = 0; k < 2; ++k) {
+        python.start(XlsxTestTools::python(), {QStringLiteral("-c"), sizes, k == 0 ? source : out});
+        QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
+        for (const QByteArray &line : python.readAllStandardOutput().split('\n')) {
+            const int space = line.indexOf(' ');
+            if (space > 0)
+                packed[k].insert(QString::fromUtf8(line.left(space)), QString::fromUtf8(line.mid(space + 1)));
+        }
+    }
+    const QJsonObject bh = before.value("package").toObject().value("hashes").toObject();
+    const QJsonObject ah = after.value("package").toObject().value("hashes").toObject();
+    for (const char *part : {"xl/styles.xml", "xl/theme/theme1.xml", "xl/worksheets/sheet4.xml",
+                             "xl/printerSettings/printerSettings1.bin", "docProps/core.xml"}) {
+        QVERIFY2(ah.value(part) == bh.value(part), part);
+        QVERIFY2(packed[1].value(part) == packed[0].value(part), part);
+    }
+    QCOMPARE(cell(after, strings(after.value("sheetnames")).value(0), QStringLiteral("C30"))
+                 .value("value")
+                 .toString(),
+             QStringLiteral("заполнено"));
 }
 
 void TestXlsxDocument::renameSheet()
