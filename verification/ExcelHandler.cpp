@@ -26,15 +26,15 @@ ExcelHandler *g_instance = nullptr;
 constexpr int kRows = 999;
 constexpr int kColumns = 99;
 
-// The columns of the scan window that may hold cells on that row: those of the sheet's used range
-// (which row copies widen); an empty span outside it.
-QPair<int, int> usedColumns(const QXlsx::Document &doc, int row)
+// The columns of the scan window that hold cells on that row: the fillers leave empty places
+// alone, so only those are visited. Taken before the row is filled, as a list marker adds rows
+// below it only.
+void rowColumns(const QXlsx::Document &doc, int row, QVector<int> *columns)
 {
-    const QXlsx::Worksheet *sheet = doc.currentWorksheet();
-    const QXlsx::CellRange used = sheet ? sheet->dimension() : QXlsx::CellRange();
-    if (!used.isValid() || row < used.firstRow() || row > used.lastRow())
-        return qMakePair(1, 0);
-    return qMakePair(qMax(1, used.firstColumn()), qMin(kColumns, used.lastColumn()));
+    if (const QXlsx::Worksheet *sheet = doc.currentWorksheet())
+        sheet->rowColumns(row, kColumns, columns);
+    else
+        columns->clear();
 }
 
 } // namespace
@@ -291,13 +291,14 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
     const QStringList names = doc.sheetNames();
     const int denominator = names.size() * 1000;
     int done = 0;
+    QVector<int> columns;
     for (int i = 0; i < names.size(); ++i) {
         doc.workbook()->setActiveSheet(i);
         if (hooks.prepareSheet && !hooks.prepareSheet(doc, i, names[i]))
             continue;
         for (int r = 1; r <= kRows; ++r) {
-            const auto columns = usedColumns(doc, r);
-            for (int c = columns.first; c <= columns.second; ++c)
+            rowColumns(doc, r, &columns);
+            for (const int c : qAsConst(columns))
                 hooks.firstPass(doc, r, c);
             if (abortRequested)
                 return ResultAborted;
@@ -311,8 +312,8 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
         }
         done += kRows;
         for (int r = 1; r <= kRows; ++r) {
-            const auto columns = usedColumns(doc, r);
-            for (int c = columns.first; c <= columns.second; ++c)
+            rowColumns(doc, r, &columns);
+            for (const int c : qAsConst(columns))
                 hooks.secondPass(doc, r, c);
         }
         // A close of the window cancels here too, so that it never waits for a whole sheet.

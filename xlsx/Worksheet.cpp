@@ -137,6 +137,16 @@ const Cell *Worksheet::cellAt(int row, int column) const
     return c == r->constEnd() ? nullptr : &c.value();
 }
 
+void Worksheet::rowColumns(int row, int lastColumn, QVector<int> *columns) const
+{
+    columns->clear();
+    const auto r = m_cells.constFind(row);
+    if (r == m_cells.constEnd())
+        return;
+    for (auto c = r->constBegin(); c != r->constEnd() && c.key() <= lastColumn; ++c)
+        columns->append(c.key());
+}
+
 QVariant Worksheet::read(int row, int column) const
 {
     const Cell *cell = cellAt(row, column);

@@ -60,6 +60,8 @@ public:
     QList<CellRange> mergedCells() const;
     // The used range; invalid for a sheet without cells.
     CellRange dimension() const { return m_dimension; }
+    // The columns of the cells the sheet has on that row, in order, up to lastColumn.
+    void rowColumns(int row, int lastColumn, QVector<int> *columns) const;
 
     // Row copies. Rows below move down with their cells, heights and hidden flags, and whatever
     // refers to them follows as in a spreadsheet (formulas, defined names, row breaks, conditional
