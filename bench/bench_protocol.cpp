@@ -1,5 +1,18 @@
 // The verification protocol for 100 points: our writer against openpyxl doing the same work
 // (load the template, repeat the point row, write the values, save), in one run.
+//
+// "End to end" runs the whole protocol run of the program: worker thread start, the overlay's
+// progress repaints in the GUI thread and the finish queued back to it. "Writer" is the worker
+// thread alone: load, both passes over every sheet, save. Unlike openpyxl, our save also writes a
+// temporary file, flushes it to the disk (fdatasync) and renames it over the protocol.
+//
+// Release build, 8 cores, best of 5 (seconds; openpyxl 0.031-0.035):
+//   load average 1.6-1.9   end to end wall   writer wall    writer CPU
+//   before                 0.0117-0.0120     0.0069-0.0072  0.0057-0.0060
+//   after                  0.0080-0.0114     0.0056-0.0057  0.0047-0.0049  (5.6-6.1x wall, 6.5-7.0x CPU)
+// Where the writer's 5 ms go (least of 60 runs): template load 0.9 ms, both passes 1.2 ms (row
+// copies 0.35), sheet XML 0.5 ms, packing the changed parts 1.1 ms, write + fdatasync + rename
+// 0.8 ms. Ten times openpyxl would be 3.2 ms for all of it.
 #include "framework/Configurator.h"
 #include "framework/Timing.h"
 #include "verification/ExcelHandler.h"
@@ -105,7 +118,10 @@ int main(int argc, char **argv)
     double oursCpu = 1e9;
     double writer = 1e9;
     double writerCpu = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    // "--runs N" repeats our side N times and leaves openpyxl out, for a profiler.
+    const bool profiling = argc > 2 && qstrcmp(argv[1], "--runs") == 0;
+    const int runs = profiling ? qMax(1, QByteArray(argv[2]).toInt()) : 5;
+    for (int i = 0; i < runs; ++i) {
         int result = -1;
         QEventLoop loop;
         QObject::connect(&handler, &ExcelHandler::signalFinished, &loop, [&](int r) {
@@ -145,7 +161,7 @@ int main(int argc, char **argv)
 
     double theirs = 1e9;
     double theirsCpu = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < (profiling ? 0 : 5); ++i) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxl), templatePath,
