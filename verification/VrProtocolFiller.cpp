@@ -239,16 +239,11 @@ void VrProtocolFiller::fillVerificationValue(QXlsx::Document &doc, int row, int 
         return;
     }
     for (const Kind *k = begin; k != end; ++k) {
-        const QString base = QLatin1String(k->marker);
-        int back = -1;
-        if (text.startsWith(base + QLatin1String("_I")))
-            back = 0;
-        else if (text.startsWith(base + QLatin1String("_D")))
-            back = 1;
-        else if (text.startsWith(base))
-            back = 0;
-        if (back < 0)
+        const QLatin1String base(k->marker);
+        if (!text.startsWith(base))
             continue;
+        // "_D" walks the points from the back; "_I" and the bare marker from the front.
+        const bool back = text.midRef(base.size()).startsWith(QLatin1String("_D"));
         m_cursors.marker = base;
         QPair<int, int> &cursor = m_cursors.verification[k->kind];
         const int i = back ? cursor.second-- : cursor.first++;
