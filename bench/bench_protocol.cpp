@@ -177,7 +177,13 @@ int main(int argc, char **argv)
     // Wall time suffers from other load on the machine; the CPU time less so.
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
-    std::printf("protocol of %d points, best of 5, load average %.2f:\n", kPoints, load[0]);
+    std::printf("protocol of %d points, best of %d, load average %.2f:\n", kPoints, runs, load[0]);
+    if (profiling) {
+        std::printf(
+            "  end to end: ours %.4f s wall, %.4f s CPU\n  writer:     ours %.4f s wall, %.4f s CPU\n", ours,
+            oursCpu, writer, writerCpu);
+        return 0;
+    }
     std::printf("  end to end: ours %.4f s, openpyxl %.4f s, ratio %.1fx (wall); "
                 "ours %.4f s, openpyxl %.4f s, ratio %.1fx (CPU)\n",
                 ours, theirs, theirs / ours, oursCpu, theirsCpu, theirsCpu / oursCpu);
