@@ -381,6 +381,35 @@ private:
 // The whole bench with the controller on it.
 class BenchRig : public QObject {
 public:
+    // Lines of a log that start with a text.
+    static int countStarting(const QStringList &lines, const QString &text)
+    {
+        int n = 0;
+        for (const QString &l : lines)
+            n += l.startsWith(text) ? 1 : 0;
+        return n;
+    }
+
+    // Before each test: no recorded lines, messages or records, no injected
+    // errors, and the controller's options as the procedures expect them.
+    void reset()
+    {
+        lines.clear();
+        messages.clear();
+        customActions.clear();
+        records.written.clear();
+        bench.reproductionError.store(0);
+        bench.measurementError.store(0);
+        bench.useAuxiliary.store(false);
+        handler->prAutoCalibMode->setValue(0);
+        handler->prActiveCalib->setValue(1);
+        handler->prActiveCheck->setValue(1);
+        handler->prMeasUEmulMode->setValue(1);
+        handler->simplified.store(false);
+        handler->useR500.store(true);
+        handler->useR4000.store(true);
+    }
+
     // Starts the simulators and connects the calibrator driver; `gpib` loads
     // the meter library (false: the controller finds none).
     bool start(bool gpib = true)

@@ -12,14 +12,6 @@ class TestCalibrationMeasurement : public QObject {
 private:
     BenchRig *m_rig = nullptr;
 
-    static int countStarting(const QStringList &lines, const QString &text)
-    {
-        int n = 0;
-        for (const QString &l : lines)
-            n += l.startsWith(text) ? 1 : 0;
-        return n;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -29,23 +21,7 @@ private slots:
     }
     void cleanupTestCase() { delete m_rig; }
 
-    void init()
-    {
-        m_rig->lines.clear();
-        m_rig->messages.clear();
-        m_rig->customActions.clear();
-        m_rig->records.written.clear();
-        m_rig->bench.reproductionError.store(0);
-        m_rig->bench.measurementError.store(0);
-        m_rig->handler->prAutoCalibMode->setValue(0);
-        m_rig->handler->prActiveCalib->setValue(1);
-        m_rig->handler->prActiveCheck->setValue(1);
-        m_rig->handler->prMeasUEmulMode->setValue(1);
-        m_rig->handler->simplified.store(false);
-        m_rig->handler->useR500.store(true);
-        m_rig->handler->useR4000.store(true);
-        m_rig->bench.useAuxiliary.store(false);
-    }
+    void init() { m_rig->reset(); }
 
     // U 78/300 мВ fed by the comparator: the reference values written into
     // the calibrator, both polarities checked, both ranges recorded.
@@ -56,8 +32,8 @@ private slots:
         QCOMPARE(r.run(10), 0);
         QVERIFY2(r.texts(1).isEmpty(), qPrintable(r.texts(1).join('\n')));
         const QStringList results = r.texts(3);
-        QCOMPARE(countStarting(results, QStringLiteral("Коэффициент: ")), 2);
-        QCOMPARE(countStarting(results, QStringLiteral("Точка ")), 10);
+        QCOMPARE(BenchRig::countStarting(results, QStringLiteral("Коэффициент: ")), 2);
+        QCOMPARE(BenchRig::countStarting(results, QStringLiteral("Точка ")), 10);
         QVERIFY(results.contains(QStringLiteral("U 300 мВ, обратная полярность")));
         QCOMPARE(r.customActions, QList<uchar>{1});
         // Frames went to the comparator: the reverse polarity of the 78 mV row (code 5).

@@ -13,14 +13,6 @@ class TestCalibrationProcedures : public QObject {
 private:
     BenchRig *m_rig = nullptr;
 
-    static int countStarting(const QStringList &lines, const QString &text)
-    {
-        int n = 0;
-        for (const QString &l : lines)
-            n += l.startsWith(text) ? 1 : 0;
-        return n;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -30,22 +22,7 @@ private slots:
     }
     void cleanupTestCase() { delete m_rig; }
 
-    void init()
-    {
-        m_rig->lines.clear();
-        m_rig->messages.clear();
-        m_rig->customActions.clear();
-        m_rig->records.written.clear();
-        m_rig->bench.reproductionError.store(0);
-        m_rig->bench.measurementError.store(0);
-        m_rig->handler->prAutoCalibMode->setValue(0);
-        m_rig->handler->prActiveCalib->setValue(1);
-        m_rig->handler->prActiveCheck->setValue(1);
-        m_rig->handler->prMeasUEmulMode->setValue(1);
-        m_rig->handler->simplified.store(false);
-        m_rig->handler->useR500.store(true);
-        m_rig->handler->useR4000.store(true);
-    }
+    void init() { m_rig->reset(); }
 
     // U 12 В: the lower and upper points measured by the meter, written as
     // the range's coefficients, three points graded, saved and recorded.
@@ -56,7 +33,7 @@ private slots:
         const QStringList results = r.texts(3);
         QVERIFY2(results.contains(QStringLiteral("LO: -1.00000 В")), qPrintable(results.join('\n')));
         QVERIFY(results.contains(QStringLiteral("HI: 12.00000 В")));
-        QCOMPARE(countStarting(results, QStringLiteral("Точка ")), 3);
+        QCOMPARE(BenchRig::countStarting(results, QStringLiteral("Точка ")), 3);
         QVERIFY(results.contains(QStringLiteral("НАВУ соответствует классу A")));
         QVERIFY(r.texts(1).isEmpty());
         QCOMPARE(r.messages.last(), QStringLiteral("Процесс завершен!"));
