@@ -25,6 +25,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <modbus.h>
@@ -134,6 +135,10 @@ public:
     quint16 auxPort = 0;                   // the auxiliary calibrator's simulator
     std::atomic<bool> useAuxiliary{false}; // it feeds the calibrator, not the comparator
     std::atomic<int> buttons{0};           // calibration buttons seen
+
+    // What the auxiliary calibrator measures when it is the reference: the
+    // calibrator's output with its reproduction error, in the range's units.
+    double auxiliaryReading() const { return m_output.load() + reproductionError.load(); }
 
 protected:
     void run() override
@@ -401,6 +406,7 @@ public:
         bench.reproductionError.store(0);
         bench.measurementError.store(0);
         bench.useAuxiliary.store(false);
+        feedAuxiliary(false);
         handler->prAutoCalibMode->setValue(0);
         handler->prActiveCalib->setValue(1);
         handler->prActiveCheck->setValue(1);
@@ -408,6 +414,31 @@ public:
         handler->simplified.store(false);
         handler->useR500.store(true);
         handler->useR4000.store(true);
+    }
+
+    // While on, the auxiliary calibrator's measured values (both channels)
+    // follow what the calibrator under calibration reproduces, with a noise
+    // far below any stability limit so that every read brings a new value.
+    // Off: the simulator's own live values again.
+    void feedAuxiliary(bool on)
+    {
+        if (!m_auxFeed) {
+            m_auxFeed = new QTimer(this);
+            m_auxFeed->setInterval(3);
+            QObject::connect(m_auxFeed, &QTimer::timeout, this, [this] {
+                m_noiseSign = -m_noiseSign;
+                const QString v = QString::number(bench.auxiliaryReading() + m_noiseSign * 1e-8, 'g', 17);
+                auxiliary.control(QStringLiteral("live 82 ") + v);
+                auxiliary.control(QStringLiteral("live 92 ") + v);
+            });
+        }
+        if (on) {
+            m_auxFeed->start();
+            return;
+        }
+        m_auxFeed->stop();
+        auxiliary.control(QStringLiteral("live 82 off"));
+        auxiliary.control(QStringLiteral("live 92 off"));
     }
 
     // Starts the simulators and connects the calibrator driver; `gpib` loads
@@ -490,6 +521,8 @@ public:
 
     ~BenchRig() override
     {
+        if (m_auxFeed)
+            m_auxFeed->stop();
         delete handler;
         FlukeHandler::setCalibrationModel(nullptr);
         FlukeHandler::setRecordStore(nullptr);
@@ -616,4 +649,6 @@ private:
     TestSupport::PtyPair m_pty;
     TestSupport::PtyPair m_auxPty;
     int m_auxHold = -1;
+    QTimer *m_auxFeed = nullptr;
+    double m_noiseSign = 1;
 };
