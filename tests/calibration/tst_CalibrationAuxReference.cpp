@@ -92,6 +92,42 @@ private slots:
         QCOMPARE(row.info.count(QStringLiteral("Точка ")), 3);
     }
 
+    // U 12 В in both directions (simplified): the auxiliary calibrator first
+    // measures the reproduced range (coefficients LO/HI carry the
+    // reproduction error), then reproduces the measurement points, whose
+    // nominal goes to the calibrator as the reference value; the calibrator's
+    // coefficient is reference / measured.
+    void voltBothDirections()
+    {
+        BenchRig &r = *m_rig;
+        const double error = 0.0002;
+        const double measError = 0.001;
+        r.bench.reproductionError.store(error);
+        r.bench.measurementError.store(measError);
+        r.bench.useAuxiliary.store(true);
+        r.handler->simplified.store(true);
+        r.feedAuxiliary(true);
+        const int got = r.run(17, 120000);
+        QVERIFY2(got == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        QCOMPARE(r.messages.last(), QStringLiteral("Процесс завершен!"));
+        const QStringList results = r.texts(3);
+        QVERIFY2(results.contains(QStringLiteral("LO: -0.99980 В")), qPrintable(results.join('\n')));
+        QVERIFY(results.contains(QStringLiteral("HI: 12.00020 В")));
+        QVERIFY(std::fabs(r.device.blockCalibration.dataDouble(346 - 336) - (-1.0 + error)) < 1e-6);
+        QVERIFY(std::fabs(r.device.blockCalibration.dataDouble(350 - 336) - (12.0 + error)) < 1e-6);
+        // Reference values written for the measurement ranges: 60 В, then 12 В.
+        const QStringList coefficients = results.filter(QStringLiteral("Коэффициент: "));
+        QCOMPARE(coefficients.size(), 2);
+        const double expected[2] = {60.0 / (60.0 + measError), 12.0 / (12.0 + measError)};
+        for (int i = 0; i < 2; ++i) {
+            const double k = coefficients.at(i).mid(13).toDouble();
+            QVERIFY2(std::fabs(k - expected[i]) < 1e-6, qPrintable(coefficients.at(i)));
+        }
+        QVERIFY(r.meterCalls().filter(QStringLiteral("ibwrt")).isEmpty());
+        // The auxiliary calibrator is left reset.
+        QCOMPARE(r.texts(0).last(), QStringLiteral("Сброс вспомогательного НАВУ выполнен"));
+    }
+
     // The auxiliary calibrator reading NaN fails the procedure: nothing is
     // written as coefficients, the stored ones come back, nothing is
     // recorded, and it is never reported as success.
