@@ -3,7 +3,7 @@
 // bridge in this process, and the real configurator NAVU_HART started by the
 // bridge, finding and reading the device through the calibrator.
 
-#include "DriverRig.h"
+#include "ConfiguratorBridgeRig.h"
 #include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
@@ -57,10 +57,11 @@ private:
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    SimRig m_sim;
-    QTemporaryDir m_dir;
-    std::unique_ptr<DriverRig> m_rig;
-    std::unique_ptr<HartResender> m_bridge;
+    ConfiguratorBridgeRig m_bridgeRig;
+    SimRig &m_sim = m_bridgeRig.sim;
+    QTemporaryDir &m_dir = m_bridgeRig.dir;
+    std::unique_ptr<DriverRig> &m_rig = m_bridgeRig.rig;
+    std::unique_ptr<HartResender> &m_bridge = m_bridgeRig.bridge;
 };
 
 void TestHartBridgeEndToEnd::initTestCase()
@@ -69,52 +70,21 @@ void TestHartBridgeEndToEnd::initTestCase()
     if (!QFileInfo(program).isExecutable())
         QSKIP("NAVU_HART is not built");
     Timing::setScale(0.2);
-    Settings::create(nullptr);
     // HART 7 device E4D5 with id 010203 at polling address 0; its first command 0
-    // goes unanswered, so the configurator has to try again.
-    QVERIFY(
-        m_sim.start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"),
-                     QStringLiteral("5"), QStringLiteral("--hart-device"), QStringLiteral("0:7:E4D5:010203"),
-                     QStringLiteral("--hart-fault"), QStringLiteral("silence@0*1"),
-                     QStringLiteral("--hart-log"), m_dir.filePath(QStringLiteral("hart.log"))}));
-
-    const quint16 own = TestSupport::freeUdpPort();
-    const quint16 peer = TestSupport::freeUdpPort();
-    QVERIFY(own != peer);
-    ExternalCommandHandler::setPorts(own, peer);
-    // The bridge starts its program without arguments; this one starts the real
-    // configurator on the test's ports in its mode that reads the device at
-    // polling address 0, reports it and ends (bounded, should the test die).
-    const QString starter = m_dir.filePath(QStringLiteral("NAVU_HART"));
-    QFile script(starter);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\n"
-                                "NAVU_HART_LINK_PORTS=%1:%2 NAVU_TIME_SCALE=0.2 exec timeout 120 '%3' "
-                                "-read main -address 0 -search\n")
-                     .arg(peer)
-                     .arg(own)
-                     .arg(program)
-                     .toUtf8());
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    HartProgramProcess::setProgramPath(starter);
-
-    m_rig.reset(new DriverRig);
-    m_rig->useTcp(m_sim.sim.port());
-    m_rig->driver.start();
-    QVERIFY(m_rig->connectDevice());
-    m_bridge.reset(new HartResender(&m_rig->driver));
+    // goes unanswered, so the configurator has to try again. The configurator is
+    // started in its mode that reads the device at polling address 0, reports it
+    // and ends.
+    QVERIFY(m_bridgeRig.start(
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"), QStringLiteral("5"),
+         QStringLiteral("--hart-device"), QStringLiteral("0:7:E4D5:010203"), QStringLiteral("--hart-fault"),
+         QStringLiteral("silence@0*1"), QStringLiteral("--hart-log"),
+         m_dir.filePath(QStringLiteral("hart.log"))},
+        program, QStringLiteral("NAVU_TIME_SCALE=0.2"), QStringLiteral("-read main -address 0 -search")));
 }
 
 void TestHartBridgeEndToEnd::cleanupTestCase()
 {
-    m_bridge.reset();
-    m_rig.reset();
-    ExternalCommandHandler::setPorts(ExternalCommandHandler::DefaultOwnPort,
-                                     ExternalCommandHandler::DefaultPeerPort);
-    HartProgramProcess::setProgramPath(QString());
-    m_sim.sim.stop();
-    delete Settings::instance();
+    m_bridgeRig.stop();
 }
 
 void TestHartBridgeEndToEnd::configuratorReadsDeviceThroughCalibrator()

@@ -2,7 +2,7 @@
 // Native windows need an X display: the test runs itself again under xvfb-run
 // on the xcb platform, and skips where no X server can be had.
 
-#include "DriverRig.h"
+#include "ConfiguratorBridgeRig.h"
 #include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
@@ -78,10 +78,11 @@ private slots:
     void configuratorWindowGetsTitle();
 
 private:
-    SimRig m_sim;
-    QTemporaryDir m_dir;
-    std::unique_ptr<DriverRig> m_rig;
-    std::unique_ptr<HartResender> m_bridge;
+    ConfiguratorBridgeRig m_bridgeRig;
+    SimRig &m_sim = m_bridgeRig.sim;
+    QTemporaryDir &m_dir = m_bridgeRig.dir;
+    std::unique_ptr<DriverRig> &m_rig = m_bridgeRig.rig;
+    std::unique_ptr<HartResender> &m_bridge = m_bridgeRig.bridge;
 };
 
 void TestHartWindowTitle::initTestCase()
@@ -95,42 +96,15 @@ void TestHartWindowTitle::initTestCase()
     if (!QFileInfo(program).isExecutable())
         QSKIP("NAVU_HART is not built");
     Timing::setScale(0.2);
-    Settings::create(nullptr);
-    QVERIFY(m_sim.start(
-        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"), QStringLiteral("5")}));
-    const quint16 own = TestSupport::freeUdpPort();
-    const quint16 peer = TestSupport::freeUdpPort();
-    QVERIFY(own != peer);
-    ExternalCommandHandler::setPorts(own, peer);
-    // The real configurator, interactive with its window on the display, on the test's ports.
-    const QString starter = m_dir.filePath(QStringLiteral("NAVU_HART"));
-    QFile script(starter);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nNAVU_HART_LINK_PORTS=%1:%2 exec timeout 120 '%3'\n")
-                     .arg(peer)
-                     .arg(own)
-                     .arg(program)
-                     .toUtf8());
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    HartProgramProcess::setProgramPath(starter);
-
-    m_rig.reset(new DriverRig);
-    m_rig->useTcp(m_sim.sim.port());
-    m_rig->driver.start();
-    QVERIFY(m_rig->connectDevice());
-    m_bridge.reset(new HartResender(&m_rig->driver));
+    // The real configurator, interactive with its window on the display.
+    QVERIFY(m_bridgeRig.start(
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"), QStringLiteral("5")},
+        program, QString(), QString()));
 }
 
 void TestHartWindowTitle::cleanupTestCase()
 {
-    m_bridge.reset();
-    m_rig.reset();
-    ExternalCommandHandler::setPorts(ExternalCommandHandler::DefaultOwnPort,
-                                     ExternalCommandHandler::DefaultPeerPort);
-    HartProgramProcess::setProgramPath(QString());
-    m_sim.sim.stop();
-    delete Settings::instance();
+    m_bridgeRig.stop();
 }
 
 void TestHartWindowTitle::configuratorWindowGetsTitle()
