@@ -64,7 +64,9 @@ void DisplayVrValueEdit::apply()
     t.replace(locale.decimalPoint(), QLatin1Char('.'));
     bool ok = false;
     const double x = t.toDouble(&ok);
-    emit signalValueChanged(ok ? x : 0.0);
+    // A text that is no number is refused: the value stays, nothing is reported.
+    if (ok && std::isfinite(x))
+        emit signalValueChanged(x);
 }
 
 void DisplayVrValueEdit::keyPressEvent(QKeyEvent *event)

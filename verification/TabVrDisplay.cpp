@@ -249,33 +249,12 @@ void TabVrDisplay::onDataMeasure()
     }
 }
 
-bool TabVrDisplay::typedNumber(DisplayVrValue *display)
-{
-    DisplayVrValueEdit *editor = display ? display->editor() : nullptr;
-    if (!editor || !editor->isActive() || !editor->isModified())
-        return true;
-    const QLocale locale = widgetLocale();
-    QString t = editor->text().trimmed();
-    const QChar group = locale.groupSeparator();
-    if (group != locale.decimalPoint())
-        t.remove(group);
-    t.replace(locale.decimalPoint(), QLatin1Char('.'));
-    bool ok = false;
-    const double x = t.toDouble(&ok);
-    return ok && std::isfinite(x);
-}
-
 void TabVrDisplay::onSignalChanged(double value)
 {
     ModelVrResult *result = ModelVrResult::instance();
     ModelVrDevice *device = ModelVrDevice::instance();
     if (!result)
         return;
-    if (!typedNumber(m_displays[DisplaySignal])) {
-        // A text that is no number changes nothing.
-        m_displays[DisplaySignal]->setValue(result->currentPoint().cells[VrResultPoint::ColSignal].value);
-        return;
-    }
     if (!device || device->measureSource() == 0)
         result->setCellValue(VrResultPoint::ColSignal, value, 0);
     result->onDataMeasure();
@@ -287,12 +266,6 @@ void TabVrDisplay::onEtalonChanged(double value)
     ModelVrDevice *device = ModelVrDevice::instance();
     if (!result)
         return;
-    DisplayVrValue *shown = m_displays[DisplayEtalon];
-    if (!typedNumber(shown)) {
-        // Never a 0 from an unreadable entry, least of all to the calibrator's output.
-        shown->setValue(result->currentPoint().cells[VrResultPoint::ColEtalon].value);
-        return;
-    }
     const uchar source = device ? device->etalonSource() : 0;
     if (source == 0) {
         result->setCellValue(VrResultPoint::ColEtalon, value, 0);
@@ -308,7 +281,7 @@ void TabVrDisplay::onEtalonChanged(double value)
         // The reference is what the calibrator reproduces, after clamping.
         result->setCellValue(VrResultPoint::ColEtalon, reproduced, 0);
         if (reproduced != value)
-            shown->setValue(reproduced);
+            m_displays[DisplayEtalon]->setValue(reproduced);
     }
     result->onDataMeasure();
 }

@@ -55,8 +55,6 @@ protected:
 
 private:
     bool askRemove(const QString &question);
-    // False when the display's editor holds a text that is no number.
-    static bool typedNumber(DisplayVrValue *display);
 
     QList<DisplayVrValue *> m_displays;
     QList<HButton *> m_buttons;

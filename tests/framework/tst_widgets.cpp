@@ -365,7 +365,9 @@ private slots:
             << "ru_RU" << 10.0 << "12.5" << int(Qt::Key_Enter) << true << 12.5;
         QTest::newRow("point typed") << "C" << 10.0 << "0.125" << int(Qt::Key_Return) << true << 0.125;
         QTest::newRow("escape") << "ru_RU" << 10.0 << "99" << int(Qt::Key_Escape) << false << 10.0;
-        QTest::newRow("does not convert") << "ru_RU" << 10.0 << "-" << int(Qt::Key_Return) << true << 0.0;
+        QTest::newRow("does not convert, refused")
+            << "ru_RU" << 10.0 << "-" << int(Qt::Key_Return) << false << 10.0;
+        QTest::newRow("infinite, refused") << "C" << 10.0 << "1e999" << int(Qt::Key_Return) << false << 10.0;
         QTest::newRow("untouched, group separators")
             << "ru_RU" << 1234.5 << "" << int(Qt::Key_Return) << true << 1234.5;
         QTest::newRow("untouched, large")
