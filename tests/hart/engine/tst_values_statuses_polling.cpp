@@ -10,8 +10,6 @@
 #include "hart/engine/HartSimProcess.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <QtTest>
 
