@@ -76,6 +76,17 @@ private slots:
         GraphHandler::instance()->clear();
         QVERIFY(waitUpdates(6));
         GraphData *d = w->graphData();
+        // On a busy machine several updates may carry one register image: wait,
+        // bounded, until the measuring channel has moved.
+        TestSupport::waitFor(
+            [d] {
+                const GraphPointBuffer *y = d->pens.at(0)->yBuffer;
+                for (int i = 1; i < y->count; ++i)
+                    if (y->value(i) != y->value(0))
+                        return true;
+                return false;
+            },
+            10000);
         const int n = d->sharedX->count;
         QVERIFY(n >= 6);
         // Every channel got a sample per update, at rising times from 0.
