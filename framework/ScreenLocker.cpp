@@ -8,10 +8,14 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace {
 QPointer<ScreenLocker> g_locker;
-}
+// Progress repaints are at most this often: more is not seen, and each costs a repaint of the
+// translucent overlay over the window.
+constexpr int kRepaintIntervalMs = 40;
+} // namespace
 
 ScreenLocker::ScreenLocker(QWidget *parent) : QWidget(parent)
 {
@@ -40,6 +44,11 @@ ScreenLocker::ScreenLocker(QWidget *parent) : QWidget(parent)
     m_cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(m_cancel, 1, 0);
     connect(m_cancel, &QPushButton::clicked, this, &ScreenLocker::signalStop);
+
+    m_repaint = new QTimer(this);
+    m_repaint->setSingleShot(true);
+    m_repaint->setInterval(kRepaintIntervalMs);
+    connect(m_repaint, &QTimer::timeout, this, [this]() { m_progress->setUpdatesEnabled(true); });
 }
 
 ScreenLocker::~ScreenLocker()
@@ -107,7 +116,15 @@ void ScreenLocker::setLockerMode(uchar mode)
 
 void ScreenLocker::setProgress(int value)
 {
+    // A progress bar paints synchronously on every change, and a worker may report many values in
+    // a few milliseconds: the first change is painted at the next turn of the event loop, later ones
+    // at most once per repaint interval, with the latest value.
+    m_progress->setUpdatesEnabled(false);
     m_progress->setValue(value);
+    if (!m_repaint->isActive()) {
+        m_progress->setUpdatesEnabled(true);
+        m_repaint->start();
+    }
 }
 
 void ScreenLocker::setMaxPorgress(int value)

@@ -4,6 +4,7 @@
 
 class HButton;
 class QProgressBar;
+class QTimer;
 
 // Translucent overlay that covers the main window during long work: a centred
 // panel with a progress bar and, in mode 1, a cancel button. One instance is
@@ -51,4 +52,5 @@ private:
     QWidget *m_panel = nullptr;
     HButton *m_cancel = nullptr;
     QProgressBar *m_progress = nullptr;
+    QTimer *m_repaint = nullptr; // spaces progress repaints
 };

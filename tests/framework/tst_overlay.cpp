@@ -61,6 +61,25 @@ public slots:
 };
 } // namespace
 
+// Records the value a progress bar shows each time it is painted.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QProgressBar *bar) : m_bar(bar) { bar->installEventFilter(this); }
+    ~PaintRecorder() override { m_bar->removeEventFilter(this); }
+    QList<int> values;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint)
+            values.append(m_bar->value());
+        return false;
+    }
+
+private:
+    QProgressBar *m_bar;
+};
+
 class TestOverlay : public QObject {
     Q_OBJECT
 
@@ -162,6 +181,24 @@ private slots:
         QCOMPARE(locker->panel()->geometry(), QRect(350, 315, 300, 70));
         window.resize(900, 500);
         QTRY_COMPARE(locker->panel()->geometry(), QRect(300, 215, 300, 70));
+        locker->setLocked(false);
+    }
+
+    // A burst of progress values, as a worker reports them, is painted a few times with the last
+    // value, not once per value.
+    void progressBurstPaintsTheLastValue()
+    {
+        ScreenLocker *locker = ScreenLocker::instance();
+        locker->setLocked(true);
+        QProgressBar *bar = locker->progressBar();
+        QTRY_VERIFY(bar->isVisible());
+        QTest::qWait(100); // the first paints of the shown overlay and any spacing of repaints end
+        PaintRecorder paints(bar);
+        for (int p = 1; p <= 100; ++p)
+            locker->setProgress(p);
+        QCOMPARE(bar->value(), 100);
+        QTRY_VERIFY(!paints.values.isEmpty() && paints.values.last() == 100);
+        QVERIFY2(paints.values.size() <= 2, qPrintable(QString::number(paints.values.size())));
         locker->setLocked(false);
     }
 
