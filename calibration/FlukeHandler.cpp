@@ -556,15 +556,15 @@ bool FlukeHandler::runAuxiliary(uchar action)
     switch (action) {
     case 10:
         ok = calibrateMillivoltMeasurement();
-        resetSource();
+        resetSourceAfterRun();
         break;
     case 11:
         ok = calibrateVoltMeasurement();
-        resetSource();
+        resetSourceAfterRun();
         break;
     case 14:
         ok = calibrateCurrentMeasurement();
-        resetSource();
+        resetSourceAfterRun();
         break;
     case 15:
         ok = calibrateResistanceReproduction();
@@ -572,7 +572,7 @@ bool FlukeHandler::runAuxiliary(uchar action)
     case 16:
         resetSource();
         ok = calibrateResistanceMeasurement();
-        resetSource();
+        resetSourceAfterRun();
         break;
     case 17:
     case 18: {
@@ -588,7 +588,7 @@ bool FlukeHandler::runAuxiliary(uchar action)
             emit signalMessage(tr("Процесс завершен!"));
             waitForUser();
         }
-        resetSource();
+        resetSourceAfterRun();
         break;
     }
     case 19:
@@ -597,7 +597,7 @@ bool FlukeHandler::runAuxiliary(uchar action)
     case 20:
         resetSource();
         ok = calibrateCurrentMeasurement();
-        resetSource();
+        resetSourceAfterRun();
         break;
     default:
         break;
@@ -607,6 +607,21 @@ bool FlukeHandler::runAuxiliary(uchar action)
     navu = nullptr;
     delete kr70;
     kr70 = nullptr;
+    return ok;
+}
+
+// The source goes back to zero also after a stop: a stopped run must not
+// leave a voltage or current at the calibrator's input. A stop during the
+// reset itself still ends it; closing skips it (the auxiliary calibrator's
+// model needs the GUI thread, which waits for this one then).
+bool FlukeHandler::resetSourceAfterRun()
+{
+    if (m_closing.load())
+        return false;
+    const bool stop = stopRequested.exchange(false);
+    const bool ok = resetSource();
+    if (stop)
+        stopRequested.store(true);
     return ok;
 }
 

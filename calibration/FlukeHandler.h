@@ -149,6 +149,7 @@ private:
     void startThread();
     void runAction(uchar action);
     bool runAuxiliary(uchar action);
+    bool resetSourceAfterRun();
     bool readAveraged();
     bool measureZeroOffsets();
     void takeSettings();

@@ -3,6 +3,7 @@
 // with the clock sped up.
 
 #include "BenchRig.h"
+#include "NavuLinkProbe.h"
 
 #include <QtTest>
 
@@ -143,6 +144,35 @@ private slots:
         QVERIFY(r.texts(3).contains(
             QStringLiteral("Восстановление калибровочных коэффициентов из энергонезависимой памяти...")));
         QVERIFY(!r.messages.contains(QStringLiteral("Процесс завершен!")));
+    }
+
+    // A stop while the auxiliary calibrator feeds the calibrator under
+    // calibration still puts its output back to zero (read back from its
+    // simulator): the run ends as stopped, the source reset.
+    void stopResetsAuxiliarySource()
+    {
+        BenchRig &r = *m_rig;
+        r.bench.useAuxiliary.store(true);
+        const int from = r.finished.size();
+        QVERIFY(r.handler->requestAction(20));
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                return r.texts(0).contains(QStringLiteral("Установлено значение 25 мА...")) &&
+                       r.texts(0).contains(QStringLiteral("Стабилизация измерений вспомогательного НАВУ..."));
+            },
+            60000));
+        r.handler->stopRequested.store(true);
+        QVERIFY(TestSupport::waitFor([&] { return r.finished.size() > from; }, 60000));
+        QCOMPARE(r.finished.at(from), qMakePair(20, 3));
+        QVERIFY2(!r.texts(0).contains(QStringLiteral("Ошибка сброса вспомогательного НАВУ")),
+                 qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        QCOMPARE(r.texts(0).filter(QStringLiteral("Сброс вспомогательного НАВУ")).last(),
+                 QStringLiteral("Сброс вспомогательного НАВУ выполнен"));
+        const QVector<quint16> value = NavuLinkProbe::readHolding(r.auxiliaryPort, 119, 4);
+        QCOMPARE(value.size(), 4);
+        QCOMPARE(NavuLinkProbe::doubleAt(value, 0), 0.0);
+        QVERIFY(r.texts(3).contains(
+            QStringLiteral("Восстановление калибровочных коэффициентов из энергонезависимой памяти...")));
     }
 };
 
