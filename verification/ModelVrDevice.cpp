@@ -466,6 +466,10 @@ void ModelVrDevice::rebuild()
             break;
         }
     }
+    // A class its list lacks (a calibrator that holds none, or one of another sensor type) would
+    // leave the tolerance to the hidden accuracy: the list's first class stands in for it.
+    if (classShown && !prAccuracyClass->hasValidValue())
+        prAccuracyClass->selectFirst();
     prAccuracyClass->setEditable(prAccuracyClass->items() && prAccuracyClass->itemList().size() > 1);
     setEntryVisible(prAccuracyClass, classShown);
     setEntryVisible(prAccuracy, !classShown);

@@ -76,9 +76,10 @@ void VrResultPoint::evaluate(double coefficient)
     if (kind == 1 && signalKind == 0)
         deviation += std::fabs(cells[ColUncertainty].value);
     const double limit = coefficient * std::fabs(cells[ColTolerance].value);
-    // Any comparison with NaN is false: a missing value fails the point.
+    // Any comparison with NaN is false: a missing value fails the point. So does an infinite
+    // tolerance (a device range of zero span), which would cover any error.
     VrResultCell &r = cells[ColResult];
-    r.value = limit >= deviation ? 1.0 : 0.0;
+    r.value = std::isfinite(limit) && limit >= deviation ? 1.0 : 0.0;
     r.state = 0;
 }
 
@@ -220,7 +221,8 @@ void ModelVrResult::takeChannel(VrResultCell &cell, int channel)
         return;
     }
     const ChannelValue v = channels->channelValue(channel);
-    cell.value = v.value;
+    // A reading the calibrator marks as invalid (no link, out of range, error) is no number.
+    cell.value = v.status == 0 ? v.value : std::nan("");
     cell.state = v.status;
     cell.sampleId = v.word;
     cell.unit = ModelChannels::unitText(v.unit, channel);

@@ -42,7 +42,8 @@ struct VrResultPoint {
     // Selected, kinds from the present setup, every cell cleared.
     void reset();
     // Pass (result 1) when margin coefficient x |tolerance| covers |error|, plus |uncertainty|
-    // for a resistance thermometer verified as a temperature sensor; NaN fails.
+    // for a resistance thermometer verified as a temperature sensor; NaN or an infinite
+    // tolerance fails.
     void evaluate();
     // The same with the margin coefficient given.
     void evaluate(double coefficient);

@@ -99,6 +99,7 @@ private slots:
     void channelConfiguration();
     void registersRoundTrip();
     void registerCodesCorrected();
+    void classOutsideListTakesFirst();
     void numberEditsRefused_data();
     void numberEditsRefused();
     void savedSetWithBadNumber();
@@ -352,6 +353,36 @@ void TestModelVrDevice::registerCodesCorrected()
     QVERIFY(device()->readRegisters());
     QCOMPARE(int(device()->prSignal->value()), 0);
     QCOMPARE(int(prime()->prSignal->value()), 0);
+}
+
+// A calibrator that holds no class (code 0): the class row shows the list's first class and the
+// tolerance follows it, not the accuracy that the class row hides.
+void TestModelVrDevice::classOutsideListTakesFirst()
+{
+    prime()->prSignal->setValue(0);
+    prime()->prUscTs->setValue(2); // Pt100
+    setup(1, 0, 0);
+    QCOMPARE(device()->prAccuracyClass->itemList().size(), 4); // AA, A, B, C
+    block().setData(ModelVrDevice::RegKind, 1);
+    block().setData(ModelVrDevice::RegMeasure, 0);
+    block().setData(ModelVrDevice::RegReference, 0);
+    block().setData(ModelVrDevice::RegClass, 0);
+    putRegisterDouble(ModelVrDevice::RegAccuracy, 5);
+    putRegisterDouble(ModelVrDevice::RegLimitLo, 0);
+    putRegisterDouble(ModelVrDevice::RegLimitHi, 100);
+    device()->readRegisters();
+    device()->rebuild(); // as the driver does after the read
+    device()->setRunning(true);
+    QCOMPARE(device()->prAccuracyClass->toString(), QStringLiteral("AA"));
+    const int row = rowOf(device(), QStringLiteral("Класс допуска"));
+    QVERIFY(row >= 0);
+    QCOMPARE(device()->index(row, 1).data().toString(), QStringLiteral("AA"));
+    QCOMPARE(rowOf(device(), QStringLiteral("Погрешность")), -1);
+    // Class AA of IEC 60751 at 100 °C: 0.1 + 0.0017 x 100.
+    QVERIFY(std::fabs(double(device()->tolerance(100)) - 0.27) < 1e-9);
+    // The corrected class goes out with the next write.
+    device()->writeRegisters();
+    QCOMPARE(int(block().data(ModelVrDevice::RegClass)), 1);
 }
 
 void TestModelVrDevice::numberEditsRefused_data()

@@ -9,10 +9,12 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 const double NaN = std::nan("");
+const double Inf = std::numeric_limits<double>::infinity();
 
 VrResultPoint makePoint(uchar kind, uchar signalKind, double error, double uncertainty, double tolerance)
 {
@@ -87,6 +89,9 @@ void TstModelVrResult::passRule_data()
     QTest::newRow("thermometer without uncertainty fails") << 1 << 0 << 0.0 << NaN << 0.35 << 1.0 << false;
     QTest::newRow("no error fails") << 2 << 12 << NaN << 0.0 << 0.5 << 1.0 << false;
     QTest::newRow("no tolerance fails") << 2 << 12 << 0.0 << 0.0 << NaN << 1.0 << false;
+    // A device range of zero span gives infinite percentages: no verdict can rest on them.
+    QTest::newRow("infinite tolerance fails") << 2 << 12 << 1e6 << 0.0 << Inf << 1.0 << false;
+    QTest::newRow("infinite tolerance and error fail") << 2 << 12 << -Inf << 0.0 << Inf << 1.0 << false;
 }
 
 void TstModelVrResult::passRule()

@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -77,6 +78,7 @@ private slots:
     void registerErrorsShown();
     void typedReferenceReevaluatesAtOnce();
     void reproducedReference();
+    void invalidReadingIsNoNumber();
     void removeAsks_data();
     void removeAsks();
     void protocolNeedsSelectedPoints();
@@ -322,6 +324,39 @@ void TstTabVerification::reproducedReference()
     QVERIFY(m_rig.waitIdle());
     QTest::qWait(200);
     QCOMPARE(emulValueWrites(m_rig.sim.logSince(mark)), 0);
+}
+
+// A reading the calibrator marks as out of range carries no number, whatever its value registers
+// still hold: the point shows "-" and fails.
+void TstTabVerification::invalidReadingIsNoNumber()
+{
+    QVERIFY(m_rig.startVerification());
+    setSetup(1, 2, 0); // the reading is the main channel's measurement (table channel 2)
+    QVERIFY(!ModelControl::instance()->chPrime()->isCurrentMode());
+    QVERIFY(m_rig.window.window->showTab(9));
+    TabVrDisplay *display = m_page->displayPage();
+    typeInto(display->display(TabVrDisplay::DisplayEtalon), QStringLiteral("20"));
+    ModelVrResult *result = ModelVrResult::instance();
+    const VrResultCell &signal = result->currentPoint().cells[VrResultPoint::ColSignal];
+    QTRY_VERIFY_WITH_TIMEOUT(std::isfinite(signal.value) && signal.state == 0, 20000);
+
+    QVERIFY(m_rig.sim.control(QStringLiteral("set I 91 5"))); // status of channel 2: above range
+    const auto restore = qScopeGuard([this] { m_rig.sim.control(QStringLiteral("set I 91 0")); });
+    QTRY_VERIFY_WITH_TIMEOUT(signal.state == 5, 20000);
+    QVERIFY(std::isnan(signal.value));
+    const VrResultPoint &p = result->currentPoint();
+    QVERIFY(std::isnan(p.cells[VrResultPoint::ColError].value));
+    QCOMPARE(p.cells[VrResultPoint::ColResult].value, 0.0);
+    QCOMPARE(display->display(TabVrDisplay::DisplaySignal)->valueText(), QStringLiteral("-"));
+    result->clear();
+    result->addCurrentPoint();
+    QCOMPARE(result->data(result->index(0, VrResultPoint::ColSignal)).toString(), QStringLiteral("-"));
+    QCOMPARE(result->data(result->index(0, VrResultPoint::ColResult)).toString(),
+             QStringLiteral("не соответствует"));
+    result->clear();
+
+    QVERIFY(m_rig.sim.control(QStringLiteral("set I 91 0")));
+    QTRY_VERIFY_WITH_TIMEOUT(std::isfinite(signal.value) && signal.state == 0, 20000);
 }
 
 void TstTabVerification::removeAsks_data()
