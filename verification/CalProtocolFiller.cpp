@@ -52,8 +52,10 @@ void CalProtocolFiller::fillCalibrationHeader(QXlsx::Document &doc, int row, int
     const QVariant value = doc.read(row, column);
     if (!value.isValid())
         return;
-    QString text = value.toString();
-    if (!text.contains(QLatin1String("&CALIB_CD")))
+    const QString text = value.toString();
+    const QLatin1String prefix("&CALIB_CD");
+    int pos = text.indexOf(prefix);
+    if (pos < 0)
         return;
     const QString markers[][2] = {
         {QStringLiteral("&CALIB_CD_TEMP"),
@@ -69,12 +71,26 @@ void CalProtocolFiller::fillCalibrationHeader(QXlsx::Document &doc, int row, int
         // Latin B in the first text, Cyrillic А in the second.
         {QStringLiteral("&CALIB_CD_INDEX"), m_data.accuracyIndex != 0 ? QStringLiteral("(Индекс заказа B)")
                                                                       : QStringLiteral("(Индекс заказа А)")}};
-    for (const auto &m : markers) {
-        if (!text.contains(m[0]))
-            continue;
-        text.replace(m[0], m[1]);
-        doc.write(row, column, text.isEmpty() ? QVariant() : QVariant(text), QXlsx::Format());
+    // One walk through the text: a replacement is not searched again, so that a typed name or
+    // serial number holding a marker is shown as typed. No marker begins another.
+    QString out;
+    int done = 0;
+    while (pos >= 0) {
+        int next = pos + 1;
+        for (const auto &m : markers) {
+            if (text.midRef(pos, m[0].size()) != m[0])
+                continue;
+            out += text.midRef(done, pos - done);
+            out += m[1];
+            done = next = pos + m[0].size();
+            break;
+        }
+        pos = text.indexOf(prefix, next);
     }
+    if (done == 0)
+        return;
+    out += text.midRef(done);
+    doc.write(row, column, out.isEmpty() ? QVariant() : QVariant(out), QXlsx::Format());
 }
 
 void CalProtocolFiller::fillCalibrationPoint(QXlsx::Document &doc, int row, int column)

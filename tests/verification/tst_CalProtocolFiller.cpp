@@ -147,16 +147,20 @@ QString runPython(const char *script, const QStringList &args, bool *ok)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// A workbook as openpyxl reads it: sheet names in order; per sheet every cell with a value as
-// [text, type, format], the merged ranges, the manual row breaks and the page setup.
-QJsonObject readBook(const QString &path)
+// Workbooks as openpyxl reads them, in the order given: sheet names in order; per sheet every
+// cell with a value as [text, type, format], the merged ranges, the manual row breaks and the
+// page setup.
+QJsonArray readBooks(const QStringList &paths)
 {
     const char *script = R"(
 import json, sys
 from openpyxl import load_workbook
-wb = load_workbook(sys.argv[1])
-out = {"sheets": wb.sheetnames, "cells": {}, "merged": {}, "breaks": {}, "page": {}}
-for ws in wb.worksheets:
+books = []
+for path in sys.argv[1:]:
+  wb = load_workbook(path)
+  out = {"sheets": wb.sheetnames, "cells": {}, "merged": {}, "breaks": {}, "page": {}}
+  books.append(out)
+  for ws in wb.worksheets:
     cells = {}
     for row in ws.iter_rows():
         for c in row:
@@ -170,11 +174,11 @@ for ws in wb.worksheets:
     out["page"][ws.title] = [str(ws.page_setup.paperSize), str(ws.page_setup.orientation),
                              str(ws.page_setup.scale), ws.oddFooter.center.text or "",
                              str(ws.page_margins.left), str(ws.page_margins.top)]
-print(json.dumps(out))
+print(json.dumps(books))
 )";
     bool ok = false;
-    const QString text = runPython(script, {path}, &ok);
-    return ok ? QJsonDocument::fromJson(text.toUtf8()).object() : QJsonObject();
+    const QString text = runPython(script, paths, &ok);
+    return ok ? QJsonDocument::fromJson(text.toUtf8()).array() : QJsonArray();
 }
 
 // Writes a workbook with openpyxl from [[sheet name, {cell: value}], ...]; a cell whose value is
@@ -332,8 +336,9 @@ void TstCalProtocolFiller::shippedTemplates()
         QVERIFY(QFile::copy(protocolPath(QStringLiteral("protocol")), copy));
     }
 
-    const QJsonObject before = readBook(templateFile);
-    const QJsonObject after = readBook(protocolPath(QStringLiteral("protocol")));
+    const QJsonArray books = readBooks({templateFile, protocolPath(QStringLiteral("protocol"))});
+    const QJsonObject before = books.at(0).toObject();
+    const QJsonObject after = books.at(1).toObject();
     QVERIFY(!before.isEmpty() && !after.isEmpty());
     QCOMPARE(after.value("sheets"), before.value("sheets"));
     QCOMPARE(after.value("merged"), before.value("merged"));
@@ -403,6 +408,9 @@ void TstCalProtocolFiller::markers_data()
     QTest::addColumn<QDate>("date");
     QTest::newRow("index A") << 0 << false << QStringLiteral("Иванов И. И.") << QDate(2026, 12, 14);
     QTest::newRow("index B, Russian numbers, no verifier nor date") << 1 << true << QString() << QDate();
+    // A typed text is shown as typed, even with a marker in it.
+    QTest::newRow("name with a marker")
+        << 0 << false << QStringLiteral("Иванов &CALIB_CD_SERIAL") << QDate(2026, 12, 14);
 }
 
 // Header markers anywhere and as often as they come; point markers only at the start of a
@@ -506,7 +514,7 @@ void TstCalProtocolFiller::markers()
     QCOMPARE(run(f.data, QStringLiteral("markers")), 0);
     QVERIFY(m_messages.isEmpty());
 
-    const QJsonObject book = readBook(protocolPath(QStringLiteral("markers")));
+    const QJsonObject book = readBooks({protocolPath(QStringLiteral("markers"))}).at(0).toObject();
     QCOMPARE(book.value("sheets").toArray(), QJsonArray({"Шапка", "Точки", "&DEV_VCR"}));
     auto at = [&book](const char *sheet, const char *ref) {
         return text(book, QString::fromUtf8(sheet), QLatin1String(ref));
