@@ -199,12 +199,13 @@ void VrProtocolFiller::applyListMarker(QXlsx::Document &doc, const QString &mark
         marker == QLatin1String("&LST_D4")) {
         sheet->setRowHidden(row, row, true);
     } else if (marker == QLatin1String("&LST_F")) {
-        for (int j = row; j <= row + n - 2; ++j)
-            sheet->insertRowCopies(j, 1);
+        // Rows row .. row + n - 1 repeat the marker's row, each copied from the one above.
+        if (n > 1)
+            sheet->insertStackedRowCopies(row, n - 1);
     } else if (marker == QLatin1String("&LST_H")) {
         const int m = (n + 1) / 2;
-        for (int j = row; j <= row + m - 2; ++j)
-            sheet->insertRowCopies(j, 1);
+        if (m > 1)
+            sheet->insertStackedRowCopies(row, m - 1);
     } else if (marker == QLatin1String("&LST_VR_STEPS+E_V")) {
         for (int i = row + 1; i <= row + 2 * n - 2; ++i)
             sheet->insertRowCopiesAt(i, 1, 1);

@@ -262,11 +262,47 @@ bool sameSheet(const Prefix &p, const QString &name)
     return !p.external && p.name.compare(name, Qt::CaseInsensitive) == 0;
 }
 
+// A sheet prefix always ends with "!".
+bool mayNameSheet(const QString &f)
+{
+    return f.contains(QLatin1Char('!'));
+}
+
+bool isAsciiLetter(ushort u)
+{
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+bool isDigit(ushort u)
+{
+    return u >= '0' && u <= '9';
+}
+
+// Whether the formula may hold a cell reference (a letter, maybe "$", then a digit) or, with
+// rowRanges, a range of whole rows (a digit before ":"). Most formulas of a template hold neither
+// and need no tokenizing.
+bool mayReferToRows(const QString &f, bool rowRanges)
+{
+    const QChar *d = f.constData();
+    const int n = f.size();
+    for (int i = 0; i + 1 < n; ++i) {
+        const ushort u = d[i].unicode();
+        if (isAsciiLetter(u)) {
+            const ushort next = d[i + 1].unicode();
+            if (isDigit(next) || (next == '$' && i + 2 < n && isDigit(d[i + 2].unicode())))
+                return true;
+        } else if (rowRanges && isDigit(u) && d[i + 1] == QLatin1Char(':')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString shifted(const QString &formula, int rows, int columns)
 {
-    if (rows == 0 && columns == 0)
+    if ((rows == 0 && columns == 0) || !mayReferToRows(formula, false))
         return formula;
     static const QRegularExpression ref(QStringLiteral("^(\\$?)([A-Za-z]{1,3})(\\$?)([0-9]{1,7})$"));
     return walk(formula, nullptr, [&](const QString &token) {
@@ -289,6 +325,8 @@ QString shifted(const QString &formula, int rows, int columns)
 
 QString renamedSheet(const QString &formula, const QString &oldName, const QString &newName)
 {
+    if (!mayNameSheet(formula))
+        return formula;
     return walk(
         formula,
         [&](const Prefix &p, const QString &original) {
@@ -299,6 +337,8 @@ QString renamedSheet(const QString &formula, const QString &oldName, const QStri
 
 QString removedSheet(const QString &formula, const QString &sheetName)
 {
+    if (!mayNameSheet(formula))
+        return formula;
     return walk(
         formula,
         [&](const Prefix &p, const QString &original) {
@@ -309,6 +349,8 @@ QString removedSheet(const QString &formula, const QString &sheetName)
 
 bool refersToSheet(const QString &formula, const QString &sheetName)
 {
+    if (!mayNameSheet(formula))
+        return false;
     bool found = false;
     walk(
         formula,
@@ -322,7 +364,7 @@ bool refersToSheet(const QString &formula, const QString &sheetName)
 
 QString insertedRows(const QString &formula, const QString &sheetName, bool ownSheet, int row, int count)
 {
-    if (count <= 0)
+    if (count <= 0 || !mayReferToRows(formula, true))
         return formula;
     QVector<Token> tokens = tokenize(formula);
     bool changed = false;
@@ -356,6 +398,8 @@ QString insertedRows(const QString &formula, const QString &sheetName, bool ownS
 int lastRow(const QString &formula, const QString &sheetName, bool ownSheet)
 {
     int result = 0;
+    if (!mayReferToRows(formula, true))
+        return result;
     forEachReference(tokenize(formula), sheetName, ownSheet,
                      [&](const RefPart &first, const RefPart &last, int, int) {
                          result = qMax(result, first.row == 0 ? 0 : qMax(first.row, last.row));
@@ -365,6 +409,8 @@ int lastRow(const QString &formula, const QString &sheetName, bool ownSheet)
 
 bool refersToOtherSheets(const QString &formula)
 {
+    if (!mayNameSheet(formula))
+        return false;
     for (const Token &t : tokenize(formula)) {
         if (t.kind == Token::SheetPrefix)
             return true;

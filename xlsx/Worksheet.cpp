@@ -477,43 +477,81 @@ void Worksheet::insertRowCopies(int row, int count)
 
 void Worksheet::insertRowCopiesAt(int row, int offset, int count)
 {
+    copyRow(row, offset, count);
+}
+
+void Worksheet::insertStackedRowCopies(int row, int count)
+{
+    // Each single copy is made of the row above it and then moves down with the insertions
+    // below it. A formula of the row that refers below the row is moved by those insertions,
+    // which a copy made in one step would not do; such rows, and copies refused in one step,
+    // are made one by one.
+    bool reachesBelow = false;
+    const auto source = m_cells.constFind(row);
+    if (source != m_cells.constEnd()) {
+        for (auto it = source->constBegin(); it != source->constEnd() && it.key() <= CopyColumns; ++it) {
+            if (it->m_hasFormula && !it->m_formula.isEmpty() &&
+                FormulaText::lastRow(it->m_formula, m_name, true) > row) {
+                reachesBelow = true;
+                break;
+            }
+        }
+    }
+    if (count > 1 && !reachesBelow && copyRow(row, 0, count))
+        return;
+    for (int k = 0; k < count; ++k)
+        insertRowCopies(row + k, 1);
+}
+
+bool Worksheet::copyRow(int row, int offset, int count)
+{
     if (!m_cells.contains(row) || count < 1 || offset < 0)
-        return;
+        return false;
     if (offset > CellReference::MaxRow || count > CellReference::MaxRow)
-        return;
+        return false;
     const int insertion = row + offset;
     if (insertion > CellReference::MaxRow - count)
-        return;
+        return false;
     // A merged range that would move past the last row is refused like a cell would be.
     const CellRange below(insertion + 1, 0, 0, 0);
     for (auto it = std::lower_bound(m_merged.begin(), m_merged.end(), below, mergeOrder);
          it != m_merged.end(); ++it) {
         if (it->lastRow() > CellReference::MaxRow - count)
-            return;
+            return false;
     }
     // The copies are made from the row as it was, as a spreadsheet pastes a copied row: relative
     // references keep their distance from the cell.
     const QMap<int, Cell> source = m_cells.value(row);
     const qint64 copied = std::distance(source.constBegin(), source.upperBound(CopyColumns));
     if (!addCells(copied * count))
-        return;
+        return false;
     if (!shiftRowsDown(insertion, count)) {
         addCells(-copied * count);
-        return;
+        return false;
     }
-    for (auto it = source.constBegin(); it != source.constEnd() && it.key() <= CopyColumns; ++it) {
-        for (int k = 1; k <= count; ++k) {
-            Cell copy = it.value();
-            const int distance = insertion + k - row;
-            moveCell(copy, distance);
-            if (copy.m_hasFormula && !copy.m_formula.isEmpty())
-                copy.m_formula = FormulaText::shifted(copy.m_formula, distance, 0);
-            m_cells[insertion + k][it.key()] = copy;
-            widen(insertion + k, it.key());
+    QMap<int, Cell> copy;
+    for (auto it = source.constBegin(); it != source.constEnd() && it.key() <= CopyColumns; ++it)
+        copy.insert(copy.constEnd(), it.key(), it.value());
+    for (int k = 1; k <= count; ++k) {
+        const int distance = insertion + k - row;
+        auto from = source.constBegin();
+        for (auto it = copy.begin(); it != copy.end(); ++it, ++from) {
+            Cell &cell = it.value();
+            cell = from.value();
+            moveCell(cell, distance);
+            if (cell.m_hasFormula && !cell.m_formula.isEmpty())
+                cell.m_formula = FormulaText::shifted(cell.m_formula, distance, 0);
         }
+        // The rows below were moved away: the copies are new rows, added in order.
+        m_cells.insert(insertion + k, copy);
+    }
+    if (!copy.isEmpty()) {
+        widen(insertion + 1, copy.firstKey());
+        widen(insertion + count, copy.lastKey());
     }
     adjustMerges(row, insertion, count);
     m_modified = true;
+    return true;
 }
 
 void Worksheet::adjustMerges(int row, int insertion, int count)

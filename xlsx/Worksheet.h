@@ -71,6 +71,9 @@ public:
     bool shiftRowsDown(int row, int count);
     void insertRowCopies(int row, int count);
     void insertRowCopiesAt(int row, int offset, int count);
+    // The same as insertRowCopies(row + k, 1) for k = 0 .. count - 1, each copy made of the one
+    // above it (the protocol's list rows), done in one step wherever that gives the same rows.
+    void insertStackedRowCopies(int row, int count);
 
     // Kept page layout: position 0 is "sheetPr"; position 1 is "pageMargins", "pageSetup",
     // "rowBreaks" and "headerFooter"; any other position takes all five.
@@ -115,6 +118,8 @@ private:
     void noteFormula(int row, const QString &formula);
     QString insertedRowsXml(const QString &xml) const;
     void moveCell(Cell &cell, int rows) const;
+    // Row copies; false, with nothing changed, when there is no such row or the copy is refused.
+    bool copyRow(int row, int offset, int count);
     void adjustMerges(int row, int insertion, int count);
     bool mergeIntersects(const CellRange &range) const;
     // Element names of the cell table as this sheet writes them.

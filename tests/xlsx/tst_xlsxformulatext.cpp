@@ -38,6 +38,8 @@ void TestXlsxFormulaText::shifted_data()
     QTest::newRow("off the top") << "A1+B2" << -1 << 0 << "#REF!+B1";
     QTest::newRow("off the right") << "XFD1" << 0 << 1 << "#REF!";
     QTest::newRow("boolean") << "TRUE" << 1 << 1 << "TRUE";
+    QTest::newRow("no references") << "ROW()-19" << 5 << 0 << "ROW()-19";
+    QTest::newRow("lower case") << "a1+b$2" << 1 << 0 << "A2+B$2";
 }
 
 void TestXlsxFormulaText::shifted()
@@ -74,6 +76,7 @@ void TestXlsxFormulaText::insertedRows_data()
     QTest::newRow("pushed off the sheet")
         << "A1048576+SUM(B1:B1048576)" << true << "#REF!+SUM(B1:B1048576)" << 1048576;
     QTest::newRow("no references") << "1+2" << true << "1+2" << 0;
+    QTest::newRow("whole rows only") << "SUM(6:7)+ROWS($9:$9)" << true << "SUM(8:9)+ROWS($11:$11)" << 9;
 }
 
 void TestXlsxFormulaText::insertedRows()

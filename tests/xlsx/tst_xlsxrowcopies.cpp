@@ -1,5 +1,6 @@
 #include "XlsxTestTools.h"
 #include "xlsx/Document.h"
+#include "xlsx/Package.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -18,6 +19,8 @@ private slots:
     void rowCopiesInMemory();
     void referencesFollowInsertedRows();
     void manyCopiesWithMergedCells();
+    void stackedCopiesAsSingleCopies_data();
+    void stackedCopiesAsSingleCopies();
     void mergedRangeAtSheetEndKept();
     void keptElementsAsRead();
     void keptLayoutWrittenBack();
@@ -277,6 +280,84 @@ void TestXlsxRowCopies::manyCopiesWithMergedCells()
         QVERIFY(!ws->mergeCells(CellRange(QStringLiteral("C300:E300"))));
         QVERIFY(ws->unmergeCells(CellRange(QStringLiteral("B300:D300"))));
         QVERIFY(ws->mergeCells(CellRange(QStringLiteral("C300:E300"))));
+    }
+}
+
+// Copies of a row made in one step, as the protocol's list rows are, give the very workbook that
+// the same copies made one below the other give.
+void TestXlsxRowCopies::stackedCopiesAsSingleCopies_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("lastRow"); // a cell written on that row first; 0 for none
+
+    // Formulas, defined names, row breaks, conditional formats, validations, a hyperlink,
+    // pictures and another sheet's formulas below the copied row.
+    QTest::newRow("everything below moves") << "moves.xlsx"
+                                            << "Лист" << 1 << 4 << 0;
+    // A formula of the copied row refers to the row below it.
+    QTest::newRow("formula reaching below") << "moves.xlsx"
+                                            << "Лист" << 5 << 3 << 0;
+    QTest::newRow("sum above and a cell below") << "moves.xlsx"
+                                                << "Лист" << 6 << 2 << 0;
+    QTest::newRow("merged ranges, far column, heights") << "rows.xlsx"
+                                                        << "merged" << 10 << 5 << 0;
+    QTest::newRow("merged range across the row") << "rows.xlsx"
+                                                 << "across" << 10 << 3 << 0;
+    QTest::newRow("array formula") << "rows.xlsx"
+                                   << "last" << 10 << 3 << 0;
+    QTest::newRow("one copy") << "rows.xlsx"
+                              << "merged" << 10 << 1 << 0;
+    QTest::newRow("row without cells") << "rows.xlsx"
+                                       << "merged" << 15 << 3 << 0;
+    // Only two of the copies fit before the last row of the sheet.
+    QTest::newRow("sheet end") << "rows.xlsx"
+                               << "last" << 10 << 5 << CellReference::MaxRow - 2;
+}
+
+void TestXlsxRowCopies::stackedCopiesAsSingleCopies()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sheet);
+    QFETCH(int, row);
+    QFETCH(int, count);
+    QFETCH(int, lastRow);
+
+    QMap<QString, QByteArray> parts[2];
+    for (int stacked = 0; stacked < 2; ++stacked) {
+        Document doc(fixture(file));
+        QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+        QVERIFY(doc.workbook()->setActiveSheet(doc.sheetNames().indexOf(sheet)));
+        Worksheet *ws = doc.currentWorksheet();
+        QVERIFY(ws);
+        if (lastRow > 0)
+            QVERIFY(ws->write(lastRow, 1, QStringLiteral("край")));
+        if (stacked) {
+            ws->insertStackedRowCopies(row, count);
+        } else {
+            for (int k = 0; k < count; ++k)
+                ws->insertRowCopies(row + k, 1);
+        }
+        const QString out = output(QStringLiteral("stacked-%1.xlsx").arg(stacked));
+        QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+        Package package;
+        QString error;
+        QVERIFY2(package.load(out, &error), qPrintable(error));
+        for (const QString &name : package.names())
+            parts[stacked].insert(name, package.data(name));
+    }
+    QCOMPARE(parts[1].keys(), parts[0].keys());
+    for (auto it = parts[0].constBegin(); it != parts[0].constEnd(); ++it)
+        QVERIFY2(parts[1].value(it.key()) == it.value(), qPrintable(it.key()));
+    if (lastRow > 0) {
+        // The copies that fit were made.
+        Document doc(output(QStringLiteral("stacked-1.xlsx")));
+        QVERIFY(doc.workbook()->setActiveSheet(doc.sheetNames().indexOf(sheet)));
+        QCOMPARE(doc.read(CellReference::MaxRow, 1).toString(), QStringLiteral("край"));
+        QCOMPARE(doc.read(row + 2, 1).toString(), doc.read(row, 1).toString());
+        QVERIFY(!doc.cellAt(row + 3, 1));
     }
 }
 
