@@ -14,6 +14,19 @@ QLocale userLocale()
     return texts ? *texts->locale() : QLocale::system();
 }
 
+// A value that rounds to zero is shown as "0", never "-0" (an error of two equal readings may be -1e-12).
+void dropNegativeZero(QString &text, const QLocale &locale)
+{
+    const QString minus = locale.negativeSign();
+    if (!text.startsWith(minus))
+        return;
+    for (int i = minus.size(); i < text.size(); ++i) {
+        if (text.at(i).isDigit() && text.at(i).digitValue() != 0)
+            return;
+    }
+    text.remove(0, minus.size());
+}
+
 const QString &emptyText()
 {
     static const QString empty;
@@ -26,6 +39,7 @@ QString numberText(double x, int decimals)
 {
     const QLocale locale = userLocale();
     QString text = locale.toString(x, 'f', decimals);
+    dropNegativeZero(text, locale);
     const QChar point = locale.decimalPoint();
     if (text.contains(point)) {
         while (text.endsWith(QLatin1Char('0')))
@@ -47,7 +61,10 @@ QString numberTextOrDash(double x, int decimals)
 
 QString fixedNumberText(double x, int decimals)
 {
-    return userLocale().toString(x, 'f', decimals);
+    const QLocale locale = userLocale();
+    QString text = locale.toString(x, 'f', decimals);
+    dropNegativeZero(text, locale);
+    return text;
 }
 
 QString generalNumberText(double x)

@@ -67,10 +67,16 @@ void TestValueText::numberTexts_data()
     QTest::newRow("whole keeps zeros, comma") << ru << "number" << 10.0 << 0 << "10";
     QTest::newRow("rounded before trim") << c << "number" << 0.1996 << 2 << "0.2";
     QTest::newRow("negative") << ru << "number" << -0.250 << 4 << "-0,25";
+    QTest::newRow("negative rounding to zero") << ru << "number" << -1e-12 << 7 << "0";
+    QTest::newRow("negative zero") << c << "number" << -0.0 << 2 << "0";
+    QTest::newRow("negative below the last decimal") << c << "number" << -0.004 << 2 << "0";
+    QTest::newRow("negative at the last decimal") << c << "number" << -0.005001 << 2 << "-0.01";
     QTest::newRow("or dash NaN") << ru << "orDash" << NaN << 3 << "-";
     QTest::newRow("or dash number") << c << "orDash" << 12.340 << 3 << "12.34";
     QTest::newRow("fixed keeps zeros, comma") << ru << "fixed" << 1.5 << 3 << "1,500";
     QTest::newRow("fixed keeps zeros, dot") << c << "fixed" << 1.5 << 3 << "1.500";
+    QTest::newRow("fixed negative rounding to zero") << ru << "fixed" << -0.0004 << 3 << "0,000";
+    QTest::newRow("fixed negative") << c << "fixed" << -0.0006 << 3 << "-0.001";
     QTest::newRow("fixed rounds") << c << "fixed" << 2.345678 << 2 << "2.35";
     QTest::newRow("general 6 digits, comma") << ru << "general" << 3.14159265 << 0 << "3,14159";
     QTest::newRow("general 6 digits, dot") << c << "general" << 3.14159265 << 0 << "3.14159";
