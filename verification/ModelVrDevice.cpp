@@ -17,13 +17,15 @@
 #include "verification/ModelVrConfig.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
-#include <QSemaphore>
 #include <QThread>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 ModelVrDevice *g_instance = nullptr;
@@ -36,6 +38,9 @@ const QList<EnumItem> *listOf(QList<EnumItem> GlobalTexts::*member)
     GlobalTexts *texts = GlobalTexts::instance();
     return texts ? &(texts->*member) : &kNoItems;
 }
+
+// How long the driver waits for the GUI thread to take or give the verification registers.
+constexpr int kGuiWaitMs = 30000;
 
 long double absl(double x)
 {
@@ -92,14 +97,18 @@ long double thermocoupleTolerance(int type, int cls, double t)
     }
 }
 
-// Runs fn in the model's thread and returns its result; from another thread the caller waits
-// (bounded) for the GUI thread to run it.
-template <typename R> R runInThread(QObject *context, std::function<R()> fn, R fallback)
+// Runs fn in the model's thread and returns its result. From the driver's thread the caller waits
+// for the GUI thread while the driver runs, up to a bound; a call it gave up never runs later, so
+// it never meets a register image the driver has moved on with.
+template <typename R>
+R runInThread(QObject *context, const ModbusHandler *driver, std::function<R()> fn, R fallback)
 {
     if (!context || QThread::currentThread() == context->thread())
         return fn();
     struct Call {
-        QSemaphore done;
+        std::mutex lock;
+        bool done = false;
+        bool abandoned = false;
         R result;
     };
     auto call = std::make_shared<Call>();
@@ -108,14 +117,29 @@ template <typename R> R runInThread(QObject *context, std::function<R()> fn, R f
     QMetaObject::invokeMethod(
         context,
         [call, guard, fn] {
+            std::lock_guard<std::mutex> lock(call->lock);
+            if (call->abandoned)
+                return;
             if (guard)
                 call->result = fn();
-            call->done.release();
+            call->done = true;
         },
         Qt::QueuedConnection);
-    if (!call->done.tryAcquire(1, Timing::linkMs(10000)))
-        return fallback;
-    return call->result;
+    QElapsedTimer timer;
+    timer.start();
+    const int limit = Timing::linkMs(kGuiWaitMs);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(call->lock);
+            if (call->done)
+                return call->result;
+            if ((driver && !driver->isRunning()) || timer.elapsed() >= limit) {
+                call->abandoned = true;
+                return fallback;
+            }
+        }
+        Timing::sleep(5);
+    }
 }
 } // namespace
 
@@ -608,13 +632,14 @@ void ModelVrDevice::attachDriver(ModbusHandler *driver)
         return;
     QPointer<ModelVrDevice> self(this);
     ModbusHandler::Hooks h = driver->hooks();
-    h.verificationReadRegisters = [self]() -> bool {
+    // The hooks run in the driver's own thread, so the driver outlives each call.
+    h.verificationReadRegisters = [self, driver]() -> bool {
         return runInThread<bool>(
-            self.data(), [self] { return self ? self->readRegisters() : false; }, false);
+            self.data(), driver, [self] { return self ? self->readRegisters() : false; }, false);
     };
-    h.verificationWriteRegisters = [self] {
+    h.verificationWriteRegisters = [self, driver] {
         runInThread<bool>(
-            self.data(),
+            self.data(), driver,
             [self] {
                 if (self)
                     self->writeRegisters();
@@ -622,9 +647,9 @@ void ModelVrDevice::attachDriver(ModbusHandler *driver)
             },
             false);
     };
-    h.verificationRebuild = [self] {
+    h.verificationRebuild = [self, driver] {
         runInThread<bool>(
-            self.data(),
+            self.data(), driver,
             [self] {
                 if (self)
                     self->rebuild();

@@ -15,7 +15,9 @@
 #include "verification/ModelVrDevice.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cmath>
@@ -104,6 +106,7 @@ private slots:
     void numberEditsRefused();
     void savedSetWithBadNumber();
     void driverReadAndWrite();
+    void readGivenUpNeverRunsLate();
 };
 
 void TestModelVrDevice::initTestCase()
@@ -506,6 +509,40 @@ void TestModelVrDevice::driverReadAndWrite()
     // calibrator stored.
     QCOMPARE(block().dataString(ModelVrDevice::RegSerial, ModelVrDevice::StringRegisters),
              QStringLiteral("S-99"));
+    driver.stopAndWait();
+}
+
+// The GUI thread too busy to take the registers in time: the driver gives the read up, and the
+// late call never reads the image the driver has meanwhile moved on with.
+void TestModelVrDevice::readGivenUpNeverRunsLate()
+{
+    const double scale = Timing::scale();
+    const int floor = Timing::linkFloor();
+    Timing::setScale(0.001);
+    Timing::setLinkFloor(100);
+    const auto restore = qScopeGuard([scale, floor] {
+        Timing::setScale(scale);
+        Timing::setLinkFloor(floor);
+    });
+    ModbusHandler driver;
+    driver.setDevice(DeviceNavu::instance());
+    driver.start();
+    device()->attachDriver(&driver);
+    const ModbusHandler::Hooks hooks = driver.hooks();
+    QVERIFY(hooks.verificationReadRegisters);
+    QCOMPARE(int(config()->prVrType->value()), 1);
+    block().setData(ModelVrDevice::RegKind, 2);
+
+    bool corrected = true;
+    QThread *worker = QThread::create([&] { corrected = hooks.verificationReadRegisters(); });
+    worker->start();
+    // Busy here, without an event loop, until the driver's side has given up.
+    QVERIFY(worker->wait(30000));
+    delete worker;
+    QVERIFY(!corrected);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(int(config()->prVrType->value()), 1);
     driver.stopAndWait();
 }
 
