@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -34,11 +35,65 @@ void writeText(QXlsx::Document &doc, int row, int column, const QString &text)
 
 } // namespace
 
-VrProtocolFiller::VrProtocolFiller(const VrProtocolData &data, ProtocolCursors &cursors)
-    : m_data(data), m_cursors(cursors), m_allPass(data.allPass())
+VrMarkerTable::VrMarkerTable(const QVector<VrProtocolMarker> &markers) : m_markers(markers)
 {
-    m_markers = textMarkers();
-    m_markers += m_data.parameterMarkers;
+    for (int i = 0; i < m_markers.size(); ++i) {
+        const QString &marker = m_markers[i].marker;
+        if (marker.isEmpty())
+            continue;
+        m_byHash.insert(qHash(QStringView(marker)), i);
+        if (!m_lengths.contains(marker.size()))
+            m_lengths.append(marker.size());
+    }
+    std::sort(m_lengths.begin(), m_lengths.end(), std::greater<int>());
+}
+
+const VrProtocolMarker *VrMarkerTable::at(const QString &text, int pos) const
+{
+    const QStringView view(text);
+    for (const int length : m_lengths) {
+        const int end = pos + length;
+        if (end > text.size() || (end < text.size() && isMarkerChar(text[end])))
+            continue;
+        const QStringView candidate = view.mid(pos, length);
+        const uint hash = qHash(candidate);
+        // Of equal markers the first in the table counts.
+        int found = -1;
+        for (auto it = m_byHash.constFind(hash); it != m_byHash.constEnd() && it.key() == hash; ++it) {
+            if (QStringView(m_markers[it.value()].marker) == candidate && (found < 0 || it.value() < found))
+                found = it.value();
+        }
+        if (found >= 0)
+            return &m_markers[found];
+    }
+    return nullptr;
+}
+
+QString VrMarkerTable::replace(const QString &text) const
+{
+    QString out;
+    int done = 0;
+    int pos = text.indexOf(QLatin1Char('&'));
+    while (pos >= 0) {
+        if (const VrProtocolMarker *m = at(text, pos)) {
+            out += QStringView(text).mid(done, pos - done);
+            out += m->text;
+            done = pos + m->marker.size();
+            pos = text.indexOf(QLatin1Char('&'), done);
+        } else {
+            pos = text.indexOf(QLatin1Char('&'), pos + 1);
+        }
+    }
+    if (done == 0)
+        return text;
+    out += QStringView(text).mid(done);
+    return out;
+}
+
+VrProtocolFiller::VrProtocolFiller(const VrProtocolData &data, ProtocolCursors &cursors)
+    : m_data(data), m_cursors(cursors), m_allPass(data.allPass()),
+      m_markers(textMarkers() + data.parameterMarkers)
+{
 }
 
 bool VrProtocolFiller::prepareVerificationSheet(QXlsx::Document &doc, int index, const QString &name)
@@ -73,32 +128,7 @@ void VrProtocolFiller::removeMarkedSheets(QXlsx::Document &doc)
 
 QString VrProtocolFiller::replaceMarkers(const QString &text, const QVector<VrProtocolMarker> &markers)
 {
-    QString out;
-    int done = 0;
-    int pos = text.indexOf(QLatin1Char('&'));
-    while (pos >= 0) {
-        const VrProtocolMarker *best = nullptr;
-        for (const VrProtocolMarker &m : markers) {
-            if (m.marker.isEmpty() || (best && best->marker.size() >= m.marker.size()))
-                continue;
-            const int end = pos + m.marker.size();
-            if (text.midRef(pos, m.marker.size()) == m.marker &&
-                (end >= text.size() || !isMarkerChar(text[end])))
-                best = &m;
-        }
-        if (best) {
-            out += text.midRef(done, pos - done);
-            out += best->text;
-            done = pos + best->marker.size();
-            pos = text.indexOf(QLatin1Char('&'), done);
-        } else {
-            pos = text.indexOf(QLatin1Char('&'), pos + 1);
-        }
-    }
-    if (done == 0)
-        return text;
-    out += text.midRef(done);
-    return out;
+    return VrMarkerTable(markers).replace(text);
 }
 
 QVector<VrProtocolMarker> VrProtocolFiller::textMarkers() const
@@ -168,8 +198,14 @@ void VrProtocolFiller::fillVerificationText(QXlsx::Document &doc, int row, int c
     if (!text.contains(QLatin1Char('&')))
         return;
     const QString original = text;
-    text.replace(QLatin1String("&VR_D1_"), QLatin1String("&VR_D_"));
-    text.replace(QLatin1String("&D1_"), QLatin1String("&D_"));
+    // "&VR_D1_" and "&D1_" are read as "&VR_D_" and "&D_".
+    for (int pos = text.indexOf(QLatin1Char('&')); pos >= 0; pos = text.indexOf(QLatin1Char('&'), pos + 1)) {
+        const QStringRef rest = text.midRef(pos + 1);
+        if (rest.startsWith(QLatin1String("VR_D1_")))
+            text.remove(pos + 5, 1);
+        else if (rest.startsWith(QLatin1String("D1_")))
+            text.remove(pos + 2, 1);
+    }
 
     static const char *const lists[] = {"&LST_D1", "&LST_D2", "&LST_D3",     "&LST_D4",          "&LST_D",
                                         "&LST_F",  "&LST_H",  "&LST_CD_EIM", "&LST_VR_STEPS+E_V"};
@@ -184,7 +220,7 @@ void VrProtocolFiller::fillVerificationText(QXlsx::Document &doc, int row, int c
     }
     // Fixed markers and parameter markers are matched together, so that a marker which begins a
     // longer one never takes part of it.
-    text = replaceMarkers(text, m_markers);
+    text = m_markers.replace(text);
     if (text != original)
         writeText(doc, row, column, text);
 }

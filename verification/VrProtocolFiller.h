@@ -3,11 +3,28 @@
 #include "verification/ProtocolCursors.h"
 #include "verification/VrProtocolData.h"
 
+#include <QHash>
 #include <QVector>
 
 namespace QXlsx {
 class Document;
 }
+
+// Markers found by their text: at each "&" the longest whole marker of the table is taken.
+class VrMarkerTable {
+public:
+    explicit VrMarkerTable(const QVector<VrProtocolMarker> &markers);
+    // Replaces every whole marker in text; the replacement texts are not searched again.
+    QString replace(const QString &text) const;
+
+private:
+    // The marker that stands whole at pos; null when none does.
+    const VrProtocolMarker *at(const QString &text, int pos) const;
+
+    QVector<VrProtocolMarker> m_markers;
+    QMultiHash<uint, int> m_byHash; // index into m_markers by the hash of the marker
+    QVector<int> m_lengths;         // lengths of the markers, longest first
+};
 
 // Fills the verification protocol from its template: sheet markers, text and list markers
 // (first pass) and the value markers of the points (second pass).
@@ -34,5 +51,5 @@ private:
     bool m_allPass;
     QVector<int> m_marked;
     // The fixed markers and then the parameter markers, made once for the whole run.
-    QVector<VrProtocolMarker> m_markers;
+    VrMarkerTable m_markers;
 };

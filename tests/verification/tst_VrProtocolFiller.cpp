@@ -120,6 +120,10 @@ void TstVrProtocolFiller::textMarkers_data()
                                     << "°C/°C";
     QTest::newRow("rewritten device prefix") << "&D1_CHECK_THT"
                                              << "соответствует";
+    QTest::newRow("rewritten verification prefix") << "&VR_D1_RESULT_SHORT, &D11_UNITS, &D1_UNITS"
+                                                   << "отрицательны, &D11_UNITS, °C";
+    QTest::newRow("marker before punctuation and at the end") << "(&D_TYPE).&D_UNITS"
+                                                              << "(Метран-150).°C";
     QTest::newRow("bare check stays") << "&D_CHECK"
                                       << "&D_CHECK";
     QTest::newRow("unknown marker stays") << "&D_TYPEX &XYZ"
