@@ -26,16 +26,31 @@ ExcelHandler *g_instance = nullptr;
 constexpr int kRows = 999;
 constexpr int kColumns = 99;
 
-// The columns of the scan window that hold cells on that row: the fillers leave empty places
-// alone, so only those are visited. Taken before the row is filled, as a list marker adds rows
-// below it only.
-void rowColumns(const QXlsx::Document &doc, int row, QVector<int> *columns)
-{
-    if (const QXlsx::Worksheet *sheet = doc.currentWorksheet())
-        sheet->rowColumns(row, kColumns, columns);
-    else
-        columns->clear();
-}
+// The rows of the scan window that hold cells, and the columns of those cells: the fillers leave
+// empty places alone, so only those are visited. A row's columns are taken before it is filled,
+// and the next row after, as a list marker adds rows below its own.
+class RowScan {
+public:
+    explicit RowScan(const QXlsx::Document &doc) : m_sheet(doc.currentWorksheet()) {}
+    void start() { m_next = m_sheet ? m_sheet->nextRowWithCells(1) : 0; }
+    // The columns of row r when it has cells; false for an empty row.
+    bool columns(int r, QVector<int> *out)
+    {
+        if (r != m_next)
+            return false;
+        m_sheet->rowColumns(r, kColumns, out);
+        return true;
+    }
+    void rowDone(int r)
+    {
+        if (r == m_next)
+            m_next = m_sheet->nextRowWithCells(r + 1);
+    }
+
+private:
+    const QXlsx::Worksheet *m_sheet;
+    int m_next = 0;
+};
 
 } // namespace
 
@@ -296,10 +311,14 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
         doc.workbook()->setActiveSheet(i);
         if (hooks.prepareSheet && !hooks.prepareSheet(doc, i, names[i]))
             continue;
+        RowScan scan(doc);
+        scan.start();
         for (int r = 1; r <= kRows; ++r) {
-            rowColumns(doc, r, &columns);
-            for (const int c : qAsConst(columns))
-                hooks.firstPass(doc, r, c);
+            if (scan.columns(r, &columns)) {
+                for (const int c : qAsConst(columns))
+                    hooks.firstPass(doc, r, c);
+                scan.rowDone(r);
+            }
             if (abortRequested)
                 return ResultAborted;
             const int p = (100 * (done + r)) / denominator;
@@ -311,10 +330,13 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
                 QThread::usleep(static_cast<unsigned long>(Timing::us(m_rowPauseUs)));
         }
         done += kRows;
+        scan.start();
         for (int r = 1; r <= kRows; ++r) {
-            rowColumns(doc, r, &columns);
-            for (const int c : qAsConst(columns))
-                hooks.secondPass(doc, r, c);
+            if (scan.columns(r, &columns)) {
+                for (const int c : qAsConst(columns))
+                    hooks.secondPass(doc, r, c);
+                scan.rowDone(r);
+            }
         }
         // A close of the window cancels here too, so that it never waits for a whole sheet.
         if (abortRequested)

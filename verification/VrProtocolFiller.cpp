@@ -257,13 +257,18 @@ void VrProtocolFiller::fillVerificationValue(QXlsx::Document &doc, int row, int 
     if (!isText(value))
         return;
     const QString text = value.toString();
+    if (!text.startsWith(QLatin1Char('&')))
+        return;
     struct Kind {
-        const char *marker;
+        QLatin1String marker;
         int kind;
     };
-    static const Kind device[] = {
-        {"&D_VAL", 2}, {"&D_ACC", 3}, {"&D_ALL_ACC", 4}, {"&D_UNC", 5}, {"&D_SD_UNC", 6}};
-    static const Kind etalon[] = {{"&ET_REFF", 1}, {"&ET_SD_REFF", 7}};
+    static const Kind device[] = {{QLatin1String("&D_VAL"), 2},
+                                  {QLatin1String("&D_ACC"), 3},
+                                  {QLatin1String("&D_ALL_ACC"), 4},
+                                  {QLatin1String("&D_UNC"), 5},
+                                  {QLatin1String("&D_SD_UNC"), 6}};
+    static const Kind etalon[] = {{QLatin1String("&ET_REFF"), 1}, {QLatin1String("&ET_SD_REFF"), 7}};
     const Kind *begin = nullptr;
     const Kind *end = nullptr;
     if (text.startsWith(QLatin1String("&D_"))) {
@@ -275,13 +280,13 @@ void VrProtocolFiller::fillVerificationValue(QXlsx::Document &doc, int row, int 
     } else {
         return;
     }
+    const QStringView view(text);
     for (const Kind *k = begin; k != end; ++k) {
-        const QLatin1String base(k->marker);
-        if (!text.startsWith(base))
+        if (!view.startsWith(k->marker))
             continue;
         // "_D" walks the points from the back; "_I" and the bare marker from the front.
-        const bool back = text.midRef(base.size()).startsWith(QLatin1String("_D"));
-        m_cursors.marker = base;
+        const bool back = view.mid(k->marker.size()).startsWith(QLatin1String("_D"));
+        m_cursors.marker = k->marker;
         QPair<int, int> &cursor = m_cursors.verification[k->kind];
         const int i = back ? cursor.second-- : cursor.first++;
         QString out;

@@ -147,6 +147,12 @@ void Worksheet::rowColumns(int row, int lastColumn, QVector<int> *columns) const
         columns->append(c.key());
 }
 
+int Worksheet::nextRowWithCells(int row) const
+{
+    const auto r = m_cells.lowerBound(row);
+    return r == m_cells.constEnd() ? 0 : r.key();
+}
+
 QVariant Worksheet::read(int row, int column) const
 {
     const Cell *cell = cellAt(row, column);
@@ -532,17 +538,25 @@ bool Worksheet::copyRow(int row, int offset, int count)
     QMap<int, Cell> copy;
     for (auto it = source.constBegin(); it != source.constEnd() && it.key() <= CopyColumns; ++it)
         copy.insert(copy.constEnd(), it.key(), it.value());
+    bool formulas = false;
+    for (const Cell &cell : qAsConst(copy))
+        formulas = formulas || cell.m_hasFormula;
     for (int k = 1; k <= count; ++k) {
-        const int distance = insertion + k - row;
-        auto from = source.constBegin();
-        for (auto it = copy.begin(); it != copy.end(); ++it, ++from) {
-            Cell &cell = it.value();
-            cell = from.value();
-            moveCell(cell, distance);
-            if (cell.m_hasFormula && !cell.m_formula.isEmpty())
-                cell.m_formula = FormulaText::shifted(cell.m_formula, distance, 0);
+        // Only formulas differ from row to row.
+        if (formulas) {
+            const int distance = insertion + k - row;
+            auto from = source.constBegin();
+            for (auto it = copy.begin(); it != copy.end(); ++it, ++from) {
+                Cell &cell = it.value();
+                if (!cell.m_hasFormula)
+                    continue;
+                cell = from.value();
+                moveCell(cell, distance);
+                if (!cell.m_formula.isEmpty())
+                    cell.m_formula = FormulaText::shifted(cell.m_formula, distance, 0);
+            }
         }
-        // The rows below were moved away: the copies are new rows, added in order.
+        // The rows below were moved away: the copies are new rows.
         m_cells.insert(insertion + k, copy);
     }
     if (!copy.isEmpty()) {

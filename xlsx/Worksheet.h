@@ -62,6 +62,8 @@ public:
     CellRange dimension() const { return m_dimension; }
     // The columns of the cells the sheet has on that row, in order, up to lastColumn.
     void rowColumns(int row, int lastColumn, QVector<int> *columns) const;
+    // The first row from that one on that has cells; 0 when there is none.
+    int nextRowWithCells(int row) const;
 
     // Row copies. Rows below move down with their cells, heights and hidden flags, and whatever
     // refers to them follows as in a spreadsheet (formulas, defined names, row breaks, conditional
