@@ -1,13 +1,8 @@
 #include "xlsx/Package.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 namespace QXlsx {
 
@@ -27,12 +22,17 @@ bool Package::isSafeName(const QString &name)
     return true;
 }
 
-bool Package::load(const QString &path, QString *error)
+void Package::clear()
 {
     m_names.clear();
     m_data.clear();
     m_packed.clear();
     m_folded.clear();
+}
+
+bool Package::load(const QString &path, QString *error)
+{
+    clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
@@ -42,167 +42,92 @@ bool Package::load(const QString &path, QString *error)
         *error = QStringLiteral("%1 is too large for a workbook").arg(path);
         return false;
     }
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     file.close();
-    QBuffer buffer(&bytes);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        *error = QStringLiteral("%1 is not a zip archive (error %2)").arg(path).arg(zip.getZipError());
+    QVector<ZipItem> items;
+    QString why;
+    // Folder entries are not parts; a few of them may come beside the parts.
+    if (!readZipDirectory(bytes, 2 * MaxParts, &items, &why)) {
+        *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }
-    qint64 total = 0;
-    bool ok = true;
-    const QString tooLarge =
-        QStringLiteral("%1: the entries together hold more than %2 MB, the most a workbook may hold")
-            .arg(path)
-            .arg(MaxTotalSize / (1024 * 1024));
-    // The sizes the directory declares are checked first; the bytes actually read are checked as well.
+    // The sizes the directory declares are checked first; each entry then unpacks to exactly
+    // its declared size.
     qint64 declared = 0;
-    for (const QuaZipFileInfo64 &info : zip.getFileInfoList64())
-        declared += qint64(qMin<quint64>(info.uncompressedSize, quint64(MaxTotalSize) + 1));
+    for (const ZipItem &item : qAsConst(items))
+        declared += qint64(qMin<quint64>(item.size, quint64(MaxTotalSize) + 1));
     if (declared > MaxTotalSize) {
-        *error = tooLarge;
-        ok = false;
+        *error = QStringLiteral("%1: the entries together hold more than %2 MB, the most a workbook may hold")
+                     .arg(path)
+                     .arg(MaxTotalSize / (1024 * 1024));
+        return false;
     }
-    for (bool more = ok && zip.goToFirstFile(); more && ok; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info)) {
-            *error = QStringLiteral("%1: unreadable zip directory").arg(path);
-            ok = false;
-            break;
-        }
-        if (info.name.endsWith(QLatin1Char('/')))
+    ZipInflater inflater;
+    for (const ZipItem &item : qAsConst(items)) {
+        if (item.name.endsWith(QLatin1Char('/')))
             continue; // folder entry
-        if (!isSafeName(info.name)) {
-            *error = QStringLiteral("%1: bad entry name \"%2\"").arg(path, info.name);
-            ok = false;
-            break;
+        if (!isSafeName(item.name)) {
+            *error = QStringLiteral("%1: bad entry name \"%2\"").arg(path, item.name);
+            clear();
+            return false;
         }
-        if (!find(info.name).isEmpty()) {
-            *error = QStringLiteral("%1: entry \"%2\" appears twice").arg(path, info.name);
-            ok = false;
-            break;
+        if (!find(item.name).isEmpty()) {
+            *error = QStringLiteral("%1: entry \"%2\" appears twice").arg(path, item.name);
+            clear();
+            return false;
         }
-        if (m_names.size() >= MaxParts || qint64(info.uncompressedSize) > MaxPartSize) {
+        if (m_names.size() >= MaxParts || item.size > quint64(MaxPartSize)) {
             *error = QStringLiteral("%1: too many or too large entries").arg(path);
-            ok = false;
-            break;
+            clear();
+            return false;
         }
-        // Stored and deflated entries are kept packed as well, to be copied as they are on saving.
-        Packed packed;
-        if (info.compressedSize <= quint64(MaxPartSize)) {
-            QuaZipFile raw(&zip);
-            if (raw.open(QIODevice::ReadOnly, &packed.method, &packed.level, true)) {
-                packed.bytes = raw.readAll();
-                raw.close();
-            }
-            if ((packed.method != 0 && packed.method != Z_DEFLATED) ||
-                quint64(packed.bytes.size()) != info.compressedSize || raw.getZipError() != 0)
-                packed.bytes.clear();
-            packed.crc = info.crc;
-            packed.size = info.uncompressedSize;
-        }
-        QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1: cannot read entry \"%2\"").arg(path, info.name);
-            ok = false;
-            break;
-        }
+        ZipPacked packed;
+        packed.bytes = QByteArray(bytes.constData() + item.dataOffset, int(item.packedSize));
+        packed.crc = item.crc;
+        packed.size = item.size;
+        packed.method = item.method;
         QByteArray data;
-        char chunk[65536];
-        for (;;) {
-            const qint64 n = entry.read(chunk, sizeof chunk);
-            if (n < 0) {
-                *error = QStringLiteral("%1: entry \"%2\" is damaged").arg(path, info.name);
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            total += n;
-            if (total > MaxTotalSize) {
-                *error = tooLarge;
-                ok = false;
-                break;
-            }
-            if (data.size() + n > MaxPartSize) {
-                *error = QStringLiteral("%1: entry \"%2\" is too large").arg(path, info.name);
-                ok = false;
-                break;
-            }
-            data.append(chunk, int(n));
+        if (!inflater.unpack(packed, &data, &why)) {
+            *error = QStringLiteral("%1: entry \"%2\" is damaged: %3").arg(path, item.name, why);
+            clear();
+            return false;
         }
-        entry.close();
-        if (ok && entry.getZipError() != 0) {
-            *error = QStringLiteral("%1: entry \"%2\" is damaged (error %3)")
-                         .arg(path, info.name)
-                         .arg(entry.getZipError());
-            ok = false;
-        }
-        if (ok) {
-            setData(info.name, data);
-            // The packed copy stands for the data only when its sizes agree with what was read.
-            if (!packed.bytes.isNull() && packed.size == quint64(data.size()))
-                m_packed.insert(info.name, packed);
-        }
+        m_names.append(item.name);
+        m_data.insert(item.name, data);
+        m_folded.insert(item.name.toLower(), item.name);
+        m_packed.insert(item.name, packed);
     }
-    if (ok && zip.getZipError() != 0) {
-        *error = QStringLiteral("%1: damaged zip archive (error %2)").arg(path).arg(zip.getZipError());
-        ok = false;
-    }
-    zip.close();
-    if (!ok) {
-        m_names.clear();
-        m_data.clear();
-        m_packed.clear();
-        m_folded.clear();
-    }
-    return ok;
+    return true;
 }
 
 bool Package::save(const QString &path, QString *error) const
 {
+    // Room for the copied entries, the changed ones packed to about a quarter, and the worst case
+    // of the largest one, into which it is packed.
+    qint64 capacity = 1024;
+    int largest = 0;
+    for (const QString &name : m_names) {
+        const auto packed = m_packed.constFind(name);
+        const int size = packed != m_packed.constEnd() ? packed->bytes.size() : m_data.value(name).size();
+        capacity += 128 + 2 * name.size() + (packed != m_packed.constEnd() ? size : size / 4);
+        if (packed == m_packed.constEnd())
+            largest = qMax(largest, size);
+    }
+    capacity += largest + largest / 8;
+    ZipWriter zip(capacity);
+    for (const QString &name : m_names) {
+        const auto packed = m_packed.constFind(name);
+        const bool ok = packed != m_packed.constEnd() ? zip.addPacked(name, *packed)
+                                                      : zip.addData(name, m_data.value(name));
+        if (!ok) {
+            *error = QStringLiteral("cannot write the entry \"%1\": %2").arg(name, zip.errorString());
+            return false;
+        }
+    }
     QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        QuaZip zip(&buffer);
-        zip.setUtf8Enabled(true);
-        if (!zip.open(QuaZip::mdCreate)) {
-            *error = QStringLiteral("cannot create the zip archive (error %1)").arg(zip.getZipError());
-            return false;
-        }
-        for (const QString &name : m_names) {
-            QuaZipFile entry(&zip);
-            QuaZipNewInfo info(name);
-            info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                QFileDevice::ReadOther);
-            const auto packed = m_packed.constFind(name);
-            const bool raw = packed != m_packed.constEnd();
-            const QByteArray &data = raw ? packed->bytes : m_data[name];
-            bool opened = false;
-            if (raw) {
-                info.uncompressedSize = ulong(packed->size);
-                opened = entry.open(QIODevice::WriteOnly, info, nullptr, packed->crc, packed->method,
-                                    packed->level, true);
-            } else {
-                // Parts are packed for speed rather than for the last bytes.
-                opened = entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_BEST_SPEED);
-            }
-            if (!opened || entry.write(data) != data.size()) {
-                *error = QStringLiteral("cannot write the entry \"%1\"").arg(name);
-                return false;
-            }
-            entry.close();
-            if (entry.getZipError() != 0) {
-                *error = QStringLiteral("cannot write the entry \"%1\"").arg(name);
-                return false;
-            }
-        }
-        zip.close();
-        if (zip.getZipError() != 0) {
-            *error = QStringLiteral("cannot finish the zip archive (error %1)").arg(zip.getZipError());
-            return false;
-        }
+    if (!zip.finish(&bytes)) {
+        *error = QStringLiteral("cannot finish the zip archive: %1").arg(zip.errorString());
+        return false;
     }
     // Unbuffered: a buffered save file flushes at commit and takes a short
     // write (a full disk) for success, so the write itself must see it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xlsx/XmlText.h"
+#include "xlsx/ZipArchive.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -36,19 +37,13 @@ public:
     static bool isSafeName(const QString &name);
 
 private:
-    // An entry as it was packed in the file read: saved again without packing it anew as long
-    // as its data is unchanged.
-    struct Packed {
-        QByteArray bytes;
-        quint32 crc = 0;
-        quint64 size = 0;
-        int method = 0;
-        int level = 0;
-    };
+    void clear();
 
     QStringList m_names;
     QHash<QString, QByteArray> m_data;
-    QHash<QString, Packed> m_packed;
+    // Entries as packed in the file read: saved again without packing them anew as long as
+    // their data are unchanged.
+    QHash<QString, ZipPacked> m_packed;
     QHash<QString, QString> m_folded; // name in lower case -> stored name
 };
 
