@@ -16,6 +16,7 @@
 #include "verification/ModelVrDevice.h"
 #include "verification/ModelVrResult.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QStyle>
 
 #include <cmath>
 
@@ -70,7 +72,12 @@ TabVrDisplay::TabVrDisplay(QWidget *parent) : Tab(tr("Поверка"), 9, paren
     setLayoutReceiver(nullptr, QString());
     ModelVrResult *result = ModelVrResult::instance();
     m_table = addTable(result);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The sections share the width as stretched ones would, but fitTableColumns() keeps each one
+    // as wide as its header and its cell texts.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->viewport()->installEventFilter(this);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setWordWrap(false);
@@ -78,8 +85,11 @@ TabVrDisplay::TabVrDisplay(QWidget *parent) : Tab(tr("Поверка"), 9, paren
     m_table->setColumnHidden(VrResultPoint::ColSdEtalon, true);
     m_splitter = addSplitter(m_scroll, m_table);
 
-    if (result)
+    if (result) {
         connect(result, &ModelVrResult::signalMeasure, this, &TabVrDisplay::onDataMeasure);
+        connect(result, &QAbstractItemModel::modelReset, this, &TabVrDisplay::fitTableColumns);
+        connect(result, &QAbstractItemModel::dataChanged, this, &TabVrDisplay::fitTableColumns);
+    }
     if (ModelVrConfig *config = ModelVrConfig::instance())
         connect(config, &ModelVrConfig::signalViewChanged, this, &TabVrDisplay::onViewChanged);
     connect(m_displays[DisplayEtalon], &DisplayVrValue::signalValueChanged, this,
@@ -100,6 +110,55 @@ void TabVrDisplay::updateView()
         fitIconButtonToText(b);
     if (Settings *s = Settings::instance())
         m_splitter->setFirstSize(s->txtSplVr);
+    fitTableColumns();
+}
+
+bool TabVrDisplay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitTableColumns();
+    return Tab::eventFilter(watched, event);
+}
+
+// Each shown section gets the width of its header or of its widest cell text, whichever is wider;
+// the room left is shared out evenly. A table too narrow for the texts scrolls instead of cutting
+// them short.
+void TabVrDisplay::fitTableColumns()
+{
+    QAbstractItemModel *model = m_table ? m_table->model() : nullptr;
+    if (!model)
+        return;
+    QHeaderView *header = m_table->horizontalHeader();
+    const QFontMetrics metrics(m_table->font());
+    const QStyle *style = m_table->style();
+    // The delegate's text margins, and a pixel each side for rounding.
+    const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 2);
+    const int check = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_table) + margin;
+    QList<int> columns;
+    QList<int> widths;
+    int total = 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (m_table->isColumnHidden(c))
+            continue;
+        int width = header->sectionSizeHint(c);
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, c).data().toString();
+            width = qMax(width, metrics.horizontalAdvance(text) + margin + (c == 0 ? check : 0));
+        }
+        columns.append(c);
+        widths.append(width);
+        total += width;
+    }
+    if (columns.isEmpty())
+        return;
+    const int room = qMax(0, m_table->viewport()->width() - total);
+    for (int i = 0; i < columns.size(); ++i) {
+        int width = widths.at(i) + room / columns.size();
+        if (i == columns.size() - 1)
+            width += room % columns.size();
+        if (header->sectionSize(columns.at(i)) != width)
+            header->resizeSection(columns.at(i), width);
+    }
 }
 
 void TabVrDisplay::setConnected(bool connected)

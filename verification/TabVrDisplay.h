@@ -52,9 +52,11 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool askRemove(const QString &question);
+    void fitTableColumns();
 
     QList<DisplayVrValue *> m_displays;
     QList<HButton *> m_buttons;

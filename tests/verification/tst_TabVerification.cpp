@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <cmath>
 
@@ -79,6 +81,8 @@ private slots:
     void typedReferenceReevaluatesAtOnce();
     void reproducedReference();
     void invalidReadingIsNoNumber();
+    void resultTableTextsWhole_data();
+    void resultTableTextsWhole();
     void removeAsks_data();
     void removeAsks();
     void protocolNeedsSelectedPoints();
@@ -357,6 +361,65 @@ void TstTabVerification::invalidReadingIsNoNumber()
 
     QVERIFY(m_rig.sim.control(QStringLiteral("set I 91 0")));
     QTRY_VERIFY_WITH_TIMEOUT(std::isfinite(signal.value) && signal.state == 0, 20000);
+}
+
+void TstTabVerification::resultTableTextsWhole_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<double>("signal");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("1280x800") << QSize(1280, 800) << 20.80901699 << false;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << 20.80901699 << false;
+    // Too wide for the pane: the table scrolls rather than cut a text short.
+    QTest::newRow("1280x800, long values") << QSize(1280, 800) << -123456.12345678 << true;
+}
+
+// Every header and cell text of the points table shows whole, and the sections fill the table's
+// width where there is room.
+void TstTabVerification::resultTableTextsWhole()
+{
+    QFETCH(QSize, window);
+    QFETCH(double, signal);
+    QFETCH(bool, scrolls);
+    QVERIFY(m_rig.startVerification());
+    MainWindow *w = m_rig.window.window.get();
+    w->resize(window);
+    QVERIFY(w->showTab(9));
+    ModelVrResult *result = ModelVrResult::instance();
+    result->clear();
+    VrResultPoint p = storedPoint(2.0); // fails: "не соответствует"
+    p.cells[VrResultPoint::ColSignal] = {signal, 0, 0, QStringLiteral("°C"), QString()};
+    p.cells[VrResultPoint::ColEtalon] = {20.25, 0, 0, QStringLiteral("°C"), QString()};
+    p.cells[VrResultPoint::ColUncertainty] = {0.00857011, 0, 0, QStringLiteral("°C"), QString()};
+    result->addPoint(p);
+    result->addPoint(storedPoint(0.5));
+
+    HTableView *table = m_page->displayPage()->table();
+    QHeaderView *header = table->horizontalHeader();
+    QTRY_VERIFY(table->isVisible() && table->viewport()->width() > 100);
+    QApplication::processEvents();
+    const QFontMetrics cells(table->font());
+    const QVariant headerFont = result->headerData(0, Qt::Horizontal, Qt::FontRole);
+    const QFontMetrics heads(headerFont.isValid() ? headerFont.value<QFont>() : header->font());
+    const int headerMargin = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int total = 0;
+    for (int c = 0; c < result->columnCount(); ++c) {
+        if (table->isColumnHidden(c))
+            continue;
+        const int width = header->sectionSize(c);
+        total += width;
+        const QString title = result->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(heads.horizontalAdvance(title) + headerMargin <= width, qPrintable(title));
+        for (int r = 0; r < result->rowCount(); ++r) {
+            const QString text = result->index(r, c).data().toString();
+            QVERIFY2(cells.horizontalAdvance(text) + 4 <= width, qPrintable(text));
+        }
+    }
+    QVERIFY(total >= table->viewport()->width());
+    QCOMPARE(table->horizontalScrollBar()->maximum() > 0, scrolls);
+    grab(w, QStringLiteral("verification-results-%1.png").arg(QTest::currentDataTag()));
+    result->clear();
+    w->resize(1280, 800);
 }
 
 void TstTabVerification::removeAsks_data()
