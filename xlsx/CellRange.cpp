@@ -2,9 +2,11 @@
 
 namespace QXlsx {
 
-CellRange::CellRange(const QString &text)
+CellRange::CellRange(const QString &text) : CellRange(QStringView(text)) {}
+
+CellRange::CellRange(QStringView text)
 {
-    const int colon = text.indexOf(QLatin1Char(':'));
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
     const CellReference first(colon < 0 ? text : text.left(colon));
     const CellReference last(colon < 0 ? text : text.mid(colon + 1));
     if (!first.isValid() || !last.isValid())

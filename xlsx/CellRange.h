@@ -20,6 +20,7 @@ public:
     }
     // "A1:C3", or a single cell "B2"; invalid when the text is not a range.
     explicit CellRange(const QString &text);
+    explicit CellRange(QStringView text);
 
     int firstRow() const { return m_firstRow; }
     int firstColumn() const { return m_firstColumn; }

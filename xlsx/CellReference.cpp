@@ -2,24 +2,47 @@
 
 namespace QXlsx {
 
-CellReference::CellReference(const QString &text)
+namespace {
+
+int columnOf(QStringView letters)
 {
-    int i = 0;
-    const int n = text.size();
+    if (letters.isEmpty() || letters.size() > 3)
+        return 0;
+    int column = 0;
+    for (const QChar ch : letters) {
+        const QChar up = ch.toUpper();
+        if (up < QLatin1Char('A') || up > QLatin1Char('Z'))
+            return 0;
+        column = column * 26 + (up.unicode() - 'A' + 1);
+    }
+    return column <= CellReference::MaxColumn ? column : 0;
+}
+
+} // namespace
+
+CellReference::CellReference(const QString &text) : CellReference(QStringView(text)) {}
+
+CellReference::CellReference(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     if (i < n && text[i] == QLatin1Char('$'))
         ++i;
-    const int letters = i;
+    const qsizetype letters = i;
     while (i < n && i - letters < 4 && text[i].isLetter() && text[i].unicode() < 128)
         ++i;
-    const int column = columnNumber(text.mid(letters, i - letters));
+    const int column = columnOf(text.mid(letters, i - letters));
     if (i < n && text[i] == QLatin1Char('$'))
         ++i;
-    const int digits = i;
-    while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+    const qsizetype digits = i;
+    int row = 0;
+    while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+        if (i - digits < 7)
+            row = row * 10 + (text[i].unicode() - '0');
         ++i;
+    }
     if (column == 0 || i != n || i == digits || i - digits > 7)
         return;
-    const int row = text.midRef(digits).toInt();
     CellReference ref(row, column);
     if (ref.isValid())
         *this = ref;
@@ -45,16 +68,7 @@ QString CellReference::columnName(int column)
 
 int CellReference::columnNumber(const QString &letters)
 {
-    if (letters.isEmpty() || letters.size() > 3)
-        return 0;
-    int column = 0;
-    for (const QChar ch : letters) {
-        const QChar up = ch.toUpper();
-        if (up < QLatin1Char('A') || up > QLatin1Char('Z'))
-            return 0;
-        column = column * 26 + (up.unicode() - 'A' + 1);
-    }
-    return column <= MaxColumn ? column : 0;
+    return columnOf(letters);
 }
 
 } // namespace QXlsx

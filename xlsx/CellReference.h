@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace QXlsx {
 
@@ -14,6 +15,7 @@ public:
     CellReference(int row, int column) : m_row(row), m_column(column) {}
     // "B3" or "$B$3"; invalid when the text is not an address.
     explicit CellReference(const QString &text);
+    explicit CellReference(QStringView text);
 
     int row() const { return m_row; }
     int column() const { return m_column; }

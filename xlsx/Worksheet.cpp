@@ -1474,7 +1474,7 @@ bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStr
     }
     int col = *column + 1;
     if (!ref.isNull()) {
-        const CellReference cr(ref.toString());
+        const CellReference cr{QStringView(ref)};
         if (!cr.isValid() || cr.row() != row) {
             *error = QStringLiteral("bad cell reference \"%1\" in sheet \"%2\"").arg(ref.toString(), m_name);
             return false;
@@ -1573,7 +1573,14 @@ void Worksheet::loadMergeCells(Xml::Scanner &scanner)
         if (t == QXmlStreamReader::StartElement) {
             ++depth;
             if (r.name() == QLatin1String("mergeCell")) {
-                const CellRange range(Xml::attribute(Xml::attributes(r), QStringLiteral("ref")));
+                CellRange range;
+                const QXmlStreamAttributes attributes = r.attributes();
+                for (const QXmlStreamAttribute &a : attributes) {
+                    if (a.name() == QLatin1String("ref")) {
+                        range = CellRange(QStringView(a.value()));
+                        break;
+                    }
+                }
                 if (range.isValid()) {
                     m_merged.push_back(range);
                     m_mergeHeight = qMax(m_mergeHeight, range.rowCount());
@@ -1653,33 +1660,36 @@ void appendEscaped(QString &out, const QString &text)
     out += text;
 }
 
-void appendNumber(QString &out, qint64 number)
+// Writes the digits into a buffer from its end; returns where they begin.
+QChar *numberDigits(QChar *end, quint64 v)
 {
-    QChar digits[24];
-    int n = 0;
-    const bool negative = number < 0;
-    quint64 v = negative ? quint64(-(number + 1)) + 1 : quint64(number);
     do {
-        digits[n++] = QChar(ushort('0' + v % 10));
+        *--end = QChar(ushort('0' + v % 10));
         v /= 10;
     } while (v > 0);
-    if (negative)
-        out += QLatin1Char('-');
-    while (n > 0)
-        out += digits[--n];
+    return end;
+}
+
+void appendNumber(QString &out, qint64 number)
+{
+    QChar text[24];
+    QChar *end = text + 24;
+    QChar *begin = numberDigits(end, number < 0 ? quint64(-(number + 1)) + 1 : quint64(number));
+    if (number < 0)
+        *--begin = QLatin1Char('-');
+    out.append(begin, int(end - begin));
 }
 
 void appendReference(QString &out, int row, int column)
 {
-    QChar letters[4];
-    int n = 0;
-    while (column > 0 && n < 4) {
-        letters[n++] = QChar(ushort('A' + (column - 1) % 26));
+    QChar text[24];
+    QChar *end = text + 24;
+    QChar *begin = numberDigits(end, quint64(qMax(row, 0)));
+    for (int n = 0; column > 0 && n < 4; ++n) {
+        *--begin = QChar(ushort('A' + (column - 1) % 26));
         column = (column - 1) / 26;
     }
-    while (n > 0)
-        out += letters[--n];
-    appendNumber(out, row);
+    out.append(begin, int(end - begin));
 }
 
 } // namespace
@@ -1805,11 +1815,21 @@ QString Worksheet::mergeCellsXml() const
 {
     if (m_merged.empty())
         return QString();
-    QString out = QLatin1Char('<') + q(QStringLiteral("mergeCells")) + QStringLiteral(" count=\"") +
-                  QString::number(qulonglong(m_merged.size())) + QStringLiteral("\">");
-    for (const CellRange &range : m_merged)
-        out += QLatin1Char('<') + q(QStringLiteral("mergeCell")) + QStringLiteral(" ref=\"") +
-               range.toString() + QStringLiteral("\"/>");
+    const QString item = QLatin1Char('<') + q(QStringLiteral("mergeCell")) + QStringLiteral(" ref=\"");
+    QString out;
+    out.reserve(int(m_merged.size()) * (item.size() + 16) + 64);
+    out += QLatin1Char('<') + q(QStringLiteral("mergeCells")) + QStringLiteral(" count=\"");
+    appendNumber(out, qint64(m_merged.size()));
+    out += QLatin1String("\">");
+    for (const CellRange &range : m_merged) {
+        out += item;
+        appendReference(out, range.firstRow(), range.firstColumn());
+        if (range.rowCount() > 1 || range.columnCount() > 1) {
+            out += QLatin1Char(':');
+            appendReference(out, range.lastRow(), range.lastColumn());
+        }
+        out += QLatin1String("\"/>");
+    }
     out += QStringLiteral("</") + q(QStringLiteral("mergeCells")) + QLatin1Char('>');
     return out;
 }

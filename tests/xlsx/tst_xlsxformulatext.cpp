@@ -1,3 +1,4 @@
+#include "xlsx/CellRange.h"
 #include "xlsx/FormulaText.h"
 
 #include <QtTest>
@@ -19,6 +20,8 @@ private slots:
     void removedSheet();
     void escapes_data();
     void escapes();
+    void addresses_data();
+    void addresses();
 };
 
 void TestXlsxFormulaText::shifted_data()
@@ -174,6 +177,63 @@ void TestXlsxFormulaText::escapes()
     QCOMPARE(FormulaText::decodeEscapes(FormulaText::encodeEscapes(text)), text);
     if (!stored.contains(QLatin1String("_x0009_")))
         QCOMPARE(FormulaText::encodeEscapes(text), stored);
+}
+
+// Cell and range addresses as A1 notation writes them: columns A..XFD, rows 1..1048576.
+void TestXlsxFormulaText::addresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("range"); // first row, first column, last row, last column; "" when invalid
+    QTest::newRow("cell") << "B3"
+                          << "3 2 3 2";
+    QTest::newRow("anchored") << "$B$3"
+                              << "3 2 3 2";
+    QTest::newRow("lower case, last cell") << "xfd1048576"
+                                           << "1048576 16384 1048576 16384";
+    QTest::newRow("leading zero") << "A01"
+                                  << "1 1 1 1";
+    QTest::newRow("range") << "A1:C30"
+                           << "1 1 30 3";
+    QTest::newRow("column past the last") << "XFE1"
+                                          << "";
+    QTest::newRow("four letters") << "ABCD1"
+                                  << "";
+    QTest::newRow("row 0") << "A0"
+                           << "";
+    QTest::newRow("row past the last") << "A1048577"
+                                       << "";
+    QTest::newRow("eight digits") << "A00000001"
+                                  << "";
+    QTest::newRow("digits first") << "1A"
+                                  << "";
+    QTest::newRow("trailing space") << "A1 "
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("reversed range") << "C3:A1"
+                                    << "";
+    QTest::newRow("open range") << "A1:"
+                                << "";
+}
+
+void TestXlsxFormulaText::addresses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, range);
+    const CellRange r(text);
+    const QString actual = r.isValid() ? QStringLiteral("%1 %2 %3 %4")
+                                             .arg(r.firstRow())
+                                             .arg(r.firstColumn())
+                                             .arg(r.lastRow())
+                                             .arg(r.lastColumn())
+                                       : QString();
+    QCOMPARE(actual, range);
+    if (!text.contains(QLatin1Char(':'))) {
+        const CellReference ref{QStringView(text)};
+        QCOMPARE(ref.isValid(), !range.isEmpty());
+        if (ref.isValid())
+            QCOMPARE(CellRange(ref, ref), r);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsxFormulaText)
