@@ -366,10 +366,10 @@ bool ZipWriter::addData(const QString &name, const QByteArray &data)
         return false;
     z_stream &z = m_stream->z;
     if (!m_stream->ready) {
-        // Parts are packed for speed rather than for the last bytes. An 8 KB window and a smaller
+        // Parts are packed for speed rather than for the last bytes. A 16 KB window and a smaller
         // hash pack sheet XML, whose rows repeat within a few hundred bytes, as tightly as the
-        // defaults do, with a quarter of their memory (70 KB instead of 270 KB, fresh at each save).
-        if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -13, 6, Z_DEFAULT_STRATEGY) != Z_OK) {
+        // defaults do with 100 KB of memory instead of 270 KB, taken fresh at every save.
+        if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -14, 6, Z_DEFAULT_STRATEGY) != Z_OK) {
             m_error = QStringLiteral("out of memory");
             return false;
         }
