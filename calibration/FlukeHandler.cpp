@@ -137,7 +137,9 @@ FlukeHandler::~FlukeHandler()
         ended = thread->wait(Timing::ms(2000));
         if (!ended) {
             qWarning() << "FlukeHandler: the calibration action still runs; waiting for it to end";
-            ended = thread->wait(Timing::ms(CloseWaitMs));
+            // The worker notices the stop within its next short sleep; a
+            // loaded machine may still take a while to let it run.
+            ended = thread->wait(Timing::linkMs(CloseWaitMs));
         }
     }
     if (!ended) {

@@ -10,6 +10,7 @@
 #include "framework/Timing.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QThread>
@@ -179,6 +180,8 @@ bool NavuHandler::withModel(const std::function<void(ModelControl *)> &work)
                 return true;
             if (stopped() || timer.elapsed() >= limit) {
                 call->abandoned = true;
+                if (!stopped())
+                    qDebug() << "NavuHandler: the channel model did not answer in time";
                 return false;
             }
         }
@@ -205,11 +208,19 @@ bool NavuHandler::waitIdle()
 
 bool NavuHandler::performAction(int action)
 {
-    if (!waitIdle())
+    if (!waitIdle()) {
+        qDebug() << "NavuHandler: the driver stays busy before action" << action;
         return false;
-    if (!modbus->requestAction(action))
+    }
+    if (!modbus->requestAction(action)) {
+        qDebug() << "NavuHandler: the driver refused action" << action;
         return false;
-    return waitIdle();
+    }
+    if (!waitIdle()) {
+        qDebug() << "NavuHandler: action" << action << "did not end in time";
+        return false;
+    }
+    return true;
 }
 
 bool NavuHandler::opening()
@@ -219,8 +230,10 @@ bool NavuHandler::opening()
     if (!pause(5000))
         return false;
     performAction(ModbusHandler::actConnect);
-    if (!device->isConnected())
+    if (!device->isConnected()) {
+        qDebug() << "NavuHandler: the auxiliary calibrator is not connected";
         return false;
+    }
     if (!performAction(ModbusHandler::actStop))
         return false;
     return pause(500);

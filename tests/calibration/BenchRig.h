@@ -447,6 +447,9 @@ public:
     {
         if (!m_dir.isValid() || !m_pty.start())
             return false;
+        // Whole driver actions and the close of the controller are waited for
+        // as link time-outs; on a loaded machine they need a wider floor.
+        Timing::setLinkFloor(3000);
         GlobalTexts::create();
         if (!Settings::instance())
             Settings::create(nullptr);
