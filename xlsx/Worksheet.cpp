@@ -710,6 +710,13 @@ bool isXmlSpace(ushort c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Characters of a namespace prefix as the fast reader takes them.
+bool isNameChar(ushort c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+}
+
 // Text or an attribute value as an XML reader gives it: references replaced, line ends made
 // line feeds (spaces in attributes); a null string when the text is not plain well-formed XML.
 QString plainText(const QStringRef &raw, bool attribute)
@@ -1167,35 +1174,38 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
     // Where the cell table lies: read by the fast reader, the rest by the XML reader.
     int tagStart = -1;
     int tagEnd = -1;
-    // Only the text up to the table's start tag is given to the XML reader here, which would
-    // otherwise convert the whole text before reading a single element.
+    // The fast reader needs the root element's prefix and namespaces: the XML reader reads the
+    // root's start tag alone here. Where the table's start tag lies is found in the text; the
+    // XML reader checks it when it reads the rest.
     const int guess = xml.indexOf(QLatin1String("sheetData"));
     const int guessEnd = guess < 0 ? -1 : xml.indexOf(QLatin1Char('>'), guess);
-    const QString head = guessEnd < 0 ? QString() : xml.left(guessEnd + 1);
-    if (!head.isEmpty()) {
+    if (guessEnd > 0 && xml.at(guessEnd - 1) != QLatin1Char('/')) {
+        const QString head = xml.left(guessEnd + 1);
         Xml::Scanner scanner(head);
         QXmlStreamReader &r = scanner.reader();
-        int depth = 0;
-        while (!scanner.atEnd()) {
-            const QXmlStreamReader::TokenType t = scanner.next();
-            if (t == QXmlStreamReader::StartElement) {
-                ++depth;
-                if (depth == 1) {
-                    m_prefix = r.prefix().toString();
-                    m_rootNamespaces = Xml::namespaces(r);
-                } else if (depth == 2 && r.name() == QLatin1String("sheetData")) {
-                    if (!scanner.selfClosing() && Xml::namespaces(r).isEmpty() && r.prefix() == m_prefix) {
-                        tagStart = scanner.elementStart();
-                        tagEnd = scanner.tokenEnd();
-                    }
-                    break;
-                } else if (depth == 2) {
-                    scanner.skipElement();
-                    --depth;
-                }
-            } else if (t == QXmlStreamReader::EndElement) {
-                --depth;
+        bool root = false;
+        while (!scanner.atEnd() && !root) {
+            if (scanner.next() == QXmlStreamReader::StartElement) {
+                m_prefix = r.prefix().toString();
+                m_rootNamespaces = Xml::namespaces(r);
+                root = true;
             }
+        }
+        int p = guess - 1;
+        int prefixStart = guess;
+        if (p > 0 && xml.at(p) == QLatin1Char(':')) {
+            prefixStart = p;
+            while (prefixStart > 0 && isNameChar(xml.at(prefixStart - 1).unicode()))
+                --prefixStart;
+            p = prefixStart - 1;
+        }
+        const int nameEnd = guess + 9;
+        const ushort after = nameEnd < xml.size() ? xml.at(nameEnd).unicode() : 0;
+        if (root && p >= 0 && xml.at(p) == QLatin1Char('<') &&
+            xml.midRef(prefixStart, qMax(0, guess - 1 - prefixStart)) == m_prefix &&
+            (isXmlSpace(after) || after == '>' || after == '/')) {
+            tagStart = p;
+            tagEnd = guessEnd + 1;
         }
     }
     int closeStart = -1;
@@ -1241,7 +1251,10 @@ bool Worksheet::loadXml(const QString &xml, const QStringList &sharedStrings, co
             child.name = name;
             if (name == QLatin1String("sheetData")) {
                 child.kind = Child::SheetData;
-                *dataStart = *dataStart == -1 ? start : -2;
+                // Where the table's start tag lies, when it is the plain one the fast reader reads.
+                const bool plain =
+                    r.prefix() == m_prefix && Xml::namespaces(r).isEmpty() && !scanner.selfClosing();
+                *dataStart = *dataStart == -1 && plain ? start : -2;
                 if (!loadSheetData(scanner, sharedStrings, error)) {
                     if (error->isEmpty() || scanner.hasError())
                         *error = scanner.errorString(partName);
