@@ -106,6 +106,55 @@ private slots:
         QVERIFY(r.texts(0).contains(QStringLiteral("Установка значения вспомогательного НАВУ...")));
         QVERIFY(r.texts(0).contains(QStringLiteral("Сброс вспомогательного НАВУ выполнен")));
     }
+
+    // Thermal correction at +22 °C of U 60/12 В fed by the comparator: the
+    // upper range first, each step's reference (the settled meter reading)
+    // and the calibrator's measured value kept as the records' pair; both
+    // records are queued, upper first, also in a simplified run.
+    void thermalVoltMeasurement_data()
+    {
+        QTest::addColumn<bool>("simplified");
+        QTest::newRow("full") << false;
+        QTest::newRow("simplified") << true;
+    }
+    void thermalVoltMeasurement()
+    {
+        QFETCH(bool, simplified);
+        BenchRig &r = *m_rig;
+        const double measError = 0.001;
+        r.handler->prAutoCalibMode->setValue(1);
+        r.handler->simplified.store(simplified);
+        r.bench.temperature.store(32);
+        r.bench.measurementError.store(measError);
+        const int got = r.run(11, 120000);
+        QVERIFY2(got == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        QVERIFY2(r.texts(1).isEmpty(), qPrintable(r.texts(1).join('\n')));
+        const QStringList results = r.texts(3);
+        QVERIFY(results.indexOf(QStringLiteral("Измерение U 60 В")) <
+                results.indexOf(QStringLiteral("Измерение U 12 В")));
+        QCOMPARE(results.filter(QStringLiteral("Температура: 32 °C  Эталон: ")).size(), 4);
+        QCOMPARE(r.records.written.size(), 2);
+        const double upper[2] = {60, 12};
+        for (int i = 0; i < 2; ++i) {
+            const CalibRecord &row = r.records.written.at(i);
+            QCOMPARE(int(row.device), 3);
+            QCOMPARE(int(row.signal), 4 - i);
+            QCOMPARE(int(row.type), 2);
+            QCOMPARE(row.tmperature, 32.0);
+            QCOMPARE(row.valLo, 32.0);
+            // First step at zero, second at the range's point: reference, then
+            // the calibrator's own reading with its error.
+            QVERIFY2(std::fabs(row.coeff) < 1e-5, qPrintable(QString::number(row.coeff, 'g', 12)));
+            QVERIFY2(std::fabs(row.valMeas - measError) < 1e-5,
+                     qPrintable(QString::number(row.valMeas, 'g', 12)));
+            QVERIFY2(std::fabs(row.valEtal - upper[i]) < 1e-4,
+                     qPrintable(QString::number(row.valEtal, 'g', 12)));
+            QVERIFY2(std::fabs(row.valHi - (upper[i] + measError)) < 1e-4,
+                     qPrintable(QString::number(row.valHi, 'g', 12)));
+        }
+        QCOMPARE(r.messages.last(), QStringLiteral("Процесс завершен!"));
+        QCOMPARE(r.device.blockCalibration.data(434 - 336), quint16(0));
+    }
 };
 
 QTEST_MAIN(TestCalibrationMeasurement)
