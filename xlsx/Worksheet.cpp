@@ -1160,10 +1160,14 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
     if (m_workbook) {
         const QString tag = QLatin1Char('<') + q(QStringLiteral("c"));
         qint64 tags = 0;
-        for (int at = xml.indexOf(tag); at >= 0; at = xml.indexOf(tag, at + tag.size())) {
-            const int next = at + tag.size();
-            if (next < xml.size() && (isXmlSpace(xml.at(next).unicode()) ||
-                                      xml.at(next) == QLatin1Char('/') || xml.at(next) == QLatin1Char('>')))
+        const QStringView text(xml);
+        const int last = xml.size() - tag.size();
+        const QChar *d = xml.constData();
+        for (int at = 0; at < last; ++at) {
+            if (d[at] != QLatin1Char('<') || d[at + 1] != tag.at(1) || text.mid(at, tag.size()) != tag)
+                continue;
+            const ushort next = d[at + tag.size()].unicode();
+            if (isXmlSpace(next) || next == '/' || next == '>')
                 ++tags;
         }
         if (cellsBefore + tags > Workbook::maxCells()) {
@@ -1661,18 +1665,6 @@ bool Worksheet::hasCachedResults() const
 
 namespace {
 
-void appendEscaped(QString &out, const QString &text)
-{
-    for (const QChar ch : text) {
-        const ushort u = ch.unicode();
-        if (u == '&' || u == '<' || u == '>' || u == '\r') {
-            out += Xml::escapeText(text);
-            return;
-        }
-    }
-    out += text;
-}
-
 // Writes the digits into a buffer from its end; returns where they begin.
 QChar *numberDigits(QChar *end, quint64 v)
 {
@@ -1707,6 +1699,89 @@ void appendReference(QString &out, int row, int column)
 
 } // namespace
 
+namespace {
+
+// One cell's markup, gathered on the stack and added to the sheet's text in few steps.
+class CellText {
+public:
+    explicit CellText(QString &out) : m_out(out) {}
+    ~CellText() { flush(); }
+    CellText(const CellText &) = delete;
+    CellText &operator=(const CellText &) = delete;
+
+    void add(QChar c)
+    {
+        if (m_size == Capacity)
+            flush();
+        m_data[m_size++] = c.unicode();
+    }
+    void add(const QChar *text, int size)
+    {
+        if (size > Capacity - m_size) {
+            flush();
+            if (size > Capacity) {
+                m_out.append(text, size);
+                return;
+            }
+        }
+        for (int i = 0; i < size; ++i)
+            m_data[m_size + i] = text[i].unicode();
+        m_size += size;
+    }
+    void add(const QString &s) { add(s.constData(), s.size()); }
+    void add(QLatin1String s)
+    {
+        for (const char c : s)
+            add(QLatin1Char(c));
+    }
+    void addNumber(qint64 number)
+    {
+        QChar text[24];
+        QChar *end = text + 24;
+        QChar *begin = numberDigits(end, number < 0 ? quint64(-(number + 1)) + 1 : quint64(number));
+        if (number < 0)
+            *--begin = QLatin1Char('-');
+        add(begin, int(end - begin));
+    }
+    void addReference(int row, int column)
+    {
+        QChar text[24];
+        QChar *end = text + 24;
+        QChar *begin = numberDigits(end, quint64(qMax(row, 0)));
+        for (int n = 0; column > 0 && n < 4; ++n) {
+            *--begin = QChar(ushort('A' + (column - 1) % 26));
+            column = (column - 1) / 26;
+        }
+        add(begin, int(end - begin));
+    }
+    // Text content, escaped where it needs it.
+    void addEscaped(const QString &text)
+    {
+        for (const QChar ch : text) {
+            const ushort u = ch.unicode();
+            if (u == '&' || u == '<' || u == '>' || u == '\r') {
+                add(Xml::escapeText(text));
+                return;
+            }
+        }
+        add(text);
+    }
+    void flush()
+    {
+        if (m_size > 0)
+            m_out.append(reinterpret_cast<const QChar *>(m_data), m_size);
+        m_size = 0;
+    }
+
+private:
+    static constexpr int Capacity = 256;
+    QString &m_out;
+    ushort m_data[Capacity];
+    int m_size = 0;
+};
+
+} // namespace
+
 void Worksheet::appendCellXml(QString &out, const CellNames &names, int row, int column, const Cell &cell,
                               bool dropResults) const
 {
@@ -1714,58 +1789,60 @@ void Worksheet::appendCellXml(QString &out, const CellNames &names, int row, int
         QLatin1String(""),  QLatin1String("n"),   QLatin1String("s"),         QLatin1String("b"),
         QLatin1String("e"), QLatin1String("str"), QLatin1String("inlineStr"), QLatin1String("d")};
     const bool dropValue = dropResults && cell.m_hasFormula && cell.m_type != Cell::Type::InlineString;
-    out += QLatin1Char('<');
-    out += names.c;
-    out += QLatin1String(" r=\"");
-    appendReference(out, row, column);
-    out += QLatin1Char('"');
+    CellText t(out);
+    t.add(QLatin1Char('<'));
+    t.add(names.c);
+    t.add(QLatin1String(" r=\""));
+    t.addReference(row, column);
+    t.add(QLatin1Char('"'));
     if (cell.m_style >= 0) {
-        out += QLatin1String(" s=\"");
-        appendNumber(out, cell.m_style);
-        out += QLatin1Char('"');
+        t.add(QLatin1String(" s=\""));
+        t.addNumber(cell.m_style);
+        t.add(QLatin1Char('"'));
     }
     if (!cell.m_attributes.isEmpty())
-        out += Xml::attributesText(cell.m_attributes);
+        t.add(Xml::attributesText(cell.m_attributes));
     if (!dropValue && cell.m_typeText != Cell::NoTypeText &&
         (cell.m_type != Cell::Type::Blank || cell.m_hasFormula || cell.m_hasValueElement)) {
-        out += QLatin1String(" t=\"");
-        out += typeTexts[cell.m_typeText];
-        out += QLatin1Char('"');
+        t.add(QLatin1String(" t=\""));
+        t.add(typeTexts[cell.m_typeText]);
+        t.add(QLatin1Char('"'));
     }
     const bool value = cell.m_hasValueElement && !dropValue;
     const bool inlineText = cell.m_type == Cell::Type::InlineString && !cell.m_richInline;
     if (!cell.m_hasFormula && !value && !inlineText && cell.m_extraXml.isEmpty()) {
-        out += QLatin1String("/>");
+        t.add(QLatin1String("/>"));
         return;
     }
-    out += QLatin1Char('>');
+    t.add(QLatin1Char('>'));
     if (cell.m_hasFormula) {
-        out += QLatin1Char('<');
-        out += names.f;
-        out += Xml::attributesText(cell.m_formulaAttributes);
+        t.add(QLatin1Char('<'));
+        t.add(names.f);
+        if (!cell.m_formulaAttributes.isEmpty())
+            t.add(Xml::attributesText(cell.m_formulaAttributes));
         if (cell.m_formula.isEmpty()) {
-            out += QLatin1String("/>");
+            t.add(QLatin1String("/>"));
         } else {
-            out += QLatin1Char('>');
-            appendEscaped(out, cell.m_formula);
-            out += names.fEnd;
+            t.add(QLatin1Char('>'));
+            t.addEscaped(cell.m_formula);
+            t.add(names.fEnd);
         }
     }
     if (value) {
-        out += names.v;
+        t.add(names.v);
         if (cell.m_type == Cell::Type::SharedString)
-            appendNumber(out, cell.m_stringIndex);
+            t.addNumber(cell.m_stringIndex);
         else
-            appendEscaped(out, cell.m_text);
-        out += names.vEnd;
+            t.addEscaped(cell.m_text);
+        t.add(names.vEnd);
     }
     if (inlineText) {
-        out += names.isStart;
-        appendEscaped(out, FormulaText::encodeEscapes(cell.m_text));
-        out += names.isEnd;
+        t.add(names.isStart);
+        t.addEscaped(FormulaText::encodeEscapes(cell.m_text));
+        t.add(names.isEnd);
     }
-    out += cell.m_extraXml;
-    out += names.cEnd;
+    t.add(cell.m_extraXml);
+    t.add(names.cEnd);
 }
 
 void Worksheet::appendSheetDataXml(QString &out, bool dropResults) const

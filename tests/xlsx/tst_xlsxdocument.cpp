@@ -189,6 +189,11 @@ void TestXlsxDocument::writeKeepsFormat()
     QVERIFY(doc.write(5, 10, QStringLiteral("7"))); // a number in a text stays text
     QVERIFY(doc.write(6, 10, 0.1 + 0.2));           // every digit kept
     QVERIFY(doc.write(7, 10, -1.5e300));
+    // Texts longer than a cell's usual markup, plain and with characters to escape.
+    const QString longText = QStringLiteral("длинный текст ").repeated(40);
+    const QString longEscaped = QStringLiteral("<a & b> ").repeated(60);
+    QVERIFY(doc.write(8, 10, longText));
+    QVERIFY(doc.write(9, 10, longEscaped));
     QVERIFY(!doc.write(0, 1, QStringLiteral("x")));
     QVERIFY(!doc.write(1, 16385, QStringLiteral("x")));
     QCOMPARE(doc.read(2, 1), QVariant(QStringLiteral("=1+2")));
@@ -228,6 +233,8 @@ void TestXlsxDocument::writeKeepsFormat()
     QVERIFY(cell(info, s, QStringLiteral("J6")).value("value").toDouble() == 0.1 + 0.2); // exactly
     QCOMPARE(cell(info, s, QStringLiteral("J7")).value("value").toDouble(), -1.5e300);
     QCOMPARE(cell(info, s, QStringLiteral("A5")).value("value").toString(), QStringLiteral("=A2*2"));
+    QCOMPARE(cell(info, s, QStringLiteral("J8")).value("value").toString(), longText);
+    QCOMPARE(cell(info, s, QStringLiteral("J9")).value("value").toString(), longEscaped);
 
     // Our own reader gets back what was written, the control character included.
     Document again(out);
