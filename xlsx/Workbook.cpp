@@ -198,7 +198,7 @@ bool Workbook::deleteSheet(int index)
 bool Workbook::load(Package package, QString *error)
 {
     m_package = std::move(package);
-    Relationships root;
+    Relationships &root = m_rootRelationships;
     if (!m_package.contains(QStringLiteral("_rels/.rels"))) {
         *error = QStringLiteral("the file is not a workbook: it has no package relationships");
         return false;
@@ -606,7 +606,7 @@ void Workbook::moveDrawingAnchors(Package &package, const Sheet &sheet) const
 
 // Drops the parts that no relationship reaches any more; keeps everything when a
 // relationships part cannot be read.
-bool Workbook::collectGarbage(Package &package) const
+bool Workbook::collectGarbage(Package &package, const QHash<QString, const Relationships *> &known) const
 {
     QSet<QString> reached;
     QStringList queue{QString()};
@@ -617,11 +617,15 @@ bool Workbook::collectGarbage(Package &package) const
         if (relsName.isEmpty())
             continue;
         relsParts.insert(relsName);
-        Relationships rels;
-        QString error;
-        if (!rels.parse(package.data(relsName), relsName, &error))
-            return false;
-        for (const Relationship &rel : rels.items()) {
+        Relationships parsed;
+        const Relationships *rels = known.value(relsName);
+        if (!rels) {
+            QString error;
+            if (!parsed.parse(package.data(relsName), relsName, &error))
+                return false;
+            rels = &parsed;
+        }
+        for (const Relationship &rel : rels->items()) {
             if (rel.external)
                 continue;
             const QString target = package.find(Package::resolve(part, rel.target));
@@ -680,8 +684,12 @@ bool Workbook::save(const QString &path, QString *error) const
     }
     package.setData(Package::relationshipsName(m_workbookPart), rels.toXml());
     package.setData(m_workbookPart, workbookXml());
-    if (!m_removedRelationships.isEmpty())
-        collectGarbage(package);
+    if (!m_removedRelationships.isEmpty()) {
+        const QHash<QString, const Relationships *> known = {
+            {package.find(Package::relationshipsName(m_workbookPart)), &rels},
+            {package.find(QStringLiteral("_rels/.rels")), &m_rootRelationships}};
+        collectGarbage(package, known);
+    }
     if (package.contains(QStringLiteral("[Content_Types].xml")))
         package.setData(QStringLiteral("[Content_Types].xml"), contentTypesXml(package));
     return package.save(path, error);

@@ -4,6 +4,7 @@
 #include "xlsx/Worksheet.h"
 #include "xlsx/XmlText.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -72,7 +73,8 @@ private:
     bool save(const QString &path, QString *error) const;
     QByteArray workbookXml() const;
     QByteArray contentTypesXml(const Package &package) const;
-    bool collectGarbage(Package &package) const;
+    // known: relationships parts already read, by their stored name, as they are in the package.
+    bool collectGarbage(Package &package, const QHash<QString, const Relationships *> &known) const;
     int visibleCount() const;
     // Count rows were inserted below row of sheet: defined names and the other sheets' formulas follow.
     void rowsInserted(Worksheet *sheet, int row, int count);
@@ -85,6 +87,7 @@ private:
     QString m_workbookText;
     QString m_prefix;
     Relationships m_relationships;
+    Relationships m_rootRelationships; // of the package, as read
     std::vector<Sheet> m_sheets;
     QVector<DefinedName> m_names;
     QStringList m_removedRelationships; // ids of the deleted sheets

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 
 namespace QXlsx {
@@ -1724,8 +1725,7 @@ public:
                 return;
             }
         }
-        for (int i = 0; i < size; ++i)
-            m_data[m_size + i] = text[i].unicode();
+        std::memcpy(m_data + m_size, text, size_t(size) * sizeof(QChar));
         m_size += size;
     }
     void add(const QString &s) { add(s.constData(), s.size()); }
@@ -1775,6 +1775,7 @@ public:
 
 private:
     static constexpr int Capacity = 256;
+    static_assert(sizeof(QChar) == sizeof(ushort), "QChar holds one UTF-16 unit");
     QString &m_out;
     ushort m_data[Capacity];
     int m_size = 0;
