@@ -8,7 +8,6 @@
 #include "framework/GlobalTexts.h"
 #include "framework/HParameter.h"
 #include "framework/MainWindowHooks.h"
-#include "framework/StyleSet.h"
 #include "metrology/SignalScale.h"
 #include "metrology/UndefConfig.h"
 #include "verification/ModelVrDevice.h"
@@ -34,34 +33,10 @@ const QList<EnumItem> *listOf(QList<EnumItem> GlobalTexts::*member)
     return texts ? &(texts->*member) : &kNoItems;
 }
 
-// A typed number: either decimal separator, no group separators, nothing else around it.
-double parsedNumber(const QString &text, bool *ok)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    return c.toDouble(text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')), ok);
-}
-
-// Reads or writes one parameter; a stored number that does not parse leaves the parameter alone.
-void exchangeParameter(ConfiguratorBackend *b, const QString &key, HParameter *p)
-{
-    if (b->writing || (p->type() != HParameter::TypeDouble && p->type() != HParameter::TypeInt &&
-                       p->type() != HParameter::TypeEnum)) {
-        b->parameter(key, p);
-        return;
-    }
-    const QString marker = QStringLiteral("\x01");
-    QString text = marker;
-    b->value(key, text);
-    if (text == marker)
-        return; // missing key
-    ModelVrConfig::setParameterText(p, text);
-}
 } // namespace
 
-ModelVrConfig::ModelVrConfig(QObject *parent) : HParameterTableModel(parent)
+ModelVrConfig::ModelVrConfig(QObject *parent) : ModelVrTableBase(parent)
 {
-    columns = 4;
     GlobalTexts *texts = GlobalTexts::instance();
     const QList<EnumItem> *kinds = listOf(&GlobalTexts::listVerificationKinds);
     {
@@ -242,115 +217,23 @@ void ModelVrConfig::setEntryVisible(HParameter *p, bool visible)
         e->visible = visible;
 }
 
+QString ModelVrConfig::entryValueText(int entry) const
+{
+    const VrConfigEntry &e = m_entries.at(entry);
+    QString text = e.parameter->toString();
+    if (e.unit)
+        text += QLatin1Char(' ') + *e.unit;
+    return text;
+}
+
 QVariant ModelVrConfig::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return HAbstractTableModel::data(index, role);
-    const VrConfigEntry &e = m_entries.at(m_rows.at(index.row()));
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        switch (index.column()) {
-        case 0:
-            return e.parameter->name();
-        case 1: {
-            QString text = e.parameter->toString();
-            if (e.unit)
-                text += QLatin1Char(' ') + *e.unit;
-            return text;
-        }
-        case 3:
-            return e.marker;
-        default:
-            return QVariant();
-        }
-    case Qt::BackgroundRole:
-        if (!e.parameter->isEditable())
-            if (StyleSet *style = StyleSet::instance())
-                return style->colorReadOnlyText;
-        return HAbstractTableModel::data(index, role);
-    case Qt::SizeHintRole:
-        if (index.column() == 1) {
-            QSize size = cellSize();
-            size.setWidth(qMax(size.width(), m_minValueWidth));
-            return size;
-        }
-        return HAbstractTableModel::data(index, role);
-    case ParameterRole:
-        return QVariant::fromValue(static_cast<void *>(e.parameter));
-    default:
-        return HAbstractTableModel::data(index, role);
+    if (role == Qt::SizeHintRole && index.isValid() && index.column() == 1 && shownEntry(index.row()) >= 0) {
+        QSize size = cellSize();
+        size.setWidth(qMax(size.width(), m_minValueWidth));
+        return size;
     }
-}
-
-Qt::ItemFlags ModelVrConfig::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == 1 && index.row() < m_rows.size() &&
-        m_entries.at(m_rows.at(index.row())).parameter->isEditable())
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool ModelVrConfig::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::EditRole || !index.isValid() || index.column() != 1 || index.row() >= m_rows.size())
-        return false;
-    HParameter *p = m_entries.at(m_rows.at(index.row())).parameter;
-    if (!p->isEditable() || !setParameterText(p, value.toString()))
-        return false;
-    applySetup();
-    // A changed row list has reset the model already.
-    if (index.row() < m_rows.size())
-        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columns - 1));
-    return true;
-}
-
-bool ModelVrConfig::setParameterText(HParameter *parameter, const QString &text)
-{
-    if (!parameter)
-        return false;
-    bool ok = false;
-    switch (parameter->type()) {
-    case HParameter::TypeDouble: {
-        const double x = parsedNumber(text, &ok);
-        if (!ok || !std::isfinite(x))
-            return false;
-        static_cast<ParameterDouble *>(parameter)->setValue(x);
-        return true;
-    }
-    case HParameter::TypeInt: {
-        const double x = parsedNumber(text, &ok);
-        if (!ok || !std::isfinite(x) || x != std::floor(x) || std::fabs(x) > 2147483647.0)
-            return false;
-        static_cast<ParameterInt *>(parameter)->setValue(int(x));
-        return true;
-    }
-    case HParameter::TypeEnum: {
-        auto *e = static_cast<ParameterEnum *>(parameter);
-        const int code = text.trimmed().toInt(&ok);
-        if (ok && code >= 0 && code <= 255) {
-            e->setValue(uchar(code));
-            return true;
-        }
-        // The item's text selects it too.
-        for (const EnumItem &item : e->itemList())
-            if (item.text == text) {
-                e->setValue(item.code);
-                return true;
-            }
-        return false;
-    }
-    case HParameter::TypeString:
-    case HParameter::TypeStringEnum:
-        static_cast<ParameterString *>(parameter)->setString(text);
-        return true;
-    case HParameter::TypePath:
-        static_cast<ParameterPath *>(parameter)->setPath(text);
-        return true;
-    default:
-        return false;
-    }
+    return ModelVrTableBase::data(index, role);
 }
 
 QString ModelVrConfig::configName() const
@@ -420,12 +303,7 @@ void ModelVrConfig::rebuildRows()
                 next.append(i);
         }
     }
-    if (next == m_rows)
-        return;
-    beginResetModel();
-    m_rows = next;
-    rows = m_rows.size();
-    endResetModel();
+    showEntries(next, false);
 }
 
 void ModelVrConfig::applySetup()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/HParameterTableModel.h"
+#include "verification/ModelVrTableBase.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +27,7 @@ struct VrConfigEntry {
 
 // The process-wide verification setup: kind, sources, margin, conditions, protocol header and
 // the uncertainty model. Rows exist only while the device model is running.
-class ModelVrConfig : public HParameterTableModel {
+class ModelVrConfig : public ModelVrTableBase {
     Q_OBJECT
 public:
     explicit ModelVrConfig(QObject *parent = nullptr);
@@ -37,9 +37,8 @@ public:
     static void create(QObject *parent);
     static ModelVrConfig *instance();
 
+    // The shared answers; SizeHintRole of column 1 at least the width of the longest kind.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     QString configName() const override;
     void exchangeSettings(ConfiguratorBackend *backend) override;
@@ -73,10 +72,6 @@ public:
     void setShowTemplateMarkers(bool on);
     void setShowSdFields(bool on);
     void setShowUncertaintyField(bool on);
-
-    // Writes a number typed into a numeric row; refused (false, value kept) when the text is no
-    // number. Other rows take the text through their own setter.
-    static bool setParameterText(HParameter *parameter, const QString &text);
 
     ParameterEnum *prVrType;
     ParameterEnum *prMeasureMode;
@@ -113,6 +108,12 @@ public:
 signals:
     void signalViewChanged();
 
+protected:
+    HParameter *entryParameter(int entry) const override { return m_entries.at(entry).parameter; }
+    QString entryValueText(int entry) const override;
+    QString entryMarker(int entry) const override { return m_entries.at(entry).marker; }
+    void applyEdit() override { applySetup(); }
+
 private:
     void addEntry(HParameter *p, const QString &key, const QString &marker, bool transient = false,
                   const QString *unit = nullptr);
@@ -121,7 +122,6 @@ private:
     UndefConfig *m_undef = nullptr;
     QList<HParameter *> m_owned;
     QList<VrConfigEntry> m_entries;
-    QList<int> m_rows; // positions in m_entries
     QList<HParameter *> m_groups;
     HParameter *m_currentGroup = nullptr;
     QString m_filter;

@@ -10,7 +10,6 @@
 #include "framework/GlobalTexts.h"
 #include "framework/HParameter.h"
 #include "framework/ProtocolDataLists.h"
-#include "framework/StyleSet.h"
 #include "framework/Timing.h"
 #include "framework/ValueText.h"
 #include "metrology/SignalScale.h"
@@ -143,9 +142,8 @@ R runInThread(QObject *context, const ModbusHandler *driver, std::function<R()> 
 }
 } // namespace
 
-ModelVrDevice::ModelVrDevice(QObject *parent) : HParameterTableModel(parent)
+ModelVrDevice::ModelVrDevice(QObject *parent) : ModelVrTableBase(parent)
 {
-    columns = 4;
     ProtocolDataLists::create();
     ProtocolDataLists *lists = ProtocolDataLists::instance();
     auto own = [this](HParameter *p) {
@@ -294,58 +292,13 @@ void ModelVrDevice::setEntryVisible(HParameter *p, bool visible)
         e->visible = visible;
 }
 
-QVariant ModelVrDevice::data(const QModelIndex &index, int role) const
+QString ModelVrDevice::entryValueText(int entry) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return HAbstractTableModel::data(index, role);
-    const VrDeviceEntry &e = m_entries.at(m_rows.at(index.row()));
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        switch (index.column()) {
-        case 0:
-            return e.parameter->name();
-        case 1: {
-            QString text = e.parameter->toString();
-            if (e.unitKind != 8)
-                text += QLatin1Char(' ') + unitCaption(e.unitKind, prUnits->toString());
-            return text;
-        }
-        case 3:
-            return e.marker;
-        default:
-            return QVariant();
-        }
-    case Qt::BackgroundRole:
-        if (!e.parameter->isEditable())
-            if (StyleSet *style = StyleSet::instance())
-                return style->colorReadOnlyText;
-        return HAbstractTableModel::data(index, role);
-    case ParameterRole:
-        return QVariant::fromValue(static_cast<void *>(e.parameter));
-    default:
-        return HAbstractTableModel::data(index, role);
-    }
-}
-
-Qt::ItemFlags ModelVrDevice::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == 1 && index.row() < m_rows.size() &&
-        m_entries.at(m_rows.at(index.row())).parameter->isEditable())
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool ModelVrDevice::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::EditRole || !index.isValid() || index.column() != 1 || index.row() >= m_rows.size())
-        return false;
-    HParameter *p = m_entries.at(m_rows.at(index.row())).parameter;
-    if (!p->isEditable() || !ModelVrConfig::setParameterText(p, value.toString()))
-        return false;
-    rebuild();
-    return true;
+    const VrDeviceEntry &e = m_entries.at(entry);
+    QString text = e.parameter->toString();
+    if (e.unitKind != 8)
+        text += QLatin1Char(' ') + unitCaption(e.unitKind, prUnits->toString());
+    return text;
 }
 
 QString ModelVrDevice::configName() const
@@ -358,22 +311,9 @@ void ModelVrDevice::exchangeSettings(ConfiguratorBackend *backend)
 {
     if (!backend)
         return;
-    for (const VrDeviceEntry &e : qAsConst(m_entries)) {
-        if (e.key.isEmpty())
-            continue;
-        const uchar type = e.parameter->type();
-        if (backend->writing ||
-            (type != HParameter::TypeDouble && type != HParameter::TypeInt && type != HParameter::TypeEnum)) {
-            backend->parameter(e.key, e.parameter);
-            continue;
-        }
-        // A stored number that does not parse leaves the parameter as it is.
-        const QString missing = QStringLiteral("\x01");
-        QString text = missing;
-        backend->value(e.key, text);
-        if (text != missing)
-            ModelVrConfig::setParameterText(e.parameter, text);
-    }
+    for (const VrDeviceEntry &e : qAsConst(m_entries))
+        if (!e.key.isEmpty())
+            exchangeParameter(backend, e.key, e.parameter);
 }
 
 void ModelVrDevice::rebuildRows()
@@ -383,10 +323,7 @@ void ModelVrDevice::rebuildRows()
         for (int i = 0; i < m_entries.size(); ++i)
             if (m_entries.at(i).visible)
                 next.append(i);
-    beginResetModel();
-    m_rows = next;
-    rows = m_rows.size();
-    endResetModel();
+    showEntries(next, true);
 }
 
 void ModelVrDevice::setRunning(bool running)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/HParameterTableModel.h"
+#include "verification/ModelVrTableBase.h"
 
 #include <QList>
 #include <QString>
@@ -26,7 +26,7 @@ struct VrDeviceEntry {
 // The process-wide instrument under verification: its identity, signal, range, accuracy or
 // class and the main-channel parameters that matter for it; mirrors the calibrator's
 // verification registers and keeps the state of the running verification.
-class ModelVrDevice : public HParameterTableModel {
+class ModelVrDevice : public ModelVrTableBase {
     Q_OBJECT
 public:
     // Verification registers (holding), offsets from the block's first register 2561.
@@ -52,11 +52,6 @@ public:
     // Creates a new instance and makes it the process-wide one.
     static void create(QObject *parent);
     static ModelVrDevice *instance();
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // Column 1 takes a typed text; a number row refuses a text that is no number.
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     QString configName() const override;
     void exchangeSettings(ConfiguratorBackend *backend) override;
@@ -102,6 +97,12 @@ public:
     ParameterDouble *prAccuracy;
     ParameterEnum *prAccuracyClass;
 
+protected:
+    HParameter *entryParameter(int entry) const override { return m_entries.at(entry).parameter; }
+    QString entryValueText(int entry) const override;
+    QString entryMarker(int entry) const override { return m_entries.at(entry).marker; }
+    void applyEdit() override { rebuild(); }
+
 private:
     RegisterBlock *block() const;
     void setEntryVisible(HParameter *p, bool visible);
@@ -113,7 +114,6 @@ private:
 
     QList<HParameter *> m_owned;
     QList<VrDeviceEntry> m_entries;
-    QList<int> m_rows;                       // positions in m_entries
     QList<HParameter *> m_channelParameters; // union of the three sets below
     QList<HParameter *> m_set1;
     QList<HParameter *> m_set2;

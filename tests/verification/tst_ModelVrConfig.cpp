@@ -1,38 +1,22 @@
-#include "device/DeviceNavu.h"
-#include "device/ModelControl.h"
-#include "framework/ConfiguratorBackendDirect.h"
-#include "framework/GlobalTexts.h"
-#include "framework/ProtocolDataLists.h"
-#include "verification/ModelVrConfig.h"
-#include "verification/ModelVrDevice.h"
+#include "verification/VrModelsFixture.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+using namespace VrModels;
 
-ModelVrConfig *config()
-{
-    return ModelVrConfig::instance();
-}
-ModelVrDevice *device()
-{
-    return ModelVrDevice::instance();
-}
+namespace {
 
 QStringList shownNames()
 {
-    QStringList names;
-    for (int r = 0; r < config()->rowCount(); ++r)
-        names << config()->index(r, 0).data().toString();
-    return names;
+    return VrModels::shownNames(config());
 }
 
 int rowOf(const QString &name)
 {
-    return shownNames().indexOf(name);
+    return VrModels::rowOf(config(), name);
 }
 
 // Keys of a saved INI file, read as plain text.
@@ -48,17 +32,14 @@ QStringList savedKeys(const QString &path)
     return keys;
 }
 
-void exchange(ModelVrConfig *model, bool write, const QString &path, bool conf = false)
+bool exchange(bool write, const QString &path, bool conf = false)
 {
-    ConfiguratorBackendDirect store;
-    QVERIFY(store.open(write, path));
-    store.beginGroup(QStringLiteral("SETTINGS"));
-    if (conf)
-        model->exchangeConf(&store);
-    else
-        model->exchangeSettings(&store);
-    store.endGroup();
-    QVERIFY(store.close());
+    return exchangeIni(path, write, [conf](ConfiguratorBackend *store) {
+        if (conf)
+            config()->exchangeConf(store);
+        else
+            config()->exchangeSettings(store);
+    });
 }
 
 } // namespace
@@ -81,13 +62,7 @@ private slots:
 
 void TestModelVrConfig::initTestCase()
 {
-    GlobalTexts::create();
-    ProtocolDataLists::create();
-    DeviceNavu::create();
-    DeviceNavu::instance()->blockInfo.setData(0, 1);
-    ModelControl::create(DeviceNavu::instance());
-    ModelVrConfig::create(this);
-    ModelVrDevice::create(this);
+    VrModels::create(this);
 }
 
 void TestModelVrConfig::init()
@@ -203,7 +178,7 @@ void TestModelVrConfig::transientValuesNotSaved()
     config()->prProtocolNumber->setString(QStringLiteral("17"));
     config()->prAdditionOrg->setString(QStringLiteral("Лаборатория"));
     config()->prCoeffReserve->setValue(0.8);
-    exchange(config(), true, path);
+    QVERIFY(exchange(true, path));
     const QStringList keys = savedKeys(path);
     QVERIFY(keys.contains(QStringLiteral("prVrType")));
     QVERIFY(keys.contains(QStringLiteral("prAdditionOrg")));
@@ -215,7 +190,7 @@ void TestModelVrConfig::transientValuesNotSaved()
     config()->prConTemperature->setString(QStringLiteral("23"));
     config()->prAdditionOrg->setString(QStringLiteral("другая"));
     config()->prCoeffReserve->setValue(0.5);
-    exchange(config(), false, path);
+    QVERIFY(exchange(false, path));
     QCOMPARE(config()->prConTemperature->value(), QStringLiteral("23"));
     QCOMPARE(config()->prAdditionOrg->value(), QStringLiteral("Лаборатория"));
     QCOMPARE(config()->prCoeffReserve->value(), 0.8);
@@ -225,7 +200,7 @@ void TestModelVrConfig::transientValuesNotSaved()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("[SETTINGS]\nprCoeffReserve=x\n");
     f.close();
-    exchange(config(), false, path);
+    QVERIFY(exchange(false, path));
     QCOMPARE(config()->prCoeffReserve->value(), 0.8);
 }
 
@@ -236,15 +211,15 @@ void TestModelVrConfig::viewFlagInConf()
     QSignalSpy spy(config(), &ModelVrConfig::signalViewChanged);
     config()->setShowTemplateMarkers(true);
     QCOMPARE(spy.count(), 1);
-    exchange(config(), true, path, true);
+    QVERIFY(exchange(true, path, true));
     QVERIFY(savedKeys(path).contains(QStringLiteral("&prViewTemplate")));
     config()->setShowTemplateMarkers(false);
     QCOMPARE(spy.count(), 2);
-    exchange(config(), false, path, true);
+    QVERIFY(exchange(false, path, true));
     QVERIFY(config()->showTemplateMarkers());
     QCOMPARE(spy.count(), 3);
     // The same value read again changes nothing.
-    exchange(config(), false, path, true);
+    QVERIFY(exchange(false, path, true));
     QCOMPARE(spy.count(), 3);
 }
 

@@ -5,14 +5,10 @@
 #include "device/ModelControl.h"
 #include "device/SettingsChAux.h"
 #include "device/SettingsChPrime.h"
-#include "framework/ConfiguratorBackendDirect.h"
-#include "framework/GlobalTexts.h"
-#include "framework/ProtocolDataLists.h"
 #include "framework/Timing.h"
 #include "metrology/SignalScale.h"
 #include "support/TestSupport.h"
-#include "verification/ModelVrConfig.h"
-#include "verification/ModelVrDevice.h"
+#include "verification/VrModelsFixture.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -23,16 +19,10 @@
 #include <cmath>
 #include <cstring>
 
+using namespace VrModels;
+
 namespace {
 
-ModelVrConfig *config()
-{
-    return ModelVrConfig::instance();
-}
-ModelVrDevice *device()
-{
-    return ModelVrDevice::instance();
-}
 SettingsChPrime *prime()
 {
     return ModelControl::instance()->chPrime();
@@ -75,14 +65,6 @@ void setup(int kind, int measure, int signal)
     device()->rebuild();
 }
 
-int rowOf(QAbstractItemModel *model, const QString &name)
-{
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (model->index(r, 0).data().toString() == name)
-            return r;
-    return -1;
-}
-
 } // namespace
 
 class TestModelVrDevice : public QObject {
@@ -112,14 +94,7 @@ private slots:
 void TestModelVrDevice::initTestCase()
 {
     Timing::setScale(0.05);
-    GlobalTexts::create();
-    ProtocolDataLists::create();
-    DeviceNavu::create();
-    // The channel model shows rows only for a calibrator that has told its identity.
-    DeviceNavu::instance()->blockInfo.setData(0, 1);
-    ModelControl::create(DeviceNavu::instance());
-    ModelVrConfig::create(this);
-    ModelVrDevice::create(this);
+    VrModels::create(this);
 }
 
 void TestModelVrDevice::init()
@@ -428,12 +403,7 @@ void TestModelVrDevice::savedSetWithBadNumber()
         f.write("[SETTINGS]\nprSerial=B-7\nprAccuracy=abc\nprLimitLo=\nprLimitHi=250\n");
     }
     device()->prAccuracy->setValue(0.4);
-    ConfiguratorBackendDirect store;
-    QVERIFY(store.open(false, path));
-    store.beginGroup(QStringLiteral("SETTINGS"));
-    device()->exchangeSettings(&store);
-    store.endGroup();
-    store.close();
+    QVERIFY(exchangeIni(path, false, [](ConfiguratorBackend *store) { device()->exchangeSettings(store); }));
     QCOMPARE(device()->prSerial->value(), QStringLiteral("B-7"));
     QCOMPARE(device()->prAccuracy->value(), 0.4);
     QCOMPARE(device()->prLimitLo->value(), 0.0);
