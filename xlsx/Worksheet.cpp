@@ -818,6 +818,109 @@ QString plainText(const QStringRef &raw, bool attribute)
 
 } // namespace
 
+// The merged ranges read straight from the text, for the plain form every spreadsheet program
+// writes: a "mergeCells" element holding only empty "mergeCell" elements, each with its "ref".
+// Gives the element's start tag, where its content begins and ends, and the ranges; false for
+// any other form, which the XML reader then reads.
+struct PlainMerges {
+    int tagStart = -1;
+    int contentStart = -1;
+    int contentEnd = -1;
+    std::vector<CellRange> ranges;
+};
+
+bool readPlainMerges(const QString &xml, int from, const QString &prefix, PlainMerges *out)
+{
+    const QString name = Xml::qualified(prefix, QStringLiteral("mergeCells"));
+    const QString item = Xml::qualified(prefix, QStringLiteral("mergeCell"));
+    const QChar *d = xml.constData();
+    const int n = xml.size();
+    const QStringView text(xml);
+    int pos = xml.indexOf(QLatin1Char('<') + name, from);
+    if (pos < 0)
+        return false;
+    out->tagStart = pos;
+    auto skipSpace = [&] {
+        while (pos < n && isXmlSpace(d[pos].unicode()))
+            ++pos;
+    };
+    // Plain attributes up to the tag's end: their local names and values; false on anything else.
+    auto tagAttributes = [&](QVarLengthArray<QPair<QStringView, QStringView>, 4> &attrs, bool *empty) {
+        attrs.clear();
+        for (;;) {
+            skipSpace();
+            if (pos >= n)
+                return false;
+            if (d[pos] == QLatin1Char('>') ||
+                (d[pos] == QLatin1Char('/') && pos + 1 < n && d[pos + 1] == QLatin1Char('>'))) {
+                *empty = d[pos] == QLatin1Char('/');
+                pos += *empty ? 2 : 1;
+                return true;
+            }
+            const int start = pos;
+            while (pos < n && ((d[pos] >= QLatin1Char('a') && d[pos] <= QLatin1Char('z')) ||
+                               (d[pos] >= QLatin1Char('A') && d[pos] <= QLatin1Char('Z'))))
+                ++pos;
+            const QStringView attr = text.mid(start, pos - start);
+            if (attr.isEmpty() || attr.startsWith(QLatin1String("xmlns")))
+                return false;
+            skipSpace();
+            if (pos >= n || d[pos] != QLatin1Char('='))
+                return false;
+            ++pos;
+            skipSpace();
+            if (pos >= n || (d[pos] != QLatin1Char('"') && d[pos] != QLatin1Char('\'')))
+                return false;
+            const QChar quote = d[pos++];
+            const int valueStart = pos;
+            while (pos < n && d[pos] != quote) {
+                const ushort u = d[pos].unicode();
+                if (u < 0x20 || u == '<' || u == '&' || u >= 0xD800)
+                    return false;
+                ++pos;
+            }
+            if (pos >= n)
+                return false;
+            for (const auto &a : attrs) {
+                if (a.first == attr)
+                    return false;
+            }
+            attrs.append({attr, text.mid(valueStart, pos - valueStart)});
+            ++pos;
+        }
+    };
+    QVarLengthArray<QPair<QStringView, QStringView>, 4> attrs;
+    bool empty = false;
+    pos += 1 + name.size();
+    if (pos >= n || !(isXmlSpace(d[pos].unicode()) || d[pos] == QLatin1Char('>')) ||
+        !tagAttributes(attrs, &empty) || empty)
+        return false;
+    out->contentStart = pos;
+    for (;;) {
+        skipSpace();
+        if (pos + 2 + name.size() < n && d[pos] == QLatin1Char('<') && d[pos + 1] == QLatin1Char('/') &&
+            text.mid(pos + 2, name.size()) == name) {
+            out->contentEnd = pos;
+            pos += 2 + name.size();
+            skipSpace();
+            return pos < n && d[pos] == QLatin1Char('>');
+        }
+        if (pos + 1 + item.size() >= n || d[pos] != QLatin1Char('<') ||
+            text.mid(pos + 1, item.size()) != item)
+            return false;
+        pos += 1 + item.size();
+        if (!isXmlSpace(d[pos].unicode()) || !tagAttributes(attrs, &empty) || !empty)
+            return false;
+        for (const auto &a : attrs) {
+            if (a.first == QLatin1String("ref")) {
+                const CellRange range(a.second);
+                if (range.isValid())
+                    out->ranges.push_back(range);
+            }
+        }
+    }
+}
+
 // The cell table read straight from the text, for the common plain form of it (the one every
 // spreadsheet program writes). Anything else (comments, rich texts, unknown elements, namespace
 // declarations...) makes it give up, and the sheet is read by the XML reader instead.
@@ -1215,11 +1318,28 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
     }
     int closeStart = -1;
     if (tagStart >= 0 && fastLoadSheetData(xml, tagEnd, sharedStrings, &closeStart)) {
-        const QString rest = xml.left(tagEnd) + xml.midRef(closeStart);
+        // The merged ranges are taken out of the rest too when they are in their plain form.
+        PlainMerges merges;
+        const bool fastMerges = readPlainMerges(xml, closeStart, m_prefix, &merges);
+        QString rest = xml.left(tagEnd);
+        int expectedMergeStart = -1;
+        if (fastMerges) {
+            rest += xml.midRef(closeStart, merges.contentStart - closeStart);
+            expectedMergeStart = tagEnd + merges.tagStart - closeStart;
+            rest += xml.midRef(merges.contentEnd);
+        } else {
+            rest += xml.midRef(closeStart);
+        }
         QString restError;
         int dataStart = -1;
-        if (loadXml(rest, sharedStrings, partName, &restError, &dataStart) && dataStart == tagStart)
+        int mergeStart = -1;
+        if (loadXml(rest, sharedStrings, partName, &restError, &dataStart, &mergeStart) &&
+            dataStart == tagStart &&
+            (!fastMerges || (mergeStart == expectedMergeStart && m_merged.empty()))) {
+            if (fastMerges)
+                setMerges(std::move(merges.ranges));
             return true;
+        }
     }
     if (m_overLimit) {
         *error = tooManyCells();
@@ -1231,7 +1351,7 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
 }
 
 bool Worksheet::loadXml(const QString &xml, const QStringList &sharedStrings, const QString &partName,
-                        QString *error, int *dataStart)
+                        QString *error, int *dataStart, int *mergeStart)
 {
     Xml::Scanner scanner(xml);
     QXmlStreamReader &r = scanner.reader();
@@ -1267,6 +1387,10 @@ bool Worksheet::loadXml(const QString &xml, const QStringList &sharedStrings, co
                 }
             } else if (name == QLatin1String("mergeCells")) {
                 child.kind = Child::MergeCells;
+                if (mergeStart) {
+                    const bool plain = r.prefix() == m_prefix && Xml::namespaces(r).isEmpty();
+                    *mergeStart = *mergeStart == -1 && plain ? start : -2;
+                }
                 loadMergeCells(scanner);
             } else if (name == QLatin1String("dimension")) {
                 child.kind = Child::Dimension;
@@ -1608,6 +1732,15 @@ void Worksheet::loadMergeCells(Xml::Scanner &scanner)
             --depth;
         }
     }
+    setMerges(std::move(m_merged));
+}
+
+void Worksheet::setMerges(std::vector<CellRange> ranges)
+{
+    m_merged = std::move(ranges);
+    m_mergeHeight = 1;
+    for (const CellRange &range : m_merged)
+        m_mergeHeight = qMax(m_mergeHeight, range.rowCount());
     std::sort(m_merged.begin(), m_merged.end(), mergeOrder);
     m_merged.erase(std::unique(m_merged.begin(), m_merged.end()), m_merged.end());
 }

@@ -99,8 +99,10 @@ private:
     // Rewrites every cell formula with f; marks the sheet changed when one changed.
     template <typename F> void rewriteFormulas(F f);
 
+    // dataStart and mergeStart: where the first cell table and merged ranges start, -2 when they are
+    // not in the plain form the fast readers read.
     bool loadXml(const QString &xml, const QStringList &sharedStrings, const QString &partName,
-                 QString *error, int *dataStart);
+                 QString *error, int *dataStart, int *mergeStart = nullptr);
     bool fastLoadSheetData(const QString &xml, int pos, const QStringList &sharedStrings, int *closeStart);
     void clearLoaded(qint64 cellsBefore);
     bool loadSheetData(Xml::Scanner &scanner, const QStringList &sharedStrings, QString *error);
@@ -113,6 +115,8 @@ private:
     bool addCells(qint64 count);
     QString tooManyCells() const;
     void loadMergeCells(Xml::Scanner &scanner);
+    // The merged ranges as read: kept in order, each once.
+    void setMerges(std::vector<CellRange> ranges);
     void unshareFormulas();
     void widen(int row, int column);
     void insertedRows(int row, int count);

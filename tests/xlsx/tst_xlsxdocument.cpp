@@ -115,6 +115,10 @@ void TestXlsxDocument::cellTableForms()
             QVERIFY2(a->formula() == b->formula(), qPrintable(where));
         }
     }
+    const QList<CellRange> merged = {CellRange(QStringLiteral("A5:B5")), CellRange(QStringLiteral("C5:D6")),
+                                     CellRange(QStringLiteral("A7:C7"))};
+    QCOMPARE(plain.currentWorksheet()->mergedCells(), merged);
+    QCOMPARE(commented.currentWorksheet()->mergedCells(), merged);
     QCOMPARE(plain.read(1, 1), QVariant(42.0));
     QCOMPARE(plain.cellAt(1, 1)->styleIndex(), 1);
     QCOMPARE(plain.read(1, 2).toString(), QStringLiteral(" a & b <c> тт A "));

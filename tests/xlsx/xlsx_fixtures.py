@@ -630,10 +630,19 @@ def forms():
             'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" mc:Ignorable="x14ac" '
             'xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac">')
 
+    merges = ('\n<mergeCells count="3">\n <mergeCell ref="A5:B5"/>\n <mergeCell ref=\'C5:D6\' />'
+              '<mergeCell ref="A7:C7"/></mergeCells>')
+
     def sheet(comment):
         def edit(text):
             text = re.sub(r"<worksheet [^>]*>", root, text, count=1)
-            table = data.replace("<sheetData>", "<sheetData><!-- таблица -->") if comment else data
+            if comment:
+                # A comment in each table, and one that looks like merged ranges before the real ones.
+                table = (data.replace("<sheetData>", "<sheetData><!-- таблица -->") +
+                         '<!-- <mergeCells><mergeCell ref="E9:F9"/></mergeCells> -->' +
+                         merges.replace("<mergeCells count=\"3\">", "<mergeCells count=\"3\"><!-- слияния -->"))
+            else:
+                table = data + merges
             return re.sub(r"<sheetData>.*</sheetData>", lambda m: table, text, count=1, flags=re.S)
         return edit
 
