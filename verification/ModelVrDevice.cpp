@@ -507,6 +507,22 @@ bool ModelVrDevice::readRegisters()
         corrected = true;
     }
     config->applySetup();
+    // A source the kind's list lacks is replaced the same way (the list switch of a new kind does
+    // so already; the same kind keeps its list). The calibrator is the reference of kind 3 whatever
+    // its register holds.
+    bool sourceCorrected = false;
+    if (!config->prMeasureMode->hasValidValue()) {
+        config->prMeasureMode->selectFirst();
+        sourceCorrected = true;
+    }
+    if (config->prVrType->value() != 3 && !config->prEtalonMode->hasValidValue()) {
+        config->prEtalonMode->selectFirst();
+        sourceCorrected = true;
+    }
+    if (sourceCorrected) {
+        config->applySetup();
+        corrected = true;
+    }
     if (prime) {
         prSignal->setValue(prime->prSignal->value());
         if (!prSignal->hasValidValue()) {

@@ -331,6 +331,21 @@ void TestModelVrDevice::registerCodesCorrected()
     QVERIFY(device()->readRegisters());
     QCOMPARE(int(device()->prSignal->value()), 0);
     QCOMPARE(int(prime()->prSignal->value()), 0);
+
+    // Sources the temperature lists lack ("ток", a pressure transducer), read while the kind stays.
+    block().setData(ModelVrDevice::RegMeasure, 1);
+    block().setData(ModelVrDevice::RegReference, 2);
+    QVERIFY(device()->readRegisters());
+    QCOMPARE(config()->prMeasureMode->toString(), QStringLiteral("ручной ввод"));
+    QCOMPARE(config()->prEtalonMode->toString(), QStringLiteral("ручной ввод"));
+    QCOMPARE(int(device()->measureSource()), 0);
+    QCOMPARE(int(device()->referenceSource()), 0);
+    // Codes the lists hold stay as read.
+    block().setData(ModelVrDevice::RegMeasure, 2);
+    block().setData(ModelVrDevice::RegReference, 1);
+    QVERIFY(!device()->readRegisters());
+    QCOMPARE(int(config()->prMeasureMode->value()), 2);
+    QCOMPARE(int(config()->prEtalonMode->value()), 1);
 }
 
 // A calibrator that holds no class (code 0): the class row shows the list's first class and the
