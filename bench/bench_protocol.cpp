@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,6 +28,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -128,24 +130,36 @@ int main(int argc, char **argv)
             result = r;
             loop.quit();
         });
-        std::atomic<qint64> writerNs{-1};
-        std::atomic<double> threadCpu{-1};
+        // What the worker's finish reports; its thread may still be finishing while the next run
+        // starts, so the figures live apart from this loop's variables.
+        struct Figures {
+            std::atomic<qint64> writerNs{-1};
+            std::atomic<double> threadCpu{-1};
+        };
+        const auto figures = std::make_shared<Figures>();
         QElapsedTimer t;
         t.start();
         const double cpu = cpuSeconds();
         handler.startRun(0, QStringLiteral("bench"));
         // The worker runs for milliseconds; this connection is made within microseconds of its start.
-        // The last child thread is this run's; that of the run before may not be deleted yet.
-        const QList<QThread *> threads = handler.findChildren<QThread *>();
-        QThread *worker = threads.isEmpty() ? nullptr : threads.last();
-        if (worker)
+        // The thread of the run before may not be deleted yet: this run's is the one not finished.
+        // A run whose worker ended before the connection was made gives no writer figure.
+        QPointer<QThread> worker;
+        for (QThread *thread : handler.findChildren<QThread *>()) {
+            if (!thread->isFinished())
+                worker = thread;
+        }
+        bool connected = false;
+        if (worker) {
             QObject::connect(
                 worker, &QThread::finished, worker,
-                [&]() {
-                    writerNs = t.nsecsElapsed();
-                    threadCpu = threadCpuSeconds();
+                [figures, t]() {
+                    figures->writerNs = t.nsecsElapsed();
+                    figures->threadCpu = threadCpuSeconds();
                 },
                 Qt::DirectConnection);
+            connected = !worker->isFinished();
+        }
         loop.exec();
         if (result != 0) {
             std::fprintf(stderr, "the protocol was not written\n");
@@ -153,9 +167,13 @@ int main(int argc, char **argv)
         }
         ours = qMin(ours, t.nsecsElapsed() / 1e9);
         oursCpu = qMin(oursCpu, cpuSeconds() - cpu);
-        if (writerNs >= 0) {
-            writer = qMin(writer, writerNs / 1e9);
-            writerCpu = qMin(writerCpu, threadCpu.load());
+        // The run's result comes when the worker has emitted its finish, which may be before the
+        // connection above has run.
+        if (worker)
+            worker->wait();
+        if (connected && figures->writerNs >= 0 && figures->threadCpu >= 0) {
+            writer = qMin(writer, figures->writerNs / 1e9);
+            writerCpu = qMin(writerCpu, figures->threadCpu.load());
         }
     }
 
