@@ -170,6 +170,7 @@ private:
     void showResult(const QString &text);
     void stepProgress();
     bool waitMs(int ms, int stepMs);
+    bool requestDriver(int action);
     bool waitDriverAction(int action, int timeoutMs, int counted);
     int finishCount(int action) const;
     bool runDriverAction(int action, int timeoutMs);

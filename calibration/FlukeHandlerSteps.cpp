@@ -136,13 +136,31 @@ bool FlukeHandler::waitDriverAction(int action, int timeoutMs, int counted)
     }
 }
 
+// The driver's own wait for a free request slot (up to 100 s) does not see a
+// stop or a close; this one does, and hands the request over once the slot is
+// free.
+bool FlukeHandler::requestDriver(int action)
+{
+    if (!m_driver)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    const int limit = Timing::ms(100000);
+    while (m_driver->nextAction() != 0) {
+        if (stopRequested.load() || m_closing.load() || timer.elapsed() >= limit)
+            return false;
+        Timing::sleep(10);
+    }
+    return m_driver->requestAction(action);
+}
+
 // A time-out or a stop during the wait is a failure of the step.
 bool FlukeHandler::runDriverAction(int action, int timeoutMs)
 {
     if (!m_driver)
         return false;
     const int counted = finishCount(action);
-    if (!m_driver->requestAction(action))
+    if (!requestDriver(action))
         return false;
     if (!waitDriverAction(action, timeoutMs, counted)) {
         showError(tr("Таймаут ожидания завершения дейтсвия %1").arg(actionKey(action)));
@@ -172,7 +190,7 @@ bool FlukeHandler::checkCalibrationMode()
     if (!m_driver || !m_device)
         return false;
     const int counted = finishCount(ModbusHandler::actReadStatus);
-    if (!m_driver->requestAction(ModbusHandler::actReadStatus))
+    if (!requestDriver(ModbusHandler::actReadStatus))
         return false;
     if (!waitDriverAction(ModbusHandler::actReadStatus, 10000, counted)) {
         showError(tr("Таймаут ожидания завершения дейтсвия %1").arg(actionKey(ModbusHandler::actReadStatus)));
@@ -254,7 +272,7 @@ bool FlukeHandler::pressButton(uchar button, int timeoutMs)
         return false;
     m_device->blockCalibrationControl.setData(0, button);
     const int counted = finishCount(ModbusHandler::actCalibrationRead);
-    if (!m_driver->requestAction(ModbusHandler::actCalibrationHandleButton))
+    if (!requestDriver(ModbusHandler::actCalibrationHandleButton))
         return false;
     if (!waitDriverAction(ModbusHandler::actCalibrationRead, timeoutMs, counted)) {
         showError(tr("Таймаут ожидания завершения дейтсвия %1 при выполнении %2")
@@ -274,7 +292,7 @@ bool FlukeHandler::restartSession()
     if (!waitDriverIdle())
         return false;
     const int counted = finishCount(ModbusHandler::actSessionCloseOpen);
-    if (!m_driver->requestAction(ModbusHandler::actSessionCloseOpen))
+    if (!requestDriver(ModbusHandler::actSessionCloseOpen))
         return false;
     if (!waitDriverAction(ModbusHandler::actSessionCloseOpen, 10000, counted)) {
         showError(

@@ -292,6 +292,32 @@ private slots:
         m_rig->makeHandler();
         QCOMPARE(m_rig->run(4), 0);
     }
+
+    // Closing while the worker waits for a calibrator driver that takes no
+    // request (its worker is not running, so a request stays pending): the
+    // wait ends with the close at once, and nothing the worker uses is
+    // freed under it (the sanitizers catch a use after free).
+    void closeWhileDriverBusy()
+    {
+        DeviceNavu device;
+        ModbusHandler stalled;
+        stalled.setDevice(&device);
+        QVERIFY(stalled.requestAction(ModbusHandler::actReadStatus));
+        auto *handler = new FlukeHandler();
+        handler->setDriver(&stalled, &device);
+        handler->initialize();
+        QStringList texts;
+        connect(handler, &FlukeHandler::signalDisplayText, this,
+                [&](const QString &text, uchar) { texts.append(text); });
+        QVERIFY(handler->requestAction(8));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return texts.contains(QStringLiteral("Проверка режима работы НАВУ...")); }, 20000));
+        QTest::qWait(50);
+        QElapsedTimer timer;
+        timer.start();
+        delete handler;
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    }
 };
 
 QTEST_MAIN(TestFlukeHandler)
