@@ -732,9 +732,11 @@ QString plainText(const QStringRef &raw, bool attribute)
     }
     if (simple)
         return raw.isEmpty() ? QString(QLatin1String("")) : raw.toString();
-    QString out;
-    out.reserve(raw.size());
+    // The text never grows: every reference and line end is at least as long as what it stands for.
     const int n = raw.size();
+    QString out(n, Qt::Uninitialized);
+    QChar *o = out.data();
+    int w = 0;
     for (int i = 0; i < n; ++i) {
         const ushort u = raw.at(i).unicode();
         if (u == '<')
@@ -742,9 +744,9 @@ QString plainText(const QStringRef &raw, bool attribute)
         if (u == '\r') {
             if (i + 1 < n && raw.at(i + 1).unicode() == '\n')
                 ++i;
-            out += attribute ? QLatin1Char(' ') : QLatin1Char('\n');
+            o[w++] = attribute ? QLatin1Char(' ') : QLatin1Char('\n');
         } else if (u == '\n' || u == '\t') {
-            out += attribute ? QLatin1Char(' ') : QChar(u);
+            o[w++] = attribute ? QLatin1Char(' ') : QChar(u);
         } else if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) {
             return QString();
         } else if (u >= 0xD800 && u < 0xE000) {
@@ -752,8 +754,8 @@ QString plainText(const QStringRef &raw, bool attribute)
             if (u >= 0xDC00 || i + 1 >= n || raw.at(i + 1).unicode() < 0xDC00 ||
                 raw.at(i + 1).unicode() >= 0xE000)
                 return QString();
-            out += raw.at(i);
-            out += raw.at(++i);
+            o[w++] = raw.at(i);
+            o[w++] = raw.at(++i);
         } else if (u == '&') {
             if (i + 2 < n && raw.at(i + 1).unicode() == '#' && raw.at(i + 2).unicode() != 'x') {
                 // Decimal character reference, the form most writers use for letters.
@@ -768,10 +770,10 @@ QString plainText(const QStringRef &raw, bool attribute)
                 if (!valid)
                     return QString();
                 if (code >= 0x10000) {
-                    out += QChar(QChar::highSurrogate(code));
-                    out += QChar(QChar::lowSurrogate(code));
+                    o[w++] = QChar(QChar::highSurrogate(code));
+                    o[w++] = QChar(QChar::lowSurrogate(code));
                 } else {
-                    out += QChar(ushort(code));
+                    o[w++] = QChar(ushort(code));
                 }
                 i = j;
                 continue;
@@ -781,15 +783,15 @@ QString plainText(const QStringRef &raw, bool attribute)
                 return QString();
             const QStringRef name = raw.mid(i + 1, semi - i - 1);
             if (name == QLatin1String("amp"))
-                out += QLatin1Char('&');
+                o[w++] = QLatin1Char('&');
             else if (name == QLatin1String("lt"))
-                out += QLatin1Char('<');
+                o[w++] = QLatin1Char('<');
             else if (name == QLatin1String("gt"))
-                out += QLatin1Char('>');
+                o[w++] = QLatin1Char('>');
             else if (name == QLatin1String("quot"))
-                out += QLatin1Char('"');
+                o[w++] = QLatin1Char('"');
             else if (name == QLatin1String("apos"))
-                out += QLatin1Char('\'');
+                o[w++] = QLatin1Char('\'');
             else if (name.startsWith(QLatin1Char('#'))) {
                 bool ok = false;
                 const uint code = name.startsWith(QLatin1String("#x")) ? name.mid(2).toUInt(&ok, 16)
@@ -800,19 +802,20 @@ QString plainText(const QStringRef &raw, bool attribute)
                 if (!valid)
                     return QString();
                 if (code >= 0x10000) {
-                    out += QChar(QChar::highSurrogate(code));
-                    out += QChar(QChar::lowSurrogate(code));
+                    o[w++] = QChar(QChar::highSurrogate(code));
+                    o[w++] = QChar(QChar::lowSurrogate(code));
                 } else {
-                    out += QChar(ushort(code));
+                    o[w++] = QChar(ushort(code));
                 }
             } else {
                 return QString();
             }
             i = semi;
         } else {
-            out += QChar(u);
+            o[w++] = QChar(u);
         }
     }
+    out.resize(w);
     return out;
 }
 
