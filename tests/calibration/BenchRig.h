@@ -395,6 +395,21 @@ public:
         return n;
     }
 
+    // The number of the first line "<prefix><number> <units>" whose number has
+    // five decimals (the coefficient lines); NaN when there is none.
+    static double fixedValue(const QStringList &lines, const QString &prefix, const QString &units)
+    {
+        const QRegularExpression form(
+            QStringLiteral("^%1(-?\\d+\\.\\d{5}) %2$")
+                .arg(QRegularExpression::escape(prefix), QRegularExpression::escape(units)));
+        for (const QString &l : lines) {
+            const QRegularExpressionMatch m = form.match(l);
+            if (m.hasMatch())
+                return m.captured(1).toDouble();
+        }
+        return NAN;
+    }
+
     // Before each test: no recorded lines, messages or records, no injected
     // errors, and the controller's options as the procedures expect them.
     void reset()

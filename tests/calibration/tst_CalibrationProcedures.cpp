@@ -31,8 +31,12 @@ private slots:
         BenchRig &r = *m_rig;
         QCOMPARE(r.run(8), 0);
         const QStringList results = r.texts(3);
-        QVERIFY2(results.contains(QStringLiteral("LO: -1.00000 В")), qPrintable(results.join('\n')));
-        QVERIFY(results.contains(QStringLiteral("HI: 12.00000 В")));
+        // The meter settles towards each point; a settled mean lies within ten
+        // stability limits (0.1 mV) of it.
+        const double lo = BenchRig::fixedValue(results, QStringLiteral("LO: "), QStringLiteral("В"));
+        const double hi = BenchRig::fixedValue(results, QStringLiteral("HI: "), QStringLiteral("В"));
+        QVERIFY2(std::fabs(lo - -1.0) <= 1e-4, qPrintable(results.join('\n')));
+        QVERIFY2(std::fabs(hi - 12.0) <= 1e-4, qPrintable(results.join('\n')));
         QCOMPARE(BenchRig::countStarting(results, QStringLiteral("Точка ")), 3);
         QVERIFY(results.contains(QStringLiteral("НАВУ соответствует классу A")));
         QVERIFY(r.texts(1).isEmpty());
@@ -114,8 +118,11 @@ private slots:
         QCOMPARE(r.run(9), 0);
         QCOMPARE(r.customActions, QList<uchar>{0});
         const QStringList results = r.texts(3);
-        QVERIFY2(results.contains(QStringLiteral("LO: 1.00000 мА")), qPrintable(results.join('\n')));
-        QVERIFY(results.contains(QStringLiteral("HI: 31.00000 мА")));
+        // Within ten stability limits (0.5 µA) of the points.
+        const double lo = BenchRig::fixedValue(results, QStringLiteral("LO: "), QStringLiteral("мА"));
+        const double hi = BenchRig::fixedValue(results, QStringLiteral("HI: "), QStringLiteral("мА"));
+        QVERIFY2(std::fabs(lo - 1.0) <= 5e-4, qPrintable(results.join('\n')));
+        QVERIFY2(std::fabs(hi - 31.0) <= 5e-4, qPrintable(results.join('\n')));
         QCOMPARE(results.filter(QStringLiteral("Точка ")).size(), 3);
         QCOMPARE(r.device.blockCalibration.data(432 - 336), quint16(1));
         QCOMPARE(r.records.written.size(), 1);
