@@ -139,6 +139,7 @@ private slots:
     void init();
     void cleanup();
     void fullProtocol();
+    void scanWindow();
     void verificationRunAgainstSimulator();
     void calibrationProtocol_data();
     void calibrationProtocol();
@@ -278,6 +279,45 @@ void TstExcelHandler::fullProtocol()
         last = args.first().toInt();
     }
     QVERIFY(last < 100);
+}
+
+// The passes visit the rows that have cells, the copies a list marker makes included, up to row
+// 999 whatever the copies pushed below it.
+void TstExcelHandler::scanWindow()
+{
+    const QString path = m_home.filePath(QStringLiteral("window.xlsx"));
+    const char *script = R"(
+import sys
+from openpyxl import Workbook
+wb = Workbook()
+ws = wb.active
+ws.title = "&DEV_SH"
+ws["A2"] = "&CD_ORG"
+ws["A5"] = "&LST_F"
+ws["B5"] = "&D_UNITS"
+ws["C5"] = "&ET_REFF_I"
+ws["A9"] = "&CD_NUM"
+ws["A997"] = "&D_TYPE"
+ws["A998"] = "&D_TYPE"
+wb.save(sys.argv[1])
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    m_data.templatePath = path;
+    ExcelHandler handler(nullptr);
+    QCOMPARE(runToEnd(handler, QStringLiteral("окно")), 0);
+    const QJsonObject book =
+        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("окно.xlsx"));
+    const QJsonObject cells = book.value("cells").toObject().value("Протокол").toObject();
+    auto at = [&cells](const char *ref) { return cells.value(QLatin1String(ref)).toString(); };
+    QCOMPARE(at("A2"), QStringLiteral("Лаборатория"));
+    for (const char *ref : {"B5", "B6", "B7"})
+        QCOMPARE(at(ref), QStringLiteral("°C"));
+    QCOMPARE(QStringList({at("C5"), at("C6"), at("C7")}), QStringList({"0", "50", "100"}));
+    QCOMPARE(at("A11"), QStringLiteral("17"));
+    QCOMPARE(at("A999"), QStringLiteral("ТСМ"));
+    QCOMPARE(at("A1000"), QStringLiteral("&D_TYPE"));
 }
 
 // A whole verification: the calibrator switched into verification mode and its setup read, the
