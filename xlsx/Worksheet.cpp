@@ -711,6 +711,12 @@ bool isXmlSpace(ushort c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Whether an attribute's name is that one letter.
+bool isLetterName(const QStringRef &name, char letter)
+{
+    return name.size() == 1 && name.at(0) == QLatin1Char(letter);
+}
+
 // Characters of a namespace prefix as the fast reader takes them.
 bool isNameChar(ushort c)
 {
@@ -954,7 +960,8 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
                 return false;
             ++p;
         }
-        if (p + name.size() >= n || xml.midRef(p, name.size()) != name)
+        if (p + name.size() >= n ||
+            std::memcmp(d + p, name.constData(), size_t(name.size()) * sizeof(QChar)) != 0)
             return false;
         const ushort next = d[p + name.size()].unicode();
         if (!isXmlSpace(next) && next != '>' && next != '/')
@@ -1093,7 +1100,7 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
         int row = lastRow + 1;
         XmlAttributes rowAttributes;
         for (const Attr &a : attrs) {
-            if (a.name == QLatin1String("r")) {
+            if (isLetterName(a.name, 'r')) {
                 bool ok = false;
                 row = a.plain ? a.raw.toInt(&ok) : 0;
                 if (!ok)
@@ -1127,11 +1134,10 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
             Cell cell;
             int col = column + 1;
             for (const Attr &a : attrs) {
-                if ((a.name == QLatin1String("r") || a.name == QLatin1String("t") ||
-                     a.name == QLatin1String("s")) &&
+                if ((isLetterName(a.name, 'r') || isLetterName(a.name, 't') || isLetterName(a.name, 's')) &&
                     !a.plain)
                     return false;
-                if (a.name == QLatin1String("r")) {
+                if (isLetterName(a.name, 'r')) {
                     // Column letters, then the row's digits.
                     int i = 0;
                     int letters = 0;
@@ -1155,7 +1161,7 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
                         number > CellReference::MaxColumn)
                         return false;
                     col = number;
-                } else if (a.name == QLatin1String("t")) {
+                } else if (isLetterName(a.name, 't')) {
                     for (const auto &tt : typeTexts) {
                         if (a.raw == QLatin1String(tt.text))
                             cell.m_typeText = tt.code;
@@ -1165,7 +1171,7 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
                             {QStringLiteral("t"), QStringLiteral("t"), QString(), a.raw.toString()});
                 } else {
                     bool ok = false;
-                    bool canonical = a.name == QLatin1String("s") && cell.m_style < 0 && !a.raw.isEmpty() &&
+                    bool canonical = isLetterName(a.name, 's') && cell.m_style < 0 && !a.raw.isEmpty() &&
                                      a.raw.size() < 10 &&
                                      (a.raw.size() == 1 || a.raw.at(0) != QLatin1Char('0'));
                     for (const QChar ch : a.raw)
