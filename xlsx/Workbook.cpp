@@ -444,13 +444,16 @@ QByteArray Workbook::contentTypesXml(const Package &package) const
                 root = r.qualifiedName().toString();
                 out += spanTag(root, Xml::namespaces(r), Xml::attributes(r), false);
             } else if (depth == 2) {
-                const XmlAttributes attrs = Xml::attributes(r);
-                const QString part = Xml::attribute(attrs, QStringLiteral("PartName"));
+                // An entry is kept as it was written; an override of a part no longer there goes.
+                const int start = scanner.elementStart();
+                QString part;
+                if (r.name() == QLatin1String("Override"))
+                    part = Xml::attribute(Xml::attributes(r), QStringLiteral("PartName"));
                 const bool keep = r.name() != QLatin1String("Override") ||
                                   package.contains(part.startsWith(QLatin1Char('/')) ? part.mid(1) : part);
+                const int end = scanner.skipElement();
                 if (keep)
-                    out += spanTag(r.qualifiedName().toString(), Xml::namespaces(r), attrs, true);
-                scanner.skipElement();
+                    out += text.midRef(start, end - start);
                 --depth;
             }
         } else if (t == QXmlStreamReader::EndElement) {
