@@ -102,23 +102,29 @@ bool Package::load(const QString &path, QString *error)
 
 bool Package::save(const QString &path, QString *error) const
 {
-    // Room for the copied entries, the changed ones packed to about a quarter, and the worst case
-    // of the largest one, into which it is packed.
+    // Room for the copied entries, the changed ones (stored, or packed to about a quarter) and the
+    // worst case of the largest packed one, into which it is packed.
     qint64 capacity = 1024;
     int largest = 0;
     for (const QString &name : m_names) {
         const auto packed = m_packed.constFind(name);
         const int size = packed != m_packed.constEnd() ? packed->bytes.size() : m_data.value(name).size();
-        capacity += 128 + 2 * name.size() + (packed != m_packed.constEnd() ? size : size / 4);
-        if (packed == m_packed.constEnd())
+        const bool copied = packed != m_packed.constEnd() || size <= MaxStoredPartSize;
+        capacity += 128 + 2 * name.size() + (copied ? size : size / 4);
+        if (!copied)
             largest = qMax(largest, size);
     }
     capacity += largest + largest / 8;
     ZipWriter zip(capacity);
     for (const QString &name : m_names) {
         const auto packed = m_packed.constFind(name);
-        const bool ok = packed != m_packed.constEnd() ? zip.addPacked(name, *packed)
-                                                      : zip.addData(name, m_data.value(name));
+        bool ok = false;
+        if (packed != m_packed.constEnd()) {
+            ok = zip.addPacked(name, *packed);
+        } else {
+            const QByteArray data = m_data.value(name);
+            ok = data.size() <= MaxStoredPartSize ? zip.addStored(name, data) : zip.addData(name, data);
+        }
         if (!ok) {
             *error = QStringLiteral("cannot write the entry \"%1\": %2").arg(name, zip.errorString());
             return false;

@@ -18,6 +18,9 @@ public:
     static constexpr qint64 MaxPartSize = 64LL * 1024 * 1024;
     static constexpr qint64 MaxTotalSize = 256LL * 1024 * 1024;
     static constexpr int MaxParts = 10000;
+    // Changed parts up to this size are saved stored: packing them takes longer than the save
+    // itself, for a few tens of kilobytes a protocol is smaller. Larger parts are deflated.
+    static constexpr int MaxStoredPartSize = 256 * 1024;
 
     bool load(const QString &path, QString *error);
     bool save(const QString &path, QString *error) const;

@@ -358,6 +358,16 @@ bool ZipWriter::addPacked(const QString &name, const ZipPacked &packed)
     return endEntry(record, quint64(packed.bytes.size()));
 }
 
+bool ZipWriter::addStored(const QString &name, const QByteArray &data)
+{
+    const auto *in = reinterpret_cast<const Bytef *>(data.constData());
+    Record record;
+    if (!startEntry(name, ZipStored, crc32(0, in, uInt(data.size())), quint64(data.size()), &record))
+        return false;
+    m_out.append(data);
+    return endEntry(record, quint64(data.size()));
+}
+
 bool ZipWriter::addData(const QString &name, const QByteArray &data)
 {
     const auto *in = reinterpret_cast<const Bytef *>(data.constData());

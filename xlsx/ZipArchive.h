@@ -52,8 +52,8 @@ private:
     std::unique_ptr<Stream> m_stream;
 };
 
-// Builds an archive in memory. Changed data are deflated through one stream at the fastest level;
-// packed entries are copied as they are.
+// Builds an archive in memory. Changed data are stored as they are or deflated through one stream
+// at the fastest level; packed entries are copied as they are.
 class ZipWriter {
 public:
     // capacity: the expected size of the archive, reserved at once.
@@ -63,6 +63,7 @@ public:
     ZipWriter &operator=(const ZipWriter &) = delete;
 
     bool addData(const QString &name, const QByteArray &data);
+    bool addStored(const QString &name, const QByteArray &data);
     bool addPacked(const QString &name, const ZipPacked &packed);
     // Ends the archive with its central directory; the archive is moved out of the writer.
     bool finish(QByteArray *archive);

@@ -313,9 +313,12 @@ void TestXlsxPackage::savedArchivePassesZipfile()
     Package package;
     QString error;
     QVERIFY2(package.load(fixture(file), &error), qPrintable(error));
-    // Two parts changed (one far beyond the packing window), one added, one removed.
+    // Two parts changed (one far beyond the packing window and beyond the size saved stored), one
+    // added, one removed.
     QByteArray sheet = package.data(QStringLiteral("xl/worksheets/sheet1.xml"));
     sheet.replace("точка", "значение");
+    for (int i = 0; sheet.size() <= Package::MaxStoredPartSize; ++i)
+        sheet += "<!-- " + QByteArray::number(i * 7919 % 100003) + " -->";
     package.setData(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
     package.setData(QStringLiteral("_rels/.rels"), QByteArray("<Relationships>changed</Relationships>"));
     package.setData(QStringLiteral("xl/added.xml"), QByteArray("<added/>"));
@@ -351,10 +354,12 @@ void TestXlsxPackage::savedArchivePassesZipfile()
         if (name == QLatin1String("_rels/.rels"))
             expected = "<Relationships>changed</Relationships>";
         QCOMPARE(e.value("sha").toString(), sha(expected));
-        // Untouched entries keep their packed bytes and packing; changed ones are deflated.
+        // Untouched entries keep their packed bytes and packing; changed ones are stored, or
+        // deflated when large.
         QCOMPARE(e.value("same_packed").toBool(), !changed);
         const bool storedSource = file == QLatin1String("stored.zip") || expected.isEmpty();
-        QCOMPARE(e.value("method").toInt(), changed ? 8 : storedSource ? 0 : 8);
+        const int changedMethod = expected.size() > Package::MaxStoredPartSize ? 8 : 0;
+        QCOMPARE(e.value("method").toInt(), changed ? changedMethod : storedSource ? 0 : 8);
         QCOMPARE(e.value("utf8").toBool(), name.contains(QStringLiteral("рисунок")));
         QCOMPARE(e.value("mode").toInt(), 0100644);
     }
