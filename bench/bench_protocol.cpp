@@ -1,18 +1,23 @@
 // The verification protocol for 100 points: our writer against openpyxl doing the same work
 // (load the template, repeat the point row, write the values, save), in one run.
 //
-// "End to end" runs the whole protocol run of the program: worker thread start, the overlay's
-// progress repaints in the GUI thread and the finish queued back to it. "Writer" is the worker
-// thread alone: load, both passes over every sheet, save. Unlike openpyxl, our save also writes a
+// "End to end" runs the whole protocol run of the program: the overlay shown (here a window of its
+// own, as there is no main window), worker thread start, the overlay's progress repaints in the GUI
+// thread and the finish queued back to it. "Writer" is the worker thread from its creation to its
+// end: thread start, load, both passes over every sheet, save. Unlike openpyxl, our save also writes a
 // temporary file, flushes it to the disk (fdatasync) and renames it over the protocol.
 //
-// Release build, 8 cores, best of 5 (seconds; openpyxl 0.031-0.035):
-//   load average 1.6-1.9   end to end wall   writer wall    writer CPU
-//   before                 0.0117-0.0120     0.0069-0.0072  0.0057-0.0060
-//   after                  0.0080-0.0114     0.0056-0.0057  0.0047-0.0049  (5.6-6.1x wall, 6.5-7.0x CPU)
-// Where the writer's 5 ms go (least of 60 runs): template load 0.9 ms, both passes 1.2 ms (row
-// copies 0.35), sheet XML 0.5 ms, packing the changed parts 1.1 ms, write + fdatasync + rename
-// 0.8 ms. Ten times openpyxl would be 3.2 ms for all of it.
+// Release build, 8 cores (seconds; the ratio is openpyxl's best over ours):
+//   best of 5, load 1.6-1.9, openpyxl 0.031-0.035   end to end wall   writer wall    writer CPU
+//     first version                                  0.0117-0.0120     0.0069-0.0072  0.0057-0.0060
+//     faster row scans, untouched parts copied       0.0080-0.0114     0.0056-0.0057  0.0047-0.0049
+//   best of 20, load 1.8-1.9, openpyxl 0.035-0.037
+//     own zip over zlib, marker lookup by hash,      0.0030-0.0033     0.0028-0.0031  0.0019-0.0023
+//     rows copied at once, changed parts stored,     (10.6-12.3x)      (11.2-13.1x)   (15-19x)
+//     stored template, batched progress repaints
+// What remains of the writer's 3 ms is about a third each: the durable save (write, fdatasync and
+// rename: 1 ms, mostly waiting for the disk), loading the template, and the passes with the sheet
+// XML.
 #include "framework/Configurator.h"
 #include "framework/Timing.h"
 #include "verification/ExcelHandler.h"
@@ -36,6 +41,8 @@
 namespace {
 
 constexpr int kPoints = 100;
+// Runs of each side; each side's best is compared.
+constexpr int kRuns = 20;
 
 // CPU seconds of this process so far (all threads).
 double cpuSeconds()
@@ -88,6 +95,22 @@ wb.save(sys.argv[2])
 print(time.perf_counter() - start, time.process_time() - cpu)
 )";
 
+// Notes when the run's worker thread is made: the writer's own time starts there, after the
+// overlay has been shown.
+class ThreadCreation : public QObject {
+public:
+    qint64 createdNs = -1;
+    QElapsedTimer clock;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            createdNs = clock.nsecsElapsed();
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,6 +137,9 @@ int main(int argc, char **argv)
     ExcelHandler handler(nullptr);
     handler.setVerificationSource([&data]() { return data; });
     handler.setRowPause(0);
+    ThreadCreation creation;
+    creation.clock.start();
+    handler.installEventFilter(&creation);
     // End to end: from the start of a run to its result in the GUI thread, with the overlay's
     // progress repaints. Writer: the worker thread alone (template load, both passes, save).
     double ours = 1e9;
@@ -122,7 +148,7 @@ int main(int argc, char **argv)
     double writerCpu = 1e9;
     // "--runs N" repeats our side N times and leaves openpyxl out, for a profiler.
     const bool profiling = argc > 2 && qstrcmp(argv[1], "--runs") == 0;
-    const int runs = profiling ? qMax(1, QByteArray(argv[2]).toInt()) : 5;
+    const int runs = profiling ? qMax(1, QByteArray(argv[2]).toInt()) : kRuns;
     for (int i = 0; i < runs; ++i) {
         int result = -1;
         QEventLoop loop;
@@ -133,13 +159,14 @@ int main(int argc, char **argv)
         // What the worker's finish reports; its thread may still be finishing while the next run
         // starts, so the figures live apart from this loop's variables.
         struct Figures {
-            std::atomic<qint64> writerNs{-1};
+            std::atomic<qint64> finishedNs{-1};
             std::atomic<double> threadCpu{-1};
         };
         const auto figures = std::make_shared<Figures>();
         QElapsedTimer t;
         t.start();
         const double cpu = cpuSeconds();
+        creation.createdNs = -1;
         handler.startRun(0, QStringLiteral("bench"));
         // The worker runs for milliseconds; this connection is made within microseconds of its start.
         // The thread of the run before may not be deleted yet: this run's is the one not finished.
@@ -153,8 +180,8 @@ int main(int argc, char **argv)
         if (worker) {
             QObject::connect(
                 worker, &QThread::finished, worker,
-                [figures, t]() {
-                    figures->writerNs = t.nsecsElapsed();
+                [figures, &creation]() {
+                    figures->finishedNs = creation.clock.nsecsElapsed();
                     figures->threadCpu = threadCpuSeconds();
                 },
                 Qt::DirectConnection);
@@ -171,15 +198,15 @@ int main(int argc, char **argv)
         // connection above has run.
         if (worker)
             worker->wait();
-        if (connected && figures->writerNs >= 0 && figures->threadCpu >= 0) {
-            writer = qMin(writer, figures->writerNs / 1e9);
+        if (connected && creation.createdNs >= 0 && figures->finishedNs >= 0 && figures->threadCpu >= 0) {
+            writer = qMin(writer, (figures->finishedNs - creation.createdNs) / 1e9);
             writerCpu = qMin(writerCpu, figures->threadCpu.load());
         }
     }
 
     double theirs = 1e9;
     double theirsCpu = 1e9;
-    for (int i = 0; i < (profiling ? 0 : 5); ++i) {
+    for (int i = 0; i < (profiling ? 0 : kRuns); ++i) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral("-c"), QString::fromUtf8(kOpenpyxl), templatePath,
@@ -208,5 +235,9 @@ int main(int argc, char **argv)
     std::printf("  writer:     ours %.4f s, openpyxl %.4f s, ratio %.1fx (wall); "
                 "ours %.4f s, openpyxl %.4f s, ratio %.1fx (CPU)\n",
                 writer, theirs, theirs / writer, writerCpu, theirsCpu, theirsCpu / writerCpu);
+    // The writer does what the openpyxl script does (load, fill, copy rows, save); the end-to-end
+    // figure adds the program's overlay and thread hand-overs, which the script has no part of.
+    const double ratio = theirs / writer;
+    std::printf("goal writer-vs-openpyxl: %.1fx against 10x: %s\n", ratio, ratio >= 10 ? "met" : "missed");
     return 0;
 }

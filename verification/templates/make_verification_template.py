@@ -8,7 +8,9 @@ Verification: three sheets, the protocol, the certificate (kept when every point
 notice of unfitness (kept otherwise). Calibration: the protocol and the calibration certificate.
 Cells hold the markers the protocol writer fills; the point table row is repeated once per point.
 """
+import io
 import sys
+import zipfile
 
 from openpyxl import Workbook
 from openpyxl.styles import Alignment, Border, Font, Side
@@ -148,6 +150,16 @@ def document_sheet(wb, title, heading, verdict, work="поверки"):
     return ws
 
 
+def save_stored(wb, path):
+    """Saves the workbook with its parts stored, not deflated: the protocol writer reads the
+    template for every protocol and copies the parts it leaves alone into each protocol as they are."""
+    packed = io.BytesIO()
+    wb.save(packed)
+    with zipfile.ZipFile(packed) as source, zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as out:
+        for info in source.infolist():
+            out.writestr(info, source.read(info.filename), compress_type=zipfile.ZIP_STORED)
+
+
 def main():
     if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] != "--calibration"):
         sys.exit(__doc__)
@@ -157,14 +169,14 @@ def main():
         document_sheet(wb, "&DEV_CCR", "СЕРТИФИКАТ О КАЛИБРОВКЕ № &CD_NUM",
                        "Результаты калибровки средства измерений &VR_D_RESULT_SHORT; значения приведены "
                        "в протоколе калибровки № &CD_NUM от &CD_DATE.", "калибровки")
-        wb.save(sys.argv[1])
+        save_stored(wb, sys.argv[1])
         return
     protocol_sheet(wb)
     document_sheet(wb, "&DEV_VCR", "СВИДЕТЕЛЬСТВО О ПОВЕРКЕ № &CD_NUM",
                    "Средство измерений &VR_D_RESULT_VCR.")
     document_sheet(wb, "&DEV_VER", "ИЗВЕЩЕНИЕ О НЕПРИГОДНОСТИ К ПРИМЕНЕНИЮ № &CD_NUM",
                    "Средство измерений &VR_D_RESULT_VCR и признано &VR_D_SUITABLE.")
-    wb.save(sys.argv[1])
+    save_stored(wb, sys.argv[1])
 
 
 if __name__ == "__main__":
