@@ -21,7 +21,7 @@ tests=(
   tst_handler_sequences tst_relay_sim tst_values_statuses tst_values_statuses_polling
   tst_handler_stores tst_handler_requests tst_ModelVrDevice tst_ExcelHandler
   tst_VerificationRun tst_TabVerification tst_kr70 tst_auxcalibrator tst_FlukeHandler
-  tst_CalibrationProcedures tst_CalibrationMeasurement
+  tst_CalibrationProcedures tst_CalibrationMeasurement tst_CalibrationAuxReference tst_TabCalibAuto
 )
 # Not listed: tst_HartResender. The driver hands HART mode to the bridge with a
 # blocking queued call, whose completion the annotations don't order yet, so its
