@@ -140,6 +140,9 @@ private slots:
     void cleanup();
     void fullProtocol();
     void scanWindow();
+    void progressAndCancelAfterAnyRow_data();
+    void progressAndCancelAfterAnyRow();
+    void filledTextsReadBack();
     void verificationRunAgainstSimulator();
     void calibrationProtocol_data();
     void calibrationProtocol();
@@ -299,6 +302,13 @@ ws["C5"] = "&ET_REFF_I"
 ws["A9"] = "&CD_NUM"
 ws["A997"] = "&D_TYPE"
 ws["A998"] = "&D_TYPE"
+ws["CU2"] = "&CD_NUM"
+ws["CV2"] = "&CD_NUM"
+ws["CU3"] = "&D_VAL_D"
+ws["CV3"] = "&D_VAL_D"
+ws["CU997"] = "&D_TYPE"
+ws["CU998"] = "&D_TYPE"
+ws["CV998"] = "&D_TYPE"
 wb.save(sys.argv[1])
 )";
     QProcess p;
@@ -318,6 +328,118 @@ wb.save(sys.argv[1])
     QCOMPARE(at("A11"), QStringLiteral("17"));
     QCOMPARE(at("A999"), QStringLiteral("ТСМ"));
     QCOMPARE(at("A1000"), QStringLiteral("&D_TYPE"));
+    // Column 99 is filled, column 100 is not; row 998 moved below row 999.
+    QCOMPARE(at("CU2"), QStringLiteral("17"));
+    QCOMPARE(at("CV2"), QStringLiteral("&CD_NUM"));
+    QCOMPARE(at("CU3"), QStringLiteral("99.75"));
+    QCOMPARE(at("CV3"), QStringLiteral("&D_VAL_D"));
+    QCOMPARE(at("CU999"), QStringLiteral("ТСМ"));
+    QCOMPARE(at("CU1000"), QStringLiteral("&D_TYPE"));
+    QCOMPARE(at("CV1000"), QStringLiteral("&D_TYPE"));
+}
+
+void TstExcelHandler::progressAndCancelAfterAnyRow_data()
+{
+    QTest::addColumn<int>("cancelAt"); // the run is cancelled in the row that brings this progress
+    QTest::newRow("whole run") << -1;
+    for (const int p : {0, 1, 30, 49, 50, 98, 99})
+        QTest::newRow(qPrintable(QStringLiteral("at %1").arg(p))) << p;
+}
+
+// Two sheets with few cells: the progress still goes row by row, 0 .. 49 in the first sheet and
+// 50 .. 99 in the second, and a cancel is seen after the row that asked for it, with or without
+// cells.
+void TstExcelHandler::progressAndCancelAfterAnyRow()
+{
+    QFETCH(int, cancelAt);
+    const QString path = m_home.filePath(QStringLiteral("two.xlsx"));
+    if (!QFile::exists(path)) {
+        const char *script = R"(
+import sys
+from openpyxl import Workbook
+wb = Workbook()
+ws = wb.active
+ws.title = "&DEV_SH"
+ws["A3"] = "&CD_NUM"
+ws["A500"] = "&LST_F"
+ws["B500"] = "&D_VAL_I"
+ws2 = wb.create_sheet("Данные")
+ws2["A999"] = "&CD_NUM"
+wb.save(sys.argv[1])
+)";
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    }
+    m_data.templatePath = path;
+    ExcelHandler handler(nullptr);
+    handler.setRowPause(0);
+    QVector<int> values; // written by the worker only until it finishes
+    connect(
+        &handler, &ExcelHandler::signalLockProgress, &handler,
+        [&](int p) {
+            values.append(p);
+            if (p == cancelAt)
+                handler.onLockStop();
+        },
+        Qt::DirectConnection);
+    QCOMPARE(runToEnd(handler, QStringLiteral("два")), cancelAt < 0 ? 0 : 3);
+    QVector<int> expected;
+    for (int p = 0; p <= (cancelAt < 0 ? 99 : cancelAt); ++p)
+        expected.append(p);
+    QCOMPARE(values, expected);
+    const QString out = Configurator::instance()->protocolsFolder() + QStringLiteral("два.xlsx");
+    QCOMPARE(QFile::exists(out), cancelAt < 0);
+    if (cancelAt < 0) {
+        const QJsonObject cells = readBack(out).value("cells").toObject();
+        QCOMPARE(cells.value("Протокол").toObject().value("A3").toString(), QStringLiteral("17"));
+        QCOMPARE(cells.value("Протокол").toObject().value("B502").toString(), QStringLiteral("99.75"));
+        QCOMPARE(cells.value("Данные").toObject().value("A999").toString(), QStringLiteral("17"));
+    }
+}
+
+// Texts with XML's special characters, characters outside the basic plane, line breaks and
+// outer blanks reach the protocol unchanged.
+void TstExcelHandler::filledTextsReadBack()
+{
+    const QString path = m_home.filePath(QStringLiteral("texts.xlsx"));
+    const char *script = R"(
+import sys
+from openpyxl import Workbook
+wb = Workbook()
+ws = wb.active
+ws.title = "&DEV_SH"
+ws["A1"] = "&CD_ORG"
+ws["A2"] = "<&CD_ORG> & &D_OWNER\"&CD_ADDRESS'"
+ws["A3"] = "𝔄 &CD_ADDRESS 😀"
+wb.save(sys.argv[1])
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    m_data.templatePath = path;
+    const QString org = QStringLiteral(" ООО «Рога & Копыта» <цех №1> \"A\" 'B' ]]> ");
+    const QString owner = QStringLiteral("a\r\nb\nc\td");
+    const QString address = QString::fromUtf8("г. 𝔈нск 😀, 𠀀");
+    for (auto &m : m_data.parameterMarkers) {
+        if (m.marker == QLatin1String("&CD_ORG"))
+            m.text = org;
+        else if (m.marker == QLatin1String("&D_OWNER"))
+            m.text = owner;
+        else if (m.marker == QLatin1String("&CD_ADDRESS"))
+            m.text = address;
+    }
+    ExcelHandler handler(nullptr);
+    QCOMPARE(runToEnd(handler, QStringLiteral("тексты")), 0);
+    const QJsonObject cells =
+        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("тексты.xlsx"))
+            .value("cells")
+            .toObject()
+            .value("Протокол")
+            .toObject();
+    QCOMPARE(cells.value("A1").toString(), org);
+    QCOMPARE(cells.value("A2").toString(), "<" + org + "> & " + owner + "\"" + address + "'");
+    QCOMPARE(cells.value("A3").toString(), QString::fromUtf8("𝔄 ") + address + QString::fromUtf8(" 😀"));
 }
 
 // A whole verification: the calibrator switched into verification mode and its setup read, the
