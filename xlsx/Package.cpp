@@ -1,6 +1,7 @@
 #include "xlsx/Package.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -33,16 +34,23 @@ void Package::clear()
 bool Package::load(const QString &path, QString *error)
 {
     clear();
+    // A device or a pipe would be read without end, or block the open.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        *error = QStringLiteral("%1 is not a file").arg(path);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
         return false;
     }
-    if (file.size() > MaxFileSize) {
+    const qint64 size = file.size();
+    if (size > MaxFileSize) {
         *error = QStringLiteral("%1 is too large for a workbook").arg(path);
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    // The size seen at the start: a file growing meanwhile is not read on without bound.
+    const QByteArray bytes = file.read(size);
     file.close();
     QVector<ZipItem> items;
     QString why;

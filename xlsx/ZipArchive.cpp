@@ -4,7 +4,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace QXlsx {
 
@@ -143,6 +145,9 @@ bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem
         return false;
     }
     items->reserve(int(count));
+    // Where each entry lies, from its local header to the end of its packed bytes.
+    QVector<std::pair<quint64, quint64>> spans;
+    spans.reserve(int(count));
     const uchar *c = data + directoryOffset;
     const uchar *directoryEnd = c + directorySize;
     for (quint64 i = 0; i < count; ++i) {
@@ -194,7 +199,17 @@ bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem
         }
         item.dataOffset = qint64(dataOffset);
         items->append(item);
+        spans.append({offset, dataOffset + item.packedSize});
         c += CentralSize + nameLength + extraLength + commentLength;
+    }
+    // Entries sharing their bytes would let a small file unpack to many times its size.
+    std::sort(spans.begin(), spans.end());
+    for (int i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[i - 1].second) {
+            *error = QStringLiteral("damaged zip archive: entries overlap");
+            items->clear();
+            return false;
+        }
     }
     return true;
 }

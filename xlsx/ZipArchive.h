@@ -31,8 +31,8 @@ struct ZipItem {
 };
 
 // Lists the entries of an archive. Each entry's local header is checked and its packed bytes lie
-// before the central directory. False with the reason in *error ("not a zip archive" when the
-// end record is missing); at most maxEntries entries are accepted.
+// before the central directory; no two entries overlap. False with the reason in *error ("not a zip archive"
+// when the end record is missing); at most maxEntries entries are accepted.
 bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem> *items, QString *error);
 
 // Unpacks entries one after another through one inflate stream.

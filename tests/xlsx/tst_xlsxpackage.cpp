@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 
+#include <sys/stat.h>
+
 using namespace QXlsx;
 
 // The zip container of a package against python's zipfile: archives zipfile writes in its several
@@ -21,6 +23,8 @@ private slots:
     void savedArchivePassesZipfile_data();
     void savedArchivePassesZipfile();
     void failedLoadLeavesEmptyPackage();
+    void refusesWhatIsNotAFile_data();
+    void refusesWhatIsNotAFile();
 
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
@@ -125,6 +129,21 @@ damaged("toolarge.zip", edit_both(sheet, 22, 24, "<I", lambda i: 64 * 1024 * 102
 damaged("outside.zip", lambda d: put(d, central[sheet] + 42, "<I", len(base) + 100))
 damaged("directory.zip", lambda d: put(d, end + 12, "<I", struct.unpack("<I", base[end + 12:end + 16])[0] + 1000))
 damaged("nolocal.zip", lambda d: put(d, z.getinfo(sheet).header_offset, "<I", 0))
+# A second directory record for the sheet's bytes under another name: two entries share their data.
+def shared(data):
+    at = central[sheet]
+    n, m, k = struct.unpack("<HHH", base[at + 28:at + 34])
+    record = bytearray(base[at:at + 46 + n + m + k])
+    record[46:46 + n] = sheet.replace("sheet1", "sheet2").encode()
+    count, size, offset = struct.unpack("<HII", base[end + 10:end + 20])
+    data[end:end] = record
+    put(data, end + len(record) + 8, "<H", count + 1)
+    put(data, end + len(record) + 10, "<H", count + 1)
+    put(data, end + len(record) + 12, "<I", size + len(record))
+damaged("shared.zip", shared)
+# The first entry's packed bytes declared to run on into the next entry's local header.
+first = z.infolist()[0]
+damaged("overrun.zip", edit_both(first.filename, 18, 20, "<I", lambda i: i.compress_size + 30))
 open(path("truncated.zip"), "wb").write(base[: len(base) * 2 // 3])
 open(path("text.zip"), "wb").write(b"plain text, not an archive\n" * 20)
 open(path("empty.zip"), "wb").close()
@@ -269,6 +288,10 @@ void TestXlsxPackage::refusesDamagedArchives_data()
                                           << "lie outside the file";
     QTest::newRow("directory beyond the file") << "directory.zip"
                                                << "central directory lies outside the file";
+    QTest::newRow("two entries sharing their data") << "shared.zip"
+                                                    << "entries overlap";
+    QTest::newRow("entry running into the next") << "overrun.zip"
+                                                 << "entries overlap";
     QTest::newRow("entry twice") << "duplicate.zip"
                                  << "appears twice";
     QTest::newRow("entry twice in another case") << "duplicate-case.zip"
@@ -387,6 +410,28 @@ void TestXlsxPackage::failedLoadLeavesEmptyPackage()
                                      "print(len(z.namelist()), z.testzip())\n"),
                       {out}, &listed));
     QCOMPARE(listed.trimmed(), QByteArray("0 None"));
+}
+
+// A device, a pipe or a folder chosen as a workbook is refused at once instead of being read
+// without end or blocking the load.
+void TestXlsxPackage::refusesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("path");
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.xlsx"));
+    QVERIFY(QFile::exists(fifo) || mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("endless device") << "/dev/zero";
+    QTest::newRow("pipe without a writer") << fifo;
+    QTest::newRow("folder") << m_dir.path();
+}
+
+void TestXlsxPackage::refusesWhatIsNotAFile()
+{
+    QFETCH(QString, path);
+    Package package;
+    QString error;
+    QVERIFY(!package.load(path, &error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY(package.names().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestXlsxPackage)
