@@ -46,7 +46,8 @@ entries = [(n, bytes.fromhex(h)) for n, h in json.load(open(os.path.join(out, "e
 def path(name):
     return os.path.join(out, name)
 
-def write(name, method=zipfile.ZIP_DEFLATED, level=9, folders=False, comment=b"", stream=False, items=None):
+def write(name, method=zipfile.ZIP_DEFLATED, level=9, folders=False, comment=b"", stream=False, items=None,
+          extras=False):
     f = open(path(name), "wb")
     target = f
     if stream:
@@ -61,7 +62,16 @@ def write(name, method=zipfile.ZIP_DEFLATED, level=9, folders=False, comment=b""
             z.writestr(zipfile.ZipInfo("xl/media/"), b"")
         for n, d in items or entries:
             # Empty entries stored: zipfile cannot deflate them under the lowered zip64 limit.
-            z.writestr(n, d, None if d and n != "stored.bin" else zipfile.ZIP_STORED)
+            kind = None if d and n != "stored.bin" else zipfile.ZIP_STORED
+            if extras:
+                # An extended time stamp and an unknown field before it, and a comment per entry.
+                info = zipfile.ZipInfo(n, (2024, 5, 17, 12, 30, 0))
+                info.compress_type = kind if kind is not None else method
+                info.extra = struct.pack("<HH3s", 0xCAFE, 3, b"abc") + struct.pack("<HHBI", 0x5455, 5, 1, 1715949000)
+                info.comment = ("комментарий к " + n).encode()
+                z.writestr(info, d)
+            else:
+                z.writestr(n, d, kind)
         z.comment = comment
     f.close()
 
@@ -69,12 +79,13 @@ write("deflated.zip")
 write("stored.zip", zipfile.ZIP_STORED, None)
 write("folders.zip", folders=True, comment=b"an archive comment")
 write("descriptors.zip", stream=True)
+write("extras.zip", extras=True, comment="архив".encode())
 limits = (zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT)
 zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = 0, 0
 write("zip64.zip")
 write("zip64-descriptors.zip", stream=True)
 zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
-for name in ("deflated.zip", "stored.zip", "folders.zip", "descriptors.zip", "zip64.zip", "zip64-descriptors.zip"):
+for name in ("deflated.zip", "stored.zip", "folders.zip", "descriptors.zip", "extras.zip", "zip64.zip", "zip64-descriptors.zip"):
     assert zipfile.ZipFile(path(name)).testzip() is None, name
 
 # Damaged copies of a deflated archive whose "stored.bin" is stored.
@@ -240,6 +251,7 @@ void TestXlsxPackage::readsArchivesOfEveryForm_data()
     QTest::newRow("stored") << "stored.zip";
     QTest::newRow("folder entries and a comment") << "folders.zip";
     QTest::newRow("data descriptors") << "descriptors.zip";
+    QTest::newRow("extra fields and entry comments") << "extras.zip";
     QTest::newRow("zip64 records") << "zip64.zip";
     QTest::newRow("zip64 with data descriptors") << "zip64-descriptors.zip";
 }
