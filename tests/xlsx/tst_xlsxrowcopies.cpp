@@ -37,7 +37,7 @@ private:
 void TestXlsxRowCopies::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_out.isValid());
-    QVERIFY(makeFixtures(m_dir.path(), {"template", "rows", "moves"}));
+    QVERIFY(makeFixtures(m_dir.path(), {"template", "rows", "moves", "copies"}));
 }
 
 // Each case runs operations on one sheet of rows.xlsx, saves, and lets openpyxl read the result.
@@ -302,6 +302,12 @@ void TestXlsxRowCopies::stackedCopiesAsSingleCopies_data()
                                             << "Лист" << 5 << 3 << 0;
     QTest::newRow("sum above and a cell below") << "moves.xlsx"
                                                 << "Лист" << 6 << 2 << 0;
+    // Formulas above, on and beside the row, a merged range, a hyperlink, a validation,
+    // conditional formats, a break, pictures and defined names on a hidden tall row.
+    QTest::newRow("everything on the row") << "copies.xlsx"
+                                           << "Лист" << 5 << 4 << 0;
+    QTest::newRow("formulas referring to the row above") << "copies.xlsx"
+                                                         << "Лист" << 6 << 3 << 0;
     QTest::newRow("merged ranges, far column, heights") << "rows.xlsx"
                                                         << "merged" << 10 << 5 << 0;
     QTest::newRow("merged range across the row") << "rows.xlsx"

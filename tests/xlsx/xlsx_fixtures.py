@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the workbooks the xlsx tests load into a folder.
 
-Usage: xlsx_fixtures.py <folder> [template|foreign|values|chartsheet|rows|moves|forms|protocol|broken]...  (all groups when none is named)
+Usage: xlsx_fixtures.py <folder> [template|foreign|values|chartsheet|rows|moves|copies|forms|protocol|broken]...  (all groups when none is named)
 
 Workbooks are made with openpyxl; a few are patched afterwards with zipfile to hold what
 openpyxl does not write (rich text, inline strings, shared formulas, printer settings)
@@ -564,6 +564,92 @@ def moves():
     os.remove(path("moves_base.xlsx"))
 
 
+def copies():
+    """A list row copied in one step: formulas above, on and beside it, a merged range, a
+    hyperlink, a validation, conditional formats, a break, a picture and defined names on the
+    row itself, a hidden tall row, and rows below it that refer back to it."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Лист"
+    ws["A1"] = "Заголовок"
+    ws["B4"] = 1
+    ws["A5"] = "T"
+    ws["B5"] = "=B4+1"
+    ws["C5"] = "=B5*2"
+    ws["D5"] = "='Другой'!A9"
+    ws["E5"] = "=SUM($B$1:B5)"
+    ws["F5"] = "=ROW()-4"
+    ws["G5"] = "слито"
+    ws.merge_cells("G5:H5")
+    ws["I5"] = "ссылка"
+    ws["I5"].hyperlink = "http://example.com/"
+    ws["K5"] = 3
+    ws.row_dimensions[5].height = 25
+    ws.row_dimensions[5].hidden = True
+    ws["A6"] = "следующая"
+    ws["B6"] = "=B5"
+    ws["C6"] = "=SUM(C1:C5)"
+    ws["A7"] = "ниже"
+    ws.merge_cells("A7:B8")
+    ws.row_dimensions[7].height = 30
+    from openpyxl.workbook.defined_name import DefinedName
+    wb.defined_names.append(DefinedName("Строка", attr_text="'Лист'!$A$5:$K$5"))
+    wb.defined_names.append(DefinedName("Ниже", attr_text="'Лист'!$A$6"))
+    ws.row_breaks.append(Break(id=5))
+    red = PatternFill("solid", bgColor="FFFFC7CE")
+    ws.conditional_formatting.add("K5", CellIsRule(operator="greaterThan", formula=["K4"], fill=red))
+    ws.conditional_formatting.add("K1:K9", CellIsRule(operator="greaterThan", formula=["$K$5"], fill=red))
+    dv = DataValidation(type="list", formula1='"да,нет"', allow_blank=True)
+    ws.add_data_validation(dv)
+    dv.add("J5")
+    dv.add("J6")
+    other = wb.create_sheet("Другой")
+    other["A1"] = "='Лист'!B5"
+    other["A2"] = "=SUM('Лист'!B5:B6)"
+    other["A9"] = 9
+    wb.save(path("copies_base.xlsx"))
+
+    drawing = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+        'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        + anchor("twoCellAnchor", (4, 4)) + anchor("oneCellAnchor", (4, 0)) + anchor("twoCellAnchor", (4, 6))
+        + "</xdr:wsDr>"
+    )
+
+    def with_drawing(text):
+        return text.replace("</worksheet>", '<drawing xmlns:r="http://schemas.openxmlformats.org/'
+                            'officeDocument/2006/relationships" r:id="rIdDr1"/></worksheet>')
+
+    def sheet_rels(text):
+        return text.replace("</Relationships>", '<Relationship Id="rIdDr1" Type="http://schemas.openxmlformats.org/'
+                            'officeDocument/2006/relationships/drawing" Target="../drawings/drawing1.xml"/>'
+                            "</Relationships>")
+
+    drawing_rels = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rIdImg" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'image" Target="../media/image1.png"/></Relationships>'
+    )
+
+    def types(text):
+        return text.replace(
+            "</Types>",
+            '<Default Extension="png" ContentType="image/png"/>'
+            '<Override PartName="/xl/drawings/drawing1.xml" '
+            'ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/></Types>',
+        )
+
+    patch(path("copies_base.xlsx"), path("copies.xlsx"),
+          {"xl/worksheets/sheet1.xml": with_drawing, "xl/worksheets/_rels/sheet1.xml.rels": sheet_rels,
+           "[Content_Types].xml": types},
+          {"xl/drawings/drawing1.xml": drawing, "xl/drawings/_rels/drawing1.xml.rels": drawing_rels,
+           "xl/media/image1.png": png()})
+    os.remove(path("copies_base.xlsx"))
+
+
 EXT = (
     '<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" '
     'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"><x14:conditionalFormattings>'
@@ -729,7 +815,7 @@ def broken():
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    groups = {"template": template, "foreign": foreign, "values": values, "chartsheet": chartsheet, "rows": rows, "moves": moves, "forms": forms, "protocol": protocol,
+    groups = {"template": template, "foreign": foreign, "values": values, "chartsheet": chartsheet, "rows": rows, "moves": moves, "copies": copies, "forms": forms, "protocol": protocol,
               "broken": broken}
     for name in sys.argv[2:] or groups:
         groups[name]()
