@@ -23,6 +23,7 @@ private slots:
     void readValues_data();
     void readValues();
     void cellTableForms();
+    void mergedRangeForms();
     void sheetsAndActiveSheet();
     void writeKeepsFormat();
     void saveWithoutChangesKeepsEveryPart();
@@ -152,6 +153,100 @@ void TestXlsxDocument::cellTableForms()
     QVERIFY(xa.contains("<row r=\"1\" ht=\"20\" customHeight=\"1\" x14ac:dyDescent=\"0.25\">"));
     QVERIFY(xa.contains("<c r=\"B2\" cm=\"1\"><f t=\"array\" ref=\"B2\">A2*2</f></c>"));
     QVERIFY(xa.contains("<c r=\"E2\" s=\"x7\"><v>5</v></c>"));
+}
+
+// Merged ranges in the forms XML allows, each on a sheet of its own, read as openpyxl reads them
+// and written back so that openpyxl reads the same again.
+void TestXlsxDocument::mergedRangeForms()
+{
+    const QString path = output(QStringLiteral("merge-forms.xlsx"));
+    const char *script = R"(
+import json, sys, zipfile
+from openpyxl import Workbook, load_workbook
+M = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+DATA = ('<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c></row>'
+        '<row r="3"><c r="C3" t="inlineStr"><is><t>c</t></is></c></row></sheetData>')
+TWO = '<mergeCell ref="A1:B1"/><mergeCell ref="C3:D4"/>'
+forms = {
+    "plain": '<mergeCells count="2">' + TWO + '</mergeCells>',
+    "spaced": "<mergeCells\n count = '2' >\n\t<mergeCell\tref = 'A1:B1' />\r\n<mergeCell ref=\"C3:D4\"/>\n</mergeCells >",
+    "open and close": '<mergeCells><mergeCell ref="A1:B1"></mergeCell><mergeCell ref="C3:D4"/></mergeCells>',
+    "character reference": '<mergeCells><mergeCell ref="A1&#58;B1"/><mergeCell ref="C3:D4"/></mergeCells>',
+    "comment": '<mergeCells><!-- x -->' + TWO + '</mergeCells>',
+    "prefixed attribute": '<mergeCells><mergeCell xr:uid="{1}" ref="A1:B1"/><mergeCell ref="C3:D4"/></mergeCells>',
+    "empty": '<mergeCells count="0"/>',
+    "foreign only": '<extLst><ext uri="{X}" xmlns="urn:other"><mergeCells>' + TWO + '</mergeCells></ext></extLst>',
+    "element before": '<mergeCells>' + TWO + '</mergeCells>',
+    "prefixed": '<x:mergeCells count="2"><x:mergeCell ref="A1:B1"/><x:mergeCell ref="C3:D4"/></x:mergeCells>',
+}
+wb = Workbook()
+for i, name in enumerate(forms):
+    ws = wb.active if i == 0 else wb.create_sheet()
+    ws.title = name
+wb.save(sys.argv[1])
+src = zipfile.ZipFile(sys.argv[1])
+parts = {n: src.read(n) for n in src.namelist()}
+src.close()
+for i, (name, merges) in enumerate(forms.items()):
+    root = '<worksheet xmlns="%s" xmlns:xr="http://schemas.microsoft.com/office/spreadsheetml/2014/revision">' % M
+    body = DATA + merges + '</worksheet>'
+    if name == "element before":
+        body = DATA + '<sheetProtection algorithmName="&lt;mergeCells&gt;"/>' + merges + '</worksheet>'
+    if name == "prefixed":
+        root = '<x:worksheet xmlns:x="%s">' % M
+        body = DATA.replace("<", "<x:").replace("<x:/", "</x:") + merges + '</x:worksheet>'
+    parts["xl/worksheets/sheet%d.xml" % (i + 1)] = (root + body).encode()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, d in parts.items():
+        z.writestr(n, d)
+def merged(path):
+    wb = load_workbook(path)
+    return {ws.title: sorted(str(r) for r in ws.merged_cells.ranges) for ws in wb.worksheets}
+print(json.dumps(merged(sys.argv[1])))
+if len(sys.argv) > 2:
+    print(json.dumps(merged(sys.argv[2])))
+)";
+    auto run = [&](const QStringList &files) {
+        QProcess p;
+        p.start(python(), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + files);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            qWarning("%s", p.readAllStandardError().constData());
+            return QList<QJsonObject>();
+        }
+        QList<QJsonObject> out;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                out.append(QJsonDocument::fromJson(line).object());
+        return out;
+    };
+    const QList<QJsonObject> expected = run({path});
+    QCOMPARE(expected.size(), 1);
+    const QJsonObject reference = expected.first();
+    // The reference itself shows the forms apart: the foreign element and the empty list hold none.
+    QCOMPARE(strings(reference.value("plain")), QStringList({"A1:B1", "C3:D4"}));
+    QVERIFY(strings(reference.value("foreign only")).isEmpty());
+
+    Document doc(path);
+    QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
+    const QStringList names = doc.sheetNames();
+    QCOMPARE(names.size(), reference.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QVERIFY(doc.workbook()->setActiveSheet(i));
+        QStringList got;
+        for (const CellRange &range : doc.currentWorksheet()->mergedCells())
+            got << range.toString();
+        got.sort();
+        QVERIFY2(got == strings(reference.value(names[i])), qPrintable(names[i] + ": " + got.join(' ')));
+        QCOMPARE(doc.read(1, 1).toString(), QStringLiteral("a"));
+        QCOMPARE(doc.read(3, 3).toString(), QStringLiteral("c"));
+        QVERIFY(doc.write(5, 5, QStringLiteral("новая")));
+    }
+    // Written back: openpyxl reads the same ranges from our output.
+    const QString out = output(QStringLiteral("merge-forms-out.xlsx"));
+    QVERIFY2(doc.saveAs(out), qPrintable(doc.errorString()));
+    const QList<QJsonObject> both = run({output(QStringLiteral("merge-forms-2.xlsx")), out});
+    QCOMPARE(both.size(), 2);
+    QCOMPARE(both[1], reference);
 }
 
 void TestXlsxDocument::sheetsAndActiveSheet()
