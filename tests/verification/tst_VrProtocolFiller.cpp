@@ -134,6 +134,16 @@ void TstVrProtocolFiller::textMarkers_data()
                               << "-50 ... 150 °C";
     QTest::newRow("every occurrence") << "&D_TYPE, &D_TYPE"
                                       << "Метран-150, Метран-150";
+    QTest::newRow("adjacent markers") << "&D_TYPE&D_UNITS&D_TYPE"
+                                      << "Метран-150°CМетран-150";
+    QTest::newRow("doubled ampersand") << "&&D_TYPE"
+                                       << "&Метран-150";
+    QTest::newRow("marker before a Cyrillic letter") << "&D_UNITSмин"
+                                                     << "°Cмин";
+    QTest::newRow("characters outside the basic plane") << "😀&D_TYPE😀"
+                                                        << "😀Метран-150😀";
+    QTest::newRow("list marker with more text") << "&LST_F &D_TYPE"
+                                                << "&LST_F Метран-150";
 }
 
 void TstVrProtocolFiller::textMarkers()
