@@ -419,7 +419,9 @@ wb.save(sys.argv[1])
     QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
     m_data.templatePath = path;
     const QString org = QStringLiteral(" ООО «Рога & Копыта» <цех №1> \"A\" 'B' ]]> ");
-    const QString owner = QStringLiteral("a\r\nb\nc\td");
+    // Characters XML cannot hold are written in the spreadsheet's "_xHHHH_" form, and so is a
+    // text that looks like that form.
+    const QString owner = QStringLiteral("a\r\nb\nc\td\x01") + QStringLiteral("e_x0041_f") + QChar(0xFFFE);
     const QString address = QString::fromUtf8("г. 𝔈нск 😀, 𠀀");
     for (auto &m : m_data.parameterMarkers) {
         if (m.marker == QLatin1String("&CD_ORG"))
@@ -431,12 +433,19 @@ wb.save(sys.argv[1])
     }
     ExcelHandler handler(nullptr);
     QCOMPARE(runToEnd(handler, QStringLiteral("тексты")), 0);
-    const QJsonObject cells =
-        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("тексты.xlsx"))
-            .value("cells")
-            .toObject()
-            .value("Протокол")
-            .toObject();
+    const char *read = R"(
+import json, sys
+from openpyxl import load_workbook
+from openpyxl.utils.escape import unescape
+ws = load_workbook(sys.argv[1])["Протокол"]
+print(json.dumps({c.coordinate: unescape(c.value) for row in ws.iter_rows() for c in row if c.value is not None}))
+)";
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(read),
+                  Configurator::instance()->protocolsFolder() + QStringLiteral("тексты.xlsx")});
+    QVERIFY(reader.waitForFinished(60000) && reader.exitCode() == 0);
+    const QJsonObject cells = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     QCOMPARE(cells.value("A1").toString(), org);
     QCOMPARE(cells.value("A2").toString(), "<" + org + "> & " + owner + "\"" + address + "'");
     QCOMPARE(cells.value("A3").toString(), QString::fromUtf8("𝔄 ") + address + QString::fromUtf8(" 😀"));
