@@ -143,6 +143,7 @@ private slots:
     void progressAndCancelAfterAnyRow_data();
     void progressAndCancelAfterAnyRow();
     void filledTextsReadBack();
+    void progressWithRemovedAndChartSheets();
     void verificationRunAgainstSimulator();
     void calibrationProtocol_data();
     void calibrationProtocol();
@@ -449,6 +450,51 @@ print(json.dumps({c.coordinate: unescape(c.value) for row in ws.iter_rows() for 
     QCOMPARE(cells.value("A1").toString(), org);
     QCOMPARE(cells.value("A2").toString(), "<" + org + "> & " + owner + "\"" + address + "'");
     QCOMPARE(cells.value("A3").toString(), QString::fromUtf8("𝔄 ") + address + QString::fromUtf8(" 😀"));
+}
+
+// A sheet the verdict removes still counts in the progress's whole but is not scanned; a chart
+// sheet has no rows to fill but its rows still count: 0 .. 33, then 33 .. 66.
+void TstExcelHandler::progressWithRemovedAndChartSheets()
+{
+    const QString path = m_home.filePath(QStringLiteral("chart.xlsx"));
+    const char *script = R"(
+import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference
+wb = Workbook()
+ws = wb.active
+ws.title = "&DEV_SH"
+ws["A1"] = "&CD_NUM"
+ws["A2"] = 1
+ws["A3"] = 2
+vcr = wb.create_sheet("&DEV_VCR")
+vcr["A1"] = "&CD_NUM"
+chart = BarChart()
+chart.add_data(Reference(ws, min_col=1, min_row=2, max_row=3))
+wb.create_chartsheet("Диаграмма").add_chart(chart)
+wb.save(sys.argv[1])
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    m_data.templatePath = path;
+    m_data.points[0].result = 0; // the verification failed: no certificate
+    ExcelHandler handler(nullptr);
+    handler.setRowPause(0);
+    QVector<int> values;
+    connect(
+        &handler, &ExcelHandler::signalLockProgress, &handler, [&](int v) { values.append(v); },
+        Qt::DirectConnection);
+    QCOMPARE(runToEnd(handler, QStringLiteral("диаграмма")), 0);
+    QVector<int> expected;
+    for (int v = 0; v <= 66; ++v)
+        expected.append(v);
+    QCOMPARE(values, expected);
+    const QJsonObject book =
+        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("диаграмма.xlsx"));
+    QCOMPARE(book.value("sheets").toArray(), QJsonArray({"Протокол", "Диаграмма"}));
+    QCOMPARE(book.value("cells").toObject().value("Протокол").toObject().value("A1").toString(),
+             QStringLiteral("17"));
 }
 
 // A whole verification: the calibrator switched into verification mode and its setup read, the
