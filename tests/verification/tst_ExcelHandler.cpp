@@ -307,6 +307,8 @@ ws["CU2"] = "&CD_NUM"
 ws["CV2"] = "&CD_NUM"
 ws["CU3"] = "&D_VAL_D"
 ws["CV3"] = "&D_VAL_D"
+ws["B997"] = "&ET_REFF_D"
+ws["B998"] = "&ET_REFF_D"
 ws["CU997"] = "&D_TYPE"
 ws["CU998"] = "&D_TYPE"
 ws["CV998"] = "&D_TYPE"
@@ -335,6 +337,8 @@ wb.save(sys.argv[1])
     QCOMPARE(at("CU3"), QStringLiteral("99.75"));
     QCOMPARE(at("CV3"), QStringLiteral("&D_VAL_D"));
     QCOMPARE(at("CU999"), QStringLiteral("ТСМ"));
+    QCOMPARE(at("B999"), QStringLiteral("100"));
+    QCOMPARE(at("B1000"), QStringLiteral("&ET_REFF_D"));
     QCOMPARE(at("CU1000"), QStringLiteral("&D_TYPE"));
     QCOMPARE(at("CV1000"), QStringLiteral("&D_TYPE"));
 }
