@@ -37,7 +37,7 @@ private:
 void TestXlsxRowCopies::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_out.isValid());
-    QVERIFY(makeFixtures(m_dir.path(), {"template", "rows", "moves", "copies"}));
+    QVERIFY(makeFixtures(m_dir.path(), {"template", "foreign", "rows", "moves", "copies"}));
 }
 
 // Each case runs operations on one sheet of rows.xlsx, saves, and lets openpyxl read the result.
@@ -308,6 +308,8 @@ void TestXlsxRowCopies::stackedCopiesAsSingleCopies_data()
                                            << "Лист" << 5 << 4 << 0;
     QTest::newRow("formulas referring to the row above") << "copies.xlsx"
                                                          << "Лист" << 6 << 3 << 0;
+    QTest::newRow("prefixed element names") << "foreign.xlsx"
+                                            << "&DEV_VCR" << 1 << 3 << 0;
     QTest::newRow("merged ranges, far column, heights") << "rows.xlsx"
                                                         << "merged" << 10 << 5 << 0;
     QTest::newRow("merged range across the row") << "rows.xlsx"
