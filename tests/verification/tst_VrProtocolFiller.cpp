@@ -83,6 +83,8 @@ private slots:
     void textMarkers_data();
     void textMarkers();
     void unifiedSignal();
+    void valueMarkers_data();
+    void valueMarkers();
     void pointRows_data();
     void pointRows();
     void stepPairsAndHiddenRows();
@@ -175,6 +177,69 @@ void TstVrProtocolFiller::unifiedSignal()
     filler.fillVerificationText(doc, 1, 1);
     QCOMPARE(doc.read(1, 1).toString(),
              QStringLiteral("0 ... ") + numberText(1.6, 8) + QStringLiteral(" МПа"));
+}
+
+void TstVrProtocolFiller::valueMarkers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    // Point 1 holds 101 .. 107 in kinds 1 .. 7, point 2 holds 201 .. 207; point 2 has no error.
+    QTest::newRow("bare") << "&D_VAL"
+                          << "102";
+    QTest::newRow("front") << "&D_VAL_I"
+                           << "102";
+    QTest::newRow("back") << "&D_VAL_D"
+                          << "202";
+    QTest::newRow("back with a unit") << "&D_VAL_D °C"
+                                      << "202";
+    QTest::newRow("longer word") << "&D_VALUE"
+                                 << "102";
+    QTest::newRow("error") << "&D_ACC"
+                           << "103";
+    QTest::newRow("error of a point without it") << "&D_ACC_D"
+                                                 << "-";
+    QTest::newRow("tolerance") << "&D_ALL_ACC_D"
+                               << "204";
+    QTest::newRow("uncertainty") << "&D_UNC_I"
+                                 << "105";
+    QTest::newRow("deviation of readings") << "&D_SD_UNC_D"
+                                           << "206";
+    QTest::newRow("reference") << "&ET_REFF"
+                               << "101";
+    QTest::newRow("deviation of references") << "&ET_SD_REFF_D"
+                                             << "207";
+    QTest::newRow("not at the start") << " &D_VAL"
+                                      << " &D_VAL";
+    QTest::newRow("after text") << "x&ET_REFF"
+                                << "x&ET_REFF";
+    QTest::newRow("other case") << "&D_val"
+                                << "&D_val";
+    QTest::newRow("text marker") << "&ET_UNITS"
+                                 << "&ET_UNITS";
+    QTest::newRow("part of a marker") << "&D_VA"
+                                      << "&D_VA";
+}
+
+void TstVrProtocolFiller::valueMarkers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    VrProtocolData data = sampleData();
+    data.points.clear();
+    for (int i = 1; i <= 2; ++i) {
+        VrProtocolPoint p;
+        for (int k = 1; k <= 7; ++k)
+            p.cells[size_t(k)] = {100.0 * i + k, 0};
+        p.result = 1;
+        data.points.append(p);
+    }
+    data.points[1].cells[3].state = 1;
+    QXlsx::Document doc(m_dir.filePath(QStringLiteral("blank.xlsx")));
+    doc.write(2, 3, text);
+    ProtocolCursors cursors(data.points.size());
+    VrProtocolFiller filler(data, cursors);
+    filler.fillVerificationValue(doc, 2, 3);
+    QCOMPARE(doc.read(2, 3).toString(), expected);
 }
 
 void TstVrProtocolFiller::pointRows_data()
