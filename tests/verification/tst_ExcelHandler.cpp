@@ -144,6 +144,7 @@ private slots:
     void progressAndCancelAfterAnyRow();
     void filledTextsReadBack();
     void progressWithRemovedAndChartSheets();
+    void prefixedTemplate();
     void verificationRunAgainstSimulator();
     void calibrationProtocol_data();
     void calibrationProtocol();
@@ -499,6 +500,56 @@ wb.save(sys.argv[1])
     QCOMPARE(book.value("sheets").toArray(), QJsonArray({"Протокол", "Диаграмма"}));
     QCOMPARE(book.value("cells").toObject().value("Протокол").toObject().value("A1").toString(),
              QStringLiteral("17"));
+}
+
+// A template whose sheet names its elements with a prefix, as some programs write it, is filled
+// like any other: markers, list copies with their merged ranges and formulas.
+void TstExcelHandler::prefixedTemplate()
+{
+    const QString path = m_home.filePath(QStringLiteral("prefixed.xlsx"));
+    const char *script = R"py(
+import re, sys, zipfile
+from openpyxl import Workbook
+wb = Workbook()
+ws = wb.active
+ws.title = "&DEV_SH"
+ws["A1"] = "№ &CD_NUM"
+ws["A3"] = "&LST_F"
+ws["B3"] = "&D_VAL_I"
+ws["C3"] = "=ROW()-2"
+ws["D3"] = "x"
+ws.merge_cells("D3:E3")
+ws["A4"] = "&D_TYPE"
+ws.merge_cells("A4:C4")
+wb.save(sys.argv[1])
+z = zipfile.ZipFile(sys.argv[1])
+parts = {n: z.read(n) for n in z.namelist()}
+z.close()
+text = parts["xl/worksheets/sheet1.xml"].decode()
+text = re.sub(r"<(/?)([A-Za-z]+)([ />])", r"<\1s:\2\3", text)
+text = text.replace('xmlns="http://schemas', 'xmlns:s="http://schemas')
+parts["xl/worksheets/sheet1.xml"] = text.encode()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
+    for n, d in parts.items():
+        out.writestr(n, d)
+)py";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    m_data.templatePath = path;
+    ExcelHandler handler(nullptr);
+    QCOMPARE(runToEnd(handler, QStringLiteral("префикс")), 0);
+    const QJsonObject book =
+        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("префикс.xlsx"));
+    const QJsonObject cells = book.value("cells").toObject().value("Протокол").toObject();
+    auto at = [&cells](const char *ref) { return cells.value(QLatin1String(ref)).toString(); };
+    QCOMPARE(at("A1"), QStringLiteral("№ 17"));
+    QCOMPARE(QStringList({at("B3"), at("B4"), at("B5")}), QStringList({"0.5", "50.25", "99.75"}));
+    QCOMPARE(QStringList({at("C3"), at("C4"), at("C5")}), QStringList({"=ROW()-2", "=ROW()-2", "=ROW()-2"}));
+    QVERIFY(!cells.contains(QStringLiteral("A3")));
+    QCOMPARE(at("A6"), QStringLiteral("ТСМ"));
+    QCOMPARE(book.value("merged").toObject().value("Протокол").toArray(),
+             QJsonArray({"A6:C6", "D3:E3", "D4:E4", "D5:E5"}));
 }
 
 // A whole verification: the calibrator switched into verification mode and its setup read, the
