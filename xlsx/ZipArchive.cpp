@@ -364,8 +364,20 @@ bool ZipWriter::endEntry(Record &record, quint64 packedSize)
     return true;
 }
 
+bool ZipWriter::fits(qint64 bytes)
+{
+    // The archive is one byte array: it stays well below what one can hold.
+    if (qint64(m_out.size()) + bytes + 1024 > INT_MAX / 2) {
+        m_error = QStringLiteral("the workbook is too large for a zip archive");
+        return false;
+    }
+    return true;
+}
+
 bool ZipWriter::addPacked(const QString &name, const ZipPacked &packed)
 {
+    if (!fits(qint64(packed.bytes.size()) + name.size() * 3))
+        return false;
     Record record;
     if (!startEntry(name, packed.method, packed.crc, packed.size, &record))
         return false;
@@ -375,6 +387,8 @@ bool ZipWriter::addPacked(const QString &name, const ZipPacked &packed)
 
 bool ZipWriter::addStored(const QString &name, const QByteArray &data)
 {
+    if (!fits(qint64(data.size()) + name.size() * 3))
+        return false;
     const auto *in = reinterpret_cast<const Bytef *>(data.constData());
     Record record;
     if (!startEntry(name, ZipStored, crc32(0, in, uInt(data.size())), quint64(data.size()), &record))

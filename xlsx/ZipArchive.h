@@ -83,6 +83,8 @@ private:
 
     bool startEntry(const QString &name, int method, quint32 crc, quint64 size, Record *record);
     bool endEntry(Record &record, quint64 packedSize);
+    // False with a message when bytes more would make the archive too large to hold.
+    bool fits(qint64 bytes);
 
     QByteArray m_out;
     QVector<Record> m_records;
