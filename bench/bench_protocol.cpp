@@ -11,11 +11,11 @@
 //   best of 5, load 1.6-1.9, openpyxl 0.031-0.035   end to end wall   writer wall    writer CPU
 //     first version                                  0.0117-0.0120     0.0069-0.0072  0.0057-0.0060
 //     faster row scans, untouched parts copied       0.0080-0.0114     0.0056-0.0057  0.0047-0.0049
-//   best of 20, load 1.8-1.9, openpyxl 0.035-0.037
-//     own zip over zlib, marker lookup by hash,      0.0030-0.0033     0.0028-0.0031  0.0019-0.0023
-//     rows copied at once, changed parts stored,     (10.6-12.3x)      (11.2-13.1x)   (15-19x)
+//   best of 20, load 1.4, openpyxl 0.030
+//     own zip over zlib, marker lookup by hash,      0.0025-0.0027     0.0024-0.0025  0.0018-0.0019
+//     rows copied at once, changed parts stored,     (11.3-11.9x)      (11.8-12.4x)   (16x)
 //     stored template, batched progress repaints
-// What remains of the writer's 3 ms is about a third each: the durable save (write, fdatasync and
+// What remains of the writer's 2.5 ms is about a third each: the durable save (write, fdatasync and
 // rename: 1 ms, mostly waiting for the disk), loading the template, and the passes with the sheet
 // XML.
 #include "framework/Configurator.h"
