@@ -20,6 +20,19 @@ QString binPath(const QString &program)
     return QDir(QStringLiteral(NAVU_BIN_DIR)).filePath(program);
 }
 
+bool runPython(const char *script, const QStringList &args, QByteArray *output)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        qWarning("python3: %s", p.readAllStandardError().constData());
+    if (output)
+        *output = p.readAllStandardOutput();
+    return ok;
+}
+
 quint16 freeTcpPort()
 {
     QTcpServer s;

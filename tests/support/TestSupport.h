@@ -19,6 +19,10 @@ quint16 freeTcpPort();
 // A free UDP port on 127.0.0.1.
 quint16 freeUdpPort();
 
+// Runs a python3 script (Debian's, with openpyxl) with the arguments; true when it ended with 0.
+// Its standard output goes to output when given; its errors are logged on failure.
+bool runPython(const char *script, const QStringList &args, QByteArray *output = nullptr);
+
 // Runs the event loop until pred() is true or timeoutMs passes; true when pred() held.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 

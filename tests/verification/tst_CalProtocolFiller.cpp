@@ -5,11 +5,12 @@
 #include "verification/CalProtocolFiller.h"
 #include "verification/ExcelHandler.h"
 
+#include "support/TestSupport.h"
+
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -136,17 +137,6 @@ Fixture makeFixture(int accuracyIndex)
     return f;
 }
 
-QString runPython(const char *script, const QStringList &args, bool *ok)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
-    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!*ok)
-        qWarning("python: %s", p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // Workbooks as openpyxl reads them, in the order given: sheet names in order; per sheet every
 // cell with a value as [text, type, format], the merged ranges, the manual row breaks and the
 // page setup.
@@ -176,9 +166,8 @@ for path in sys.argv[1:]:
                              str(ws.page_margins.left), str(ws.page_margins.top)]
 print(json.dumps(books))
 )";
-    bool ok = false;
-    const QString text = runPython(script, paths, &ok);
-    return ok ? QJsonDocument::fromJson(text.toUtf8()).array() : QJsonArray();
+    QByteArray out;
+    return TestSupport::runPython(script, paths, &out) ? QJsonDocument::fromJson(out).array() : QJsonArray();
 }
 
 // Writes a workbook with openpyxl from [[sheet name, {cell: value}], ...]; a cell whose value is
@@ -202,12 +191,9 @@ for name, cells in json.loads(sys.argv[2]):
 wb.save(sys.argv[1])
 )";
     QDir().mkpath(QFileInfo(path).path());
-    bool ok = false;
-    runPython(script,
-              {path, QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact)),
-               QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(styled)).toJson())},
-              &ok);
-    return ok;
+    return TestSupport::runPython(
+        script, {path, QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact)),
+                 QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(styled)).toJson())});
 }
 
 QString text(const QJsonObject &book, const QString &sheet, const QString &ref)

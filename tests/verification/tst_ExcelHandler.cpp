@@ -107,13 +107,10 @@ for ws in wb.worksheets:
                              ws.oddFooter.center.text or "", str(ws.page_margins.left)]
 print(json.dumps(out))
 )";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning("%s", p.readAllStandardError().constData());
+    QByteArray out;
+    if (!TestSupport::runPython(script, {path}, &out))
         return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(out).object();
 }
 
 QByteArray fileBytes(const QString &path)
@@ -315,9 +312,7 @@ ws["CU998"] = "&D_TYPE"
 ws["CV998"] = "&D_TYPE"
 wb.save(sys.argv[1])
 )";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    QVERIFY(TestSupport::runPython(script, {path}));
     m_data.templatePath = path;
     ExcelHandler handler(nullptr);
     QCOMPARE(runToEnd(handler, QStringLiteral("окно")), 0);
@@ -373,9 +368,7 @@ ws2 = wb.create_sheet("Данные")
 ws2["A999"] = "&CD_NUM"
 wb.save(sys.argv[1])
 )";
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+        QVERIFY(TestSupport::runPython(script, {path}));
     }
     m_data.templatePath = path;
     ExcelHandler handler(nullptr);
@@ -420,9 +413,7 @@ ws["A2"] = "<&CD_ORG> & &D_OWNER\"&CD_ADDRESS'"
 ws["A3"] = "𝔄 &CD_ADDRESS 😀"
 wb.save(sys.argv[1])
 )";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    QVERIFY(TestSupport::runPython(script, {path}));
     m_data.templatePath = path;
     const QString org = QStringLiteral(" ООО «Рога & Копыта» <цех №1> \"A\" 'B' ]]> ");
     // Characters XML cannot hold are written in the spreadsheet's "_xHHHH_" form, and so is a
@@ -446,12 +437,10 @@ from openpyxl.utils.escape import unescape
 ws = load_workbook(sys.argv[1])["Протокол"]
 print(json.dumps({c.coordinate: unescape(c.value) for row in ws.iter_rows() for c in row if c.value is not None}))
 )";
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(read),
-                  Configurator::instance()->protocolsFolder() + QStringLiteral("тексты.xlsx")});
-    QVERIFY(reader.waitForFinished(60000) && reader.exitCode() == 0);
-    const QJsonObject cells = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    QByteArray out;
+    QVERIFY(TestSupport::runPython(
+        read, {Configurator::instance()->protocolsFolder() + QStringLiteral("тексты.xlsx")}, &out));
+    const QJsonObject cells = QJsonDocument::fromJson(out).object();
     QCOMPARE(cells.value("A1").toString(), org);
     QCOMPARE(cells.value("A2").toString(), "<" + org + "> & " + owner + "\"" + address + "'");
     QCOMPARE(cells.value("A3").toString(), QString::fromUtf8("𝔄 ") + address + QString::fromUtf8(" 😀"));
@@ -479,9 +468,7 @@ chart.add_data(Reference(ws, min_col=1, min_row=2, max_row=3))
 wb.create_chartsheet("Диаграмма").add_chart(chart)
 wb.save(sys.argv[1])
 )";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    QVERIFY(TestSupport::runPython(script, {path}));
     m_data.templatePath = path;
     m_data.points[0].result = 0; // the verification failed: no certificate
     ExcelHandler handler(nullptr);
@@ -533,9 +520,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
     for n, d in parts.items():
         out.writestr(n, d)
 )py";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    QVERIFY(TestSupport::runPython(script, {path}));
     m_data.templatePath = path;
     ExcelHandler handler(nullptr);
     QCOMPARE(runToEnd(handler, QStringLiteral("префикс")), 0);
@@ -719,11 +704,8 @@ for name, cells in json.loads(sys.argv[2]).items():
 wb.save(sys.argv[1])
 )";
     QDir().mkpath(QFileInfo(path).path());
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QString::fromUtf8(script), path,
-             QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact))});
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return TestSupport::runPython(
+        script, {path, QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact))});
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 #include "verification/VrProtocolFiller.h"
 #include "xlsx/Document.h"
 
+#include "support/TestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,14 +28,8 @@ for sheet in json.loads(sys.argv[2]):
         ws.merge_cells(rng)
 wb.save(sys.argv[1])
 )";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QString::fromUtf8(script), path,
-             QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact))});
-    const bool ok = p.waitForFinished(60000) && p.exitCode() == 0;
-    if (!ok)
-        qWarning("%s", p.readAllStandardError().constData());
-    return ok;
+    return TestSupport::runPython(
+        script, {path, QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact))});
 }
 
 QJsonObject sheet(const QString &name, const QJsonArray &cells)
