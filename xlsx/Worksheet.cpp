@@ -711,6 +711,26 @@ bool isXmlSpace(ushort c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// After an attribute's name at pos: the "=" and the quoted value (its text from *valueStart up to
+// the new pos, which stands on the closing quote); false when the text is not of that form.
+bool quotedAttributeValue(const QChar *d, int n, int &pos, int *valueStart)
+{
+    while (pos < n && isXmlSpace(d[pos].unicode()))
+        ++pos;
+    if (pos >= n || d[pos] != QLatin1Char('='))
+        return false;
+    ++pos;
+    while (pos < n && isXmlSpace(d[pos].unicode()))
+        ++pos;
+    if (pos >= n || (d[pos] != QLatin1Char('"') && d[pos] != QLatin1Char('\'')))
+        return false;
+    const QChar quote = d[pos++];
+    *valueStart = pos;
+    while (pos < n && d[pos] != quote)
+        ++pos;
+    return pos < n;
+}
+
 // Whether an attribute's name is that one letter.
 bool isLetterName(const QStringRef &name, char letter)
 {
@@ -873,23 +893,14 @@ bool readPlainMerges(const QString &xml, int from, const QString &prefix, PlainM
             const QStringView attr = text.mid(start, pos - start);
             if (attr.isEmpty() || attr.startsWith(QLatin1String("xmlns")))
                 return false;
-            skipSpace();
-            if (pos >= n || d[pos] != QLatin1Char('='))
+            int valueStart = 0;
+            if (!quotedAttributeValue(d, n, pos, &valueStart))
                 return false;
-            ++pos;
-            skipSpace();
-            if (pos >= n || (d[pos] != QLatin1Char('"') && d[pos] != QLatin1Char('\'')))
-                return false;
-            const QChar quote = d[pos++];
-            const int valueStart = pos;
-            while (pos < n && d[pos] != quote) {
-                const ushort u = d[pos].unicode();
+            for (int i = valueStart; i < pos; ++i) {
+                const ushort u = d[i].unicode();
                 if (u < 0x20 || u == '<' || u == '&' || u >= 0xD800)
                     return false;
-                ++pos;
             }
-            if (pos >= n)
-                return false;
             for (const auto &a : attrs) {
                 if (a.first == attr)
                     return false;
@@ -1019,18 +1030,8 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
                 if (!(letter || (i > 0 && other)))
                     return false;
             }
-            skipSpace();
-            if (pos >= n || d[pos] != QLatin1Char('='))
-                return false;
-            ++pos;
-            skipSpace();
-            if (pos >= n || (d[pos] != QLatin1Char('"') && d[pos] != QLatin1Char('\'')))
-                return false;
-            const QChar quote = d[pos++];
-            const int valueStart = pos;
-            while (pos < n && d[pos] != quote)
-                ++pos;
-            if (pos >= n)
+            int valueStart = 0;
+            if (!quotedAttributeValue(d, n, pos, &valueStart))
                 return false;
             const QStringRef raw = xml.midRef(valueStart, pos - valueStart);
             bool plain = true;
