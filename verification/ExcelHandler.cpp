@@ -16,8 +16,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -31,8 +34,18 @@ constexpr int kColumns = 99;
 // and the next row after, as a list marker adds rows below its own.
 class RowScan {
 public:
-    explicit RowScan(const QXlsx::Document &doc) : m_sheet(doc.currentWorksheet()) {}
+    explicit RowScan(const QXlsx::Document &doc)
+        : m_sheet(doc.currentWorksheet()), m_inserted(m_sheet ? m_sheet->insertedRowCount() : 0)
+    {
+    }
     void start() { m_next = m_sheet ? m_sheet->nextRowWithCells(1) : 0; }
+    // The window is the template's rows 1 .. 999 wherever the rows a list marker copies have
+    // pushed them, and those copies.
+    int lastRow() const
+    {
+        const int added = m_sheet ? m_sheet->insertedRowCount() - m_inserted : 0;
+        return qMin(kRows + added, QXlsx::CellReference::MaxRow);
+    }
     // The columns of row r when it has cells; false for an empty row.
     bool columns(int r, QVector<int> *out)
     {
@@ -49,8 +62,20 @@ public:
 
 private:
     const QXlsx::Worksheet *m_sheet;
+    const int m_inserted; // rows the sheet had been given before the scan
     int m_next = 0;
 };
+
+// The longest file name in bytes that the file system of the folder takes, asked of the folder or of
+// the nearest folder above it that exists (the protocols folder is made by the first save).
+long fileNameLimit(const QString &folder)
+{
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo::exists(path) && path.lastIndexOf(QLatin1Char('/')) > 0)
+        path.truncate(path.lastIndexOf(QLatin1Char('/')));
+    const long limit = pathconf(QFile::encodeName(path).constData(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 255;
+}
 
 } // namespace
 
@@ -119,6 +144,19 @@ QString ExcelHandler::defaultProtocolName() const
            data.deviceSerial + QLatin1Char(' ') + data.protocolDate;
 }
 
+QString ExcelHandler::nameError(const QString &protocolName) const
+{
+    if (protocolName.isEmpty())
+        return tr("Имя протокола некорректно!");
+    // A file whose name begins with a dot is hidden: the protocol list would never show it.
+    if (protocolName.startsWith(QLatin1Char('.')))
+        return tr("Имя протокола не может начинаться с точки!");
+    const QString fileName = QFileInfo(protocolFilePath(protocolName)).fileName();
+    if (QFile::encodeName(fileName).size() > fileNameLimit(protocolDirectory(kind)))
+        return tr("Имя протокола слишком длинное! Сократите имя.");
+    return QString();
+}
+
 QString ExcelHandler::resultMessage(int code, const QString &folder, const QString &templatePath)
 {
     const QString prefix = tr("Ошибка!: ");
@@ -145,8 +183,9 @@ bool ExcelHandler::askName()
         if (dialog.exec() != 1)
             return false;
         proposal = dialog.name();
-        if (proposal.isEmpty()) {
-            UserMessage::show(tr("Имя протокола некорректно!"));
+        const QString error = nameError(proposal);
+        if (!error.isEmpty()) {
+            UserMessage::show(error);
             continue;
         }
         if (!QFile::exists(protocolFilePath(proposal)))
@@ -313,7 +352,7 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
             continue;
         RowScan scan(doc);
         scan.start();
-        for (int r = 1; r <= kRows; ++r) {
+        for (int r = 1; r <= scan.lastRow(); ++r) {
             if (scan.columns(r, &columns)) {
                 for (const int c : qAsConst(columns))
                     hooks.firstPass(doc, r, c);
@@ -321,7 +360,8 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
             }
             if (abortRequested)
                 return ResultAborted;
-            const int p = (100 * (done + r)) / denominator;
+            // Rows past 999 are counted as the last one: the progress stays within the sheet's share.
+            const int p = (100 * (done + qMin(r, kRows))) / denominator;
             if (p != lastProgress) {
                 lastProgress = p;
                 emit signalLockProgress(p);
@@ -331,7 +371,8 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
         }
         done += kRows;
         scan.start();
-        for (int r = 1; r <= kRows; ++r) {
+        const int last = scan.lastRow();
+        for (int r = 1; r <= last; ++r) {
             if (scan.columns(r, &columns)) {
                 for (const int c : qAsConst(columns))
                     hooks.secondPass(doc, r, c);

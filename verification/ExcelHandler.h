@@ -64,6 +64,8 @@ public:
     QString protocolDirectory(int kind) const;
     QString protocolFilePath(const QString &protocolName) const;
     QString defaultProtocolName() const;
+    // Why the name dialog refuses that protocol name, in the user's words; empty when it takes it.
+    QString nameError(const QString &protocolName) const;
 
     static QString resultMessage(int result, const QString &folder, const QString &templatePath);
 

@@ -76,6 +76,14 @@ public:
     // The same as insertRowCopies(row + k, 1) for k = 0 .. count - 1, each copy made of the one
     // above it (the protocol's list rows), done in one step wherever that gives the same rows.
     void insertStackedRowCopies(int row, int count);
+    // The number of rows inserted since the sheet was loaded.
+    int insertedRowCount() const
+    {
+        int rows = 0;
+        for (const auto &ins : m_insertions)
+            rows += ins.second;
+        return rows;
+    }
 
     // Kept page layout: position 0 is "sheetPr"; position 1 is "pageMargins", "pageSetup",
     // "rowBreaks" and "headerFooter"; any other position takes all five.

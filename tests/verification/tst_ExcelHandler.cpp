@@ -15,6 +15,7 @@
 #include "verification/ModelVrConfig.h"
 #include "verification/ModelVrDevice.h"
 #include "verification/ModelVrResult.h"
+#include "verification/ProtocolRunFixture.h"
 
 #include <QDialog>
 #include <QJsonArray>
@@ -30,103 +31,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace {
-
-const QString kTemplate = QStringLiteral(NAVU_BIN_DIR "/templates/Протокол поверки.xlsx");
-
-VrProtocolPoint point(double reference, double reading, double tolerance)
-{
-    VrProtocolPoint p;
-    p.cells[1] = {reference, 0};
-    p.cells[2] = {reading, 0};
-    p.cells[3] = {reading - reference, 0};
-    p.cells[4] = {tolerance, 0};
-    p.cells[5] = {0.25, 0};
-    p.cells[6] = {0.125, 0};
-    p.cells[7] = {0.5, 0};
-    p.result = 1;
-    return p;
-}
-
-VrProtocolData sampleData(const QString &templatePath)
-{
-    VrProtocolData d;
-    d.templatePath = templatePath;
-    d.parameterMarkers = {{QStringLiteral("&CD_TEMP"), QStringLiteral("21")},
-                          {QStringLiteral("&CD_HUM"), QStringLiteral("45")},
-                          {QStringLiteral("&CD_PRES"), QStringLiteral("750")},
-                          {QStringLiteral("&CD_NUM"), QStringLiteral("17")},
-                          {QStringLiteral("&CD_DATE"), QStringLiteral("14.12.2026")},
-                          {QStringLiteral("&CD_VERIF_POS"), QStringLiteral("Поверитель")},
-                          {QStringLiteral("&CD_CHEF_POS"), QStringLiteral("Начальник")},
-                          {QStringLiteral("&CD_VERIF"), QStringLiteral("Петров П. П.")},
-                          {QStringLiteral("&CD_CHEF"), QStringLiteral("Сидоров С. С.")},
-                          {QStringLiteral("&CD_CRT_NUM"), QStringLiteral("RA.RU.000")},
-                          {QStringLiteral("&CD_ORG"), QStringLiteral("Лаборатория")},
-                          {QStringLiteral("&CD_ADDRESS"), QStringLiteral("г. Энск")},
-                          {QStringLiteral("&CD_ET_AUX_LST"), QStringLiteral("НАВУ-7700 № 5")},
-                          {QStringLiteral("&CD_DOC"), QStringLiteral("МП 1-2026")},
-                          {QStringLiteral("&D_TYPE"), QStringLiteral("ТСМ")},
-                          {QStringLiteral("&D_NAME"), QStringLiteral("термометр")},
-                          {QStringLiteral("&D_SERIAL"), QStringLiteral("A-42")},
-                          {QStringLiteral("&D_INV"), QStringLiteral("7")},
-                          {QStringLiteral("&D_OWNER"), QStringLiteral("Завод")},
-                          {QStringLiteral("&D_SIGNAL_TYPE"), QStringLiteral("Pt100")},
-                          {QStringLiteral("&D_SIGNAL_LO"), QStringLiteral("0")},
-                          {QStringLiteral("&D_SIGNAL_HI"), QStringLiteral("100")},
-                          {QStringLiteral("&D_UNIT"), QStringLiteral("°C")},
-                          {QStringLiteral("&D_ACC_CONF"), QStringLiteral("±0,5 °C")}};
-    d.protocolType = QStringLiteral("поверка");
-    d.protocolNumber = QStringLiteral("17");
-    d.protocolDate = QStringLiteral("14.12.2026");
-    d.additionDoc = QStringLiteral("МП 1-2026");
-    d.conTemperature = QStringLiteral("21");
-    d.conHumidity = QStringLiteral("45");
-    d.conPressure = QStringLiteral("750");
-    d.units = QStringLiteral("°C");
-    d.limitLo = 0;
-    d.limitHi = 100;
-    d.signalText = QStringLiteral("Pt100");
-    d.points = {point(0, 0.5, 1), point(50, 50.25, 1), point(100, 99.75, 1)};
-    d.points[1].cells[6].state = 1; // no deviation for this point
-    return d;
-}
-
-// Every sheet read back with openpyxl: names, cell texts, merged ranges and page setup.
-QJsonObject readBack(const QString &path)
-{
-    const char *script = R"(
-import json, sys
-from openpyxl import load_workbook
-wb = load_workbook(sys.argv[1])
-out = {"sheets": wb.sheetnames, "cells": {}, "merged": {}, "page": {}}
-for ws in wb.worksheets:
-    out["cells"][ws.title] = {c.coordinate: str(c.value) for row in ws.iter_rows() for c in row if c.value is not None}
-    out["merged"][ws.title] = sorted(str(r) for r in ws.merged_cells.ranges)
-    out["page"][ws.title] = [str(ws.page_setup.paperSize), ws.page_setup.orientation, str(ws.page_setup.fitToWidth),
-                             ws.oddFooter.center.text or "", str(ws.page_margins.left)]
-print(json.dumps(out))
-)";
-    QByteArray out;
-    if (!TestSupport::runPython(script, {path}, &out))
-        return {};
-    return QJsonDocument::fromJson(out).object();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
+using namespace ProtocolRun;
 
 class TstExcelHandler : public QObject {
     Q_OBJECT
@@ -136,11 +41,7 @@ private slots:
     void init();
     void cleanup();
     void fullProtocol();
-    void scanWindow();
-    void progressAndCancelAfterAnyRow_data();
-    void progressAndCancelAfterAnyRow();
     void filledTextsReadBack();
-    void progressWithRemovedAndChartSheets();
     void prefixedTemplate();
     void verificationRunAgainstSimulator();
     void calibrationProtocol_data();
@@ -149,8 +50,6 @@ private slots:
     void templateFaults_data();
     void templateFaults();
     void failedOverwriteKeepsOldProtocol();
-    void nameDialog();
-    void nameDialogCancelled();
     void cancelledRun_data();
     void cancelledRun();
 
@@ -186,13 +85,7 @@ void TstExcelHandler::cleanup()
 
 int TstExcelHandler::runToEnd(ExcelHandler &handler, const QString &name)
 {
-    handler.setVerificationSource([this]() { return m_data; });
-    QSignalSpy finished(&handler, &ExcelHandler::signalFinished);
-    if (!handler.startRun(0, name))
-        return -1;
-    if (!finished.wait(60000))
-        return -2;
-    return finished.first().first().toInt();
+    return ProtocolRun::runToEnd(handler, m_data, name);
 }
 
 void TstExcelHandler::fullProtocol()
@@ -283,120 +176,6 @@ void TstExcelHandler::fullProtocol()
     QVERIFY(last < 100);
 }
 
-// The passes visit the rows that have cells, the copies a list marker makes included, up to row
-// 999 whatever the copies pushed below it.
-void TstExcelHandler::scanWindow()
-{
-    const QString path = m_home.filePath(QStringLiteral("window.xlsx"));
-    const char *script = R"(
-import sys
-from openpyxl import Workbook
-wb = Workbook()
-ws = wb.active
-ws.title = "&DEV_SH"
-ws["A2"] = "&CD_ORG"
-ws["A5"] = "&LST_F"
-ws["B5"] = "&D_UNITS"
-ws["C5"] = "&ET_REFF_I"
-ws["A9"] = "&CD_NUM"
-ws["A997"] = "&D_TYPE"
-ws["A998"] = "&D_TYPE"
-ws["CU2"] = "&CD_NUM"
-ws["CV2"] = "&CD_NUM"
-ws["CU3"] = "&D_VAL_D"
-ws["CV3"] = "&D_VAL_D"
-ws["B997"] = "&ET_REFF_D"
-ws["B998"] = "&ET_REFF_D"
-ws["CU997"] = "&D_TYPE"
-ws["CU998"] = "&D_TYPE"
-ws["CV998"] = "&D_TYPE"
-wb.save(sys.argv[1])
-)";
-    QVERIFY(TestSupport::runPython(script, {path}));
-    m_data.templatePath = path;
-    ExcelHandler handler(nullptr);
-    QCOMPARE(runToEnd(handler, QStringLiteral("окно")), 0);
-    const QJsonObject book =
-        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("окно.xlsx"));
-    const QJsonObject cells = book.value("cells").toObject().value("Протокол").toObject();
-    auto at = [&cells](const char *ref) { return cells.value(QLatin1String(ref)).toString(); };
-    QCOMPARE(at("A2"), QStringLiteral("Лаборатория"));
-    for (const char *ref : {"B5", "B6", "B7"})
-        QCOMPARE(at(ref), QStringLiteral("°C"));
-    QCOMPARE(QStringList({at("C5"), at("C6"), at("C7")}), QStringList({"0", "50", "100"}));
-    QCOMPARE(at("A11"), QStringLiteral("17"));
-    QCOMPARE(at("A999"), QStringLiteral("ТСМ"));
-    QCOMPARE(at("A1000"), QStringLiteral("&D_TYPE"));
-    // Column 99 is filled, column 100 is not; row 998 moved below row 999.
-    QCOMPARE(at("CU2"), QStringLiteral("17"));
-    QCOMPARE(at("CV2"), QStringLiteral("&CD_NUM"));
-    QCOMPARE(at("CU3"), QStringLiteral("99.75"));
-    QCOMPARE(at("CV3"), QStringLiteral("&D_VAL_D"));
-    QCOMPARE(at("CU999"), QStringLiteral("ТСМ"));
-    QCOMPARE(at("B999"), QStringLiteral("100"));
-    QCOMPARE(at("B1000"), QStringLiteral("&ET_REFF_D"));
-    QCOMPARE(at("CU1000"), QStringLiteral("&D_TYPE"));
-    QCOMPARE(at("CV1000"), QStringLiteral("&D_TYPE"));
-}
-
-void TstExcelHandler::progressAndCancelAfterAnyRow_data()
-{
-    QTest::addColumn<int>("cancelAt"); // the run is cancelled in the row that brings this progress
-    QTest::newRow("whole run") << -1;
-    for (const int p : {0, 1, 30, 49, 50, 98, 99})
-        QTest::newRow(qPrintable(QStringLiteral("at %1").arg(p))) << p;
-}
-
-// Two sheets with few cells: the progress still goes row by row, 0 .. 49 in the first sheet and
-// 50 .. 99 in the second, and a cancel is seen after the row that asked for it, with or without
-// cells.
-void TstExcelHandler::progressAndCancelAfterAnyRow()
-{
-    QFETCH(int, cancelAt);
-    const QString path = m_home.filePath(QStringLiteral("two.xlsx"));
-    if (!QFile::exists(path)) {
-        const char *script = R"(
-import sys
-from openpyxl import Workbook
-wb = Workbook()
-ws = wb.active
-ws.title = "&DEV_SH"
-ws["A3"] = "&CD_NUM"
-ws["A500"] = "&LST_F"
-ws["B500"] = "&D_VAL_I"
-ws2 = wb.create_sheet("Данные")
-ws2["A999"] = "&CD_NUM"
-wb.save(sys.argv[1])
-)";
-        QVERIFY(TestSupport::runPython(script, {path}));
-    }
-    m_data.templatePath = path;
-    ExcelHandler handler(nullptr);
-    handler.setRowPause(0);
-    QVector<int> values; // written by the worker only until it finishes
-    connect(
-        &handler, &ExcelHandler::signalLockProgress, &handler,
-        [&](int p) {
-            values.append(p);
-            if (p == cancelAt)
-                handler.onLockStop();
-        },
-        Qt::DirectConnection);
-    QCOMPARE(runToEnd(handler, QStringLiteral("два")), cancelAt < 0 ? 0 : 3);
-    QVector<int> expected;
-    for (int p = 0; p <= (cancelAt < 0 ? 99 : cancelAt); ++p)
-        expected.append(p);
-    QCOMPARE(values, expected);
-    const QString out = Configurator::instance()->protocolsFolder() + QStringLiteral("два.xlsx");
-    QCOMPARE(QFile::exists(out), cancelAt < 0);
-    if (cancelAt < 0) {
-        const QJsonObject cells = readBack(out).value("cells").toObject();
-        QCOMPARE(cells.value("Протокол").toObject().value("A3").toString(), QStringLiteral("17"));
-        QCOMPARE(cells.value("Протокол").toObject().value("B502").toString(), QStringLiteral("99.75"));
-        QCOMPARE(cells.value("Данные").toObject().value("A999").toString(), QStringLiteral("17"));
-    }
-}
-
 // Texts with XML's special characters, characters outside the basic plane, line breaks and
 // outer blanks reach the protocol unchanged.
 void TstExcelHandler::filledTextsReadBack()
@@ -444,49 +223,6 @@ print(json.dumps({c.coordinate: unescape(c.value) for row in ws.iter_rows() for 
     QCOMPARE(cells.value("A1").toString(), org);
     QCOMPARE(cells.value("A2").toString(), "<" + org + "> & " + owner + "\"" + address + "'");
     QCOMPARE(cells.value("A3").toString(), QString::fromUtf8("𝔄 ") + address + QString::fromUtf8(" 😀"));
-}
-
-// A sheet the verdict removes still counts in the progress's whole but is not scanned; a chart
-// sheet has no rows to fill but its rows still count: 0 .. 33, then 33 .. 66.
-void TstExcelHandler::progressWithRemovedAndChartSheets()
-{
-    const QString path = m_home.filePath(QStringLiteral("chart.xlsx"));
-    const char *script = R"(
-import sys
-from openpyxl import Workbook
-from openpyxl.chart import BarChart, Reference
-wb = Workbook()
-ws = wb.active
-ws.title = "&DEV_SH"
-ws["A1"] = "&CD_NUM"
-ws["A2"] = 1
-ws["A3"] = 2
-vcr = wb.create_sheet("&DEV_VCR")
-vcr["A1"] = "&CD_NUM"
-chart = BarChart()
-chart.add_data(Reference(ws, min_col=1, min_row=2, max_row=3))
-wb.create_chartsheet("Диаграмма").add_chart(chart)
-wb.save(sys.argv[1])
-)";
-    QVERIFY(TestSupport::runPython(script, {path}));
-    m_data.templatePath = path;
-    m_data.points[0].result = 0; // the verification failed: no certificate
-    ExcelHandler handler(nullptr);
-    handler.setRowPause(0);
-    QVector<int> values;
-    connect(
-        &handler, &ExcelHandler::signalLockProgress, &handler, [&](int v) { values.append(v); },
-        Qt::DirectConnection);
-    QCOMPARE(runToEnd(handler, QStringLiteral("диаграмма")), 0);
-    QVector<int> expected;
-    for (int v = 0; v <= 66; ++v)
-        expected.append(v);
-    QCOMPARE(values, expected);
-    const QJsonObject book =
-        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("диаграмма.xlsx"));
-    QCOMPARE(book.value("sheets").toArray(), QJsonArray({"Протокол", "Диаграмма"}));
-    QCOMPARE(book.value("cells").toObject().value("Протокол").toObject().value("A1").toString(),
-             QStringLiteral("17"));
 }
 
 // A template whose sheet names its elements with a prefix, as some programs write it, is filled
@@ -878,98 +614,6 @@ void TstExcelHandler::failedOverwriteKeepsOldProtocol()
     QCOMPARE(fileBytes(old), oldBytes);
     QCOMPARE(QDir(Configurator::instance()->protocolsFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"p.xlsx"});
-}
-
-namespace {
-
-// Answers the modal windows as they come, one step each.
-class ModalScript : public QObject {
-public:
-    explicit ModalScript(QList<std::function<void(QWidget *)>> steps) : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this]() {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || w == m_last || m_steps.isEmpty())
-                return;
-            m_last = w;
-            m_steps.takeFirst()(w);
-        });
-        m_timer.start();
-    }
-    bool done() const { return m_steps.isEmpty(); }
-
-private:
-    QList<std::function<void(QWidget *)>> m_steps;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-};
-
-void clickButton(QWidget *w, const QString &text)
-{
-    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
-        if (b->text() == text) {
-            b->click();
-            return;
-        }
-    QFAIL(qPrintable("no button " + text));
-}
-
-} // namespace
-
-void TstExcelHandler::nameDialog()
-{
-    const QString old = Configurator::instance()->protocolsFolder() + QStringLiteral("p.xlsx");
-    QVERIFY(writeBytes(old, "old"));
-    m_data.protocolType = QStringLiteral("поверка");
-    m_data.deviceType = QStringLiteral("ТСМ");
-    m_data.deviceName = QStringLiteral("термометр");
-    m_data.deviceSerial = QStringLiteral("A-42");
-    ExcelHandler handler(nullptr);
-    handler.setVerificationSource([this]() { return m_data; });
-    QSignalSpy finished(&handler, &ExcelHandler::signalFinished);
-    QStringList proposals;
-    QString question;
-    auto typeName = [&proposals](const QString &name) {
-        return [&proposals, name](QWidget *w) {
-            QLineEdit *edit = w->findChild<QLineEdit *>();
-            QVERIFY(edit);
-            proposals << edit->text();
-            edit->setText(name);
-            clickButton(w, QStringLiteral("Выбрать"));
-        };
-    };
-    auto answer = [&question](const QString &choice) {
-        return [&question, choice](QWidget *w) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            QVERIFY(box);
-            question = box->text();
-            clickButton(w, choice);
-        };
-    };
-    // The proposal, an empty name refused, an overwrite declined, then accepted.
-    ModalScript script({typeName(QString()), typeName(QStringLiteral("p")), answer(QStringLiteral("Отмена")),
-                        typeName(QStringLiteral("p")), answer(QStringLiteral("Перезаписать"))});
-    handler.start(0);
-    QVERIFY(script.done());
-    QCOMPARE(proposals,
-             (QStringList{"Поверка - 17 ТСМ термометр A-42 14.12.2026", QString(), QStringLiteral("p")}));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Имя протокола некорректно!")});
-    QCOMPARE(question, QStringLiteral("Протокол с таким именем уже существует! Перезаписать протокол «p»?"));
-    QVERIFY(finished.wait(60000));
-    QCOMPARE(finished.first().first().toInt(), 0);
-    QVERIFY(fileBytes(old).startsWith("PK"));
-}
-
-void TstExcelHandler::nameDialogCancelled()
-{
-    ExcelHandler handler(nullptr);
-    handler.setVerificationSource([this]() { return m_data; });
-    ModalScript script({[](QWidget *w) { clickButton(w, QStringLiteral("Отмена")); }});
-    handler.start(0);
-    QVERIFY(script.done());
-    QVERIFY(!handler.isRunning());
-    QVERIFY(!handler.locker()->isLocked());
 }
 
 void TstExcelHandler::cancelledRun_data()
