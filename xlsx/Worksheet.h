@@ -76,13 +76,13 @@ public:
     // The same as insertRowCopies(row + k, 1) for k = 0 .. count - 1, each copy made of the one
     // above it (the protocol's list rows), done in one step wherever that gives the same rows.
     void insertStackedRowCopies(int row, int count);
-    // The number of rows inserted since the sheet was loaded.
+    // The number of rows inserted since the sheet was loaded; added up as the insertions come, so
+    // that asking after every row costs next to nothing.
     int insertedRowCount() const
     {
-        int rows = 0;
-        for (const auto &ins : m_insertions)
-            rows += ins.second;
-        return rows;
+        for (; m_countedInsertions < m_insertions.size(); ++m_countedInsertions)
+            m_insertedRows += m_insertions[m_countedInsertions].second;
+        return m_insertedRows;
     }
 
     // Kept page layout: position 0 is "sheetPr"; position 1 is "pageMargins", "pageSetup",
@@ -174,9 +174,11 @@ private:
     std::vector<std::unique_ptr<KeptElement>> m_kept;
     Workbook *m_workbook = nullptr;
     QVector<QPair<int, int>> m_insertions; // (row, count) of every row insertion, in order
-    int m_formulaReach = 0;                // no formula refers further below its own row
-    bool m_otherSheetFormulas = false;     // some formula may name another sheet
-    bool m_overLimit = false;              // the workbook's allowance of cells ran out
+    mutable int m_countedInsertions = 0;   // the first insertions, added up in m_insertedRows
+    mutable int m_insertedRows = 0;
+    int m_formulaReach = 0;            // no formula refers further below its own row
+    bool m_otherSheetFormulas = false; // some formula may name another sheet
+    bool m_overLimit = false;          // the workbook's allowance of cells ran out
     bool m_modified = false;
 };
 
