@@ -99,6 +99,10 @@ void ExternalCommandHandler::onReadyRead()
         decode(m_receiveBuffer);
         emit toTabCurent();
     }
+    if (m_writeDeferred) {
+        m_writeDeferred = false;
+        writeQueued();
+    }
 }
 
 void ExternalCommandHandler::decode(const QByteArray &datagram)
@@ -226,11 +230,17 @@ void ExternalCommandHandler::writeQueued()
             QMutexLocker lock(&m_queueMutex);
             if (m_queue.isEmpty())
                 return;
+            // Whatever arrived before a request is no answer to it: it is read first.
+            // Only the socket's own notification reads it: a read from here could
+            // take a datagram whose notification is already due, and that notification
+            // would then find nothing and leave the socket deaf to the answer.
+            if (m_queue.first().type == extHartRequest && m_bound && m_socket->hasPendingDatagrams()) {
+                m_writeDeferred = true;
+                return;
+            }
             cmd = m_queue.takeFirst();
         }
         if (cmd.type == extHartRequest) {
-            // Whatever arrived before the request is no answer to it.
-            onReadyRead();
             QMutexLocker lock(&m_recordMutex);
             if (m_exchangePending) {
                 m_exchangePending = false;

@@ -116,6 +116,9 @@ private:
     quint16 m_ownPort;
     quint16 m_peerPort;
     bool m_bound = false;
+    // A request waits in the queue until the datagrams that came before it are read
+    // (socket thread only).
+    bool m_writeDeferred = false;
 };
 
 } // namespace NavuHart
