@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace NavuHart;
 
@@ -130,6 +131,16 @@ public:
         return copy;
     }
     int reportsSent() const { return m_reports.load(); }
+    // Milliseconds between the first two requests received.
+    qint64 firstRequestGapMs() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_requestTimes.size() < 2)
+            return -1;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_requestTimes.at(1) -
+                                                                     m_requestTimes.at(0))
+            .count();
+    }
 
 private:
     void sendDatagram(uchar type, const QByteArray &payload)
@@ -181,6 +192,7 @@ private:
                     {
                         std::lock_guard<std::mutex> lock(m_mutex);
                         m_requests.append(request);
+                        m_requestTimes.push_back(Clock::now());
                     }
                     const ParsedRequest parsed = ParsedRequest::parse(request);
                     if (m_answer && parsed.valid && parsed.command == 1) {
@@ -206,6 +218,7 @@ private:
     std::atomic<int> m_reports{0};
     mutable std::mutex m_mutex;
     QList<QByteArray> m_requests;
+    std::vector<std::chrono::steady_clock::time_point> m_requestTimes;
 };
 
 } // namespace
@@ -220,6 +233,7 @@ private slots:
 
     void answersAmidCurrentReportsAreNeverMissed();
     void readPvWithoutDeviceAddressesTheBroadcastAsPrimaryMaster();
+    void currentReportsDoNotKeepTheLinkFromSettling();
 
 private:
     bool startPeer(bool answer, int reportEveryUs);
@@ -332,6 +346,29 @@ void TestLinkWorkstation::readPvWithoutDeviceAddressesTheBroadcastAsPrimaryMaste
     QCOMPARE(first & 0x40, 0); // not a burst frame
     QCOMPARE(first & 0x3F, 0); // the broadcast address: every identity bit zero
     QCOMPARE(r.address.mid(1), QByteArray(4, '\0'));
+}
+
+// After a time-out the next read of the same device waits until answers fell quiet
+// for a whole answer wait; the current reports that keep coming meanwhile are no
+// answers and do not make it wait longer (at most twice that wait).
+void TestLinkWorkstation::currentReportsDoNotKeepTheLinkFromSettling()
+{
+    QVERIFY(startPeer(false, 1000));
+    m_engine->record()->setAddress(0);
+    m_engine->linkSettings()->attempts = 1;
+    m_engine->linkSettings()->showTransferError = false;
+    const int wait = 1500;
+    Timing::setLinkFloor(wait); // the answer wait and the quiet wait
+    runWorker([&] {
+        m_engine->transaction(1, m_engine->record(), QByteArray());
+        m_engine->transaction(1, m_engine->record(), QByteArray());
+    });
+    QCOMPARE(m_peer->requestCount(), 2);
+    // Request, its wait, the quiet wait, the second request.
+    const qint64 gap = m_peer->firstRequestGapMs();
+    QVERIFY2(gap >= 2 * wait - 50, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 3 * wait - 500, qPrintable(QString::number(gap)));
+    QVERIFY(m_peer->reportsSent() > wait);
 }
 
 QTEST_GUILESS_MAIN(TestLinkWorkstation)
