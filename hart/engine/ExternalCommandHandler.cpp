@@ -99,6 +99,10 @@ void ExternalCommandHandler::onReadyRead()
         decode(m_receiveBuffer);
         emit toTabCurent();
     }
+    if (m_writeDeferred) {
+        m_writeDeferred = false;
+        writeQueued();
+    }
 }
 
 void ExternalCommandHandler::decode(const QByteArray &datagram)
@@ -147,6 +151,7 @@ void ExternalCommandHandler::decode(const QByteArray &datagram)
             } else {
                 // A late answer to an earlier request, or one nobody asked for.
                 ++m_droppedAnswers;
+                noteStrayLocked();
             }
         }
         if (taken)
@@ -226,11 +231,17 @@ void ExternalCommandHandler::writeQueued()
             QMutexLocker lock(&m_queueMutex);
             if (m_queue.isEmpty())
                 return;
+            // Whatever arrived before a request is no answer to it: it is read first.
+            // Only the socket's own notification reads it: a read from here could
+            // take a datagram whose notification is already due, and that notification
+            // would then find nothing and leave the socket deaf to the answer.
+            if (m_queue.first().type == extHartRequest && m_bound && m_socket->hasPendingDatagrams()) {
+                m_writeDeferred = true;
+                return;
+            }
             cmd = m_queue.takeFirst();
         }
         if (cmd.type == extHartRequest) {
-            // Whatever arrived before the request is no answer to it.
-            onReadyRead();
             QMutexLocker lock(&m_recordMutex);
             if (m_exchangePending) {
                 m_exchangePending = false;
@@ -425,6 +436,50 @@ int ExternalCommandHandler::droppedAnswers() const
 {
     QMutexLocker lock(&m_recordMutex);
     return m_droppedAnswers;
+}
+
+void ExternalCommandHandler::noteTimedOut(const QByteArray &key)
+{
+    QMutexLocker lock(&m_recordMutex);
+    m_unsettled = true;
+    m_unsettledKey = ownCopy(key);
+    m_lineClock.start();
+}
+
+void ExternalCommandHandler::noteRefusedAnswer()
+{
+    QMutexLocker lock(&m_recordMutex);
+    noteStrayLocked();
+}
+
+void ExternalCommandHandler::noteStrayLocked()
+{
+    if (!m_unsettled)
+        return;
+    m_strayAnswer = true;
+    m_lineClock.start();
+    m_answerReady.wakeAll();
+}
+
+void ExternalCommandHandler::settle(const QByteArray &key, bool retry, int quietMs,
+                                    const std::atomic<bool> *abort)
+{
+    QMutexLocker lock(&m_recordMutex);
+    if (!m_unsettled)
+        return;
+    if (!m_strayAnswer && (retry || key != m_unsettledKey))
+        return; // a late answer would be refused, or it answers this very frame
+    QElapsedTimer total;
+    total.start();
+    const qint64 limit = 2 * qint64(quietMs);
+    while (m_lineClock.elapsed() < quietMs && total.elapsed() < limit) {
+        if (m_interrupted || (abort && abort->load()))
+            return;
+        const qint64 left = qMin(quietMs - m_lineClock.elapsed(), limit - total.elapsed());
+        m_answerReady.wait(&m_recordMutex, QDeadlineTimer(qMax<qint64>(left, 1)));
+    }
+    m_unsettled = false;
+    m_strayAnswer = false;
 }
 
 } // namespace NavuHart

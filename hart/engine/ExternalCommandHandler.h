@@ -3,6 +3,7 @@
 #include "hart/engine/ExternalCommand.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -78,6 +79,17 @@ public:
     // Answers that arrived while no exchange waited for them.
     int droppedAnswers() const;
 
+    // Settling the link after a time-out. An exchange that timed out leaves the link
+    // unsettled: its answer may still come. While unsettled, every answer that is
+    // dropped or refused is a stray one and restarts the quiet clock (current reports
+    // and other datagrams never do). settle() makes the next request wait until no
+    // answer has arrived for quietMs (at most twice that in all; a stop ends it) when
+    // a stray answer was seen, or when the request would take the late answer for its
+    // own (the same key, see UART::answerKey) and is not a retry of the very frame.
+    void noteTimedOut(const QByteArray &key);
+    void noteRefusedAnswer();
+    void settle(const QByteArray &key, bool retry, int quietMs, const std::atomic<bool> *abort);
+
 signals:
     void toTabCurent();
     void signalArmAnswer();
@@ -90,6 +102,7 @@ private slots:
 private:
     void decode(const QByteArray &datagram);
     bool takeAnswerLocked(QByteArray *answer);
+    void noteStrayLocked();
 
     QUdpSocket *m_socket = nullptr;
     QByteArray m_receiveBuffer;
@@ -103,6 +116,10 @@ private:
     bool m_interrupted = false;     // setAnswerArrived(true): the wait ends without answer
     QList<QByteArray> m_answers;
     int m_droppedAnswers = 0;
+    bool m_unsettled = false;   // an exchange timed out and the link has not settled since
+    bool m_strayAnswer = false; // an answer nobody took came while unsettled
+    QByteArray m_unsettledKey;  // answer key of the request that timed out
+    QElapsedTimer m_lineClock;  // since the time-out or the last stray answer
     QList<ExternalCommand> m_queue;
     mutable QMutex m_recordMutex;
     int m_currentReport = 0;
@@ -116,6 +133,9 @@ private:
     quint16 m_ownPort;
     quint16 m_peerPort;
     bool m_bound = false;
+    // A request waits in the queue until the datagrams that came before it are read
+    // (socket thread only).
+    bool m_writeDeferred = false;
 };
 
 } // namespace NavuHart

@@ -49,9 +49,12 @@ bool buildHartFrame(QByteArray &data, const HartDeviceRecord *record, uint comma
     data.append('\0');
     char *frame = data.data();
     frame[0] = char(isLong ? 0x82 : 0x02);
-    if (isLong)
+    if (isLong) {
         std::memcpy(frame + 1, record->uniqueAddress, 5);
-    else
+        // Every long address names its master in the top bit: we are the primary one,
+        // also towards the all-zero broadcast address of a record not yet filled.
+        frame[1] = char(uchar(frame[1]) | PrimaryMasterBit);
+    } else
         frame[1] = char(record->shortAddressByte);
     frame[head - 2] = char(foldCommandId(commandId));
     frame[head - 1] = char(n);
@@ -88,7 +91,9 @@ int checkHartAnswer(const QByteArray &answer, HartDeviceRecord *record, uint com
     if (a[0] != (isLong ? 0x86 : 0x06))
         return 0;
     if (isLong) {
-        if ((a[1] & ~0x40) != record->uniqueAddress[0] ||
+        // The device echoes the master bit it was sent; the burst bit is no part of
+        // the address.
+        if ((a[1] & ~0x40) != (record->uniqueAddress[0] | PrimaryMasterBit) ||
             std::memcmp(a + 2, record->uniqueAddress + 1, 4) != 0)
             return 0;
     } else if (a[1] != record->shortAddressByte) {

@@ -17,13 +17,16 @@ struct HartDeviceRecord;
 constexpr int HartRequestBufferSize = 512;
 // Most request data a frame can carry (the byte count is one byte).
 constexpr int HartMaxDataLength = 255;
+// Top bit of a long address's first byte: the primary master sends or is answered.
+constexpr uchar PrimaryMasterBit = 0x80;
 
 // The command byte of a command id: 0..255 as they are; the ids of a device family's
 // block (5001-5299 ... 10001-10299) minus the block's base; any other id its low 8 bits.
 uchar foldCommandId(uint commandId);
 
 // Turns the request data into the frame in place: delimiter, address (long: the record's
-// uniqueAddress; short: its shortAddressByte), folded command, byte count, the data, the
+// uniqueAddress with the primary-master bit set; short: its shortAddressByte), folded
+// command, byte count, the data, the
 // check byte. longAddress non-zero selects the long frame. Returns false and leaves data
 // unchanged when data is longer than 255 bytes or record is null.
 bool buildHartFrame(QByteArray &data, const HartDeviceRecord *record, uint commandId, int longAddress);
@@ -38,7 +41,8 @@ using HartResponseDecoder = int (*)(uint commandId, HartDeviceRecord &record, co
 
 // Checks an answer (leading 0xFF bytes removed) against the request that commandId and
 // longAddress describe. Result 0: not an acceptable answer (nothing stored): wrong
-// delimiter, address, command or check byte, a byte count that reaches past the end,
+// delimiter, address (long: as sent, primary-master bit included, the burst bit
+// ignored), command or check byte, a byte count that reaches past the end,
 // or a byte count below 2 (no room for the status bytes). Otherwise the response code
 // and device status are stored in the record and the response text is emptied; a code
 // that the response texts class as an error gives 1 without decoding; any other answer

@@ -118,7 +118,7 @@ bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer)
 }
 
 bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer,
-                                const std::function<bool(const QByteArray &)> &accept)
+                                const std::function<bool(const QByteArray &)> &accept, bool retry)
 {
     if (m_linkSettings->abort.load())
         return false;
@@ -131,7 +131,7 @@ bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer,
     }
     uart->setAbortFlag(&m_linkSettings->abort);
     m_linkSettings->wrapFrame(*frame, uart);
-    return uart->exchange(*answer, accept);
+    return uart->exchange(*answer, accept, retry);
 }
 
 bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArray data)
@@ -167,7 +167,7 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
         };
         for (int attempt = 1; attempt <= attempts; ++attempt) {
             QByteArray frame = data;
-            accepted = exchangeFrame(&frame, &answer, check);
+            accepted = exchangeFrame(&frame, &answer, check, attempt > 1);
             if (m_linkSettings->abort.load()) {
                 emit hartCommandHandled(commandId, false);
                 return false;

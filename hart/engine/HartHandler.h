@@ -56,9 +56,9 @@ public:
     // One exchange without checks of the answer (worker thread).
     bool exchangeFrame(QByteArray *frame, QByteArray *answer);
     // One exchange that takes only a frame `accept` takes; others are ignored while
-    // the exchange waits.
+    // the exchange waits. `retry`: the frame is the same transaction's next attempt.
     bool exchangeFrame(QByteArray *frame, QByteArray *answer,
-                       const std::function<bool(const QByteArray &)> &accept);
+                       const std::function<bool(const QByteArray &)> &accept, bool retry = false);
     // The dispatcher of the engine's action types; returns 0.
     int runAction(int type);
     // One pass of the worker loop without its pause (the loop's body; tests run it by hand).

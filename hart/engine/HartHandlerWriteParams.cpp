@@ -129,8 +129,9 @@ void HartHandler::writeParameters()
     }
     if (is({ModelTmt82})) {
         const auto &b = r.tmt82SensorBlock;
-        tx(9071, bytes({40, 1, b.tail[0]}));
-        tx(9071, bytes({24, 4, b.head[2], r.sensorCode}));
+        // The unit the user chose (byte 0 of the block), then the device's sensor code (byte 2).
+        tx(9071, bytes({40, 1, b.head[0]}));
+        tx(9071, bytes({24, 4, b.head[2]}));
         {
             QMutexLocker lock(&m_recordMutex);
             m_record->tmt82ParamIndex = quint16(24 * 256 + 14);

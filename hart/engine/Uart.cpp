@@ -20,10 +20,28 @@ void UART::setRequestLength(int length)
     m_length = qBound(0, length, int(RequestBufferSize));
 }
 
-bool UART::exchange(QByteArray &answer, const AnswerFilter &accept)
+QByteArray UART::answerKey(const QByteArray &request)
+{
+    int pos = 0;
+    while (pos < request.size() && uchar(request.at(pos)) == 0xFF)
+        ++pos;
+    if (pos >= request.size())
+        return request;
+    const int addressLength = (uchar(request.at(pos)) & 0x80) ? 5 : 1;
+    const int length = 1 + addressLength + 1;
+    if (pos + length > request.size())
+        return request;
+    return request.mid(pos, length);
+}
+
+bool UART::exchange(QByteArray &answer, const AnswerFilter &accept, bool retry)
 {
     answer.clear();
     if (!m_link || m_length <= 0)
+        return false;
+    const QByteArray key = answerKey(request());
+    m_link->settle(key, retry, Timing::linkMs(QuietMs), m_abort);
+    if (m_abort && m_abort->load())
         return false;
     m_link->beginExchange(request());
     m_link->send(extHartRequest);
@@ -50,8 +68,11 @@ bool UART::exchange(QByteArray &answer, const AnswerFilter &accept)
             taken = true;
             break;
         }
+        m_link->noteRefusedAnswer();
     }
     m_link->endExchange();
+    if (!taken && !(m_abort && m_abort->load()))
+        m_link->noteTimedOut(key);
     return taken;
 }
 

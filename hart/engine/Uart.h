@@ -15,7 +15,8 @@ class ExternalCommandHandler;
 class UART : public QSerialPort {
     Q_OBJECT
 public:
-    enum { RequestBufferSize = 512, AnswerTimeoutMs = 5000 };
+    // After a time-out, a request waits until no answer has come for QuietMs.
+    enum { RequestBufferSize = 512, AnswerTimeoutMs = 5000, QuietMs = AnswerTimeoutMs };
 
     explicit UART(ExternalCommandHandler *link, QObject *parent = nullptr);
 
@@ -34,7 +35,17 @@ public:
     // with the answer, leading 0xFF bytes removed, when a non-empty one that `accept`
     // (when given) takes arrived in time. Frames it refuses and datagrams of 0xFF
     // bytes only are ignored: the wait goes on until the time-out.
-    bool exchange(QByteArray &answer, const AnswerFilter &accept = {});
+    //
+    // A late answer to a request that timed out would pass for the answer of the next
+    // request to the same address with the same command: such a request first waits
+    // until the link fell quiet (ExternalCommandHandler::settle). `retry` marks the
+    // same transaction's next attempt with the very same frame, whose late answer is
+    // an answer to it as well; it waits only once a stray answer was seen.
+    bool exchange(QByteArray &answer, const AnswerFilter &accept = {}, bool retry = false);
+
+    // What a late answer would match: delimiter, address and command of the request
+    // (preambles skipped); the whole request when it holds no frame.
+    static QByteArray answerKey(const QByteArray &request);
 
 private:
     ExternalCommandHandler *m_link;

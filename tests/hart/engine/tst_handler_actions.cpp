@@ -52,6 +52,7 @@ private slots:
     void writtenParametersReadBack();
     void storedConfigurationIsWritten_data();
     void storedConfigurationIsWritten();
+    void storedUnitAndSensorCodeReachTheTmt82();
 
 private:
     // Reads the identity of the device at `address`, then runs dispatcher case `type`.
@@ -292,7 +293,8 @@ void TestHandlerActions::writeParameters_data()
                                                  "long 147 0102030405",
                                                  "long 35 0c42c8000000000000",
                                                  "long 34 3f000000"};
-    const QStringList tmt82{"long 171 280106",       "long 171 18040503",     "long 170 180e",
+    // Parameter 40/1 gets the unit (block byte 0), 24/4 the sensor code (block byte 2).
+    const QStringList tmt82{"long 171 280120",       "long 171 180405",       "long 170 180e",
                             "long 171 081ac2480000", "long 171 081b43160000", "long 171 386702",
                             "long 171 180b04",       "long 171 180a3f800000", "long 171 180e40000000",
                             "long 171 180f07",       "long 171 1810bf800000"};
@@ -337,8 +339,9 @@ void TestHandlerActions::writeParameters()
         r.inHouseDiagBlock.corrosionDiagnostics = 3;
         r.inHouseDiagBlock.lineDiagnostics = 4;
         r.inHouseDiagBlock.adcRate = 5;
+        r.tmt82SensorBlock.head[0] = 32;
         r.tmt82SensorBlock.head[2] = 5;
-        r.tmt82SensorBlock.tail[0] = 6;
+        r.tmt82SensorBlock.tail[0] = 6; // the wiring code, written through 24/11 instead
         r.sensorCode = 3;
         r.tmt82Param6154 = 1.0f;
         r.tmt82Param6158 = 2.0f;
@@ -463,6 +466,29 @@ void TestHandlerActions::storedConfigurationIsWritten()
     });
     QCOMPARE(requestsSince(m_before), requests);
     QCOMPARE(int(m_engine->flag_WriteParam), 1); // served by the worker loop, not by the dispatcher
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_messages, QStringList{});
+}
+
+// The TMT82 takes the unit and the sensor type that the configuration page stored:
+// unit 6 into parameter 40/1, and for the second sensor type its code 13 into 24/4,
+// one byte each, ahead of the rest of its write.
+void TestHandlerActions::storedUnitAndSensorCodeReachTheTmt82()
+{
+    act(7, 2, [&](HartDeviceRecord &r) {
+        r.tmt82SensorBlock.tail[0] = 4; // the wiring code the device reported
+        m_engine->WriteParamAction(1.0f, 2.0f, 3.0f, 1, 1, 4.0f, 5, 6, 7.0f, 8.0f, 9.0f, 10.0f, 11, 1, 21.5f,
+                                   3, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19, 20, 21, 22, 23, 24,
+                                   25, 26, 27.0f, 28.0f, 29.0f, 30.0f, 31.0f, 32.0f, 33.0f, 34.0f, 35.0f, 36,
+                                   37.0f, 38.0f, 39, 40, 41.0f, 42, 43);
+    });
+    const QStringList requests = requestsSince(m_before);
+    QVERIFY2(requests.size() > 2, qPrintable(requests.join(QLatin1Char(','))));
+    QCOMPARE(requests.mid(0, 2), (QStringList{"long 171 280106", "long 171 18040d"}));
+    QCOMPARE(requests.filter(QStringLiteral("long 171 2801")).size(), 1);
+    QCOMPARE(requests.filter(QStringLiteral("long 171 1804")).size(), 1);
+    // The wiring travels as its own parameter, three wires.
+    QVERIFY(requests.contains(QStringLiteral("long 171 180b03")));
     QMutexLocker lock(&m_mutex);
     QCOMPARE(m_messages, QStringList{});
 }

@@ -50,6 +50,7 @@ private slots:
     void longFramesAfterIdentity();
     void answersFromAnotherPortAreNotTaken();
     void lateAnswerNeverConfirmsALaterRequest();
+    void lateEchoNeverConfirmsTheNextWriteOfTheCommand();
     void everyTruncatedAnswerIsRejected();
     void stopEndsAWaitingExchange();
     void requestsThatDoNotFitAreNotSent();
@@ -356,17 +357,34 @@ void TestHandlerTransaction::lateAnswerNeverConfirmsALaterRequest()
     // write to the same address with the same command gets no answer at all.
     QVERIFY(useDevice(0, {QStringLiteral("late=60000@18*1"), QStringLiteral("silence@18")}));
     m_engine->linkSettings()->attempts = 1;
+    const int lateBefore = m_sim->logLines().filter(QStringLiteral("LATE")).size();
     QVERIFY(!run(18, QByteArray(21, '\x20')));
     // The late answer waits, unread, in the link's socket while the next write starts.
     QElapsedTimer t;
     t.start();
-    while (m_sim->logLines().filter(QStringLiteral("LATE")).isEmpty() && t.elapsed() < 10000)
+    while (m_sim->logLines().filter(QStringLiteral("LATE")).size() == lateBefore && t.elapsed() < 10000)
         QThread::msleep(10);
-    QVERIFY(!m_sim->logLines().filter(QStringLiteral("LATE")).isEmpty());
+    QCOMPARE(m_sim->logLines().filter(QStringLiteral("LATE")).size(), lateBefore + 1);
     expectNoAnswer();
     QVERIFY(!run(18, QByteArray(21, '\x41')));
     QCOMPARE(messages(), (QStringList{transferError, transferError}));
     QCOMPARE(m_engine->link()->droppedAnswers(), 1);
+}
+
+// Answers half a wait later than the wait (1000 ms here) and one attempt: the first
+// write's echo comes while the link settles after its time-out, never while the second
+// write of the same command waits. The second write gets no answer of its own.
+void TestHandlerTransaction::lateEchoNeverConfirmsTheNextWriteOfTheCommand()
+{
+    QVERIFY(useDevice(0, {QStringLiteral("late=50000@18*1"), QStringLiteral("silence@18")}));
+    m_engine->linkSettings()->attempts = 1;
+    const int lateBefore = m_sim->logLines().filter(QStringLiteral("LATE")).size();
+    QVERIFY(!run(18, QByteArray(21, '\x20')));
+    QVERIFY(!run(18, QByteArray(21, '\x41')));
+    QCOMPARE(requestCount(), 2);
+    QCOMPARE(m_sim->logLines().filter(QStringLiteral("LATE")).size(), lateBefore + 1);
+    QCOMPARE(m_engine->link()->droppedAnswers(), 1);
+    QCOMPARE(messages(), (QStringList{transferError, transferError}));
 }
 
 void TestHandlerTransaction::everyTruncatedAnswerIsRejected()

@@ -64,8 +64,9 @@ int check(const QByteArray &answer, HartDeviceRecord &record, uint commandId, in
 
 // Known-good answers, typed by hand with their check bytes.
 const char *const shortCmd1 = "0680010700000740A0000067"; // PV 5.0 bar from address 0
-const char *const longCmd13 = "863751010203"
-                              "0D020000EF"; // status bytes only
+// The record holds 37 51 01 02 03: the primary master sends and is answered with B7.
+const char *const longCmd13 = "86B751010203"
+                              "0D0200006F"; // status bytes only
 
 } // namespace
 
@@ -146,15 +147,15 @@ void TestHartFrame::longRequest()
     setUpRecord(record, 7);
     QByteArray frame;
     QVERIFY(buildHartFrame(frame, &record, 1, 1));
-    QCOMPARE(frame, hex("823751010203"
+    QCOMPARE(frame, hex("82B751010203"
                         "0100"
-                        "E5"));
+                        "65"));
     // A device-specific id travels folded, with its data.
     QByteArray data = hex("004301");
     QVERIFY(buildHartFrame(data, &record, 9473, 1));
-    QCOMPARE(data, hex("823751010203"
+    QCOMPARE(data, hex("82B751010203"
                        "AD03004301"
-                       "08"));
+                       "88"));
 }
 
 void TestHartFrame::requestWithData()
@@ -221,19 +222,22 @@ void TestHartFrame::answers_data()
     QTest::newRow("empty") << QByteArray() << 1u << 0 << false;
     QTest::newRow("one byte") << hex("06") << 1u << 0 << false;
     QTest::newRow("long good") << hex(longCmd13) << 13u << 1 << true;
-    QTest::newRow("long burst bit accepted") << hex("867751010203"
-                                                    "0D020000AF")
+    QTest::newRow("long burst bit accepted") << hex("86F751010203"
+                                                    "0D0200002F")
                                              << 13u << 1 << true;
-    QTest::newRow("long first byte differs") << hex("863651010203"
-                                                    "0D020000EE")
+    QTest::newRow("long first byte differs") << hex("86B651010203"
+                                                    "0D0200006E")
                                              << 13u << 1 << false;
-    QTest::newRow("long last byte differs") << hex("863751010204"
-                                                   "0D020000E8")
+    QTest::newRow("long last byte differs") << hex("86B751010204"
+                                                   "0D02000068")
                                             << 13u << 1 << false;
-    QTest::newRow("short delimiter on long request") << hex("063751010203"
-                                                            "0D0200006F")
+    QTest::newRow("short delimiter on long request") << hex("06B751010203"
+                                                            "0D020000EF")
                                                      << 13u << 1 << false;
     QTest::newRow("long answer to a short request") << hex(longCmd13) << 13u << 0 << false;
+    QTest::newRow("long answer for a secondary master") << hex("863751010203"
+                                                               "0D020000EF")
+                                                        << 13u << 1 << false;
 }
 
 void TestHartFrame::answers()
