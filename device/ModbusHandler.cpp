@@ -351,6 +351,7 @@ bool ModbusHandler::connectDevice(bool open)
         return false;
     }
     m_device->setConnected(true);
+    m_failingSince.invalidate();
     setLastResult(resultOk);
     m_nextAction.store(actReadAll);
     emit signalLockProgress(100);
