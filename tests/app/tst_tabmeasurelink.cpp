@@ -74,6 +74,7 @@ private slots:
             QTest::newRow(p + "exceptions") << t << QStringLiteral("exception 4 -1");
             QTest::newRow(p + "short replies") << t << QStringLiteral("short -1");
             QTest::newRow(p + "damaged replies") << t << QStringLiteral("corrupt -1");
+            QTest::newRow(p + "garbage") << t << QStringLiteral("garbage -1");
         }
     }
     void calibratorStopsAnswering()
