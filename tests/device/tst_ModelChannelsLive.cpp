@@ -334,6 +334,13 @@ private slots:
         const qint64 took = timer.elapsed();
         const QString text = table()->index(0, 1).data().toString();
         const ChannelValue v = table()->channelValue(0);
+        // An action the calibrator answers (function 03) is an answer; the poll
+        // still failing makes it silent again.
+        answering.clear();
+        const bool actionAnswered = m_driver->requestAction(ModbusHandler::actReadDateTime) &&
+                                    answering.waitForFirst(true, 15000) &&
+                                    answering.waitForFirst(false, 15000);
+        answering.clear();
         const bool cleared = m_sim.control(QStringLiteral("clear"));
         const bool back = answering.waitForFirst(true, 15000) && device()->isAnswering();
         Settings::instance()->pollPeriod->setValue(0);
@@ -347,6 +354,7 @@ private slots:
         QCOMPARE(text, QStringLiteral("-"));
         QCOMPARE(int(v.status), 4);
         QVERIFY(std::isnan(v.value));
+        QVERIFY(actionAnswered);
         QVERIFY(device()->isConnected());
         QVERIFY(cleared && back);
         QVERIFY(waitUntil([&] { return table()->index(0, 1).data().toString().at(0).isDigit(); }));
