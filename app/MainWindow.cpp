@@ -94,6 +94,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setMenuBar(m_menuBar);
     connect(DeviceNavu::instance(), &DeviceNavu::signalConnectionChanged, m_statusBar,
             &HStatusBar::onConnectionChanged);
+    connect(DeviceNavu::instance(), &DeviceNavu::signalAnsweringChanged, m_statusBar,
+            &HStatusBar::onAnsweringChanged);
 
     m_title = tr("АРМ НАВУ-7700") + QStringLiteral("   ") + versionText() + QStringLiteral("   ");
     refreshTitle();

@@ -104,9 +104,16 @@ void DeviceNavu::setConnected(bool state)
 {
     if (m_connected.exchange(state) == state)
         return;
+    m_answering.store(true);
     if (!state)
         blockInfo.clear();
     emit signalConnectionChanged(state);
+}
+
+void DeviceNavu::setAnswering(bool answering)
+{
+    if (m_answering.exchange(answering) != answering)
+        emit signalAnsweringChanged(answering);
 }
 
 quint16 DeviceNavu::orderIndex() const

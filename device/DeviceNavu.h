@@ -23,6 +23,11 @@ public:
 
     void setConnected(bool state);
     bool isConnected() const { return m_connected.load(); }
+    // Whether the connected calibrator answers the poll: false once the poll has
+    // failed for a while (the live values in the image are then old), true again
+    // with the next answer and with every change of the connection.
+    void setAnswering(bool answering);
+    bool isAnswering() const { return m_answering.load(); }
 
     quint16 mode() const { return blockMode.data(0); }
     // Order index (register 59) when it is 0 or 1, else 0.
@@ -83,12 +88,14 @@ public:
 
 signals:
     void signalConnectionChanged(bool state);
+    void signalAnsweringChanged(bool answering);
 
 private:
     std::atomic<int> m_temperaturePointIndex{0};
     QList<RegisterRange> m_pendingWrites;
     mutable QMutex m_pendingLock;
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_answering{true};
     std::atomic<uchar> m_externalCountA{0};
     std::atomic<uchar> m_externalCountB{0};
 };

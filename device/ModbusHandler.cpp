@@ -351,6 +351,7 @@ bool ModbusHandler::connectDevice(bool open)
         return false;
     }
     m_device->setConnected(true);
+    m_failingSince.invalidate();
     setLastResult(resultOk);
     m_nextAction.store(actReadAll);
     emit signalLockProgress(100);
@@ -460,6 +461,13 @@ void ModbusHandler::executeAction(int action)
         result = resultError;
     if (action != actIdle)
         setLastResult(result);
+    // A requested action carried out without a failed transfer: the calibrator
+    // answers, even in a mode without a poll.
+    if (m_depth == 0 && action > actIdle && action < ActionCount && result == resultOk && m_device &&
+        m_device->isConnected()) {
+        m_failingSince.invalidate();
+        m_device->setAnswering(true);
+    }
     emitFinished(action, result);
 }
 

@@ -211,6 +211,10 @@ public:
     void readMeasureData();
     bool writeThermocoupleTables();
 
+    // Poll periods without an answer after which the calibrator counts as not
+    // answering (its live values as old).
+    static constexpr int SilentPolls = 3;
+
     // A file name given by the calibrator as a plain name of the download
     // folder: its part after the last separator; empty when that is not a
     // safe name ("", ".", "..", reserved device names, forbidden characters).
@@ -267,6 +271,7 @@ private:
     bool readThermocoupleTable();
     void actHartSteps(bool start);
     void idlePoll();
+    void noteAnswer(DeviceNavu *d, bool answered, const QElapsedTimer &pollStart, qint64 periodMs);
 
     // Calibration, verification, graduation and archive actions.
     void runProcedureAction(int action);
@@ -294,6 +299,7 @@ private:
     qint64 m_hartAnswerTimeoutMs = 5000;
     qint64 m_currentReportPeriodMs = 1000;
     QElapsedTimer m_reportClock;
+    QElapsedTimer m_failingSince; // start of the first failed poll since the last answer
 
     int m_depth = 0; // nesting of executeAction
     mutable QMutex m_hooksLock;

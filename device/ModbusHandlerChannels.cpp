@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+#include <climits>
+
 void ModbusHandler::readMeasureData()
 {
     QElapsedTimer timer;
@@ -27,7 +29,10 @@ void ModbusHandler::readMeasureData()
     }
 
     const DriverSettings &s = settings();
-    if (d && readRegistersGroup(&d->blockLive)) {
+    const bool answered = d && readRegistersGroup(&d->blockLive);
+    if (d)
+        noteAnswer(d, answered, timer, s.pollPeriodMs);
+    if (answered) {
         if (channels && s.oneWireExternal() && readRegistersGroup(&d->blockExternal)) {
             d->updateExternalSensorCounts();
             const int n = d->externalSensorCount();
@@ -56,6 +61,22 @@ void ModbusHandler::readMeasureData()
         if (timer.elapsed() >= Timing::ms(int(period)))
             return;
     }
+}
+
+// A calibrator whose polls have failed for a few poll periods is shown as not
+// answering, its last values as old; the next answer shows it answering again.
+void ModbusHandler::noteAnswer(DeviceNavu *d, bool answered, const QElapsedTimer &pollStart, qint64 periodMs)
+{
+    if (answered) {
+        m_failingSince.invalidate();
+        d->setAnswering(true);
+        return;
+    }
+    if (!m_failingSince.isValid())
+        m_failingSince = pollStart;
+    const qint64 limit = Timing::ms(int(qMin<qint64>(SilentPolls * periodMs, INT_MAX)));
+    if (m_failingSince.elapsed() >= limit)
+        d->setAnswering(false);
 }
 
 bool ModbusHandler::writeThermocoupleTables()

@@ -161,6 +161,8 @@ ModelChannels::ModelChannels(DeviceNavu *device, QObject *parent)
     }
 
     connect(this, &ModelChannels::signalUpdateModelData, this, &ModelChannels::updateModelData);
+    // The values turn old, or current again, without a poll's update.
+    connect(m_device, &DeviceNavu::signalAnsweringChanged, this, &ModelChannels::updateModelData);
 }
 
 ModelChannels::~ModelChannels()
@@ -197,8 +199,11 @@ QVariant ModelChannels::data(const QModelIndex &index, int role) const
     case Qt::EditRole: {
         if (index.column() == 0)
             return row->name;
-        if (index.column() == 1)
+        if (index.column() == 1) {
+            if (!m_device->isAnswering())
+                return GlobalTexts::instance() ? GlobalTexts::instance()->strDash : QStringLiteral("-");
             return row->valueText ? row->valueText() : QVariant(QString());
+        }
         const double stats[4] = {row->average, row->minimum, row->maximum, row->deviation};
         const double x = stats[index.column() - 2];
         if (std::isnan(x) || row->channel == 6 || row->channel == 7)
@@ -352,6 +357,12 @@ ChannelValue ModelChannels::channelValue(int channel) const
         v.word = 0;
         break;
     }
+    }
+    // A calibrator that no longer answers: the image holds old values, which
+    // are no value now.
+    if (!m_device->isAnswering()) {
+        v.value = std::nan("");
+        v.status = 4;
     }
     return v;
 }

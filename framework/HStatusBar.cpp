@@ -51,8 +51,21 @@ void HStatusBar::fitStateLabel()
 
 void HStatusBar::onConnectionChanged(bool state)
 {
-    m_state->setText(state ? text(&GlobalTexts::strLinkUp, "Связь установлена")
-                           : text(&GlobalTexts::strLinkDown, "Нет связи"));
+    m_connected = state;
+    m_answering = true;
+    showState();
     if (connectionHook())
         connectionHook()(state);
+}
+
+void HStatusBar::onAnsweringChanged(bool answering)
+{
+    m_answering = answering;
+    showState();
+}
+
+void HStatusBar::showState()
+{
+    m_state->setText(m_connected && m_answering ? text(&GlobalTexts::strLinkUp, "Связь установлена")
+                                                : text(&GlobalTexts::strLinkDown, "Нет связи"));
 }

@@ -8,8 +8,9 @@ class QLabel;
 
 // The main window's status bar: the calibrator connection state at its left.
 // The main window connects the calibrator's connection signal to
-// onConnectionChanged; the tables that follow the connection state register
-// their refresh as the connection hook.
+// onConnectionChanged and its answering signal to onAnsweringChanged; the
+// tables that follow the connection state register their refresh as the
+// connection hook.
 class HStatusBar : public QStatusBar {
     Q_OBJECT
 
@@ -31,7 +32,14 @@ public:
 
 public slots:
     void onConnectionChanged(bool state);
+    // A connected calibrator that stops answering shows as without link until
+    // it answers again; a change of the connection starts it answering.
+    void onAnsweringChanged(bool answering);
 
 private:
+    void showState();
+
     QLabel *m_state;
+    bool m_connected = false;
+    bool m_answering = true;
 };

@@ -7,7 +7,6 @@
 #include "device/TabConnection.h"
 #include "framework/HButton.h"
 
-#include <QSignalSpy>
 #include <QtTest>
 
 using H = ModbusHandler;
@@ -68,7 +67,7 @@ private slots:
         }
         rig.driver.start();
         QVERIFY(rig.connectDevice());
-        QSignalSpy changed(&rig.device, &DeviceNavu::signalConnectionChanged);
+        TestSupport::QueuedSpy changed(&rig.device, &DeviceNavu::signalConnectionChanged);
         const int from = rig.finished.size();
 
         sim.sim.stop();

@@ -283,6 +283,21 @@ private slots:
             bar.onConnectionChanged(true);
             QCOMPARE(bar.stateLabel()->text(), QStringLiteral("Связь установлена"));
             QCOMPARE(seen, QList<bool>({false, true}));
+            // A connected calibrator that stops answering shows no link until it
+            // answers again, without running the connection hook; a new
+            // connection starts out answering.
+            bar.onAnsweringChanged(false);
+            QCOMPARE(bar.stateLabel()->text(), QStringLiteral("Нет связи"));
+            bar.onAnsweringChanged(true);
+            QCOMPARE(bar.stateLabel()->text(), QStringLiteral("Связь установлена"));
+            bar.onAnsweringChanged(false);
+            bar.onConnectionChanged(false);
+            bar.onConnectionChanged(true);
+            QCOMPARE(bar.stateLabel()->text(), QStringLiteral("Связь установлена"));
+            bar.onConnectionChanged(false);
+            bar.onAnsweringChanged(true);
+            QCOMPARE(bar.stateLabel()->text(), QStringLiteral("Нет связи"));
+            QCOMPARE(seen, QList<bool>({false, true, false, true, false}));
             Tab::copyToClipboard(QStringLiteral("7"));
             QCOMPARE(bar.currentMessage(), QStringLiteral("Значение сохранено в буфер обмена"));
         }

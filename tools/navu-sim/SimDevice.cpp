@@ -216,6 +216,11 @@ SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
         log(QStringLiteral("drop"));
         return Outcome::Drop;
     }
+    if (fault && fault->kind == Fault::Garbage) {
+        log(QStringLiteral("garbage"));
+        *reply = QByteArray::fromHex("ff005aa5c33c0ff0e11e");
+        return Outcome::Garbage;
+    }
     if (fault && fault->kind == Fault::Exception) {
         log(QStringLiteral("exception:%1").arg(fault->code));
         *reply = exception(fn, fault->code);
@@ -306,12 +311,13 @@ QString SimDevice::control(const QString &line)
     };
     bool ok = true;
     if (cmd == QLatin1String("silence") || cmd == QLatin1String("short") || cmd == QLatin1String("drop") ||
-        cmd == QLatin1String("pass") || cmd == QLatin1String("corrupt")) {
+        cmd == QLatin1String("pass") || cmd == QLatin1String("corrupt") || cmd == QLatin1String("garbage")) {
         Fault f{};
         f.kind = cmd == QLatin1String("silence")   ? Fault::Silence
                  : cmd == QLatin1String("short")   ? Fault::Short
                  : cmd == QLatin1String("pass")    ? Fault::Pass
                  : cmd == QLatin1String("corrupt") ? Fault::Corrupt
+                 : cmd == QLatin1String("garbage") ? Fault::Garbage
                                                    : Fault::Drop;
         f.remaining = number(1, 1, &ok);
         f.function = number(2, 0, &ok);

@@ -21,7 +21,9 @@ public:
     enum Table { Holding = 0, Input = 1 };
 
     // What to do with a request after it has been handled.
-    enum class Outcome { Reply, Silent, Drop, Corrupt }; // Corrupt: reply with a damaged frame
+    // Corrupt: reply with a damaged frame; Garbage: send the reply's bytes as they
+    // are, no frame around them.
+    enum class Outcome { Reply, Silent, Drop, Corrupt, Garbage };
 
     struct Options {
         int unit = 1;
@@ -73,7 +75,7 @@ private:
             std::function<void(int, int)> onWrite = nullptr);
 
     struct Fault {
-        enum Kind { Silence, Exception, Short, Drop, Pass, Corrupt } kind;
+        enum Kind { Silence, Exception, Short, Drop, Pass, Corrupt, Garbage } kind;
         int remaining; // -1: for ever
         int function;  // 0: any
         int code;

@@ -81,6 +81,8 @@ void TcpLink::onReadable(QTcpSocket *socket)
             socket->write(ModbusFrames::tcpFrame(transaction, unit, reply));
         else if (outcome == SimDevice::Outcome::Corrupt) // another transaction's answer
             socket->write(ModbusFrames::tcpFrame(quint16(transaction + 1), unit, reply));
+        else if (outcome == SimDevice::Outcome::Garbage)
+            socket->write(reply);
     }
 }
 
@@ -189,6 +191,9 @@ void RtuLink::takeFrames()
             if (outcome == SimDevice::Outcome::Corrupt) // a damaged CRC
                 out[out.size() - 1] = char(out[out.size() - 1] ^ 0xFF);
             const ssize_t written = ::write(m_fd, out.constData(), size_t(out.size()));
+            Q_UNUSED(written)
+        } else if (outcome == SimDevice::Outcome::Garbage) {
+            const ssize_t written = ::write(m_fd, reply.constData(), size_t(reply.size()));
             Q_UNUSED(written)
         }
     }

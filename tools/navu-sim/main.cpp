@@ -35,7 +35,8 @@ syntax, e.g. "silence@0*2" or "late=3000". --hart-log writes each relayed
 frame with the devices' answer, in hart-sim's log form.
 
 Every transaction goes to the --log file as "<function> <address> <count>
-<outcome>" (outcome ok, short, silent, drop or exception:<code>).
+<outcome>" (outcome ok, short, silent, drop, corrupt, garbage or
+exception:<code>).
 
 Faults (--fault, repeatable, or one per line on standard input, each answered
 with "ok" or "error <reason>" on standard output):
@@ -45,6 +46,8 @@ with "ok" or "error <reason>" on standard output):
   drop [N] [FC]             close the TCP connection instead of answering
   corrupt [N] [FC]          damage the next N answers (RTU: the CRC; TCP:
                             another transaction number)
+  garbage [N] [FC]          answer the next N requests with bytes that form
+                            no Modbus frame
   pass [N] [FC]             answer the next N requests normally (queues the
                             faults given after it behind them)
   busy ok|stuck|error       busy register after commands

@@ -150,6 +150,8 @@ bool ModbusControl::openConnection(bool open)
     m_linkLost.store(false);
     m_unsettled = false;
     m_strayAnswer = false;
+    m_retried = false;
+    m_lastFailed = false;
     m_lastRequest = RequestKey();
     m_capture.reset();
     const ModbusTcpSettings tcp = tcpSettings();
@@ -181,7 +183,14 @@ bool ModbusControl::openConnection(bool open)
 
 void ModbusControl::prepareLine(const RequestKey &key)
 {
-    if (m_unsettled && (m_strayAnswer || !(key == m_lastRequest)))
+    const bool same = key == m_lastRequest;
+    // A retry after a time-out or a stray answer: the answers to the earlier
+    // attempts, and the one to this attempt when an earlier answer is taken for
+    // it, may still come. (An exception, short or damaged answer was the whole
+    // answer to its attempt and leaves nothing on the way.)
+    if (same && m_lastFailed && m_unsettled)
+        m_retried = true;
+    if (m_unsettled && (m_strayAnswer || !same))
         settleLine();
     m_lastRequest = key;
     if (modbus_t *ctx = m_context.load())
@@ -209,7 +218,9 @@ void ModbusControl::settleLine()
         m_unsettled = false;
         return;
     }
-    const int quietMs = quietWindowMs();
+    // After a retried request an answer may come as late as the one the retry
+    // took, well after the retry's own end: the line is given two windows.
+    const int quietMs = m_retried ? 2 * quietWindowMs() : quietWindowMs();
 #ifdef Q_OS_UNIX
     // Whatever arrives is a late answer to an abandoned request: it is read
     // and dropped until the line has been silent for the whole window. A line
@@ -247,10 +258,18 @@ void ModbusControl::settleLine()
 #endif
     m_unsettled = false;
     m_strayAnswer = false;
+    m_retried = false;
 }
 
 void ModbusControl::noteOutcome(bool ok, int error)
 {
+    m_lastFailed = !ok;
+    if (m_retried) {
+        // Whatever its outcome, a retried request leaves the line unsettled
+        // from its end on.
+        m_unsettled = true;
+        m_lineClock.start();
+    }
     if (ok)
         return;
     if (deadLinkError(error)) {
@@ -273,6 +292,8 @@ void ModbusControl::loseLink()
     m_linkLost.store(true);
     m_unsettled = false;
     m_strayAnswer = false;
+    m_retried = false;
+    m_lastFailed = false;
     closeContext();
 }
 
@@ -382,7 +403,7 @@ bool ModbusControl::writeRegister(RegisterBlock *block)
     if (m_stopRequested.load())
         return failRequest();
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (attempt > 0 && m_strayAnswer)
+        if (attempt > 0)
             prepareLine(key);
         modbus_t *ctx = m_context.load();
         const int rc = ctx ? modbus_write_register(ctx, block->start(), value) : -1;

@@ -54,7 +54,8 @@ public:
     bool linkLost() const { return m_linkLost.load(); }
     // How long the line must stay silent after a time-out before the next
     // request goes out, so that a late answer is discarded, not taken as the
-    // answer to another request.
+    // answer to another request. After a request retried on such a line,
+    // whatever the retry's outcome, another request waits for twice that.
     static int quietWindowMs();
 
     // Pause after every request (5 ms). Benchmarks set 0 to measure the link alone.
@@ -130,9 +131,10 @@ private:
             return function == o.function && address == o.address && count == o.count && values == o.values;
         }
     };
-    // Before a request: a line left unsettled by a time-out is given its quiet
-    // window before any other request goes out (a late answer to a retry of the
-    // same request carries the same registers), then flushed.
+    // Before a request: a line left unsettled by a time-out or a retried
+    // request is given its quiet window before any other request goes out (a
+    // late answer to a retry of the same request carries the same registers),
+    // then flushed.
     void prepareLine(const RequestKey &key);
     void flushLine(modbus_t *ctx);
     void settleLine();
@@ -169,6 +171,8 @@ private:
     // meanwhile makes even a retry wait for that quiet.
     bool m_unsettled = false;
     bool m_strayAnswer = false;
+    bool m_retried = false;    // the last request was retried on an unsettled line
+    bool m_lastFailed = false; // the last attempt failed
     RequestKey m_lastRequest;
     QElapsedTimer m_lineClock; // since the last failure or stray byte
 };

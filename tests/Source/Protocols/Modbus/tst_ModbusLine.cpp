@@ -89,6 +89,14 @@ public:
     }
     quint16 port() const { return m_port; }
 
+    // Every request for the registers from `address` is answered `delayMs` after
+    // it came; answers still go out in the order the requests came.
+    void setSlowBlock(int address, int delayMs)
+    {
+        m_slowAddress = address;
+        m_slowMs = delayMs;
+    }
+
     // Closes the master's connection (TCP) as a restarting peer does.
     void closePeer() { m_closePeer.store(true); }
 
@@ -111,7 +119,7 @@ private:
     };
 
     // The answer to the request at the start of `in`, taken from it; empty while incomplete.
-    QByteArray takeRequest(QByteArray *in)
+    QByteArray takeRequest(QByteArray *in, int *first = nullptr)
     {
         const int size = m_tcp ? 12 : 8;
         if (in->size() < size)
@@ -121,11 +129,13 @@ private:
         const QByteArray pdu = m_tcp ? request.mid(7, 5) : request.mid(1, 5);
         if (quint8(pdu[0]) != 0x03 || (!m_tcp && withCrc(request.left(6)) != request))
             return QByteArray();
-        const int first = be(pdu, 1), count = be(pdu, 3);
+        const int start = be(pdu, 1), count = be(pdu, 3);
+        if (first)
+            *first = start;
         QByteArray answer;
         answer.append('\x03').append(char(2 * count));
         for (int k = 0; k < count; ++k)
-            answer.append(char((first + k) >> 8)).append(char((first + k) & 0xFF));
+            answer.append(char((start + k) >> 8)).append(char((start + k) & 0xFF));
         if (!m_tcp)
             return withCrc(QByteArray(1, '\x01') + answer);
         QByteArray mbap = request.left(4); // transaction and protocol as asked
@@ -170,11 +180,14 @@ private:
                 }
             }
             for (;;) {
-                const QByteArray answer = takeRequest(&in);
+                int first = -1;
+                const QByteArray answer = takeRequest(&in, &first);
                 if (answer.isEmpty())
                     break;
                 const qint64 t = clock.elapsed();
-                const qint64 due = served++ == 0 ? t + m_lateMs : qMax(t, lastDue) + m_pauseMs;
+                qint64 due = served++ == 0 ? t + m_lateMs : qMax(t, lastDue) + m_pauseMs;
+                if (first == m_slowAddress)
+                    due = qMax(t + m_slowMs, lastDue);
                 lastDue = due;
                 queue.push_back({answer, due});
             }
@@ -191,6 +204,8 @@ private:
     const int m_lateMs;
     const int m_pauseMs;
     const bool m_twice;
+    int m_slowAddress = -1;
+    int m_slowMs = 0;
     bool m_tcp = false;
     int m_fd = -1;
     int m_listenFd = -1;
@@ -266,6 +281,43 @@ private slots:
         QVERIFY(okB);
         for (int k = 0; k < 10; ++k)
             QCOMPARE(int(b.data(k)), 300 + k);
+        QVERIFY(!m.linkLost());
+    }
+
+    // A slave that answers every request for block A a little after the
+    // time-out: over RTU, A's retry takes the late answer to A's first attempt,
+    // and the answer to the retry comes later still. The next blocks wait for
+    // the line to fall quiet and get their own registers.
+    void retriedRequestLetsTheLineFallQuiet_data() { addTransports(); }
+    void retriedRequestLetsTheLineFallQuiet()
+    {
+        QFETCH(QString, transport);
+        LateSlave slave(0, 0);
+        slave.setSlowBlock(100, timeoutMs() + 100);
+        TestSupport::PtyPair pty;
+        JobMaster m;
+        QVERIFY(connect(m, slave, pty, transport));
+        RegisterBlock a(100, 10, RegisterBlock::Holding);
+        RegisterBlock b(300, 10, RegisterBlock::Holding);
+        RegisterBlock c(500, 10, RegisterBlock::Holding);
+        bool okA = false, okB = false, okC = false;
+        QVERIFY(m.run([&] {
+            okA = m.readRegistersGroup(&a);
+            okB = m.readRegistersGroup(&b);
+            okC = m.readRegistersGroup(&c);
+        }));
+        // Over TCP every answer to A carries an earlier attempt's transaction id:
+        // A fails there, but never with another block's registers.
+        if (transport == QLatin1String("rtu"))
+            QVERIFY(okA);
+        for (int k = 0; okA && k < 10; ++k)
+            QCOMPARE(int(a.data(k)), 100 + k);
+        QVERIFY(okB);
+        QVERIFY(okC);
+        for (int k = 0; k < 10; ++k) {
+            QCOMPARE(int(b.data(k)), 300 + k);
+            QCOMPARE(int(c.data(k)), 500 + k);
+        }
         QVERIFY(!m.linkLost());
     }
 

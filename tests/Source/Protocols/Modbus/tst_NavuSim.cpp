@@ -305,6 +305,9 @@ private slots:
         QCOMPARE(readI(1, 2), hex("0402004E")); // one register too few
         QVERIFY(m_sim.control(QStringLiteral("silence 1")));
         QCOMPARE(tcp(hex("0300000001"), 200), QByteArray());
+        QVERIFY(m_sim.control(QStringLiteral("garbage 1")));
+        QCOMPARE(tcp(hex("0300000001"), 200), QByteArray("bad header")); // no frame at all
+        QCOMPARE(readH(0, 1).size(), 4);                                 // one request only
         QVERIFY(m_sim.control(QStringLiteral("identity NAVU-7701")));
         QCOMPARE(readI(9, 1), hex("04020031"));
         QVERIFY(m_sim.control(QStringLiteral("identity NAVU-7700")));
