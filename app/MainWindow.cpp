@@ -7,6 +7,7 @@
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
+#include "device/ModelChannelsStatistics.h"
 #include "device/ModelControl.h"
 #include "device/ModelInfo.h"
 #include "device/ModelSettings.h"
@@ -148,6 +149,8 @@ void MainWindow::createSingletons()
     ModelSettings::create(this);
     runStage(StageCalibrationModel, this);
     ModelChannels::create(this);
+    // The one writer of the channel table's statistics columns.
+    new ChannelStatistics(ModelChannels::instance(), 1000, this);
     ModelControl::create(DeviceNavu::instance(), this);
     runStage(StageArchiveModel, this);
     Configurator::create(this);

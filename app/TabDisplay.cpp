@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,6 +63,12 @@ public:
         return editor;
     }
 };
+
+std::function<void()> &modeStartHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 SettingsChPrime *mainChannel()
 {
@@ -149,8 +156,12 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
     connect(m_channelHeader, &HHeaderViewCheck::toggled, this, &TabDisplay::onChannelHeaderCheck);
     connect(m_editDelegate, &HTableEditItem::signalChange, this, &TabDisplay::onControllChanged);
     connect(m_pressDelegate, &HTablePressItem::buttonPressed, this, &TabDisplay::onTableButtonPressed);
-    if (channels)
+    if (channels) {
         connect(channels, &ModelChannels::signalActiveStatesUpdate, this, &TabDisplay::onUpdateChannelsTable);
+        // New readings may need wider statistics columns.
+        connect(channels, &QAbstractItemModel::dataChanged, this, &TabDisplay::fitChannelColumns);
+        connect(channels, &QAbstractItemModel::modelReset, this, &TabDisplay::fitChannelColumns);
+    }
     connect(m_splitter, &QSplitter::splitterMoved, this, &TabDisplay::onSplitterMove);
     connect(m_configPicker, &ConfigPickerWidget::signalChanged, this, &TabDisplay::onConfigPick);
     if (!measure) {
@@ -161,12 +172,89 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
 
     setModeActive(false);
 
-    const int w =
-        QFontMetrics(m_channelTable->font()).horizontalAdvance(QStringLiteral("00000000000000 0000000000"));
-    for (int c = 0; c < 2; ++c) {
-        if (m_channelTable->columnWidth(c) < w)
-            m_channelTable->setColumnWidth(c, w);
+    // The columns are laid out by fitChannelColumns (the model's size hint is
+    // one width for every cell, too wide for six columns on a small screen).
+    for (int c = 0; c < 6; ++c)
+        m_channelHeader->setSectionResizeMode(c, QHeaderView::Fixed);
+    fitChannelColumns();
+}
+
+// Columns 0 and 1 get the width of "00000000000000 0000000000" while that
+// leaves every other shown column its text; otherwise they give way down to
+// their own texts. The last shown column takes what is left. Only when even
+// the texts do not fit does the table scroll sideways.
+void TabDisplay::fitChannelColumns()
+{
+    QAbstractItemModel *model = m_channelTable->model();
+    if (!model)
+        return;
+    const QFontMetrics metrics(m_channelTable->font());
+    QStyle *style = m_channelTable->style();
+    const int padding =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_channelTable) + 1) + 8;
+    // Check box on the left and colour mark on the right of the name cells.
+    const int nameExtra = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_channelTable) +
+                          2 * style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_channelTable) + 20;
+    const int wide = metrics.horizontalAdvance(QStringLiteral("00000000000000 0000000000"));
+
+    QVector<int> shown;
+    QVector<int> natural;
+    QVector<int> preferred;
+    for (int c = 0; c < model->columnCount() && c < 6; ++c) {
+        if (m_channelTable->isColumnHidden(c))
+            continue;
+        int width = m_channelHeader->sectionSizeHint(c);
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const int text = metrics.horizontalAdvance(model->index(r, c).data(Qt::DisplayRole).toString());
+            width = qMax(width, text + padding + (c == 0 ? nameExtra : 0));
+        }
+        shown.append(c);
+        natural.append(width);
+        preferred.append(c < 2 ? qMax(width, wide) : width);
     }
+    if (shown.isEmpty())
+        return;
+
+    const int available = m_channelTable->viewport()->width();
+    int naturalSum = 0;
+    int preferredSum = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        naturalSum += natural.at(i);
+        preferredSum += preferred.at(i);
+    }
+    QVector<int> widths = preferred;
+    if (preferredSum > available) {
+        widths = natural;
+        // The slack is shared between columns 0 and 1, what one does not need goes to the other.
+        int slack = qMax(0, available - naturalSum);
+        int wanting = 0;
+        for (int i = 0; i < shown.size() && shown.at(i) < 2; ++i)
+            ++wanting;
+        for (int pass = 0; pass < 2; ++pass) {
+            const int share = wanting > 0 ? slack / wanting : 0;
+            for (int i = 0; i < wanting && slack > 0; ++i) {
+                const int more = qMin(pass == 0 ? share : slack, preferred.at(i) - widths.at(i));
+                widths[i] += more;
+                slack -= more;
+            }
+        }
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        if (m_channelTable->columnWidth(shown.at(i)) != widths.at(i))
+            m_channelTable->setColumnWidth(shown.at(i), widths.at(i));
+    }
+
+    const bool scroll = naturalSum > available;
+    m_channelTable->setHorizontalScrollBarPolicy(scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    fitTableHeight(m_channelTable);
+    if (scroll)
+        m_channelTable->setFixedHeight(m_channelTable->minimumHeight() +
+                                       m_channelTable->horizontalScrollBar()->sizeHint().height());
+}
+
+void TabDisplay::setModeStartHook(std::function<void()> hook)
+{
+    modeStartHook() = std::move(hook);
 }
 
 void TabDisplay::setModeActive(bool active)
@@ -222,10 +310,11 @@ void TabDisplay::onButtonPressed()
         return;
     switch (button->id()) {
     case 0:
-        driver->requestAction(ModbusHandler::actMeasureStart);
-        break;
     case 4:
-        driver->requestAction(ModbusHandler::actEmulStart);
+        if (modeStartHook())
+            modeStartHook()();
+        driver->requestAction(button->id() == 0 ? ModbusHandler::actMeasureStart
+                                                : ModbusHandler::actEmulStart);
         break;
     case 1:
     case 5:
@@ -418,11 +507,11 @@ void TabDisplay::updateView()
     fitButtonToText(m_startButton);
     fitButtonToText(m_readButton);
     fitButtonToText(m_writeButton);
-    fitTableHeight(m_channelTable);
     if (ModelChannels *channels = ModelChannels::instance()) {
         for (int c = 0; c < 6; ++c)
             m_channelTable->setColumnHidden(c, !channels->viewOption(c));
     }
+    fitChannelColumns();
     if (Settings *s = Settings::instance())
         m_splitter->setFirstSize(s->txtSpl);
 }

@@ -4,6 +4,8 @@
 
 #include <QModelIndex>
 
+#include <functional>
+
 class ConfigPickerWidget;
 class HButton;
 class HHeaderViewCheck;
@@ -27,6 +29,10 @@ public:
     TabDisplay(const QString &title, uchar tabId, QWidget *parent);
 
     void updateView() override;
+
+    // Runs on "Старт" before the mode's start is requested: the program clears
+    // the verification's running flag there. An empty function removes it.
+    static void setModeStartHook(std::function<void()> hook);
 
     bool isMeasurePage() const { return tabId() == 4; }
     bool isModeActive() const { return m_modeActive; }
@@ -67,6 +73,7 @@ private:
     void setPendingWrite(bool pending);
     void refreshAfterRead();
     void updateChannelHeader();
+    void fitChannelColumns();
 
     HTableView *m_channelTable = nullptr;
     HTableView *m_controlTable = nullptr;

@@ -1,5 +1,6 @@
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
+#include "app/TabDisplay.h"
 #include "device/ArchiveHandler.h"
 #include "device/HartResender.h"
 #include "device/ModelArchive.h"
@@ -7,12 +8,17 @@
 #include "device/TabHart.h"
 #include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
+#include "verification/ModelVrDevice.h"
 #include "verification/TabVerification.h"
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // A write past the file-size limit then fails and is reported, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     int result = 0;
     {
         QApplication app(argc, argv);
@@ -20,6 +26,11 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationVersion(MainWindow::versionText());
         StartOptions::instance().parse();
         TabVerification::registerInMainWindow();
+        // Starting measurement or reproduction ends a running verification first.
+        TabDisplay::setModeStartHook([] {
+            if (ModelVrDevice *device = ModelVrDevice::instance())
+                device->setRunning(false);
+        });
         MainWindow::setStageHook(MainWindow::StageArchiveWorker,
                                  [](MainWindow *w) { ArchiveHandler::create(w); });
         MainWindow::setStageHook(MainWindow::StageArchiveModel,

@@ -4,7 +4,8 @@
 #include "framework/StyleSet.h"
 
 #include <QPaintEvent>
-#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 HButton::HButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {}
 
@@ -35,12 +36,44 @@ void HButton::setHighlighted(bool on)
     update();
 }
 
+QSize HButton::sizeHint() const
+{
+    QSize size = QPushButton::sizeHint();
+    QFont bold = font();
+    bold.setBold(true);
+    const int extra = QFontMetrics(bold).horizontalAdvance(text()) - fontMetrics().horizontalAdvance(text());
+    size.rwidth() += qMax(0, extra);
+    return size;
+}
+
 void HButton::paintEvent(QPaintEvent *event)
 {
-    if (m_flags & 0x01) {
-        QPainter painter(this);
-        const StyleSet *style = StyleSet::instance();
-        painter.fillRect(event->rect(), style ? style->colorAttention : QColor(255, 163, 26));
+    if (!(m_flags & 0x01)) {
+        QPushButton::paintEvent(event);
+        return;
     }
-    QPushButton::paintEvent(event);
+    // Highlighted: the face inside the frame in the attention colour and the
+    // caption bold, whatever the style does with the palette.
+    const StyleSet *style = StyleSet::instance();
+    const QColor attention = style ? style->colorAttention : QColor(255, 163, 26);
+    QStylePainter painter(this);
+    painter.fillRect(event->rect(), attention);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.palette.setColor(QPalette::Button, attention);
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    const int frame = this->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    painter.fillRect(rect().adjusted(frame + 1, frame + 1, -frame - 1, -frame - 1), attention);
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    option.fontMetrics = QFontMetrics(bold);
+    option.palette.setColor(QPalette::ButtonText, Qt::black);
+    painter.drawControl(QStyle::CE_PushButtonLabel, option);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = this->style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 }

@@ -17,9 +17,13 @@ public:
     void setId(uchar id) { m_id = id; }
     void setIdAndText(uchar id, const QString &text);
 
-    // Painted over the attention colour while set; repaints only on a change.
+    // While set, the button's face shows the attention colour and a bold
+    // caption; repaints only on a change.
     void setHighlighted(bool on);
     bool isHighlighted() const { return m_flags & 0x01; }
+
+    // Wide enough for the bold caption of the highlight.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -17,12 +17,18 @@ void StartOptions::parse()
 
 void StartOptions::parse(const QStringList &arguments)
 {
-    const QCommandLineOption optCalibration(QStringLiteral("calibration"));
-    const QCommandLineOption optNoCalibration(QStringLiteral("no-calibration"));
-    const QCommandLineOption optOneWireGrad(QStringLiteral("onewiregrad"));
-    const QCommandLineOption optW(QStringLiteral("w"));
+    const QCommandLineOption optCalibration(QStringLiteral("calibration"),
+                                            QStringLiteral("Страницы и процедуры градуировки НАВУ."));
+    const QCommandLineOption optNoCalibration(QStringLiteral("no-calibration"),
+                                              QStringLiteral("Без градуировки НАВУ, даже с --calibration."));
+    const QCommandLineOption optOneWireGrad(QStringLiteral("onewiregrad"),
+                                            QStringLiteral("Страницы градуировки датчиков 1-Wire."));
+    const QCommandLineOption optW(QStringLiteral("w"), QStringLiteral("То же, что --onewiregrad."));
 
     QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("АРМ НАВУ-7700"));
+    parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOption(optCalibration);
     parser.addOption(optNoCalibration);
     parser.addOption(optOneWireGrad);

@@ -13,7 +13,8 @@ public:
     void parse();
     // Reads the given arguments (the first is the program). An unknown option or
     // a value given to one of these options ends the program with the parser's
-    // own message and exit code.
+    // own message and exit code; --help and --version print the options or the
+    // application's version and end it with code 0.
     void parse(const QStringList &arguments);
 
     bool calibration = false; // calibration pages and procedures

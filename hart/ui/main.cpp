@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 // The device pages' library offers registerPages(), which hands the shell the page
 // class of each page id; without it every page is a plain titled page.
 #if __has_include("hart/pages/PageRegistration.h")
@@ -18,6 +20,8 @@ using namespace NavuHart;
 
 int main(int argc, char *argv[])
 {
+    // A write past the file-size limit then fails and is reported, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NAVU_HART"));
     const StartOptions options = StartOptions::parse(QApplication::arguments());

@@ -1,11 +1,14 @@
 #include "app/EmulValueSwitch.h"
 #include "app/HMenuBar.h"
 #include "app/MainWindow.h"
+#include "app/TabDisplay.h"
 #include "app/WindowRig.h"
 #include "device/ModelChannels.h"
+#include "device/ModelChannelsStatistics.h"
 #include "device/ModelControl.h"
 #include "framework/HParameter.h"
 #include "framework/HStatusBar.h"
+#include "framework/HTableView.h"
 #include "framework/ScreenLocker.h"
 #include "framework/TabId.h"
 
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStyle>
 
 namespace {
 const QString kTitle = QStringLiteral("АРМ НАВУ-7700   1.1.10   ");
@@ -56,6 +60,7 @@ private slots:
     void geometryThroughConf();
     void settingsGroupsThroughConf();
     void lockDisablesMenuAndPages();
+    void liveStatisticsWholeAtSmallScreen();
 
 private:
     static void registerLaterPages();
@@ -383,3 +388,65 @@ int main(int argc, char **argv)
 }
 
 #include "tst_mainwindow.moc"
+
+// The program's window fills the statistics columns from the live readings,
+// with one writer, and on a 1280 x 800 screen the measurement page shows all
+// six columns of the channel table whole.
+void TestMainWindow::liveStatisticsWholeAtSmallScreen()
+{
+    NavuSimProcess sim;
+    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    QCOMPARE(w->findChildren<ChannelStatistics *>().size(), 1);
+    w->resize(1280, 800);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    ModelChannels *channels = ModelChannels::instance();
+    for (uchar option = 2; option < 6; ++option)
+        channels->setViewOption(option, true);
+    QVERIFY(w->showTab(TabId::Measure));
+    QVERIFY(rig.connectTcp(sim.port()));
+
+    // The main channel's row gathers readings that move.
+    QTRY_VERIFY_WITH_TIMEOUT(channels->shownChannels().contains(0), 15000);
+    const ChannelRow &row = channels->channelRow(0);
+    QTRY_VERIFY_WITH_TIMEOUT(row.minimum < row.maximum, 15000);
+    QVERIFY(row.average >= row.minimum && row.average <= row.maximum);
+    QVERIFY(row.deviation > 0);
+    const int shownRow = channels->shownChannels().indexOf(0);
+    for (int column = 2; column < 6; ++column)
+        QVERIFY(!channels->index(shownRow, column).data().toString().isEmpty());
+
+    auto *page = qobject_cast<TabDisplay *>(w->tabWidget()->tab(TabId::Measure));
+    QVERIFY(page);
+    QTRY_VERIFY(page->channelTable()->isEnabled()); // the measuring mode was read
+    QTest::qWait(200);
+    const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QStringLiteral("/measure-1280x800.png"));
+
+    // Every column lies inside the table and is wider than its texts.
+    HTableView *table = page->channelTable();
+    const QFontMetrics metrics(table->font());
+    const int checkBox = table->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    const int viewport = table->viewport()->width();
+    for (int column = 0; column < 6; ++column) {
+        QVERIFY(!table->isColumnHidden(column));
+        const int left = table->columnViewportPosition(column);
+        const int width = table->columnWidth(column);
+        const QString caption = table->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(
+            left >= 0 && left + width <= viewport,
+            qPrintable(QStringLiteral("%1: %2 + %3 > %4").arg(caption).arg(left).arg(width).arg(viewport)));
+        int needed = metrics.horizontalAdvance(caption);
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            needed =
+                qMax(needed, metrics.horizontalAdvance(table->model()->index(r, column).data().toString()));
+        if (column == 0)
+            needed += checkBox;
+        QVERIFY2(width > needed,
+                 qPrintable(QStringLiteral("%1: %2 <= %3").arg(caption).arg(width).arg(needed)));
+    }
+    QVERIFY(rig.messages.isEmpty());
+}

@@ -10,6 +10,7 @@
 #include "framework/HTablePressItem.h"
 #include "framework/HTableView.h"
 #include "framework/PrField.h"
+#include "verification/ModelVrDevice.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -205,6 +206,59 @@ private slots:
         QVERIFY(page->channelHeader()->isCheckable(0));
         QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
         QTRY_COMPARE(int(page->startButton()->id()), 0);
+    }
+
+    // "Старт" on either live page first clears the verification's running flag
+    // (registered as the program does), then starts the mode; the other
+    // buttons leave the flag alone.
+    void startEndsVerification_data()
+    {
+        QTest::addColumn<bool>("measure");
+        QTest::addColumn<int>("startAction");
+        QTest::addColumn<int>("activeId");
+        QTest::newRow("measurement") << true << int(H::actMeasureStart) << 1;
+        QTest::newRow("reproduction") << false << int(H::actEmulStart) << 5;
+    }
+    void startEndsVerification()
+    {
+        QFETCH(bool, measure);
+        QFETCH(int, startAction);
+        QFETCH(int, activeId);
+        QVERIFY(m_rig->connectOver(QStringLiteral("tcp")));
+        m_rig->messages.clear();
+        TabDisplay *page = measure ? static_cast<TabDisplay *>(m_rig->measure) : m_rig->emulation;
+        if (!ModelVrDevice::instance())
+            ModelVrDevice::create(m_rig->tabs);
+        ModelVrDevice *device = ModelVrDevice::instance();
+        QList<int> pendingAtHook;
+        TabDisplay::setModeStartHook([&pendingAtHook] {
+            pendingAtHook.append(LivePageRig::driver()->nextAction());
+            if (ModelVrDevice *d = ModelVrDevice::instance())
+                d->setRunning(false);
+        });
+
+        device->setRunning(true);
+        const int from = m_rig->finished.size();
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QVERIFY(m_rig->indexOf(startAction, from) >= 0);
+        QTRY_COMPARE(int(page->startButton()->id()), activeId);
+        QVERIFY(!device->isRunning());
+        // Nothing was queued yet when the flag was cleared.
+        QCOMPARE(pendingAtHook, QList<int>{0});
+
+        // Read, write and stop keep a running verification.
+        device->setRunning(true);
+        QVERIFY(
+            m_rig->click(page->readButton(), measure ? H::actMeasureReadSettings : H::actEmulReadSettings));
+        QVERIFY(m_rig->click(page->writeButton(),
+                             measure ? H::actMeasureWriteSettings : H::actEmulWriteSettings));
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), activeId - 1);
+        QVERIFY(device->isRunning());
+        QCOMPARE(pendingAtHook.size(), 1);
+        device->setRunning(false);
+        TabDisplay::setModeStartHook({});
+        QVERIFY2(m_rig->messages.isEmpty(), qPrintable(m_rig->messages.join(QLatin1Char('|'))));
     }
 };
 

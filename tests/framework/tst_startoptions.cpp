@@ -81,7 +81,7 @@ void TestStartOptions::rejected_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown option") << QStringList{"--verbose"} << "verbose";
     QTest::newRow("value to a switch") << QStringList{"--calibration=yes"} << "calibration";
-    QTest::newRow("no help option") << QStringList{"--help"} << "help";
+    QTest::newRow("value to help") << QStringList{"--help=yes"} << "help";
 }
 
 // An unknown option or a value given to a switch ends the program with the

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +322,57 @@ private slots:
         QCOMPARE(on.pixelColor(0, 0), QColor(255, 163, 26));
         b.setHighlighted(false);
         QVERIFY(on != b.grab().toImage());
+    }
+
+    // A highlighted button stands out plainly: most of its face changes colour,
+    // and the face shows the attention colour.
+    void highlightIsPlain()
+    {
+        QWidget bar;
+        auto *layout = new QHBoxLayout(&bar);
+        auto *normal = new HButton(QStringLiteral("Записать"), 1, IconSet::instance()->iconWrite, &bar);
+        auto *marked = new HButton(QStringLiteral("Записать"), 1, IconSet::instance()->iconWrite, &bar);
+        for (HButton *b : {normal, marked}) {
+            b->setFixedSize(b->sizeHint());
+            layout->addWidget(b);
+        }
+        marked->setHighlighted(true);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            bar.grab().save(dir + QStringLiteral("/highlighted-button.png"));
+
+        const QImage a = normal->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage b = marked->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(a.size(), b.size());
+        const QColor attention = StyleSet::instance()->colorAttention;
+        int differing = 0;
+        int orange = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
+                if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                        std::abs(p.blue() - q.blue()) >
+                    60)
+                    ++differing;
+                if (q == attention)
+                    ++orange;
+            }
+        }
+        const int area = a.width() * a.height();
+        QVERIFY2(differing > area / 2, qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(area)));
+        QVERIFY2(orange > area / 2, qPrintable(QStringLiteral("%1 of %2").arg(orange).arg(area)));
+        // The caption is drawn over the colour, not hidden by it, and the bold
+        // caption with the icon fits inside the button's margins.
+        QVERIFY(orange < area);
+        QFont bold = marked->font();
+        bold.setBold(true);
+        const int margin = marked->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, marked);
+        QVERIFY(QFontMetrics(bold).horizontalAdvance(marked->text()) + marked->iconSize().width() +
+                    2 * margin <=
+                marked->width());
     }
 
     void actionKey()
