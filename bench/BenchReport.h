@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace Bench {
@@ -38,6 +39,33 @@ inline double medianMs(int runs, const std::function<void()> &step)
     return median(times);
 }
 
+struct Times {
+    double wallMs;
+    double cpuMs; // of the calling thread: less disturbed by other work on the machine
+};
+
+inline double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Medians of `runs` wall and thread CPU timings of `step`.
+inline Times medianTimes(int runs, const std::function<void()> &step)
+{
+    std::vector<double> wall, cpu;
+    for (int r = 0; r < runs; ++r) {
+        const double cpuStart = threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(threadCpuMs() - cpuStart);
+    }
+    return {median(wall), median(cpu)};
+}
+
 // The one-minute load average (-1 when unknown).
 inline double loadAverage()
 {
@@ -58,7 +86,7 @@ enum Direction { AtMost, AtLeast };
 inline bool goal(const char *name, double measured, Direction direction, double target, const char *unit)
 {
     const bool met = direction == AtMost ? measured <= target : measured >= target;
-    std::printf("goal %s: %.3g%s against %s %.3g%s: %s\n", name, measured, unit,
+    std::printf("goal %s: %.4g%s against %s %.4g%s: %s\n", name, measured, unit,
                 direction == AtMost ? "<=" : ">=", target, unit, met ? "met" : "missed");
     std::fflush(stdout);
     return met;

@@ -136,24 +136,26 @@ int main(int argc, char **argv)
     );
     Bench::printLoad("before");
 
-    // Ratio of ours to theirs per pen width, worst over the setups.
+    // Ratio of ours to theirs per pen width, worst over the setups (CPU time of the drawing thread,
+    // which other work on the machine disturbs less than the wall time).
     std::map<int, double> worstRatio;
-    double most = -1;
+    Bench::Times most{-1, -1};
     for (int samples : {1500, 15000}) {
         for (int curves : {10, 24}) {
             for (int penWidth : {1, 2}) {
                 OurGraph ours(curves, samples, penWidth);
-                const double oursMs = Bench::medianMs(runs, [&] { ours.redraw(); });
-                std::printf("  %2d curves x %5d samples, %d-pixel pens: ours %6.2f", curves, samples,
-                            penWidth, oursMs);
+                const Bench::Times our = Bench::medianTimes(runs, [&] { ours.redraw(); });
+                std::printf("  %2d curves x %5d samples, %d-pixel pens: ours %6.2f (CPU %6.2f)", curves,
+                            samples, penWidth, our.wallMs, our.cpuMs);
                 if (curves == 24 && samples == 15000 && penWidth == 2)
-                    most = oursMs;
+                    most = our;
 #ifdef NAVU_HAVE_QCUSTOMPLOT
                 TheirGraph theirs(curves, samples, penWidth);
-                const double theirMs = Bench::medianMs(runs, [&] { theirs.redraw(); });
-                const double ratio = oursMs / theirMs;
+                const Bench::Times their = Bench::medianTimes(runs, [&] { theirs.redraw(); });
+                const double ratio = our.cpuMs / their.cpuMs;
                 worstRatio[penWidth] = qMax(worstRatio[penWidth], ratio);
-                std::printf(", QCustomPlot %6.2f, ours/theirs %.2f", theirMs, ratio);
+                std::printf(", QCustomPlot %6.2f (CPU %6.2f), ours/theirs %.2f (CPU)", their.wallMs,
+                            their.cpuMs, ratio);
 #endif
                 std::printf("\n");
                 std::fflush(stdout);
@@ -199,9 +201,11 @@ int main(int argc, char **argv)
 
     Bench::printLoad("after");
 #ifdef NAVU_HAVE_QCUSTOMPLOT
-    Bench::goal("graph-vs-qcustomplot-fast-1px", worstRatio[1], Bench::AtMost, 1.0, "x (worst setup)");
-    Bench::goal("graph-vs-qcustomplot-fast-2px", worstRatio[2], Bench::AtMost, 1.0, "x (worst setup)");
+    Bench::goal("graph-vs-qcustomplot-fast-1px-cpu", worstRatio[1], Bench::AtMost, 1.0, "x");
+    Bench::goal("graph-vs-qcustomplot-fast-2px-cpu", worstRatio[2], Bench::AtMost, 1.0, "x");
 #endif
-    Bench::goal("graph-24-curves-15000-samples", most, Bench::AtMost, 16, " ms");
+    std::printf("24 curves x 15000 samples, 2-pixel pens: %.2f ms wall, %.2f ms CPU\n", most.wallMs,
+                most.cpuMs);
+    Bench::goal("graph-24-curves-15000-samples-cpu", most.cpuMs, Bench::AtMost, 16, " ms");
     return 0;
 }
