@@ -29,6 +29,7 @@
 #include <X11/keysym.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -62,6 +63,21 @@ std::map<std::string, long> procFields(qint64 pid, const char *file)
                 line.mid(colon + 1).trimmed().split(' ').value(0).toLong();
     }
     return fields;
+}
+
+// CPU time the process has used so far, all its threads (utime + stime of /proc/<pid>/stat).
+double processCpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = f.readAll();
+    // The fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000.0 /
+           double(sysconf(_SC_CLK_TCK));
 }
 
 bool isOpenGlLibrary(const QByteArray &path)
@@ -275,6 +291,7 @@ struct Shown {
     Window window = 0;
     double mappedMs = -1;
     double paintedMs = -1;
+    double cpuMs = -1; // the program's CPU time until painted
 };
 
 Shown waitShown(VirtualDisplay &screen, Workstation &w)
@@ -287,6 +304,7 @@ Shown waitShown(VirtualDisplay &screen, Workstation &w)
     while (w.clock.elapsed() < 30000 && w.program.state() == QProcess::Running) {
         if (screen.painted(s.window)) {
             s.paintedMs = double(w.clock.nsecsElapsed()) / 1e6;
+            s.cpuMs = processCpuMs(w.program.processId());
             break;
         }
         QThread::msleep(2);
@@ -315,7 +333,7 @@ int main(int argc, char **argv)
     Bench::printLoad("before");
 
     // The first start warms the disk cache and the fonts' cache; it is shown but not counted.
-    std::vector<double> mapped, painted;
+    std::vector<double> mapped, painted, cpu;
     for (int run = 0; run <= starts; ++run) {
         Workstation w;
         if (!w.start(screen, sim.port)) {
@@ -327,12 +345,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no window shown\n");
             return 1;
         }
-        std::printf("start %d%s: window mapped %.0f ms, painted %.0f ms after the process start\n", run,
-                    run == 0 ? " (warm-up)" : "", s.mappedMs, s.paintedMs);
+        std::printf(
+            "start %d%s: window mapped %.0f ms, painted %.0f ms after the process start, %.0f ms CPU\n", run,
+            run == 0 ? " (warm-up)" : "", s.mappedMs, s.paintedMs, s.cpuMs);
         std::fflush(stdout);
         if (run > 0) {
             mapped.push_back(s.mappedMs);
             painted.push_back(s.paintedMs);
+            cpu.push_back(s.cpuMs);
         }
     }
 
@@ -378,7 +398,10 @@ int main(int argc, char **argv)
 
     std::printf("ARM_NAVU on Xvfb %s, median of %d starts (ms from the process start):\n",
                 screen.name.constData(), starts);
-    std::printf("  window mapped %.0f, window painted %.0f\n", Bench::median(mapped), Bench::median(painted));
+    std::printf(
+        "  window mapped %.0f, window painted %.0f; the program's CPU time until painted %.0f (a figure\n"
+        "  other work on the machine disturbs less; the wall time on an idle machine is close to it)\n",
+        Bench::median(mapped), Bench::median(painted), Bench::median(cpu));
     std::printf("memory, window shown: RSS %.1f MB\n", double(shownRss) / 1024.0);
     std::printf(
         "memory after %d s polling navu-sim over TCP (median of the last 10 s): RSS %.1f MB, PSS %.1f MB\n",
