@@ -5,6 +5,12 @@
 // Run: bench_graph [repetitions]   (offscreen unless QT_QPA_PLATFORM is set)
 // Goals: ours no slower than QCustomPlot at either pen width, and 24 curves of 15,000 samples
 // redrawn within 16 ms (one frame at 60 Hz).
+//
+// Release build, 8 cores, load 12.7, median of 21 (ms, 24 curves x 15,000 samples; 1-px / 2-px pens):
+//   samples read through the ring's index arithmetic    ours 14.1 / 19.5   QCustomPlot 21.9 / 54.5
+//   rings read along memory, pixel factors read once    ours  8.2 / 13.6   QCustomPlot 15.0 / 39.2
+// (QCustomPlot's default wide polylines with 2-px pens took 530 ms for 10 curves.) What remains is
+// mostly the raster engine's lines: about two a pixel column and curve, and a 2-px pen strokes each.
 
 #include "app/GraphData.h"
 #include "app/GraphPlot.h"

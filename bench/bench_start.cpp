@@ -10,6 +10,11 @@
 // for the given seconds, and reads its memory from /proc: resident (RSS), proportional (PSS) and the
 // part taken by OpenGL libraries (Mesa's software renderer when no GPU is there).
 // Goals: window shown within 1 s of the process start, memory at most 80 MB.
+//
+// Release build, 8 cores, load 13-19, median of 5 starts, 60 s polling:
+//   Qt's default GLX integration (Mesa's software renderer loaded)   painted 1462 ms, RSS 94.6 MB
+//   no OpenGL integration unless the user sets one                    painted  774 ms, RSS 42.5 MB
+// (QT_XCB_GL_INTEGRATION=xcb_glx in the bench's environment reaches the program and shows the first.)
 
 #include "bench/BenchReport.h"
 
