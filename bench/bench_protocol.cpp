@@ -15,6 +15,8 @@
 //   first version                                  end to end 0.0117 s, writer 0.0069 s
 //   own zip over zlib, marker lookup by hash, rows copied at once, changed parts stored, stored
 //   template, batched progress repaints            end to end 0.0025 s, writer 0.0024 s (12x)
+// Median of 21, load 16: with the pause 0.61 s end to end; without it the writer 0.015 s wall,
+// 0.0044 s CPU against openpyxl's 0.088 s wall, 0.070 s CPU (5.8x wall, 15.9x CPU).
 // What remains of the writer's 2.5 ms is about a third each: the durable save (write, fdatasync and
 // rename: 1 ms, mostly waiting for the disk), loading the template, and the passes with the sheet
 // XML.
@@ -253,6 +255,10 @@ int main(int argc, char **argv)
                 median(theirsCpu) / median(fast.writerCpu), median(theirs) / median(fast.wall));
     // The writer does what the openpyxl script does (load, fill, copy rows, save); the end-to-end
     // figure adds the program's overlay and thread hand-overs, which the script has no part of.
+    // Our save waits for the disk (fdatasync), which a loaded machine stretches; the CPU ratio shows the
+    // work alone.
     Bench::goal("protocol-writer-vs-openpyxl", median(theirs) / median(fast.writer), Bench::AtLeast, 10, "x");
+    Bench::goal("protocol-writer-vs-openpyxl-cpu", median(theirsCpu) / median(fast.writerCpu), Bench::AtLeast,
+                10, "x");
     return 0;
 }
