@@ -4,8 +4,8 @@
 //
 // Runs the real ARM_NAVU of this build (every page registered, as scripts/run.sh starts it) on a
 // virtual display of its own (Xvfb), each time in a fresh home folder. From outside, through the X
-// server, it sees the program's window mapped and then painted (the plot of black pixels of the
-// display under the window gives way to the program's own). Then it lets one program connect to
+// server, it sees the program's window mapped and then painted (the black of the root window under
+// it gives way to the program's own pixels). Then it lets one program connect to
 // navu-sim over TCP with the menu's shortcut (Ctrl+Shift+C, sent as a user's key presses), polls
 // for the given seconds, and reads its memory from /proc: resident (RSS), proportional (PSS) and the
 // part taken by OpenGL libraries (Mesa's software renderer when no GPU is there).
@@ -146,6 +146,16 @@ public:
             XCloseDisplay(display);
         xvfb.terminate();
         xvfb.waitForFinished(3000);
+    }
+
+    // Forgets the events so far (those of an earlier program).
+    void drain()
+    {
+        XSync(display, False);
+        while (XPending(display)) {
+            XEvent e;
+            XNextEvent(display, &e);
+        }
     }
 
     // The next top-level window mapped within the time, or 0.
@@ -341,6 +351,7 @@ int main(int argc, char **argv)
     std::vector<double> mapped, painted, cpu;
     for (int run = 0; run <= starts; ++run) {
         Workstation w;
+        screen.drain();
         if (!w.start(screen, sim.port)) {
             std::fprintf(stderr, "ARM_NAVU did not start\n");
             return 1;
@@ -363,6 +374,7 @@ int main(int argc, char **argv)
 
     // Memory while polling: one program connected by the user's shortcut.
     Workstation w;
+    screen.drain();
     if (!w.start(screen, sim.port)) {
         std::fprintf(stderr, "ARM_NAVU did not start\n");
         return 1;
@@ -382,7 +394,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the program did not connect to navu-sim\n");
         return 1;
     }
-    // Samples of the memory over the polling; the figure is the median of the last minute's samples.
+    // Samples of the memory over the polling; the figure is the median of the last 10 s.
     std::vector<double> rss, pss;
     QElapsedTimer polling;
     polling.start();
@@ -390,9 +402,9 @@ int main(int argc, char **argv)
         QThread::msleep(1000);
         if (polling.elapsed() < (seconds - qMin(seconds, 10)) * 1000)
             continue;
-        const auto rollup = procFields(w.program.processId(), "smaps_rollup");
-        rss.push_back(double(rollup.at("Rss")) / 1024.0);
-        pss.push_back(double(rollup.at("Pss")) / 1024.0);
+        auto rollup = procFields(w.program.processId(), "smaps_rollup");
+        rss.push_back(double(rollup["Rss"]) / 1024.0);
+        pss.push_back(double(rollup["Pss"]) / 1024.0);
     }
     if (!sim.connected() || w.program.state() != QProcess::Running) {
         std::fprintf(stderr, "the program stopped polling\n");
