@@ -24,6 +24,17 @@ inline void extend(float v, float &lo, float &hi)
         hi = v;
 }
 
+// Extends the range by every sample held, read as the ring's runs in memory (oldest first).
+void extendAll(const GraphPointBuffer *b, float &lo, float &hi)
+{
+    const float *d = b->data.constData();
+    const int first = std::min(b->count, b->capacity - b->start);
+    for (int i = 0; i < first; ++i)
+        extend(d[b->start + i], lo, hi);
+    for (int i = 0; i < b->count - first; ++i)
+        extend(d[i], lo, hi);
+}
+
 // Widens an empty range around its value; 1 on each side, or more where
 // the float cannot tell v + 1 from v.
 void widenEmpty(float &lo, float &hi)
@@ -303,19 +314,12 @@ void GraphData::computeExtents()
     xMax = -FLT_MAX;
     for (int index : qAsConst(visiblePens)) {
         const GraphPen *p = pens.at(index);
-        const GraphPointBuffer *yb = p->yBuffer;
-        for (int i = 0; i < yb->count; ++i)
-            extend(yb->value(i), yMin, yMax);
-        if (mode != 0) {
-            const GraphPointBuffer *xb = p->xBuffer;
-            for (int i = 0; i < xb->count; ++i)
-                extend(xb->value(i), xMin, xMax);
-        }
+        extendAll(p->yBuffer, yMin, yMax);
+        if (mode != 0)
+            extendAll(p->xBuffer, xMin, xMax);
     }
-    if (mode == 0 && sharedX) {
-        for (int i = 0; i < sharedX->count; ++i)
-            extend(sharedX->value(i), xMin, xMax);
-    }
+    if (mode == 0 && sharedX)
+        extendAll(sharedX, xMin, xMax);
 }
 
 void GraphData::rescale()

@@ -257,9 +257,25 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
     int i = 0;
     if (xb->ascending)
         i = qBound(0, xb->lowerBound(data->xMin - 2.0f * data->xUnitsPerPixel) - 1, n);
-    for (; i < n; ++i) {
-        const float xv = xb->value(i);
-        const float yv = yb->value(i);
+    if (i >= n) {
+        flush();
+        return;
+    }
+    // The rings are walked by their positions in memory; the mapping to pixels is xPixel's and
+    // yPixel's with the factors read once.
+    const float *xs = xb->data.constData();
+    const float *ys = yb->data.constData();
+    const int xEnd = xb->capacity;
+    const int yEnd = yb->capacity;
+    int xAt = (i + xb->start) % xEnd;
+    int yAt = (i + yb->start) % yEnd;
+    const float xMin = data->xMin;
+    const float xScale = 1.0f / data->xUnitsPerPixel;
+    const float yMax = data->yMax;
+    const float yScale = 1.0f / data->yUnitsPerPixel;
+    for (; i < n; ++i, xAt = xAt + 1 < xEnd ? xAt + 1 : 0, yAt = yAt + 1 < yEnd ? yAt + 1 : 0) {
+        const float xv = xs[xAt];
+        const float yv = ys[yAt];
         if (!std::isfinite(yv) || !std::isfinite(xv)) {
             // A gap: nothing joins the samples on both sides.
             flush();
@@ -267,8 +283,8 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
             columnMin = columnMax = none;
             continue;
         }
-        const int x = xPixel(xv);
-        const int y = yPixel(yv);
+        const int x = toPixel((xv - xMin) * xScale);
+        const int y = toPixel((yMax - yv) * yScale);
         curX = x;
         if (x < 0) {
             px = x;

@@ -19,6 +19,10 @@ int main(int argc, char *argv[])
 {
     // A write past the file-size limit then fails and is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Nothing here draws with OpenGL; without this, Qt's X11 platform would load the OpenGL
+    // libraries (a software renderer where there is no GPU) for nothing. A user's choice stays.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -1,27 +1,33 @@
-// Redraw time of the trend graph: 10 curves of a full buffer at 1600 x 900,
-// beside QCustomPlot drawing the same data, and the cost of one new sample
-// with a redraw for buffers of 1,500 and 15,000 samples.
+// Redraw time of the trend graph at 1600 x 900 beside QCustomPlot's fastest comparable setup
+// (aliased, fast polylines, its adaptive sampling) drawing the same data with the same pens:
+// 10 and 24 curves (24 is the program's most), buffers of 1,500 and 15,000 samples, 1- and 2-pixel
+// pens; then the cost of one new sample with a redraw and of a window zoomed to the newest samples.
 // Run: bench_graph [repetitions]   (offscreen unless QT_QPA_PLATFORM is set)
+// Goals: ours no slower than QCustomPlot at either pen width, and 24 curves of 15,000 samples
+// redrawn within 16 ms (one frame at 60 Hz).
+//
+// Release build, 8 cores, load 12.7, median of 21 (ms, 24 curves x 15,000 samples; 1-px / 2-px pens):
+//   samples read through the ring's index arithmetic    ours 14.1 / 19.5   QCustomPlot 21.9 / 54.5
+//   rings read along memory, pixel factors read once    ours  8.2 / 13.6   QCustomPlot 15.0 / 39.2
+// (QCustomPlot's default wide polylines with 2-px pens took 530 ms for 10 curves.) What remains is
+// mostly the raster engine's lines: about two a pixel column and curve, and a 2-px pen strokes each.
 
 #include "app/GraphData.h"
 #include "app/GraphPlot.h"
 #include "app/GraphWidget.h"
+#include "bench/BenchReport.h"
 
 #ifdef NAVU_HAVE_QCUSTOMPLOT
 #include <qcustomplot.h>
 #endif
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTextStream>
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
-#include <vector>
+#include <cstdio>
+#include <map>
 
 namespace {
-constexpr int Curves = 10;
 constexpr int Width = 1600;
 constexpr int Height = 900;
 constexpr float SamplePeriodMs = 200.0f;
@@ -38,30 +44,17 @@ QColor curveColour(int curve)
     return QColor::fromHsv((curve * 36) % 360, 255, 200);
 }
 
-// Median of `runs` timings of `step`, in milliseconds.
-double medianMs(int runs, const std::function<void()> &step)
-{
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
 struct OurGraph {
     GraphWidget widget{3, 0, nullptr};
     GraphData *data = widget.graphData();
+    int curves;
     int next = 0;
 
-    explicit OurGraph(int samples, int penWidth = 2)
+    OurGraph(int curves, int samples, int penWidth) : curves(curves)
     {
         data->capacity = samples;
         data->setMode(0);
-        for (int c = 0; c < Curves; ++c)
+        for (int c = 0; c < curves; ++c)
             widget.addPen(c, QStringLiteral("Канал %1").arg(c + 1),
                           QPen(curveColour(c), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         for (int i = 0; i < samples; ++i)
@@ -72,7 +65,7 @@ struct OurGraph {
     }
     void append()
     {
-        for (int c = 0; c < Curves; ++c)
+        for (int c = 0; c < curves; ++c)
             data->appendY(c, sampleValue(c, next));
         data->appendX(float(next) * SamplePeriodMs);
         ++next;
@@ -86,16 +79,19 @@ struct OurGraph {
 };
 
 #ifdef NAVU_HAVE_QCUSTOMPLOT
+// QCustomPlot at its fastest for these pens: nothing antialiased, fast polylines, adaptive sampling
+// (its default) thinning the samples of a pixel column.
 struct TheirGraph {
     QCustomPlot plot;
+    int curves;
     int samples;
     int next = 0;
 
-    TheirGraph(int samples, bool antialiased, int penWidth) : samples(samples)
+    TheirGraph(int curves, int samples, int penWidth) : curves(curves), samples(samples)
     {
-        if (!antialiased)
-            plot.setNotAntialiasedElements(QCP::aeAll);
-        for (int c = 0; c < Curves; ++c) {
+        plot.setNotAntialiasedElements(QCP::aeAll);
+        plot.setPlottingHint(QCP::phFastPolylines, true);
+        for (int c = 0; c < curves; ++c) {
             QVector<double> keys;
             QVector<double> values;
             for (int i = 0; i < samples; ++i) {
@@ -103,6 +99,7 @@ struct TheirGraph {
                 values.append(sampleValue(c, i));
             }
             QCPGraph *g = plot.addGraph();
+            g->setAdaptiveSampling(true);
             g->setPen(QPen(curveColour(c), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             g->setData(keys, values, true);
         }
@@ -114,7 +111,7 @@ struct TheirGraph {
     }
     void append()
     {
-        for (int c = 0; c < Curves; ++c) {
+        for (int c = 0; c < curves; ++c) {
             QCPGraph *g = plot.graph(c);
             g->data()->removeBefore(double(next - samples + 1) * SamplePeriodMs);
             g->addData(double(next) * SamplePeriodMs, sampleValue(c, next));
@@ -135,61 +132,86 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(5, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
-    QTextStream out(stdout);
-    out << "Trend graph redraw, " << Curves << " curves at " << Width << "x" << Height << ", median of "
-        << runs << " runs (ms)\n";
+    const int runs = argc > 1 ? qMax(5, QString::fromLocal8Bit(argv[1]).toInt()) : 31;
+    std::printf("Trend graph redraw at %dx%d, median of %d runs (ms); QCustomPlot %s\n", Width, Height, runs,
+#ifdef NAVU_HAVE_QCUSTOMPLOT
+                "aliased with fast polylines and adaptive sampling"
+#else
+                "not found: no comparison"
+#endif
+    );
+    Bench::printLoad("before");
 
+    // Ratio of ours to theirs per pen width, worst over the setups (CPU time of the drawing thread,
+    // which other work on the machine disturbs less than the wall time).
+    std::map<int, double> worstRatio;
+    Bench::Times most{-1, -1};
     for (int samples : {1500, 15000}) {
-        OurGraph ours(samples);
-        const double full = medianMs(runs, [&] { ours.redraw(); });
-        const double refresh = medianMs(runs, [&] { ours.widget.refresh(); });
-        const double appendRedraw = medianMs(runs, [&] {
+        for (int curves : {10, 24}) {
+            for (int penWidth : {1, 2}) {
+                OurGraph ours(curves, samples, penWidth);
+                const Bench::Times our = Bench::medianTimes(runs, [&] { ours.redraw(); });
+                std::printf("  %2d curves x %5d samples, %d-pixel pens: ours %6.2f (CPU %6.2f)", curves,
+                            samples, penWidth, our.wallMs, our.cpuMs);
+                if (curves == 24 && samples == 15000 && penWidth == 2)
+                    most = our;
+#ifdef NAVU_HAVE_QCUSTOMPLOT
+                TheirGraph theirs(curves, samples, penWidth);
+                const Bench::Times their = Bench::medianTimes(runs, [&] { theirs.redraw(); });
+                const double ratio = our.cpuMs / their.cpuMs;
+                worstRatio[penWidth] = qMax(worstRatio[penWidth], ratio);
+                std::printf(", QCustomPlot %6.2f (CPU %6.2f), ours/theirs %.2f (CPU)", their.wallMs,
+                            their.cpuMs, ratio);
+#endif
+                std::printf("\n");
+                std::fflush(stdout);
+            }
+        }
+    }
+
+    // Live drawing: one new sample per pen, then the redraw.
+    for (int samples : {1500, 15000}) {
+        OurGraph ours(10, samples, 2);
+        const double oursAppend = Bench::medianMs(runs, [&] {
             ours.append();
             ours.redraw();
         });
-        out << "  ours,  " << samples << " samples: redraw " << full << ", widget refresh " << refresh
-            << ", one sample + redraw " << appendRedraw << "\n";
+        const double refresh = Bench::medianMs(runs, [&] { ours.widget.refresh(); });
+        std::printf("  10 curves x %5d samples, one sample + redraw: ours %.2f (widget refresh %.2f)",
+                    samples, oursAppend, refresh);
+#ifdef NAVU_HAVE_QCUSTOMPLOT
+        TheirGraph theirs(10, samples, 2);
+        std::printf(", QCustomPlot %.2f", Bench::medianMs(runs, [&] {
+                        theirs.append();
+                        theirs.redraw();
+                    }));
+#endif
+        std::printf("\n");
         if (samples > 1500) {
             // A window zoomed to the newest 1500 samples.
             GraphData *d = ours.data;
             d->setManualRange(true);
             d->xMax = float(ours.next) * SamplePeriodMs;
             d->xMin = d->xMax - 1500.0f * SamplePeriodMs;
-            const double zoomed = medianMs(runs, [&] {
+            const double zoomed = Bench::medianMs(runs, [&] {
                 ours.append();
                 ours.redraw();
             });
             d->setManualRange(false);
-            out << "  ours,  " << samples << " samples, window of the newest 1500: one sample + redraw "
-                << zoomed << "\n";
+            std::printf(
+                "  10 curves x %5d samples, window of the newest 1500: one sample + redraw: ours %.2f\n",
+                samples, zoomed);
         }
-        {
-            OurGraph thin(samples, 1);
-            out << "  ours (1-pixel pens), " << samples << " samples: redraw "
-                << medianMs(runs, [&] { thin.redraw(); }) << "\n";
-        }
-#ifdef NAVU_HAVE_QCUSTOMPLOT
-        struct Variant {
-            bool antialiased;
-            int penWidth;
-            const char *name;
-        };
-        for (const Variant &v : {Variant{false, 2, "aliased"}, Variant{true, 2, "antialiased"},
-                                 Variant{false, 1, "aliased, 1-pixel pens"}}) {
-            TheirGraph theirs(samples, v.antialiased, v.penWidth);
-            const double theirFull = medianMs(runs, [&] { theirs.redraw(); });
-            const double theirAppend = medianMs(runs, [&] {
-                theirs.append();
-                theirs.redraw();
-            });
-            out << "  QCustomPlot (" << v.name << "), " << samples << " samples: replot " << theirFull
-                << ", one sample + replot " << theirAppend << "\n";
-        }
-#else
-        out << "  QCustomPlot not found: no comparison\n";
-#endif
-        out.flush();
+        std::fflush(stdout);
     }
+
+    Bench::printLoad("after");
+#ifdef NAVU_HAVE_QCUSTOMPLOT
+    Bench::goal("graph-vs-qcustomplot-fast-1px-cpu", worstRatio[1], Bench::AtMost, 1.0, "x");
+    Bench::goal("graph-vs-qcustomplot-fast-2px-cpu", worstRatio[2], Bench::AtMost, 1.0, "x");
+#endif
+    std::printf("24 curves x 15000 samples, 2-pixel pens: %.2f ms wall, %.2f ms CPU\n", most.wallMs,
+                most.cpuMs);
+    Bench::goal("graph-24-curves-15000-samples-cpu", most.cpuMs, Bench::AtMost, 16, " ms");
     return 0;
 }

@@ -1,8 +1,9 @@
 // HART engine overhead: command-0 transactions through the engine against hart-sim,
 // compared with bare UDP round trips of the same request to the same peer.
 //
-// Usage: bench_hart [transactions]   (default 200)
+// Usage: bench_hart [transactions] [rounds]   (default 200 of each, median of 5 rounds)
 
+#include "bench/BenchReport.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEngineReports.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace NavuHart;
 
@@ -131,23 +133,34 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_hart: hart-sim did not start\n");
         return 1;
     }
-    // One warm-up round of each, then the measured runs.
+    const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 5;
+    Bench::printLoad("before");
+    // One warm-up round of each, then the measured rounds.
     bareRoundTrips(ownPort, simPort, 10);
     engineTransactions(ownPort, simPort, 10);
-    const double bare = bareRoundTrips(ownPort, simPort, count);
-    const double engine = engineTransactions(ownPort, simPort, count);
+    std::vector<double> bares, engines;
+    for (int r = 0; r < rounds; ++r) {
+        bares.push_back(bareRoundTrips(ownPort, simPort, count));
+        engines.push_back(engineTransactions(ownPort, simPort, count));
+        if (bares.back() < 0 || engines.back() < 0) {
+            std::fprintf(stderr, "bench_hart: %s failed\n",
+                         bares.back() < 0 ? "a bare round trip" : "a transaction");
+            sim.kill();
+            sim.waitForFinished(3000);
+            return 1;
+        }
+    }
     sim.kill();
     sim.waitForFinished(3000);
-    if (bare < 0 || engine < 0) {
-        std::fprintf(stderr, "bench_hart: %s failed\n", bare < 0 ? "a bare round trip" : "a transaction");
-        return 1;
-    }
+    const double bare = Bench::median(bares);
+    const double engine = Bench::median(engines);
     const double overhead = engine - bare;
-    std::printf("transactions           %d (command 0, polling address 0)\n", count);
+    std::printf("transactions           %d a round (command 0, polling address 0), median of %d rounds\n",
+                count, rounds);
     std::printf("bare UDP round trip    %.3f ms\n", bare);
     std::printf("engine transaction     %.3f ms\n", engine);
     std::printf("engine / bare          %.2f\n", bare > 0 ? engine / bare : 0.0);
-    std::printf("goal engine-overhead: %.3f ms against 1 ms: %s\n", overhead,
-                overhead <= 1.0 ? "met" : "missed");
+    Bench::printLoad("after");
+    Bench::goal("engine-overhead", overhead, Bench::AtMost, 1, " ms");
     return 0;
 }

@@ -1,7 +1,7 @@
 // Cost of the Modbus master against raw libmodbus, with slaves of the
 // benchmark's own (libmodbus servers in threads of this process).
 //
-//   bench_modbus [reads] [rounds]   (default 500 reads of each kind, best of 3 rounds)
+//   bench_modbus [reads] [rounds]   (default 500 reads of each kind, median of 3 rounds)
 //
 // Over TCP loopback: N reads of 125 holding registers through ModbusControl,
 // with its 5 ms pause after every request and with the pause set to 0, and
@@ -11,6 +11,7 @@
 // against the time its two frames take on a real line at that rate.
 
 #include "Source/Protocols/Modbus/ModbusControl.h"
+#include "bench/BenchReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -200,15 +202,19 @@ Figures rawReads(modbus_t *ctx, int address, int count, bool input, int n, int p
 }
 
 // The better of two runs, wall and CPU time each (the machine's noise only adds).
-void keepBest(Figures *best, const Figures &f, bool first)
+// The median of each figure over the rounds; failures add up.
+Figures medianOf(const std::vector<Figures> &rounds)
 {
-    if (first) {
-        *best = f;
-        return;
+    std::vector<double> wall, cpu;
+    Figures m;
+    for (const Figures &f : rounds) {
+        wall.push_back(f.wallUs);
+        cpu.push_back(f.cpuUs);
+        m.failed += f.failed;
     }
-    best->wallUs = qMin(best->wallUs, f.wallUs);
-    best->cpuUs = qMin(best->cpuUs, f.cpuUs);
-    best->failed += f.failed;
+    m.wallUs = Bench::median(wall);
+    m.cpuUs = Bench::median(cpu);
+    return m;
 }
 
 struct TcpRound {
@@ -306,12 +312,6 @@ void printFigures(const char *name, const Figures &f, const Figures &ref)
                 f.wallUs, f.cpuUs, f.wallUs / ref.wallUs, f.cpuUs / ref.cpuUs, f.failed);
 }
 
-void goal(const char *name, double measured, double target, const char *unit)
-{
-    std::printf("goal %s: %.3g%s against %.3g%s: %s\n", name, measured, unit, target, unit,
-                measured <= target ? "met" : "missed");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -320,23 +320,28 @@ int main(int argc, char **argv)
     const int n = argc > 1 ? qMax(10, QByteArray(argv[1]).toInt()) : 500;
     const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 3;
 
-    TcpRound tcp;
-    RtuRound rtu;
+    Bench::printLoad("before");
+    std::vector<TcpRound> tcps;
+    std::vector<RtuRound> rtus;
     for (int i = 0; i < rounds; ++i) {
         TcpRound t;
         RtuRound r;
         if (!tcpRound(n, &t) || !rtuRound(n, &r))
             return 1;
-        keepBest(&tcp.raw, t.raw, i == 0);
-        keepBest(&tcp.rawPaused, t.rawPaused, i == 0);
-        keepBest(&tcp.paced, t.paced, i == 0);
-        keepBest(&tcp.unpaced, t.unpaced, i == 0);
-        keepBest(&rtu.raw, r.raw, i == 0);
-        keepBest(&rtu.rawPaused, r.rawPaused, i == 0);
-        keepBest(&rtu.polled, r.polled, i == 0);
+        tcps.push_back(t);
+        rtus.push_back(r);
     }
+    auto of = [](const auto &rounds, auto member) {
+        std::vector<Figures> all;
+        for (const auto &r : rounds)
+            all.push_back(r.*member);
+        return medianOf(all);
+    };
+    TcpRound tcp{of(tcps, &TcpRound::raw), of(tcps, &TcpRound::rawPaused), of(tcps, &TcpRound::paced),
+                 of(tcps, &TcpRound::unpaced)};
+    RtuRound rtu{of(rtus, &RtuRound::raw), of(rtus, &RtuRound::rawPaused), of(rtus, &RtuRound::polled)};
 
-    std::printf("Best of %d rounds of %d reads each\n", rounds, n);
+    std::printf("Median of %d rounds of %d reads each\n", rounds, n);
     std::printf("TCP loopback, reads of 125 holding registers\n");
     printFigures("libmodbus", tcp.raw, tcp.raw);
     printFigures("libmodbus, 5 ms sleep after each", tcp.rawPaused, tcp.raw);
@@ -356,7 +361,9 @@ int main(int argc, char **argv)
                 wireUs, rtu.polled.cpuUs, 100.0 * rtu.polled.cpuUs / wireUs,
                 100.0 * rtu.rawPaused.cpuUs / wireUs);
 
-    goal("cpu_per_request_vs_libmodbus", tcp.unpaced.cpuUs / tcp.raw.cpuUs, 1.2, "x");
-    goal("rtu_cpu_per_live_block_of_wire_time", 100.0 * rtu.polled.cpuUs / wireUs, 2.0, "%");
+    Bench::printLoad("after");
+    Bench::goal("cpu_per_request_vs_libmodbus", tcp.unpaced.cpuUs / tcp.raw.cpuUs, Bench::AtMost, 1.2, "x");
+    Bench::goal("rtu_cpu_per_live_block_of_wire_time", 100.0 * rtu.polled.cpuUs / wireUs, Bench::AtMost, 2.0,
+                "%");
     return 0;
 }

@@ -7,17 +7,20 @@
 // end: thread start, load, both passes over every sheet, save. Unlike openpyxl, our save also writes a
 // temporary file, flushes it to the disk (fdatasync) and renames it over the protocol.
 //
-// Release build, 8 cores (seconds; the ratio is openpyxl's best over ours):
-//   best of 5, load 1.6-1.9, openpyxl 0.031-0.035   end to end wall   writer wall    writer CPU
-//     first version                                  0.0117-0.0120     0.0069-0.0072  0.0057-0.0060
-//     faster row scans, untouched parts copied       0.0080-0.0114     0.0056-0.0057  0.0047-0.0049
-//   best of 20, load 1.4, openpyxl 0.030
-//     own zip over zlib, marker lookup by hash,      0.0025-0.0027     0.0024-0.0025  0.0018-0.0019
-//     rows copied at once, changed parts stored,     (11.3-11.9x)      (11.8-12.4x)   (16x)
-//     stored template, batched progress repaints
+// The writer pauses 100 µs after each template row (the designed pause that keeps the GUI thread
+// and the rest of the machine served): the first figures are with it, as a user waits for the
+// protocol; the comparison with openpyxl, which makes no pause, is without it.
+//
+// Earlier figures (Release build, 8 cores, best of 20, load 1.4, openpyxl 0.030 s, without the pause):
+//   first version                                  end to end 0.0117 s, writer 0.0069 s
+//   own zip over zlib, marker lookup by hash, rows copied at once, changed parts stored, stored
+//   template, batched progress repaints            end to end 0.0025 s, writer 0.0024 s (12x)
+// Median of 21, load 16: with the pause 0.61 s end to end; without it the writer 0.015 s wall,
+// 0.0044 s CPU against openpyxl's 0.088 s wall, 0.070 s CPU (5.8x wall, 15.9x CPU).
 // What remains of the writer's 2.5 ms is about a third each: the durable save (write, fdatasync and
 // rename: 1 ms, mostly waiting for the disk), loading the template, and the passes with the sheet
 // XML.
+#include "bench/BenchReport.h"
 #include "framework/Configurator.h"
 #include "framework/Timing.h"
 #include "verification/ExcelHandler.h"
@@ -34,6 +37,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -41,8 +45,8 @@
 namespace {
 
 constexpr int kPoints = 100;
-// Runs of each side; each side's best is compared.
-constexpr int kRuns = 20;
+// Runs of each side; the medians are compared.
+constexpr int kRuns = 21;
 
 // CPU seconds of this process so far (all threads).
 double cpuSeconds()
@@ -111,44 +115,14 @@ protected:
     }
 };
 
-} // namespace
+// Figures of our runs, one entry per run (seconds).
+struct OurFigures {
+    std::vector<double> wall, cpu, writer, writerCpu;
+};
 
-int main(int argc, char **argv)
+// Runs the whole protocol run of the program `runs` times. False when a run failed.
+bool runOurs(ExcelHandler &handler, ThreadCreation &creation, int runs, OurFigures *out)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    // The writer's pause after each row is left out: openpyxl makes none.
-    Timing::setScale(0.0001);
-    Configurator::create(&app);
-    const QString templatePath = QStringLiteral(NAVU_BIN_DIR "/templates/Протокол поверки.xlsx");
-
-    VrProtocolData data;
-    data.templatePath = templatePath;
-    for (int k = 0; k < kPoints; ++k) {
-        VrProtocolPoint p;
-        const double values[] = {0, double(k), k + 0.5, 0.5, 1, 0.25, 0.125, 0.5};
-        for (int c = 1; c < 8; ++c)
-            p.cells[size_t(c)] = {values[c], 0};
-        p.result = 1;
-        data.points.append(p);
-    }
-    ExcelHandler handler(nullptr);
-    handler.setVerificationSource([&data]() { return data; });
-    handler.setRowPause(0);
-    ThreadCreation creation;
-    creation.clock.start();
-    handler.installEventFilter(&creation);
-    // End to end: from the start of a run to its result in the GUI thread, with the overlay's
-    // progress repaints. Writer: the worker thread alone (template load, both passes, save).
-    double ours = 1e9;
-    double oursCpu = 1e9;
-    double writer = 1e9;
-    double writerCpu = 1e9;
-    // "--runs N" repeats our side N times and leaves openpyxl out, for a profiler.
-    const bool profiling = argc > 2 && qstrcmp(argv[1], "--runs") == 0;
-    const int runs = profiling ? qMax(1, QByteArray(argv[2]).toInt()) : kRuns;
     for (int i = 0; i < runs; ++i) {
         int result = -1;
         QEventLoop loop;
@@ -190,22 +164,65 @@ int main(int argc, char **argv)
         loop.exec();
         if (result != 0) {
             std::fprintf(stderr, "the protocol was not written\n");
-            return 1;
+            return false;
         }
-        ours = qMin(ours, t.nsecsElapsed() / 1e9);
-        oursCpu = qMin(oursCpu, cpuSeconds() - cpu);
+        out->wall.push_back(t.nsecsElapsed() / 1e9);
+        out->cpu.push_back(cpuSeconds() - cpu);
         // The run's result comes when the worker has emitted its finish, which may be before the
         // connection above has run.
         if (worker)
             worker->wait();
         if (connected && creation.createdNs >= 0 && figures->finishedNs >= 0 && figures->threadCpu >= 0) {
-            writer = qMin(writer, (figures->finishedNs - creation.createdNs) / 1e9);
-            writerCpu = qMin(writerCpu, figures->threadCpu.load());
+            out->writer.push_back((figures->finishedNs - creation.createdNs) / 1e9);
+            out->writerCpu.push_back(figures->threadCpu.load());
         }
     }
+    return true;
+}
 
-    double theirs = 1e9;
-    double theirsCpu = 1e9;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    Configurator::create(&app);
+    const QString templatePath = QStringLiteral(NAVU_BIN_DIR "/templates/Протокол поверки.xlsx");
+
+    VrProtocolData data;
+    data.templatePath = templatePath;
+    for (int k = 0; k < kPoints; ++k) {
+        VrProtocolPoint p;
+        const double values[] = {0, double(k), k + 0.5, 0.5, 1, 0.25, 0.125, 0.5};
+        for (int c = 1; c < 8; ++c)
+            p.cells[size_t(c)] = {values[c], 0};
+        p.result = 1;
+        data.points.append(p);
+    }
+    ExcelHandler handler(nullptr);
+    handler.setVerificationSource([&data]() { return data; });
+    ThreadCreation creation;
+    creation.clock.start();
+    handler.installEventFilter(&creation);
+    // "--runs N" repeats our side N times without the pause and leaves openpyxl out, for a profiler.
+    const bool profiling = argc > 2 && qstrcmp(argv[1], "--runs") == 0;
+    const int runs = profiling ? qMax(1, QByteArray(argv[2]).toInt()) : kRuns;
+    Bench::printLoad("before");
+
+    // As a user waits: the program's own pause after each row.
+    OurFigures paused;
+    if (!profiling && !runOurs(handler, creation, qMin(runs, 7), &paused))
+        return 1;
+    // Without the pause, as openpyxl works.
+    Timing::setScale(0.0001);
+    handler.setRowPause(0);
+    OurFigures fast;
+    if (!runOurs(handler, creation, runs, &fast))
+        return 1;
+
+    std::vector<double> theirs, theirsCpu;
     for (int i = 0; i < (profiling ? 0 : kRuns); ++i) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
@@ -216,28 +233,32 @@ int main(int argc, char **argv)
             return 1;
         }
         const QList<QByteArray> times = python.readAllStandardOutput().trimmed().split(' ');
-        theirs = qMin(theirs, times.value(0).toDouble());
-        theirsCpu = qMin(theirsCpu, times.value(1).toDouble());
+        theirs.push_back(times.value(0).toDouble());
+        theirsCpu.push_back(times.value(1).toDouble());
     }
-    // Wall time suffers from other load on the machine; the CPU time less so.
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
-    std::printf("protocol of %d points, best of %d, load average %.2f:\n", kPoints, runs, load[0]);
-    if (profiling) {
+    using Bench::median;
+    std::printf("protocol of %d points, median of %d runs (seconds):\n", kPoints, runs);
+    if (!profiling)
         std::printf(
-            "  end to end: ours %.4f s wall, %.4f s CPU\n  writer:     ours %.4f s wall, %.4f s CPU\n", ours,
-            oursCpu, writer, writerCpu);
+            "  with the 100 us pause per row, as a user waits (%zu runs): end to end %.4f, writer %.4f "
+            "(%.4f CPU)\n",
+            paused.wall.size(), median(paused.wall), median(paused.writer), median(paused.writerCpu));
+    std::printf("  without the pause: end to end %.4f (%.4f CPU), writer %.4f (%.4f CPU)\n",
+                median(fast.wall), median(fast.cpu), median(fast.writer), median(fast.writerCpu));
+    Bench::printLoad("after");
+    if (profiling)
         return 0;
-    }
-    std::printf("  end to end: ours %.4f s, openpyxl %.4f s, ratio %.1fx (wall); "
-                "ours %.4f s, openpyxl %.4f s, ratio %.1fx (CPU)\n",
-                ours, theirs, theirs / ours, oursCpu, theirsCpu, theirsCpu / oursCpu);
-    std::printf("  writer:     ours %.4f s, openpyxl %.4f s, ratio %.1fx (wall); "
-                "ours %.4f s, openpyxl %.4f s, ratio %.1fx (CPU)\n",
-                writer, theirs, theirs / writer, writerCpu, theirsCpu, theirsCpu / writerCpu);
+    // Wall time suffers from other load on the machine; the CPU time less so.
+    std::printf("  openpyxl:          %.4f (%.4f CPU); ratio to our writer %.1fx wall, %.1fx CPU; "
+                "to our end to end %.1fx wall\n",
+                median(theirs), median(theirsCpu), median(theirs) / median(fast.writer),
+                median(theirsCpu) / median(fast.writerCpu), median(theirs) / median(fast.wall));
     // The writer does what the openpyxl script does (load, fill, copy rows, save); the end-to-end
     // figure adds the program's overlay and thread hand-overs, which the script has no part of.
-    const double ratio = theirs / writer;
-    std::printf("goal writer-vs-openpyxl: %.1fx against 10x: %s\n", ratio, ratio >= 10 ? "met" : "missed");
+    // Our save waits for the disk (fdatasync), which a loaded machine stretches; the CPU ratio shows the
+    // work alone.
+    Bench::goal("protocol-writer-vs-openpyxl", median(theirs) / median(fast.writer), Bench::AtLeast, 10, "x");
+    Bench::goal("protocol-writer-vs-openpyxl-cpu", median(theirsCpu) / median(fast.writerCpu), Bench::AtLeast,
+                10, "x");
     return 0;
 }

@@ -1,46 +1,47 @@
-// Start of the workstation against the calibrator simulator.
+// Start and memory of the workstation as a user meets them.
 //
-//   bench_start [seconds]        (default 10 s of polling)
+//   bench_start [starts] [seconds]      (default 5 starts, 60 s of polling)
 //
-// Runs offscreen in a home folder of its own: starts navu-sim on a free TCP
-// port, then builds and shows the main window as the program does and reports
-// the time from the application's creation to the window being exposed; then
-// connects and reports the time to the first update of the live channel
-// table, and the resident memory of the process after the given seconds of
-// polling. Goals: window under 1 s, resident memory under 80 MB.
+// Runs the real ARM_NAVU of this build (every page registered, as scripts/run.sh starts it) on a
+// virtual display of its own (Xvfb), each time in a fresh home folder. From outside, through the X
+// server, it sees the program's window mapped and then painted (the black of the root window under
+// it gives way to the program's own pixels). Then it lets one program connect to
+// navu-sim over TCP with the menu's shortcut (Ctrl+Shift+C, sent as a user's key presses), polls
+// for the given seconds, and reads its memory from /proc: resident (RSS), proportional (PSS) and the
+// part taken by OpenGL libraries (Mesa's software renderer when no GPU is there).
+// Goals: window shown within 1 s of the process start, memory at most 80 MB.
+//
+// Release build, 8 cores, load 13-19, median of 5 starts, 60 s polling:
+//   Qt's default GLX integration (Mesa's software renderer loaded)   painted 1462 ms, RSS 94.6 MB
+//   no OpenGL integration unless the user sets one                    painted  774 ms, RSS 42.5 MB
+// (QT_XCB_GL_INTEGRATION=xcb_glx in the bench's environment reaches the program and shows the first.)
 
-#include "app/MainWindow.h"
-#include "device/DeviceNavu.h"
-#include "device/ModbusHandler.h"
-#include "device/ModelChannels.h"
-#include "framework/Settings.h"
-#include "framework/StartOptions.h"
-#include "framework/UserMessage.h"
+#include "bench/BenchReport.h"
 
-#include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
-
-// Resident memory of this process in kB (VmRSS of /proc/self/status).
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // A free port in the range the port setting accepts (502 ... 2000).
 quint16 freePort()
@@ -53,78 +54,379 @@ quint16 freePort()
     return 0;
 }
 
+// The fields of /proc/<pid>/smaps_rollup or status in kB ("Rss", "Pss", "VmRSS", ...).
+std::map<std::string, long> procFields(qint64 pid, const char *file)
+{
+    std::map<std::string, long> fields;
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fields;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            fields[line.left(colon).toStdString()] =
+                line.mid(colon + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return fields;
+}
+
+// CPU time the process has used so far, all its threads (utime + stime of /proc/<pid>/stat).
+double processCpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = f.readAll();
+    // The fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000.0 /
+           double(sysconf(_SC_CLK_TCK));
+}
+
+bool isOpenGlLibrary(const QByteArray &path)
+{
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    return name.startsWith("libGL") || name.startsWith("libEGL") || name.startsWith("libglapi") ||
+           name.contains("_dri.so") || name.startsWith("libgallium") || name.startsWith("libLLVM") ||
+           name.startsWith("libdrm") || name.startsWith("libvulkan") || name.startsWith("libxcb-glx") ||
+           name.startsWith("libqxcb-glx");
+}
+
+// Resident kB of the OpenGL libraries mapped into the process, and their names.
+long openGlResidentKb(qint64 pid, QStringList *names)
+{
+    QFile f(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    long total = 0;
+    bool inGl = false;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts.at(0).contains('-') && !parts.at(0).endsWith(':')) {
+            // A mapping's first line: range, permissions, offset, device, inode[, path].
+            const QByteArray path = parts.size() >= 6 ? parts.at(5) : QByteArray();
+            inGl = isOpenGlLibrary(path);
+            if (inGl) {
+                const QString name = QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1));
+                if (!names->contains(name))
+                    names->append(name);
+            }
+        } else if (inGl && line.startsWith("Rss:")) {
+            total += line.mid(4).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return total;
+}
+
+// The virtual display: Xvfb on the first free display number, which it tells on its output.
+class VirtualDisplay {
+public:
+    bool start()
+    {
+        // -br: a black root window, so that what the program has not painted yet stays black.
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-br")});
+        if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10000))
+            return false;
+        name = QByteArray(":") + xvfb.readLine().trimmed();
+        display = XOpenDisplay(name.constData());
+        if (!display)
+            return false;
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+        return true;
+    }
+    ~VirtualDisplay()
+    {
+        if (display)
+            XCloseDisplay(display);
+        xvfb.terminate();
+        xvfb.waitForFinished(3000);
+    }
+
+    // Forgets the events so far (those of an earlier program).
+    void drain()
+    {
+        XSync(display, False);
+        while (XPending(display)) {
+            XEvent e;
+            XNextEvent(display, &e);
+        }
+    }
+
+    // The next top-level window mapped within the time, or 0.
+    Window waitForMap(int ms, const QElapsedTimer &clock)
+    {
+        const qint64 end = clock.elapsed() + ms;
+        while (clock.elapsed() < end) {
+            while (XPending(display)) {
+                XEvent e;
+                XNextEvent(display, &e);
+                if (e.type == MapNotify && !e.xmap.override_redirect)
+                    return e.xmap.window;
+            }
+            pollfd p{ConnectionNumber(display), POLLIN, 0};
+            poll(&p, 1, 1);
+        }
+        return 0;
+    }
+
+    // Whether the window shows the program's painting: most of a grid of points is no longer
+    // the black of the root window.
+    bool painted(Window w)
+    {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, w, &a) || a.width < 10 || a.height < 10)
+            return false;
+        int lit = 0;
+        for (int i = 1; i <= 3; ++i) {
+            for (int j = 1; j <= 3; ++j) {
+                XImage *img =
+                    XGetImage(display, w, a.width * i / 4, a.height * j / 4, 1, 1, AllPlanes, ZPixmap);
+                if (!img)
+                    return false;
+                lit += (XGetPixel(img, 0, 0) & 0xffffff) != 0;
+                XDestroyImage(img);
+            }
+        }
+        return lit >= 6;
+    }
+
+    // Gives the window the keyboard, as a window manager would, and sends it a key with modifiers.
+    void sendKey(Window w, KeySym key, unsigned int modifiers)
+    {
+        XSetInputFocus(display, w, RevertToParent, CurrentTime);
+        XSync(display, False);
+        QThread::msleep(200);
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.xkey.type = type;
+            e.xkey.display = display;
+            e.xkey.window = w;
+            e.xkey.root = DefaultRootWindow(display);
+            e.xkey.subwindow = None;
+            e.xkey.time = CurrentTime;
+            e.xkey.x = e.xkey.y = e.xkey.x_root = e.xkey.y_root = 1;
+            e.xkey.same_screen = True;
+            e.xkey.keycode = XKeysymToKeycode(display, key);
+            e.xkey.state = modifiers;
+            XSendEvent(display, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+        }
+        XSync(display, False);
+    }
+
+    QProcess xvfb;
+    QByteArray name;
+    Display *display = nullptr;
+};
+
+// The simulator on a free port.
+class Simulator {
+public:
+    bool start()
+    {
+        port = freePort();
+        sim.start(QStringLiteral(NAVU_BIN_DIR "/navu-sim"), {QStringLiteral("--tcp"), QString::number(port)});
+        return port && sim.waitForStarted(5000) && sim.waitForReadyRead(10000) &&
+               sim.readLine().startsWith("ready");
+    }
+    ~Simulator()
+    {
+        sim.kill();
+        sim.waitForFinished(3000);
+    }
+    // Whether a connection to the simulator's port is established (its own side in /proc/net/tcp).
+    bool connected() const
+    {
+        QFile f(QStringLiteral("/proc/net/tcp"));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        const QByteArray local =
+            QByteArray(":") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() > 3 && parts.at(1).endsWith(local) && parts.at(3) == "01")
+                return true;
+        }
+        return false;
+    }
+
+    QProcess sim;
+    quint16 port = 0;
+};
+
+// One start of the program in a fresh home whose settings name the simulator's port.
+class Workstation {
+public:
+    bool start(const VirtualDisplay &screen, quint16 simPort)
+    {
+        const QString conf = home.path() + QStringLiteral("/Documents/АРМ НАВУ-7700");
+        QDir().mkpath(conf);
+        QFile ini(conf + QStringLiteral("/conf.ini"));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(QStringLiteral("[SETTINGS]\nprModbusMode=0\nprModbusTcpIp=127.0.0.1\nprModbusTcpPort=%1\n")
+                      .arg(simPort)
+                      .toUtf8());
+        ini.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(screen.name));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+        for (const char *name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "NAVU_TIME_SCALE"})
+            env.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(env);
+        // Its messages about settings missing from a fresh home are of no interest here.
+        program.setStandardErrorFile(QProcess::nullDevice());
+        clock.start();
+        program.start(QStringLiteral(NAVU_BIN_DIR "/ARM_NAVU"), QStringList());
+        return program.waitForStarted(10000);
+    }
+    ~Workstation()
+    {
+        program.terminate();
+        if (!program.waitForFinished(5000)) {
+            program.kill();
+            program.waitForFinished(3000);
+        }
+    }
+
+    QTemporaryDir home;
+    QProcess program;
+    QElapsedTimer clock;
+};
+
+struct Shown {
+    Window window = 0;
+    double mappedMs = -1;
+    double paintedMs = -1;
+    double cpuMs = -1; // the program's CPU time until painted
+};
+
+Shown waitShown(VirtualDisplay &screen, Workstation &w)
+{
+    Shown s;
+    s.window = screen.waitForMap(30000, w.clock);
+    if (!s.window)
+        return s;
+    s.mappedMs = double(w.clock.nsecsElapsed()) / 1e6;
+    while (w.clock.elapsed() < 30000 && w.program.state() == QProcess::Running) {
+        if (screen.painted(s.window)) {
+            s.paintedMs = double(w.clock.nsecsElapsed()) / 1e6;
+            s.cpuMs = processCpuMs(w.program.processId());
+            break;
+        }
+        QThread::msleep(2);
+    }
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    QCoreApplication app(argc, argv);
+    const int starts = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
+    const int seconds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 60;
 
-    QApplication app(argc, argv);
-    const qint64 appMs = clock.elapsed();
-    UserMessage::setHandler(
-        [](const QString &text) { std::fprintf(stderr, "message: %s\n", text.toUtf8().constData()); });
-    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 10;
-
-    // Started before the clock of the window: the calibrator is there already.
-    QProcess sim;
-    const quint16 port = freePort();
-    sim.start(QStringLiteral(NAVU_BIN_DIR "/navu-sim"), {QStringLiteral("--tcp"), QString::number(port)});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000) || !sim.readLine().startsWith("ready")) {
+    VirtualDisplay screen;
+    if (!screen.start()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    Simulator sim;
+    if (!sim.start()) {
         std::fprintf(stderr, "navu-sim did not start\n");
         return 1;
     }
+    Bench::printLoad("before");
 
-    const qint64 simMs = clock.elapsed() - appMs;
-    QElapsedTimer window;
-    window.start();
-    StartOptions::instance().parse();
-    int result = 0;
-    {
-        MainWindow w;
-        w.show();
-        if (!QTest::qWaitForWindowExposed(&w, 5000)) {
-            std::fprintf(stderr, "window not exposed\n");
+    // The first start warms the disk cache and the fonts' cache; it is shown but not counted.
+    std::vector<double> mapped, painted, cpu;
+    for (int run = 0; run <= starts; ++run) {
+        Workstation w;
+        screen.drain();
+        if (!w.start(screen, sim.port)) {
+            std::fprintf(stderr, "ARM_NAVU did not start\n");
             return 1;
         }
-        const qint64 windowMs = window.elapsed();
-        const qint64 startMs = clock.elapsed() - simMs;
-
-        Settings *s = Settings::instance();
-        s->prModbusMode->setValue(0);
-        s->prModbusTcpIp->setValue(QHostAddress(QStringLiteral("127.0.0.1")));
-        s->prModbusTcpPort->setValue(port);
-        s->applyConnectionSettings();
-        bool updated = false;
-        QObject::connect(ModelChannels::instance(), &ModelChannels::signalDataUpdate, &w,
-                         [&updated] { updated = true; });
-        QElapsedTimer live;
-        live.start();
-        ModbusHandler::instance()->requestAction(ModbusHandler::actConnect);
-        while (!updated && live.elapsed() < 20000)
-            QTest::qWait(5);
-        const qint64 liveMs = live.elapsed();
-        if (!updated) {
-            std::fprintf(stderr, "no live table update\n");
-            result = 1;
+        const Shown s = waitShown(screen, w);
+        if (!s.window || s.paintedMs < 0) {
+            std::fprintf(stderr, "no window shown\n");
+            return 1;
         }
-        QTest::qWait(seconds * 1000);
-        const long rss = residentKb();
-
-        std::printf("program start to window exposed: %lld ms (goal < 1000 ms; simulator start left out)\n",
-                    (long long)startMs);
-        std::printf("main window built and exposed:   %lld ms\n", (long long)windowMs);
-        std::printf("connect to first live update:    %lld ms\n", (long long)liveMs);
-        std::printf("resident memory after %d s poll:  %.1f MB (goal < 80 MB)\n", seconds,
-                    double(rss) / 1024.0);
-        w.close();
-        QTest::qWait(1000);
+        std::printf(
+            "start %d%s: window mapped %.0f ms, painted %.0f ms after the process start, %.0f ms CPU\n", run,
+            run == 0 ? " (warm-up)" : "", s.mappedMs, s.paintedMs, s.cpuMs);
+        std::fflush(stdout);
+        if (run > 0) {
+            mapped.push_back(s.mappedMs);
+            painted.push_back(s.paintedMs);
+            cpu.push_back(s.cpuMs);
+        }
     }
-    sim.kill();
-    sim.waitForFinished(3000);
-    return result;
+
+    // Memory while polling: one program connected by the user's shortcut.
+    Workstation w;
+    screen.drain();
+    if (!w.start(screen, sim.port)) {
+        std::fprintf(stderr, "ARM_NAVU did not start\n");
+        return 1;
+    }
+    const Shown s = waitShown(screen, w);
+    if (!s.window) {
+        std::fprintf(stderr, "no window shown\n");
+        return 1;
+    }
+    const long shownRss = procFields(w.program.processId(), "status")["VmRSS"];
+    screen.sendKey(s.window, XK_c, ControlMask | ShiftMask);
+    QElapsedTimer wait;
+    wait.start();
+    while (!sim.connected() && wait.elapsed() < 10000)
+        QThread::msleep(20);
+    if (!sim.connected()) {
+        std::fprintf(stderr, "the program did not connect to navu-sim\n");
+        return 1;
+    }
+    // Samples of the memory over the polling; the figure is the median of the last 10 s.
+    std::vector<double> rss, pss;
+    QElapsedTimer polling;
+    polling.start();
+    while (polling.elapsed() < seconds * 1000) {
+        QThread::msleep(1000);
+        if (polling.elapsed() < (seconds - qMin(seconds, 10)) * 1000)
+            continue;
+        auto rollup = procFields(w.program.processId(), "smaps_rollup");
+        rss.push_back(double(rollup["Rss"]) / 1024.0);
+        pss.push_back(double(rollup["Pss"]) / 1024.0);
+    }
+    if (!sim.connected() || w.program.state() != QProcess::Running) {
+        std::fprintf(stderr, "the program stopped polling\n");
+        return 1;
+    }
+    QStringList glNames;
+    const long glKb = openGlResidentKb(w.program.processId(), &glNames);
+
+    std::printf("ARM_NAVU on Xvfb %s, median of %d starts (ms from the process start):\n",
+                screen.name.constData(), starts);
+    std::printf(
+        "  window mapped %.0f, window painted %.0f; the program's CPU time until painted %.0f (a figure\n"
+        "  other work on the machine disturbs less; the wall time on an idle machine is close to it)\n",
+        Bench::median(mapped), Bench::median(painted), Bench::median(cpu));
+    std::printf("memory, window shown: RSS %.1f MB\n", double(shownRss) / 1024.0);
+    std::printf(
+        "memory after %d s polling navu-sim over TCP (median of the last 10 s): RSS %.1f MB, PSS %.1f MB\n",
+        seconds, Bench::median(rss), Bench::median(pss));
+    std::printf("  of which OpenGL libraries: %.1f MB resident%s%s\n", double(glKb) / 1024.0,
+                glNames.isEmpty() ? "" : ": ", glNames.join(QStringLiteral(", ")).toLocal8Bit().constData());
+    Bench::printLoad("after");
+    Bench::goal("start-window-shown", Bench::median(painted), Bench::AtMost, 1000, " ms");
+    Bench::goal("polling-memory-rss", Bench::median(rss), Bench::AtMost, 80, " MB");
+    return 0;
 }

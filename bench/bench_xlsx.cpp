@@ -3,8 +3,9 @@
 // memory of one never mixes with the other's; times are measured inside the children, around
 // the work alone (not the start of the process or the import of the library).
 //
-// Usage: bench_xlsx [rounds]   (3 rounds by default; the best time and the largest peak count)
+// Usage: bench_xlsx [rounds]   (3 rounds by default; the median time and the largest peak count)
 
+#include "bench/BenchReport.h"
 #include "xlsx/Document.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <vector>
 
 extern char **environ;
@@ -231,11 +233,6 @@ int ourRead(const QString &path)
     return 0;
 }
 
-void goal(const char *name, double measured, const char *unit, const char *target, bool met)
-{
-    std::printf("goal %s: %.2f%s against %s: %s\n", name, measured, unit, target, met ? "met" : "missed");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -273,18 +270,26 @@ int main(int argc, char **argv)
     }
 
     Run ourW, ourR, pyW, pyR;
-    auto keep = [](Run &best, const Run &r) {
+    // Every run of each figure; the figure holds their medians and the largest peak.
+    std::map<Run *, std::vector<Run>> runsOf;
+    auto keep = [&runsOf](Run &figure, const Run &r) {
         if (!r.ok)
             return false;
-        if (!best.ok || r.seconds < best.seconds)
-            best.seconds = r.seconds;
-        if (!best.ok || r.cpu < best.cpu)
-            best.cpu = r.cpu;
-        best.peakKb = qMax(best.peakKb, r.peakKb);
-        best.check = r.check;
-        best.ok = true;
+        std::vector<Run> &runs = runsOf[&figure];
+        runs.push_back(r);
+        std::vector<double> seconds, cpu;
+        for (const Run &each : runs) {
+            seconds.push_back(each.seconds);
+            cpu.push_back(each.cpu);
+        }
+        figure.seconds = Bench::median(seconds);
+        figure.cpu = Bench::median(cpu);
+        figure.peakKb = qMax(figure.ok ? figure.peakKb : 0, r.peakKb);
+        figure.check = r.check;
+        figure.ok = true;
         return true;
     };
+    Bench::printLoad("before");
     for (int i = 0; i < rounds; ++i) {
         // Both sides read the workbook openpyxl wrote; openpyxl also reads ours once, as a check.
         if (!keep(pyW, runChild({python, script, QStringLiteral("write"), theirs})) ||
@@ -301,7 +306,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%d x %d cells, best of %d rounds; CPU time is what counts on a busy machine\n", Rows,
+    std::printf("%d x %d cells, median of %d rounds; CPU time is what counts on a busy machine\n", Rows,
                 Columns, rounds);
     std::printf("%-8s %10s %10s %10s %10s %10s %10s\n", "", "write s", "write cpu", "write MB", "read s",
                 "read cpu", "read MB");
@@ -356,18 +361,19 @@ int main(int argc, char **argv)
             qPrintable(small[w].check), qPrintable(large[w].check));
     }
 
+    Bench::printLoad("after");
     const bool same = ourR.check == pyR.check && check.check == pyR.check;
-    goal("xlsx same content", same ? 1 : 0, "", "1", same);
-    goal("xlsx write speed (cpu)", writeSpeed, "x", ">= 5x openpyxl", writeSpeed >= 5);
-    goal("xlsx read speed (cpu)", readSpeed, "x", ">= 5x openpyxl", readSpeed >= 5);
-    goal("xlsx write memory", writeMemory, "x", "<= 1x openpyxl", writeMemory <= 1);
-    goal("xlsx read memory", readMemory, "x", "<= 1x openpyxl", readMemory <= 1);
-    goal("xlsx memory per cell", perCell, " bytes", "<= 200 bytes", perCell <= 200);
+    Bench::goal("xlsx same content", same, "the same as openpyxl's");
+    Bench::goal("xlsx write speed (cpu, x openpyxl)", writeSpeed, Bench::AtLeast, 5, "x");
+    Bench::goal("xlsx read speed (cpu, x openpyxl)", readSpeed, Bench::AtLeast, 5, "x");
+    Bench::goal("xlsx write memory (x openpyxl)", writeMemory, Bench::AtMost, 1, "x");
+    Bench::goal("xlsx read memory (x openpyxl)", readMemory, Bench::AtMost, 1, "x");
+    Bench::goal("xlsx memory per cell", perCell, Bench::AtMost, 200, " bytes");
     for (int w = 0; w < 2; ++w) {
-        const double ratio = large[w].cpu / small[w].cpu;
-        goal(w == 0 ? "xlsx row copies one by one, 20,000 against 10,000"
-                    : "xlsx row copies at once, 20,000 against 10,000",
-             ratio, "x time", "<= 2.5x (linear: 2x)", ratio <= 2.5);
+        // Linear is 2x.
+        Bench::goal(w == 0 ? "xlsx row copies one by one, 20,000 against 10,000"
+                           : "xlsx row copies at once, 20,000 against 10,000",
+                    large[w].cpu / small[w].cpu, Bench::AtMost, 2.5, "x time");
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "framework/GlobalTexts.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 #include <cmath>
@@ -22,14 +23,15 @@ struct Rig {
     GraphData data;
     GraphPlot plot{&data, nullptr};
 
-    explicit Rig(QSize size = QSize(400, 300))
+    explicit Rig(QSize size = QSize(400, 300), int penWidth = 1)
     {
         data.capacity = 15000;
         data.setMode(0);
         data.plotBackground = Qt::white;
         data.plotFrame = Qt::gray;
         data.gridColour = Qt::gray;
-        data.addPen(0, QStringLiteral("a"), QPen(Qt::red, 1));
+        data.addPen(0, QStringLiteral("a"),
+                    QPen(Qt::red, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         plot.resize(size);
         plot.show();
     }
@@ -63,7 +65,60 @@ struct Rig {
         }
         return n;
     }
+
+    // The red pixels of the plot area, as drawn.
+    QImage drawnCurve(const QImage &img) const
+    {
+        return redMask(img.copy(data.leftMargin, data.topMargin, data.plotWidth, data.plotHeight));
+    }
+
+    // The red pixels of a plain polyline through every sample, with the plot's pixel mapping and pen.
+    QImage fullPolyline() const
+    {
+        QImage ref(data.plotWidth, data.plotHeight, QImage::Format_RGB32);
+        ref.fill(Qt::white);
+        QPainter p(&ref);
+        p.setPen(data.pens.at(0)->pen);
+        const GraphPointBuffer *xs = data.sharedX;
+        const GraphPointBuffer *ys = data.pens.at(0)->yBuffer;
+        QPolygon line;
+        for (int i = 0; i < qMin(xs->count, ys->count); ++i)
+            line.append(QPoint(int((xs->value(i) - data.xMin) * (1.0f / data.xUnitsPerPixel)),
+                               int((data.yMax - ys->value(i)) * (1.0f / data.yUnitsPerPixel))));
+        p.drawPolyline(line);
+        p.end();
+        return redMask(ref);
+    }
+
+    static QImage redMask(const QImage &img)
+    {
+        QImage mask(img.size(), QImage::Format_Grayscale8);
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x)
+                mask.setPixel(x, y, img.pixel(x, y) == Red ? 255 : 0);
+        }
+        return mask;
+    }
 };
+
+// Pixels lit in `a` with no lit pixel of `b` at most one pixel away.
+int unmatched(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (!qGray(a.pixel(x, y)))
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = b.valid(x + dx, y + dy) && qGray(b.pixel(x + dx, y + dy));
+            }
+            n += !near;
+        }
+    }
+    return n;
+}
 } // namespace
 
 class TestGraphPlot : public QObject {
@@ -145,6 +200,46 @@ private slots:
         }
         QVERIFY(tops > rig.data.plotWidth / 4);
         QVERIFY(bottoms > rig.data.plotWidth / 4);
+    }
+
+    // However many samples share a pixel column, the curve looks as a polyline through every
+    // sample does: each pixel of one is within a pixel of the other.
+    void likeFullPolyline_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("penWidth");
+        for (int penWidth : {1, 2}) {
+            const QByteArray pen = QByteArray::number(penWidth) + "-pixel pen";
+            QTest::newRow("noisy sine, 15000 samples, " + pen) << 15000 << 0 << penWidth;
+            QTest::newRow("square wave, 15000 samples, " + pen) << 15000 << 1 << penWidth;
+            QTest::newRow("steep ramps, 3000 samples, " + pen) << 3000 << 2 << penWidth;
+            QTest::newRow("about a sample a column, " + pen) << 300 << 0 << penWidth;
+            QTest::newRow("sparse samples, " + pen) << 40 << 0 << penWidth;
+        }
+    }
+
+    void likeFullPolyline()
+    {
+        QFETCH(int, samples);
+        QFETCH(int, shape);
+        QFETCH(int, penWidth);
+        Rig rig(QSize(400, 300), penWidth);
+        for (int i = 0; i < samples; ++i) {
+            float y = 0;
+            if (shape == 0)
+                y = 4.0f * std::sin(i * 0.01f * 15000.0f / samples) + 0.5f * std::sin(i * 1.7f);
+            else if (shape == 1)
+                y = (i % 50) < 25 ? 0.0f : 10.0f;
+            else
+                y = float(i % 97);
+            rig.add(i * 200.0f, y);
+        }
+        const QImage img = rig.image();
+        const QImage drawn = rig.drawnCurve(img);
+        const QImage full = rig.fullPolyline();
+        QCOMPARE(unmatched(drawn, full), 0);
+        QCOMPARE(unmatched(full, drawn), 0);
     }
 
     // A zoomed window reads only the samples around it; the picture and the
