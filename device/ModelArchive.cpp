@@ -6,7 +6,6 @@
 #include "framework/UserMessage.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 namespace {
