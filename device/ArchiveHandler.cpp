@@ -122,6 +122,15 @@ bool ArchiveHandler::requestAction(int action)
     return true;
 }
 
+bool ArchiveHandler::requestLoad(const QString &folder)
+{
+    {
+        QMutexLocker locker(&m_requestMutex);
+        m_loadFolder = folder;
+    }
+    return requestAction(ActionLoadTree);
+}
+
 void ArchiveHandler::setSourcePath(const QString &path)
 {
     QMutexLocker locker(&m_requestMutex);
@@ -171,6 +180,8 @@ int ArchiveHandler::runAction(int action)
         return rescan();
     case ActionImport:
         return importFromDrive();
+    case ActionLoadTree:
+        return loadTree();
     default:
         // Nothing else is ever requested; it must not run again.
         m_nextAction.store(0);
@@ -248,6 +259,24 @@ int ArchiveHandler::importFromDrive()
     }
     m_nextAction.store(ActionRescan);
     return result;
+}
+
+int ArchiveHandler::loadTree()
+{
+    // The request is taken: another may be made while the files are read.
+    int taken = ActionLoadTree;
+    m_nextAction.compare_exchange_strong(taken, ActionIdle);
+    QString folder;
+    {
+        QMutexLocker locker(&m_requestMutex);
+        folder = m_loadFolder;
+    }
+    const ArchiveTreeData data = ArchiveTree::load(folder);
+    // The tree belongs to the GUI thread; this call reaches it before the
+    // action's finish does.
+    QMetaObject::invokeMethod(
+        this, [this, data] { emit signalTreeLoaded(data); }, Qt::QueuedConnection);
+    return 0;
 }
 
 QString ArchiveHandler::selectedDeviceFolder()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Protocols/Modbus/ExternalDeviceHandler.h"
+#include "device/ArchiveTree.h"
 #include "framework/HParameter.h"
 
 #include <QDialog>
@@ -15,13 +16,14 @@ class QComboBox;
 
 // The workstation's copy of the calibrators' archives under "Archive/". Its
 // worker rescans the calibrator folders (action 1) and imports them from a
-// removable drive (action 3); the calibrator driver's archive download calls
+// removable drive (action 3) and reads the archive files of a calibrator
+// folder for the tree (action 2); the calibrator driver's archive download calls
 // its hooks to empty "Download/" and to file what arrived there.
 class ArchiveHandler : public ExternalDeviceHandler {
     Q_OBJECT
 
 public:
-    enum Action { ActionIdle = 0, ActionRescan = 1, ActionImport = 3 };
+    enum Action { ActionIdle = 0, ActionRescan = 1, ActionLoadTree = 2, ActionImport = 3 };
 
     // Creates the singleton once and registers the download hooks with the
     // calibrator driver when it exists.
@@ -34,6 +36,9 @@ public:
     // GUI thread: waits while a request is pending, then stores the action;
     // false when the request lock was not obtained within 5000 ms.
     bool requestAction(int action);
+    // GUI thread: reads the files of folder in the worker; signalTreeLoaded
+    // hands them over. False as for requestAction.
+    bool requestLoad(const QString &folder);
 
     // The selected calibrator folder; items are the shared folder list, which
     // only the GUI thread changes.
@@ -71,6 +76,8 @@ public:
 signals:
     void signalLockScreen(bool locked);
     void signalActionFinish(int action, int result);
+    // Emitted in the GUI thread with the files read by action 2, before its finish.
+    void signalTreeLoaded(const ArchiveTreeData &data);
 
 protected:
     void deviceLoop() override;
@@ -79,6 +86,7 @@ private:
     int runAction(int action);
     int rescan();
     int importFromDrive();
+    int loadTree();
     // GUI thread: installs a folder list built by the worker and the selection.
     void installFolders(const QList<EnumItem> &items, uchar code);
 
@@ -86,6 +94,7 @@ private:
     int m_currentAction = 0;
     std::atomic<int> m_nextAction{0};
     QString m_sourcePath;
+    QString m_loadFolder;
     QStringList m_nameFilters;
     bool m_locked = false;
     std::atomic<bool> m_scanned{false};

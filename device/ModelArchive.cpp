@@ -1,12 +1,11 @@
 #include "device/ModelArchive.h"
 
 #include "device/ArchiveHandler.h"
+#include "device/ArchiveTree.h"
 #include "framework/GlobalTexts.h"
 #include "framework/UserMessage.h"
 
-#include <QCollator>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -101,66 +100,35 @@ void ModelArchive::reload()
 
 void ModelArchive::reload(const QString &folder)
 {
+    install(ArchiveTree::load(folder));
+}
+
+void ModelArchive::install(const ArchiveTreeData &data)
+{
     beginResetModel();
     root->clearChildren();
     parents.clear();
     parents.append(root);
-    m_folder = folder;
-    if (!folder.isEmpty()) {
-        QStringList names = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
-        // Numbers compare as numbers whatever the locale's collation can do
-        // (the C locale's has no numeric mode); other names follow them.
-        QCollator collator;
-        collator.setNumericMode(true);
-        std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
-            bool numberA = false;
-            bool numberB = false;
-            const qulonglong x = a.toULongLong(&numberA, 10);
-            const qulonglong y = b.toULongLong(&numberB, 10);
-            if (numberA && numberB && x != y)
-                return x < y;
-            if (numberA != numberB)
-                return numberA;
-            return collator.compare(a, b) < 0;
-        });
-        ArchiveHeader header;
-        for (int i = names.size() - 1; i >= 0; --i)
-            appendFile(names.at(i), &header);
-    }
-    endResetModel();
-}
-
-void ModelArchive::appendFile(const QString &name, ArchiveHeader *header)
-{
-    qint64 count = 0;
-    const bool usable = ArchiveFile::readHeader(m_folder + name, header, &count);
-    auto *file = new ModelArchiveItem(parents.last());
-    file->setType(0);
-    if (!usable) {
-        bool ok = false;
-        const qulonglong number = name.toULongLong(&ok, 10);
-        file->init(ok ? int(quint32(number)) : 0, -1);
-        file->setText(tr("Ошибка в файле архива!"));
+    m_folder = data.folder;
+    for (const ArchiveTreeFile &entry : data.files) {
+        auto *file = new ModelArchiveItem(parents.last());
+        file->setType(0);
+        file->init(entry.number, -1);
+        file->setText(entry.caption);
         parents.last()->appendChild(file);
-        return;
-    }
-    file->init(int(quint32(header->number)), -1);
-    file->setText(fileCaption(*header, count));
-    parents.last()->appendChild(file);
-    parents.append(file);
-    // The readings come from the file the header's number names.
-    QFile records(m_folder + QString::number(header->number));
-    if (records.open(QIODevice::ReadOnly)) {
-        ArchiveRecord record;
-        for (qint64 i = 0; ArchiveFile::readRecord(records, *header, i, &record); ++i) {
+        parents.append(file);
+        for (int i = 0; i < entry.readings.size(); ++i) {
             auto *reading = new ModelArchiveItem(file);
             reading->setType(1);
             reading->init(file->number, i);
-            reading->setText(recordText(*header, record));
+            reading->setText(entry.readings.at(i));
             file->appendChild(reading);
         }
+        parents.removeLast();
     }
-    parents.removeLast();
+    endResetModel();
+    for (const QString &message : data.messages)
+        UserMessage::show(message);
 }
 
 QString ModelArchive::fileCaption(const ArchiveHeader &h, qint64 recordCount)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ArchiveFile.h"
+#include "device/ArchiveTree.h"
 #include "framework/ModelTree.h"
 
 #include <QList>
@@ -64,10 +65,13 @@ public:
     explicit ModelArchive(QObject *parent = nullptr);
     ~ModelArchive() override;
 
-    // Rebuilds the tree from folder (ending with "/"); without an argument from
-    // the folder the archive worker's selection names.
+    // Rebuilds the tree from folder (ending with "/") in the calling thread;
+    // without an argument from the folder the archive worker's selection names.
     void reload();
     void reload(const QString &folder);
+    // Replaces the tree by files read elsewhere (the archive worker) and tells
+    // the user what was left out of them.
+    void install(const ArchiveTreeData &data);
     QString folder() const { return m_folder; }
 
     bool anyRecordChecked() const;
@@ -85,8 +89,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    void appendFile(const QString &name, ArchiveHeader *header);
-
     QList<ModelTreeItem *> parents;
     QString m_folder;
 };

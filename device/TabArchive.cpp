@@ -90,14 +90,15 @@ TabArchive::TabArchive(QWidget *parent) : Tab(tr("Архив"), 11, parent)
 
     setLayoutTarget(contentWidget());
     m_tree = new HTreeView(contentWidget());
-    if (ModelArchive *model = ModelArchive::instance()) {
+    if (ModelArchive *model = ModelArchive::instance())
         m_tree->setModel(model);
-        model->reload();
-    }
+    reloadTree();
     addWidget(m_tree);
 
-    if (handler)
+    if (handler) {
         connect(handler, &ArchiveHandler::signalActionFinish, this, &TabArchive::onActionFinishArchive);
+        connect(handler, &ArchiveHandler::signalTreeLoaded, this, &TabArchive::onTreeLoaded);
+    }
     if (ModbusHandler *driver = ModbusHandler::instance())
         connect(driver, &ModbusHandler::signalActionFinished, this, &TabArchive::onActionFinishModbus);
 }
@@ -127,10 +128,31 @@ void TabArchive::showEvent(QShowEvent *event)
         handler->requestAction(ArchiveHandler::ActionRescan);
 }
 
+void TabArchive::reloadTree()
+{
+    ArchiveHandler *handler = ArchiveHandler::instance();
+    ModelArchive *model = ModelArchive::instance();
+    if (!model)
+        return;
+    // The files are read by the archive worker while it runs, so that a large
+    // archive never holds up the window.
+    if (handler && handler->isRunning())
+        handler->requestLoad(ArchiveHandler::selectedDeviceFolder());
+    else
+        model->reload();
+}
+
+void TabArchive::onTreeLoaded(const ArchiveTreeData &data)
+{
+    ModelArchive *model = ModelArchive::instance();
+    // Files of a folder no longer selected are dropped: its successor's follow.
+    if (model && data.folder == ArchiveHandler::selectedDeviceFolder())
+        model->install(data);
+}
+
 void TabArchive::onDeviceSelectChanged()
 {
-    if (ModelArchive *model = ModelArchive::instance())
-        model->reload();
+    reloadTree();
 }
 
 void TabArchive::onButtonPressed()
@@ -199,7 +221,6 @@ void TabArchive::onButtonPressed()
 
 void TabArchive::onActionFinishArchive(int action, int result)
 {
-    ModelArchive *model = ModelArchive::instance();
     if (action == ArchiveHandler::ActionRescan) {
         if (m_folder) {
             m_folder->refresh();
@@ -208,13 +229,11 @@ void TabArchive::onActionFinishArchive(int action, int result)
                     QStringLiteral("АРМ-НАВУ-000000000000#########")));
         }
         updateView();
-        if (model)
-            model->reload();
+        reloadTree();
     } else if (action == ArchiveHandler::ActionImport) {
         if (result != 0)
             UserMessage::show(tr("Ошибка загрузки с диска!"));
-        if (model)
-            model->reload();
+        reloadTree();
     }
 }
 

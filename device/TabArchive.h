@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/ArchiveTree.h"
 #include "framework/Tab.h"
 
 #include <QList>
@@ -37,11 +38,15 @@ private slots:
     void onButtonPressed();
     void onActionFinishArchive(int action, int result);
     void onActionFinishModbus(int action, int result);
+    void onTreeLoaded(const ArchiveTreeData &data);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Rebuilds the tree of the selected folder.
+    void reloadTree();
+
     PrField *m_folder = nullptr;
     HTreeView *m_tree = nullptr;
     QList<HButton *> m_buttons;

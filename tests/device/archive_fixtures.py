@@ -6,6 +6,8 @@ fixed-size records (time i64 at 8, relay state at 17, eight 16-byte value
 slots from 24: state byte, 7 padding bytes, double), all little-endian.
 
 Usage: archive_fixtures.py <folder>   (the folder of one calibrator's files)
+       archive_fixtures.py <folder> --one-byte-records <number> <bytes>
+       (one measurement file of that number with <bytes> records of one byte)
 """
 import os
 import struct
@@ -57,6 +59,10 @@ def write(folder, name, data):
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
+    if len(sys.argv) == 5 and sys.argv[2] == "--one-byte-records":
+        number, size = int(sys.argv[3]), int(sys.argv[4])
+        write(folder, str(number), header(number, kind=0, main=12, record=1) + b"\0" * size)
+        return
 
     # Measurement, unified signal on the main channel: two main values.
     h = header(10, kind=0, main=12, decimals=(3, 5, 5), units=("мА", "", "", "кПа", ""))

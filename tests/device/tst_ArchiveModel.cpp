@@ -3,6 +3,7 @@
 // verification readings.
 
 #include "device/ArchiveFile.h"
+#include "device/ArchiveTree.h"
 #include "device/ModelArchive.h"
 #include "framework/GlobalTexts.h"
 #include "framework/UserMessage.h"
@@ -316,6 +317,66 @@ private slots:
             QVERIFY(model.rowCount() >= 1);
             QVERIFY(model.rowCount(model.index(0, 0)) <= bytes.size());
         }
+    }
+
+    // A file of 2 MB of one-byte records shows the first readings up to the
+    // limit, with a message that names it; a normal file beside it loads whole.
+    void oneByteRecordsAreCut()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        QProcess script;
+        script.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), folder,
+                      QStringLiteral("--one-byte-records"), QStringLiteral("40"), QStringLiteral("2097152")});
+        QVERIFY(script.waitForFinished(30000));
+        QCOMPARE(script.exitCode(), 0);
+        QVERIFY(QFile::copy(m_folder + QStringLiteral("10"), folder + QStringLiteral("10")));
+        ModelArchive model;
+        model.reload(folder);
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(model.index(0, 0).data().toString().contains(QStringLiteral("Количество точек: 2097152 ")));
+        QCOMPARE(model.rowCount(model.index(0, 0)), 50000);
+        QCOMPARE(model.index(49999, 0, model.index(0, 0)).data(ModelArchive::IndexRole).toInt(), 49999);
+        QCOMPARE(model.rowCount(model.index(1, 0)), 2);
+        QCOMPARE(m_messages,
+                 QStringList{QStringLiteral(
+                     "Архив 40: показаны первые 50000 точек (не более 50000 точек из одного файла).")});
+    }
+
+    // The limits of one file and of the whole tree, on the fixture files.
+    void limits_data()
+    {
+        QTest::addColumn<int>("perFile");
+        QTest::addColumn<int>("perTree");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QStringList>("messages");
+        const QString file =
+            QStringLiteral("Архив %1: показаны первые 1 точек (не более 1 точек из одного файла).");
+        QTest::newRow("large enough") << 3 << 100 << 14 << QStringList();
+        // Files 10, 9, 3 and 2 hold more than one reading (7 shows those of 8).
+        QTest::newRow("one per file")
+            << 1 << 100 << 9 << QStringList{file.arg(10), file.arg(9), file.arg(3), file.arg(2)};
+        // 30, 28 and 27 fill the tree; the files after them show no readings.
+        QTest::newRow("three in the tree")
+            << 100 << 3 << 3
+            << QStringList{QStringLiteral("Показаны не все точки архива: не более 3 точек во всём архиве.")};
+    }
+    void limits()
+    {
+        QFETCH(int, perFile);
+        QFETCH(int, perTree);
+        QFETCH(int, shown);
+        QFETCH(QStringList, messages);
+        const ArchiveTreeData data = ArchiveTree::load(m_folder, perFile, perTree);
+        int readings = 0;
+        for (const ArchiveTreeFile &file : data.files) {
+            QVERIFY(file.readings.size() <= perFile);
+            readings += file.readings.size();
+        }
+        QCOMPARE(readings, shown);
+        QCOMPARE(data.files.size(), kOrder.size());
+        QCOMPARE(data.messages, messages);
     }
 
     void fixedTexts_data()

@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(m_rig->messages, message.isEmpty() ? QStringList() : QStringList{message});
     }
 
-    // The folder choice shows that calibrator's files.
+    // The folder choice shows that calibrator's files, read by the worker.
     void folderChoiceShowsItsFiles()
     {
         const int rescans = count(ArchiveHandler::ActionRescan);
@@ -152,8 +152,12 @@ private slots:
         QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionRescan) > rescans; }, 15000));
         ParameterEnum *selector = m_handler->folderSelector();
         for (const EnumItem &item : selector->itemList()) {
+            const int loads = count(ArchiveHandler::ActionLoadTree);
             selector->setValue(item.code);
             emit m_page->folderField()->changed();
+            QVERIFY(
+                TestSupport::waitFor([&] { return count(ArchiveHandler::ActionLoadTree) > loads; }, 15000));
+            QTRY_COMPARE(model()->folder(), ArchiveHandler::selectedDeviceFolder());
             QCOMPARE(model()->rowCount(), item.text == QLatin1String("TORVEL-NAVU-21") ? 3 : 1);
         }
         QCOMPARE(m_page->treeView()->model(), static_cast<QAbstractItemModel *>(model()));
@@ -233,6 +237,40 @@ private slots:
                          QStringLiteral("Ошибка переноса в результаты поверки!")}));
         QCOMPARE(added, 2);
         QCOMPARE(shown, 1);
+    }
+
+    // A file of 2 MB of one-byte records is read by the worker and shown up
+    // to the limit of one file, with the message that names it.
+    void largeArchiveReadInTheWorker()
+    {
+        const QString folder = archive() + QStringLiteral("TORVEL-NAVU-40/Archive/");
+        QProcess script;
+        script.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), folder,
+                      QStringLiteral("--one-byte-records"), QStringLiteral("40"), QStringLiteral("2097152")});
+        QVERIFY(script.waitForFinished(30000));
+        QCOMPARE(script.exitCode(), 0);
+        const int rescans = count(ArchiveHandler::ActionRescan);
+        press(0);
+        QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionRescan) > rescans; }, 15000));
+        ParameterEnum *selector = m_handler->folderSelector();
+        int code = -1;
+        for (const EnumItem &item : selector->itemList()) {
+            if (item.text == QLatin1String("TORVEL-NAVU-40"))
+                code = item.code;
+        }
+        QVERIFY(code >= 0);
+        const int loads = count(ArchiveHandler::ActionLoadTree);
+        selector->setValue(uchar(code));
+        m_rig->messages.clear();
+        emit m_page->folderField()->changed();
+        QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionLoadTree) > loads; }, 60000));
+        QTRY_COMPARE(model()->folder(), folder);
+        QCOMPARE(model()->rowCount(), 1);
+        QCOMPARE(model()->rowCount(model()->index(0, 0)), 50000);
+        QCOMPARE(m_rig->messages,
+                 QStringList{QStringLiteral(
+                     "Архив 40: показаны первые 50000 точек (не более 50000 точек из одного файла).")});
     }
 
     // The choice among several drives: the prompt, the roots, "Выбрать" takes

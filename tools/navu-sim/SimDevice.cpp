@@ -1,6 +1,7 @@
 #include "tools/navu-sim/SimDevice.h"
 
 #include "tools/navu-sim/SimChannels.h"
+#include "tools/navu-sim/SimDefaults.h"
 
 #include "framework/Timing.h"
 
@@ -87,6 +88,8 @@ SimDevice::SimDevice(const Options &options)
     on(Holding, 1536, 1538, [this](int, int) { hartAnswer(); });
     on(Holding, 2306, 2307, nullptr, [this](int, int) { selectArchiveFile(); });
     on(Holding, 2308, 2309, nullptr, [this](int, int) { fillArchiveWindow(); });
+
+    installDefaults();
 
     // User thermocouple tables: an interval (with its point count), a point of the
     // selected interval, a point of the second table, each behind its selector.
@@ -411,6 +414,7 @@ QString SimDevice::control(const QString &line)
         const int address = number(2, 0, &ok);
         for (int k = 3; k < w.size() && ok; ++k)
             setReg(t, address + k - 3, quint16(number(k, 0, &ok)));
+        holdRanges(t, address, int(w.size()) - 3);
         return ok ? QString() : QStringLiteral("bad number");
     }
     return QStringLiteral("unknown command");
@@ -621,6 +625,57 @@ void SimDevice::hartAnswer()
     setReg(Holding, 1536, 1);
 }
 
+void SimDevice::installDefaults()
+{
+    on(Holding, 51, 58, [this](int, int) { refreshRanges(); });
+    on(Holding, 84, 91, [this](int, int) { refreshRanges(); });
+    if (m_options.archiveDir.isEmpty()) {
+        for (const auto &file : SimDefaults::archiveFiles())
+            m_builtInArchive.insert(file.first, file.second);
+    }
+}
+
+// The interval registers follow the signals the channels are set to, as the
+// calibrator's own do: auxiliary H51..58 by H60 (scale output H1336..1343),
+// main H84..91 by mode H96, signal H97, thermocouple type H110, thermometer
+// type H111 (scale output H1290..1297).
+void SimDevice::refreshRanges()
+{
+    if (!m_auxRangeHeld) {
+        const SimDefaults::Range r =
+            SimDefaults::auxRange(reg(Holding, 60), {doubleAt(Holding, 1336), doubleAt(Holding, 1340)});
+        putDouble(Holding, 51, r.low);
+        putDouble(Holding, 55, r.high);
+    }
+    if (!m_mainRangeHeld) {
+        const SimDefaults::Range r =
+            SimDefaults::mainRange(reg(Holding, 96), reg(Holding, 97), reg(Holding, 111), reg(Holding, 110),
+                                   {doubleAt(Holding, 1290), doubleAt(Holding, 1294)});
+        putDouble(Holding, 84, r.low);
+        putDouble(Holding, 88, r.high);
+    }
+}
+
+// Interval registers set by hand keep their values.
+void SimDevice::holdRanges(Table t, int address, int count)
+{
+    if (t != Holding || count <= 0)
+        return;
+    const int last = address + count - 1;
+    m_auxRangeHeld = m_auxRangeHeld || (address <= 58 && last >= 51);
+    m_mainRangeHeld = m_mainRangeHeld || (address <= 91 && last >= 84);
+}
+
+double SimDevice::doubleAt(Table t, int address) const
+{
+    quint64 bits = 0;
+    for (int k = 0; k < 4; ++k)
+        bits |= quint64(reg(t, address + k)) << (16 * k);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 void SimDevice::prepareArchive()
 {
     m_archiveFiles.clear();
@@ -628,6 +683,9 @@ void SimDevice::prepareArchive()
     if (!m_options.archiveDir.isEmpty()) {
         QDir dir(m_options.archiveDir);
         m_archiveFiles = dir.entryList(QDir::Files, QDir::Name);
+    } else {
+        m_archiveFiles = m_builtInArchive.keys();
+        m_archiveFiles.sort();
     }
     putInt32(Holding, 2304, m_archiveFiles.size());
 }
@@ -640,7 +698,9 @@ void SimDevice::selectArchiveFile()
     if (index >= 0 && index < m_archiveFiles.size()) {
         name = m_archiveNames.value(index, m_archiveFiles.at(index));
         QFile f(QDir(m_options.archiveDir).filePath(m_archiveFiles.at(index)));
-        if (f.open(QIODevice::ReadOnly))
+        if (m_options.archiveDir.isEmpty())
+            m_archiveData = m_builtInArchive.value(m_archiveFiles.at(index));
+        else if (f.open(QIODevice::ReadOnly))
             m_archiveData = f.readAll();
     }
     putInt32(Holding, 2310, m_archiveData.size());

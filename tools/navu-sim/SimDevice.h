@@ -102,6 +102,15 @@ private:
     void selectName(const QStringList &names, int textAddress, int registers, int selector);
     void hartRequest();
     void hartAnswer();
+    // Defaults of a calibrator fresh from the factory: the channel ranges by
+    // the configured signals (unless set by hand) and the built-in archive.
+    void installDefaults();
+    void refreshRanges();
+    void holdRanges(Table t, int address, int count);
+    bool m_auxRangeHeld = false;
+    bool m_mainRangeHeld = false;
+    double doubleAt(Table t, int address) const;
+
     void prepareArchive();
     void selectArchiveFile();
     void fillArchiveWindow();
@@ -147,6 +156,7 @@ private:
     void applyPins();
 
     QStringList m_archiveFiles;
+    QHash<QString, QByteArray> m_builtInArchive; // served without --archive-dir
     QByteArray m_archiveData;
     QHash<int, QString> m_archiveNames; // names served instead of the files' own
 };

@@ -20,7 +20,14 @@ H13..16 (it runs; writing it sets it), live values
 I80..136, external sensors I144..154 (sensor chosen by H1025), name lists
 H1421.. and H1486.., user thermocouple tables H1440..1485 behind their
 selectors, the HART relay H1536..2048 and the archive window H2304..2461
-over the files of --archive-dir; every other register is plain storage.
+over the files of --archive-dir (without it, three built-in recordings: a
+measurement, a reproduction and a verification); every other register is
+plain storage.
+
+The channel intervals H51..58 (auxiliary) and H84..91 (main) follow the
+signals the channels are set to (H60; H96, H97, H110, H111; the scales'
+output limits for the unified signal), as a calibrator's do, until a "set"
+command writes them.
 
 HART relay: writing the request length to H2048 sends the frame in H1536..
 to the simulated HART field devices and clears the answer status H1536 and
@@ -116,9 +123,10 @@ int main(int argc, char **argv)
     const QCommandLineOption hartLogOpt(
         QStringLiteral("hart-log"), QStringLiteral("Write every relayed HART request and answer to <file>."),
         QStringLiteral("file"));
-    const QCommandLineOption archiveOpt(QStringLiteral("archive-dir"),
-                                        QStringLiteral("Folder whose files the archive serves."),
-                                        QStringLiteral("dir"));
+    const QCommandLineOption archiveOpt(
+        QStringLiteral("archive-dir"),
+        QStringLiteral("Folder whose files the archive serves (default: the built-in recordings)."),
+        QStringLiteral("dir"));
     const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("A fault command (see above)."),
                                       QStringLiteral("command"));
     parser.addOptions({tcpOpt, rtuOpt, baudOpt, unitOpt, logOpt, commandLogOpt, idOpt, serialOpt, modeOpt,
