@@ -1,6 +1,5 @@
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
-#include "app/TabDisplay.h"
 #include "device/ArchiveHandler.h"
 #include "device/HartResender.h"
 #include "device/ModelArchive.h"
@@ -8,7 +7,6 @@
 #include "device/TabHart.h"
 #include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
-#include "verification/ModelVrDevice.h"
 #include "verification/TabVerification.h"
 
 #include <QApplication>
@@ -30,11 +28,6 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationVersion(MainWindow::versionText());
         StartOptions::instance().parse();
         TabVerification::registerInMainWindow();
-        // Starting measurement or reproduction ends a running verification first.
-        TabDisplay::setModeStartHook([] {
-            if (ModelVrDevice *device = ModelVrDevice::instance())
-                device->setRunning(false);
-        });
         MainWindow::setStageHook(MainWindow::StageArchiveWorker,
                                  [](MainWindow *w) { ArchiveHandler::create(w); });
         MainWindow::setStageHook(MainWindow::StageArchiveModel,

@@ -2,6 +2,7 @@
 
 #include "app/HMenuBar.h"
 #include "app/MainWindow.h"
+#include "app/TabDisplay.h"
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelArchive.h"
@@ -113,6 +114,11 @@ void TabVerification::registerInMainWindow()
                                                 if (MainWindow *m = MainWindow::instance())
                                                     m->showTab(9);
                                             }});
+    });
+    // Starting measurement or reproduction ends a running verification first.
+    TabDisplay::setModeStartHook([] {
+        if (ModelVrDevice *device = ModelVrDevice::instance())
+            device->setRunning(false);
     });
     MainWindow::setStageHook(MainWindow::StageProtocolList, [](MainWindow *w) { ModelProtocols::create(w); });
     MainWindow::setStageHook(MainWindow::StageProtocolWriter, [](MainWindow *w) {
