@@ -1,9 +1,10 @@
 # Helpers shared by every folder of the project.
 
 # navu_add_library(<target> [LIBS <libs>...] [EXCLUDE <files>...])
-# A static library from every source file of the current folder (but the
-# EXCLUDE ones, e.g. a program's main.cpp); sources are included from the
-# repository root ("framework/HParameter.h").
+# A library from every source file of the current folder (but the EXCLUDE
+# ones, e.g. a program's main.cpp); sources are included from the repository
+# root ("framework/HParameter.h"). Static, or shared with NAVU_SHARED_LIBS;
+# a shared one must resolve every symbol from its own LIBS.
 function(navu_add_library target)
   cmake_parse_arguments(A "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
@@ -12,7 +13,12 @@ function(navu_add_library target)
   foreach(_x IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
   endforeach()
-  add_library(${target} STATIC ${_sources})
+  if(NAVU_SHARED_LIBS)
+    add_library(${target} SHARED ${_sources})
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  else()
+    add_library(${target} STATIC ${_sources})
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_LIBS})
 endfunction()
@@ -24,6 +30,11 @@ function(navu_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  if(NAVU_SANITIZE)
+    # Line tables only (file:line in sanitizer reports, inlined frames too): the descriptions of
+    # types and variables made most of each test program's size.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  endif()
   target_compile_definitions(${name} PRIVATE
       NAVU_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
       NAVU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
