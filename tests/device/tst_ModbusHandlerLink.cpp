@@ -68,7 +68,7 @@ private slots:
         }
         rig.driver.start();
         QVERIFY(rig.connectDevice());
-        QSignalSpy changed(&rig.device, &DeviceNavu::signalConnectionChanged);
+        TestSupport::QueuedSpy changed(&rig.device, &DeviceNavu::signalConnectionChanged);
         const int from = rig.finished.size();
 
         sim.sim.stop();
