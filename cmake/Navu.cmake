@@ -23,6 +23,39 @@ function(navu_add_library target)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
 endfunction()
 
+# navu_tsan_annotate(<target>)
+# In ThreadSanitizer builds, makes Qt's locks, threads and event queues visible
+# to the sanitizer in a test or program (tests/support/TsanQtSync.cpp).
+function(navu_tsan_annotate target)
+  if(NAVU_TSAN)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TsanQtSync.cpp)
+    target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+  endif()
+endfunction()
+
+# Our programs that the tests start (configurator, workstation, simulators).
+set(NAVU_TSAN_PROGRAMS NAVU_HART ARM_NAVU navu-sim hart-sim kr70-sim)
+
+# In ThreadSanitizer builds these programs are annotated like the tests, and
+# write their reports to files in tsan-reports/ of the build folder: a test
+# rarely shows its children's error output. Run once the whole tree is read.
+function(navu_tsan_programs)
+  if(NOT NAVU_TSAN)
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tsan-reports)
+  foreach(program IN LISTS NAVU_TSAN_PROGRAMS)
+    if(TARGET ${program})
+      navu_tsan_annotate(${program})
+      target_compile_definitions(${program} PRIVATE
+          NAVU_TSAN_REPORT_PATH="${CMAKE_BINARY_DIR}/tsan-reports/report")
+    endif()
+  endforeach()
+endfunction()
+if(NAVU_TSAN)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL navu_tsan_programs)
+endif()
+
 # navu_add_test(<name> SOURCES <files>... [LIBS <libs>...] [SERIAL] [LABELS <labels>...])
 # One Qt Test executable registered with CTest, run headless.
 function(navu_add_test name)
@@ -40,9 +73,7 @@ function(navu_add_test name)
       NAVU_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       NAVU_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(NAVU_TSAN)
-    # Qt's locks and event queues made visible to ThreadSanitizer.
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TsanQtSync.cpp)
-    target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+    navu_tsan_annotate(${name})
     list(APPEND T_ENV
          "TSAN_OPTIONS=halt_on_error=0:exitcode=66:second_deadlock_stack=1:history_size=4:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
   endif()

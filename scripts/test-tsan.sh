@@ -3,7 +3,10 @@
 # runs them. The distribution's Qt is not instrumented; the test programs make
 # its locks, wait conditions, event queues and thread ends visible to the
 # sanitizer (tests/support/TsanQtSync.cpp), so every report is a real missing
-# hand-over between threads. Run it after every change to threaded code.
+# hand-over between threads. The programs of ours that the tests start are
+# annotated too and write their reports to tsan-reports/ in the build folder;
+# they are counted with the tests' own. Run it after every change to threaded
+# code.
 #
 # Environment: NAVU_TSAN_BUILD_DIR (default build-tsan), NAVU_JOBS (default
 # nproc). Arguments: test names to run instead of the threaded ones.
@@ -12,20 +15,33 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${NAVU_TSAN_BUILD_DIR:-$root/build-tsan}
 jobs=${NAVU_JOBS:-$(nproc)}
 
+# Every test that starts a thread of its own (a driver or handler worker, a
+# QThread or std::thread of the test) or a program of ours with threads
+# (NAVU_HART). The simulators the tests start are single-threaded; they are
+# built with the annotations all the same and report like the programs.
 tests=(
-  tst_ExternalDeviceHandler tst_ModbusControl tst_RegisterBlock tst_NavuSim
+  # framework, metrology
+  tst_statistics tst_globaltexts tst_model tst_overlay tst_parameter tst_thermocouple
+  # Modbus
+  tst_ExternalDeviceHandler tst_ModbusControl tst_RegisterBlock tst_NavuSim tst_ModbusLine
+  # device
   tst_ModbusHandler tst_ModbusHandlerActions tst_ModbusHandlerArchive tst_ModbusHandlerFaults
-  tst_ModelChannelsLive tst_TabConnection tst_externalcommand tst_externalcommand_pair tst_statistics
-  tst_handler_loop tst_handler_transaction tst_link tst_link_sim
-  tst_ModbusLine tst_ModbusHandlerLink tst_ArchiveHandler tst_handler_actions tst_handler_search
-  tst_handler_sequences tst_relay_sim tst_values_statuses tst_values_statuses_polling
-  tst_handler_stores tst_handler_requests tst_ModelVrDevice tst_ExcelHandler
-  tst_VerificationRun tst_TabVerification tst_kr70 tst_auxcalibrator tst_FlukeHandler
-  tst_CalibrationProcedures tst_CalibrationMeasurement tst_CalibrationAuxReference tst_TabCalibAuto
+  tst_ModbusHandlerLink tst_ModelChannels tst_ModelChannelsLive tst_SettingsChannels tst_TabConnection
+  tst_TabSettings tst_TabArchive tst_ArchiveHandler tst_externalcommand tst_externalcommand_pair
+  tst_HartResender tst_HartWindowTitle tst_HartBridgeEndToEnd tst_TabHart
+  # app
+  tst_graphlive tst_tabemulation tst_tabmeasure tst_mainwindow tst_menu
+  # HART engine and configurator
+  tst_handler_loop tst_handler_transaction tst_link tst_link_sim tst_handler_actions tst_handler_search
+  tst_handler_sequences tst_handler_stores tst_handler_requests tst_values_statuses
+  tst_values_statuses_polling tst_relay_sim tst_lockers tst_main_menu tst_program
+  # verification
+  tst_ModelVrDevice tst_ExcelHandler tst_CalProtocolFiller tst_ModelProtocols tst_VerificationRun
+  tst_TabVerification
+  # calibration
+  tst_kr70 tst_auxcalibrator tst_FlukeHandler tst_CalibrationProcedures tst_CalibrationMeasurement
+  tst_CalibrationAuxReference tst_TabCalibAuto
 )
-# Not listed: tst_HartResender. The driver hands HART mode to the bridge with a
-# blocking queued call, whose completion the annotations don't order yet, so its
-# reports are not real.
 [ $# -gt 0 ] && tests=("$@")
 
 bash "$root/scripts/install-deps.sh"
@@ -52,9 +68,19 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 regex="^($(IFS='|'; echo "${names[*]}"))\$"
 cd "$build"
 log="$build/tsan.log"
+# The programs the tests start write their reports here (report.<program>.<pid>).
+reportdir="$build/tsan-reports"
+mkdir -p "$reportdir"
+find "$reportdir" -type f -name 'report.*' -delete
 status=0
 ctest -j "$jobs" --output-on-failure --timeout 900 -R "$regex" >"$log" 2>&1 || status=$?
 grep -E 'tests passed|tests failed|Total Test time|\*\*\*Failed|Exception' "$log" || true
 reports=$(grep -c 'WARNING: ThreadSanitizer' "$log" || true)
+for f in "$reportdir"/report.*; do
+  [ -e "$f" ] || continue
+  n=$(grep -c 'WARNING: ThreadSanitizer' "$f" || true)
+  echo "$n in a started program: $f"
+  reports=$((reports + n))
+done
 echo "ThreadSanitizer reports: $reports (log: $log)"
 [ "$status" -eq 0 ] && [ "$reports" -eq 0 ]

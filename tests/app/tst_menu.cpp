@@ -428,7 +428,7 @@ void TestMenu::linkCommands()
     QTRY_COMPARE_WITH_TIMEOUT(state->text(), QStringLiteral("Связь установлена"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 10000);
 
-    QSignalSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+    TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
     trigger(5);
     QTRY_VERIFY_WITH_TIMEOUT(std::any_of(finished.begin(), finished.end(),
                                          [](const QList<QVariant> &args) {

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(!handler.initialize());
         QCOMPARE(finished.size(), 1);
         // Meter actions fail at once.
-        QSignalSpy ended(&handler, &FlukeHandler::signalFilish);
+        TestSupport::QueuedSpy ended(&handler, &FlukeHandler::signalFilish);
         QVERIFY(handler.requestAction(4));
         QVERIFY(ended.wait(10000));
         QCOMPARE(ended.at(0).at(1).value<uchar>(), uchar(1));

@@ -232,7 +232,7 @@ void TestHartResender::relaysRequest()
     QFETCH(QString, fields);
     QVERIFY(hartCommand(request) >= 0);
 
-    QSignalSpy shown(&m_rig->driver, &ModbusHandler::signalHartDisplay);
+    TestSupport::QueuedSpy shown(&m_rig->driver, &ModbusHandler::signalHartDisplay);
     const int mark = m_sim.sim.mark();
     QVERIFY(sendRequest(request));
     const QString got = receive();

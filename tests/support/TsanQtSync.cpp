@@ -13,9 +13,13 @@
 //   (through Qt's event notification callback), as the lock of Qt's event
 //   queue does. Qt copies a queued signal's arguments inside the emission, so
 //   an emission holds a read lock that a delivered queued call takes for
-//   writing before the receiver runs: the copies are ordered before their use.
-//   (A blocking queued call gives up that wait after 50 ms, and its caller is
-//   not ordered after the receiver's slot.)
+//   writing before the receiver runs: the copies are ordered before their use;
+// - a blocking queued call (QMetaObject::invokeMethod with a functor) orders
+//   its caller after the receiver's slot, and lets go of the caller's read
+//   lock while it waits, so that the receiver need not wait for it.
+// Programs of ours that the tests start are annotated the same way; they write
+// their reports to files (NAVU_TSAN_REPORT_PATH), as their error output rarely
+// reaches the test's log.
 // Qt's calls inside its own library are left as they are; only what crosses
 // our code is annotated, so a report names a real missing hand-over in it.
 
@@ -36,10 +40,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef NAVU_TSAN_REPORT_PATH
+extern "C" const char *__tsan_default_options()
+{
+    return "log_path=" NAVU_TSAN_REPORT_PATH ":log_exe_name=1";
+}
+#endif
+
 namespace {
 
 // One address for every hand-over through Qt's event queues.
 char g_eventSync;
+// Released when the slot of a blocking queued call has returned.
+char g_blockingSync;
 // Held for reading while this program emits, posts or queues into Qt.
 pthread_rwlock_t g_emitLock = PTHREAD_RWLOCK_INITIALIZER;
 thread_local int t_emitting = 0;
@@ -70,6 +83,39 @@ template <typename F> F real(const char *symbol)
     }
     return reinterpret_cast<F>(p);
 }
+
+// The slot of a blocking queued call: releases the receiver's work when it
+// has run, before Qt wakes the caller.
+class BlockingSlot : public QtPrivate::QSlotObjectBase {
+public:
+    explicit BlockingSlot(QtPrivate::QSlotObjectBase *slot) : QSlotObjectBase(&impl), m_slot(slot) {}
+
+private:
+    static void impl(int which, QSlotObjectBase *self, QObject *receiver, void **args, bool *ret)
+    {
+        auto *that = static_cast<BlockingSlot *>(self);
+        switch (which) {
+        case Destroy:
+            // Usually the caller's last reference, inside the call it made.
+            __tsan_acquire(&g_blockingSync);
+            that->m_slot->destroyIfLastRef();
+            delete that;
+            break;
+        case Call:
+            that->m_slot->call(receiver, args);
+            __tsan_release(&g_blockingSync);
+            break;
+        case Compare:
+            if (ret)
+                *ret = false;
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase *m_slot;
+};
 
 #define NAVU_REAL(type, symbol)                                                                              \
     static const auto fn = real<type>(symbol);                                                               \
@@ -264,8 +310,23 @@ bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *
     NAVU_REAL(
         bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *),
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
-    Emitting emitting;
-    return fn(object, slot, type, ret);
+    if (type != Qt::BlockingQueuedConnection || !slot) {
+        Emitting emitting;
+        return fn(object, slot, type, ret);
+    }
+    auto *blocking = new BlockingSlot(slot);
+    __tsan_release(&g_eventSync);
+    // An emission under way in this thread (a signal whose direct handler
+    // calls here) holds the read lock: the receiver's wait for it would only
+    // end by its time-out. The copies made so far are released with it.
+    const bool held = t_emitting > 0;
+    if (held)
+        pthread_rwlock_unlock(&g_emitLock);
+    const bool invoked = fn(object, blocking, type, ret);
+    if (held)
+        pthread_rwlock_rdlock(&g_emitLock);
+    __tsan_acquire(&g_blockingSync);
+    return invoked;
 }
 
 void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)

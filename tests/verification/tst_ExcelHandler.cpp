@@ -91,7 +91,7 @@ int TstExcelHandler::runToEnd(ExcelHandler &handler, const QString &name)
 void TstExcelHandler::fullProtocol()
 {
     ExcelHandler handler(nullptr);
-    QSignalSpy progress(&handler, &ExcelHandler::signalLockProgress);
+    TestSupport::QueuedSpy progress(&handler, &ExcelHandler::signalLockProgress);
     QCOMPARE(runToEnd(handler, QStringLiteral("Поверка: 17/2026")), 0);
     QVERIFY(m_messages.isEmpty());
     QVERIFY(!handler.isRunning());

@@ -178,8 +178,8 @@ void TestHandlerLoop::datagramsQueuedByTheGuiLeaveWithTheNextPass()
 
 void TestHandlerLoop::measuredCurrentReachesAnOpenTrimStage()
 {
-    QSignalSpy begin4(m_engine.get(), &HartHandler::hart4maCurrentBegin);
-    QSignalSpy begin20(m_engine.get(), &HartHandler::hart20maCurrentBegin);
+    TestSupport::QueuedSpy begin4(m_engine.get(), &HartHandler::hart4maCurrentBegin);
+    TestSupport::QueuedSpy begin20(m_engine.get(), &HartHandler::hart20maCurrentBegin);
     m_engine->flag_4maStarted = 1;
     m_engine->link()->setCurrentReport(1);
     m_engine->link()->send(2);
