@@ -28,16 +28,16 @@ tests=(
   tst_ModbusHandler tst_ModbusHandlerActions tst_ModbusHandlerArchive tst_ModbusHandlerFaults
   tst_ModbusHandlerLink tst_ModelChannels tst_ModelChannelsLive tst_SettingsChannels tst_TabConnection
   tst_TabSettings tst_TabArchive tst_ArchiveHandler tst_externalcommand tst_externalcommand_pair
-  tst_HartResender tst_HartWindowTitle tst_HartBridgeEndToEnd tst_TabHart
+  tst_HartResender tst_HartWindowTitle tst_HartBridgeEndToEnd tst_TabHart tst_NavuSimDefaults
   # app
-  tst_graphlive tst_tabemulation tst_tabmeasure tst_mainwindow tst_menu
+  tst_graphlive tst_tabemulation tst_tabmeasure tst_tabmeasurelink tst_mainwindow tst_menu
   # HART engine and configurator
   tst_handler_loop tst_handler_transaction tst_link tst_link_sim tst_handler_actions tst_handler_search
   tst_handler_sequences tst_handler_stores tst_handler_requests tst_values_statuses
-  tst_values_statuses_polling tst_relay_sim tst_lockers tst_main_menu tst_program
+  tst_values_statuses_polling tst_relay_sim tst_lockers tst_main_menu tst_program tst_link_workstation
   # verification
-  tst_ModelVrDevice tst_ExcelHandler tst_CalProtocolFiller tst_ModelProtocols tst_VerificationRun
-  tst_TabVerification
+  tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
+  tst_ModelProtocols tst_VerificationRun tst_TabVerification
   # calibration
   tst_kr70 tst_auxcalibrator tst_FlukeHandler tst_CalibrationProcedures tst_CalibrationMeasurement
   tst_CalibrationAuxReference tst_TabCalibAuto
