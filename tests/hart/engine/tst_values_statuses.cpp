@@ -9,7 +9,9 @@
 #include "hart/engine/HartHandler.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QMutexLocker>
 #include <QSet>
 #include <QtTest>
 
@@ -714,8 +716,11 @@ void TestValuesStatuses::heldGroupLockSkipsTheWork()
 
 void TestValuesStatuses::refreshAndRebindingMeetOnlyUnderTheLock()
 {
-    // The worker refreshes while the page re-binds, as often as they can; under the
-    // thread checker any touch of a member outside the lock is reported.
+    // The worker refreshes as often as it can while the page re-binds for a device that
+    // turns from one family to another; under the thread checker any touch of a member
+    // outside the lock is reported. A re-binding that meets a refresh is skipped, and the
+    // worker leaves the lock free only for moments: the page tries again until its
+    // binding shows, and it shows whole, never another family's lists.
     setType(Px612m3h);
     HartDeviceRecord a, b;
     a.reset();
@@ -733,10 +738,49 @@ void TestValuesStatuses::refreshAndRebindingMeetOnlyUnderTheLock()
         }
         m_set->updateFromRecord(a); // the lock is free once the page stopped
     });
-    for (int i = 0; i < 2000 || passes.load() < 200; ++i)
-        m_set->adaptToDevice();
+    // A failed check leaves the test with the worker stopped.
+    struct Join {
+        std::atomic<bool> &stop;
+        std::thread &worker;
+        ~Join()
+        {
+            stop = true;
+            if (worker.joinable())
+                worker.join();
+        }
+    } join{stop, worker};
+    struct Binding {
+        int type;
+        const QList<EnumItem> *pv;
+        const QList<EnumItem> *others;
+    };
+    using namespace HartDictionary;
+    const Binding bindings[] = {{VeyaTm2ex, &dualSensorAssignmentPvVeya, &dualSensorAssignmentSvVeya},
+                                {Px612m3h, &dualSensorAssignmentPv, &dualSensorAssignmentSv}};
+    QElapsedTimer clock;
+    clock.start();
+    bool bound = true;
+    for (int round = 0; bound && (round < 10 || passes.load() < 200); ++round) {
+        for (const Binding &binding : bindings) {
+            {
+                // The worker reads the device type under the record lock.
+                QMutexLocker recordLock(m_engine->recordMutex());
+                setType(binding.type);
+            }
+            do
+                m_set->adaptToDevice();
+            while (m_set->prPvAssignment->items() != binding.pv && clock.elapsed() < 60000);
+            bound = m_set->prPvAssignment->items() == binding.pv;
+            if (!bound)
+                break;
+            QCOMPARE(m_set->prSvAssignment->items(), binding.others);
+            QCOMPARE(m_set->prTvAssignment->items(), binding.others);
+            QCOMPARE(m_set->prQvAssignment->items(), binding.others);
+        }
+    }
     stop = true;
     worker.join();
+    QVERIFY2(bound, "a re-binding never took while the worker refreshed");
     QCOMPARE(m_set->prPvValue->value(), 1.0);
     QCOMPARE(intValue(m_set, 48), 1);
     QCOMPARE(m_set->prPvAssignment->items(), &HartDictionary::dualSensorAssignmentPv);
