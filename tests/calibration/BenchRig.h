@@ -527,7 +527,14 @@ public:
         bench.auxPort = auxiliaryPort;
         QObject::connect(
             &driver, &ModbusHandler::signalActionFinished, &driver,
-            [this](int act, int) { bench.react(act); }, Qt::DirectConnection);
+            [this](int act, int) {
+                {
+                    QMutexLocker locker(&m_driverActsLock);
+                    m_driverActs.append(act);
+                }
+                bench.react(act);
+            },
+            Qt::DirectConnection);
         bench.start();
 
         model = new CalibrationModelRig(&device);
@@ -659,10 +666,26 @@ public:
     bool answerPrompts = true;
     QList<QPair<QString, int>> lines;
     QList<QPair<int, int>> finished;
+
+    // The driver's finished actions, recorded in its thread for as long as it
+    // lives (a spy made and dropped by a test could meet an emission in flight).
+    QList<int> driverActions() const
+    {
+        QMutexLocker locker(&m_driverActsLock);
+        return m_driverActs;
+    }
+    void clearDriverActions()
+    {
+        QMutexLocker locker(&m_driverActsLock);
+        m_driverActs.clear();
+    }
+
     QStringList messages;
     QList<uchar> customActions;
 
 private:
+    mutable QMutex m_driverActsLock;
+    QList<int> m_driverActs;
     QTemporaryDir m_dir;
     TestSupport::PtyPair m_pty;
     TestSupport::PtyPair m_auxPty;

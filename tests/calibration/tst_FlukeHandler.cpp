@@ -207,14 +207,14 @@ private slots:
     void failedProcedureRestores()
     {
         QFETCH(int, activeCalib);
-        TestSupport::QueuedSpy driverActions(&m_rig->driver, &ModbusHandler::signalActionFinished);
+        m_rig->clearDriverActions();
         m_rig->handler->prActiveCalib->setValue(uchar(activeCalib));
         m_rig->setMeter(m_rig->meterDefault + QStringLiteral("fault nan\n"));
         QCOMPARE(m_rig->run(8), 1);
         const bool restored = m_rig->texts(3).contains(
             QStringLiteral("Восстановление калибровочных коэффициентов из энергонезависимой памяти..."));
         QCOMPARE(restored, activeCalib == 1);
-        QCOMPARE(driverActions.containsFirst(int(ModbusHandler::actCalibrationLoad)), activeCalib == 1);
+        QCOMPARE(m_rig->driverActions().contains(int(ModbusHandler::actCalibrationLoad)), activeCalib == 1);
     }
 
     // While an action runs another request is refused, not taken and then
