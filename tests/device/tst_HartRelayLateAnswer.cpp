@@ -52,6 +52,7 @@ class TestHartRelayLateAnswer : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void lateAnswerNotTakenForNextRequest_data();
     void lateAnswerNotTakenForNextRequest();
@@ -110,6 +111,18 @@ void TestHartRelayLateAnswer::cleanupTestCase()
     HartProgramProcess::setProgramPath(QString());
     m_sim.sim.stop();
     delete Settings::instance();
+}
+
+void TestHartRelayLateAnswer::cleanup()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    // A failed row may leave the relay and the bridge waiting: let their waits
+    // run out and drop what they still send.
+    QTest::qWait(Timing::ms(8000));
+    while (m_peer->command(QStringLiteral("recv 500"), 5500) != QLatin1String("none")) {
+    }
+    QVERIFY(m_sim.sim.control(QStringLiteral("clear")));
 }
 
 void TestHartRelayLateAnswer::lateAnswerNotTakenForNextRequest_data()
