@@ -224,6 +224,7 @@ void ModbusHandler::setHartRequest(const QByteArray &request)
     m_answerReady.store(false);
     m_hartAnswer.clear();
     m_hartRequest = request;
+    ++m_hartGeneration;
 }
 
 QByteArray ModbusHandler::hartAnswer() const
@@ -1005,9 +1006,11 @@ void ModbusHandler::relayHart()
         }
     }
     QByteArray request;
+    quint64 generation = 0;
     {
         QMutexLocker locker(&m_hartLock);
         request = m_hartRequest;
+        generation = m_hartGeneration;
     }
     if (request.isEmpty())
         return;
@@ -1026,7 +1029,7 @@ void ModbusHandler::relayHart()
     emit signalHartDisplay(0, request);
     {
         QMutexLocker locker(&m_hartLock);
-        if (m_hartRequest == request)
+        if (m_hartGeneration == generation)
             m_hartRequest.clear();
     }
     QElapsedTimer timer;
@@ -1047,10 +1050,14 @@ void ModbusHandler::relayHart()
                 answer = d->blockHartAnswer.toBytes(1022).left(answerLength);
             }
             {
+                // A request handed over meanwhile waits for its own answer: this
+                // one belongs to a request the bridge has given up on.
                 QMutexLocker locker(&m_hartLock);
-                m_hartAnswer = answer;
+                if (m_hartGeneration == generation) {
+                    m_hartAnswer = answer;
+                    m_answerReady.store(true);
+                }
             }
-            m_answerReady.store(true);
             emit signalHartDisplay(1, answer);
             msleep(200);
             setLastResult(resultOk);

@@ -289,6 +289,7 @@ private:
     mutable QMutex m_hartLock; // HART request and answer
     QByteArray m_hartAnswer;
     QByteArray m_hartRequest;
+    quint64 m_hartGeneration = 0; // counts the requests handed over
     std::atomic<bool> m_answerReady{false};
     std::atomic<bool> m_currentReport{false};
     std::atomic<bool> m_verificationCorrected{false};

@@ -360,6 +360,14 @@ QString SimDevice::control(const QString &line)
             return QStringLiteral("busy takes ok, stuck or error");
         return QString();
     }
+    if (cmd == QLatin1String("hart") && w.size() == 3 && w[1].toLower() == QLatin1String("fault")) {
+        HartSim::Fault f;
+        QString error;
+        if (!HartSim::parseFault(w[2], &f, &error))
+            return error;
+        m_hart->control(QStringLiteral("fault ") + w[2]);
+        return QString();
+    }
     if (cmd == QLatin1String("hart") && w.size() == 2) {
         m_hartSilent = w[1].toLower() == QLatin1String("silent");
         return QString();

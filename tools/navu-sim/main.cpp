@@ -59,6 +59,8 @@ with "ok" or "error <reason>" on standard output):
                             faults given after it behind them)
   busy ok|stuck|error       busy register after commands
   hart silent|ok            whether the HART modem reports answers at all
+  hart fault SPEC           one more fault of the HART field devices, in
+                            --hart-fault's syntax (kept by clear)
   identity TEXT             text served in I1..10
   names1 A;B;C, names2 A;B  entries of the name lists
   set H|I ADDR V...         store register values
