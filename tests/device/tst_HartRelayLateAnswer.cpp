@@ -2,6 +2,7 @@
 // calibrator is the simulator over Modbus TCP, its modem answering the first
 // frame late, the configurator's end of the UDP link an independent Python peer.
 
+#include "ConfiguratorStandIn.h"
 #include "DriverRig.h"
 #include "ExternalCommandPeer.h"
 #include "device/ExternalCommandHandler.h"
@@ -74,13 +75,7 @@ void TestHartRelayLateAnswer::initTestCase()
     QVERIFY(m_sim.start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"),
                          QStringLiteral("5"), QStringLiteral("--hart-device"), QLatin1String(kDevice),
                          QStringLiteral("--hart-ms"), QStringLiteral("100")}));
-    const QString standIn = m_dir.filePath(QStringLiteral("NAVU_HART"));
-    QFile script(standIn);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 60\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    HartProgramProcess::setProgramPath(standIn);
+    QVERIFY(useConfiguratorStandIn(m_dir));
     const quint16 own = TestSupport::freeUdpPort();
     const quint16 peer = TestSupport::freeUdpPort();
     QVERIFY(own != peer);

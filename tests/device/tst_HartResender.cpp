@@ -2,6 +2,7 @@
 // the simulator over Modbus TCP, the configurator's end of the UDP link an
 // independent Python peer, and the configurator program a stand-in script.
 
+#include "ConfiguratorStandIn.h"
 #include "DriverRig.h"
 #include "ExternalCommandPeer.h"
 #include "device/ExternalCommandHandler.h"
@@ -148,13 +149,7 @@ void TestHartResender::initTestCase()
     QVERIFY(m_sim.start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--mode"),
                          QStringLiteral("5"), QStringLiteral("--hart-device"), QLatin1String(kDevice)}));
     // The configurator stand-in: a program that runs until it is ended.
-    const QString standIn = m_dir.filePath(QStringLiteral("NAVU_HART"));
-    QFile script(standIn);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 60\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    HartProgramProcess::setProgramPath(standIn);
+    QVERIFY(useConfiguratorStandIn(m_dir));
     m_own = TestSupport::freeUdpPort();
     m_peerPort = TestSupport::freeUdpPort();
     QVERIFY(m_own != m_peerPort);

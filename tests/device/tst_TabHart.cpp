@@ -1,6 +1,7 @@
 // Page "HART" against the calibrator simulator, with the HART bridge running a
 // stand-in configurator program.
 
+#include "ConfiguratorStandIn.h"
 #include "PageRig.h"
 #include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
@@ -49,13 +50,7 @@ void TestTabHart::initTestCase()
 {
     Timing::setScale(0.2);
     m_rig.reset(new PageRig);
-    const QString standIn = m_dir.filePath(QStringLiteral("NAVU_HART"));
-    QFile script(standIn);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 60\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    HartProgramProcess::setProgramPath(standIn);
+    QVERIFY(useConfiguratorStandIn(m_dir));
     ExternalCommandHandler::setPorts(TestSupport::freeUdpPort(), TestSupport::freeUdpPort());
 
     const quint16 port = PageRig::startSimulator(m_sim, {QStringLiteral("--mode"), QStringLiteral("5")});
