@@ -49,6 +49,16 @@ void startLimited(QProcess &process, int blocks, const QString &program, const Q
                       arguments);
 }
 
+// Runs ARM_NAVU with the arguments in a home of its own; true when it ended by
+// itself with code 0.
+bool runWorkstation(QProcess &program, const QString &home, const QStringList &arguments)
+{
+    program.setProcessEnvironment(programEnvironment(home));
+    program.start(TestSupport::binPath(QStringLiteral("ARM_NAVU")), arguments);
+    return program.waitForFinished(60000) && program.exitStatus() == QProcess::NormalExit &&
+           program.exitCode() == 0;
+}
+
 } // namespace
 
 class TestProgramStart : public QObject {
@@ -78,11 +88,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QTemporaryDir home;
         QProcess program;
-        program.setProcessEnvironment(programEnvironment(home.path()));
-        program.start(TestSupport::binPath(QStringLiteral("ARM_NAVU")), arguments);
-        QVERIFY(program.waitForFinished(60000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(runWorkstation(program, home.path(), arguments));
         const QString out = QString::fromUtf8(program.readAllStandardOutput());
         for (const char *line : {"--calibration", "Страницы и процедуры градуировки НАВУ.",
                                  "--no-calibration", "Без градуировки НАВУ, даже с --calibration.",
@@ -103,11 +109,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QTemporaryDir home;
         QProcess program;
-        program.setProcessEnvironment(programEnvironment(home.path()));
-        program.start(TestSupport::binPath(QStringLiteral("ARM_NAVU")), arguments);
-        QVERIFY(program.waitForFinished(60000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(runWorkstation(program, home.path(), arguments));
         QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).trimmed(),
                  QStringLiteral("ARM_NAVU 1.1.10"));
         QVERIFY(!QDir(home.path()).exists(QStringLiteral("Documents")));

@@ -4,6 +4,7 @@
 // main window makes them, with the calibrator driver of a PageRig against the
 // simulator and the archive files written by archive_fixtures.py.
 
+#include "device/ArchiveFixtures.h"
 #include "device/ArchiveHandler.h"
 #include "device/ModelArchive.h"
 #include "device/PageRig.h"
@@ -61,11 +62,7 @@ public:
     bool writeFixtures()
     {
         fixtures = work.filePath(QStringLiteral("fixtures/"));
-        QProcess script;
-        script.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), fixtures});
-        return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit &&
-               script.exitCode() == 0;
+        return writeArchiveFixtures(fixtures);
     }
 
     // Starts the simulator with the given arguments and the driver's worker against it.

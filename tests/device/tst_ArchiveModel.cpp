@@ -3,6 +3,7 @@
 // verification readings.
 
 #include "device/ArchiveFile.h"
+#include "device/ArchiveFixtures.h"
 #include "device/ArchiveTree.h"
 #include "device/ModelArchive.h"
 #include "framework/GlobalTexts.h"
@@ -79,11 +80,7 @@ private slots:
         GlobalTexts::create();
         UserMessage::setHandler([this](const QString &text) { m_messages << text; });
         m_folder = m_dir.filePath(QStringLiteral("files/"));
-        QProcess script;
-        script.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), m_folder});
-        QVERIFY(script.waitForFinished(30000));
-        QCOMPARE(script.exitCode(), 0);
+        QVERIFY(writeArchiveFixtures(m_folder));
         m_model = new ModelArchive(this);
         m_model->reload(m_folder);
     }
@@ -325,12 +322,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
-        QProcess script;
-        script.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), folder,
-                      QStringLiteral("--one-byte-records"), QStringLiteral("40"), QStringLiteral("2097152")});
-        QVERIFY(script.waitForFinished(30000));
-        QCOMPARE(script.exitCode(), 0);
+        QVERIFY(writeArchiveFixtures(
+            folder, {QStringLiteral("--one-byte-records"), QStringLiteral("40"), QStringLiteral("2097152")}));
         QVERIFY(QFile::copy(m_folder + QStringLiteral("10"), folder + QStringLiteral("10")));
         ModelArchive model;
         model.reload(folder);

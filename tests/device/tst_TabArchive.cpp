@@ -244,12 +244,8 @@ private slots:
     void largeArchiveReadInTheWorker()
     {
         const QString folder = archive() + QStringLiteral("TORVEL-NAVU-40/Archive/");
-        QProcess script;
-        script.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/archive_fixtures.py"), folder,
-                      QStringLiteral("--one-byte-records"), QStringLiteral("40"), QStringLiteral("2097152")});
-        QVERIFY(script.waitForFinished(30000));
-        QCOMPARE(script.exitCode(), 0);
+        QVERIFY(writeArchiveFixtures(
+            folder, {QStringLiteral("--one-byte-records"), QStringLiteral("40"), QStringLiteral("2097152")}));
         const int rescans = count(ArchiveHandler::ActionRescan);
         press(0);
         QVERIFY(TestSupport::waitFor([&] { return count(ArchiveHandler::ActionRescan) > rescans; }, 15000));
