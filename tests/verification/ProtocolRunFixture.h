@@ -3,6 +3,9 @@
 // The verification protocol run as the tests drive it: sample data, a run to its end, and the
 // written workbook read back with openpyxl.
 
+#include "framework/Configurator.h"
+#include "framework/Timing.h"
+#include "framework/UserMessage.h"
 #include "support/TestSupport.h"
 #include "verification/ExcelHandler.h"
 #include "verification/VrProtocolData.h"
@@ -13,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace ProtocolRun {
 
@@ -122,5 +126,32 @@ inline int runToEnd(ExcelHandler &handler, const VrProtocolData &data, const QSt
         return -2;
     return finished.first().first().toInt();
 }
+
+// What every protocol-run test starts from: a home folder of its own, the configuration store, the
+// messages shown, and sample data; the protocols written are removed after each test.
+class State {
+protected:
+    // True when the home folder and the shipped template are there.
+    bool startHome(QObject *owner)
+    {
+        if (!m_home.isValid())
+            return false;
+        qputenv("HOME", m_home.path().toUtf8());
+        Timing::setScale(0.01);
+        Configurator::create(owner);
+        UserMessage::setHandler([this](const QString &text) { m_messages << text; });
+        return QFile::exists(kTemplate);
+    }
+    void newRun()
+    {
+        m_messages.clear();
+        m_data = sampleData(kTemplate);
+    }
+    static void removeProtocols() { QDir(Configurator::instance()->protocolsFolder()).removeRecursively(); }
+
+    QTemporaryDir m_home;
+    QStringList m_messages;
+    VrProtocolData m_data;
+};
 
 } // namespace ProtocolRun

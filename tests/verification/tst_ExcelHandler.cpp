@@ -33,7 +33,7 @@
 
 using namespace ProtocolRun;
 
-class TstExcelHandler : public QObject {
+class TstExcelHandler : public QObject, ProtocolRun::State {
     Q_OBJECT
 
 private slots:
@@ -55,32 +55,22 @@ private slots:
 
 private:
     int runToEnd(ExcelHandler &handler, const QString &name);
-
-    QTemporaryDir m_home;
-    QStringList m_messages;
-    VrProtocolData m_data;
 };
 
 void TstExcelHandler::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    Timing::setScale(0.01);
-    Configurator::create(this);
-    UserMessage::setHandler([this](const QString &text) { m_messages << text; });
-    QVERIFY2(QFile::exists(kTemplate), "the build places the verification template beside the programs");
+    QVERIFY2(startHome(this), "a home folder, and the verification template beside the programs");
 }
 
 void TstExcelHandler::init()
 {
-    m_messages.clear();
-    m_data = sampleData(kTemplate);
+    newRun();
     Timing::setScale(0.01);
 }
 
 void TstExcelHandler::cleanup()
 {
-    QDir(Configurator::instance()->protocolsFolder()).removeRecursively();
+    removeProtocols();
 }
 
 int TstExcelHandler::runToEnd(ExcelHandler &handler, const QString &name)

@@ -20,7 +20,7 @@
 using namespace ProtocolRun;
 
 // The protocol's name as the user gives it in the name dialog of the protocol writer.
-class TstProtocolNameDialog : public QObject {
+class TstProtocolNameDialog : public QObject, ProtocolRun::State {
     Q_OBJECT
 
 private slots:
@@ -31,33 +31,22 @@ private slots:
     void nameDialogCancelled();
     void nameRules_data();
     void nameRules();
-
-private:
-    QTemporaryDir m_home;
-    QStringList m_messages;
-    VrProtocolData m_data;
 };
 
 void TstProtocolNameDialog::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    Timing::setScale(0.01);
-    Configurator::create(this);
+    QVERIFY2(startHome(this), "a home folder, and the verification template beside the programs");
     ModelProtocols::create(this);
-    UserMessage::setHandler([this](const QString &text) { m_messages << text; });
-    QVERIFY2(QFile::exists(kTemplate), "the build places the verification template beside the programs");
 }
 
 void TstProtocolNameDialog::init()
 {
-    m_messages.clear();
-    m_data = sampleData(kTemplate);
+    newRun();
 }
 
 void TstProtocolNameDialog::cleanup()
 {
-    QDir(Configurator::instance()->protocolsFolder()).removeRecursively();
+    removeProtocols();
 }
 
 namespace {

@@ -29,7 +29,7 @@ QString pointText(int k, int i)
 } // namespace
 
 // The rows and columns the protocol writer walks, and the progress it reports on the way.
-class TstProtocolScan : public QObject {
+class TstProtocolScan : public QObject, ProtocolRun::State {
     Q_OBJECT
 
 private slots:
@@ -48,31 +48,21 @@ private:
     {
         return ProtocolRun::runToEnd(handler, m_data, name);
     }
-
-    QTemporaryDir m_home;
-    QStringList m_messages;
-    VrProtocolData m_data;
 };
 
 void TstProtocolScan::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    Timing::setScale(0.01);
-    Configurator::create(this);
-    UserMessage::setHandler([this](const QString &text) { m_messages << text; });
-    QVERIFY2(QFile::exists(kTemplate), "the build places the verification template beside the programs");
+    QVERIFY2(startHome(this), "a home folder, and the verification template beside the programs");
 }
 
 void TstProtocolScan::init()
 {
-    m_messages.clear();
-    m_data = sampleData(kTemplate);
+    newRun();
 }
 
 void TstProtocolScan::cleanup()
 {
-    QDir(Configurator::instance()->protocolsFolder()).removeRecursively();
+    removeProtocols();
 }
 
 // The passes visit the rows that have cells: the template's rows 1 .. 999 wherever the copies a list
