@@ -1,3 +1,4 @@
+#include "ModalAnswers.h"
 #include "framework/Configurator.h"
 #include "framework/ScreenLocker.h"
 #include "framework/Timing.h"
@@ -51,29 +52,6 @@ void TstProtocolNameDialog::cleanup()
 
 namespace {
 
-// Answers the modal windows as they come, one step each.
-class ModalScript : public QObject {
-public:
-    explicit ModalScript(QList<std::function<void(QWidget *)>> steps) : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this]() {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || w == m_last || m_steps.isEmpty())
-                return;
-            m_last = w;
-            m_steps.takeFirst()(w);
-        });
-        m_timer.start();
-    }
-    bool done() const { return m_steps.isEmpty(); }
-
-private:
-    QList<std::function<void(QWidget *)>> m_steps;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-};
-
 void clickButton(QWidget *w, const QString &text)
 {
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
@@ -117,8 +95,8 @@ void TstProtocolNameDialog::nameDialog()
         };
     };
     // The proposal, an empty name refused, an overwrite declined, then accepted.
-    ModalScript script({typeName(QString()), typeName(QStringLiteral("p")), answer(QStringLiteral("Отмена")),
-                        typeName(QStringLiteral("p")), answer(QStringLiteral("Перезаписать"))});
+    ModalAnswers script({typeName(QString()), typeName(QStringLiteral("p")), answer(QStringLiteral("Отмена")),
+                         typeName(QStringLiteral("p")), answer(QStringLiteral("Перезаписать"))});
     handler.start(0);
     QVERIFY(script.done());
     QCOMPARE(proposals,
@@ -134,7 +112,7 @@ void TstProtocolNameDialog::nameDialogCancelled()
 {
     ExcelHandler handler(nullptr);
     handler.setVerificationSource([this]() { return m_data; });
-    ModalScript script({[](QWidget *w) { clickButton(w, QStringLiteral("Отмена")); }});
+    ModalAnswers script({[](QWidget *w) { clickButton(w, QStringLiteral("Отмена")); }});
     handler.start(0);
     QVERIFY(script.done());
     QVERIFY(!handler.isRunning());
@@ -198,7 +176,7 @@ void TstProtocolNameDialog::nameRules()
     QList<std::function<void(QWidget *)>> steps{typeName};
     if (!refusal.isEmpty())
         steps << cancel;
-    ModalScript script(steps);
+    ModalAnswers script(steps);
     handler.start(0);
     QVERIFY(script.done());
     if (!refusal.isEmpty()) {
