@@ -1,0 +1,10 @@
+#include "hart/pages/PageRegistration.h"
+
+namespace NavuHart {
+
+void registerPages()
+{
+    // One line a page, each page's own registration function.
+}
+
+} // namespace NavuHart

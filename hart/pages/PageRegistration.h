@@ -1,0 +1,9 @@
+#pragma once
+
+// The device pages hand the shell the page class of each page id. The program calls
+// registerPages() once, before the first page opens.
+namespace NavuHart {
+
+void registerPages();
+
+} // namespace NavuHart
