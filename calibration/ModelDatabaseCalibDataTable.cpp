@@ -156,6 +156,8 @@ void ModelDatabaseCalibDataTable::clearLoaded()
 {
     beginResetModel();
     m_loadedEntries.clear();
+    // No row of the previous selection stays on view.
+    rebuildShownRows();
     endResetModel();
 }
 
