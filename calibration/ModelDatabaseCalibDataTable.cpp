@@ -223,6 +223,18 @@ void ModelDatabaseCalibDataTable::rebuildShownRows()
     setCellSize(longest + QStringLiteral("    "), 10, 10);
 }
 
+QList<ModelDatabaseCalibDataTable::CalibRow> ModelDatabaseCalibDataTable::loadedRows() const
+{
+    QList<CalibRow> out;
+    for (const CalibEntry *entry : m_loadedEntries)
+        for (const CalibRow &row : m_catalogue)
+            if (row.parameter == entry->value) {
+                out.append(row);
+                break;
+            }
+    return out;
+}
+
 const ModelDatabaseCalibDataTable::CalibRow *ModelDatabaseCalibDataTable::rowAt(int index) const
 {
     return index >= 0 && index < m_shownRows.size() ? m_shownRows.at(index) : nullptr;

@@ -44,6 +44,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     const CalibRow *rowAt(int index) const;
     int shownCount() const { return m_shownRows.size(); }
+    // The rows of the loaded records in load order, whether shown or not.
+    QList<CalibRow> loadedRows() const;
 
     // Unit of a record's range; empty for a pair without one.
     static QString unitText(uchar device, uchar signal);
