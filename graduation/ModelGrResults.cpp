@@ -315,13 +315,25 @@ void ModelGrResults::saveAll()
 
 void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
 {
-    if (!backend->beginGroup(QStringLiteral("COMMON")))
-        return; // nothing stored: the table stays as it is
-    const int rowCount = backend->syncInt(QStringLiteral("countD"), m_rowCount, kMaxRows, 1);
-    const int pointCount = backend->syncInt(QStringLiteral("countP"), m_pointCount, kMaxPoints, kMinPoints);
-    backend->endGroup();
-    if (!backend->writing)
+    backend->beginGroup(QStringLiteral("COMMON"));
+    int rowCount = m_rowCount;
+    int pointCount = m_pointCount;
+    if (backend->writing) {
+        backend->syncInt(QStringLiteral("countD"), rowCount, kMaxRows, 1);
+        backend->syncInt(QStringLiteral("countP"), pointCount, kMaxPoints, kMinPoints);
+        backend->endGroup();
+    } else {
+        QString rowsText;
+        QString pointsText;
+        backend->value(QStringLiteral("countD"), rowsText);
+        backend->value(QStringLiteral("countP"), pointsText);
+        backend->endGroup();
+        if (rowsText.isEmpty() || pointsText.isEmpty())
+            return; // nothing stored: the table stays as it is
+        rowCount = qBound(1, rowsText.toInt(), kMaxRows);
+        pointCount = qBound(kMinPoints, pointsText.toInt(), kMaxPoints);
         setSize(pointCount, rowCount);
+    }
 
     const uchar own = HParameter::FlagOwnName;
     ParameterString serial("serial", 50, own);
