@@ -176,7 +176,9 @@ void TabHartSearch::setCurrentAddress(int address)
 
 QString TabHartSearch::addFoundDevice(int address, const QByteArray &identity)
 {
-    ModelDevices *devices = ModelDevices::instance();
+    // The engine may begin one more sweep before it learns that the search ended;
+    // its answers would replace the list just found, so they only describe the device.
+    ModelDevices *devices = m_searching ? ModelDevices::instance() : nullptr;
     if (address == 0 && devices)
         devices->clear();
     if (address < 0)
@@ -188,8 +190,7 @@ QString TabHartSearch::addFoundDevice(int address, const QByteArray &identity)
     if (name.isEmpty())
         name = QStringLiteral("Неизвестное устройство");
     if (devices)
-        devices->addDevice(name, address,
-                           QStringLiteral("0x") + QString::fromLatin1(identity.toHex()).toUpper());
+        devices->addDevice(name, address, QStringLiteral("0x") + QString::fromLatin1(identity.toHex()).toUpper());
     return QStringLiteral("%1 %2 %3").arg(address).arg(QString::fromLatin1(identity.toHex()), name);
 }
 
