@@ -101,16 +101,22 @@ public:
         return out;
     }
 
-    // The texts of the message boxes now shown; closes them.
-    QStringList takeMessages() const
+    // The texts of the message boxes now shown.
+    QStringList messages() const
     {
         QStringList texts;
         for (NavuHart::MessageBox *box : window->findChildren<NavuHart::MessageBox *>()) {
             if (box->isShown())
                 texts << box->text();
-            box->setShown(false);
         }
         return texts;
+    }
+    void closeMessages() const
+    {
+        for (NavuHart::MessageBox *box : window->findChildren<NavuHart::MessageBox *>()) {
+            if (box->isShown())
+                box->setShown(false);
+        }
     }
 
     HartSimProcess sim;
