@@ -6,4 +6,10 @@ namespace NavuHart {
 
 void registerPages();
 
+// One registration a page.
+void registerMenuPage();
+void registerSearchPage();
+void registerInfoPage();
+void registerAnyCommandPage();
+
 } // namespace NavuHart

@@ -17,7 +17,9 @@ class QLabel;
 // of the whole screen and the HART packed ASCII conversions.
 namespace NavuHart {
 
+class HBackgroundHexagon;
 class HButton;
+class HButtonHexagon;
 class HParameter;
 class NavigationBar;
 
@@ -120,6 +122,8 @@ public:
     static int exchangeWatchdogMs();
 
     static QString unpackAscii(const QByteArray &bytes, int byteCount);
+    // Packs by character; letters are upper-cased and a character the set cannot
+    // carry becomes '?' (pages refuse such texts before they pack).
     static QByteArray packAscii(const QString &text, int byteCount);
 
     // Lays the page out; pages override it and call the base part last.
@@ -149,6 +153,10 @@ public:
     QLabel *addCaption(const QString &text);
     QLabel *addWordWrapLabel(const QString &text);
     void addStretch();
+    // Honeycomb menu: rows of `columns` hexagons centred on the page.
+    void beginHexagonRows(int columns);
+    HButtonHexagon *addHexagonButton(uchar id, const QString &text);
+    HBackgroundHexagon *backgroundHexagon() const;
 
 signals:
     void signalDisplay();
@@ -168,6 +176,7 @@ private:
 
     QWidget *m_contentWidget = nullptr;
     QListView *m_deviceList = nullptr;
+    HBackgroundHexagon *m_backgroundHexagon = nullptr;
     NavigationBar *m_titleBar = nullptr;
     QScrollArea *m_scrollArea = nullptr;
     QGridLayout *m_contentLayout = nullptr;
