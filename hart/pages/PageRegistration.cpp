@@ -5,6 +5,7 @@ namespace NavuHart {
 void registerPages()
 {
     // One line a page, each page's own registration function.
+    registerConfigurationPage();
 }
 
 } // namespace NavuHart

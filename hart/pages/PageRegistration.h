@@ -5,5 +5,7 @@
 namespace NavuHart {
 
 void registerPages();
+// Page 12, the configuration.
+void registerConfigurationPage();
 
 } // namespace NavuHart
