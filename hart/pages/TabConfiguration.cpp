@@ -78,6 +78,10 @@ void TabHartConfiguration::buildPage()
 {
     buildLayout();
     Tab::buildPage();
+    // The new set starts empty; a page rebuilt while on screen gets no show event,
+    // so it asks for the values itself (the engine answers from its record).
+    if (isVisible())
+        emit signalDisplay();
 }
 
 bool TabHartConfiguration::builtNow()
