@@ -389,6 +389,11 @@ HButton *TabHartConfiguration::placeButton(const QString &text, int row, int col
 void TabHartConfiguration::buildLayout()
 {
     createScrollArea();
+    // Two columns of captioned rows on 800 pixels: the captions need every pixel.
+    contentLayout()->setContentsMargins(2, 2, 2, 2);
+    contentLayout()->setHorizontalSpacing(4);
+    contentLayout()->setColumnStretch(0, 1);
+    contentLayout()->setColumnStretch(1, 1);
     createTitleBar(1, -1);
     const Models m = currentModels();
     const ConfigurationFamily family =
@@ -441,7 +446,7 @@ void TabHartConfiguration::layoutStandard(const Models &m)
     placeField(s.tvUnits, 8, 0);
     placeField(s.qvUnits, 9, 0);
     placeField(s.writeProtection, 10, 0);
-    contentLayout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), 11, 0);
+    contentLayout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 11, 0);
 
     if (m.ejx) {
         HParameter *rows[] = {s.spLowerRange, s.spUpperRange, s.spLowerSensorLimit, s.spUpperSensorLimit,

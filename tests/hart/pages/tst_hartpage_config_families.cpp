@@ -6,6 +6,8 @@
 
 #include "tst_hartpage_config_fixture.h"
 
+#include "hart/engine/HartEngineReports.h"
+
 #include <QDir>
 #include <QScrollArea>
 #include <QtTest>
@@ -44,11 +46,22 @@ class TstHartPageConfigFamilies : public QObject {
         QCoreApplication::processEvents();
         const QString dir = QDir::current().filePath(QStringLiteral("hartpage_config_pictures"));
         QDir().mkpath(dir);
+        // Messages of earlier reads are not part of the page.
         m_rig.window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        // The whole scrolled content too.
+        if (QWidget *content = Rig::page()->contentWidget())
+            content->grab().save(dir + QLatin1Char('/') + name + QStringLiteral("_all.png"));
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_rig.start({QStringLiteral("0:7:1234:010203")})); }
+    void initTestCase()
+    {
+        QVERIFY(m_rig.start({QStringLiteral("0:7:1234:010203")}));
+        // hart-sim does not answer every command of every family; the engine's
+        // complaints about that go to the log instead of covering the pictures.
+        EngineReports::setErrorHandler(
+            [](const QString &text) { qDebug("engine: %s", qUtf8Printable(text)); });
+    }
     void cleanupTestCase() { m_rig.stop(); }
 
     // Which parameter set and rows a family gets, what the read fills in, and the
