@@ -15,6 +15,7 @@ void registerPages()
     registerMenuPage();
     registerSearchPage();
     registerInfoPage();
+    registerConfigurationPage();
     registerAnyCommandPage();
 }
 

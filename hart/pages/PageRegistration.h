@@ -5,6 +5,8 @@
 namespace NavuHart {
 
 void registerPages();
+// Page 12, the configuration.
+void registerConfigurationPage();
 
 // One registration a page.
 void registerMenuPage();
