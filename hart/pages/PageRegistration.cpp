@@ -5,6 +5,9 @@ namespace NavuHart {
 void registerPages()
 {
     // One line a page, each page's own registration function.
+    registerTrimCurrentPage();
+    registerTrimSensorPage();
+    registerValuesPage();
 }
 
 } // namespace NavuHart

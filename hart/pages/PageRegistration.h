@@ -6,4 +6,9 @@ namespace NavuHart {
 
 void registerPages();
 
+// One registration a page.
+void registerTrimCurrentPage();
+void registerTrimSensorPage();
+void registerValuesPage();
+
 } // namespace NavuHart

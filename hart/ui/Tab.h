@@ -19,6 +19,7 @@ namespace NavuHart {
 
 class HButton;
 class HParameter;
+class HRadioButton;
 class NavigationBar;
 
 // The shared cursor of the layout factories.
@@ -146,6 +147,8 @@ public:
     QWidget *addTitleBarWidget(QWidget *widget);
     void addTitleBarSpacer();
     HButton *addContentButton(uchar id, const QString &text);
+    // A radio button with that id, appended to the layout of group.
+    HRadioButton *addRadioButton(int id, const QString &text, QWidget *group);
     QLabel *addCaption(const QString &text);
     QLabel *addWordWrapLabel(const QString &text);
     void addStretch();

@@ -1,0 +1,4 @@
+#include "hart/pages/PageRegistration.h"
+namespace NavuHart {
+void registerTrimSensorPage() {}
+} // namespace NavuHart
