@@ -16,6 +16,9 @@ void registerPages()
     registerSearchPage();
     registerInfoPage();
     registerConfigurationPage();
+    registerTrimCurrentPage();
+    registerTrimSensorPage();
+    registerValuesPage();
     registerAnyCommandPage();
 }
 

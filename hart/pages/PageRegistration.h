@@ -14,4 +14,9 @@ void registerSearchPage();
 void registerInfoPage();
 void registerAnyCommandPage();
 
+// One registration a page.
+void registerTrimCurrentPage();
+void registerTrimSensorPage();
+void registerValuesPage();
+
 } // namespace NavuHart

@@ -430,6 +430,16 @@ HButton *Tab::addContentButton(uchar id, const QString &text)
     return button;
 }
 
+HRadioButton *Tab::addRadioButton(int id, const QString &text, QWidget *group)
+{
+    auto *button = new HRadioButton(text, group);
+    button->setId(id);
+    if (group && group->layout())
+        group->layout()->addWidget(button);
+    connect(button, &HRadioButton::focusSignal, this, &Tab::updateScrollAreaFocus);
+    return button;
+}
+
 QLabel *Tab::addCaption(const QString &text)
 {
     auto *label = new QLabel(text, m_contentWidget);

@@ -21,6 +21,7 @@ class HBackgroundHexagon;
 class HButton;
 class HButtonHexagon;
 class HParameter;
+class HRadioButton;
 class NavigationBar;
 
 // The shared cursor of the layout factories.
@@ -150,6 +151,8 @@ public:
     QWidget *addTitleBarWidget(QWidget *widget);
     void addTitleBarSpacer();
     HButton *addContentButton(uchar id, const QString &text);
+    // A radio button with that id, appended to the layout of group.
+    HRadioButton *addRadioButton(int id, const QString &text, QWidget *group);
     QLabel *addCaption(const QString &text);
     QLabel *addWordWrapLabel(const QString &text);
     void addStretch();
