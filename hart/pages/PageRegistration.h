@@ -5,16 +5,13 @@
 namespace NavuHart {
 
 void registerPages();
-// Page 12, the configuration.
-void registerConfigurationPage();
 
 // One registration a page.
 void registerMenuPage();
 void registerSearchPage();
 void registerInfoPage();
+void registerConfigurationPage();
 void registerAnyCommandPage();
-
-// One registration a page.
 void registerTrimCurrentPage();
 void registerTrimSensorPage();
 void registerValuesPage();
