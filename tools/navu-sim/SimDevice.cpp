@@ -78,6 +78,12 @@ SimDevice::SimDevice(const Options &options)
         m_busyUntil = now() + Timing::ms(m_options.busyMs);
         m_busyResult = 0;
     });
+    // The resistance emulated in calibration follows the calibration registers and buttons.
+    on(Holding, 336, 435, nullptr, [this](int address, int count) {
+        m_resistance.written([this](int a) { return reg(Holding, a); },
+                             [this](int a, quint16 v) { setReg(Holding, a, v); }, address,
+                             address + count - 1);
+    });
     on(Input, 80, 136, [this](int, int) { refreshLive(); });
     on(Input, 144, 154, [this](int, int) { refreshExternal(); });
     on(Holding, 1422, 1422, nullptr,
@@ -313,6 +319,10 @@ QString SimDevice::control(const QString &line)
         return v;
     };
     bool ok = true;
+    if (cmd == QLatin1String("resistance"))
+        return m_resistance.control(
+            w, [this](int a) { return reg(Holding, a); },
+            [this](int a, quint16 v) { setReg(Holding, a, v); });
     if (cmd == QLatin1String("silence") || cmd == QLatin1String("short") || cmd == QLatin1String("drop") ||
         cmd == QLatin1String("pass") || cmd == QLatin1String("corrupt") || cmd == QLatin1String("garbage")) {
         Fault f{};

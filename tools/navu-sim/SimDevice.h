@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/hart-sim/HartSim.h"
+#include "tools/navu-sim/SimResistance.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -154,6 +155,8 @@ private:
     // Input-register doubles held at a value the live refresh does not overwrite.
     QHash<int, double> m_pinned;
     void applyPins();
+
+    SimResistance m_resistance; // emulated resistance of calibration mode 1
 
     QStringList m_archiveFiles;
     QHash<QString, QByteArray> m_builtInArchive; // served without --archive-dir
