@@ -54,6 +54,32 @@ private slots:
         QCOMPARE(fields[8].count(QStringLiteral("Точка ")), 3);
         QVERIFY(fields[8].startsWith(QStringLiteral("Точка 0 В,  ΔА = ")));
     }
+
+    // A write that meets a locked file is reported, and its row is written with the next run's.
+    void lockedFileReportedAndRowKept()
+    {
+        BenchRig &r = *m_rig;
+        r.reset();
+        QCOMPARE(shell(QStringLiteral("DELETE FROM table_calib;")), QString());
+        {
+            ShortBusyWait shortWait;
+            LockHolder holder;
+            QVERIFY(holder.lock());
+            QVERIFY(r.run(8) != 0);
+            QVERIFY2(r.texts(1).contains(QStringLiteral("Ошибка записи в базу данных!")),
+                     qPrintable(r.texts(1).join('\n')));
+            QCOMPARE(ModelDatabaseCalibList::instance()->queuedCount(), 1);
+            QVERIFY(holder.release());
+        }
+        QCOMPARE(shell(QStringLiteral("SELECT count(*) FROM table_calib;")), QStringLiteral("0"));
+        r.reset();
+        r.bench.reproductionError.store(0.0003); // class B this time
+        QCOMPARE(r.run(8), 0);
+        QCOMPARE(ModelDatabaseCalibList::instance()->queuedCount(), 0);
+        // The kept row and the new one share their key: the later one stays.
+        QCOMPARE(shell(QStringLiteral("SELECT device, signal, `index` FROM table_calib;")),
+                 QStringLiteral("0|1|1"));
+    }
 };
 
 QTEST_MAIN(TestCalibRecordsRun)
