@@ -147,8 +147,7 @@ TabCalibration::TabCalibration(QWidget *parent) : Tab(tr("Градуировка
     calibrationMode = true;
     setCalibrationMode(false);
 
-    if (ModbusHandler *driver = ModbusHandler::instance())
-        connect(driver, &ModbusHandler::signalActionFinished, this, &TabCalibration::onActionFinished);
+    setDriver(ModbusHandler::instance(), DeviceNavu::instance());
     connect(pressItem, &HTablePressItem::buttonPressed, this, &TabCalibration::onTableButtonPressed);
     connect(editItem, &HTableEditItem::signalChange, this, &TabCalibration::onTableItemChange);
 }
@@ -175,6 +174,18 @@ void TabCalibration::registerInMainWindow()
                 tr("Процедура градуировки не остановилась: программа закрывается без её завершения"));
         page->saveSettings();
     });
+}
+
+void TabCalibration::setDriver(ModbusHandler *driver, DeviceNavu *device)
+{
+    if (m_driver)
+        disconnect(m_driver, &ModbusHandler::signalActionFinished, this, &TabCalibration::onActionFinished);
+    m_driver = driver;
+    m_device = device;
+    if (m_driver)
+        connect(m_driver, &ModbusHandler::signalActionFinished, this, &TabCalibration::onActionFinished);
+    if (driver && device)
+        flukeHandler->setDriver(driver, device);
 }
 
 HButton *TabCalibration::barButton(int position) const
@@ -205,8 +216,8 @@ bool TabCalibration::showSubTab(uchar id)
 
 void TabCalibration::request(int action)
 {
-    if (ModbusHandler *driver = ModbusHandler::instance())
-        driver->requestAction(action);
+    if (m_driver)
+        m_driver->requestAction(action);
 }
 
 // A set-point or reading that is no number would reach the calibrator as one:
@@ -272,7 +283,7 @@ void TabCalibration::onButtonPressed()
 void TabCalibration::onTableButtonPressed(qint8 key)
 {
     CalibrationModelAccess *model = manualAccess();
-    DeviceNavu *device = DeviceNavu::instance();
+    DeviceNavu *device = m_device;
     switch (key) {
     case 11:
     case 14:
@@ -342,8 +353,7 @@ void TabCalibration::onActionFinished(int act, int result)
     switch (act) {
     case ModbusHandler::actReadStatus:
         if (result == ModbusHandler::resultOk) {
-            DeviceNavu *device = DeviceNavu::instance();
-            setCalibrationMode(device && device->mode() == kCalibrationMode);
+            setCalibrationMode(m_device && m_device->mode() == kCalibrationMode);
         }
         break;
     case ModbusHandler::actStartCalibration:

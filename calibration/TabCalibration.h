@@ -2,7 +2,9 @@
 
 #include "framework/Tab.h"
 
+class DeviceNavu;
 class FlukeHandler;
+class ModbusHandler;
 class HButton;
 class HTabWidget;
 class HTableView;
@@ -22,6 +24,10 @@ public:
     // Registers the page, the calibration models and the close hook with the
     // main window; the program calls it before it builds the window.
     static void registerInMainWindow();
+
+    // The calibrator driver and register image the page and its controller
+    // use: the process-wide ones unless set.
+    void setDriver(ModbusHandler *driver, DeviceNavu *device);
 
     void updateView() override;
     void setCalibrationMode(bool on);
@@ -58,6 +64,8 @@ private:
     bool valuesAreNumbers();
     void reloadTable();
 
+    ModbusHandler *m_driver = nullptr;
+    DeviceNavu *m_device = nullptr;
     FlukeHandler *flukeHandler = nullptr;
     HTabWidget *subPages = nullptr;
     TabCalibAuto *autoTab = nullptr;
