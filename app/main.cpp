@@ -1,5 +1,6 @@
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
+#include "calibration/TabCalibration.h"
 #include "device/ArchiveHandler.h"
 #include "device/HartResender.h"
 #include "device/ModelArchive.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationVersion(MainWindow::versionText());
         StartOptions::instance().parse();
         TabVerification::registerInMainWindow();
+        TabCalibration::registerInMainWindow();
         MainWindow::setStageHook(MainWindow::StageArchiveWorker,
                                  [](MainWindow *w) { ArchiveHandler::create(w); });
         MainWindow::setStageHook(MainWindow::StageArchiveModel,
