@@ -7,6 +7,7 @@
 #include "device/TabHart.h"
 #include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
+#include "graduation/GraduationLayer.h"
 #include "verification/TabVerification.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationVersion(MainWindow::versionText());
         StartOptions::instance().parse();
         TabVerification::registerInMainWindow();
+        GraduationLayer::registerInMainWindow();
         MainWindow::setStageHook(MainWindow::StageArchiveWorker,
                                  [](MainWindow *w) { ArchiveHandler::create(w); });
         MainWindow::setStageHook(MainWindow::StageArchiveModel,
