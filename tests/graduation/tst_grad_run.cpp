@@ -55,6 +55,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void setupIsWrittenToTheCalibrator();
+    void invalidReadingsAreNotTaken();
     void pointsAreTakenFromTheLiveTable();
     void coefficientsAreThoseOfTheSensors();
     void restartRestoresTheResults();
@@ -139,6 +140,42 @@ void TestGradRun::setupIsWrittenToTheCalibrator()
         QCOMPARE(display->row(i + 1)->name, QString::number(kSensors[i].serial));
     display->setAllActive(true);
     display->setActive(true);
+}
+
+// A reference without a number refuses the point; a sensor without one keeps
+// its point unmeasured. Neither enters the results as a number.
+void TestGradRun::invalidReadingsAreNotTaken()
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    QVERIFY(display->rowCount() == 4);
+    m_rig.messages.clear();
+    QVERIFY(m_sim.control(QStringLiteral("live 92 nan")));
+    // Two refreshes later the table has read the reference without a number.
+    TestSupport::QueuedSpy refreshes(ModelChannels::instance(), &ModelChannels::signalDataUpdate);
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(std::isnan(display->row(0)->cells.at(0).live.value));
+    QVERIFY(std::isnan(display->referenceValue()));
+    QVERIFY(!display->acceptPoint());
+    QVERIFY(!display->row(1)->cells.at(0).taken);
+    QCOMPARE(display->currentPoint(), 0);
+    QCOMPARE(m_rig.messages.size(), 1);
+    QVERIFY(m_rig.messages.first().contains(QStringLiteral("эталона")));
+
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[0])));
+    QVERIFY(m_sim.control(QStringLiteral("live 146 nan")));
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            return display->row(0)->cells.at(0).live.value == kReferences[0] &&
+                   std::isnan(display->row(2)->cells.at(0).live.value);
+        },
+        30000));
+    QVERIFY(display->acceptPoint());
+    for (const GrResultRow &row : ModelGrResults::instance()->rows())
+        QVERIFY(!row.points[0].measured);
+    QVERIFY(m_rig.messages.last().contains(QString::number(kSensors[1].serial)));
+    QVERIFY(m_sim.control(QStringLiteral("live 146 off")));
+    display->setCurrentPoint(0);
 }
 
 void TestGradRun::pointsAreTakenFromTheLiveTable()
