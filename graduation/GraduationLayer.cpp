@@ -54,7 +54,7 @@ void createModels(QObject *parent)
     GraphHandler::setDeviationSource([](double *reference) {
         ModelGrConfig *config = ModelGrConfig::instance();
         ModelGrDisplay *display = ModelGrDisplay::instance();
-        if (!config || !display || !config->isDeviationMode())
+        if (!config || !display || !config->isRunning() || !config->isDeviationMode())
             return false;
         *reference = display->referenceValue();
         return true;

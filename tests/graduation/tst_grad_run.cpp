@@ -59,6 +59,7 @@ private slots:
     void pointsAreTakenFromTheLiveTable();
     void coefficientsAreThoseOfTheSensors();
     void restartRestoresTheResults();
+    void liveTableCorrectsWithStoredCoefficients();
 
 private:
     bool buildAndConnect();
@@ -264,6 +265,55 @@ void TestGradRun::restartRestoresTheResults()
     // The setup came back from "conf.ini" as well.
     QCOMPARE(ModelGrConfig::instance()->pointCount(), 3);
     QCOMPARE(ModelGrConfig::instance()->etalonR0->value(), 25.5);
+}
+
+// After the restart the sensors are found in the records: with the correction
+// option the live deviation of each sensor is corrected to the reference.
+void TestGradRun::liveTableCorrectsWithStoredCoefficients()
+{
+    QVERIFY(m_rig.connectTcp(m_sim.port()));
+    ModelGrConfig *config = ModelGrConfig::instance();
+    TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actGraduationStart));
+    QVERIFY(finished.waitForFirst(int(ModbusHandler::actGraduationRead), 30000));
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    display->setSensors(config->pointCount(), GlobalTexts::instance()->externalSensorTexts());
+    QCOMPARE(display->rowCount(), 4);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(display->row(i + 1)->inDatabase);
+        QVERIFY(close(display->row(i + 1)->record.coeffA, kSensors[i].a, 1e-7));
+    }
+    QVERIFY(!display->row(0)->inDatabase);
+    display->setActive(true);
+    const double ref = 50.0;
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(ref)));
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            for (int i = 0; i < 3; ++i) {
+                const GrDisplayCell &c = display->row(i + 1)->cells.at(display->currentPoint());
+                if (c.live.state != 0 || !close(c.live.value, reading(kSensors[i], ref), 1e-9))
+                    return false;
+            }
+            return display->row(0)->cells.at(display->currentPoint()).live.value == ref;
+        },
+        30000));
+    const int column = display->currentPoint() + 1;
+    for (int i = 0; i < 3; ++i) {
+        const QModelIndex cell = display->index(i + 1, column);
+        config->dataOutput->setValue(0);
+        const double plain =
+            display->data(cell).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        QVERIFY2(close(plain, reading(kSensors[i], ref) - ref, 0.0005),
+                 qPrintable(display->data(cell).toString()));
+        config->dataOutput->setValue(1);
+        const double corrected =
+            display->data(cell).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        QVERIFY2(close(corrected, 0.0, 0.0005), qPrintable(display->data(cell).toString()));
+        const QModelIndex other = display->index(i + 1, column == 1 ? 2 : 1);
+        QCOMPARE(display->data(other, Qt::BackgroundRole).value<QColor>(), QColor("#f7f7e6"));
+    }
+    config->dataOutput->setValue(0);
+    display->setActive(false);
 }
 
 QTEST_MAIN(TestGradRun)
