@@ -66,6 +66,8 @@ with "ok" or "error <reason>" on standard output):
   set H|I ADDR V...         store register values
   live ADDR V|nan|off       hold the input-register double at ADDR (four
                             registers) at V or NaN, whatever the live values do
+  sensor K A B C | off      external sensor K reads t with t - ref = A + B*t +
+                            C*t*t, ref the main channel's value (I92)
   archive-name N TEXT       serve TEXT as the name of archive file N
   resistance file PATH      write the resistance emulated in calibration mode 1
                             (H336 = 1, range H337) to PATH whenever it changes
