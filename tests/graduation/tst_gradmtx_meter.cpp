@@ -10,6 +10,7 @@
 #include "graduation/MtxSimProcess.h"
 #include "support/TestSupport.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -147,6 +148,60 @@ private slots:
         QTRY_COMPARE(data->rows().at(2).coeffA, -0.75f);
         QCOMPARE(data->rows().at(0).coeffC, 2.5e-6f);
         QCOMPARE(data->rows().at(1).coeffA, 0.f);
+    }
+
+    // The same read and write against pymodbus's RTU slave holding the meter's registers.
+    void independentSlave()
+    {
+        TestSupport::PtyPair pty;
+        QVERIFY(pty.start());
+        QTemporaryDir dir;
+        const QString logPath = dir.filePath(QStringLiteral("writes.log"));
+        TestSupport::ChildProcess slave;
+        slave.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        slave.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(NAVU_SOURCE_DIR "/tests/graduation/mtx_slave.py"), pty.second(), logPath});
+        QVERIFY(TestSupport::waitFor([&] { return slave.canReadLine(); }, 20000));
+        QCOMPARE(slave.readLine().trimmed(), QByteArray("ready"));
+
+        Rig rig(pty.first());
+        QVERIFY(rig.handler.startAction(MtxHandler::connect));
+        QCOMPARE(rig.next(), QStringLiteral("1,0"));
+        QCOMPARE(rig.next(), QStringLiteral("3,0"));
+        ModelMtxData *data = rig.device.dataModel();
+        QTRY_COMPARE(data->rowCount(), 2);
+        QCOMPARE(data->rows().at(0).serial, QString::number(0x28FF0A0B0C0DULL));
+        QCOMPARE(data->rows().at(0).coeffA, 0.25f);
+        QCOMPARE(data->rows().at(0).coeffB, -0.001f);
+        QCOMPARE(data->rows().at(0).coeffC, 1e-6f);
+        QCOMPARE(data->rows().at(1).serial, QString::number(0x28FF01020304ULL));
+        QCOMPARE(data->rows().at(1).coeffA, -1.5f);
+        QCOMPARE(rig.device.infoModel()->index(3, 1).data().toString(), QStringLiteral("7"));
+        QCOMPARE(rig.device.infoModel()->index(6, 1).data().toString(), QStringLiteral("2025.06.15"));
+
+        const QList<float> fresh{-0.0625f, 3.5e-3f, -7e-7f};
+        data->setResetting(true);
+        data->rows()[0].coeffA = fresh[0];
+        data->rows()[0].coeffB = fresh[1];
+        data->rows()[0].coeffC = fresh[2];
+        data->setResetting(false);
+        QVERIFY(rig.handler.startAction(MtxHandler::write));
+        QCOMPARE(rig.next(), QStringLiteral("4,0"));
+        QCOMPARE(rig.next(), QStringLiteral("3,0"));
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList writes =
+            QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList regs = floatRegisters(fresh + QList<float>{-1.5f, 0.f, 0.f});
+        QCOMPARE(regs.size(), 6);
+        const QString unlock =
+            QStringLiteral("%1").arg(DeviceMtx32::DefaultUnlockValue, 4, 16, QLatin1Char('0')).toUpper();
+        QCOMPARE(writes, QStringList({QStringLiteral("2352 ") + unlock,
+                                      QStringLiteral("2500 ") + regs.join(QLatin1Char(' ')),
+                                      QStringLiteral("1050 0000"), QStringLiteral("1048 0000"),
+                                      QStringLiteral("2352 0000")}));
+        QTRY_COMPARE(data->rows().at(0).coeffB, 3.5e-3f);
     }
 
     // A meter refusing the coefficients is locked again and the link closed.
