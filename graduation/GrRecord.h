@@ -2,15 +2,17 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QtGlobal>
 
-// One graduation record in memory: a row of table_grad.
+#include <cmath>
+
+// One graduation record: one row of table_grad. A real that the table holds as
+// NULL reads back as NaN (no value).
 struct GrRecord {
     quint64 serial = 0;
-    QDateTime datetime; // stored as milliseconds since the epoch
-    double maxDelta = 0;
-    double coeffA = 0;
-    double coeffB = 0;
-    double coeffC = 0;
-    QString data; // the measured points as text
+    QDateTime datetime;
+    double maxDelta = std::nan("");
+    double coeffA = std::nan("");
+    double coeffB = std::nan("");
+    double coeffC = std::nan("");
+    QString data;
 };

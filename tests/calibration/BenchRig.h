@@ -5,13 +5,13 @@
 // and the reference meter (the gpib-sim library), tied together by a bench
 // model: what the calibrator reproduces is what the meter reads, what the
 // comparator puts out is what the meter and the calibrator measure. The
-// controller runs against it with the calibration registers bound as the
-// manual calibration model binds them.
+// controller runs against it with the manual calibration model bound to the
+// calibrator's registers.
 
-#include "CalibrationModelRig.h"
 #include "calibration/CalibrationRecordStore.h"
 #include "calibration/FlukeHandler.h"
 #include "calibration/GPIB488.h"
+#include "calibration/ModelCalibration.h"
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "framework/GlobalTexts.h"
@@ -537,7 +537,17 @@ public:
             Qt::DirectConnection);
         bench.start();
 
-        model = new CalibrationModelRig(&device);
+        model = new ModelCalibration(&device);
+        model->setEnabled(true);
+        // The model belongs to the GUI thread: a reset from any other thread
+        // is a fault of the hand-over.
+        QObject::connect(
+            model, &QAbstractItemModel::modelAboutToBeReset, model,
+            [this] {
+                if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                    modelOffThread.fetch_add(1);
+            },
+            Qt::DirectConnection);
         FlukeHandler::setCalibrationModel(model);
         FlukeHandler::setRecordStore(&records);
         makeHandler();
@@ -658,7 +668,8 @@ public:
     DeviceNavu device;
     ModbusHandler driver;
     BenchModel bench;
-    CalibrationModelRig *model = nullptr;
+    ModelCalibration *model = nullptr;
+    std::atomic<int> modelOffThread{0};
     RecordStoreRig records;
     FlukeHandler *handler = nullptr;
     QString meterControl, meterLog, comparatorLog, meterDefault;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "calibration/CalibRecord.h"
+#include "calibration/CalibrationRecordStore.h"
+#include "framework/HAbstractTableModel.h"
+#include "framework/HParameter.h"
+
+#include <QList>
+#include <QMutex>
+#include <QSize>
+#include <QStringList>
+
+class QSqlQuery;
+
+// The calibration records of "grad.db" (table table_calib): the serials found in
+// the table (with a filter), the dates of the current serial, the records of the
+// chosen date for the detail table, and the queue through which the calibration
+// worker hands over its rows. Every statement runs in the GUI thread with all its
+// values bound.
+class ModelDatabaseCalibList : public HAbstractTableModel, public CalibrationRecordStore {
+    Q_OBJECT
+public:
+    static void create(QObject *parent);
+    static ModelDatabaseCalibList *instance();
+
+    ~ModelDatabaseCalibList() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    QModelIndex currentSerialIndex() const;
+    const QStringList &serials() const { return m_serials; }
+    QString currentSerial() const { return m_currentSerial; }
+    QString filterText() const { return m_filter; }
+    ParameterEnum *dateChoice() const { return m_dateChoice; }
+    const QList<qint64> &dateStamps() const { return m_dateTimes; }
+    QStringList *filterPresets() { return &m_filterPresets; }
+    QStringList *completerWords() { return &m_completerWords; }
+    void beginEndReset(bool begin);
+
+    static bool openDatabase();
+    static bool writeRecord(const CalibRecord &record);
+    static void readRecord(CalibRecord &record, const QSqlQuery &query);
+
+    bool readSerials();
+    void setFilter(const QString &text);
+    bool readDates(const QString &serial);
+    bool loadSelectedRecords();
+    bool readLastRecord(const QString &serial, CalibRecord *out);
+    static bool deleteSerial(const QString &serial);
+    bool deleteDate(const QString &serial, uchar dateIndex);
+    // Whether the table holds rows of that serial (compared as a number).
+    static bool hasSerial(quint64 serial, bool *ok = nullptr);
+
+    // Queues a copy of the record; any thread.
+    bool enqueueRecord(const CalibRecord &record) override;
+    // Writes the queue: directly in the GUI thread, else through signalSendWriteRequrest.
+    bool writeRecords() override;
+    int queuedCount();
+
+signals:
+    void signalReadModel();
+    bool signalSendWriteRequrest();
+
+private slots:
+    bool onWriteDataRequest();
+
+private:
+    explicit ModelDatabaseCalibList(QObject *parent);
+    void setDates(const QList<EnumItem> &items, const QList<qint64> &stamps);
+
+    QStringList m_serials;
+    QList<CalibRecord> m_queue;
+    QList<EnumItem> m_dateItems;
+    QList<qint64> m_dateTimes;
+    QStringList m_completerWords;
+    QStringList m_filterPresets;
+    ParameterEnum *m_dateChoice = nullptr;
+    QSize m_sizeHint = QSize(-1, -1);
+    QString m_currentSerial;
+    QString m_filter;
+    QMutex m_queueMutex;
+};

@@ -1,0 +1,218 @@
+#include "calibration/TabCalibDatabase.h"
+
+#include "calibration/DatabaseCalibHandler.h"
+#include "calibration/ModelDatabaseCalibDataTable.h"
+#include "calibration/ModelDatabaseCalibList.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButtonDialog.h"
+#include "framework/HMessageBox.h"
+#include "framework/HTableInfoItem.h"
+#include "framework/HTableView.h"
+#include "framework/PrField.h"
+#include "framework/TabId.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString globalText(QString GlobalTexts::*member, const char *fallback)
+{
+    if (GlobalTexts *t = GlobalTexts::instance())
+        return t->*member;
+    return QString::fromUtf8(fallback);
+}
+
+} // namespace
+
+TabCalibDatabase::TabCalibDatabase(QWidget *parent)
+    : Tab(tr("База данных НАВУ"), TabId::CalibDatabase, parent)
+{
+    ModelDatabaseCalibList::create(this);
+    ModelDatabaseCalibDataTable::create(this);
+    m_list = ModelDatabaseCalibList::instance();
+    m_table = ModelDatabaseCalibDataTable::instance();
+    setLayoutTarget(contentWidget());
+
+    auto *left = new QWidget(contentWidget());
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    m_serialView = new HTableView(left);
+    m_serialView->setModel(m_list);
+    HTableView::setupView(m_serialView);
+    m_serialView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_serialView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_serialView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_serialView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_serialView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_serialView->verticalHeader()->setVisible(true);
+    leftLayout->addWidget(m_serialView);
+    leftLayout->addSpacing(5);
+    m_filterBox = new QComboBox(left);
+    m_filterBox->setEditable(true);
+    m_filterBox->setMaxCount(25);
+    m_filterBox->addItems(*m_list->filterPresets());
+    auto *completer = new QCompleter(*m_list->completerWords(), m_filterBox);
+    m_filterBox->lineEdit()->setCompleter(completer);
+    leftLayout->addWidget(m_filterBox);
+    // Wide enough for the column caption and the row numbers.
+    left->setMinimumWidth(m_serialView->horizontalHeader()->sectionSizeHint(0) +
+                          m_serialView->fontMetrics().horizontalAdvance(QStringLiteral("0000")) +
+                          2 * m_serialView->frameWidth() + 16);
+
+    m_rightPanel = new QWidget;
+    auto *rightLayout = new QVBoxLayout(m_rightPanel);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(5);
+    m_dateField = new PrField(m_list->dateChoice(), m_rightPanel, 2);
+    rightLayout->addWidget(m_dateField);
+    m_dataView = new HTableView(m_rightPanel);
+    m_dataView->setModel(m_table);
+    HTableView::setupView(m_dataView);
+    m_dataView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_dataView->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_dataView->setItemDelegateForColumn(1, new HTableInfoItem(m_dataView));
+    m_dataView->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
+    m_table->setDetailsShown(true);
+    rightLayout->addWidget(m_dataView);
+    rightLayout->addStretch();
+    auto *rowWidget = new QWidget(m_rightPanel);
+    auto *rowLayout = new QHBoxLayout(rowWidget);
+    rowLayout->setContentsMargins(5, 5, 5, 5);
+    rowLayout->addStretch();
+    rightLayout->addWidget(rowWidget);
+    auto *scroll = new QScrollArea(contentWidget());
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_rightPanel);
+
+    addSplitter(left, scroll, 1, 20);
+
+    m_handler = new DatabaseCalibHandler(this);
+
+    connect(m_serialView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TabCalibDatabase::onSerailCahnged);
+    connect(m_dateField, &PrField::changed, this, &TabCalibDatabase::onDataTimeEdit);
+    connect(m_filterBox->lineEdit(), &QLineEdit::editingFinished, this, &TabCalibDatabase::onFilterChanged);
+    connect(m_table, &ModelDatabaseCalibDataTable::signalLoadFinish, this,
+            &TabCalibDatabase::onDataLoadFinish);
+    connect(m_list, &ModelDatabaseCalibList::signalReadModel, this, &TabCalibDatabase::onReadListModel);
+    connect(m_handler, &DatabaseCalibHandler::signalSelectRow, this, &TabCalibDatabase::onHandlerRowSelect);
+}
+
+void TabCalibDatabase::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_list->readSerials();
+    const QModelIndex current = m_list->currentSerialIndex();
+    if (current.isValid())
+        m_serialView->setCurrentIndex(current);
+}
+
+void TabCalibDatabase::updateView()
+{
+    fitTableHeight(m_dataView);
+    m_rightPanel->setMinimumWidth(110 * QFontMetrics(font()).horizontalAdvance(QLatin1Char('a')));
+    Tab::updateView();
+}
+
+void TabCalibDatabase::selectNoSerial()
+{
+    m_dateField->setUpdatesEnabled(false);
+    m_list->readDates(QString());
+    m_dateField->setUpdatesEnabled(true);
+    m_dateField->refresh();
+    m_list->loadSelectedRecords();
+}
+
+void TabCalibDatabase::readDatabase()
+{
+    if (!m_list->readSerials())
+        showMessage(tr("Ошибка чтения данных!"));
+    const QModelIndex current = m_list->currentSerialIndex();
+    if (current.isValid()) {
+        m_serialView->setCurrentIndex(current);
+        return;
+    }
+    selectNoSerial();
+}
+
+void TabCalibDatabase::deleteRecords()
+{
+    const QModelIndexList selected = m_serialView->selectionModel()->selectedIndexes();
+    const QString serial = m_list->currentSerial();
+    const uchar dateCode = m_list->dateChoice()->value();
+    const bool chosen = !selected.isEmpty() && !serial.isEmpty();
+
+    const QString bySerial = tr("Удалить данные для серийного номера");
+    const QString byDate = tr("Удалить данные для даты");
+    HButtonDialog dialog(nullptr);
+    dialog.setText(tr("Удалить из базы данных?"));
+    dialog.addButton(globalText(&GlobalTexts::strCancel, "Отмена"), 0);
+    if (chosen) {
+        dialog.addButton(bySerial, 1);
+        dialog.addButton(byDate, 2);
+    }
+    const int id = dialog.exec();
+    if (id != 1 && id != 2)
+        return;
+
+    HMessageBox box(nullptr);
+    box.setText((id == 1 ? bySerial : byDate) + QLatin1Char('?'));
+    QPushButton *remove =
+        box.addButton(globalText(&GlobalTexts::strDelete, "Удалить"), QMessageBox::AcceptRole);
+    box.addButton(globalText(&GlobalTexts::strKeep, "Оставить"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() != remove)
+        return;
+
+    const bool ok =
+        id == 1 ? ModelDatabaseCalibList::deleteSerial(serial) : m_list->deleteDate(serial, dateCode);
+    if (!ok)
+        showMessage(tr("Ошибка удаления данных!"));
+    readDatabase();
+}
+
+void TabCalibDatabase::onSerailCahnged(QItemSelection selection)
+{
+    const QModelIndexList indexes = selection.indexes();
+    const QString text = indexes.isEmpty() ? QString() : indexes.first().data(Qt::DisplayRole).toString();
+    m_dateField->setUpdatesEnabled(false);
+    m_list->readDates(text);
+    m_dateField->setUpdatesEnabled(true);
+    m_dateField->refresh();
+    m_list->loadSelectedRecords();
+}
+
+void TabCalibDatabase::onDataTimeEdit()
+{
+    m_list->loadSelectedRecords();
+}
+
+void TabCalibDatabase::onFilterChanged()
+{
+    m_list->setFilter(m_filterBox->currentText());
+}
+
+void TabCalibDatabase::onDataLoadFinish()
+{
+    updateView();
+}
+
+void TabCalibDatabase::onReadListModel()
+{
+    m_list->loadSelectedRecords();
+    m_handler->selectConnectedSerial();
+}
+
+void TabCalibDatabase::onHandlerRowSelect(int row)
+{
+    m_serialView->setCurrentIndex(m_list->index(row, 0));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// The calibration records in "grad.db" as the tests prepare and read them: a home folder of the
+// test's own (so the user folder and the file are fresh), the records models, and the sqlite3 shell
+// that writes fixtures and reads back what the models stored.
+
+#include "calibration/CalibRecord.h"
+#include "calibration/GradDatabase.h"
+#include "calibration/ModelDatabaseCalibDataTable.h"
+#include "calibration/ModelDatabaseCalibList.h"
+#include "framework/Configurator.h"
+#include "framework/Timing.h"
+#include "framework/UserMessage.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace CalibDb {
+
+// Runs the sqlite3 shell on the file; its standard output (list mode, "|" between columns),
+// or "<failed: ...>" when it ends with an error.
+inline QString shell(const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+            {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-cmd"),
+             QStringLiteral(".timeout 5000"), GradDatabase::filePath(), sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Milliseconds of local midnight of that day, as the procedures stamp their rows.
+inline qint64 midnight(const QDate &day)
+{
+    return QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+inline CalibRecord record(uint serial, const QDate &day, uchar device, uchar signal, uchar type = 0,
+                          uchar index = 0)
+{
+    CalibRecord r;
+    r.serial = serial;
+    r.datetime = QDateTime(day, QTime(0, 0));
+    r.device = device;
+    r.signal = signal;
+    r.type = type;
+    r.index = index;
+    return r;
+}
+
+// A home folder of the test's own with the configuration store and both records models; user
+// messages are collected instead of shown.
+class Home {
+public:
+    bool start(QObject *owner)
+    {
+        if (!m_home.isValid())
+            return false;
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
+        Timing::setScale(0.01);
+        Configurator::create(owner);
+        UserMessage::setHandler([this](const QString &text) { messages << text; });
+        ModelDatabaseCalibList::create(owner);
+        ModelDatabaseCalibDataTable::create(owner);
+        return GradDatabase::isOpen() && QFile::exists(GradDatabase::filePath());
+    }
+    // Empties the table and the models' selection.
+    void clear()
+    {
+        shell(QStringLiteral("DELETE FROM table_calib;"));
+        ModelDatabaseCalibList *list = ModelDatabaseCalibList::instance();
+        list->setFilter(QString());
+        list->readDates(QString());
+        list->loadSelectedRecords();
+        messages.clear();
+    }
+    QStringList messages;
+
+private:
+    QTemporaryDir m_home;
+};
+
+} // namespace CalibDb
