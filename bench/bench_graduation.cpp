@@ -12,6 +12,7 @@
 #include "framework/GlobalTexts.h"
 #include "graduation/DatabaseHandler.h"
 #include "graduation/DeviceMtx32.h"
+#include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelMtxData.h"
 
 #include <QApplication>
@@ -57,7 +58,8 @@ int main(int argc, char **argv)
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int serials = qMax(kSensors, records / 5);
     GlobalTexts::create();
-    if (!GradDatabase::open())
+    ModelDatabaseList::create(nullptr);
+    if (!GradDatabase::isOpen())
         return 1;
     Bench::printLoad("at start");
 

@@ -3,16 +3,27 @@
 #include "framework/MainWindowHooks.h"
 #include "framework/ScreenLocker.h"
 #include "graduation/DeviceMtx32.h"
+#include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelMtxData.h"
 
 #include <QMetaObject>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QThread>
 #include <QVector>
 #include <QtDebug>
+
+#include <cmath>
+
+namespace {
+
+// The list's rows, whose check flags the pick sets directly, inside the list's
+// reset bracket or without a change signal (GUI thread).
+QList<SerialRow> &checkRows(ModelDatabaseList *list)
+{
+    return const_cast<QList<SerialRow> &>(list->serials());
+}
+
+} // namespace
 
 DatabaseHandler::DatabaseHandler(QObject *parent) : ExternalDeviceHandler(parent)
 {
@@ -28,35 +39,6 @@ DatabaseHandler::~DatabaseHandler()
         m_locker->deleteLater();
 }
 
-bool DatabaseHandler::readLastRecord(const QString &serial, GrRecord *out)
-{
-    bool ok = false;
-    const quint64 number = serial.toULongLong(&ok, 10);
-    if (!ok)
-        return false;
-    QSqlQuery query;
-    query.prepare(
-        QStringLiteral("SELECT `serial`, `datetime`, `maxDelta`, `coeffA`, `coeffB`, `coeffC`, `data` "
-                       "FROM `table_grad` WHERE `serial` = :serial ORDER BY `datetime` DESC LIMIT 1"));
-    query.bindValue(QStringLiteral(":serial"), qulonglong(number));
-    if (!query.exec()) {
-        qDebug() << "ERROR" << query.lastError().text();
-        return false;
-    }
-    if (!query.next())
-        return false;
-    const QSqlRecord row = query.record();
-    auto value = [&](const char *name) { return query.value(row.indexOf(QLatin1String(name))); };
-    out->serial = value("serial").toULongLong();
-    out->datetime = QDateTime::fromMSecsSinceEpoch(qint64(value("datetime").toULongLong()));
-    out->maxDelta = value("maxDelta").toDouble();
-    out->coeffA = value("coeffA").toDouble();
-    out->coeffB = value("coeffB").toDouble();
-    out->coeffC = value("coeffC").toDouble();
-    out->data = value("data").toString();
-    return true;
-}
-
 void DatabaseHandler::startAction(int action)
 {
     QWidget *window = MainWindowHooks::window();
@@ -66,8 +48,11 @@ void DatabaseHandler::startAction(int action)
     }
     onResize();
     DeviceMtx32 *dev = m_device.load();
-    // Apply counts its reads per meter row.
-    const int n = action == actApply && dev ? dev->dataModel()->rowCount() : 0;
+    // Apply counts its reads per meter row, the picks per listed sensor.
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    int n = list ? list->rowCount() : 0;
+    if (action == actApply)
+        n = dev ? dev->dataModel()->rowCount() : 0;
     if (m_locker) {
         m_locker->setMaxPorgress(action == actAutoPick ? n * (n + 1) : n);
         m_locker->setLockerMode(0);
@@ -93,7 +78,8 @@ void DatabaseHandler::onResize()
 
 void DatabaseHandler::onHandleRead(QString txtSerial)
 {
-    readFound = readLastRecord(txtSerial, &readBuffer);
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    readFound = list && list->readLastRecord(txtSerial, &readBuffer);
     ++m_readCount;
     if (m_locker)
         m_locker->setProgress(int(m_readCount));
@@ -105,6 +91,12 @@ void DatabaseHandler::deviceLoop()
     const int action = m_action.load();
     uchar result = 0;
     switch (action) {
+    case actPick:
+        result = pickSensors();
+        break;
+    case actAutoPick:
+        result = autoPickSensors();
+        break;
     case actApply:
         result = applyCoefficients();
         break;
@@ -144,7 +136,9 @@ uchar DatabaseHandler::applyCoefficients()
     });
     int missing = 0;
     for (int i = 0; i < serials.size(); ++i) {
-        const bool found = readRequest(serials.at(i));
+        // A record without fitted coefficients gives nothing to write.
+        const bool found = readRequest(serials.at(i)) && std::isfinite(readBuffer.coeffA) &&
+                           std::isfinite(readBuffer.coeffB) && std::isfinite(readBuffer.coeffC);
         const GrRecord record = readBuffer;
         inGuiThread([&] {
             QVector<MtxSensorRow> &rows = model->rows();
@@ -166,4 +160,101 @@ uchar DatabaseHandler::applyCoefficients()
     if (missing == dev->sensorCount())
         return 6;
     return missing > 0 ? 7 : 0;
+}
+
+uchar DatabaseHandler::pickSensors()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return 2;
+    QStringList checked;
+    QList<SerialRow> rows;
+    inGuiThread([&] {
+        checked = list->checkedSerials();
+        rows = list->serials();
+    });
+    if (checked.isEmpty())
+        return 2;
+    if (checked.size() > 1)
+        return 3;
+    if (!readRequest(checked.first()))
+        return 4;
+    reference = readBuffer;
+    const PickParameters p = m_pick;
+    const int m = p.count - 1;
+    const SensorPick::Curve ref{reference.coeffA, reference.coeffB, reference.coeffC};
+    QVector<SensorPick::PickCandidate> candidates;
+    for (const SerialRow &row : qAsConst(rows)) {
+        if (row.checked || !readRequest(row.serial))
+            continue;
+        QVector<SensorPick::PickBandPoint> band = SensorPick::band(ref, p.a, p.b, p.k);
+        double value = 0;
+        if (SensorPick::withinBand(&band, {readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC}, &value))
+            candidates.append(SensorPick::PickCandidate{row.serial, value});
+    }
+    if (candidates.size() < m)
+        return 5;
+    SensorPick::keepClosest(&candidates, m);
+    inGuiThread([&] {
+        list->beginEndReset(true);
+        int count = 0;
+        for (SerialRow &row : checkRows(list)) {
+            if (count >= m)
+                break;
+            for (const SensorPick::PickCandidate &c : qAsConst(candidates)) {
+                if (c.serial == row.serial) {
+                    row.checked = true;
+                    ++count;
+                    break;
+                }
+            }
+        }
+        list->beginEndReset(false);
+        emit list->signalUpdateCheckstate();
+    });
+    return 0;
+}
+
+uchar DatabaseHandler::autoPickSensors()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return 2;
+    QList<SerialRow> rows;
+    inGuiThread([&] {
+        list->setAllChecked(false);
+        rows = list->serials();
+    });
+    QVector<SensorPick::PickCandidate> candidates;
+    for (const SerialRow &row : qAsConst(rows)) {
+        if (!readRequest(row.serial))
+            continue;
+        const SensorPick::Curve curve{readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC};
+        candidates.append(
+            SensorPick::PickCandidate{row.serial, std::fabs(SensorPick::deviationAt(curve, -40))});
+    }
+    if (candidates.isEmpty())
+        return 2;
+    SensorPick::keepClosest(&candidates, -1);
+    SensorPick::alternate(&candidates);
+    inGuiThread([&] { list->setAllChecked(false); });
+    for (const SensorPick::PickCandidate &candidate : qAsConst(candidates)) {
+        inGuiThread([&] {
+            for (SerialRow &row : checkRows(list)) {
+                if (row.serial == candidate.serial) {
+                    row.checked = true;
+                    break;
+                }
+            }
+        });
+        if (pickSensors() == 0) {
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows.at(i).serial == candidate.serial)
+                    emit signalSelectRow(i);
+            }
+            return 0;
+        }
+        inGuiThread([&] { list->setAllChecked(false); });
+    }
+    return 5;
 }

@@ -2,6 +2,7 @@
 
 #include "Source/Protocols/Modbus/ExternalDeviceHandler.h"
 #include "graduation/GrRecord.h"
+#include "graduation/SensorPick.h"
 
 #include <QString>
 
@@ -33,9 +34,16 @@ public:
     qint64 readCount() const { return m_readCount; }
     ScreenLocker *locker() const { return m_locker; }
 
-    // The newest record of a serial in table_grad (GUI thread); false when it
-    // has none or the statement failed.
-    static bool readLastRecord(const QString &serial, GrRecord *out);
+    // The pick's tolerance a, b and K and the number of sensors it ends with
+    // (the database page sets them before a pick).
+    struct PickParameters {
+        double a = 1;
+        double b = 0;
+        double k = 1;
+        int count = 5;
+    };
+    void setPickParameters(const PickParameters &p) { m_pick = p; }
+    PickParameters pickParameters() const { return m_pick; }
 
 signals:
     void signalActionFinish(uchar key, uchar result);
@@ -53,6 +61,8 @@ protected:
 
 private:
     uchar applyCoefficients();
+    uchar pickSensors();
+    uchar autoPickSensors();
     // Read request: the newest record of the serial into readBuffer.
     bool readRequest(const QString &serial);
     // Runs work in the GUI thread and waits for it.
@@ -66,4 +76,5 @@ private:
     GrRecord reference;
     GrRecord readBuffer;
     bool readFound = false;
+    PickParameters m_pick;
 };

@@ -5,6 +5,7 @@
 #include "framework/GlobalTexts.h"
 #include "graduation/DatabaseHandler.h"
 #include "graduation/DeviceMtx32.h"
+#include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelMtxData.h"
 #include "support/TestSupport.h"
 
@@ -33,10 +34,10 @@ class TestMatching : public QObject {
                 MtxSensorRecord{0x28AA00000003ULL, -0.5f, -0.25f, -0.125f}};
     }
 
-    uchar apply(DatabaseHandler &handler)
+    static uchar run(DatabaseHandler &handler, int action)
     {
         TestSupport::QueuedSpy finished(&handler, &DatabaseHandler::signalActionFinish);
-        handler.startAction(DatabaseHandler::actApply);
+        handler.startAction(action);
         if (!finished.wait(20000))
             return 255;
         return finished.first().at(1).value<uchar>();
@@ -49,7 +50,8 @@ private slots:
         qputenv("HOME", home.path().toUtf8());
         qunsetenv("XDG_DOCUMENTS_DIR");
         GlobalTexts::create();
-        QVERIFY(GradDatabase::open());
+        ModelDatabaseList::create(nullptr);
+        QVERIFY(GradDatabase::isOpen());
         const QString first = QString::number(0x28AA00000001ULL);
         const QString second = QString::number(0x28AA00000002ULL);
         // Two graduations of the first sensor (the newer one counts), one of the second, none of the third.
@@ -62,11 +64,18 @@ private slots:
                 "INSERT INTO table_grad VALUES (%1, 1700000000000, 0.2, 9, 9, 9, '');"
                 "INSERT INTO table_grad VALUES (%1, 1760000000000, 0.1, 0.0625, -0.001, 2.5e-6, '');"
                 "INSERT INTO table_grad VALUES (%1, 1730000000000, 0.3, 7, 7, 7, '');"
-                "INSERT INTO table_grad VALUES (%2, 1750000000000, 0.1, -0.75, 0.5, 0, '');")
+                "INSERT INTO table_grad VALUES (%2, 1750000000000, 0.1, -0.75, 0.5, 0, '');"
+                "INSERT INTO table_grad VALUES (5001, 1750000000000, 0.1, 10, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5002, 1750000000000, 0.1, 10.125, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5003, 1750000000000, 0.1, 10.25, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5004, 1750000000000, 0.1, 10.5, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5005, 1750000000000, 0.1, 13, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5006, 1750000000000, 0.1, NULL, NULL, NULL, '');")
                 .arg(first, second)));
     }
     void cleanupTestCase()
     {
+        delete ModelDatabaseList::instance();
         QSqlDatabase::database().close();
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
@@ -79,7 +88,7 @@ private slots:
         device.dataModel()->loadRecords(meterSensors());
         DatabaseHandler handler;
         handler.setDevice(&device);
-        QCOMPARE(int(apply(handler)), 7);
+        QCOMPARE(int(run(handler, DatabaseHandler::actApply)), 7);
         QCOMPARE(handler.readCount(), 3);
         const QVector<MtxSensorRow> &rows = device.dataModel()->rows();
         QVERIFY(rows[0].applied);
@@ -99,6 +108,68 @@ private slots:
         device.storeTable();
         QCOMPARE(device.coeffBlock()->data(12), quint16(0xBF00));
         QCOMPARE(device.coeffBlock()->data(16), quint16(0xBE00));
+    }
+
+    // A record without fitted coefficients leaves the meter's values too.
+    void recordWithoutCoefficients()
+    {
+        DeviceMtx32 device;
+        device.countBlock()->setData(0, 1);
+        device.dataModel()->loadRecords({MtxSensorRecord{5006, 0.5f, 0.25f, 0.125f}});
+        DatabaseHandler handler;
+        handler.setDevice(&device);
+        QCOMPARE(int(run(handler, DatabaseHandler::actApply)), 6);
+        QVERIFY(!device.dataModel()->rows().at(0).applied);
+        QCOMPARE(device.dataModel()->rows().at(0).coeffA, 0.5f);
+    }
+
+    // The reference's closest neighbours within ±1 °C are checked, up to the count.
+    void pick()
+    {
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        QVERIFY(list->readSerials());
+        list->setAllChecked(false);
+        DatabaseHandler handler;
+        handler.setPickParameters({1, 0, 1, 3});
+        QCOMPARE(int(run(handler, DatabaseHandler::actPick)), 2);
+        for (int i = 0; i < list->rowCount(); ++i) {
+            if (list->serials().at(i).serial == QStringLiteral("5001"))
+                QVERIFY(list->setData(list->index(i, 0), Qt::Checked, Qt::CheckStateRole));
+        }
+        QCOMPARE(int(run(handler, DatabaseHandler::actPick)), 0);
+        QCOMPARE(list->checkedSerials().size(), 3);
+        QVERIFY(list->checkedSerials().contains(QStringLiteral("5002")));
+        QVERIFY(list->checkedSerials().contains(QStringLiteral("5003")));
+
+        // More than the band holds: nothing changes.
+        list->setAllChecked(false);
+        for (int i = 0; i < list->rowCount(); ++i) {
+            if (list->serials().at(i).serial == QStringLiteral("5001"))
+                list->setData(list->index(i, 0), Qt::Checked, Qt::CheckStateRole);
+        }
+        handler.setPickParameters({1, 0, 1, 5});
+        QCOMPARE(int(run(handler, DatabaseHandler::actPick)), 5);
+        QCOMPARE(list->checkedSerials(), QStringList{QStringLiteral("5001")});
+    }
+
+    // Trials in alternating order until a reference works; its row is selected first.
+    void autoPick()
+    {
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        QVERIFY(list->readSerials());
+        DatabaseHandler handler;
+        handler.setPickParameters({1, 0, 1, 3});
+        TestSupport::QueuedSpy selected(&handler, &DatabaseHandler::signalSelectRow);
+        TestSupport::QueuedSpy finished(&handler, &DatabaseHandler::signalActionFinish);
+        handler.startAction(DatabaseHandler::actAutoPick);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(int(finished.first().at(1).value<uchar>()), 0);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(list->serials().at(selected.first().at(0).toInt()).serial, QStringLiteral("5001"));
+        QStringList checked = list->checkedSerials();
+        checked.sort();
+        QCOMPARE(checked,
+                 QStringList({QStringLiteral("5001"), QStringLiteral("5002"), QStringLiteral("5003")}));
     }
 
     // Nothing found: 6 when the meter reports exactly the rows, else 7.
@@ -121,7 +192,7 @@ private slots:
         device.dataModel()->loadRecords(unknown);
         DatabaseHandler handler;
         handler.setDevice(&device);
-        QCOMPARE(int(apply(handler)), result);
+        QCOMPARE(int(run(handler, DatabaseHandler::actApply)), result);
         for (const MtxSensorRow &row : device.dataModel()->rows())
             QVERIFY(!row.applied);
         QCOMPARE(device.dataModel()->rows().at(1).coeffA, 1.5f);
