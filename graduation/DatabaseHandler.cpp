@@ -230,8 +230,10 @@ uchar DatabaseHandler::autoPickSensors()
         if (!readRequest(row.serial))
             continue;
         const SensorPick::Curve curve{readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC};
-        candidates.append(
-            SensorPick::PickCandidate{row.serial, std::fabs(SensorPick::deviationAt(curve, -40))});
+        const double value = std::fabs(SensorPick::deviationAt(curve, -40));
+        // A record without fitted coefficients has no place in the order.
+        if (std::isfinite(value))
+            candidates.append(SensorPick::PickCandidate{row.serial, value});
     }
     if (candidates.isEmpty())
         return 2;
