@@ -1,14 +1,19 @@
 // The meter page over the meter's tables, and the order of the results graph's points.
 
+#include "app/GraphData.h"
+#include "app/GraphWidget.h"
 #include "framework/GlobalTexts.h"
+#include "framework/HHeaderViewCheck.h"
 #include "framework/HTableView.h"
 #include "framework/StyleSet.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/GrPointOrder.h"
+#include "graduation/ModelGrResults.h"
 #include "graduation/ModelMtxData.h"
 #include "graduation/ModelMtxInfo.h"
 #include "graduation/MtxHandler.h"
 #include "graduation/TabGrDevice.h"
+#include "graduation/TabGrResults.h"
 
 #include <QHeaderView>
 #include <QSplitter>
@@ -67,6 +72,52 @@ private slots:
         const QString shot = QDir::temp().filePath(QStringLiteral("gradmtx_meter_page.png"));
         QVERIFY(window.grab().save(shot));
         qInfo() << "meter page picture:" << shot;
+    }
+
+    // Points accepted out of temperature order are drawn by ascending reference;
+    // unticked sensors draw nothing.
+    void resultsGraph()
+    {
+        ModelGrResults::create(nullptr);
+        ModelGrResults *results = ModelGrResults::instance();
+        QWidget window;
+        auto *page = new TabGrResults(&window);
+        QCOMPARE(page->title(), QStringLiteral("Результаты"));
+        QCOMPARE(int(page->tabId()), 14);
+        results->clear();
+        page->onUpdateGraph();
+        QVERIFY(page->graphWidget()->isHidden());
+
+        results->setLayout(4, {QStringLiteral("101"), QStringLiteral("102")});
+        results->setPoint(0, 0, QStringLiteral("101"), 80, 80.5);
+        results->setPoint(1, 0, QStringLiteral("101"), -40, -39.75);
+        results->setPoint(2, 0, QStringLiteral("101"), 20, 20.25);
+        results->setPoint(0, 1, QStringLiteral("102"), 20, 19.5);
+        page->onUpdateGraph();
+        QVERIFY(!page->graphWidget()->isHidden());
+        const GraphPen *pen = page->graphWidget()->graphData()->pen(14);
+        QVERIFY(pen && pen->visible);
+        QCOMPARE(pen->yBuffer->count, 4);
+        QCOMPARE(pen->yBuffer->value(0), 0.25f);
+        QCOMPARE(pen->yBuffer->value(1), 0.25f);
+        QCOMPARE(pen->yBuffer->value(2), 0.5f);
+        QVERIFY(std::isnan(pen->yBuffer->value(3)));
+        QCOMPARE(page->graphWidget()->graphData()->pen(15)->yBuffer->value(0), -0.5f);
+        QVERIFY(!page->graphWidget()->graphData()->pen(16)->visible);
+
+        window.resize(900, 700);
+        page->resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->updateView();
+        QVERIFY(window.grab().save(QDir::temp().filePath(QStringLiteral("gradmtx_results_page.png"))));
+
+        results->setAllTicked(false);
+        page->onUpdateGraph();
+        QVERIFY(page->graphWidget()->isHidden());
+        QCOMPARE(int(page->header()->checkState(0)), 0);
+        delete page;
+        delete results;
     }
 
     // Measured points by reference; unmeasured ones after them, as they were.
