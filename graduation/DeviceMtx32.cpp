@@ -1,5 +1,6 @@
 #include "graduation/DeviceMtx32.h"
 
+#include "framework/ConfiguratorBackend.h"
 #include "graduation/ModelMtxData.h"
 #include "graduation/ModelMtxInfo.h"
 
@@ -27,6 +28,22 @@ bool DeviceMtx32::isIdentified() const
 void DeviceMtx32::setWriteLock(bool locked)
 {
     m_unlockBlock.setData(0, locked ? 0 : m_unlockValue.load());
+}
+
+void DeviceMtx32::exchangeSettings(ConfiguratorBackend *backend)
+{
+    const QString key = QStringLiteral("prMtxUnlock");
+    if (backend->writing) {
+        backend->saveValue(key, QString::number(m_unlockValue.load()));
+        return;
+    }
+    // A missing or unusable entry keeps the value (0 would lock the write for good).
+    QString text;
+    backend->loadValue(key, text);
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (ok && value > 0 && value <= 0xFFFF)
+        m_unlockValue.store(quint16(value));
 }
 
 quint64 DeviceMtx32::decodeId(quint16 r0, quint16 r1, quint16 r2)

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+class ConfiguratorBackend;
 class ModelMtxData;
 class ModelMtxInfo;
 
@@ -35,6 +36,8 @@ public:
     void setWriteLock(bool locked);
     quint16 unlockValue() const { return m_unlockValue.load(); }
     void setUnlockValue(quint16 value) { m_unlockValue.store(value); }
+    // Hands the unlock value to the store as "prMtxUnlock" (inside an open group).
+    void exchangeSettings(ConfiguratorBackend *backend);
 
     MtxSensorRecords readSensors() const;
     void writeSensors(const MtxSensorRecords &records);

@@ -1,11 +1,13 @@
 // The MTX meter's register conversions and its two tables.
 
+#include "framework/ConfiguratorBackendDirect.h"
 #include "framework/GlobalTexts.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/ModelMtxData.h"
 #include "graduation/ModelMtxInfo.h"
 
 #include <QColor>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -126,6 +128,52 @@ private slots:
         QVERIFY(!model->setData(model->index(0, 1), 1.0));
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Серийный номер"));
         QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
+    }
+
+    // The unlock value is a setting: kept through a save and a load, the default
+    // while the file has none, and a stored 0 (the lock itself) is not taken.
+    void unlockSetting()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("conf.ini"));
+        auto exchange = [&](DeviceMtx32 &device, bool write) {
+            ConfiguratorBackendDirect store;
+            QVERIFY(store.open(write, path));
+            store.beginGroup(QStringLiteral("SPEC"));
+            device.exchangeSettings(&store);
+            store.endGroup();
+            QVERIFY(store.close());
+        };
+        DeviceMtx32 device;
+        QCOMPARE(device.unlockValue(), DeviceMtx32::DefaultUnlockValue);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[SPEC]\nother=1\n");
+        }
+        exchange(device, false);
+        QCOMPARE(device.unlockValue(), DeviceMtx32::DefaultUnlockValue);
+        device.setWriteLock(false);
+        QCOMPARE(device.unlockBlock()->data(0), DeviceMtx32::DefaultUnlockValue);
+
+        device.setUnlockValue(0x1234);
+        exchange(device, true);
+        DeviceMtx32 again;
+        exchange(again, false);
+        QCOMPARE(again.unlockValue(), quint16(0x1234));
+        again.setWriteLock(false);
+        QCOMPARE(again.unlockBlock()->data(0), quint16(0x1234));
+        again.setWriteLock(true);
+        QCOMPARE(again.unlockBlock()->data(0), quint16(0));
+
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[SPEC]\nprMtxUnlock=0\n");
+        }
+        DeviceMtx32 zero;
+        exchange(zero, false);
+        QCOMPARE(zero.unlockValue(), DeviceMtx32::DefaultUnlockValue);
     }
 
     // What a write sends: the table's coefficients as last changed, slot by slot.
