@@ -3,8 +3,11 @@
 #include "framework/MainWindowHooks.h"
 #include "framework/ScreenLocker.h"
 #include "graduation/DeviceMtx32.h"
+#include "graduation/ModelDatabaseDataTable.h"
 #include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelMtxData.h"
+
+#include "framework/HParameter.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -57,6 +60,12 @@ void DatabaseHandler::startAction(int action)
         m_locker->setMaxPorgress(action == actAutoPick ? n * (n + 1) : n);
         m_locker->setLockerMode(0);
         m_locker->setLocked(true);
+    }
+    if (ModelDatabaseDataTable *table = ModelDatabaseDataTable::instance()) {
+        m_pick.a = table->prPickCoeffA->value();
+        m_pick.b = table->prPickCoeffB->value();
+        m_pick.k = table->prPickCoeffK->value();
+        m_pick.count = table->prPickCount->value();
     }
     m_action.store(action);
     m_readCount = 0;

@@ -34,8 +34,8 @@ public:
     qint64 readCount() const { return m_readCount; }
     ScreenLocker *locker() const { return m_locker; }
 
-    // The pick's tolerance a, b and K and the number of sensors it ends with
-    // (the database page sets them before a pick).
+    // The pick's tolerance a, b and K and the number of sensors it ends with;
+    // taken from the record table's pick parameters at each start when it exists.
     struct PickParameters {
         double a = 1;
         double b = 0;
