@@ -251,6 +251,23 @@ private slots:
         QCOMPARE(rig.device.infoModel()->index(0, 1).data().toString(), QStringLiteral("Не подключен"));
     }
 
+    // A stop while the meter does not answer the connect: the port is closed, and a
+    // disconnect reports it.
+    void stopDuringConnect()
+    {
+        MtxSimProcess sim;
+        QVERIFY(sim.start());
+        QVERIFY(sim.control(QStringLiteral("silence -1")));
+        Rig rig(sim.port());
+        QVERIFY(rig.handler.startAction(MtxHandler::connect));
+        QVERIFY(TestSupport::waitFor([&] { return rig.handler.isOpen(); }, 20000));
+        QMetaObject::invokeMethod(&rig.handler, "onStopPressed");
+        QCOMPARE(rig.next(), QStringLiteral("2,0"));
+        QVERIFY(!rig.handler.isOpen());
+        QVERIFY(!rig.device.connected());
+        QCOMPARE(rig.finished->size(), 1);
+    }
+
     // A count that stays "not ready" fails the read after 10 s; no sensors read nothing more.
     void sensorCount()
     {
