@@ -9,6 +9,7 @@ packages=(
   libmodbus-dev libquazip1-qt5-dev zlib1g-dev
   socat sqlite3 python3 python3-openpyxl python3-numpy xvfb xauth fonts-dejavu-core libx11-dev x11vnc imagemagick
   libqcustomplot-dev libreoffice-calc-nogui poppler-utils
+  python3-pymodbus python3-serial python3-serial-asyncio
 )
 
 missing=()
