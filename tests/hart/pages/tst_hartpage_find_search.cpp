@@ -142,6 +142,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(search()->identityTexts(),
                                   (QStringList{"0xe4:d5", "7", "1", "2", "3", "658188"}), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        m_rig.screenshot(Tab::PageSearch, QStringLiteral("search"));
         const QList<FindPageRig::Request> polls = m_rig.requests(0, before);
         QVERIFY(!polls.isEmpty());
         QCOMPARE(polls.first().address, QStringLiteral("83"));
