@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QInputDialog>
+#include <QLabel>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QTimer>
@@ -118,6 +119,35 @@ inline float floatAt(const QByteArray &data, int at)
     return f;
 }
 
+// The message boxes the configurator shows (they may have no parent).
+inline QList<NavuHart::MessageBox *> messageBoxes()
+{
+    QList<NavuHart::MessageBox *> out;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *box = qobject_cast<NavuHart::MessageBox *>(w); box && box->isShown())
+            out.append(box);
+    }
+    return out;
+}
+
+inline bool messageShown(const QString &part)
+{
+    for (const NavuHart::MessageBox *box : messageBoxes()) {
+        for (const QLabel *label : box->panel()->findChildren<QLabel *>()) {
+            if (label->text().contains(part))
+                return true;
+        }
+    }
+    return false;
+}
+
+inline void closeMessages()
+{
+    for (NavuHart::MessageBox *box : messageBoxes())
+        box->setShown(false);
+    QCoreApplication::processEvents();
+}
+
 class Rig {
 public:
     HartSimProcess sim;
@@ -154,6 +184,8 @@ public:
     // device and is read.
     bool chooseDevice(int address, int expandedType)
     {
+        // Chosen on the search page, as the user does.
+        NavuHart::TabHandler::instance()->openPage(NavuHart::Tab::PageSearch);
         NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
         NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
         return TestSupport::waitFor(
@@ -208,8 +240,7 @@ public:
     bool screenshot(const QString &name) const
     {
         // The engine's messages about the simulated device would cover the page.
-        for (NavuHart::MessageBox *box : window->findChildren<NavuHart::MessageBox *>())
-            box->setShown(false);
+        closeMessages();
         QCoreApplication::processEvents();
         const QPixmap picture = window->grab();
         if (picture.isNull())
