@@ -262,14 +262,15 @@ private:
     }
 };
 
-// Answers the next modal dialog once it opens: `answer` gets it and closes it.
-inline void answerDialog(const std::function<void(QDialog *)> &answer)
+// Answers the next modal dialog (whose title starts with titlePrefix) once it opens:
+// `answer` gets it and closes it.
+inline void answerDialog(const std::function<void(QDialog *)> &answer, const QString &titlePrefix = QString())
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, titlePrefix] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible() || !dialog->windowTitle().startsWith(titlePrefix))
             return;
         timer->stop();
         timer->deleteLater();
@@ -279,38 +280,43 @@ inline void answerDialog(const std::function<void(QDialog *)> &answer)
 }
 
 // Chooses the item of the next item dialog, or cancels it with an empty text.
-inline void chooseItem(const QString &item, QStringList *offered = nullptr, QString *title = nullptr)
+inline void chooseItem(const QString &item, QStringList *offered = nullptr, QString *title = nullptr,
+                       const QString &titlePrefix = QString())
 {
-    answerDialog([item, offered, title](QDialog *dialog) {
-        auto *input = qobject_cast<QInputDialog *>(dialog);
-        if (input && offered)
-            *offered = input->comboBoxItems();
-        if (input && title)
-            *title = input->windowTitle();
-        if (!input || item.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        input->setTextValue(item);
-        input->accept();
-    });
-}
-
-inline void typeNumber(int value)
-{
-    answerDialog([value](QDialog *dialog) {
-        if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
-            input->setIntValue(value);
+    answerDialog(
+        [item, offered, title](QDialog *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            if (input && offered)
+                *offered = input->comboBoxItems();
+            if (input && title)
+                *title = input->windowTitle();
+            if (!input || item.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            input->setTextValue(item);
             input->accept();
-        } else {
-            dialog->reject();
-        }
-    });
+        },
+        titlePrefix);
 }
 
-inline void cancelDialog()
+inline void typeNumber(int value, const QString &titlePrefix = QString())
 {
-    answerDialog([](QDialog *dialog) { dialog->reject(); });
+    answerDialog(
+        [value](QDialog *dialog) {
+            if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
+                input->setIntValue(value);
+                input->accept();
+            } else {
+                dialog->reject();
+            }
+        },
+        titlePrefix);
+}
+
+inline void cancelDialog(const QString &titlePrefix = QString())
+{
+    answerDialog([](QDialog *dialog) { dialog->reject(); }, titlePrefix);
 }
 
 } // namespace ServiceRig
