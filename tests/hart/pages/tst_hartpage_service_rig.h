@@ -236,8 +236,9 @@ public:
         QTest::qWait(passes * Timing::ms(NavuHart::HartHandler::PassPauseMs) + 300);
     }
 
-    // Saves a picture of the window when NAVU_SCREENSHOT_DIR names a folder.
-    bool screenshot(const QString &name) const
+    // Saves a picture of the window, and of the whole scrolling content of the page
+    // when one is given, when NAVU_SCREENSHOT_DIR names a folder.
+    bool screenshot(const QString &name, NavuHart::Tab *page = nullptr) const
     {
         // The engine's messages about the simulated device would cover the page.
         closeMessages();
@@ -246,8 +247,11 @@ public:
         if (picture.isNull())
             return false;
         const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
+        if (!dir.isEmpty()) {
             picture.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+            if (page && page->contentWidget())
+                page->contentWidget()->grab().save(QDir(dir).filePath(name + QStringLiteral("-content.png")));
+        }
         return true;
     }
 

@@ -12,6 +12,9 @@
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
 
+#include <QGridLayout>
+#include <QSet>
+
 #include <cmath>
 
 using namespace NavuHart;
@@ -77,9 +80,12 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
-        QVERIFY(m_rig.start({QStringLiteral("--device"), QStringLiteral("0:7:E4D5:010203"),
-                             QStringLiteral("--device"), QStringLiteral("1:7:E332:010204"),
-                             QStringLiteral("--device"), QStringLiteral("2:7:42EF:010205")}));
+        QVERIFY(m_rig.start(
+            {QStringLiteral("--device"), QStringLiteral("0:7:E4D5:010203"), QStringLiteral("--device"),
+             QStringLiteral("1:7:E332:010204"), QStringLiteral("--device"), QStringLiteral("2:7:42EF:010205"),
+             QStringLiteral("--device"), QStringLiteral("3:7:E1F1:010206"), QStringLiteral("--device"),
+             QStringLiteral("4:7:3751:010207"), QStringLiteral("--device"), QStringLiteral("5:7:E330:010208"),
+             QStringLiteral("--device"), QStringLiteral("6:7:1234:010209")}));
     }
 
     void cleanupTestCase() { m_rig.stop(); }
@@ -103,6 +109,64 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->pvCurrent->value(), 6.0, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(page->measuredCurrent->value(), 6.0625, 30000);
         QVERIFY(m_rig.screenshot(QStringLiteral("trim-current-px")));
+    }
+
+    // The rows and buttons of each family; no two widgets share a cell.
+    void layoutByFamily_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("PX 0612/M3-H")
+            << 0 << Px612m3h << QString() << QString::fromUtf8("Маска сигнализации\nаналогового выхода:");
+        QTest::newRow("VEYA TM-2Ex") << 1 << Veya << QStringLiteral("relay")
+                                     << QString::fromUtf8("Маска сигнализации\nдискретного выхода:");
+        QTest::newRow("DAV-10SH") << 3 << 0xE1F1 << QStringLiteral("namur")
+                                  << QString::fromUtf8("Параметры Индикации:");
+        QTest::newRow("EJX") << 4 << 0x3751 << QStringLiteral("clear")
+                             << QString::fromUtf8("Параметры Дискрет. выхода:");
+        QTest::newRow("DAV-30M") << 5 << 0xE330 << QString() << QString::fromUtf8("Статус реле2:");
+        QTest::newRow("no family") << 6 << 0x1234 << QString() << QString::fromUtf8("Подстройка тока 4,0 мА");
+    }
+
+    void layoutByFamily()
+    {
+        QFETCH(int, address);
+        QFETCH(int, type);
+        QFETCH(QString, buttons);
+        QFETCH(QString, label);
+        TabHartTrimCurrent *page = openPage(address, type);
+        QVERIFY(page);
+        QStringList shown;
+        if (page->testRelayButton())
+            shown << QStringLiteral("relay");
+        if (page->namurButton())
+            shown << QStringLiteral("namur");
+        if (page->clearTrimsButton())
+            shown << QStringLiteral("clear");
+        QCOMPARE(shown.join(QLatin1Char(' ')), buttons);
+        QSet<QPair<int, int>> taken;
+        QStringList labels;
+        QGridLayout *grid = page->contentLayout();
+        for (int i = 0; i < grid->count(); ++i) {
+            QWidget *w = grid->itemAt(i)->widget();
+            if (!w)
+                continue;
+            int row, column, rowSpan, columnSpan;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            for (int r = row; r < row + rowSpan; ++r) {
+                QVERIFY2(!taken.contains({r, column}),
+                         qPrintable(QStringLiteral("two widgets in row %1, column %2").arg(r).arg(column)));
+                taken.insert({r, column});
+            }
+            if (auto *l = qobject_cast<HLabel *>(w))
+                labels << l->text();
+        }
+        QVERIFY2(labels.contains(label), qPrintable(labels.join(QStringLiteral(" | "))));
+        // Generic devices and the EJX have no analog-output group.
+        QCOMPARE(labels.contains(QString::fromUtf8("Аналоговый выход:")), type != 0x1234 && type != 0x3751);
+        QVERIFY(m_rig.screenshot(QStringLiteral("trim-current-%1").arg(type, 4, 16), page));
     }
 
     // The 4 mA trim with the measured current: the output is fixed at 4 mA, each report
