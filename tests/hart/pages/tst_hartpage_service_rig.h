@@ -241,6 +241,7 @@ public:
     bool screenshot(const QString &name, NavuHart::Tab *page = nullptr) const
     {
         // The engine's messages about the simulated device would cover the page.
+        QTest::qWait(300);
         closeMessages();
         QCoreApplication::processEvents();
         const QPixmap picture = window->grab();
