@@ -107,10 +107,12 @@ void TestGradRecords::storedRowsAsTheShellReadsThem()
 void TestGradRecords::sameSerialAndTimeIsRefused()
 {
     QVERIFY(ModelDatabaseList::insertRecord(record(555, kT0, 1, 1, 1, 1)));
-    QVERIFY(!ModelDatabaseList::insertRecord(record(555, kT0, 2, 2, 2, 2)));
-    QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT maxDelta FROM table_grad WHERE serial = 555")),
-             QStringLiteral("1.0"));
+    const bool second = ModelDatabaseList::insertRecord(record(555, kT0, 2, 2, 2, 2));
+    const QString stored =
+        GradHome::sqlite(QStringLiteral("SELECT maxDelta FROM table_grad WHERE serial = 555"));
     QVERIFY(ModelDatabaseList::deleteSerial(QStringLiteral("555")));
+    QVERIFY(!second);
+    QCOMPARE(stored, QStringLiteral("1.0"));
 }
 
 // A row written by other means may leave the reals NULL: they are no value, not 0.
@@ -119,12 +121,13 @@ void TestGradRecords::nullColumnsReadAsNoValue()
     GradHome::sqlite(
         QStringLiteral("INSERT INTO table_grad (serial, datetime, data) VALUES (888, %1, '')").arg(kT0));
     GrRecord back;
-    QVERIFY(m_model->readLastRecord(QStringLiteral("888"), &back));
+    const bool found = m_model->readLastRecord(QStringLiteral("888"), &back);
+    QVERIFY(ModelDatabaseList::deleteSerial(QStringLiteral("888")));
+    QVERIFY(found);
     QVERIFY(std::isnan(back.maxDelta));
     QVERIFY(std::isnan(back.coeffA));
     QVERIFY(std::isnan(back.coeffB));
     QVERIFY(std::isnan(back.coeffC));
-    QVERIFY(ModelDatabaseList::deleteSerial(QStringLiteral("888")));
 }
 
 void TestGradRecords::datesNewestFirst()
