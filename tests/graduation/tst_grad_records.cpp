@@ -146,6 +146,14 @@ void TestGradRecords::datesNewestFirst()
     GrRecord chosen;
     QVERIFY(m_model->selectedRecord(&chosen));
     QCOMPARE(chosen.maxDelta, 0.0);
+    struct View {
+        bool loaded = true;
+        GrRecord record;
+        void setLoaded(bool on) { loaded = on; }
+        void loadRecord(const GrRecord &r) { record = r; }
+    } view;
+    QVERIFY(m_model->loadSelectedRecord(&view));
+    QCOMPARE(view.record.datetime, first);
     QVERIFY(m_model->deleteDate(QStringLiteral("4242"), 0));
     QVERIFY(!m_model->deleteDate(QStringLiteral("4242"), 3));
     QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad WHERE serial = 4242")),
@@ -154,6 +162,8 @@ void TestGradRecords::datesNewestFirst()
     QVERIFY(m_model->readDates(QString()));
     QCOMPARE(m_model->dateChoice()->itemList().size(), 1);
     QVERIFY(!m_model->selectedRecord(&chosen));
+    QVERIFY(!m_model->loadSelectedRecord(&view));
+    QVERIFY(!view.loaded);
 }
 
 void TestGradRecords::filterLists_data()
@@ -272,6 +282,19 @@ void TestGradRecords::checkedRecordsStopAtMissingSerial()
     QVERIFY(ModelDatabaseList::deleteSerial(second));
     QVERIFY(!m_model->checkedRecords(&records));
     QCOMPARE(records.size(), 1);
+    // The same through a table of the checked sensors.
+    struct Table {
+        QList<GrRecord> rows;
+        int resets = 0;
+        void clear() { rows.clear(); }
+        void beginEndReset(bool begin) { resets += begin ? 1 : 10; }
+        void addRecord(const GrRecord &r) { rows.append(r); }
+    } table;
+    table.rows.append(GrRecord());
+    QVERIFY(!m_model->loadCheckedRecords(&table));
+    QCOMPARE(table.rows.size(), 1);
+    QCOMPARE(table.rows.first().serial, records.first().serial);
+    QCOMPARE(table.resets, 11);
     QVERIFY(ModelDatabaseList::insertRecord(kept));
     m_model->setAllChecked(false);
 }
