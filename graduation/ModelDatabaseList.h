@@ -63,6 +63,38 @@ public:
     bool checkedRecords(QList<GrRecord> *out);
     bool deleteDate(const QString &serial, uchar dateIndex);
 
+    // The chosen record into a record view (setLoaded(bool), loadRecord(const
+    // GrRecord &)); without one the view is told it holds nothing.
+    template <class View> bool loadSelectedRecord(View *view)
+    {
+        GrRecord record;
+        if (!selectedRecord(&record)) {
+            view->setLoaded(false);
+            return false;
+        }
+        view->loadRecord(record);
+        return true;
+    }
+    // The newest record of each checked serial into a table (clear(),
+    // beginEndReset(bool), addRecord(const GrRecord &)), inside one reset; stops
+    // at the first serial without one, keeping those before it.
+    template <class Table> bool loadCheckedRecords(Table *target)
+    {
+        target->clear();
+        target->beginEndReset(true);
+        bool ok = true;
+        for (const QString &serial : checkedSerials()) {
+            GrRecord record;
+            if (!readLastRecord(serial, &record)) {
+                ok = false;
+                break;
+            }
+            target->addRecord(record);
+        }
+        target->beginEndReset(false);
+        return ok;
+    }
+
     QModelIndex currentSerialIndex() const;
     const QList<SerialRow> &serials() const { return m_rows; }
     QString currentSerial() const { return m_currentSerial; }

@@ -107,10 +107,12 @@ void TestGradRecords::storedRowsAsTheShellReadsThem()
 void TestGradRecords::sameSerialAndTimeIsRefused()
 {
     QVERIFY(ModelDatabaseList::insertRecord(record(555, kT0, 1, 1, 1, 1)));
-    QVERIFY(!ModelDatabaseList::insertRecord(record(555, kT0, 2, 2, 2, 2)));
-    QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT maxDelta FROM table_grad WHERE serial = 555")),
-             QStringLiteral("1.0"));
+    const bool second = ModelDatabaseList::insertRecord(record(555, kT0, 2, 2, 2, 2));
+    const QString stored =
+        GradHome::sqlite(QStringLiteral("SELECT maxDelta FROM table_grad WHERE serial = 555"));
     QVERIFY(ModelDatabaseList::deleteSerial(QStringLiteral("555")));
+    QVERIFY(!second);
+    QCOMPARE(stored, QStringLiteral("1.0"));
 }
 
 // A row written by other means may leave the reals NULL: they are no value, not 0.
@@ -119,12 +121,13 @@ void TestGradRecords::nullColumnsReadAsNoValue()
     GradHome::sqlite(
         QStringLiteral("INSERT INTO table_grad (serial, datetime, data) VALUES (888, %1, '')").arg(kT0));
     GrRecord back;
-    QVERIFY(m_model->readLastRecord(QStringLiteral("888"), &back));
+    const bool found = m_model->readLastRecord(QStringLiteral("888"), &back);
+    QVERIFY(ModelDatabaseList::deleteSerial(QStringLiteral("888")));
+    QVERIFY(found);
     QVERIFY(std::isnan(back.maxDelta));
     QVERIFY(std::isnan(back.coeffA));
     QVERIFY(std::isnan(back.coeffB));
     QVERIFY(std::isnan(back.coeffC));
-    QVERIFY(ModelDatabaseList::deleteSerial(QStringLiteral("888")));
 }
 
 void TestGradRecords::datesNewestFirst()
@@ -143,6 +146,14 @@ void TestGradRecords::datesNewestFirst()
     GrRecord chosen;
     QVERIFY(m_model->selectedRecord(&chosen));
     QCOMPARE(chosen.maxDelta, 0.0);
+    struct View {
+        bool loaded = true;
+        GrRecord record;
+        void setLoaded(bool on) { loaded = on; }
+        void loadRecord(const GrRecord &r) { record = r; }
+    } view;
+    QVERIFY(m_model->loadSelectedRecord(&view));
+    QCOMPARE(view.record.datetime, first);
     QVERIFY(m_model->deleteDate(QStringLiteral("4242"), 0));
     QVERIFY(!m_model->deleteDate(QStringLiteral("4242"), 3));
     QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad WHERE serial = 4242")),
@@ -151,6 +162,8 @@ void TestGradRecords::datesNewestFirst()
     QVERIFY(m_model->readDates(QString()));
     QCOMPARE(m_model->dateChoice()->itemList().size(), 1);
     QVERIFY(!m_model->selectedRecord(&chosen));
+    QVERIFY(!m_model->loadSelectedRecord(&view));
+    QVERIFY(!view.loaded);
 }
 
 void TestGradRecords::filterLists_data()
@@ -269,6 +282,19 @@ void TestGradRecords::checkedRecordsStopAtMissingSerial()
     QVERIFY(ModelDatabaseList::deleteSerial(second));
     QVERIFY(!m_model->checkedRecords(&records));
     QCOMPARE(records.size(), 1);
+    // The same through a table of the checked sensors.
+    struct Table {
+        QList<GrRecord> rows;
+        int resets = 0;
+        void clear() { rows.clear(); }
+        void beginEndReset(bool begin) { resets += begin ? 1 : 10; }
+        void addRecord(const GrRecord &r) { rows.append(r); }
+    } table;
+    table.rows.append(GrRecord());
+    QVERIFY(!m_model->loadCheckedRecords(&table));
+    QCOMPARE(table.rows.size(), 1);
+    QCOMPARE(table.rows.first().serial, records.first().serial);
+    QCOMPARE(table.resets, 11);
     QVERIFY(ModelDatabaseList::insertRecord(kept));
     m_model->setAllChecked(false);
 }
