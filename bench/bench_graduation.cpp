@@ -5,7 +5,11 @@
 // Fills a fresh "grad.db" (in a temporary home folder) through the sqlite3 shell, puts 32 of its
 // sensors into the meter's coefficient table and times the application of their newest records
 // (a worker thread asking the GUI thread for each record), against the sqlite3 shell running the
-// same 32 statements. Goal: within 2x of the shell.
+// same 32 statements (their own time, ".timer on"). Goal: within 2x of the shell.
+//
+// Release build, 8 cores, load 15-17, 100000 records:
+//   a row change handed to the GUI thread after each read   51.8 ms against 9.0 ms: missed
+//   the reads first, every row changed in one hand-over     14.5 ms against 11.0 ms: met
 
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
