@@ -172,6 +172,9 @@ int main(int argc, char **argv)
     Bench::goal("same records found", lastResult == 7 && rowsOut == kSensors - 1, "31 of 32");
     Bench::goal("matching 32 sensors against the sqlite3 shell", ours.wallMs, Bench::AtMost, 2 * theirs,
                 " ms");
+    Bench::goal("the same filtered serials", filtered, "the shell's");
+    Bench::goal("list with a filter against the sqlite3 shell", listed.wallMs, Bench::AtMost, 2 * listShell,
+                " ms");
     QSqlDatabase::database().close();
     return 0;
 }
