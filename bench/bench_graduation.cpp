@@ -5,7 +5,12 @@
 // Fills a fresh "grad.db" (in a temporary home folder) through the sqlite3 shell, puts 32 of its
 // sensors into the meter's coefficient table and times the application of their newest records
 // (a worker thread asking the GUI thread for each record), against the sqlite3 shell running the
-// same 32 statements. Goal: within 2x of the shell.
+// same 32 statements (their own time, ".timer on"); then the records page's list with a filter
+// against the statement it stands for. Goals: within 2x of the shell.
+//
+// Release build, 8 cores, load 15-17, 100000 records:
+//   a row change handed to the GUI thread after each read   51.8 ms against 9.0 ms: missed
+//   the reads first, every row changed in one hand-over     14.5 ms against 11.0 ms: met
 
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
@@ -134,9 +139,41 @@ int main(int argc, char **argv)
     std::printf(
         "sqlite3 shell, the same %d statements: %.2f ms of statements, %.2f ms with its start (%d rows)\n",
         kSensors, theirs, whole, rowsOut);
+    // The records page's list with a filter: ours re-reads the list model, the shell runs the
+    // statement it stands for.
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    bool filtered = true;
+    const Bench::Times listed = Bench::medianTimes(7, [&] {
+        filtered = list->setFilter(QStringLiteral("МАКС_ОТКЛ < 0.5 & КОЭФФ_A > 0.05")) && filtered;
+    });
+    const int listRows = list->rowCount();
+    std::vector<double> listRuns;
+    QByteArray listOut;
+    for (int r = 0; r < 7; ++r) {
+        shell(QStringLiteral(".timer on\nSELECT DISTINCT `serial` FROM table_grad WHERE `maxDelta` < 0.5 AND "
+                             "`coeffA` > 0.05;\n"),
+              &listOut);
+        double sum = 0;
+        int rowsSeen = 0;
+        for (const QByteArray &line : listOut.split('\n')) {
+            if (line.startsWith("Run Time: real "))
+                sum += line.mid(15).split(' ').value(0).toDouble() * 1000;
+            else if (!line.isEmpty())
+                ++rowsSeen;
+        }
+        listRuns.push_back(sum);
+        if (rowsSeen != listRows)
+            filtered = false;
+    }
+    const double listShell = Bench::median(listRuns);
+    std::printf("list with a filter: %.2f ms (%d serials), sqlite3 shell %.2f ms\n", listed.wallMs, listRows,
+                listShell);
     Bench::printLoad("at end");
     Bench::goal("same records found", lastResult == 7 && rowsOut == kSensors - 1, "31 of 32");
     Bench::goal("matching 32 sensors against the sqlite3 shell", ours.wallMs, Bench::AtMost, 2 * theirs,
+                " ms");
+    Bench::goal("the same filtered serials", filtered, "the shell's");
+    Bench::goal("list with a filter against the sqlite3 shell", listed.wallMs, Bench::AtMost, 2 * listShell,
                 " ms");
     QSqlDatabase::database().close();
     return 0;

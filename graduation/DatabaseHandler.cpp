@@ -139,33 +139,39 @@ uchar DatabaseHandler::applyCoefficients()
     ModelMtxData *model = dev->dataModel();
     QStringList serials;
     inGuiThread([&] {
-        model->setResetting(true);
         for (const MtxSensorRow &row : qAsConst(model->rows()))
             serials.append(row.serial);
     });
+    // The records first, then every row changed at once in the GUI thread.
+    QVector<GrRecord> records(serials.size());
+    QVector<bool> found(serials.size(), false);
     int missing = 0;
     for (int i = 0; i < serials.size(); ++i) {
         // A record without fitted coefficients gives nothing to write.
-        const bool found = readRequest(serials.at(i)) && std::isfinite(readBuffer.coeffA) &&
-                           std::isfinite(readBuffer.coeffB) && std::isfinite(readBuffer.coeffC);
-        const GrRecord record = readBuffer;
-        inGuiThread([&] {
-            QVector<MtxSensorRow> &rows = model->rows();
-            if (i >= rows.size() || rows[i].serial != serials.at(i))
-                return;
-            MtxSensorRow &row = rows[i];
-            row.applied = found;
-            // A sensor without a record keeps what the meter holds.
-            if (!found)
-                return;
-            row.coeffA = row.appliedA = float(record.coeffA);
-            row.coeffB = row.appliedB = float(record.coeffB);
-            row.coeffC = row.appliedC = float(record.coeffC);
-        });
-        if (!found)
+        found[i] = readRequest(serials.at(i)) && std::isfinite(readBuffer.coeffA) &&
+                   std::isfinite(readBuffer.coeffB) && std::isfinite(readBuffer.coeffC);
+        if (found[i])
+            records[i] = readBuffer;
+        else
             ++missing;
     }
-    inGuiThread([&] { model->setResetting(false); });
+    inGuiThread([&] {
+        model->setResetting(true);
+        QVector<MtxSensorRow> &rows = model->rows();
+        for (int i = 0; i < serials.size() && i < rows.size(); ++i) {
+            MtxSensorRow &row = rows[i];
+            if (row.serial != serials.at(i))
+                continue; // another sensor came into the slot meanwhile
+            row.applied = found[i];
+            // A sensor without a record keeps what the meter holds.
+            if (!found[i])
+                continue;
+            row.coeffA = row.appliedA = float(records[i].coeffA);
+            row.coeffB = row.appliedB = float(records[i].coeffB);
+            row.coeffC = row.appliedC = float(records[i].coeffC);
+        }
+        model->setResetting(false);
+    });
     if (missing == dev->sensorCount())
         return 6;
     return missing > 0 ? 7 : 0;

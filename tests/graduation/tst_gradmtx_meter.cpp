@@ -68,15 +68,15 @@ class TestMtxMeter : public QObject {
             }
             handler.start();
         }
-        // Waits for the next finished action; "act,result" or empty.
+        // The next finished action not yet taken, waited for; "act,result" or empty.
         QString next(int timeoutMs = 30000)
         {
-            const int seen = finished->size();
-            if (!TestSupport::waitFor([&] { return finished->size() > seen; }, timeoutMs))
+            if (!TestSupport::waitFor([&] { return finished->size() > taken; }, timeoutMs))
                 return QString();
-            const QList<QVariant> &args = finished->at(seen);
+            const QList<QVariant> &args = finished->at(taken++);
             return QStringLiteral("%1,%2").arg(args.at(0).toInt()).arg(args.at(1).toInt());
         }
+        int taken = 0;
     };
 
     static QStringList linesFrom(const QStringList &log, int from) { return log.mid(from); }
