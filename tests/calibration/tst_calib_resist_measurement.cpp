@@ -103,6 +103,32 @@ private slots:
         QCOMPARE(r.modelOffThread.load(), 0);
     }
 
+    // The auxiliary calibrator emulates the measures (10, 490 and 3990 Ω):
+    // no operator prompt, the R 500 coefficient against its 490 Ω, the R 500
+    // check from 10 Ω.
+    void auxiliarySource()
+    {
+        BenchRig &r = *m_rig;
+        r.bench.useAuxiliary.store(true);
+        r.bench.measurementError.store(0.002);
+        r.handler->useR4000.store(false);
+        const int result = r.run(16, 180000);
+        QVERIFY2(result == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        QVERIFY(r.customActions.isEmpty());
+        QVERIFY(asked().isEmpty());
+        QCOMPARE(r.records.written.size(), 2);
+        const CalibRecord &r500 = r.records.written.at(0);
+        QVERIFY2(std::fabs(r500.coeff - 490 / 490.002) < 1e-9,
+                 qPrintable(QString::number(r500.coeff, 'g', 15)));
+        QCOMPARE(r500.valEtal, 490.0);
+        const QStringList points = pointLines();
+        QCOMPARE(points.size(), 2);
+        QVERIFY(points.at(0).startsWith(pointPrefix(10)));
+        QVERIFY(points.at(1).startsWith(pointPrefix(490)));
+        QCOMPARE(r.texts(0).filter(QStringLiteral("Сброс вспомогательного НАВУ")).last(),
+                 QStringLiteral("Сброс вспомогательного НАВУ выполнен"));
+    }
+
     // The R 500 point that is also the smallest measure is graded on both
     // ranges: its R 500 record keeps its own line and class, the R 4000
     // grading goes into the R 4000 record.

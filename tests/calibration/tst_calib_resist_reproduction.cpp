@@ -279,6 +279,30 @@ private slots:
         QVERIFY(r.records.written.isEmpty());
     }
 
+    // The auxiliary calibrator as the reference meter: it measures the
+    // emulated resistance in place of the meter, which stays untouched.
+    void auxiliaryReference()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->useR2000.store(false);
+        r.handler->useR4000.store(false);
+        r.handler->simplified.store(true);
+        setErrors(0, 0.02, -0.01, 0.01, -0.006);
+        r.feedAuxiliary(true);
+        const int meterCalls = r.meterCalls().size();
+        const int result = r.run(15, 180000);
+        r.feedAuxiliary(false);
+        QVERIFY2(result == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        const Set s = calibratorSet(0);
+        QCOMPARE(s.codeLo, 4170);
+        QCOMPARE(s.codeHi, -2502);
+        QVERIFY2(std::fabs(s.valueLo - 0.02) < 1e-4, qPrintable(QString::number(s.valueLo, 'g', 12)));
+        QVERIFY(std::fabs(s.valueHi - 499.99) < 1e-4);
+        QCOMPARE(pointLines().size(), 2);
+        QCOMPARE(pointLines().filter(QStringLiteral("соответствует классу A")).size(), 2);
+        QCOMPARE(r.meterCalls().mid(meterCalls).filter(QStringLiteral("ibwrt")).size(), 0);
+    }
+
     // A meter reading that is no number fails the run.
     void overloadedMeterFails()
     {
