@@ -285,7 +285,10 @@ private:
                 return x / 1000 * resistor;
             return range == 3 || range == 4 ? x : x / 1000;
         }
-        if (mode == 1) {
+        // Out of thermal correction the emulated resistance is navu-sim's;
+        // in it, the step's point below.
+        const int step = readRegister(ctx, 434);
+        if (mode == 1 && (step < 1 || step > 6)) {
             const double r = emulatedResistance();
             if (!std::isnan(r))
                 return r;
@@ -398,7 +401,7 @@ private:
             // In thermal correction the calibrator puts out the step's point:
             // zero on odd steps, the range point on even ones.
             static const double point[5][3] = {
-                {1000, 12, 22.5}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
+                {1000, 12, 22.5}, {500, 2000, 4000}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
             if (next != 0) {
                 m_output.store(next % 2 == 1 ? 0 : (known ? point[mode][range] : 0));
                 writeDouble(ctx, 488 + 12 * (next - 1), temperature.load());

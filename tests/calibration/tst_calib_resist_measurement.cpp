@@ -158,6 +158,27 @@ private slots:
         QVERIFY(r.texts(1).contains(QStringLiteral("НАВУ не соответствует классу А и B")));
     }
 
+    // Thermal correction at +22 °C: each range at the smallest measure, then
+    // at its chosen one; both records, whatever the options.
+    void thermalPath()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->prAutoCalibMode->setValue(1);
+        r.handler->useR500.store(false);
+        r.handler->prActiveCheck->setValue(0);
+        r.bench.resistanceError4000.store(0.03);
+        const int result = r.run(13, 180000);
+        QVERIFY2(result == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        QCOMPARE(asked(), (QList<double>{10, 500, 10, 3800}));
+        QCOMPARE(r.records.written.size(), 2);
+        const CalibRecord &r4000 = r.records.written.at(1);
+        QCOMPARE(int(r4000.signal), 10);
+        QCOMPARE(int(r4000.type), 2);
+        // The second step's pair: the calibrator's reading and the measure.
+        QCOMPARE(r4000.valEtal, 3800.0);
+        QVERIFY(std::fabs(r4000.valHi - 3800.03) < 1e-6);
+    }
+
     // Which measures are chosen and graded.
     void choice_data()
     {
