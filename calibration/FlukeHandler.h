@@ -240,7 +240,7 @@ private:
     void setUnits(uchar mode, const QString &units, double scale);
     void beginProgress(int total);
 
-    // Seams the resistance procedures and the records fill later.
+    // The registered calibration model and records store.
     static std::atomic<CalibrationModelAccess *> s_model;
     static std::atomic<CalibrationRecordStore *> s_store;
 

@@ -145,7 +145,15 @@ public:
 
     // What the auxiliary calibrator measures when it is the reference: the
     // calibrator's output with its reproduction error, in the range's units.
-    double auxiliaryReading() const { return m_output.load() + reproductionError.load(); }
+    double auxiliaryReading() const
+    {
+        if (m_mode.load() == 1) {
+            const double r = emulatedResistance();
+            if (!std::isnan(r))
+                return r;
+        }
+        return m_output.load() + reproductionError.load();
+    }
 
 protected:
     void run() override
@@ -257,9 +265,19 @@ private:
         return v;
     }
 
+    // The emulated resistance as navu-sim presents it to the meter; NaN before any.
+    double emulatedResistance() const
+    {
+        QFile f(resistanceFile);
+        bool ok = false;
+        const double r = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toDouble(&ok) : 0;
+        return ok ? r : NAN;
+    }
+
     double meterQuantity(modbus_t *ctx) const
     {
         const int mode = readRegister(ctx, 336);
+        m_mode.store(mode);
         const int range = readRegister(ctx, 337);
         if (mode == 2 || mode == 3) {
             const double x = input(mode, range);
@@ -267,12 +285,12 @@ private:
                 return x / 1000 * resistor;
             return range == 3 || range == 4 ? x : x / 1000;
         }
-        if (mode == 1) {
-            // The emulated resistance as navu-sim presents it to the meter.
-            QFile f(resistanceFile);
-            bool ok = false;
-            const double r = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toDouble(&ok) : 0;
-            if (ok)
+        // Out of thermal correction the emulated resistance is navu-sim's;
+        // in it, the step's point below.
+        const int step = readRegister(ctx, 434);
+        if (mode == 1 && (step < 1 || step > 6)) {
+            const double r = emulatedResistance();
+            if (!std::isnan(r))
                 return r;
         }
         const double out = m_output.load() + reproductionError.load();
@@ -383,7 +401,7 @@ private:
             // In thermal correction the calibrator puts out the step's point:
             // zero on odd steps, the range point on even ones.
             static const double point[5][3] = {
-                {1000, 12, 22.5}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
+                {1000, 12, 22.5}, {500, 2000, 4000}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
             if (next != 0) {
                 m_output.store(next % 2 == 1 ? 0 : (known ? point[mode][range] : 0));
                 writeDouble(ctx, 488 + 12 * (next - 1), temperature.load());
@@ -395,9 +413,10 @@ private:
         }
     }
 
-    std::atomic<double> m_output{0}; // what the calibrator reproduces, in its range's units
-    modbus_t *m_aux = nullptr;       // link to the auxiliary calibrator
-    modbus_t *m_sync = nullptr;      // link of react()
+    std::atomic<double> m_output{0};     // what the calibrator reproduces, in its range's units
+    mutable std::atomic<int> m_mode{-1}; // the calibration mode last seen
+    modbus_t *m_aux = nullptr;           // link to the auxiliary calibrator
+    modbus_t *m_sync = nullptr;          // link of react()
     QMutex m_syncLock;
 };
 

@@ -21,15 +21,19 @@ private:
     ModelCalibration *m_model = nullptr;
     modbus_t *m_peer = nullptr;
 
-    bool runAction(int action)
+    // Requests `action` and waits for `awaited` (the action itself, or the
+    // read the driver follows it with) to finish without error.
+    bool runAction(int action, int awaited = -1)
     {
+        if (awaited < 0)
+            awaited = action;
         TestSupport::QueuedSpy finished(&m_driver, &ModbusHandler::signalActionFinished);
         if (!m_driver.requestAction(action))
             return false;
-        if (!finished.waitForFirst(action, 20000))
+        if (!finished.waitForFirst(awaited, 20000))
             return false;
         for (const auto &args : finished) {
-            if (args.at(0).toInt() == action)
+            if (args.at(0).toInt() == awaited)
                 return args.at(1).toInt() == 0;
         }
         return false;
@@ -94,7 +98,7 @@ private slots:
         m.coeffLow.b0.setValue(1);
         m.coeffHigh.b0.setValue(1);
         m.storeToRegisters();
-        QVERIFY(runAction(ModbusHandler::actCalibrationWrite));
+        QVERIFY(runAction(ModbusHandler::actCalibrationWrite, ModbusHandler::actCalibrationRead));
         const QVector<quint16> main = peerRead(336, 99);
         QCOMPARE(main.size(), 99);
         QCOMPARE(main.at(0), quint16(1));
@@ -119,7 +123,7 @@ private slots:
         m.signalType.setValue(0);
         m.applyModeLimits();
         m.storeToRegisters();
-        QVERIFY(runAction(ModbusHandler::actCalibrationWrite));
+        QVERIFY(runAction(ModbusHandler::actCalibrationWrite, ModbusHandler::actCalibrationRead));
         // The calibrator holds another LO value than the model.
         QVERIFY(m_sim.control(QStringLiteral("set H 346 0 0 0 0x4000")));
         m.offsetCode.setValue(417);
@@ -127,7 +131,7 @@ private slots:
         m.clearWriteSelection();
         m.selectForWrite(&m.offsetCode);
         m.storeToRegisters();
-        QVERIFY(runAction(ModbusHandler::actCalibrationWriteSelect));
+        QVERIFY(runAction(ModbusHandler::actCalibrationWriteSelect, ModbusHandler::actCalibrationRead));
         QCOMPARE(peerRead(340, 2), (QVector<quint16>{417, 0}));
         QCOMPARE(peerRead(346, 4), (QVector<quint16>{0, 0, 0, 0x4000}));
         // The read-back that ends the write brings the calibrator's value in.

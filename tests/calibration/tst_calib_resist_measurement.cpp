@@ -103,6 +103,32 @@ private slots:
         QCOMPARE(r.modelOffThread.load(), 0);
     }
 
+    // The auxiliary calibrator emulates the measures (10, 490 and 3990 Ω):
+    // no operator prompt, the R 500 coefficient against its 490 Ω, the R 500
+    // check from 10 Ω.
+    void auxiliarySource()
+    {
+        BenchRig &r = *m_rig;
+        r.bench.useAuxiliary.store(true);
+        r.bench.measurementError.store(0.002);
+        r.handler->useR4000.store(false);
+        const int result = r.run(16, 180000);
+        QVERIFY2(result == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        QVERIFY(r.customActions.isEmpty());
+        QVERIFY(asked().isEmpty());
+        QCOMPARE(r.records.written.size(), 2);
+        const CalibRecord &r500 = r.records.written.at(0);
+        QVERIFY2(std::fabs(r500.coeff - 490 / 490.002) < 1e-9,
+                 qPrintable(QString::number(r500.coeff, 'g', 15)));
+        QCOMPARE(r500.valEtal, 490.0);
+        const QStringList points = pointLines();
+        QCOMPARE(points.size(), 2);
+        QVERIFY(points.at(0).startsWith(pointPrefix(10)));
+        QVERIFY(points.at(1).startsWith(pointPrefix(490)));
+        QCOMPARE(r.texts(0).filter(QStringLiteral("Сброс вспомогательного НАВУ")).last(),
+                 QStringLiteral("Сброс вспомогательного НАВУ выполнен"));
+    }
+
     // The R 500 point that is also the smallest measure is graded on both
     // ranges: its R 500 record keeps its own line and class, the R 4000
     // grading goes into the R 4000 record.
@@ -130,6 +156,27 @@ private slots:
                  qPrintable(r4000.info));
         QCOMPARE(int(r4000.index), 0);
         QVERIFY(r.texts(1).contains(QStringLiteral("НАВУ не соответствует классу А и B")));
+    }
+
+    // Thermal correction at +22 °C: each range at the smallest measure, then
+    // at its chosen one; both records, whatever the options.
+    void thermalPath()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->prAutoCalibMode->setValue(1);
+        r.handler->useR500.store(false);
+        r.handler->prActiveCheck->setValue(0);
+        r.bench.resistanceError4000.store(0.03);
+        const int result = r.run(13, 180000);
+        QVERIFY2(result == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        QCOMPARE(asked(), (QList<double>{10, 500, 10, 3800}));
+        QCOMPARE(r.records.written.size(), 2);
+        const CalibRecord &r4000 = r.records.written.at(1);
+        QCOMPARE(int(r4000.signal), 10);
+        QCOMPARE(int(r4000.type), 2);
+        // The second step's pair: the calibrator's reading and the measure.
+        QCOMPARE(r4000.valEtal, 3800.0);
+        QVERIFY(std::fabs(r4000.valHi - 3800.03) < 1e-6);
     }
 
     // Which measures are chosen and graded.

@@ -279,6 +279,58 @@ private slots:
         QVERIFY(r.records.written.isEmpty());
     }
 
+    // The auxiliary calibrator as the reference meter: it measures the
+    // emulated resistance in place of the meter, which stays untouched.
+    void auxiliaryReference()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->useR2000.store(false);
+        r.handler->useR4000.store(false);
+        r.handler->simplified.store(true);
+        setErrors(0, 0.02, -0.01, 0.01, -0.006);
+        r.feedAuxiliary(true);
+        const int meterCalls = r.meterCalls().size();
+        const int result = r.run(15, 180000);
+        r.feedAuxiliary(false);
+        QVERIFY2(result == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        const Set s = calibratorSet(0);
+        QCOMPARE(s.codeLo, 4170);
+        QCOMPARE(s.codeHi, -2502);
+        QVERIFY2(std::fabs(s.valueLo - 0.02) < 1e-4, qPrintable(QString::number(s.valueLo, 'g', 12)));
+        QVERIFY(std::fabs(s.valueHi - 499.99) < 1e-4);
+        QCOMPARE(pointLines().size(), 2);
+        QCOMPARE(pointLines().filter(QStringLiteral("соответствует классу A")).size(), 2);
+        QCOMPARE(r.meterCalls().mid(meterCalls).filter(QStringLiteral("ibwrt")).size(), 0);
+    }
+
+    // Thermal correction at +22 °C: R 500 at 0 and 500 Ω, R 4000 at 0 and
+    // 4000 Ω (the upper point on the meter's 19999 Ω range), R 2000 never
+    // touched, two records whatever the range options.
+    void thermalPath()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->prAutoCalibMode->setValue(1);
+        r.handler->useR500.store(false);
+        r.handler->useR4000.store(false);
+        r.bench.reproductionError.store(0.004);
+        r.clearDriverActions();
+        const int result = r.run(6, 180000);
+        QVERIFY2(result == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        QCOMPARE(r.records.written.size(), 2);
+        QCOMPARE(int(r.records.written.at(0).signal), 0);
+        QCOMPARE(int(r.records.written.at(1).signal), 2);
+        for (const CalibRecord &row : r.records.written) {
+            QCOMPARE(int(row.type), 2);
+            QCOMPARE(row.tmperature, 32.0);
+        }
+        QVERIFY(std::fabs(r.records.written.at(0).valEtal - 500.004) < 1e-4);
+        QVERIFY(std::fabs(r.records.written.at(1).valEtal - 4000.004) < 1e-4);
+        QVERIFY(r.texts(0).filter(QStringLiteral("R 2000")).isEmpty());
+        QVERIFY(r.texts(3).filter(QStringLiteral("R 2000")).isEmpty());
+        QVERIFY(r.meterCalls().filter(QStringLiteral("OHMS 19999, FOUR_WR")).size() > 0);
+        QCOMPARE(r.device.blockCalibration.data(434 - 336), quint16(0));
+    }
+
     // A meter reading that is no number fails the run.
     void overloadedMeterFails()
     {
