@@ -170,8 +170,8 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(int(engine->flag_values_and_statuses.load()), 1, 5000);
         // hart-sim's PV 12.5 and its loop current over 0..100 kPa: 4 + 16 * 0.125 mA.
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prPvValue->value(), 12.5, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prLoopCurrent->value(), 6.0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prPvValue), 12.5, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prLoopCurrent), 6.0, 30000);
         const int polled = m_rig.mark();
         QVERIFY(m_rig.waitForCommand(polled, 3));
 
@@ -199,7 +199,7 @@ private slots:
         page->resetButton()->click();
         QVERIFY(!Tab::isExchangeLocked());
         QVERIFY(m_rig.waitForCommand(mark, 38));
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prDeviceStatusBits[6]->value(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prDeviceStatusBits[6]), 0, 30000);
     }
 
     // A row paints only under the data set's lock, taken without waiting: while another
