@@ -252,6 +252,23 @@ public:
         QTest::qWait(passes * Timing::ms(NavuHart::HartHandler::PassPauseMs) + 300);
     }
 
+    // Waits until hart-sim has logged no request for quietMs (at most 30 s).
+    void waitForQuiet(int quietMs = 1000) const
+    {
+        QElapsedTimer total;
+        total.start();
+        int count = mark();
+        QElapsedTimer still;
+        still.start();
+        while (still.elapsed() < quietMs && total.elapsed() < 30000) {
+            QTest::qWait(50);
+            if (mark() != count) {
+                count = mark();
+                still.restart();
+            }
+        }
+    }
+
     // Saves a picture of the window, and of the whole scrolling content of the page
     // when one is given, when NAVU_SCREENSHOT_DIR names a folder.
     bool screenshot(const QString &name, NavuHart::Tab *page = nullptr) const

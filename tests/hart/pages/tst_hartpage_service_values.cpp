@@ -178,9 +178,12 @@ private slots:
         m_rig.open<Tab>(Tab::PageTrimCurrent);
         QVERIFY(!page->isVisible());
         QCOMPARE(int(engine->flag_values_and_statuses.load()), 0);
-        m_rig.settle();
+        // The trim page reads the output current (command 3) each pass but never the
+        // statuses: two of its passes end the one that ran when the page was hidden.
+        const int hiding = m_rig.mark();
+        QVERIFY(TestSupport::waitFor([&] { return m_rig.commandsSince(hiding).count(3) >= 2; }, 30000));
         const int hidden = m_rig.mark();
-        m_rig.settle();
+        QVERIFY(TestSupport::waitFor([&] { return m_rig.commandsSince(hidden).count(3) >= 2; }, 30000));
         QVERIFY(!m_rig.commandsSince(hidden).contains(48));
 
         openValues();
@@ -235,10 +238,14 @@ private slots:
         QVERIFY(pending);
         QVERIFY(clock.elapsed() < 5000);
 
-        page->Read_values_and_statuses_Update();
-        QVERIFY(!page->repaintPending());
-        row->repaint();
-        QVERIFY(!page->repaintPending());
+        // The worker takes the lock briefly in every pass: a later update paints.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                page->Read_values_and_statuses_Update();
+                row->repaint();
+                return !page->repaintPending();
+            }(),
+            10000);
     }
 
     // The rows repaint again and again while the engine's worker refreshes the data set
