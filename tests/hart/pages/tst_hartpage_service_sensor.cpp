@@ -187,6 +187,28 @@ private slots:
         QVERIFY(!page->applyAt100());
     }
 
+    // The static-pressure trim: a cancelled choice sends nothing; the automatic lower
+    // point reaches the device.
+    void staticPressureTrim()
+    {
+        TabHartTrimSensor *page = openPage(0, Ejx);
+        QVERIFY(page && page->spTrimButton());
+        m_rig.settle();
+        int mark = m_rig.mark();
+        ServiceRig::cancelDialog();
+        page->spTrimButton()->click();
+        m_rig.settle();
+        QVERIFY2(m_rig.requestsSince(mark).isEmpty(), "a cancelled static-pressure trim reached the device");
+
+        mark = m_rig.mark();
+        QSignalSpy trims(page, &TabHartTrimSensor::SgnSensorSPtrimtBtn);
+        ServiceRig::chooseItem(QString::fromUtf8("В автом режиме Нижняя точка"));
+        page->spTrimButton()->click();
+        QCOMPARE(trims.size(), 1);
+        QCOMPARE(trims.first().first().value<uchar>(), uchar(1));
+        QVERIFY(TestSupport::waitFor([&] { return !m_rig.requestsSince(mark).isEmpty(); }, 30000));
+    }
+
     void staticPressureValueDialog()
     {
         TabHartTrimSensor *page = openPage(0, Ejx);
