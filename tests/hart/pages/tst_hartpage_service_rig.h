@@ -7,6 +7,7 @@
 #include "framework/Timing.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartSimProcess.h"
 #include "hart/pages/PageRegistration.h"
@@ -119,6 +120,14 @@ inline float floatAt(const QByteArray &data, int at)
     return f;
 }
 
+// A value of the values-and-statuses data set, read under the lock the engine's
+// worker writes it under.
+template <class P> auto shown(P *parameter)
+{
+    QMutexLocker lock(NavuHart::HartGroupDataValuesAndStatuses::instance()->groupMutex());
+    return parameter->value();
+}
+
 // The message boxes the configurator shows (they may have no parent).
 inline QList<NavuHart::MessageBox *> messageBoxes()
 {
@@ -188,7 +197,7 @@ public:
         NavuHart::TabHandler::instance()->openPage(NavuHart::Tab::PageSearch);
         NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
         NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
-        return TestSupport::waitFor(
+        const bool chosen = TestSupport::waitFor(
             [&] {
                 if (NavuHart::Tab::isExchangeLocked())
                     return false;
@@ -198,6 +207,13 @@ public:
                        r->expandedDeviceType[0] * 256 + r->expandedDeviceType[1] == expandedType;
             },
             60000);
+        if (!chosen) {
+            QMutexLocker lock(engine->recordMutex());
+            qWarning("device %d not chosen: lock %d, record address %d, type %04X", address,
+                     int(NavuHart::Tab::isExchangeLocked()), int(engine->record()->pollingAddressInt),
+                     engine->record()->expandedType());
+        }
+        return chosen;
     }
 
     template <class Page> Page *open(int id)
@@ -234,6 +250,23 @@ public:
     void settle(int passes = 3) const
     {
         QTest::qWait(passes * Timing::ms(NavuHart::HartHandler::PassPauseMs) + 300);
+    }
+
+    // Waits until hart-sim has logged no request for quietMs (at most 30 s).
+    void waitForQuiet(int quietMs = 1000) const
+    {
+        QElapsedTimer total;
+        total.start();
+        int count = mark();
+        QElapsedTimer still;
+        still.start();
+        while (still.elapsed() < quietMs && total.elapsed() < 30000) {
+            QTest::qWait(50);
+            if (mark() != count) {
+                count = mark();
+                still.restart();
+            }
+        }
     }
 
     // Saves a picture of the window, and of the whole scrolling content of the page

@@ -286,8 +286,8 @@ private slots:
 
         using Set = HartGroupDataValuesAndStatuses;
         m_rig.open<Tab>(Tab::PageValues);
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prLoopCurrent->value(), 16.0, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prDeviceStatusBits[3]->value(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prLoopCurrent), 16.0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prDeviceStatusBits[3]), 1, 30000);
 
         page = m_rig.open<TabHartTrimCurrent>(Tab::PageTrimCurrent);
         mark = m_rig.mark();
@@ -295,8 +295,8 @@ private slots:
         QVERIFY(waitForValue(m_rig, mark, 40, 0.0f));
         QTRY_COMPARE_WITH_TIMEOUT(page->pvCurrent->value(), 6.0, 30000);
         m_rig.open<Tab>(Tab::PageValues);
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prDeviceStatusBits[3]->value(), 0, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prLoopCurrent->value(), 6.0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prDeviceStatusBits[3]), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prLoopCurrent), 6.0, 30000);
     }
 
     // A device whose trim mask is 0 keeps its trim buttons off after a trim's end

@@ -170,17 +170,20 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(int(engine->flag_values_and_statuses.load()), 1, 5000);
         // hart-sim's PV 12.5 and its loop current over 0..100 kPa: 4 + 16 * 0.125 mA.
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prPvValue->value(), 12.5, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prLoopCurrent->value(), 6.0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prPvValue), 12.5, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prLoopCurrent), 6.0, 30000);
         const int polled = m_rig.mark();
         QVERIFY(m_rig.waitForCommand(polled, 3));
 
         m_rig.open<Tab>(Tab::PageTrimCurrent);
         QVERIFY(!page->isVisible());
         QCOMPARE(int(engine->flag_values_and_statuses.load()), 0);
-        m_rig.settle();
+        // The trim page reads the output current (command 3) each pass but never the
+        // statuses: two of its passes end the one that ran when the page was hidden.
+        const int hiding = m_rig.mark();
+        QVERIFY(TestSupport::waitFor([&] { return m_rig.commandsSince(hiding).count(3) >= 2; }, 30000));
         const int hidden = m_rig.mark();
-        m_rig.settle();
+        QVERIFY(TestSupport::waitFor([&] { return m_rig.commandsSince(hidden).count(3) >= 2; }, 30000));
         QVERIFY(!m_rig.commandsSince(hidden).contains(48));
 
         openValues();
@@ -199,7 +202,7 @@ private slots:
         page->resetButton()->click();
         QVERIFY(!Tab::isExchangeLocked());
         QVERIFY(m_rig.waitForCommand(mark, 38));
-        QTRY_COMPARE_WITH_TIMEOUT(Set::instance()->prDeviceStatusBits[6]->value(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ServiceRig::shown(Set::instance()->prDeviceStatusBits[6]), 0, 30000);
     }
 
     // A row paints only under the data set's lock, taken without waiting: while another
@@ -235,10 +238,14 @@ private slots:
         QVERIFY(pending);
         QVERIFY(clock.elapsed() < 5000);
 
-        page->Read_values_and_statuses_Update();
-        QVERIFY(!page->repaintPending());
-        row->repaint();
-        QVERIFY(!page->repaintPending());
+        // The worker takes the lock briefly in every pass: a later update paints.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                page->Read_values_and_statuses_Update();
+                row->repaint();
+                return !page->repaintPending();
+            }(),
+            10000);
     }
 
     // The rows repaint again and again while the engine's worker refreshes the data set
