@@ -27,7 +27,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NAVU_HART_LINK_PORTS"), QStringLiteral("%1:%2").arg(own).arg(peer));
         env.insert(QStringLiteral("NAVU_TIME_SCALE"), QStringLiteral("0.05"));
-        env.insert(QStringLiteral("NAVU_LINK_FLOOR_MS"), QStringLiteral("400"));
+        env.insert(QStringLiteral("NAVU_LINK_FLOOR_MS"), QStringLiteral("700"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
