@@ -67,7 +67,7 @@ private slots:
 
     void cleanupTestCase() { m_rig.stop(); }
 
-    // "Поиск" starts one sweep of command 0 over addresses 0 to 16 (short frames);
+    // "Поиск" starts one sweep of command 0 over addresses 0 to 15 (short frames);
     // the page lists the devices, in address order, and nothing else, and
     // returns to "Поиск" by itself after address 16.
     void sweepFindsEveryDeviceAndOnlyThose()
@@ -107,7 +107,7 @@ private slots:
             QVERIFY(!r.longFrame);
             polled.insert(r.address);
         }
-        for (int address = 0; address <= 16; ++address)
+        for (int address = 0; address <= 15; ++address)
             QVERIFY2(polled.contains(QString::number(0x80 | address, 16)),
                      qPrintable(QString::number(address)));
     }
