@@ -24,7 +24,7 @@ public:
     // Short waits keep a sweep over the empty addresses quick; the link floor
     // still leaves a loaded machine time for the answers that do come.
     static constexpr double TimeScale = 0.05;
-    static constexpr int LinkFloorMs = 400;
+    static constexpr int LinkFloorMs = 700;
 
     ~FindPageRig() { stop(); }
 

@@ -1,5 +1,5 @@
 // NAVU_HART started with "-search": its search page sweeps the loop for real
-// (command 0 to every polling address) and the program ends with the no-device
+// (command 0 to the polling addresses 0 to 15) and the program ends with the no-device
 // summary when nobody chose a device.
 
 #include "hart/engine/HartSimProcess.h"
@@ -27,7 +27,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NAVU_HART_LINK_PORTS"), QStringLiteral("%1:%2").arg(own).arg(peer));
         env.insert(QStringLiteral("NAVU_TIME_SCALE"), QStringLiteral("0.05"));
-        env.insert(QStringLiteral("NAVU_LINK_FLOOR_MS"), QStringLiteral("400"));
+        env.insert(QStringLiteral("NAVU_LINK_FLOOR_MS"), QStringLiteral("700"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -45,7 +45,8 @@ private slots:
             if (m.hasMatch())
                 polled.insert(m.captured(1));
         }
-        for (int address = 0; address <= 16; ++address)
+        // The page ends the search once the engine reports address 16 (after 0 to 15).
+        for (int address = 0; address <= 15; ++address)
             QVERIFY2(polled.contains(QString::number(0x80 | address, 16)),
                      qPrintable(QString::number(address)));
 

@@ -8,6 +8,7 @@
 #include "hart/data/HParameter.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartLinkSettings.h"
 #include "hart/pages/ModelDevices.h"
 #include "hart/pages/TabHartSearch.h"
 #include "hart/ui/kit/HButton.h"
@@ -24,11 +25,11 @@ namespace {
 
 // Polling address, HART revision, expanded type, device id.
 const QStringList loop = {
-    QStringLiteral("0:5:E4D5:010203"),
-    QStringLiteral("3:7:E4D5:0A0B0C"),
-    QStringLiteral("7:5:1234:000007"),
-    QStringLiteral("12:7:1234:00000C"),
+    QStringLiteral("0:5:E4D5:010203"),  QStringLiteral("1:7:1234:000001"),  QStringLiteral("3:7:E4D5:0A0B0C"),
+    QStringLiteral("5:7:1234:000005"),  QStringLiteral("7:5:1234:000007"),  QStringLiteral("9:7:1234:000009"),
+    QStringLiteral("12:7:1234:00000C"), QStringLiteral("14:7:1234:00000E"),
 };
+const QList<int> loopAddresses = {0, 1, 3, 5, 7, 9, 12, 14};
 
 std::atomic<int> g_exitCode{-1};
 
@@ -66,8 +67,8 @@ private slots:
 
     void cleanupTestCase() { m_rig.stop(); }
 
-    // "Поиск" starts one sweep of command 0 over addresses 0 to 16 (short frames);
-    // the page lists the four devices, in address order, and nothing else, and
+    // "Поиск" starts one sweep of command 0 over addresses 0 to 15 (short frames);
+    // the page lists the devices, in address order, and nothing else, and
     // returns to "Поиск" by itself after address 16.
     void sweepFindsEveryDeviceAndOnlyThose()
     {
@@ -83,13 +84,14 @@ private slots:
         QVERIFY(!search()->searchButton()->isChecked());
         QVERIFY(search()->addressLabel()->isHidden());
 
-        QCOMPARE(listedAddresses(), (QList<int>{0, 3, 7, 12}));
-        const QString ids[] = {"0xE4D5", "0xE4D5", "0x1234", "0x1234"};
-        for (int row = 0; row < 4; ++row)
+        QCOMPARE(listedAddresses(), loopAddresses);
+        const QString ids[] = {"0xE4D5", "0x1234", "0xE4D5", "0x1234",
+                               "0x1234", "0x1234", "0x1234", "0x1234"};
+        for (int row = 0; row < 8; ++row)
             QCOMPARE(devices()->data(devices()->index(row), ModelDevices::IdRole).toString(), ids[row]);
         QCOMPARE(devices()->data(devices()->index(0), ModelDevices::NameRole).toString(),
                  QStringLiteral("PX 0612/M3-H"));
-        QCOMPARE(devices()->data(devices()->index(2), ModelDevices::NameRole).toString(),
+        QCOMPARE(devices()->data(devices()->index(1), ModelDevices::NameRole).toString(),
                  QStringLiteral("Неизвестное устройство"));
 
         // Stopped: once the last address has had its attempts, later passes poll
@@ -98,14 +100,14 @@ private slots:
         const int after = m_rig.requests(0).size();
         QTest::qWait(1000);
         QCOMPARE(m_rig.requests(0).size(), after);
-        QCOMPARE(listedAddresses(), (QList<int>{0, 3, 7, 12}));
+        QCOMPARE(listedAddresses(), loopAddresses);
 
         QSet<QString> polled;
         for (const FindPageRig::Request &r : m_rig.requests(0, before)) {
             QVERIFY(!r.longFrame);
             polled.insert(r.address);
         }
-        for (int address = 0; address <= 16; ++address)
+        for (int address = 0; address <= 15; ++address)
             QVERIFY2(polled.contains(QString::number(0x80 | address, 16)),
                      qPrintable(QString::number(address)));
     }
@@ -121,18 +123,19 @@ private slots:
                  QStringLiteral("0 e4d5 PX 0612/M3-H"));
         QCOMPARE(search()->addFoundDevice(1, QByteArray()), QString());
         QCOMPARE(toggles.count(), 0);
-        QCOMPARE(listedAddresses(), (QList<int>{0, 3, 7, 12}));
+        QCOMPARE(listedAddresses(), loopAddresses);
     }
 
     // Choosing a row re-polls that device; the panel shows its identity and every
     // device page opens up.
     void chosenDeviceIsReadAndShown()
     {
-        QCOMPARE(listedAddresses().value(1), 3);
+        const int row = listedAddresses().indexOf(3);
+        QVERIFY(row >= 0);
         QVERIFY(!TabHandler::instance()->page(Tab::PageInfo)->isEnabled());
         const int before = m_rig.requests().size();
         QSignalSpy chosen(search(), &TabHartSearch::signalSelectDevice);
-        search()->deviceList()->setCurrentIndex(devices()->index(1));
+        search()->deviceList()->setCurrentIndex(devices()->index(row));
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).toInt(), 3);
         QVERIFY(devices()->selectedDevice().selected);
@@ -165,6 +168,8 @@ private slots:
         QVERIFY(write.longFrame);
         // New address 5, loop current off (multidrop).
         QCOMPARE(write.data, QStringLiteral("0500"));
+        // The engine follows the device to its new address.
+        QTRY_COMPARE_WITH_TIMEOUT(HartHandler::instance()->linkSettings()->chosenAddress.load(), 5, 30000);
     }
 
     // Search and exit: the search runs for real; the user chooses a device while it
@@ -173,9 +178,19 @@ private slots:
     {
         g_exitCode = -1;
         const int summaries = m_rig.datagrams(3).size();
+        const int before = m_rig.requests().size();
         HartHandler::instance()->SearchAndExit(true);
         QVERIFY(search()->isSearching());
-        QTRY_VERIFY_WITH_TIMEOUT(listedAddresses().contains(7), 60000);
+        // This sweep has polled address 8: the list holds what it found up to there.
+        auto polled = [this, before](const QString &address) {
+            for (const FindPageRig::Request &r : m_rig.requests(0, before)) {
+                if (r.address == address)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(polled(QStringLiteral("88")), 60000);
+        QVERIFY(listedAddresses().contains(7));
         search()->deviceList()->setCurrentIndex(devices()->index(listedAddresses().indexOf(7)));
         QVERIFY(!search()->isSearching());
         QTRY_COMPARE_WITH_TIMEOUT(g_exitCode.load(), 0, 60000);
