@@ -52,7 +52,7 @@ QString shell(const QString &script)
 // line as a whole, in whole milliseconds: each timed line holds the statement kBatch times.
 double shellMs(const QString &parameters, const QString &statement)
 {
-    constexpr int kBatch = 50;
+    constexpr int kBatch = 500;
     QString script = parameters + QStringLiteral(".output /dev/null\n.timer on\n");
     for (int i = 0; i < kRuns; ++i)
         script += statement.repeated(kBatch) + QLatin1Char('\n');
