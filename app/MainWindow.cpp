@@ -34,6 +34,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QMap>
 #include <QProcess>
 
 namespace {
@@ -51,16 +52,27 @@ MainWindow::PageFactory *pageFactories()
     return factories;
 }
 
-MainWindow::StageHook *stageHooks()
+QList<MainWindow::StageHook> *stageHooks()
 {
-    static MainWindow::StageHook hooks[MainWindow::StageCount];
+    static QList<MainWindow::StageHook> hooks[MainWindow::StageCount];
     return hooks;
 }
 
-MainWindow::SubPageHandler &subPageHandler()
+// Sub-page handlers by the id of the page that holds the sub-pages.
+QMap<uchar, MainWindow::SubPageHandler> &subPageHandlers()
 {
-    static MainWindow::SubPageHandler h;
+    static QMap<uchar, MainWindow::SubPageHandler> h;
     return h;
+}
+
+// The page that holds a sub-page; 0 when the id names no sub-page.
+uchar parentPageOf(uchar tabId)
+{
+    if (tabId >= TabId::VrSettings && tabId <= TabId::VrProtocols)
+        return TabId::Verification;
+    if (tabId >= TabId::CalibAuto && tabId <= TabId::CalibManual)
+        return TabId::Calibration;
+    return 0;
 }
 } // namespace
 
@@ -240,19 +252,38 @@ void MainWindow::setPageFactory(PageSlot slot, PageFactory factory)
 
 void MainWindow::setStageHook(Stage stage, StageHook hook)
 {
-    if (stage >= 0 && stage < StageCount)
-        stageHooks()[stage] = std::move(hook);
+    if (stage < 0 || stage >= StageCount)
+        return;
+    stageHooks()[stage].clear();
+    if (hook)
+        stageHooks()[stage].append(std::move(hook));
+}
+
+void MainWindow::addStageHook(Stage stage, StageHook hook)
+{
+    if (stage >= 0 && stage < StageCount && hook)
+        stageHooks()[stage].append(std::move(hook));
 }
 
 void MainWindow::runStage(Stage stage, MainWindow *window)
 {
-    if (stageHooks()[stage])
-        stageHooks()[stage](window);
+    // A copy: a hook may register hooks of its own.
+    const QList<StageHook> hooks = stageHooks()[stage];
+    for (const StageHook &hook : hooks)
+        hook(window);
 }
 
 void MainWindow::setSubPageHandler(SubPageHandler handler)
 {
-    subPageHandler() = std::move(handler);
+    setSubPageHandler(TabId::Verification, std::move(handler));
+}
+
+void MainWindow::setSubPageHandler(uchar pageId, SubPageHandler handler)
+{
+    if (handler)
+        subPageHandlers().insert(pageId, std::move(handler));
+    else
+        subPageHandlers().remove(pageId);
 }
 
 void MainWindow::setLauncher(Launcher l)
@@ -276,15 +307,16 @@ bool MainWindow::showTab(uchar tabId)
         m_tabs->setCurrentWidget(page);
         return true;
     }
-    // The verification sub-pages are reached through the verification page.
-    if (tabId >= TabId::VrSettings && tabId <= TabId::VrProtocols) {
-        Tab *verification = m_tabs->tab(TabId::Verification);
-        if (!verification || !subPageHandler())
-            return false;
-        m_tabs->setCurrentWidget(verification);
-        return subPageHandler()(verification, tabId);
-    }
-    return false;
+    // Sub-pages are reached through the page that holds them.
+    const uchar parentId = parentPageOf(tabId);
+    if (parentId == 0)
+        return false;
+    Tab *parent = m_tabs->tab(parentId);
+    const SubPageHandler handler = subPageHandlers().value(parentId);
+    if (!parent || !handler)
+        return false;
+    m_tabs->setCurrentWidget(parent);
+    return handler(parent, tabId);
 }
 
 void MainWindow::exchangeSettings(ConfiguratorBackend *backend)

@@ -80,12 +80,17 @@ public:
         StageClosing,
         StageCount
     };
+    // A stage may hold several hooks, run in the order they were added;
+    // setStageHook replaces all of them, addStageHook appends one.
     using StageHook = std::function<void(MainWindow *window)>;
     static void setStageHook(Stage stage, StageHook hook);
+    static void addStageHook(Stage stage, StageHook hook);
 
-    // Selects a sub-page of the verification page (ids 7 to 10).
+    // Selects a sub-page of the verification page (ids 7 to 10), or of the
+    // page given by id (the calibration page: ids 18 to 21).
     using SubPageHandler = std::function<bool(Tab *verificationPage, uchar tabId)>;
     static void setSubPageHandler(SubPageHandler handler);
+    static void setSubPageHandler(uchar pageId, SubPageHandler handler);
 
 signals:
     void signalResize();

@@ -1,5 +1,6 @@
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
+#include "calibration/TabCalibration.h"
 #include "device/ArchiveHandler.h"
 #include "device/HartResender.h"
 #include "device/ModelArchive.h"
@@ -7,6 +8,7 @@
 #include "device/TabHart.h"
 #include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
+#include "graduation/GraduationLayer.h"
 #include "verification/TabVerification.h"
 
 #include <QApplication>
@@ -28,6 +30,8 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationVersion(MainWindow::versionText());
         StartOptions::instance().parse();
         TabVerification::registerInMainWindow();
+        TabCalibration::registerInMainWindow();
+        GraduationLayer::registerInMainWindow();
         MainWindow::setStageHook(MainWindow::StageArchiveWorker,
                                  [](MainWindow *w) { ArchiveHandler::create(w); });
         MainWindow::setStageHook(MainWindow::StageArchiveModel,

@@ -213,7 +213,6 @@ private:
     bool calibrateMillivoltReproduction();
     bool calibrateVoltReproduction();
     bool calibrateCurrentForResistance();
-    bool calibrateResistanceReproduction();
     bool calibrateOneReproductionRange(int which);
     bool prepareRange(uchar signalKind, uchar range, bool clearOffsets, int settleSeconds);
     bool checkReproducedPoint(CalibrationPoint *point, double nominal, double toleranceA, double toleranceB);
@@ -224,16 +223,24 @@ private:
     bool calibrateVoltMeasurement();
     bool calibrateMillivoltMeasurement();
     bool calibrateMeasurement(int which);
-    bool calibrateResistanceMeasurement();
     bool checkMeasuredPoint(CalibrationPoint *point, double nominal, double toleranceA, double toleranceB,
                             bool setSource, bool useFluke);
     bool readCalibratorValue(double *value);
     double upperCurrent() const;
 
+    // Resistance ranges.
+    bool calibrateResistanceReproduction();
+    bool calibrateResistanceMeasurement();
+    void computeOffsetCodes(CalibrationPoint *point, double limit, double codesPerOhm);
+    bool applyOffsetCode(CalibrationPoint *point, uchar button);
+    bool checkOffsets(CalibrationPoint *point, double limit);
+    bool measureResistanceRange(CalibrationPoint *point, double lo, double hi, bool reverse, bool compensate);
+    bool selectResistanceMeter(int range);
+
     void setUnits(uchar mode, const QString &units, double scale);
     void beginProgress(int total);
 
-    // Seams the resistance procedures and the records fill later.
+    // The registered calibration model and records store.
     static std::atomic<CalibrationModelAccess *> s_model;
     static std::atomic<CalibrationRecordStore *> s_store;
 

@@ -89,7 +89,15 @@ QString Configurator::deviceArchiveFolder() const
 
 QString Configurator::calibrationFolder() const
 {
-    const QString serial = m_serialNumber ? m_serialNumber() : QString();
+    // The serial comes from the device: it names one folder inside
+    // "Calibration/" and never a way out of it.
+    const QString serial = encodeFileName(m_serialNumber ? m_serialNumber() : QString());
+    if (serial.isEmpty() || serial == QLatin1String(".") || serial == QLatin1String("..")) {
+        UserMessage::show(tr("Серийный номер прибора \"%1\" не годится для имени папки: "
+                             "проверьте связь с прибором.")
+                              .arg(serial));
+        return QString();
+    }
     return m_configFolder + QStringLiteral("Calibration/") + serial + QLatin1Char('/');
 }
 

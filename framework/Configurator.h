@@ -48,6 +48,8 @@ public:
     QString archiveFolder() const;
     QString configSelectFolder() const;
     QString deviceArchiveFolder() const;
+    // Empty, after a message to the user, when the serial number is empty,
+    // "." or "..".
     QString calibrationFolder() const;
     QString downloadFolder() const;
     QString templatesFolder() const;

@@ -466,7 +466,8 @@ void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, do
 void HartHandler::WriteAction(QByteArray tag, uchar day, uchar month, uchar year, QByteArray descriptor,
                               QByteArray message, QString longTag, uchar responsePreambles)
 {
-    const QByteArray local = longTag.toLocal8Bit();
+    // HART long tags are ISO Latin-1 (the page refuses what Latin-1 cannot carry).
+    const QByteArray local = longTag.toLatin1();
     {
         QMutexLocker lock(&m_recordMutex);
         HartDeviceRecord &r = *m_record;

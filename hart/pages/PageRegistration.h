@@ -6,4 +6,14 @@ namespace NavuHart {
 
 void registerPages();
 
+// One registration a page.
+void registerMenuPage();
+void registerSearchPage();
+void registerInfoPage();
+void registerConfigurationPage();
+void registerAnyCommandPage();
+void registerTrimCurrentPage();
+void registerTrimSensorPage();
+void registerValuesPage();
+
 } // namespace NavuHart

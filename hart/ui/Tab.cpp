@@ -200,13 +200,16 @@ QByteArray Tab::packAscii(const QString &text, int byteCount)
 {
     QByteArray result(qMax(0, byteCount), ' ');
     const int n = (byteCount / 3) * 4;
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray chars(n, ' ');
-    for (int i = 0; i < n && i < text.size() && i < utf8.size(); ++i)
-        chars[i] = utf8.at(i);
+    // Six-bit codes of characters, not of their UTF-8 bytes.
+    auto code = [&text](int i) -> uchar {
+        if (i >= text.size())
+            return ' ';
+        const ushort u = text.at(i).toUpper().unicode();
+        return u >= 0x20 && u <= 0x5F ? uchar(u) : uchar('?');
+    };
     for (int k = 0; k < n / 4; ++k) {
-        const uchar c0 = uchar(chars.at(4 * k)), c1 = uchar(chars.at(4 * k + 1));
-        const uchar c2 = uchar(chars.at(4 * k + 2)), c3 = uchar(chars.at(4 * k + 3));
+        const uchar c0 = code(4 * k), c1 = code(4 * k + 1);
+        const uchar c2 = code(4 * k + 2), c3 = code(4 * k + 3);
         result[3 * k] = char(((c0 & 0x3F) << 2) | ((c1 >> 4) & 0x03));
         result[3 * k + 1] = char(((c1 & 0x0F) << 4) | ((c2 >> 2) & 0x0F));
         result[3 * k + 2] = char(((c2 & 0x03) << 6) | (c3 & 0x3F));
@@ -230,6 +233,7 @@ void Tab::buildPage()
 QWidget *Tab::createContent()
 {
     TabLayoutState::instance()->reset();
+    m_backgroundHexagon = nullptr;
     if (m_scrollArea) {
         QScroller::ungrabGesture(m_scrollArea->viewport());
         m_scrollArea->deleteLater();
@@ -249,6 +253,7 @@ QWidget *Tab::createContent()
 QScrollArea *Tab::createScrollArea()
 {
     TabLayoutState::instance()->reset();
+    m_backgroundHexagon = nullptr;
     if (m_scrollArea) {
         QScroller::ungrabGesture(m_scrollArea->viewport());
         m_scrollArea->deleteLater();
@@ -425,6 +430,16 @@ HButton *Tab::addContentButton(uchar id, const QString &text)
     return button;
 }
 
+HRadioButton *Tab::addRadioButton(int id, const QString &text, QWidget *group)
+{
+    auto *button = new HRadioButton(text, group);
+    button->setId(id);
+    if (group && group->layout())
+        group->layout()->addWidget(button);
+    connect(button, &HRadioButton::focusSignal, this, &Tab::updateScrollAreaFocus);
+    return button;
+}
+
 QLabel *Tab::addCaption(const QString &text)
 {
     auto *label = new QLabel(text, m_contentWidget);
@@ -447,6 +462,57 @@ void Tab::addStretch()
         m_contentLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding),
                                  m_contentLayout->rowCount(), 0, 1, 2);
     }
+}
+
+void Tab::beginHexagonRows(int columns)
+{
+    TabLayoutState *state = TabLayoutState::instance();
+    const int p = UiMetrics::instance()->hexagonSize * 17 / 10;
+    const int w = width();
+    state->rowStart = ((w % p) + (w / p - columns) * p) / 2;
+    state->hexagonY = 0;
+    state->hexagonX = state->rowStart;
+}
+
+HBackgroundHexagon *Tab::backgroundHexagon() const
+{
+    return m_backgroundHexagon;
+}
+
+HButtonHexagon *Tab::addHexagonButton(uchar id, const QString &text)
+{
+    TabLayoutState *state = TabLayoutState::instance();
+    auto *button = new HButtonHexagon(text, m_contentWidget);
+    button->setId(id);
+    if (QIcon *icon = TabHandler::pageIcon(id))
+        button->setIcon(icon);
+    if (UiPalette::isColoured()) {
+        if (QColor *colour = TabHandler::pageColor(id))
+            button->setBaseColor(colour);
+    }
+    if (state->rowCount == 1 && !state->firstRowMarked)
+        state->firstRowMarked = true;
+    if (m_contentLayout)
+        m_contentLayout->setSpacing(20);
+    button->setSize(UiMetrics::instance()->hexagonSize);
+    button->move(state->hexagonX, state->hexagonY);
+    state->hexagonX += button->width();
+    if (state->hexagonX + button->width() > width()) {
+        state->hexagonY += button->height() * 3 / 4;
+        state->hexagonX = state->rowStart + button->width() / 2;
+    }
+    if (TabHandler *tabs = TabHandler::instance())
+        connect(button, &HButton::clicked, tabs, &TabHandler::onMenuButtonPressed);
+    if (!m_backgroundHexagon && m_contentWidget) {
+        m_backgroundHexagon = new HBackgroundHexagon(m_contentWidget);
+        m_backgroundHexagon->resize(m_contentWidget->size());
+        m_backgroundHexagon->setCentre(
+            QPoint(button->x() + button->width() / 2, button->y() + button->height() / 2));
+        m_backgroundHexagon->show();
+        m_backgroundHexagon->lower();
+        button->raise();
+    }
+    return button;
 }
 
 void Tab::updateScrollAreaFocus()

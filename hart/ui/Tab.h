@@ -17,8 +17,11 @@ class QLabel;
 // of the whole screen and the HART packed ASCII conversions.
 namespace NavuHart {
 
+class HBackgroundHexagon;
 class HButton;
+class HButtonHexagon;
 class HParameter;
+class HRadioButton;
 class NavigationBar;
 
 // The shared cursor of the layout factories.
@@ -120,6 +123,8 @@ public:
     static int exchangeWatchdogMs();
 
     static QString unpackAscii(const QByteArray &bytes, int byteCount);
+    // Packs by character; letters are upper-cased and a character the set cannot
+    // carry becomes '?' (pages refuse such texts before they pack).
     static QByteArray packAscii(const QString &text, int byteCount);
 
     // Lays the page out; pages override it and call the base part last.
@@ -146,9 +151,15 @@ public:
     QWidget *addTitleBarWidget(QWidget *widget);
     void addTitleBarSpacer();
     HButton *addContentButton(uchar id, const QString &text);
+    // A radio button with that id, appended to the layout of group.
+    HRadioButton *addRadioButton(int id, const QString &text, QWidget *group);
     QLabel *addCaption(const QString &text);
     QLabel *addWordWrapLabel(const QString &text);
     void addStretch();
+    // Honeycomb menu: rows of `columns` hexagons centred on the page.
+    void beginHexagonRows(int columns);
+    HButtonHexagon *addHexagonButton(uchar id, const QString &text);
+    HBackgroundHexagon *backgroundHexagon() const;
 
 signals:
     void signalDisplay();
@@ -168,6 +179,7 @@ private:
 
     QWidget *m_contentWidget = nullptr;
     QListView *m_deviceList = nullptr;
+    HBackgroundHexagon *m_backgroundHexagon = nullptr;
     NavigationBar *m_titleBar = nullptr;
     QScrollArea *m_scrollArea = nullptr;
     QGridLayout *m_contentLayout = nullptr;

@@ -838,7 +838,8 @@ void TabHandler::toInfoLongTagUpdateRightPanel(uchar a0, uchar a1, uchar a2, uch
     int length = 0;
     while (length < 32 && bytes[length] != 0)
         ++length;
-    info->setLongTag(QString::fromUtf8(reinterpret_cast<const char *>(bytes), length));
+    // HART long tags are ISO Latin-1.
+    info->setLongTag(QString::fromLatin1(reinterpret_cast<const char *>(bytes), length));
     applyInformation();
 }
 

@@ -5,13 +5,13 @@
 // and the reference meter (the gpib-sim library), tied together by a bench
 // model: what the calibrator reproduces is what the meter reads, what the
 // comparator puts out is what the meter and the calibrator measure. The
-// controller runs against it with the calibration registers bound as the
-// manual calibration model binds them.
+// controller runs against it with the manual calibration model bound to the
+// calibrator's registers.
 
-#include "CalibrationModelRig.h"
 #include "calibration/CalibrationRecordStore.h"
 #include "calibration/FlukeHandler.h"
 #include "calibration/GPIB488.h"
+#include "calibration/ModelCalibration.h"
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "framework/GlobalTexts.h"
@@ -135,10 +135,25 @@ public:
     quint16 auxPort = 0;                   // the auxiliary calibrator's simulator
     std::atomic<bool> useAuxiliary{false}; // it feeds the calibrator, not the comparator
     std::atomic<int> buttons{0};           // calibration buttons seen
+    QString resistanceFile;                // the resistance the calibrator emulates (navu-sim)
+    // The reference resistor at the calibrator's input (NaN: none), and the
+    // measurement errors of the ranges R4 500 and R4 4000 Ом on top of
+    // measurementError.
+    std::atomic<double> inputResistance{NAN};
+    std::atomic<double> resistanceError500{0};
+    std::atomic<double> resistanceError4000{0};
 
     // What the auxiliary calibrator measures when it is the reference: the
     // calibrator's output with its reproduction error, in the range's units.
-    double auxiliaryReading() const { return m_output.load() + reproductionError.load(); }
+    double auxiliaryReading() const
+    {
+        if (m_mode.load() == 1) {
+            const double r = emulatedResistance();
+            if (!std::isnan(r))
+                return r;
+        }
+        return m_output.load() + reproductionError.load();
+    }
 
 protected:
     void run() override
@@ -238,6 +253,9 @@ private:
     {
         if (useAuxiliary.load())
             return m_aux ? readDouble(m_aux, 119) : 0;
+        if (mode == 3 && (range == 9 || range == 10) && !std::isnan(inputResistance.load()))
+            return inputResistance.load() +
+                   (range == 9 ? resistanceError500.load() : resistanceError4000.load());
         double v = 0;
         QString unit;
         if (!comparator(&v, &unit))
@@ -247,15 +265,33 @@ private:
         return v;
     }
 
+    // The emulated resistance as navu-sim presents it to the meter; NaN before any.
+    double emulatedResistance() const
+    {
+        QFile f(resistanceFile);
+        bool ok = false;
+        const double r = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toDouble(&ok) : 0;
+        return ok ? r : NAN;
+    }
+
     double meterQuantity(modbus_t *ctx) const
     {
         const int mode = readRegister(ctx, 336);
+        m_mode.store(mode);
         const int range = readRegister(ctx, 337);
         if (mode == 2 || mode == 3) {
             const double x = input(mode, range);
             if (mode == 2)
                 return x / 1000 * resistor;
             return range == 3 || range == 4 ? x : x / 1000;
+        }
+        // Out of thermal correction the emulated resistance is navu-sim's;
+        // in it, the step's point below.
+        const int step = readRegister(ctx, 434);
+        if (mode == 1 && (step < 1 || step > 6)) {
+            const double r = emulatedResistance();
+            if (!std::isnan(r))
+                return r;
         }
         const double out = m_output.load() + reproductionError.load();
         if (mode == 0)
@@ -365,7 +401,7 @@ private:
             // In thermal correction the calibrator puts out the step's point:
             // zero on odd steps, the range point on even ones.
             static const double point[5][3] = {
-                {1000, 12, 22.5}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
+                {1000, 12, 22.5}, {500, 2000, 4000}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
             if (next != 0) {
                 m_output.store(next % 2 == 1 ? 0 : (known ? point[mode][range] : 0));
                 writeDouble(ctx, 488 + 12 * (next - 1), temperature.load());
@@ -377,9 +413,10 @@ private:
         }
     }
 
-    std::atomic<double> m_output{0}; // what the calibrator reproduces, in its range's units
-    modbus_t *m_aux = nullptr;       // link to the auxiliary calibrator
-    modbus_t *m_sync = nullptr;      // link of react()
+    std::atomic<double> m_output{0};     // what the calibrator reproduces, in its range's units
+    mutable std::atomic<int> m_mode{-1}; // the calibration mode last seen
+    modbus_t *m_aux = nullptr;           // link to the auxiliary calibrator
+    modbus_t *m_sync = nullptr;          // link of react()
     QMutex m_syncLock;
 };
 
@@ -421,6 +458,12 @@ public:
         bench.reproductionError.store(0);
         bench.measurementError.store(0);
         bench.useAuxiliary.store(false);
+        bench.inputResistance.store(NAN);
+        bench.resistanceError500.store(0);
+        bench.resistanceError4000.store(0);
+        for (int range = 0; range < 3; ++range)
+            navu.control(QStringLiteral("resistance range %1 0 0 0 0").arg(range));
+        navu.control(QStringLiteral("resistance polarity direct"));
         feedAuxiliary(false);
         handler->prAutoCalibMode->setValue(0);
         handler->prActiveCalib->setValue(1);
@@ -428,6 +471,7 @@ public:
         handler->prMeasUEmulMode->setValue(1);
         handler->simplified.store(false);
         handler->useR500.store(true);
+        handler->useR2000.store(true);
         handler->useR4000.store(true);
     }
 
@@ -525,6 +569,9 @@ public:
         bench.meterSource = source;
         bench.comparatorValue = comparatorValue;
         bench.auxPort = auxiliaryPort;
+        bench.resistanceFile = m_dir.filePath(QStringLiteral("navu.resistance"));
+        if (!navu.control(QStringLiteral("resistance file ") + bench.resistanceFile))
+            return false;
         QObject::connect(
             &driver, &ModbusHandler::signalActionFinished, &driver,
             [this](int act, int) {
@@ -537,7 +584,17 @@ public:
             Qt::DirectConnection);
         bench.start();
 
-        model = new CalibrationModelRig(&device);
+        model = new ModelCalibration(&device);
+        model->setEnabled(true);
+        // The model belongs to the GUI thread: a reset from any other thread
+        // is a fault of the hand-over.
+        QObject::connect(
+            model, &QAbstractItemModel::modelAboutToBeReset, model,
+            [this] {
+                if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                    modelOffThread.fetch_add(1);
+            },
+            Qt::DirectConnection);
         FlukeHandler::setCalibrationModel(model);
         FlukeHandler::setRecordStore(&records);
         makeHandler();
@@ -578,6 +635,17 @@ public:
         });
         QObject::connect(handler, &FlukeHandler::signalMessage, this, [this](const QString &text) {
             messages.append(text);
+            // The operator's hands: the meter's leads swapped, a reference
+            // resistor connected.
+            if (text.startsWith(QStringLiteral("Переключите на прямую")))
+                navu.control(QStringLiteral("resistance polarity direct"));
+            else if (text.startsWith(QStringLiteral("Переключите на обратную")))
+                navu.control(QStringLiteral("resistance polarity reverse"));
+            static const QRegularExpression resistor(
+                QStringLiteral("^Установите на входе НАВУ (.+) Ом и нажмите"));
+            const QRegularExpressionMatch m = resistor.match(text);
+            if (m.hasMatch())
+                bench.inputResistance.store(GlobalTexts::instance()->locale()->toDouble(m.captured(1)));
             if (answerPrompts)
                 handler->waitingForUser.store(false);
         });
@@ -658,7 +726,8 @@ public:
     DeviceNavu device;
     ModbusHandler driver;
     BenchModel bench;
-    CalibrationModelRig *model = nullptr;
+    ModelCalibration *model = nullptr;
+    std::atomic<int> modelOffThread{0};
     RecordStoreRig records;
     FlukeHandler *handler = nullptr;
     QString meterControl, meterLog, comparatorLog, meterDefault;

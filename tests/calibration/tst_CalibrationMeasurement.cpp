@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(int(r.records.written.at(0).signal), 1);
         QCOMPARE(int(r.records.written.at(1).signal), 2);
         QVERIFY(!std::isnan(r.records.written.at(1).coeff));
-        QCOMPARE(r.model->offThread.load(), 0);
+        QCOMPARE(r.modelOffThread.load(), 0);
     }
     // A comparator that does not answer fails the procedure at its first reset.
     void silentComparator()

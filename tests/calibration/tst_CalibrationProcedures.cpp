@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(int(row.index), 0);
         QCOMPARE(row.info.count(QStringLiteral("Точка ")), 3);
         QVERIFY(row.info.startsWith(QStringLiteral("Точка 0 В,  ΔА = ")));
-        QCOMPARE(r.model->offThread.load(), 0);
+        QCOMPARE(r.modelOffThread.load(), 0);
         QCOMPARE(r.records.offThread.load(), 0);
     }
 

@@ -1,0 +1,466 @@
+#include "calibration/TabCalibration.h"
+
+#include "app/MainWindow.h"
+#include "calibration/CalibrationModelAccess.h"
+#include "calibration/FlukeHandler.h"
+#include "calibration/TabCalibAuto.h"
+#include "device/DeviceNavu.h"
+#include "device/ModbusHandler.h"
+#include "framework/Configurator.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButton.h"
+#include "framework/HStatusBar.h"
+#include "framework/HTabWidget.h"
+#include "framework/HTableEditItem.h"
+#include "framework/HTablePressItem.h"
+#include "framework/HTableView.h"
+#include "framework/IconSet.h"
+#include "framework/PrField.h"
+#include "framework/TabId.h"
+#include "framework/Timing.h"
+#include "framework/UserMessage.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+QString globalText(QString GlobalTexts::*member, const QString &fallback)
+{
+    GlobalTexts *t = GlobalTexts::instance();
+    return t && !(t->*member).isEmpty() ? t->*member : fallback;
+}
+
+constexpr quint16 kCalibrationMode = 4;
+
+// ---------------------------------------------------------------------------
+// The manual calibration model as this page uses it. The moves between its
+// parameters and the register image go through the model registered with the
+// controller. ModelCalibration itself (its table, its "Режим градуировки" and
+// "Тип сигнала" parameters, setActive and rebuildRows) is reached only here:
+// these five bodies are filled from ModelCalibration when it joins the tree.
+CalibrationModelAccess *manualAccess()
+{
+    return FlukeHandler::calibrationModel();
+}
+QAbstractItemModel *manualTableModel()
+{
+    return nullptr; // ModelCalibration::instance()
+}
+HParameter *manualModeParameter()
+{
+    return nullptr; // ModelCalibration's "Режим градуировки"
+}
+HParameter *manualSignalTypeParameter()
+{
+    return nullptr; // ModelCalibration's "Тип сигнала"
+}
+void manualSetActive(bool on)
+{
+    Q_UNUSED(on); // ModelCalibration::setActive(on)
+}
+void manualRebuildRows() {} // ModelCalibration::rebuildRows()
+// ---------------------------------------------------------------------------
+
+// Sub-pages that are not in the tree yet keep their place, title and id.
+// ("Обновить", "Удалить", "Загрузить из базы данных" and "Сформировать
+// протокол" reach TabCalibDatabase and TabCalibProtocol when they join.)
+Tab *makeDatabasePage(QWidget *parent)
+{
+    return new TabSimple(TabCalibration::tr("База данных"), TabId::CalibDatabase, parent);
+}
+Tab *makeProtocolPage(FlukeHandler *handler, QWidget *parent)
+{
+    Q_UNUSED(handler);
+    return new TabSimple(TabCalibration::tr("Протокол"), TabId::CalibProtocol, parent);
+}
+
+} // namespace
+
+TabCalibration::TabCalibration(QWidget *parent) : Tab(tr("Градуировка НАВУ"), TabId::Calibration, parent)
+{
+    IconSet *icons = IconSet::instance();
+    createButtonBar();
+    setLayoutTarget(buttonBar());
+    setLayoutReceiver(this, QString::fromLatin1(SLOT(onButtonPressed())));
+    const QString start = globalText(&GlobalTexts::strStart, QStringLiteral("Старт"));
+    startStopButton = icons ? addButton(start, 2, icons->iconStart) : addButton(start, 2);
+    readButton = addButton(globalText(&GlobalTexts::strRead, QStringLiteral("Считать")), 0);
+    writeButton = addButton(globalText(&GlobalTexts::strWrite, QStringLiteral("Записать")), 1);
+    if (icons) {
+        readButton->setIcon(icons->iconRead);
+        writeButton->setIcon(icons->iconWrite);
+    }
+    setLayoutReceiver(nullptr, QString());
+    if (HParameter *mode = manualModeParameter())
+        modeField = addField(mode, this, SLOT(onItemPrimeChange()));
+    if (HParameter *type = manualSignalTypeParameter())
+        signalTypeField = addField(type, this, SLOT(onItemPrimeChange()));
+    setLayoutReceiver(this, QString::fromLatin1(SLOT(onButtonPressed())));
+    loadButton = addButton(globalText(&GlobalTexts::strLoad, QStringLiteral("Загрузить")), 5);
+    saveButton = addButton(globalText(&GlobalTexts::strSave, QStringLiteral("Сохранить")), 4);
+    setLayoutReceiver(nullptr, QString());
+    addSpacer(QSizePolicy::Expanding);
+    setLayoutReceiver(this, QString::fromLatin1(SLOT(onButtonPressed())));
+    saveResultsButton = addButton(tr("Сохранить файл результатов..."), 6);
+    refreshButton = addButton(tr("Обновить"), 7);
+    deleteButton = addButton(tr("Удалить"), 8);
+    loadFromDatabaseButton = addButton(tr("Загрузить из базы данных"), 9);
+    makeProtocolButton = addButton(tr("Сформировать протокол"), 10);
+    setLayoutReceiver(nullptr, QString());
+    for (HButton *b : {refreshButton, deleteButton, loadFromDatabaseButton})
+        b->hide();
+
+    flukeHandler = new FlukeHandler(this);
+    flukeHandler->initialize();
+
+    setLayoutTarget(contentWidget());
+    subPages = new HTabWidget(contentWidget());
+    addWidget(subPages);
+    auto *manual = new TabSimple(tr("Ручная градуировка"), TabId::CalibManual, this);
+    autoTab = new TabCalibAuto(flukeHandler, this);
+    subPages->addTab(manual);
+    subPages->addTab(autoTab);
+    subPages->addTab(makeDatabasePage(this));
+    subPages->addTab(makeProtocolPage(flukeHandler, this));
+    connect(subPages, &QTabWidget::currentChanged, this, &TabCalibration::onTabIndexChanged);
+    subPages->setCurrentIndex(1);
+    onTabIndexChanged(1);
+
+    setLayoutTarget(manual->contentWidget());
+    auto *editItem = new HTableEditItem(this);
+    auto *pressItem = new HTablePressItem(this);
+    if (QAbstractItemModel *model = manualTableModel()) {
+        manualTable = addTable(model);
+        manualTable->setItemDelegateForColumn(1, editItem);
+        manualTable->setItemDelegateForColumn(2, pressItem);
+        QHeaderView *header = manualTable->horizontalHeader();
+        header->setCascadingSectionResizes(true);
+        header->setSectionResizeMode(1, QHeaderView::Stretch);
+        header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    }
+
+    calibrationMode = true;
+    setCalibrationMode(false);
+
+    setDriver(ModbusHandler::instance(), DeviceNavu::instance());
+    connect(pressItem, &HTablePressItem::buttonPressed, this, &TabCalibration::onTableButtonPressed);
+    connect(editItem, &HTableEditItem::signalChange, this, &TabCalibration::onTableItemChange);
+}
+
+void TabCalibration::registerInMainWindow()
+{
+    // ModelCalibration joins here when it is in the tree:
+    //   ModelCalibration::create(w); FlukeHandler::setCalibrationModel(ModelCalibration::instance());
+    // and the records store: FlukeHandler::setRecordStore(<the records model>).
+    MainWindow::setStageHook(MainWindow::StageCalibrationModel, [](MainWindow *) {});
+    MainWindow::setPageFactory(MainWindow::PageCalibration,
+                               [](QWidget *parent) -> Tab * { return new TabCalibration(parent); });
+    MainWindow::setSubPageHandler(TabId::Calibration, [](Tab *page, uchar tabId) {
+        auto *calibration = qobject_cast<TabCalibration *>(page);
+        return calibration && calibration->showSubTab(tabId);
+    });
+    MainWindow::addStageHook(MainWindow::StageClosing, [](MainWindow *w) {
+        HTabWidget *tabs = w->tabWidget();
+        auto *page = tabs ? qobject_cast<TabCalibration *>(tabs->tab(TabId::Calibration)) : nullptr;
+        if (!page)
+            return;
+        if (!page->finishProcedure(CloseWaitMs) && w->hStatusBar())
+            w->hStatusBar()->showMessage(
+                tr("Процедура градуировки не остановилась: программа закрывается без её завершения"));
+        page->saveSettings();
+    });
+}
+
+void TabCalibration::setDriver(ModbusHandler *driver, DeviceNavu *device)
+{
+    if (m_driver)
+        disconnect(m_driver, &ModbusHandler::signalActionFinished, this, &TabCalibration::onActionFinished);
+    m_driver = driver;
+    m_device = device;
+    if (m_driver)
+        connect(m_driver, &ModbusHandler::signalActionFinished, this, &TabCalibration::onActionFinished);
+    if (driver && device)
+        flukeHandler->setDriver(driver, device);
+}
+
+HButton *TabCalibration::barButton(int position) const
+{
+    const HButton *const list[10] = {startStopButton,   readButton,   writeButton,
+                                     loadButton,        saveButton,   saveResultsButton,
+                                     refreshButton,     deleteButton, loadFromDatabaseButton,
+                                     makeProtocolButton};
+    return position >= 0 && position < 10 ? const_cast<HButton *>(list[position]) : nullptr;
+}
+
+void TabCalibration::updateView()
+{
+    for (int i = 0; i < 10; ++i)
+        fitButtonToText(barButton(i));
+    if (autoTab)
+        autoTab->updateView();
+}
+
+bool TabCalibration::showSubTab(uchar id)
+{
+    Tab *page = subPages->tab(id);
+    if (!page)
+        return false;
+    subPages->setCurrentWidget(page);
+    return true;
+}
+
+void TabCalibration::request(int action)
+{
+    if (m_driver)
+        m_driver->requestAction(action);
+}
+
+// A set-point or reading that is no number would reach the calibrator as one:
+// it is refused before anything is stored or sent.
+bool TabCalibration::valuesAreNumbers()
+{
+    CalibrationModelAccess *model = manualAccess();
+    if (!model)
+        return true;
+    for (auto f :
+         {CalibrationModelAccess::Value, CalibrationModelAccess::EtalonValue, CalibrationModelAccess::ValueLo,
+          CalibrationModelAccess::ValueHi, CalibrationModelAccess::OffsetValue}) {
+        if (!std::isfinite(model->field(f))) {
+            UserMessage::show(
+                tr("Введённое значение не является числом: исправьте его, ничего не отправлено."));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TabCalibration::onButtonPressed()
+{
+    auto *button = qobject_cast<HButton *>(sender());
+    if (!button)
+        return;
+    CalibrationModelAccess *model = manualAccess();
+    switch (button->id()) {
+    case 0:
+        readRequested = true;
+        request(ModbusHandler::actCalibrationRead);
+        break;
+    case 1:
+        if (!valuesAreNumbers())
+            return;
+        if (model)
+            model->storeToRegisters();
+        request(ModbusHandler::actCalibrationWrite);
+        break;
+    case 2:
+        request(ModbusHandler::actStartCalibration);
+        break;
+    case 3:
+        autoTab->requestStop();
+        request(ModbusHandler::actStop);
+        break;
+    case 4:
+        request(ModbusHandler::actCalibrationSave);
+        break;
+    case 5:
+        request(ModbusHandler::actCalibrationLoad);
+        break;
+    case 6:
+        if (!autoTab->saveLog())
+            UserMessage::show(tr("Ошибка сохранения файла!"));
+        break;
+    default:
+        // 7 to 10 belong to the records and protocol pages.
+        break;
+    }
+}
+
+void TabCalibration::onTableButtonPressed(qint8 key)
+{
+    CalibrationModelAccess *model = manualAccess();
+    DeviceNavu *device = m_device;
+    switch (key) {
+    case 11:
+    case 14:
+    case 15:
+    case 16:
+        if (!valuesAreNumbers())
+            return;
+        if (model)
+            model->storeToRegisters();
+        if (key == 11) {
+            if (device)
+                device->blockCalibrationControl.setData(0, 11);
+            request(ModbusHandler::actCalibrationHandleButtonTemperature);
+        } else {
+            request(key == 14   ? ModbusHandler::actWriteEmulValue
+                    : key == 15 ? ModbusHandler::actWriteEmulCode
+                                : ModbusHandler::actWriteEmulCodeOffset);
+        }
+        break;
+    default:
+        if (device)
+            device->blockCalibrationControl.setData(0, quint16(qint16(key)));
+        request(ModbusHandler::actCalibrationHandleButton);
+        break;
+    }
+}
+
+void TabCalibration::onItemPrimeChange()
+{
+    CalibrationModelAccess *model = manualAccess();
+    if (model)
+        model->applyModeLimits();
+    if (signalTypeField)
+        signalTypeField->refresh();
+    if (modeField)
+        modeField->refresh();
+    if (model)
+        model->storeToRegisters();
+    request(ModbusHandler::actCalibrationSetMode);
+}
+
+void TabCalibration::onTableItemChange()
+{
+    writeButton->setHighlighted(true);
+}
+
+void TabCalibration::reloadTable()
+{
+    CalibrationModelAccess *model = manualAccess();
+    if (model) {
+        model->loadFromRegisters();
+        model->applyModeLimits();
+        model->loadFromRegisters();
+    }
+    if (signalTypeField)
+        signalTypeField->refresh();
+    if (modeField)
+        modeField->refresh();
+    writeButton->setHighlighted(false);
+}
+
+// The controller waits for the driver's actions itself and reloads the model
+// after its own reads: the page releases nothing and reloads only for reads
+// that are not a running procedure's.
+void TabCalibration::onActionFinished(int act, int result)
+{
+    switch (act) {
+    case ModbusHandler::actReadStatus:
+        if (result == ModbusHandler::resultOk) {
+            setCalibrationMode(m_device && m_device->mode() == kCalibrationMode);
+        }
+        break;
+    case ModbusHandler::actStartCalibration:
+        if (result == ModbusHandler::resultError)
+            UserMessage::show(tr("Ошибка запуска режима градуировки!"));
+        break;
+    case ModbusHandler::actCalibrationRead:
+        if (result == ModbusHandler::resultError)
+            UserMessage::show(tr("Ошибка чтения параметров!"));
+        if (readRequested || !flukeHandler->isRunning())
+            reloadTable();
+        readRequested = false;
+        break;
+    case ModbusHandler::actCalibrationWrite:
+        if (result == ModbusHandler::resultError)
+            UserMessage::show(tr("Ошибка записи параметров!"));
+        break;
+    case ModbusHandler::actCalibrationSave:
+        if (result == ModbusHandler::resultError)
+            UserMessage::show(tr("Ошибка сохранения калибровочных параметров!"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TabCalibration::setCalibrationMode(bool on)
+{
+    if (on == calibrationMode)
+        return;
+    calibrationMode = on;
+    IconSet *icons = IconSet::instance();
+    if (on) {
+        startStopButton->setIdAndText(3, globalText(&GlobalTexts::strStop, QStringLiteral("Стоп")));
+        if (icons)
+            startStopButton->setIcon(icons->iconStop);
+    } else {
+        startStopButton->setIdAndText(2, globalText(&GlobalTexts::strStart, QStringLiteral("Старт")));
+        if (icons)
+            startStopButton->setIcon(icons->iconStart);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(readButton), static_cast<QWidget *>(writeButton),
+                       static_cast<QWidget *>(saveButton), static_cast<QWidget *>(loadButton),
+                       static_cast<QWidget *>(modeField), static_cast<QWidget *>(signalTypeField)})
+        if (w)
+            w->setEnabled(on);
+    if (modeField)
+        modeField->refresh();
+    if (signalTypeField)
+        signalTypeField->refresh();
+    if (autoTab)
+        autoTab->setCalibrationMode(on);
+    manualSetActive(on);
+    if (CalibrationModelAccess *model = manualAccess())
+        model->loadFromRegisters();
+    manualRebuildRows();
+    writeButton->setHighlighted(false);
+}
+
+void TabCalibration::onTabIndexChanged(int index)
+{
+    Q_UNUSED(index);
+    auto *page = qobject_cast<Tab *>(subPages->currentWidget());
+    if (!page)
+        return;
+    const uchar id = page->tabId();
+    const bool manual = id == TabId::CalibManual;
+    for (QWidget *w : {static_cast<QWidget *>(readButton), static_cast<QWidget *>(writeButton),
+                       static_cast<QWidget *>(modeField), static_cast<QWidget *>(signalTypeField),
+                       static_cast<QWidget *>(loadButton), static_cast<QWidget *>(saveButton)})
+        if (w)
+            w->setVisible(manual);
+    saveResultsButton->setVisible(id == TabId::CalibAuto);
+    refreshButton->setVisible(id == TabId::CalibDatabase);
+    deleteButton->setVisible(id == TabId::CalibDatabase);
+    loadFromDatabaseButton->setVisible(id == TabId::CalibProtocol);
+    makeProtocolButton->setVisible(id == TabId::CalibProtocol);
+}
+
+void TabCalibration::saveSettings()
+{
+    Configurator *conf = Configurator::instance();
+    if (!conf)
+        return;
+    if (flukeHandler->settingsChanged.load())
+        conf->saveGrad(flukeHandler);
+    // "protocol.ini": the protocol header's changed flag decides when it is in the tree.
+}
+
+bool TabCalibration::finishProcedure(int waitMs)
+{
+    if (!flukeHandler->isRunning())
+        return true;
+    flukeHandler->stopRequested.store(true);
+    // An open prompt ends with the stop as well.
+    flukeHandler->waitingForUser.store(false);
+    // The worker hands steps to this thread and reports here: events keep flowing.
+    const int limit = Timing::linkMs(waitMs);
+    QElapsedTimer clock;
+    clock.start();
+    while (flukeHandler->isRunning() && clock.elapsed() < limit) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Timing::sleep(10);
+    }
+    if (flukeHandler->isRunning()) {
+        qWarning("TabCalibration: the calibration procedure did not stop within %d ms", limit);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,424 @@
+#include "graduation/ModelDatabaseList.h"
+
+#include "calibration/GradDatabase.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace {
+ModelDatabaseList *g_instance = nullptr;
+
+constexpr int kMaxDates = 202;
+
+const char kSelectAll[] = "SELECT `serial`, `datetime`, `maxDelta`, `coeffA`, `coeffB`, `coeffC`, `data` "
+                          "FROM table_grad ";
+
+void logError(const QSqlQuery &query)
+{
+    qDebug() << "ERROR" << query.lastError();
+}
+
+// A serial as the table's integer; false for text that is no decimal number.
+bool serialValue(const QString &serial, QVariant *value)
+{
+    bool ok = false;
+    const quint64 v = serial.toULongLong(&ok, 10);
+    if (ok)
+        *value = QVariant::fromValue<quint64>(v);
+    return ok;
+}
+
+double realOf(const QSqlQuery &query, int column)
+{
+    const QVariant v = query.value(column);
+    return v.isNull() ? std::nan("") : v.toDouble();
+}
+} // namespace
+
+void ModelDatabaseList::create(QObject *parent)
+{
+    if (!g_instance)
+        g_instance = new ModelDatabaseList(parent);
+}
+
+ModelDatabaseList *ModelDatabaseList::instance()
+{
+    return g_instance;
+}
+
+ModelDatabaseList::ModelDatabaseList(QObject *parent) : HAbstractTableModel(parent)
+{
+    m_dateItems.append(EnumItem(QStringLiteral("-"), 0));
+    m_dateChoice = new ParameterEnum("Дата и время", &m_dateItems, HParameter::FlagOwnName);
+    m_dateChoice->setFlag(HParameter::FlagList, true);
+    setCellSize(QString(), 10, 10);
+    m_completerWords =
+        QStringList{QStringLiteral("все сенсоры"), QStringLiteral("НОМЕР"),   QStringLiteral("МАКС_ОТКЛ"),
+                    QStringLiteral("КОЭФФ_A"),     QStringLiteral("КОЭФФ_B"), QStringLiteral("КОЭФФ_C"),
+                    QStringLiteral("COEFF_A"),     QStringLiteral("COEFF_B"), QStringLiteral("COEFF_C"),
+                    QStringLiteral(">"),           QStringLiteral(">="),      QStringLiteral("<"),
+                    QStringLiteral("<="),          QStringLiteral("="),       QStringLiteral("!="),
+                    QStringLiteral("&"),           QStringLiteral("|"),       QStringLiteral("&&"),
+                    QStringLiteral("||")};
+    m_presets = QStringList{QStringLiteral("все сенсоры"), QStringLiteral("НОМЕР > 10 & НОМЕР <= 9999999"),
+                            QStringLiteral("МАКС_ОТКЛ < 9"), QStringLiteral("КОЭФФ_A < 1 & КОЭФФ_B > -1")};
+    if (!openDatabase())
+        qDebug() << "INIT DB ERROR!";
+}
+
+ModelDatabaseList::~ModelDatabaseList()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    delete m_dateChoice;
+}
+
+bool ModelDatabaseList::openDatabase()
+{
+    GradDatabase::open();
+    QSqlQuery query;
+    const bool ok = query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS table_grad ("
+                                              "`serial` INTEGER unsigned, "
+                                              "`datetime` INTEGER unsigned, "
+                                              "`maxDelta` REAL DEFAULT NULL, "
+                                              "`coeffA` REAL DEFAULT NULL, "
+                                              "`coeffB` REAL DEFAULT NULL, "
+                                              "`coeffC` REAL DEFAULT NULL, "
+                                              "`data` TEXT, "
+                                              "PRIMARY KEY (`serial`, `datetime`))"));
+    if (!ok)
+        logError(query);
+    return ok;
+}
+
+bool ModelDatabaseList::insertRecord(const GrRecord &record)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO table_grad (`serial`, `datetime`, `maxDelta`, `coeffA`, "
+                                 "`coeffB`, `coeffC`, `data`) VALUES (:serial, :datetime, :maxDelta, "
+                                 ":coeffA, :coeffB, :coeffC, :data)"));
+    query.bindValue(QStringLiteral(":serial"), QVariant::fromValue<quint64>(record.serial));
+    query.bindValue(QStringLiteral(":datetime"),
+                    QVariant::fromValue<qint64>(record.datetime.toMSecsSinceEpoch()));
+    query.bindValue(QStringLiteral(":maxDelta"), record.maxDelta);
+    query.bindValue(QStringLiteral(":coeffA"), record.coeffA);
+    query.bindValue(QStringLiteral(":coeffB"), record.coeffB);
+    query.bindValue(QStringLiteral(":coeffC"), record.coeffC);
+    query.bindValue(QStringLiteral(":data"), record.data);
+    const bool ok = query.exec();
+    if (!ok)
+        logError(query);
+    return ok;
+}
+
+void ModelDatabaseList::readRecord(GrRecord &record, const QSqlQuery &query)
+{
+    const QSqlRecord columns = query.record();
+    record.serial = query.value(columns.indexOf(QStringLiteral("serial"))).toULongLong();
+    record.datetime = QDateTime::fromMSecsSinceEpoch(
+        qint64(query.value(columns.indexOf(QStringLiteral("datetime"))).toULongLong()));
+    record.maxDelta = realOf(query, columns.indexOf(QStringLiteral("maxDelta")));
+    record.coeffA = realOf(query, columns.indexOf(QStringLiteral("coeffA")));
+    record.coeffB = realOf(query, columns.indexOf(QStringLiteral("coeffB")));
+    record.coeffC = realOf(query, columns.indexOf(QStringLiteral("coeffC")));
+    record.data = query.value(columns.indexOf(QStringLiteral("data"))).toString();
+}
+
+bool ModelDatabaseList::deleteSerial(const QString &serial)
+{
+    QVariant value;
+    if (!serialValue(serial, &value))
+        return false;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM table_grad WHERE `serial` = ?"));
+    query.addBindValue(value);
+    const bool ok = query.exec();
+    if (!ok)
+        logError(query);
+    return ok;
+}
+
+bool ModelDatabaseList::deleteDate(const QString &serial, uchar dateIndex)
+{
+    QVariant value;
+    if (dateIndex >= m_dateTimes.size() || !serialValue(serial, &value))
+        return false;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM table_grad WHERE `serial` = ? AND `datetime` = ?"));
+    query.addBindValue(value);
+    query.addBindValue(m_dateTimes.at(dateIndex));
+    const bool ok = query.exec();
+    if (!ok)
+        logError(query);
+    return ok;
+}
+
+int ModelDatabaseList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+int ModelDatabaseList::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant ModelDatabaseList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_rows.at(index.row()).serial;
+    case Qt::CheckStateRole:
+        return int(m_rows.at(index.row()).checked ? Qt::Checked : Qt::Unchecked);
+    case Qt::SizeHintRole:
+        return m_sizeHint;
+    default:
+        return QVariant();
+    }
+}
+
+bool ModelDatabaseList::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return false;
+    if (role != Qt::CheckStateRole)
+        return HAbstractTableModel::setData(index, value, role);
+    m_rows[index.row()].checked = value.toBool();
+    emit dataChanged(index, index);
+    emit signalUpdateCheckstate();
+    return true;
+}
+
+QVariant ModelDatabaseList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole)
+        return orientation == Qt::Horizontal ? tr("Серийный №") : QString::number(section + 1);
+    return HAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags ModelDatabaseList::flags(const QModelIndex &index) const
+{
+    return HAbstractTableModel::flags(index) | Qt::ItemIsUserCheckable;
+}
+
+QModelIndex ModelDatabaseList::currentSerialIndex() const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).serial == m_currentSerial)
+            return index(i, 0);
+    return QModelIndex();
+}
+
+QStringList ModelDatabaseList::checkedSerials() const
+{
+    QStringList list;
+    for (const SerialRow &row : m_rows)
+        if (row.checked)
+            list.append(row.serial);
+    return list;
+}
+
+int ModelDatabaseList::checkedCount() const
+{
+    return checkedSerials().size();
+}
+
+int ModelDatabaseList::uncheckedCount() const
+{
+    return m_rows.size() - checkedCount();
+}
+
+void ModelDatabaseList::setAllChecked(bool on)
+{
+    for (SerialRow &row : m_rows)
+        row.checked = on;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows.size() - 1, 0));
+    emit signalUpdateCheckstate();
+}
+
+void ModelDatabaseList::beginEndReset(bool begin)
+{
+    if (begin)
+        beginResetModel();
+    else
+        endResetModel();
+}
+
+void ModelDatabaseList::clearFilter()
+{
+    m_filterKind = FilterNone;
+    m_filterNumber.clear();
+    m_filter = GradFilter();
+}
+
+QString ModelDatabaseList::filterRefusedText()
+{
+    return tr("Фильтр не распознан: список показан без фильтра");
+}
+
+bool ModelDatabaseList::setFilter(const QString &text)
+{
+    QString filter = text.trimmed();
+    if (filter == QStringLiteral("все сенсоры"))
+        filter.clear();
+    clearFilter();
+    if (!filter.isEmpty()) {
+        bool isNumber = false;
+        const quint64 number = filter.toULongLong(&isNumber, 10);
+        if (isNumber) {
+            m_filterKind = FilterNumber;
+            m_filterNumber = QString::number(number);
+        } else {
+            GradFilter translated;
+            if (!translateGradFilter(filter, &translated)) {
+                emit signalFilterRefused();
+                return false;
+            }
+            m_filterKind = FilterExpression;
+            m_filter = translated;
+        }
+    }
+    readSerials();
+    return true;
+}
+
+bool ModelDatabaseList::readSerials()
+{
+    QString noted = QStringLiteral(";");
+    bool anyChecked = false;
+    for (const SerialRow &row : qAsConst(m_rows))
+        if (row.checked) {
+            noted += row.serial + QLatin1Char(';');
+            anyChecked = true;
+        }
+    beginResetModel();
+    QSqlQuery query;
+    QString sql = QStringLiteral("SELECT DISTINCT `serial` FROM table_grad");
+    if (m_filterKind == FilterNumber) {
+        query.prepare(sql + QStringLiteral(" WHERE instr(CAST(`serial` AS TEXT), ?) > 0"));
+        query.addBindValue(m_filterNumber);
+    } else if (m_filterKind == FilterExpression) {
+        query.prepare(sql + QStringLiteral(" WHERE ") + m_filter.condition);
+        for (const QVariant &v : qAsConst(m_filter.values))
+            query.addBindValue(v);
+    } else {
+        query.prepare(sql);
+    }
+    const bool ok = query.exec();
+    if (ok) {
+        QList<SerialRow> rows;
+        while (query.next()) {
+            SerialRow row;
+            row.serial = QString::number(query.value(0).toULongLong());
+            row.checked = anyChecked && noted.contains(QLatin1Char(';') + row.serial + QLatin1Char(';'));
+            rows.append(row);
+        }
+        m_rows = rows;
+    } else {
+        logError(query);
+        clearFilter();
+    }
+    endResetModel();
+    emit signalReadModel();
+    return ok;
+}
+
+bool ModelDatabaseList::readDates(const QString &serial)
+{
+    m_currentSerial = serial;
+    if (serial.isEmpty()) {
+        m_dateItems = {EnumItem(QStringLiteral("-"), 0)};
+        m_dateTimes.clear();
+        m_dateChoice->setValue(0);
+        return true;
+    }
+    QList<EnumItem> items;
+    QList<qint64> times;
+    QVariant value;
+    if (serialValue(serial, &value)) {
+        QSqlQuery query;
+        query.prepare(
+            QStringLiteral("SELECT `datetime` FROM table_grad WHERE `serial` = ? ORDER BY `datetime` DESC"));
+        query.addBindValue(value);
+        if (!query.exec()) {
+            logError(query);
+            return false;
+        }
+        while (items.size() < kMaxDates && query.next()) {
+            const qint64 stamp = qint64(query.value(0).toULongLong());
+            items.append(EnumItem(
+                QStringLiteral("Дата и время записи: ") +
+                    QDateTime::fromMSecsSinceEpoch(stamp).toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")),
+                uchar(items.size())));
+            times.append(stamp);
+        }
+    }
+    if (items.isEmpty())
+        items.append(EnumItem(QStringLiteral("-"), 0));
+    m_dateItems = items;
+    m_dateTimes = times;
+    m_dateChoice->setValue(0);
+    return true;
+}
+
+bool ModelDatabaseList::selectedRecord(GrRecord *out)
+{
+    const int at = m_dateChoice->value();
+    QVariant value;
+    if (m_currentSerial.isEmpty() || at >= m_dateTimes.size() || !serialValue(m_currentSerial, &value))
+        return false;
+    QSqlQuery query;
+    query.prepare(QLatin1String(kSelectAll) + QStringLiteral("WHERE `serial` = ? AND `datetime` = ?"));
+    query.addBindValue(value);
+    query.addBindValue(m_dateTimes.at(at));
+    if (!query.exec()) {
+        logError(query);
+        return false;
+    }
+    if (!query.next())
+        return false;
+    GrRecord record;
+    readRecord(record, query);
+    *out = record;
+    return true;
+}
+
+bool ModelDatabaseList::readLastRecord(const QString &serial, GrRecord *out)
+{
+    QVariant value;
+    if (!serialValue(serial, &value))
+        return false;
+    QSqlQuery query;
+    query.prepare(QLatin1String(kSelectAll) + QStringLiteral("WHERE `serial` = ? ORDER BY `datetime` DESC"));
+    query.addBindValue(value);
+    if (!query.exec()) {
+        logError(query);
+        return false;
+    }
+    if (!query.next())
+        return false;
+    GrRecord record;
+    readRecord(record, query);
+    if (out)
+        *out = record;
+    return true;
+}
+
+bool ModelDatabaseList::checkedRecords(QList<GrRecord> *out)
+{
+    out->clear();
+    for (const QString &serial : checkedSerials()) {
+        GrRecord record;
+        if (!readLastRecord(serial, &record))
+            return false;
+        out->append(record);
+    }
+    return true;
+}

@@ -1,0 +1,387 @@
+#include "graduation/ModelGrResults.h"
+
+#include "framework/Configurator.h"
+#include "framework/ConfiguratorBackend.h"
+#include "framework/FontHandler.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HParameter.h"
+#include "framework/UserMessage.h"
+#include "framework/ValueText.h"
+#include "graduation/ModelDatabaseList.h"
+
+#include <QColor>
+
+#include <cmath>
+
+namespace {
+ModelGrResults *g_instance = nullptr;
+
+constexpr int kMaxRows = 10;
+constexpr int kMinPoints = 2; // a two-point result is a whole result
+constexpr int kMaxPoints = 50;
+
+QString dashText()
+{
+    GlobalTexts *texts = GlobalTexts::instance();
+    return texts ? texts->strDash : QStringLiteral("-");
+}
+} // namespace
+
+void ModelGrResults::create(QObject *parent)
+{
+    if (!g_instance)
+        g_instance = new ModelGrResults(parent);
+}
+
+ModelGrResults *ModelGrResults::instance()
+{
+    return g_instance;
+}
+
+ModelGrResults::ModelGrResults(QObject *parent) : HAbstractTableModel(parent)
+{
+    setCellSize(QStringLiteral("00000000000000"), 10, 10);
+}
+
+ModelGrResults::~ModelGrResults()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+GrResultRow ModelGrResults::newRow() const
+{
+    GrResultRow row;
+    row.points.resize(m_pointCount);
+    return row;
+}
+
+void ModelGrResults::announceAll()
+{
+    if (m_rowCount > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1));
+}
+
+int ModelGrResults::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int ModelGrResults::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_pointCount + 4;
+}
+
+QVariant ModelGrResults::data(const QModelIndex &index, int role) const
+{
+    const int r = index.row();
+    const int c = index.column();
+    const bool inRows = index.isValid() && r >= 0 && r < m_rows.size();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        if (!inRows)
+            return QVariant();
+        const GrResultRow &row = m_rows.at(r);
+        if (c == 0)
+            return row.serial;
+        if (c == 1)
+            return row.coeffA;
+        if (c == 2)
+            return row.coeffB;
+        if (c == 3)
+            return row.coeffC;
+        const int k = c - 4;
+        if (k < 0 || k >= row.points.size())
+            return QVariant();
+        const GrResultPoint &p = row.points.at(k);
+        if (!p.measured)
+            return QVariant();
+        if (std::isnan(p.sensor) || std::isnan(p.reference))
+            return dashText();
+        const double before = p.sensor - p.reference;
+        const double corrected =
+            p.sensor - (row.coeffA + row.coeffB * p.sensor + row.coeffC * p.sensor * p.sensor) - p.reference;
+        return fixedNumberText(before, 3) + QStringLiteral("   (%1)").arg(corrected, 0, 'f', 3);
+    }
+    case Qt::FontRole:
+        if (c != 0)
+            return FontHandler::instance().headerFont;
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (c != 0)
+            return int(Qt::AlignCenter);
+        return QVariant();
+    case Qt::ForegroundRole:
+        if (inRows && c >= 1 && c <= 3 && m_rows.at(r).fitFailed)
+            return QColor(Qt::red);
+        return QVariant();
+    case Qt::CheckStateRole:
+        if (inRows && c == 0)
+            return int(m_rows.at(r).ticked ? Qt::Checked : Qt::Unchecked);
+        return QVariant();
+    case Qt::UserRole + 3:
+        return r + 14;
+    default:
+        return HAbstractTableModel::data(index, role);
+    }
+}
+
+QVariant ModelGrResults::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return HAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    switch (section) {
+    case 0:
+        return tr("Серийный №");
+    case 1:
+        return QStringLiteral("A");
+    case 2:
+        return QStringLiteral("B");
+    case 3:
+        return QStringLiteral("C");
+    default:
+        break;
+    }
+    const int k = section - 4;
+    if (m_rows.isEmpty() || k < 0 || k >= m_rows.first().points.size())
+        return QVariant();
+    const double reference = m_rows.first().points.at(k).reference;
+    if (std::isnan(reference))
+        return dashText();
+    return numberText(reference, 3) + QStringLiteral(" °C");
+}
+
+Qt::ItemFlags ModelGrResults::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = HAbstractTableModel::flags(index) | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool ModelGrResults::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= m_rows.size())
+        return false;
+    m_rows[index.row()].ticked = value.toBool();
+    announceAll();
+    emit signalActiveStatesUpdate();
+    return true;
+}
+
+void ModelGrResults::setLayout(int pointCount, const QStringList &serials)
+{
+    if (pointCount == m_pointCount && serials.size() == m_rowCount)
+        return;
+    beginResetModel();
+    QVector<GrResultRow> rows(serials.size());
+    for (GrResultRow &row : rows)
+        row.points.resize(pointCount);
+    for (const GrResultRow &old : qAsConst(m_rows)) {
+        const int at = serials.indexOf(old.serial);
+        if (at < 0 || old.points.isEmpty())
+            continue;
+        QVector<GrResultPoint> &points = rows[at].points;
+        for (int k = 0; k < points.size() && k < old.points.size(); ++k)
+            points[k] = old.points.at(k);
+    }
+    m_rowCount = serials.size();
+    m_pointCount = pointCount;
+    m_rows = rows;
+    endResetModel();
+    emit signalSaveEnable(false);
+}
+
+void ModelGrResults::setPoint(int point, int row, const QString &serial, double reference, double sensor)
+{
+    if (point < 0 || point >= m_pointCount || row < 0 || row >= m_rowCount || row >= m_rows.size())
+        return;
+    GrResultRow &r = m_rows[row];
+    r.serial = serial;
+    if (point >= r.points.size())
+        r.points.resize(m_pointCount);
+    r.points[point] = {true, sensor, reference};
+    announceAll();
+}
+
+void ModelGrResults::setSize(int pointCount, int rowCount)
+{
+    if (pointCount == m_pointCount && rowCount == m_rowCount)
+        return;
+    beginResetModel();
+    m_pointCount = pointCount;
+    m_rowCount = rowCount;
+    const int before = m_rows.size();
+    m_rows.resize(rowCount);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (i >= before)
+            m_rows[i] = GrResultRow();
+        m_rows[i].points.resize(pointCount);
+    }
+    endResetModel();
+    emit signalSaveEnable(false);
+}
+
+void ModelGrResults::clear()
+{
+    beginResetModel();
+    for (GrResultRow &row : m_rows)
+        row = newRow();
+    endResetModel();
+    emit signalSaveEnable(false);
+}
+
+bool ModelGrResults::isEmpty() const
+{
+    for (const GrResultRow &row : m_rows) {
+        if (!row.serial.isEmpty() || row.coeffA != 0 || row.coeffB != 0 || row.coeffC != 0 ||
+            row.points.size() != m_pointCount)
+            return false;
+        for (const GrResultPoint &p : row.points)
+            if (p.sensor != 0 || p.reference != 0)
+                return false;
+    }
+    return true;
+}
+
+int ModelGrResults::tickedCount() const
+{
+    int n = 0;
+    for (const GrResultRow &row : m_rows)
+        n += row.ticked ? 1 : 0;
+    return n;
+}
+
+int ModelGrResults::untickedCount() const
+{
+    return m_rows.size() - tickedCount();
+}
+
+void ModelGrResults::setAllTicked(bool on)
+{
+    for (GrResultRow &row : m_rows)
+        row.ticked = on;
+    announceAll();
+    emit signalActiveStatesUpdate();
+}
+
+void ModelGrResults::computeAll()
+{
+    for (GrResultRow &row : m_rows)
+        fitRow(row);
+    announceAll();
+    UserMessage::show(tr("Вычисление коэффициентов завершено"));
+    emit signalSaveEnable(true);
+    if (Configurator *conf = Configurator::instance())
+        conf->saveTmp();
+}
+
+bool ModelGrResults::saveRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    const GrResultRow &r = m_rows.at(row);
+    // A failed fit has no coefficients to keep.
+    if (r.fitFailed)
+        return false;
+    GrRecord record;
+    if (!encodeRecord(record, r))
+        return false;
+    return ModelDatabaseList::insertRecord(record);
+}
+
+void ModelGrResults::saveAll()
+{
+    QStringList failed;
+    for (int i = m_rows.size() - 1; i >= 0; --i) {
+        if (saveRow(i))
+            continue;
+        const QString &serial = m_rows.at(i).serial;
+        failed.prepend(serial.isEmpty() ? tr("строка %1").arg(i + 1) : serial);
+    }
+    if (failed.isEmpty())
+        UserMessage::show(tr("Сохранение успешно завершено"));
+    else
+        UserMessage::show(tr("Ошибка сохранения в базу данных!") + QLatin1Char('\n') +
+                          tr("Не сохранены: %1").arg(failed.join(QStringLiteral(", "))));
+    if (Configurator *conf = Configurator::instance())
+        conf->saveTmp();
+}
+
+void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
+{
+    backend->beginGroup(QStringLiteral("COMMON"));
+    int rowCount = m_rowCount;
+    int pointCount = m_pointCount;
+    if (backend->writing) {
+        backend->syncInt(QStringLiteral("countD"), rowCount, kMaxRows, 1);
+        backend->syncInt(QStringLiteral("countP"), pointCount, kMaxPoints, kMinPoints);
+        backend->endGroup();
+    } else {
+        QString rowsText;
+        QString pointsText;
+        backend->value(QStringLiteral("countD"), rowsText);
+        backend->value(QStringLiteral("countP"), pointsText);
+        backend->endGroup();
+        if (rowsText.isEmpty() || pointsText.isEmpty())
+            return; // nothing stored: the table stays as it is
+        rowCount = qBound(1, rowsText.toInt(), kMaxRows);
+        pointCount = qBound(kMinPoints, pointsText.toInt(), kMaxPoints);
+        setSize(pointCount, rowCount);
+    }
+
+    const uchar own = HParameter::FlagOwnName;
+    ParameterString serial("serial", 50, own);
+    ParameterDouble coeffA("A", std::nan(""), std::nan(""), own);
+    ParameterDouble coeffB("B", std::nan(""), std::nan(""), own);
+    ParameterDouble coeffC("C", std::nan(""), std::nan(""), own);
+    ParameterInt check("check", 0, 1, own);
+    ParameterInt error("error", 0, 1, own);
+    ParameterInt measured("measured", 0, 1, own);
+    ParameterDouble sensor("sensor", std::nan(""), std::nan(""), own);
+    ParameterDouble reference("reference", std::nan(""), std::nan(""), own);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        GrResultRow &row = m_rows[i];
+        backend->beginGroup(QString::number(i));
+        serial.setString(row.serial);
+        coeffA.setValue(row.coeffA);
+        coeffB.setValue(row.coeffB);
+        coeffC.setValue(row.coeffC);
+        check.setValue(row.ticked ? 1 : 0);
+        error.setValue(row.fitFailed ? 1 : 0);
+        backend->parameter(QStringLiteral("&prSerial"), &serial);
+        backend->parameter(QStringLiteral("&prCoeffA"), &coeffA);
+        backend->parameter(QStringLiteral("&prCoeffB"), &coeffB);
+        backend->parameter(QStringLiteral("&prCoeffC"), &coeffC);
+        backend->parameter(QStringLiteral("&prCheck"), &check);
+        backend->parameter(QStringLiteral("&prCoeffError"), &error);
+        row.serial = serial.value();
+        row.coeffA = coeffA.value();
+        row.coeffB = coeffB.value();
+        row.coeffC = coeffC.value();
+        row.ticked = check.value() != 0;
+        row.fitFailed = error.value() != 0;
+        for (int k = 0; k < row.points.size(); ++k) {
+            GrResultPoint &p = row.points[k];
+            backend->beginArray(QStringLiteral("P"), k);
+            measured.setValue(p.measured ? 1 : 0);
+            sensor.setValue(p.sensor);
+            reference.setValue(p.reference);
+            backend->parameter(QStringLiteral("&prInit"), &measured);
+            backend->parameter(QStringLiteral("&prDevice"), &sensor);
+            backend->parameter(QStringLiteral("&prEtalon"), &reference);
+            backend->endArray();
+            p.measured = measured.value() != 0;
+            p.sensor = sensor.value();
+            p.reference = reference.value();
+        }
+        backend->endGroup();
+    }
+    if (!backend->writing)
+        announceAll();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "framework/HAbstractTableModel.h"
+#include "graduation/GrRecord.h"
+#include "graduation/GrResult.h"
+
+#include <QStringList>
+#include <QVector>
+
+class ConfiguratorBackend;
+class Matrix;
+
+// The results of one graduation run: one row per 1-Wire sensor with its
+// coefficients and one point per graduation temperature. Kept in "tmp.ini"
+// between runs and saved as graduation records. GUI thread only.
+class ModelGrResults : public HAbstractTableModel {
+    Q_OBJECT
+public:
+    static void create(QObject *parent);
+    // Null before create().
+    static ModelGrResults *instance();
+
+    explicit ModelGrResults(QObject *parent = nullptr);
+    ~ModelGrResults() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    int pointCount() const { return m_pointCount; }
+    const QVector<GrResultRow> &rows() const { return m_rows; }
+
+    // Brings the table to pointCount points and one row per serial; the points
+    // of a sensor that stays listed move with it.
+    void setLayout(int pointCount, const QStringList &serials);
+    void setPoint(int point, int row, const QString &serial, double reference, double sensor);
+    // Cuts or extends the table, keeping what fits.
+    void setSize(int pointCount, int rowCount);
+    void clear();
+    bool isEmpty() const;
+    int tickedCount() const;
+    int untickedCount() const;
+    void setAllTicked(bool on);
+
+    // Fits every row, tells the user and writes "tmp.ini".
+    void computeAll();
+    // Stores the row as a graduation record; false when it was not stored (no
+    // decimal serial, a failed fit or a failed insert).
+    bool saveRow(int row);
+    // Stores every row, tells the user the outcome (naming the sensors that
+    // were not stored) and writes "tmp.ini".
+    void saveAll();
+    void exchangeSettings(ConfiguratorBackend *backend);
+
+    // The fit of one row: A + B·t + C·t² through the measured points by least
+    // squares (a line with two points). Fewer than two measured points or a
+    // singular system fail: A = B = C = 0 and fitFailed.
+    static void fitRow(GrResultRow &row);
+    // Solves n·x = r (size × size) by Gaussian elimination with partial
+    // pivoting; false when a pivot falls below 0.00001.
+    static bool solveLinear(Matrix &n, Matrix &r, Matrix &x, int size);
+    // Row to record and back, with the points in their text form.
+    static bool encodeRecord(GrRecord &record, const GrResultRow &row);
+    static bool decodeRecord(GrResultRow &row, const GrRecord &record);
+    static QString encodePoints(const QVector<GrResultPoint> &points);
+
+signals:
+    void signalUpdateGraph();
+    void signalActiveStatesUpdate();
+    void signalSaveEnable(bool state);
+
+private:
+    GrResultRow newRow() const;
+    void announceAll();
+
+    int m_rowCount = 1;
+    int m_pointCount = 1;
+    QVector<GrResultRow> m_rows;
+};

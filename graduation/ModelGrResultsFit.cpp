@@ -1,0 +1,203 @@
+// The coefficient fit of one sensor and the text form of its points.
+#include "graduation/ModelGrResults.h"
+
+#include "metrology/Matrix.h"
+
+#include <QByteArray>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr long double kPivotMin = 0.00001L;
+
+QByteArray doubleBytes(double x)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(bits, bytes.data());
+    return bytes;
+}
+
+double bytesDouble(const QByteArray &bytes)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(bytes.constData());
+    double x = 0;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+} // namespace
+
+void ModelGrResults::fitRow(GrResultRow &row)
+{
+    // Only points actually taken enter the fit: a slot never measured would
+    // pull the curve towards a made-up point.
+    QVector<GrResultPoint> points;
+    for (const GrResultPoint &p : qAsConst(row.points))
+        if (p.measured && std::isfinite(p.sensor) && std::isfinite(p.reference))
+            points.append(p);
+    const int n = points.size();
+    auto fail = [&row] {
+        row.coeffA = row.coeffB = row.coeffC = 0;
+        row.fitFailed = true;
+    };
+    if (n < 2) {
+        fail();
+        return;
+    }
+    std::stable_sort(points.begin(), points.end(), [](const GrResultPoint &a, const GrResultPoint &b) {
+        return a.sensor - a.reference < b.sensor - b.reference;
+    });
+    for (GrResultPoint &p : points) {
+        if (p.reference == 0)
+            p.reference = 0.00001;
+        if (p.sensor == 0)
+            p.sensor = 0.00001;
+    }
+    const int m = n == 2 ? 2 : 3;
+    const unsigned size = unsigned(m);
+    Matrix normal(size, size);
+    Matrix right(1u, size);
+    Matrix x(1u, size);
+    for (int j = 0; j < m; ++j) {
+        for (int k = 0; k < m; ++k) {
+            long double sum = 0;
+            for (const GrResultPoint &p : qAsConst(points))
+                sum += std::pow(static_cast<long double>(p.sensor), static_cast<long double>(j + k));
+            normal(unsigned(j), unsigned(k)) = sum;
+        }
+        long double sum = 0;
+        for (const GrResultPoint &p : qAsConst(points)) {
+            const long double t = p.sensor;
+            const long double y = t - static_cast<long double>(p.reference);
+            sum += std::pow(t, static_cast<long double>(j)) * y;
+        }
+        right(unsigned(j), 0) = sum;
+    }
+    if (!solveLinear(normal, right, x, m)) {
+        fail();
+        return;
+    }
+    row.coeffA = double(x(0, 0));
+    row.coeffB = double(x(1, 0));
+    if (m == 3)
+        row.coeffC = double(x(2, 0));
+    row.fitFailed = false;
+}
+
+bool ModelGrResults::solveLinear(Matrix &n, Matrix &r, Matrix &x, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const unsigned ui = unsigned(i);
+        unsigned pivot = ui;
+        long double largest = std::fabs(n(ui, ui));
+        for (unsigned k = ui + 1; k < unsigned(size); ++k) {
+            const long double a = std::fabs(n(k, ui));
+            if (a > largest) {
+                largest = a;
+                pivot = k;
+            }
+        }
+        if (!(largest >= kPivotMin))
+            return false;
+        if (pivot != ui) {
+            for (unsigned c = 0; c < unsigned(size); ++c)
+                std::swap(n(pivot, c), n(ui, c));
+            std::swap(r(pivot, 0), r(ui, 0));
+        }
+        for (unsigned k = ui; k < unsigned(size); ++k) {
+            const long double g = n(k, ui);
+            if (std::fabs(double(g)) < double(kPivotMin))
+                continue;
+            for (unsigned c = 0; c < unsigned(size); ++c)
+                n(k, c) /= g;
+            r(k, 0) /= g;
+            if (k != ui) {
+                for (unsigned c = 0; c < unsigned(size); ++c)
+                    n(k, c) -= n(ui, c);
+                r(k, 0) -= r(ui, 0);
+            }
+        }
+    }
+    for (int i = size - 1; i >= 0; --i) {
+        x(unsigned(i), 0) = r(unsigned(i), 0);
+        for (int j = 0; j < i; ++j)
+            r(unsigned(j), 0) -= n(unsigned(j), unsigned(i)) * x(unsigned(i), 0);
+    }
+    return true;
+}
+
+QString ModelGrResults::encodePoints(const QVector<GrResultPoint> &points)
+{
+    QString text = QString::number(points.size()) + QLatin1Char('|');
+    for (const GrResultPoint &p : points) {
+        text += QLatin1String(QByteArray(1, char(p.measured ? 1 : 0)).toHex());
+        text += QLatin1Char(';');
+        text += QLatin1String(doubleBytes(p.reference).toHex());
+        text += QLatin1Char(';');
+        text += QLatin1String(doubleBytes(p.sensor).toHex());
+        text += QLatin1Char('|');
+    }
+    return text;
+}
+
+bool ModelGrResults::encodeRecord(GrRecord &record, const GrResultRow &row)
+{
+    bool ok = false;
+    const quint64 serial = row.serial.toULongLong(&ok, 10);
+    if (!ok)
+        return false;
+    record.serial = serial;
+    record.datetime = QDateTime::currentDateTime();
+    record.coeffA = row.coeffA;
+    record.coeffB = row.coeffB;
+    record.coeffC = row.coeffC;
+    long double largest = 0;
+    for (const GrResultPoint &p : row.points) {
+        const long double d =
+            std::fabs(static_cast<long double>(p.sensor) - static_cast<long double>(p.reference));
+        if (d > largest)
+            largest = d;
+    }
+    record.maxDelta = double(largest);
+    record.data = encodePoints(row.points);
+    return true;
+}
+
+bool ModelGrResults::decodeRecord(GrResultRow &row, const GrRecord &record)
+{
+    row.serial = QString::number(record.serial);
+    row.coeffA = record.coeffA;
+    row.coeffB = record.coeffB;
+    row.coeffC = record.coeffC;
+    QStringList parts = record.data.split(QLatin1Char('|'));
+    bool ok = false;
+    const uint count = parts.first().toUInt(&ok, 10);
+    if (!ok || count < 2 || count > 50)
+        return false;
+    row.points.resize(int(count));
+    parts.removeFirst();
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    if (parts.size() != int(count))
+        return false;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QStringList fields = parts.at(i).split(QLatin1Char(';'));
+        if (fields.size() != 3)
+            return false;
+        GrResultPoint &p = row.points[i];
+        const QByteArray flag = QByteArray::fromHex(fields.at(0).toLatin1());
+        if (flag.size() == 1)
+            p.measured = flag.at(0) != 0;
+        const QByteArray reference = QByteArray::fromHex(fields.at(1).toLatin1());
+        if (reference.size() == 8)
+            p.reference = bytesDouble(reference);
+        const QByteArray sensor = QByteArray::fromHex(fields.at(2).toLatin1());
+        if (sensor.size() == 8)
+            p.sensor = bytesDouble(sensor);
+    }
+    return true;
+}

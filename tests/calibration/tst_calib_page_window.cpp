@@ -1,0 +1,106 @@
+// The calibration page in the main window as the program registers it: shown
+// with the calibration option, its sub-pages reached by id, and the close that
+// runs every closing hook in order and writes "grad.ini" only when changed.
+
+#include "app/MainWindow.h"
+#include "app/WindowRig.h"
+#include "calibration/FlukeHandler.h"
+#include "calibration/TabCalibAuto.h"
+#include "calibration/TabCalibration.h"
+#include "framework/Configurator.h"
+#include "framework/HTabWidget.h"
+#include "framework/StartOptions.h"
+#include "framework/TabId.h"
+#include "framework/Timing.h"
+
+#include <QFile>
+#include <QtTest>
+
+class TestCalibPageWindow : public QObject {
+    Q_OBJECT
+
+private:
+    static TabCalibration *page(MainWindow *w)
+    {
+        return qobject_cast<TabCalibration *>(w->tabWidget()->tab(TabId::Calibration));
+    }
+    static QString gradPath()
+    {
+        return Configurator::instance()->configFolder() + QStringLiteral("grad.ini");
+    }
+    // Closes the window through its close protocol; true when it closed.
+    static bool closeWindow(MainWindow *w)
+    {
+        w->close();
+        return TestSupport::waitFor([&] { return w->closeState() == 2; }, 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.05);
+        StartOptions::instance().parse({QStringLiteral("ARM_NAVU"), QStringLiteral("--calibration")});
+    }
+
+    void pageAndSubPages()
+    {
+        TabCalibration::registerInMainWindow();
+        WindowRig rig;
+        MainWindow *w = rig.build();
+        TabCalibration *calibration = page(w);
+        QVERIFY(calibration);
+        QCOMPARE(calibration->title(), QStringLiteral("Градуировка НАВУ"));
+        QVERIFY(w->showTab(TabId::CalibDatabase));
+        QCOMPARE(w->tabWidget()->currentWidget(), calibration);
+        QCOMPARE(calibration->subTabs()->currentWidget(), calibration->subTabs()->tab(TabId::CalibDatabase));
+        QVERIFY(w->showTab(TabId::CalibManual));
+        QCOMPARE(calibration->subTabs()->currentIndex(), 0);
+        QVERIFY(w->showTab(TabId::CalibAuto));
+        QCOMPARE(calibration->subTabs()->currentIndex(), 1);
+        // The verification sub-pages are not the calibration page's.
+        QVERIFY(!w->showTab(TabId::VrDisplay));
+    }
+
+    // Every closing hook runs, in the order registered; the controller's
+    // settings are written only after a change.
+    void closeRunsHooksInOrder()
+    {
+        QStringList order;
+        MainWindow::setStageHook(MainWindow::StageClosing,
+                                 [&](MainWindow *) { order << QStringLiteral("first"); });
+        TabCalibration::registerInMainWindow();
+        MainWindow::addStageHook(MainWindow::StageClosing, [&](MainWindow *w) {
+            order << QStringLiteral("last");
+            // The calibration hook ran before: "grad.ini" is there when it should be.
+            order << (QFile::exists(gradPath()) ? QStringLiteral("grad") : QStringLiteral("no grad"));
+            Q_UNUSED(w);
+        });
+        {
+            WindowRig rig;
+            MainWindow *w = rig.build();
+            QFile::remove(gradPath());
+            QVERIFY(closeWindow(w));
+            QCOMPARE(order, (QStringList{QStringLiteral("first"), QStringLiteral("last"),
+                                         QStringLiteral("no grad")}));
+        }
+        order.clear();
+        {
+            WindowRig rig;
+            MainWindow *w = rig.build();
+            QFile::remove(gradPath());
+            FlukeHandler *h = page(w)->handler();
+            h->prFlukeMeasurePause->setValue(42);
+            h->onParameterChange();
+            QVERIFY(closeWindow(w));
+            QCOMPARE(order,
+                     (QStringList{QStringLiteral("first"), QStringLiteral("last"), QStringLiteral("grad")}));
+            QFile f(gradPath());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll().contains("42"));
+        }
+        MainWindow::setStageHook(MainWindow::StageClosing, {});
+    }
+};
+
+QTEST_MAIN(TestCalibPageWindow)
+#include "tst_calib_page_window.moc"

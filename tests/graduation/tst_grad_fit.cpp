@@ -1,0 +1,293 @@
+// The coefficient fit of one sensor and the text form of its points, against
+// numpy's least squares and the IEEE-754 bytes Python's struct writes.
+#include "graduation/ModelGrResults.h"
+#include "metrology/Matrix.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using Points = QVector<GrResultPoint>;
+Q_DECLARE_METATYPE(Points)
+
+namespace {
+
+// numpy's least-squares polynomial (degree min(n - 1, 2)) of sensor − reference
+// over the sensor readings; returns A, B, C (C = 0 for a line).
+QVector<double> numpyFit(const Points &points)
+{
+    QStringList args;
+    for (const GrResultPoint &p : points)
+        args << QString::number(p.sensor, 'g', 17) << QString::number(p.reference, 'g', 17);
+    QByteArray out;
+    const char *script = R"(
+import sys, numpy as np
+v = [float(x) for x in sys.argv[1:]]
+t = np.array(v[0::2]); r = np.array(v[1::2])
+c = np.polynomial.polynomial.polyfit(t, t - r, min(len(t) - 1, 2))
+c = list(c) + [0.0] * (3 - len(c))
+print(' '.join(repr(float(x)) for x in c))
+)";
+    if (!TestSupport::runPython(script, args, &out))
+        return {};
+    QVector<double> c;
+    for (const QByteArray &s : out.trimmed().split(' '))
+        c.append(s.toDouble());
+    return c;
+}
+
+Points measured(const QVector<QPair<double, double>> &pairs)
+{
+    Points points;
+    for (const auto &pr : pairs)
+        points.append({true, pr.first, pr.second});
+    return points;
+}
+
+bool near(double a, double b, double scale)
+{
+    return std::fabs(a - b) <= 1e-7 * std::max(1.0, scale) + 1e-9 * std::fabs(b);
+}
+} // namespace
+
+class TestGradFit : public QObject {
+    Q_OBJECT
+private slots:
+    void fitMatchesNumpy_data();
+    void fitMatchesNumpy();
+    void workedTwoPointExample();
+    void unmeasuredSlotsStayOutOfTheFit();
+    void tooFewPointsFail_data();
+    void tooFewPointsFail();
+    void singularSystemFails();
+    void solveLinearPivots();
+    void encodeGivesPythonBytes();
+    void encodeNeedsDecimalSerial();
+    void decodeRoundTrip();
+    void decodeRefusesMalformed_data();
+    void decodeRefusesMalformed();
+};
+
+void TestGradFit::fitMatchesNumpy_data()
+{
+    QTest::addColumn<Points>("points");
+    // Exact quadratic deviation 0.12 − 0.0031·t + 2.4e-5·t².
+    Points exact;
+    for (double t : {-35.2, 2.1, 35.4, 75.3, 120.0})
+        exact.append({true, t, t - (0.12 - 0.0031 * t + 2.4e-5 * t * t)});
+    QTest::newRow("exact quadratic") << exact;
+    QTest::newRow("noisy six points") << measured(
+        {{-30.0, -30.31}, {-10.0, -10.27}, {5.0, 4.78}, {25.0, 24.79}, {50.0, 49.85}, {80.0, 79.88}});
+    QTest::newRow("three points") << measured({{-34.318, -34.96}, {2.4, 2.0}, {35.9, 35.0}});
+    QTest::newRow("two points") << measured({{10.0, 9.5}, {60.0, 59.8}});
+    QTest::newRow("reference crossing zero")
+        << measured({{-0.4, -0.5}, {0.3, 0.1}, {20.2, 20.0}, {40.5, 40.1}});
+}
+
+void TestGradFit::fitMatchesNumpy()
+{
+    QFETCH(Points, points);
+    const QVector<double> expected = numpyFit(points);
+    QCOMPARE(expected.size(), 3);
+    GrResultRow row;
+    row.points = points;
+    row.coeffC = 0;
+    ModelGrResults::fitRow(row);
+    QVERIFY(!row.fitFailed);
+    QVERIFY2(near(row.coeffA, expected[0], 1), qPrintable(QString::number(row.coeffA, 'g', 17)));
+    QVERIFY2(near(row.coeffB, expected[1], 0.01), qPrintable(QString::number(row.coeffB, 'g', 17)));
+    QVERIFY2(near(row.coeffC, expected[2], 1e-4), qPrintable(QString::number(row.coeffC, 'g', 17)));
+}
+
+void TestGradFit::workedTwoPointExample()
+{
+    GrResultRow row;
+    row.coeffC = 7.5; // a line leaves C alone
+    row.points = measured({{20.5, 20.0}, {40.25, 40.0}});
+    ModelGrResults::fitRow(row);
+    QVERIFY(!row.fitFailed);
+    QCOMPARE(std::round(row.coeffA * 1e6) / 1e6, 0.759494);
+    QCOMPARE(std::round(row.coeffB * 1e6) / 1e6, -0.012658);
+    QCOMPARE(row.coeffC, 7.5);
+}
+
+// A run stopped after three of four points: the fourth slot was never measured
+// and must not enter as a point at t ≈ 0 with deviation 0.
+void TestGradFit::unmeasuredSlotsStayOutOfTheFit()
+{
+    const Points taken = measured({{-34.5, -35.0}, {2.3, 2.0}, {35.6, 35.0}});
+    const QVector<double> expected = numpyFit(taken);
+    QCOMPARE(expected.size(), 3);
+    GrResultRow row;
+    row.points = taken;
+    row.points.append(GrResultPoint());
+    ModelGrResults::fitRow(row);
+    QVERIFY(!row.fitFailed);
+    QVERIFY(near(row.coeffA, expected[0], 1));
+    QVERIFY(near(row.coeffB, expected[1], 0.01));
+    QVERIFY(near(row.coeffC, expected[2], 1e-4));
+}
+
+void TestGradFit::tooFewPointsFail_data()
+{
+    QTest::addColumn<Points>("points");
+    QTest::newRow("no points") << Points();
+    QTest::newRow("one measured of four")
+        << (measured({{25.3, 25.0}}) << GrResultPoint() << GrResultPoint() << GrResultPoint());
+    QTest::newRow("none measured") << Points(4);
+    QTest::newRow("one finite") << measured({{25.3, 25.0}, {std::nan(""), 40.0}});
+}
+
+void TestGradFit::tooFewPointsFail()
+{
+    QFETCH(Points, points);
+    GrResultRow row;
+    row.coeffA = 1;
+    row.coeffB = 2;
+    row.coeffC = 3;
+    row.points = points;
+    ModelGrResults::fitRow(row);
+    QVERIFY(row.fitFailed);
+    QCOMPARE(row.coeffA, 0.0);
+    QCOMPARE(row.coeffB, 0.0);
+    QCOMPARE(row.coeffC, 0.0);
+}
+
+void TestGradFit::singularSystemFails()
+{
+    GrResultRow row;
+    row.coeffA = 1;
+    row.points = measured({{25.0, 24.0}, {25.0, 24.5}, {25.0, 24.8}});
+    ModelGrResults::fitRow(row);
+    QVERIFY(row.fitFailed);
+    QCOMPARE(row.coeffA, 0.0);
+    QCOMPARE(row.coeffB, 0.0);
+    QCOMPARE(row.coeffC, 0.0);
+}
+
+void TestGradFit::solveLinearPivots()
+{
+    // A zero in the first pivot place needs the row exchange: x = (1, 2, 3).
+    Matrix n(3, 3), r(1, 3), x(1, 3);
+    const long double a[3][3] = {{0, 2, 1}, {1, 1, 1}, {2, 1, 3}};
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = 0; j < 3; ++j)
+            n(i, j) = a[i][j];
+    r(0, 0) = 7;
+    r(1, 0) = 6;
+    r(2, 0) = 13;
+    QVERIFY(ModelGrResults::solveLinear(n, r, x, 3));
+    QVERIFY(std::fabs(double(x(0, 0)) - 1) < 1e-12);
+    QVERIFY(std::fabs(double(x(1, 0)) - 2) < 1e-12);
+    QVERIFY(std::fabs(double(x(2, 0)) - 3) < 1e-12);
+
+    Matrix s(2, 2), rs(1, 2), xs(1, 2);
+    s(0, 0) = 1;
+    s(0, 1) = 2;
+    s(1, 0) = 2;
+    s(1, 1) = 4;
+    QVERIFY(!ModelGrResults::solveLinear(s, rs, xs, 2));
+}
+
+void TestGradFit::encodeGivesPythonBytes()
+{
+    GrResultRow row;
+    row.serial = QStringLiteral("31");
+    row.coeffA = 0.5;
+    row.coeffB = -0.01;
+    row.coeffC = 1e-5;
+    row.points = measured({{-34.318, -34.96}, {20.5, 20.0}});
+    row.points.append(GrResultPoint());
+    GrRecord record;
+    const QDateTime before = QDateTime::currentDateTime();
+    QVERIFY(ModelGrResults::encodeRecord(record, row));
+    QCOMPARE(record.serial, quint64(31));
+    QVERIFY(record.datetime >= before.addMSecs(-1) && record.datetime <= QDateTime::currentDateTime());
+    QCOMPARE(record.coeffA, 0.5);
+    QCOMPARE(record.coeffB, -0.01);
+    QCOMPARE(record.coeffC, 1e-5);
+    QVERIFY(std::fabs(record.maxDelta - 0.642) < 1e-12);
+
+    QByteArray expected;
+    QVERIFY(TestSupport::runPython(R"(
+import struct
+def g(m, r, s):
+    return bytes([m]).hex() + ';' + struct.pack('<d', r).hex() + ';' + struct.pack('<d', s).hex() + '|'
+print('3|' + g(1, -34.96, -34.318) + g(1, 20.0, 20.5) + g(0, 0.0, 0.0), end='')
+)",
+                                   {}, &expected));
+    QCOMPARE(record.data, QString::fromLatin1(expected));
+    QVERIFY(record.data.contains(QStringLiteral("01;7b14ae47e17a41c0;")));
+
+    // The worked two-point text.
+    row.points = measured({{20.5, 20.0}, {40.25, 40.0}});
+    QVERIFY(ModelGrResults::encodeRecord(record, row));
+    QCOMPARE(record.data,
+             QStringLiteral("2|01;0000000000003440;0000000000803440|01;0000000000004440;0000000000204440|"));
+}
+
+void TestGradFit::encodeNeedsDecimalSerial()
+{
+    for (const QString &serial : {QString(), QStringLiteral("1F"), QStringLiteral("-5")}) {
+        GrResultRow row;
+        row.serial = serial;
+        row.points = measured({{20.5, 20.0}, {40.25, 40.0}});
+        GrRecord record;
+        record.data = QStringLiteral("untouched");
+        QVERIFY(!ModelGrResults::encodeRecord(record, row));
+        QCOMPARE(record.data, QStringLiteral("untouched"));
+        QCOMPARE(record.serial, quint64(0));
+    }
+}
+
+void TestGradFit::decodeRoundTrip()
+{
+    GrRecord record;
+    record.serial = 18446744073709551615ULL;
+    record.coeffA = 0.25;
+    record.coeffB = -1e-3;
+    record.coeffC = 2e-6;
+    record.data =
+        QStringLiteral("2|01;0000000000003440;0000000000803440|01;0000000000004440;0000000000204440");
+    GrResultRow row;
+    QVERIFY(ModelGrResults::decodeRecord(row, record));
+    QCOMPARE(row.serial, QStringLiteral("18446744073709551615"));
+    QCOMPARE(row.coeffA, 0.25);
+    QCOMPARE(row.points.size(), 2);
+    QVERIFY(row.points[0].measured && row.points[1].measured);
+    QCOMPARE(row.points[0].reference, 20.0);
+    QCOMPARE(row.points[0].sensor, 20.5);
+    QCOMPARE(row.points[1].reference, 40.0);
+    QCOMPARE(row.points[1].sensor, 40.25);
+    QCOMPARE(ModelGrResults::encodePoints(row.points), record.data + QLatin1Char('|'));
+}
+
+void TestGradFit::decodeRefusesMalformed_data()
+{
+    QTest::addColumn<QString>("data");
+    const QString group = QStringLiteral("01;0000000000003440;0000000000803440|");
+    QTest::newRow("one point") << QStringLiteral("1|") + group;
+    QString many = QStringLiteral("51|");
+    for (int i = 0; i < 51; ++i)
+        many += group;
+    QTest::newRow("51 points") << many;
+    QTest::newRow("three announced, two given") << QStringLiteral("3|") + group + group;
+    QTest::newRow("a group of two fields") << QStringLiteral("2|") + group + QStringLiteral("01;00|");
+    QTest::newRow("no count") << QStringLiteral("x|") + group + group;
+    QTest::newRow("empty") << QString();
+}
+
+void TestGradFit::decodeRefusesMalformed()
+{
+    QFETCH(QString, data);
+    GrRecord record;
+    record.serial = 7;
+    record.data = data;
+    GrResultRow row;
+    QVERIFY(!ModelGrResults::decodeRecord(row, record));
+    QCOMPARE(row.serial, QStringLiteral("7"));
+}
+
+QTEST_GUILESS_MAIN(TestGradFit)
+#include "tst_grad_fit.moc"

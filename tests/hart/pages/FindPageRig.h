@@ -1,0 +1,142 @@
+#pragma once
+
+// The configurator as the program builds it (its pages registered, the main window
+// with the engine and relay) against hart-sim over the real UDP link, for the
+// search, information and any-command page tests.
+
+#include "framework/Timing.h"
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartSimProcess.h"
+#include "hart/pages/PageRegistration.h"
+#include "hart/ui/MainMenu.h"
+#include "hart/ui/Tab.h"
+#include "hart/ui/TabHandler.h"
+#include "hart/ui/kit/MessageBox.h"
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <memory>
+
+class FindPageRig {
+public:
+    // Short waits keep a sweep over the empty addresses quick; the link floor
+    // still leaves a loaded machine time for the answers that do come.
+    static constexpr double TimeScale = 0.05;
+    static constexpr int LinkFloorMs = 400;
+
+    ~FindPageRig() { stop(); }
+
+    bool start(const QStringList &devices)
+    {
+        Timing::setScale(TimeScale);
+        Timing::setLinkFloor(LinkFloorMs);
+        const quint16 own = TestSupport::freeUdpPort();
+        const quint16 peer = TestSupport::freeUdpPort();
+        QStringList args;
+        for (const QString &device : devices)
+            args << QStringLiteral("--device") << device;
+        if (!sim.start(peer, own, args, TimeScale))
+            return false;
+        NavuHart::ExternalCommandHandler::setPorts(own, peer);
+        NavuHart::registerPages();
+        window = std::make_unique<NavuHart::MainMenu>();
+        window->resize(800, 480);
+        return true;
+    }
+
+    void stop()
+    {
+        window.reset();
+        sim.stop();
+    }
+
+    template <class T> T *page(int id) const
+    {
+        return dynamic_cast<T *>(NavuHart::TabHandler::instance()->page(id));
+    }
+
+    // The logged requests as "short|long ADDR CMD DATA", oldest first.
+    struct Request {
+        bool longFrame;
+        QString address;
+        int command;
+        QString data;
+    };
+    QList<Request> requests() const
+    {
+        static const QRegularExpression form(
+            QStringLiteral(R"(\| pre=\d+ (short|long) addr=([0-9a-f]+) cmd=(\d+) data=([0-9a-f]*))"));
+        QList<Request> out;
+        for (const QString &line : sim.requests()) {
+            const QRegularExpressionMatch m = form.match(line);
+            if (m.hasMatch())
+                out.append({m.captured(1) == QLatin1String("long"), m.captured(2), m.captured(3).toInt(),
+                            m.captured(4)});
+        }
+        return out;
+    }
+    QList<Request> requests(int command, int from = 0) const
+    {
+        QList<Request> out;
+        const QList<Request> all = requests();
+        for (int i = from; i < all.size(); ++i) {
+            if (all.at(i).command == command)
+                out.append(all.at(i));
+        }
+        return out;
+    }
+
+    // Datagrams of one type the simulated workstation received, as hex byte lists.
+    QStringList datagrams(int type) const
+    {
+        QStringList out;
+        const QString marker = QStringLiteral(" TYPE%1 ").arg(type);
+        for (const QString &line : sim.logLines()) {
+            const int at = line.indexOf(marker);
+            if (at >= 0)
+                out.append(line.mid(at + marker.size()));
+        }
+        return out;
+    }
+
+    // The texts of the message boxes now shown.
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (NavuHart::MessageBox *box : window->findChildren<NavuHart::MessageBox *>()) {
+            if (box->isShown())
+                texts << box->text();
+        }
+        return texts;
+    }
+    // Closes the shown boxes and those waiting behind them.
+    void closeMessages() const
+    {
+        for (int round = 0; round < 20 && !messages().isEmpty(); ++round) {
+            for (NavuHart::MessageBox *box : window->findChildren<NavuHart::MessageBox *>()) {
+                if (box->isShown())
+                    box->setShown(false);
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // With NAVU_SCREENSHOT_DIR set, the window showing the page is saved there as a
+    // PNG (800 x 480) to be looked at.
+    void screenshot(int pageId, const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        closeMessages();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window->onTabMenuOpen(pageId);
+        QCoreApplication::processEvents();
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    HartSimProcess sim;
+    std::unique_ptr<NavuHart::MainMenu> window;
+};

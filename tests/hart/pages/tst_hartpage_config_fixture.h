@@ -1,0 +1,284 @@
+#pragma once
+
+// The configurator's window with the real configuration page, relay and engine,
+// talking to hart-sim; devices are read as the search page's choice reads them.
+
+#include "framework/Timing.h"
+#include "hart/data/HartDictionary.h"
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/engine/HartSimProcess.h"
+#include "hart/pages/PageRegistration.h"
+#include "hart/pages/TabConfiguration.h"
+#include "hart/ui/Bars.h"
+#include "hart/ui/MainMenu.h"
+#include "hart/ui/TabHandler.h"
+#include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/ParameterField.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace ConfigRig {
+
+using namespace NavuHart;
+
+// One HART request as hart-sim logged it.
+struct Request {
+    int command;
+    QByteArray data;
+};
+
+// Answers the modal dialogs the page opens, one action each, in order.
+class DialogAnswers : public QObject {
+public:
+    using Action = std::function<void(QWidget *)>;
+    DialogAnswers()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start();
+    }
+    void add(Action action) { m_actions.push_back(std::move(action)); }
+    bool done() const { return m_actions.empty(); }
+    // Texts of the dialogs answered so far (label or message text).
+    QStringList seen;
+
+    static Action chooseItem(const QString &item)
+    {
+        return [item](QWidget *w) {
+            auto *d = qobject_cast<QInputDialog *>(w);
+            if (!d)
+                return;
+            d->setTextValue(item);
+            d->accept();
+        };
+    }
+    static Action enterInt(int value)
+    {
+        return [value](QWidget *w) {
+            if (auto *d = qobject_cast<QInputDialog *>(w)) {
+                d->setIntValue(value);
+                d->accept();
+            }
+        };
+    }
+    static Action enterDouble(double value)
+    {
+        return [value](QWidget *w) {
+            if (auto *d = qobject_cast<QInputDialog *>(w)) {
+                d->setDoubleValue(value);
+                d->accept();
+            }
+        };
+    }
+    static Action cancel()
+    {
+        return [](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                box->button(QMessageBox::Cancel)->click();
+                return;
+            }
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+        };
+    }
+    static Action press(QMessageBox::StandardButton which)
+    {
+        return [which](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                box->button(which)->click();
+        };
+    }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last || m_actions.empty())
+            return;
+        m_last = modal;
+        if (auto *d = qobject_cast<QInputDialog *>(modal))
+            seen << d->labelText();
+        else if (auto *box = qobject_cast<QMessageBox *>(modal))
+            seen << box->text();
+        Action action = std::move(m_actions.front());
+        m_actions.pop_front();
+        // Answered from the event loop, not inside the dialog's show.
+        QTimer::singleShot(0, modal, [action, modal] { action(modal); });
+        QObject::connect(modal, &QObject::destroyed, this, [this, modal] {
+            if (m_last == modal)
+                m_last = nullptr;
+        });
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            QObject::connect(dialog, &QDialog::finished, this, [this, modal](int) {
+                if (m_last == modal)
+                    m_last = nullptr;
+            });
+        }
+    }
+
+    QTimer m_timer;
+    std::deque<Action> m_actions;
+    QWidget *m_last = nullptr;
+};
+
+class Rig {
+public:
+    // Starts hart-sim with the devices (ADDR:REV:TYPE[:ID]) and the window.
+    bool start(const QStringList &devices)
+    {
+        Timing::setScale(0.01);
+        m_own = TestSupport::freeUdpPort();
+        m_peer = TestSupport::freeUdpPort();
+        if (!startSim(devices))
+            return false;
+        ExternalCommandHandler::setPorts(m_own, m_peer);
+        registerPages();
+        m_window = std::make_unique<MainMenu>();
+        m_window->resize(800, 480);
+        m_window->show();
+        return true;
+    }
+
+    // Another set of devices on the same link.
+    bool restartSim(const QStringList &devices)
+    {
+        m_sim.reset();
+        return startSim(devices);
+    }
+
+    void stop() { m_window.reset(); }
+
+    HartSimProcess &sim() { return *m_sim; }
+    MainMenu *window() const { return m_window.get(); }
+
+    static TabHartConfiguration *page()
+    {
+        return dynamic_cast<TabHartConfiguration *>(TabHandler::instance()->page(Tab::PageConfiguration));
+    }
+
+    // The device at that address read as the search page's choice reads it; the
+    // page is rebuilt and filled from the record.
+    bool read(int address)
+    {
+        TestSupport::QueuedSpy done(HartHandler::instance(), &HartHandler::ArrowCursorAdjustAct);
+        TabHandler::instance()->onDblClickTabSlt(address);
+        if (!done.wait(30000))
+            return false;
+        return TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 10000);
+    }
+
+    // Shows the configuration page (a showing rebuilds it and asks the engine to fill it).
+    static void open() { TabHandler::instance()->openPage(Tab::PageConfiguration); }
+
+    static QList<ParameterField *> fields()
+    {
+        QList<ParameterField *> result;
+        if (TabHartConfiguration *p = page(); p && p->contentWidget())
+            result = p->contentWidget()->findChildren<ParameterField *>();
+        return result;
+    }
+    static ParameterField *field(const QString &caption, int nth = 0)
+    {
+        for (ParameterField *f : fields()) {
+            if (f->parameter() && f->parameter()->name() == caption && nth-- == 0)
+                return f;
+        }
+        return nullptr;
+    }
+    static QString text(const QString &caption)
+    {
+        ParameterField *f = field(caption);
+        return f && f->parameter() ? f->parameter()->toString() : QStringLiteral("<no row>");
+    }
+    template <class P> static P *parameter(const QString &caption)
+    {
+        ParameterField *f = field(caption);
+        return f ? dynamic_cast<P *>(f->parameter()) : nullptr;
+    }
+    // A value the user finished editing in the row: the row reports the change.
+    static bool edit(const QString &caption, double value)
+    {
+        ParameterField *f = field(caption);
+        if (!f || !f->parameter())
+            return false;
+        if (auto *d = dynamic_cast<ParameterDouble *>(f->parameter()))
+            d->setValue(value);
+        else if (auto *e = dynamic_cast<ParameterEnum *>(f->parameter()))
+            e->setValue(uchar(value));
+        else
+            return false;
+        emit f->signalChanged();
+        return true;
+    }
+    static HButton *button(const QString &caption)
+    {
+        TabHartConfiguration *p = page();
+        if (!p)
+            return nullptr;
+        for (HButton *b : p->findChildren<HButton *>()) {
+            if (b->text() == caption && (b->parentWidget() == p->contentWidget() ||
+                                         b->parentWidget() == static_cast<QWidget *>(p->titleBar())))
+                return b;
+        }
+        return nullptr;
+    }
+    static QStringList labels()
+    {
+        QStringList result;
+        if (TabHartConfiguration *p = page(); p && p->contentWidget()) {
+            for (QLabel *l : p->contentWidget()->findChildren<QLabel *>())
+                result << l->text();
+        }
+        return result;
+    }
+
+    QList<Request> requests() const
+    {
+        static const QRegularExpression re(QStringLiteral("cmd=(\\d+) data=([0-9a-f]*)"));
+        QList<Request> result;
+        for (const QString &line : m_sim->requests()) {
+            const QRegularExpressionMatch m = re.match(line);
+            if (m.hasMatch())
+                result.append({m.captured(1).toInt(), QByteArray::fromHex(m.captured(2).toLatin1())});
+        }
+        return result;
+    }
+    // Requests logged after the first `from`.
+    QList<Request> requestsSince(int from) const { return requests().mid(from); }
+    static bool hasCommand(const QList<Request> &list, int command)
+    {
+        for (const Request &r : list) {
+            if (r.command == command)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool startSim(const QStringList &devices)
+    {
+        m_sim = std::make_unique<HartSimProcess>();
+        QStringList args;
+        for (const QString &d : devices)
+            args << QStringLiteral("--device") << d;
+        return m_sim->start(m_peer, m_own, args);
+    }
+
+    quint16 m_own = 0, m_peer = 0;
+    std::unique_ptr<HartSimProcess> m_sim;
+    std::unique_ptr<MainMenu> m_window;
+};
+
+} // namespace ConfigRig

@@ -1,0 +1,191 @@
+// The device search page end to end: the relay and the real engine sweep a multidrop
+// loop of HART 5 and 7 devices in hart-sim, the page lists exactly the devices that
+// answered, a chosen device is read and shown, and its polling address is written.
+// The search-and-exit mode ends with the summary of the chosen device.
+
+#include "FindPageRig.h"
+
+#include "hart/data/HParameter.h"
+#include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/pages/ModelDevices.h"
+#include "hart/pages/TabHartSearch.h"
+#include "hart/ui/kit/HButton.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace NavuHart;
+
+namespace {
+
+// Polling address, HART revision, expanded type, device id.
+const QStringList loop = {
+    QStringLiteral("0:5:E4D5:010203"),
+    QStringLiteral("3:7:E4D5:0A0B0C"),
+    QStringLiteral("7:5:1234:000007"),
+    QStringLiteral("12:7:1234:00000C"),
+};
+
+std::atomic<int> g_exitCode{-1};
+
+} // namespace
+
+class TstHartPageFindSearch : public QObject {
+    Q_OBJECT
+
+    FindPageRig m_rig;
+
+    TabHartSearch *search() const { return m_rig.page<TabHartSearch>(Tab::PageSearch); }
+    static ModelDevices *devices() { return ModelDevices::instance(); }
+
+    QList<int> listedAddresses() const
+    {
+        QList<int> out;
+        for (int row = 0; row < devices()->rowCount(); ++row)
+            out << devices()->data(devices()->index(row), ModelDevices::AddressRole).toInt();
+        return out;
+    }
+
+    bool sweepOver()
+    {
+        return TestSupport::waitFor([this] { return !search()->isSearching(); }, 90000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_rig.start(loop));
+        QVERIFY(search());
+        QVERIFY(devices());
+        EngineReports::setExitHandler([](int code) { g_exitCode = code; });
+    }
+
+    void cleanupTestCase() { m_rig.stop(); }
+
+    // "Поиск" starts one sweep of command 0 over addresses 0 to 16 (short frames);
+    // the page lists the four devices, in address order, and nothing else, and
+    // returns to "Поиск" by itself after address 16.
+    void sweepFindsEveryDeviceAndOnlyThose()
+    {
+        const int before = m_rig.requests().size();
+        search()->searchButton()->click();
+        QCOMPARE(search()->searchButton()->text(), QStringLiteral("Стоп"));
+        QVERIFY(search()->searchButton()->isChecked());
+        QVERIFY(!search()->addressLabel()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(search()->addressLabel()->text().startsWith(QStringLiteral("Адрес ")),
+                                 20000);
+        QVERIFY(sweepOver());
+        QCOMPARE(search()->searchButton()->text(), QStringLiteral("Поиск"));
+        QVERIFY(!search()->searchButton()->isChecked());
+        QVERIFY(search()->addressLabel()->isHidden());
+
+        QCOMPARE(listedAddresses(), (QList<int>{0, 3, 7, 12}));
+        const QString ids[] = {"0xE4D5", "0xE4D5", "0x1234", "0x1234"};
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(devices()->data(devices()->index(row), ModelDevices::IdRole).toString(), ids[row]);
+        QCOMPARE(devices()->data(devices()->index(0), ModelDevices::NameRole).toString(),
+                 QStringLiteral("PX 0612/M3-H"));
+        QCOMPARE(devices()->data(devices()->index(2), ModelDevices::NameRole).toString(),
+                 QStringLiteral("Неизвестное устройство"));
+
+        // Stopped: once the last address has had its attempts, later passes poll
+        // nothing and the list stays.
+        QTest::qWait(3 * FindPageRig::LinkFloorMs);
+        const int after = m_rig.requests(0).size();
+        QTest::qWait(1000);
+        QCOMPARE(m_rig.requests(0).size(), after);
+        QCOMPARE(listedAddresses(), (QList<int>{0, 3, 7, 12}));
+
+        QSet<QString> polled;
+        for (const FindPageRig::Request &r : m_rig.requests(0, before)) {
+            QVERIFY(!r.longFrame);
+            polled.insert(r.address);
+        }
+        for (int address = 0; address <= 16; ++address)
+            QVERIFY2(polled.contains(QString::number(0x80 | address, 16)),
+                     qPrintable(QString::number(address)));
+    }
+
+    // Once the page has ended the search, what the engine still reports (a sweep it
+    // began before it learnt of the end, address 16 once more) changes nothing.
+    void lateReportsKeepTheList()
+    {
+        QVERIFY(!search()->isSearching());
+        QSignalSpy toggles(search(), &TabHartSearch::signalSearchStateUpdate);
+        search()->setCurrentAddress(16);
+        QCOMPARE(search()->addFoundDevice(0, QByteArray::fromHex("E4D5")),
+                 QStringLiteral("0 e4d5 PX 0612/M3-H"));
+        QCOMPARE(search()->addFoundDevice(1, QByteArray()), QString());
+        QCOMPARE(toggles.count(), 0);
+        QCOMPARE(listedAddresses(), (QList<int>{0, 3, 7, 12}));
+    }
+
+    // Choosing a row re-polls that device; the panel shows its identity and every
+    // device page opens up.
+    void chosenDeviceIsReadAndShown()
+    {
+        QCOMPARE(listedAddresses().value(1), 3);
+        QVERIFY(!TabHandler::instance()->page(Tab::PageInfo)->isEnabled());
+        const int before = m_rig.requests().size();
+        QSignalSpy chosen(search(), &TabHartSearch::signalSelectDevice);
+        search()->deviceList()->setCurrentIndex(devices()->index(1));
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), 3);
+        QVERIFY(devices()->selectedDevice().selected);
+        QCOMPARE(search()->address()->value(), 3);
+        QVERIFY(TabHandler::instance()->page(Tab::PageInfo)->isEnabled());
+        // 0x0A0B0C = 658188; hart-sim reports hardware revision 3 and software revision 2.
+        QTRY_COMPARE_WITH_TIMEOUT(search()->identityTexts(),
+                                  (QStringList{"0xe4:d5", "7", "1", "2", "3", "658188"}), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        m_rig.screenshot(Tab::PageSearch, QStringLiteral("search"));
+        const QList<FindPageRig::Request> polls = m_rig.requests(0, before);
+        QVERIFY(!polls.isEmpty());
+        QCOMPARE(polls.first().address, QStringLiteral("83"));
+        QVERIFY(!polls.first().longFrame);
+    }
+
+    // "Записать адрес" hands the address field's value to the engine, which writes it
+    // with command 6 to the chosen device; the screen is not locked for it.
+    void writeAddress()
+    {
+        const int before = m_rig.requests().size();
+        search()->address()->setValue(5);
+        QSignalSpy written(search(), &TabHartSearch::signalWriteAddress);
+        search()->writeAddressButton()->click();
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(written.at(0).at(0).value<uchar>(), uchar(5));
+        QVERIFY(!Tab::isExchangeLocked());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(6, before).isEmpty(), 30000);
+        const FindPageRig::Request write = m_rig.requests(6, before).first();
+        QVERIFY(write.longFrame);
+        // New address 5, loop current off (multidrop).
+        QCOMPARE(write.data, QStringLiteral("0500"));
+    }
+
+    // Search and exit: the search runs for real; the user chooses a device while it
+    // runs, and the program ends with that device's summary (found, its address).
+    void searchAndExitEndsWithTheChosenDevice()
+    {
+        g_exitCode = -1;
+        const int summaries = m_rig.datagrams(3).size();
+        HartHandler::instance()->SearchAndExit(true);
+        QVERIFY(search()->isSearching());
+        QTRY_VERIFY_WITH_TIMEOUT(listedAddresses().contains(7), 60000);
+        search()->deviceList()->setCurrentIndex(devices()->index(listedAddresses().indexOf(7)));
+        QVERIFY(!search()->isSearching());
+        QTRY_COMPARE_WITH_TIMEOUT(g_exitCode.load(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.datagrams(3).size(), summaries + 1, 10000);
+        const QStringList bytes = m_rig.datagrams(3).last().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(bytes.size(), 108);
+        QCOMPARE(bytes.at(0), QStringLiteral("01")); // found
+        QCOMPARE(bytes.at(1), QStringLiteral("07")); // polling address
+    }
+};
+
+QTEST_MAIN(TstHartPageFindSearch)
+#include "tst_hartpage_find_search.moc"
