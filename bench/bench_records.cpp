@@ -4,6 +4,14 @@
 // counted); and the calibration protocol of a serial whose records fill every range that records
 // fill, loaded from the database and written by the protocol writer, against openpyxl filling the
 // same template with the same values.
+//
+// Figures (Release build, 8 cores under a load of 16 to 19, median of 21, ms; ours against the shell):
+//   serial list with a filter 15 against 17, dates of a serial 0.15 against 0.056, newest record 0.084
+//   against 0.042, detail of a date 0.34 against 0.064 (0.57 before the detail table stopped measuring
+//   its cell text for every record). What the shell does not do: the local date of every stamp
+//   (QDateTime, which asks the C library for the time zone each time) and the detail's texts.
+//   Calibration protocol: load from the database 2.4 to 4.3, writer run 17 to 21 (thread, overlay,
+//   durable save), against openpyxl's 73 to 86.
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelCalibProtocolCommon.h"
@@ -52,7 +60,7 @@ QString shell(const QString &script)
 // line as a whole, in whole milliseconds: each timed line holds the statement kBatch times.
 double shellMs(const QString &parameters, const QString &statement)
 {
-    constexpr int kBatch = 50;
+    constexpr int kBatch = 500;
     QString script = parameters + QStringLiteral(".output /dev/null\n.timer on\n");
     for (int i = 0; i < kRuns; ++i)
         script += statement.repeated(kBatch) + QLatin1Char('\n');

@@ -72,6 +72,7 @@ ModelDatabaseCalibDataTable::ModelDatabaseCalibDataTable(QObject *parent) : HPar
     for (int i = 0; i < m_entryCount; ++i)
         m_catalogue.append(CalibRow{m_entries[i].value, 0, 0, 0, 0, 0, QString()});
     setCellSize(m_date->name() + QStringLiteral("  "), 100, 10);
+    m_cellSampleSet = false;
 }
 
 ModelDatabaseCalibDataTable::~ModelDatabaseCalibDataTable()
@@ -220,7 +221,12 @@ void ModelDatabaseCalibDataTable::rebuildShownRows()
     for (const CalibRow *row : qAsConst(m_shownRows))
         if (row->parameter->name().size() > longest.size())
             longest = row->parameter->name();
-    setCellSize(longest + QStringLiteral("    "), 10, 10);
+    // Measuring the text is the costly part of a rebuild: only a new longest name is measured.
+    if (longest != m_cellSample || !m_cellSampleSet) {
+        m_cellSample = longest;
+        m_cellSampleSet = true;
+        setCellSize(longest + QStringLiteral("    "), 10, 10);
+    }
 }
 
 QList<ModelDatabaseCalibDataTable::CalibRow> ModelDatabaseCalibDataTable::loadedRows() const

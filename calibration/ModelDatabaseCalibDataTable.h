@@ -68,4 +68,6 @@ private:
     QList<CalibRow> m_catalogue;
     QList<CalibRow *> m_shownRows;
     QList<CalibEntry *> m_loadedEntries;
+    QString m_cellSample; // the name the cell size was last fitted to
+    bool m_cellSampleSet = false;
 };

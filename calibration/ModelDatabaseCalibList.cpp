@@ -376,7 +376,11 @@ bool ModelDatabaseCalibList::writeRecords()
 {
     if (QThread::currentThread() == thread())
         return onWriteDataRequest();
-    return emit signalSendWriteRequrest();
+    // The same blocking hand-over as signalSendWriteRequrest, as a call.
+    bool result = false;
+    QMetaObject::invokeMethod(
+        this, [this] { return onWriteDataRequest(); }, Qt::BlockingQueuedConnection, &result);
+    return result;
 }
 
 int ModelDatabaseCalibList::queuedCount()

@@ -77,6 +77,7 @@ void TestCalibRecordsStore::workerRowsReadBackByShell()
     });
     worker->start();
     QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+    QVERIFY(worker->wait(10000));
     delete worker;
     QVERIFY(workerOffGui);
     QVERIFY(queued);
