@@ -8,6 +8,7 @@
 #include "device/TabHart.h"
 #include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
+#include "graduation/GraduationLayer.h"
 #include "verification/TabVerification.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
         StartOptions::instance().parse();
         TabVerification::registerInMainWindow();
         TabCalibration::registerInMainWindow();
+        GraduationLayer::registerInMainWindow();
         MainWindow::setStageHook(MainWindow::StageArchiveWorker,
                                  [](MainWindow *w) { ArchiveHandler::create(w); });
         MainWindow::setStageHook(MainWindow::StageArchiveModel,

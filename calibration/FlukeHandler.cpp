@@ -393,19 +393,39 @@ bool FlukeHandler::inGui(const std::function<void()> &work)
         work();
         return true;
     }
-    auto done = std::make_shared<std::atomic<bool>>(false);
+    // The work runs at most once: a worker that gives up (a stop, the close)
+    // before the GUI thread has begun it marks it abandoned, and the GUI thread
+    // then skips it, so it never touches this stack after the return.
+    struct HandOver {
+        QMutex lock;
+        bool started = false;
+        bool abandoned = false;
+        std::atomic<bool> done{false};
+    };
+    auto handOver = std::make_shared<HandOver>();
+    const std::function<void()> *job = &work;
     QMetaObject::invokeMethod(
         this,
-        [work, done] {
-            work();
-            done->store(true);
+        [handOver, job] {
+            {
+                QMutexLocker locker(&handOver->lock);
+                if (handOver->abandoned)
+                    return;
+                handOver->started = true;
+            }
+            (*job)();
+            handOver->done.store(true);
         },
         Qt::QueuedConnection);
-    // The GUI thread runs the work unless the handler closes first; then the
-    // queued call is dropped with the handler and never touches this stack.
-    while (!done->load()) {
-        if (m_closing.load())
-            return false;
+    while (!handOver->done.load()) {
+        if (m_closing.load() || stopRequested.load()) {
+            QMutexLocker locker(&handOver->lock);
+            if (!handOver->started) {
+                handOver->abandoned = true;
+                return false;
+            }
+            // Begun: the GUI thread is running it now; it ends shortly.
+        }
         Timing::sleep(2);
     }
     return true;
@@ -588,7 +608,7 @@ bool FlukeHandler::runAuxiliary(uchar action)
         if (ok) {
             waitingForUser.store(true);
             emit signalMessage(tr("Процесс завершен!"));
-            waitForUser();
+            ok = waitForUser();
         }
         resetSourceAfterRun();
         break;

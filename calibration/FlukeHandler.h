@@ -213,7 +213,6 @@ private:
     bool calibrateMillivoltReproduction();
     bool calibrateVoltReproduction();
     bool calibrateCurrentForResistance();
-    bool calibrateResistanceReproduction();
     bool calibrateOneReproductionRange(int which);
     bool prepareRange(uchar signalKind, uchar range, bool clearOffsets, int settleSeconds);
     bool checkReproducedPoint(CalibrationPoint *point, double nominal, double toleranceA, double toleranceB);
@@ -224,11 +223,19 @@ private:
     bool calibrateVoltMeasurement();
     bool calibrateMillivoltMeasurement();
     bool calibrateMeasurement(int which);
-    bool calibrateResistanceMeasurement();
     bool checkMeasuredPoint(CalibrationPoint *point, double nominal, double toleranceA, double toleranceB,
                             bool setSource, bool useFluke);
     bool readCalibratorValue(double *value);
     double upperCurrent() const;
+
+    // Resistance ranges.
+    bool calibrateResistanceReproduction();
+    bool calibrateResistanceMeasurement();
+    void computeOffsetCodes(CalibrationPoint *point, double limit, double codesPerOhm);
+    bool applyOffsetCode(CalibrationPoint *point, uchar button);
+    bool checkOffsets(CalibrationPoint *point, double limit);
+    bool measureResistanceRange(CalibrationPoint *point, double lo, double hi, bool reverse, bool compensate);
+    bool selectResistanceMeter(int range);
 
     void setUnits(uchar mode, const QString &units, double scale);
     void beginProgress(int total);

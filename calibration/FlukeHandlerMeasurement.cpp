@@ -187,6 +187,12 @@ bool FlukeHandler::readCalibratorValue(double *value)
         return false;
     *value = modelField(Model::MeasuredValue);
     showResult(tr("Измеренное значение НАВУ: %1 %2").arg(numberText(*value, decimals), unitsText()));
+    // A value that is no number is no reading.
+    if (!std::isfinite(*value)) {
+        showError(tr("Ошибка обмена с НАВУ!"));
+        result = 1;
+        return false;
+    }
     return true;
 }
 
@@ -208,6 +214,11 @@ bool FlukeHandler::checkMeasuredPoint(CalibrationPoint *point, double nominal, d
         return false;
     const double v = modelField(Model::MeasuredValue);
     showResult(tr("Измеренное значение НАВУ: %1 %2").arg(numberText(v, decimals), unitsText()));
+    if (!std::isfinite(v)) {
+        showError(tr("Ошибка обмена с НАВУ!"));
+        result = 1;
+        return false;
+    }
     const double s = negative ? -r : r;
     const double d = v - s;
     if (std::fabs(d) <= toleranceA) {

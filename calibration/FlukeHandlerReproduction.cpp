@@ -109,22 +109,6 @@ bool FlukeHandler::calibrateVoltReproduction()
     return calibrateOneReproductionRange(2);
 }
 
-// The resistance procedures follow with the resistance ranges; until then
-// their actions run nothing and report "not completed".
-bool FlukeHandler::calibrateResistanceReproduction()
-{
-    qWarning() << "FlukeHandler: the resistance reproduction procedure is not available";
-    result = 2;
-    return true;
-}
-
-bool FlukeHandler::calibrateResistanceMeasurement()
-{
-    qWarning() << "FlukeHandler: the resistance measurement procedure is not available";
-    result = 2;
-    return true;
-}
-
 bool FlukeHandler::prepareRange(uchar signalKind, uchar range, bool clearOffsets, int settleSeconds)
 {
     if (!setCalibrationRange(signalKind, range))

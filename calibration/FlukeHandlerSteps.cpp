@@ -603,7 +603,8 @@ bool FlukeHandler::setSourceValue(double value)
         waitingForUser.store(true);
         emit signalMessage(tr("Установите на входе НАВУ %1 %2 и нажмите «Далее».")
                                .arg(generalNumberText(value), unitsText()));
-        waitForUser();
+        if (!waitForUser())
+            return false;
     }
     showInfo(tr("Установлено значение %1 %2...").arg(generalNumberText(value), unitsText()));
     stepProgress();
@@ -622,8 +623,7 @@ bool FlukeHandler::setPolarity(bool direct)
     waitingForUser.store(true);
     emit signalMessage(direct ? tr("Переключите на прямую полярность и нажмите «Далее».")
                               : tr("Переключите на обратную полярность и нажмите «Далее»."));
-    waitForUser();
-    return true;
+    return waitForUser();
 }
 
 bool FlukeHandler::setAuxiliaryMode(uchar signal)
@@ -651,7 +651,9 @@ bool FlukeHandler::askUser(const QString &text, bool rewire)
         showInfo(tr("Ожидание перекоммутации..."));
     waitingForUser.store(true);
     emit signalMessage(text);
-    waitForUser();
+    // A prompt answered with a stop ends the procedure.
+    if (!waitForUser())
+        return false;
     if (rewire)
         showInfo(tr("Перекоммутация завершена"));
     return true;

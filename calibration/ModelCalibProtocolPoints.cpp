@@ -219,7 +219,9 @@ bool CalibProtocolRow::isInTolerance() const
         return false;
     const double e = error->value();
     const double t = tolerance->value();
-    return !std::isnan(e) && !std::isnan(t) && t >= std::fabs(e);
+    // The error comes from a difference of typed values: an error on the tolerance itself
+    // must not fail on the last bits of that difference.
+    return !std::isnan(e) && !std::isnan(t) && std::fabs(e) <= t + std::fabs(t) * 1e-9;
 }
 
 int calibRangeIndex(uchar device, uchar signal)

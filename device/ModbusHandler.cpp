@@ -828,6 +828,7 @@ bool ModbusHandler::readSensorNames()
     if (!readTextList(&m_device->blockNameList1, &texts, false))
         return false;
     QList<EnumItem> items;
+    QStringList external;
     for (int i = 0; i < texts.size(); ++i) {
         QString text = texts.at(i);
         if (text.size() >= 4) {
@@ -843,10 +844,14 @@ bool ModbusHandler::readSensorNames()
                 text += QStringLiteral("   ") + QString::number(tail.toUInt(nullptr, 16));
         }
         items.append(EnumItem(text, uchar(i)));
+        external.append(text);
     }
     GlobalTexts *t = GlobalTexts::instance();
     if (t && items != GlobalTexts::listSnapshot(&t->listSensors))
         replaceListInGuiThread(&t->listSensors, items);
+    // The graduation reads the same texts as the external 1-Wire sensors.
+    if (t)
+        t->setExternalSensorTexts(external);
     return true;
 }
 

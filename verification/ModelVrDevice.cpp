@@ -8,6 +8,7 @@
 #include "device/SettingsChPrime.h"
 #include "framework/ConfiguratorBackend.h"
 #include "framework/GlobalTexts.h"
+#include "framework/GuiHandOver.h"
 #include "framework/HParameter.h"
 #include "framework/ProtocolDataLists.h"
 #include "framework/Timing.h"
@@ -16,7 +17,6 @@
 #include "verification/ModelVrConfig.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QThread>
@@ -24,7 +24,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace {
 ModelVrDevice *g_instance = nullptr;
@@ -97,48 +96,13 @@ long double thermocoupleTolerance(int type, int cls, double t)
 }
 
 // Runs fn in the model's thread and returns its result. From the driver's thread the caller waits
-// for the GUI thread while the driver runs, up to a bound; a call it gave up never runs later, so
-// it never meets a register image the driver has moved on with.
+// for the GUI thread while the driver runs, up to a bound.
 template <typename R>
 R runInThread(QObject *context, const ModbusHandler *driver, std::function<R()> fn, R fallback)
 {
-    if (!context || QThread::currentThread() == context->thread())
-        return fn();
-    struct Call {
-        std::mutex lock;
-        bool done = false;
-        bool abandoned = false;
-        R result;
-    };
-    auto call = std::make_shared<Call>();
-    call->result = fallback;
-    QPointer<QObject> guard(context);
-    QMetaObject::invokeMethod(
-        context,
-        [call, guard, fn] {
-            std::lock_guard<std::mutex> lock(call->lock);
-            if (call->abandoned)
-                return;
-            if (guard)
-                call->result = fn();
-            call->done = true;
-        },
-        Qt::QueuedConnection);
-    QElapsedTimer timer;
-    timer.start();
-    const int limit = Timing::linkMs(kGuiWaitMs);
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(call->lock);
-            if (call->done)
-                return call->result;
-            if ((driver && !driver->isRunning()) || timer.elapsed() >= limit) {
-                call->abandoned = true;
-                return fallback;
-            }
-        }
-        Timing::sleep(5);
-    }
+    return GuiHandOver::call<R>(
+        context, std::move(fn), fallback, [driver] { return driver && !driver->isRunning(); },
+        Timing::linkMs(kGuiWaitMs));
 }
 } // namespace
 

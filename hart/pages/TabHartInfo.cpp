@@ -293,7 +293,11 @@ void TabHartInfo::setPreamblesAndFlags(uchar preambles, uchar flags)
 
 void TabHartInfo::setLongTag(const QString &longTag)
 {
-    m_longTagText = longTag;
+    // The padding of the 32 bytes is no part of the text (the engine pads it again).
+    int length = longTag.size();
+    while (length > 0 && longTag.at(length - 1) == QLatin1Char(' '))
+        --length;
+    m_longTagText = longTag.left(length);
 }
 
 void TabHartInfo::applyInformation(const QString &deviceName)

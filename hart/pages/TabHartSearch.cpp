@@ -190,7 +190,8 @@ QString TabHartSearch::addFoundDevice(int address, const QByteArray &identity)
     if (name.isEmpty())
         name = QStringLiteral("Неизвестное устройство");
     if (devices)
-        devices->addDevice(name, address, QStringLiteral("0x") + QString::fromLatin1(identity.toHex()).toUpper());
+        devices->addDevice(name, address,
+                           QStringLiteral("0x") + QString::fromLatin1(identity.toHex()).toUpper());
     return QStringLiteral("%1 %2 %3").arg(address).arg(QString::fromLatin1(identity.toHex()), name);
 }
 

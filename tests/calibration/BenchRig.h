@@ -135,6 +135,13 @@ public:
     quint16 auxPort = 0;                   // the auxiliary calibrator's simulator
     std::atomic<bool> useAuxiliary{false}; // it feeds the calibrator, not the comparator
     std::atomic<int> buttons{0};           // calibration buttons seen
+    QString resistanceFile;                // the resistance the calibrator emulates (navu-sim)
+    // The reference resistor at the calibrator's input (NaN: none), and the
+    // measurement errors of the ranges R4 500 and R4 4000 Ом on top of
+    // measurementError.
+    std::atomic<double> inputResistance{NAN};
+    std::atomic<double> resistanceError500{0};
+    std::atomic<double> resistanceError4000{0};
 
     // What the auxiliary calibrator measures when it is the reference: the
     // calibrator's output with its reproduction error, in the range's units.
@@ -238,6 +245,9 @@ private:
     {
         if (useAuxiliary.load())
             return m_aux ? readDouble(m_aux, 119) : 0;
+        if (mode == 3 && (range == 9 || range == 10) && !std::isnan(inputResistance.load()))
+            return inputResistance.load() +
+                   (range == 9 ? resistanceError500.load() : resistanceError4000.load());
         double v = 0;
         QString unit;
         if (!comparator(&v, &unit))
@@ -256,6 +266,14 @@ private:
             if (mode == 2)
                 return x / 1000 * resistor;
             return range == 3 || range == 4 ? x : x / 1000;
+        }
+        if (mode == 1) {
+            // The emulated resistance as navu-sim presents it to the meter.
+            QFile f(resistanceFile);
+            bool ok = false;
+            const double r = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toDouble(&ok) : 0;
+            if (ok)
+                return r;
         }
         const double out = m_output.load() + reproductionError.load();
         if (mode == 0)
@@ -421,6 +439,12 @@ public:
         bench.reproductionError.store(0);
         bench.measurementError.store(0);
         bench.useAuxiliary.store(false);
+        bench.inputResistance.store(NAN);
+        bench.resistanceError500.store(0);
+        bench.resistanceError4000.store(0);
+        for (int range = 0; range < 3; ++range)
+            navu.control(QStringLiteral("resistance range %1 0 0 0 0").arg(range));
+        navu.control(QStringLiteral("resistance polarity direct"));
         feedAuxiliary(false);
         handler->prAutoCalibMode->setValue(0);
         handler->prActiveCalib->setValue(1);
@@ -428,6 +452,7 @@ public:
         handler->prMeasUEmulMode->setValue(1);
         handler->simplified.store(false);
         handler->useR500.store(true);
+        handler->useR2000.store(true);
         handler->useR4000.store(true);
     }
 
@@ -525,6 +550,9 @@ public:
         bench.meterSource = source;
         bench.comparatorValue = comparatorValue;
         bench.auxPort = auxiliaryPort;
+        bench.resistanceFile = m_dir.filePath(QStringLiteral("navu.resistance"));
+        if (!navu.control(QStringLiteral("resistance file ") + bench.resistanceFile))
+            return false;
         QObject::connect(
             &driver, &ModbusHandler::signalActionFinished, &driver,
             [this](int act, int) {
@@ -588,6 +616,17 @@ public:
         });
         QObject::connect(handler, &FlukeHandler::signalMessage, this, [this](const QString &text) {
             messages.append(text);
+            // The operator's hands: the meter's leads swapped, a reference
+            // resistor connected.
+            if (text.startsWith(QStringLiteral("Переключите на прямую")))
+                navu.control(QStringLiteral("resistance polarity direct"));
+            else if (text.startsWith(QStringLiteral("Переключите на обратную")))
+                navu.control(QStringLiteral("resistance polarity reverse"));
+            static const QRegularExpression resistor(
+                QStringLiteral("^Установите на входе НАВУ (.+) Ом и нажмите"));
+            const QRegularExpressionMatch m = resistor.match(text);
+            if (m.hasMatch())
+                bench.inputResistance.store(GlobalTexts::instance()->locale()->toDouble(m.captured(1)));
             if (answerPrompts)
                 handler->waitingForUser.store(false);
         });

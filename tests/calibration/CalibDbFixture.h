@@ -54,6 +54,50 @@ inline CalibRecord record(uint serial, const QDate &day, uchar device, uchar sig
     return r;
 }
 
+// Another connection that holds the file locked (an exclusive transaction) until released.
+class LockHolder {
+public:
+    bool lock()
+    {
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("import sqlite3, sys\n"
+                                        "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                        "c.execute('BEGIN EXCLUSIVE')\n"
+                                        "print('locked', flush=True)\n"
+                                        "sys.stdin.readline()\n"
+                                        "c.execute('COMMIT')\n"),
+                         GradDatabase::filePath()});
+        return m_process.waitForStarted() && m_process.waitForReadyRead(10000) &&
+               m_process.readAllStandardOutput().contains("locked");
+    }
+    bool release()
+    {
+        m_process.write("go\n");
+        return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
+    }
+
+private:
+    TestSupport::ChildProcess m_process;
+};
+
+// The default connection waits only briefly for a locked file while this lives, so a write that
+// meets a lock fails at once.
+class ShortBusyWait {
+public:
+    ShortBusyWait() { reopen(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50")); }
+    ~ShortBusyWait() { reopen(QString()); }
+
+private:
+    static void reopen(const QString &options)
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        db.setConnectOptions(options);
+        db.open();
+    }
+};
+
 // A home folder of the test's own with the configuration store and both records models; user
 // messages are collected instead of shown.
 class Home {

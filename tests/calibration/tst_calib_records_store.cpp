@@ -119,25 +119,9 @@ void TestCalibRecordsStore::sameKeyReplaces()
 
 void TestCalibRecordsStore::lockedWriteKeepsRecordsForNextRequest()
 {
-    // Short waits for the lock, so the failing write comes back at once.
-    QSqlDatabase db = QSqlDatabase::database();
-    db.close();
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
-    QVERIFY(db.open());
-
-    TestSupport::ChildProcess holder;
-    holder.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sqlite3, sys\n"
-                                 "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                 "c.execute('BEGIN EXCLUSIVE')\n"
-                                 "print('locked', flush=True)\n"
-                                 "sys.stdin.readline()\n"
-                                 "c.execute('COMMIT')\n"),
-                  GradDatabase::filePath()});
-    QVERIFY(holder.waitForStarted());
-    QVERIFY(holder.waitForReadyRead(10000));
-    QVERIFY(holder.readAllStandardOutput().contains("locked"));
+    ShortBusyWait shortWait;
+    LockHolder holder;
+    QVERIFY(holder.lock());
 
     const QDate day(2026, 5, 6);
     for (uchar s = 1; s <= 3; ++s)
@@ -145,17 +129,12 @@ void TestCalibRecordsStore::lockedWriteKeepsRecordsForNextRequest()
     QVERIFY(!list()->writeRecords());
     QCOMPARE(list()->queuedCount(), 3);
 
-    holder.write("go\n");
-    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(holder.release());
     QVERIFY(list()->enqueueRecord(record(900, day, 3, 4)));
     QVERIFY(list()->writeRecords());
     QCOMPARE(list()->queuedCount(), 0);
     QCOMPARE(shell(QStringLiteral("SELECT group_concat(signal) FROM table_calib WHERE serial = 900;")),
              QStringLiteral("1,2,3,4"));
-
-    db.close();
-    db.setConnectOptions(QString());
-    QVERIFY(db.open());
 }
 
 void TestCalibRecordsStore::serialFilter_data()

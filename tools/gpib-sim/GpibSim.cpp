@@ -10,7 +10,9 @@
 //   idn TEXT             identification reply (default "SIM,GPIB-METER,0,1.0";
 //                        "idn" alone: an empty reply)
 //   value V              the quantity at the meter's input, in the unit of the
-//                        present function (ohms, volts, amperes)
+//                        present function (ohms, volts, amperes); in an ohms
+//                        function ("OHMS 1999, FOUR_WR", "OHMS 19999, FOUR_WR")
+//                        a resistance above 120 % of the range reads "OVLD"
 //   source PATH          read that quantity from PATH instead (a file holding
 //                        one number): the bench model writes what the
 //                        calibrator reproduces there, again whole by rename,
@@ -203,9 +205,24 @@ double inputValue(const Model &m)
     return ok && end != text.c_str() ? v : m.value;
 }
 
+// Full scale of an ohms function ("OHMS 1999, FOUR_WR": 1999 ohms), 0 for
+// the other functions.
+double ohmsRange(const std::string &function)
+{
+    if (function.compare(0, 5, "OHMS ") != 0)
+        return 0;
+    return std::strtod(function.c_str() + 5, nullptr);
+}
+
 std::string reading(Model &m)
 {
     const double target = inputValue(m) + m.offset;
+    // A resistance beyond the ohms range's overrange (20 %) reads as overload.
+    const double fullScale = ohmsRange(m.function);
+    if (fullScale > 0 && std::fabs(target) > 1.2 * fullScale) {
+        m.shown = NAN;
+        return "OVLD\r\n";
+    }
     if (std::isnan(m.shown))
         m.shown = target;
     else

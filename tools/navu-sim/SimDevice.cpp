@@ -78,6 +78,12 @@ SimDevice::SimDevice(const Options &options)
         m_busyUntil = now() + Timing::ms(m_options.busyMs);
         m_busyResult = 0;
     });
+    // The resistance emulated in calibration follows the calibration registers and buttons.
+    on(Holding, 336, 435, nullptr, [this](int address, int count) {
+        m_resistance.written([this](int a) { return reg(Holding, a); },
+                             [this](int a, quint16 v) { setReg(Holding, a, v); }, address,
+                             address + count - 1);
+    });
     on(Input, 80, 136, [this](int, int) { refreshLive(); });
     on(Input, 144, 154, [this](int, int) { refreshExternal(); });
     on(Holding, 1422, 1422, nullptr,
@@ -313,6 +319,10 @@ QString SimDevice::control(const QString &line)
         return v;
     };
     bool ok = true;
+    if (cmd == QLatin1String("resistance"))
+        return m_resistance.control(
+            w, [this](int a) { return reg(Holding, a); },
+            [this](int a, quint16 v) { setReg(Holding, a, v); });
     if (cmd == QLatin1String("silence") || cmd == QLatin1String("short") || cmd == QLatin1String("drop") ||
         cmd == QLatin1String("pass") || cmd == QLatin1String("corrupt") || cmd == QLatin1String("garbage")) {
         Fault f{};
@@ -389,6 +399,27 @@ QString SimDevice::control(const QString &line)
         }
         m_pinned.insert(address, v);
         applyPins();
+        return QString();
+    }
+    if (cmd == QLatin1String("sensor") && (w.size() == 3 || w.size() == 5)) {
+        const int sensor = number(1, 0, &ok);
+        if (!ok || sensor < 0)
+            return QStringLiteral("bad sensor");
+        if (w.size() == 3) {
+            if (w[2].toLower() != QLatin1String("off"))
+                return QStringLiteral("sensor takes A B C or off");
+            m_deviations.remove(sensor);
+            return QString();
+        }
+        Deviation dev{};
+        double *k[] = {&dev.a, &dev.b, &dev.c};
+        for (int i = 0; i < 3; ++i) {
+            *k[i] = w[2 + i].toDouble(&ok);
+            if (!ok || !std::isfinite(*k[i]))
+                return QStringLiteral("sensor takes A B C or off");
+        }
+        m_deviations.insert(sensor, dev);
+        refreshExternal();
         return QString();
     }
     if (cmd == QLatin1String("identity")) {
@@ -564,6 +595,16 @@ void SimDevice::refreshExternal()
     putDouble(Input, 146, 20.0 + sensor);
     setReg(Input, 150, 0);
     putDouble(Input, 151, 30.0 + sensor);
+    if (m_deviations.contains(sensor)) {
+        // t − ref = A + B·t + C·t², solved for the root near the reference.
+        const Deviation dev = m_deviations.value(sensor);
+        const double ref = doubleAt(Input, 92);
+        const double b = 1.0 - dev.b;
+        const double root = std::sqrt(b * b - 4.0 * dev.c * (dev.a + ref));
+        const double t = 2.0 * (dev.a + ref) / (b + root);
+        putDouble(Input, 146, t);
+        putDouble(Input, 151, t);
+    }
     SimChannels::refreshExternal(*this, m_liveTick);
     applyPins();
 }

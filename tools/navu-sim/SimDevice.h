@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/hart-sim/HartSim.h"
+#include "tools/navu-sim/SimResistance.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -154,6 +155,14 @@ private:
     // Input-register doubles held at a value the live refresh does not overwrite.
     QHash<int, double> m_pinned;
     void applyPins();
+    // 1-Wire sensors that follow the main channel's reading (I92) with their own
+    // deviation A + B·t + C·t² of their reading t.
+    struct Deviation {
+        double a, b, c;
+    };
+    QHash<int, Deviation> m_deviations;
+
+    SimResistance m_resistance; // emulated resistance of calibration mode 1
 
     QStringList m_archiveFiles;
     QHash<QString, QByteArray> m_builtInArchive; // served without --archive-dir

@@ -66,7 +66,21 @@ with "ok" or "error <reason>" on standard output):
   set H|I ADDR V...         store register values
   live ADDR V|nan|off       hold the input-register double at ADDR (four
                             registers) at V or NaN, whatever the live values do
+  sensor K A B C | off      external sensor K reads t with t - ref = A + B*t +
+                            C*t*t, ref the main channel's value (I92)
   archive-name N TEXT       serve TEXT as the name of archive file N
+  resistance file PATH      write the resistance emulated in calibration mode 1
+                            (H336 = 1, range H337) to PATH whenever it changes
+  resistance polarity direct|reverse
+                            direction of the meter's current through it
+  resistance range R ELO EHI DLO DHI
+                            output error of range R at its lower and upper
+                            point, and the difference direct minus reverse
+                            there with no offset code (ohms); the calibrator
+                            corrects them with its offset codes (H340 at the
+                            buttons 3 and 4, H342/H344 for a value) and its
+                            values H346/H350 (a value H358 follows the line
+                            through them)
   clear                     remove all faults
 FC limits a fault to one function code; numbers may be 0x-prefixed.
 

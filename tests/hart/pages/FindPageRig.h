@@ -111,12 +111,30 @@ public:
         }
         return texts;
     }
+    // Closes the shown boxes and those waiting behind them.
     void closeMessages() const
     {
-        for (NavuHart::MessageBox *box : window->findChildren<NavuHart::MessageBox *>()) {
-            if (box->isShown())
-                box->setShown(false);
+        for (int round = 0; round < 20 && !messages().isEmpty(); ++round) {
+            for (NavuHart::MessageBox *box : window->findChildren<NavuHart::MessageBox *>()) {
+                if (box->isShown())
+                    box->setShown(false);
+            }
+            QCoreApplication::processEvents();
         }
+    }
+
+    // With NAVU_SCREENSHOT_DIR set, the window showing the page is saved there as a
+    // PNG (800 x 480) to be looked at.
+    void screenshot(int pageId, const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        closeMessages();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window->onTabMenuOpen(pageId);
+        QCoreApplication::processEvents();
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     HartSimProcess sim;

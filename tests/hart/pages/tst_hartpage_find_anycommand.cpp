@@ -73,6 +73,7 @@ private slots:
         // Tag "SIM TAG" packed by hand, right after the two status bytes.
         QCOMPARE(answer.mid(20, 12), QStringLiteral("4C93605011E0"));
         QCOMPARE(answer, answer.toUpper());
+        m_rig.screenshot(Tab::PageAnyCommand, QStringLiteral("anycommand"));
     }
 
     // The data bytes after the command and count reach the device as typed.

@@ -94,8 +94,8 @@ private slots:
         // Read back after the write's re-poll.
         QTRY_COMPARE_WITH_TIMEOUT(info()->tag()->value(), QStringLiteral("PT-101A "), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
-        QCOMPARE(shown().mid(0, 6), (QStringList{"PT-101A ", "LINE 4 FLOW", "24/12/2025", "CHECKED 2025/12",
-                                                 longTag.leftJustified(32, QLatin1Char(' ')), "15"}));
+        QCOMPARE(shown().mid(0, 6),
+                 (QStringList{"PT-101A ", "LINE 4 FLOW", "24/12/2025", "CHECKED 2025/12", longTag, "15"}));
 
         const int again = m_rig.requests().size();
         info()->writeButton()->click();
@@ -103,6 +103,8 @@ private slots:
         QCOMPARE(m_rig.requests(59, again).value(0).data, QStringLiteral("0f"));
         QCOMPARE(m_rig.requests(22, again).value(0).data, m_rig.requests(22, before).value(0).data);
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTest::qWait(500);
+        m_rig.screenshot(Tab::PageInfo, QStringLiteral("info"));
     }
 
     // A text or date the device can't keep is refused with a message naming the

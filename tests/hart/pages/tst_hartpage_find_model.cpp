@@ -174,6 +174,9 @@ private slots:
         QVERIFY(menu.backgroundHexagon());
         QCOMPARE(menu.backgroundHexagon()->centre(), QPoint(121, 110));
         QCOMPARE(menu.button(0)->text(), QStringLiteral("HART поиск\nприборов"));
+        const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            menu.grab().save(dir + QStringLiteral("/menu.png"));
     }
 
     // Only the search hexagon works until a device is chosen; before the page is

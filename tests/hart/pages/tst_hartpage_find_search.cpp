@@ -110,6 +110,20 @@ private slots:
                      qPrintable(QString::number(address)));
     }
 
+    // Once the page has ended the search, what the engine still reports (a sweep it
+    // began before it learnt of the end, address 16 once more) changes nothing.
+    void lateReportsKeepTheList()
+    {
+        QVERIFY(!search()->isSearching());
+        QSignalSpy toggles(search(), &TabHartSearch::signalSearchStateUpdate);
+        search()->setCurrentAddress(16);
+        QCOMPARE(search()->addFoundDevice(0, QByteArray::fromHex("E4D5")),
+                 QStringLiteral("0 e4d5 PX 0612/M3-H"));
+        QCOMPARE(search()->addFoundDevice(1, QByteArray()), QString());
+        QCOMPARE(toggles.count(), 0);
+        QCOMPARE(listedAddresses(), (QList<int>{0, 3, 7, 12}));
+    }
+
     // Choosing a row re-polls that device; the panel shows its identity and every
     // device page opens up.
     void chosenDeviceIsReadAndShown()
@@ -128,6 +142,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(search()->identityTexts(),
                                   (QStringList{"0xe4:d5", "7", "1", "2", "3", "658188"}), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        m_rig.screenshot(Tab::PageSearch, QStringLiteral("search"));
         const QList<FindPageRig::Request> polls = m_rig.requests(0, before);
         QVERIFY(!polls.isEmpty());
         QCOMPARE(polls.first().address, QStringLiteral("83"));

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QInputDialog>
+#include <QLabel>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QTimer>
@@ -118,6 +119,35 @@ inline float floatAt(const QByteArray &data, int at)
     return f;
 }
 
+// The message boxes the configurator shows (they may have no parent).
+inline QList<NavuHart::MessageBox *> messageBoxes()
+{
+    QList<NavuHart::MessageBox *> out;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *box = qobject_cast<NavuHart::MessageBox *>(w); box && box->isShown())
+            out.append(box);
+    }
+    return out;
+}
+
+inline bool messageShown(const QString &part)
+{
+    for (const NavuHart::MessageBox *box : messageBoxes()) {
+        for (const QLabel *label : box->panel()->findChildren<QLabel *>()) {
+            if (label->text().contains(part))
+                return true;
+        }
+    }
+    return false;
+}
+
+inline void closeMessages()
+{
+    for (NavuHart::MessageBox *box : messageBoxes())
+        box->setShown(false);
+    QCoreApplication::processEvents();
+}
+
 class Rig {
 public:
     HartSimProcess sim;
@@ -154,6 +184,8 @@ public:
     // device and is read.
     bool chooseDevice(int address, int expandedType)
     {
+        // Chosen on the search page, as the user does.
+        NavuHart::TabHandler::instance()->openPage(NavuHart::Tab::PageSearch);
         NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
         NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
         return TestSupport::waitFor(
@@ -204,19 +236,23 @@ public:
         QTest::qWait(passes * Timing::ms(NavuHart::HartHandler::PassPauseMs) + 300);
     }
 
-    // Saves a picture of the window when NAVU_SCREENSHOT_DIR names a folder.
-    bool screenshot(const QString &name) const
+    // Saves a picture of the window, and of the whole scrolling content of the page
+    // when one is given, when NAVU_SCREENSHOT_DIR names a folder.
+    bool screenshot(const QString &name, NavuHart::Tab *page = nullptr) const
     {
         // The engine's messages about the simulated device would cover the page.
-        for (NavuHart::MessageBox *box : window->findChildren<NavuHart::MessageBox *>())
-            box->setShown(false);
+        QTest::qWait(300);
+        closeMessages();
         QCoreApplication::processEvents();
         const QPixmap picture = window->grab();
         if (picture.isNull())
             return false;
         const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
+        if (!dir.isEmpty()) {
             picture.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+            if (page && page->contentWidget())
+                page->contentWidget()->grab().save(QDir(dir).filePath(name + QStringLiteral("-content.png")));
+        }
         return true;
     }
 
@@ -231,14 +267,15 @@ private:
     }
 };
 
-// Answers the next modal dialog once it opens: `answer` gets it and closes it.
-inline void answerDialog(const std::function<void(QDialog *)> &answer)
+// Answers the next modal dialog (whose title starts with titlePrefix) once it opens:
+// `answer` gets it and closes it.
+inline void answerDialog(const std::function<void(QDialog *)> &answer, const QString &titlePrefix = QString())
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, titlePrefix] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible() || !dialog->windowTitle().startsWith(titlePrefix))
             return;
         timer->stop();
         timer->deleteLater();
@@ -248,38 +285,43 @@ inline void answerDialog(const std::function<void(QDialog *)> &answer)
 }
 
 // Chooses the item of the next item dialog, or cancels it with an empty text.
-inline void chooseItem(const QString &item, QStringList *offered = nullptr, QString *title = nullptr)
+inline void chooseItem(const QString &item, QStringList *offered = nullptr, QString *title = nullptr,
+                       const QString &titlePrefix = QString())
 {
-    answerDialog([item, offered, title](QDialog *dialog) {
-        auto *input = qobject_cast<QInputDialog *>(dialog);
-        if (input && offered)
-            *offered = input->comboBoxItems();
-        if (input && title)
-            *title = input->windowTitle();
-        if (!input || item.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        input->setTextValue(item);
-        input->accept();
-    });
-}
-
-inline void typeNumber(int value)
-{
-    answerDialog([value](QDialog *dialog) {
-        if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
-            input->setIntValue(value);
+    answerDialog(
+        [item, offered, title](QDialog *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            if (input && offered)
+                *offered = input->comboBoxItems();
+            if (input && title)
+                *title = input->windowTitle();
+            if (!input || item.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            input->setTextValue(item);
             input->accept();
-        } else {
-            dialog->reject();
-        }
-    });
+        },
+        titlePrefix);
 }
 
-inline void cancelDialog()
+inline void typeNumber(int value, const QString &titlePrefix = QString())
 {
-    answerDialog([](QDialog *dialog) { dialog->reject(); });
+    answerDialog(
+        [value](QDialog *dialog) {
+            if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
+                input->setIntValue(value);
+                input->accept();
+            } else {
+                dialog->reject();
+            }
+        },
+        titlePrefix);
+}
+
+inline void cancelDialog(const QString &titlePrefix = QString())
+{
+    answerDialog([](QDialog *dialog) { dialog->reject(); }, titlePrefix);
 }
 
 } // namespace ServiceRig

@@ -1,0 +1,271 @@
+#include "graduation/DatabaseHandler.h"
+
+#include "framework/MainWindowHooks.h"
+#include "framework/ScreenLocker.h"
+#include "graduation/DeviceMtx32.h"
+#include "graduation/ModelDatabaseDataTable.h"
+#include "graduation/ModelDatabaseList.h"
+#include "graduation/ModelMtxData.h"
+
+#include "framework/HParameter.h"
+
+#include <QMetaObject>
+#include <QStringList>
+#include <QThread>
+#include <QVector>
+#include <QtDebug>
+
+#include <cmath>
+
+namespace {
+
+// The list's rows, whose check flags the pick sets directly, inside the list's
+// reset bracket or without a change signal (GUI thread).
+QList<SerialRow> &checkRows(ModelDatabaseList *list)
+{
+    return const_cast<QList<SerialRow> &>(list->serials());
+}
+
+} // namespace
+
+DatabaseHandler::DatabaseHandler(QObject *parent) : ExternalDeviceHandler(parent)
+{
+    connect(this, &ExternalDeviceHandler::signalFinish, this, &DatabaseHandler::onFinished);
+    connect(this, &DatabaseHandler::signalReadData, this, &DatabaseHandler::onHandleRead,
+            Qt::BlockingQueuedConnection);
+}
+
+DatabaseHandler::~DatabaseHandler()
+{
+    stopAndWait();
+    if (m_locker)
+        m_locker->deleteLater();
+}
+
+void DatabaseHandler::startAction(int action)
+{
+    QWidget *window = MainWindowHooks::window();
+    if (!m_locker && window) {
+        m_locker = new ScreenLocker(window);
+        m_locker->setText(tr("Идет поиск..."));
+    }
+    onResize();
+    DeviceMtx32 *dev = m_device.load();
+    // Apply counts its reads per meter row, the picks per listed sensor.
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    int n = list ? list->rowCount() : 0;
+    if (action == actApply)
+        n = dev ? dev->dataModel()->rowCount() : 0;
+    if (m_locker) {
+        m_locker->setMaxPorgress(action == actAutoPick ? n * (n + 1) : n);
+        m_locker->setLockerMode(0);
+        m_locker->setLocked(true);
+    }
+    if (ModelDatabaseDataTable *table = ModelDatabaseDataTable::instance()) {
+        m_pick.a = table->prPickCoeffA->value();
+        m_pick.b = table->prPickCoeffB->value();
+        m_pick.k = table->prPickCoeffK->value();
+        m_pick.count = table->prPickCount->value();
+    }
+    m_action.store(action);
+    m_readCount = 0;
+    start();
+}
+
+void DatabaseHandler::onFinished()
+{
+    if (m_locker)
+        m_locker->setLocked(false);
+}
+
+void DatabaseHandler::onResize()
+{
+    QWidget *window = MainWindowHooks::window();
+    if (m_locker && window)
+        m_locker->resize(window->geometry().width(), window->geometry().height());
+}
+
+void DatabaseHandler::onHandleRead(QString txtSerial)
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    readFound = list && list->readLastRecord(txtSerial, &readBuffer);
+    ++m_readCount;
+    if (m_locker)
+        m_locker->setProgress(int(m_readCount));
+}
+
+void DatabaseHandler::deviceLoop()
+{
+    m_lastResult.store(0);
+    const int action = m_action.load();
+    uchar result = 0;
+    switch (action) {
+    case actPick:
+        result = pickSensors();
+        break;
+    case actAutoPick:
+        result = autoPickSensors();
+        break;
+    case actApply:
+        result = applyCoefficients();
+        break;
+    default:
+        emit signalActionFinish(uchar(action), 0);
+        return;
+    }
+    m_lastResult.store(result);
+    emit signalActionFinish(uchar(action), result);
+}
+
+bool DatabaseHandler::readRequest(const QString &serial)
+{
+    emit signalReadData(serial);
+    return readFound;
+}
+
+void DatabaseHandler::inGuiThread(const std::function<void()> &work)
+{
+    if (QThread::currentThread() == thread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
+}
+
+uchar DatabaseHandler::applyCoefficients()
+{
+    DeviceMtx32 *dev = m_device.load();
+    if (!dev)
+        return 6;
+    ModelMtxData *model = dev->dataModel();
+    QStringList serials;
+    inGuiThread([&] {
+        model->setResetting(true);
+        for (const MtxSensorRow &row : qAsConst(model->rows()))
+            serials.append(row.serial);
+    });
+    int missing = 0;
+    for (int i = 0; i < serials.size(); ++i) {
+        // A record without fitted coefficients gives nothing to write.
+        const bool found = readRequest(serials.at(i)) && std::isfinite(readBuffer.coeffA) &&
+                           std::isfinite(readBuffer.coeffB) && std::isfinite(readBuffer.coeffC);
+        const GrRecord record = readBuffer;
+        inGuiThread([&] {
+            QVector<MtxSensorRow> &rows = model->rows();
+            if (i >= rows.size() || rows[i].serial != serials.at(i))
+                return;
+            MtxSensorRow &row = rows[i];
+            row.applied = found;
+            // A sensor without a record keeps what the meter holds.
+            if (!found)
+                return;
+            row.coeffA = row.appliedA = float(record.coeffA);
+            row.coeffB = row.appliedB = float(record.coeffB);
+            row.coeffC = row.appliedC = float(record.coeffC);
+        });
+        if (!found)
+            ++missing;
+    }
+    inGuiThread([&] { model->setResetting(false); });
+    if (missing == dev->sensorCount())
+        return 6;
+    return missing > 0 ? 7 : 0;
+}
+
+uchar DatabaseHandler::pickSensors()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return 2;
+    QStringList checked;
+    QList<SerialRow> rows;
+    inGuiThread([&] {
+        checked = list->checkedSerials();
+        rows = list->serials();
+    });
+    if (checked.isEmpty())
+        return 2;
+    if (checked.size() > 1)
+        return 3;
+    if (!readRequest(checked.first()))
+        return 4;
+    reference = readBuffer;
+    const PickParameters p = m_pick;
+    const int m = p.count - 1;
+    const SensorPick::Curve ref{reference.coeffA, reference.coeffB, reference.coeffC};
+    QVector<SensorPick::PickCandidate> candidates;
+    for (const SerialRow &row : qAsConst(rows)) {
+        if (row.checked || !readRequest(row.serial))
+            continue;
+        QVector<SensorPick::PickBandPoint> band = SensorPick::band(ref, p.a, p.b, p.k);
+        double value = 0;
+        if (SensorPick::withinBand(&band, {readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC}, &value))
+            candidates.append(SensorPick::PickCandidate{row.serial, value});
+    }
+    if (candidates.size() < m)
+        return 5;
+    SensorPick::keepClosest(&candidates, m);
+    inGuiThread([&] {
+        list->beginEndReset(true);
+        int count = 0;
+        for (SerialRow &row : checkRows(list)) {
+            if (count >= m)
+                break;
+            for (const SensorPick::PickCandidate &c : qAsConst(candidates)) {
+                if (c.serial == row.serial) {
+                    row.checked = true;
+                    ++count;
+                    break;
+                }
+            }
+        }
+        list->beginEndReset(false);
+        emit list->signalUpdateCheckstate();
+    });
+    return 0;
+}
+
+uchar DatabaseHandler::autoPickSensors()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return 2;
+    QList<SerialRow> rows;
+    inGuiThread([&] {
+        list->setAllChecked(false);
+        rows = list->serials();
+    });
+    QVector<SensorPick::PickCandidate> candidates;
+    for (const SerialRow &row : qAsConst(rows)) {
+        if (!readRequest(row.serial))
+            continue;
+        const SensorPick::Curve curve{readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC};
+        const double value = std::fabs(SensorPick::deviationAt(curve, -40));
+        // A record without fitted coefficients has no place in the order.
+        if (std::isfinite(value))
+            candidates.append(SensorPick::PickCandidate{row.serial, value});
+    }
+    if (candidates.isEmpty())
+        return 2;
+    SensorPick::keepClosest(&candidates, -1);
+    SensorPick::alternate(&candidates);
+    inGuiThread([&] { list->setAllChecked(false); });
+    for (const SensorPick::PickCandidate &candidate : qAsConst(candidates)) {
+        inGuiThread([&] {
+            for (SerialRow &row : checkRows(list)) {
+                if (row.serial == candidate.serial) {
+                    row.checked = true;
+                    break;
+                }
+            }
+        });
+        if (pickSensors() == 0) {
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows.at(i).serial == candidate.serial)
+                    emit signalSelectRow(i);
+            }
+            return 0;
+        }
+        inGuiThread([&] { list->setAllChecked(false); });
+    }
+    return 5;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Source/Protocols/Modbus/ExternalDeviceHandler.h"
+#include "graduation/GrRecord.h"
+#include "graduation/SensorPick.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class DeviceMtx32;
+class ScreenLocker;
+
+// Worker of the graduation records: matches sensors with their records in a
+// thread of its own while an overlay locks the main window. Every record is
+// read in the GUI thread (a blocking queued request), and every change of a
+// model is made there too.
+class DatabaseHandler : public ExternalDeviceHandler {
+    Q_OBJECT
+
+public:
+    enum Action { actPick = 0, actAutoPick = 1, actApply = 2 };
+
+    explicit DatabaseHandler(QObject *parent = nullptr);
+    ~DatabaseHandler() override;
+
+    // Locks the overlay and runs the action once in a new thread.
+    void startAction(int action);
+
+    void setDevice(DeviceMtx32 *device) { m_device.store(device); }
+    DeviceMtx32 *device() const { return m_device.load(); }
+    int lastResult() const { return m_lastResult.load(); }
+    qint64 readCount() const { return m_readCount; }
+    ScreenLocker *locker() const { return m_locker; }
+
+    // The pick's tolerance a, b and K and the number of sensors it ends with;
+    // taken from the record table's pick parameters at each start when it exists.
+    struct PickParameters {
+        double a = 1;
+        double b = 0;
+        double k = 1;
+        int count = 5;
+    };
+    void setPickParameters(const PickParameters &p) { m_pick = p; }
+    PickParameters pickParameters() const { return m_pick; }
+
+signals:
+    void signalActionFinish(uchar key, uchar result);
+    void signalSendProgress(int key);
+    void signalReadData(QString txtSerial);
+    void signalSelectRow(int key);
+
+public slots:
+    void onFinished();
+    void onResize();
+    void onHandleRead(QString txtSerial);
+
+protected:
+    void deviceLoop() override;
+
+private:
+    uchar applyCoefficients();
+    uchar pickSensors();
+    uchar autoPickSensors();
+    // Read request: the newest record of the serial into readBuffer.
+    bool readRequest(const QString &serial);
+    // Runs work in the GUI thread and waits for it.
+    void inGuiThread(const std::function<void()> &work);
+
+    std::atomic<int> m_action{0};
+    std::atomic<int> m_lastResult{0};
+    ScreenLocker *m_locker = nullptr;
+    std::atomic<DeviceMtx32 *> m_device{nullptr};
+    qint64 m_readCount = 0;
+    GrRecord reference;
+    GrRecord readBuffer;
+    bool readFound = false;
+    PickParameters m_pick;
+};

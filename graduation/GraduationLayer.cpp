@@ -1,0 +1,69 @@
+#include "graduation/GraduationLayer.h"
+
+#include "app/GraphHandler.h"
+#include "app/GraphWidget.h"
+#include "app/MainWindow.h"
+#include "device/ModbusHandler.h"
+#include "framework/Configurator.h"
+#include "framework/GuiHandOver.h"
+#include "framework/Timing.h"
+#include "graduation/ModelDatabaseList.h"
+#include "graduation/ModelGrConfig.h"
+#include "graduation/ModelGrDisplay.h"
+#include "graduation/ModelGrResults.h"
+
+#include <QPointer>
+
+namespace GraduationLayer {
+
+namespace {
+// The driver's graduation write sets GUI-owned channel parameters: the setup
+// does it in the GUI thread while the driver waits; a stop ends the wait.
+void attachDriver(ModbusHandler *driver, ModelGrConfig *config)
+{
+    if (!driver || !config)
+        return;
+    QPointer<ModelGrConfig> self(config);
+    ModbusHandler::Hooks hooks = driver->hooks();
+    hooks.configureGraduation = [self, driver] {
+        GuiHandOver::call<bool>(
+            self.data(),
+            [self] {
+                if (self)
+                    self->configureChannel();
+                return true;
+            },
+            false, [driver] { return driver->stopRequested() || !driver->isRunning(); },
+            Timing::linkMs(kConfigureWaitMs));
+    };
+    driver->setHooks(hooks);
+}
+} // namespace
+
+void createModels(QObject *parent)
+{
+    ModelGrConfig::create(parent);
+    ModelDatabaseList::create(parent);
+    ModelGrResults::create(parent);
+    ModelGrDisplay::create(parent);
+    if (Configurator *conf = Configurator::instance()) {
+        conf->setHook(Configurator::SpecGraduationConfig, ModelGrConfig::instance());
+        conf->setHook(Configurator::TmpGraduationResults, ModelGrResults::instance());
+    }
+    attachDriver(ModbusHandler::instance(), ModelGrConfig::instance());
+    GraphHandler::setDeviationSource([](double *reference) {
+        ModelGrConfig *config = ModelGrConfig::instance();
+        ModelGrDisplay *display = ModelGrDisplay::instance();
+        if (!config || !display || !config->isRunning() || !config->isDeviationMode())
+            return false;
+        *reference = display->referenceValue();
+        return true;
+    });
+}
+
+void registerInMainWindow()
+{
+    MainWindow::setStageHook(MainWindow::StageGraduationModels, [](MainWindow *w) { createModels(w); });
+}
+
+} // namespace GraduationLayer

@@ -1,0 +1,435 @@
+#include "graduation/ModelGrDisplay.h"
+
+#include "device/ModelChannels.h"
+#include "framework/Configurator.h"
+#include "framework/FontHandler.h"
+#include "framework/GlobalTexts.h"
+#include "framework/UserMessage.h"
+#include "framework/ValueText.h"
+#include "graduation/ModelDatabaseList.h"
+#include "graduation/ModelGrConfig.h"
+#include "graduation/ModelGrResults.h"
+
+#include <QColor>
+#include <QLocale>
+
+namespace {
+ModelGrDisplay *g_instance = nullptr;
+
+constexpr int kMaxSensors = 10;
+constexpr uchar kReferenceChannel = 2;
+constexpr uchar kFirstSensorChannel = 14;
+
+ModelGrConfig *config()
+{
+    return ModelGrConfig::instance();
+}
+
+QLocale programLocale()
+{
+    GlobalTexts *texts = GlobalTexts::instance();
+    return texts && texts->locale() ? *texts->locale() : QLocale::system();
+}
+
+bool usable(const GrReading &r)
+{
+    return r.state == 0 && std::isfinite(r.value);
+}
+} // namespace
+
+void ModelGrDisplay::create(QObject *parent)
+{
+    if (!g_instance)
+        g_instance = new ModelGrDisplay(parent);
+}
+
+ModelGrDisplay *ModelGrDisplay::instance()
+{
+    return g_instance;
+}
+
+ModelGrDisplay::ModelGrDisplay(QObject *parent) : HAbstractTableModel(parent)
+{
+    setCellSize(QStringLiteral("000000000000000000000000"), 200, 10);
+}
+
+ModelGrDisplay::~ModelGrDisplay()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    qDeleteAll(m_rows);
+}
+
+int ModelGrDisplay::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int ModelGrDisplay::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columnCount;
+}
+
+void ModelGrDisplay::announceAll()
+{
+    if (m_rowCount > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, m_columnCount - 1));
+}
+
+void ModelGrDisplay::setActive(bool on)
+{
+    m_referenceValue = std::nan("");
+    ModelChannels *channels = ModelChannels::instance();
+    if (!channels)
+        return;
+    disconnect(channels, &ModelChannels::signalDataUpdate, this, &ModelGrDisplay::onDataUpdate);
+    if (on)
+        connect(channels, &ModelChannels::signalDataUpdate, this, &ModelGrDisplay::onDataUpdate);
+}
+
+QString ModelGrDisplay::sensorNumber(const QString &text)
+{
+    const int dash = text.indexOf(QLatin1Char('-'));
+    QString part = text.mid(dash + 1);
+    const int blank = part.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        part.truncate(blank);
+    bool ok = false;
+    const quint64 number = part.toULongLong(&ok, 16);
+    return ok ? QString::number(number) : part;
+}
+
+void ModelGrDisplay::setSensors(int pointCount, const QStringList &texts)
+{
+    QMutexLocker locker(&m_mutex);
+    const int n = std::min<int>(texts.size(), kMaxSensors);
+    QList<GrDisplayRow *> rows;
+    auto makeRow = [pointCount](const QString &name, uchar channel) {
+        auto *row = new GrDisplayRow;
+        row->name = name;
+        row->channel = channel;
+        row->cells.resize(pointCount);
+        return row;
+    };
+    rows.append(makeRow(tr("Эталон"), kReferenceChannel));
+    for (int i = 0; i < n; ++i)
+        rows.append(makeRow(sensorNumber(texts.at(i)), uchar(kFirstSensorChannel + i)));
+    bool unchanged = rows.size() == m_rows.size() && pointCount == m_pointCount;
+    for (int i = 0; unchanged && i < rows.size(); ++i)
+        unchanged = rows.at(i)->name == m_rows.at(i)->name;
+    ModelDatabaseList *database = ModelDatabaseList::instance();
+    for (int i = 1; i < rows.size(); ++i)
+        rows[i]->inDatabase = database && database->readLastRecord(rows.at(i)->name, &rows[i]->record);
+    if (!unchanged) {
+        beginResetModel();
+        qDeleteAll(m_rows);
+        m_rows = rows;
+        m_rowCount = m_rows.size();
+        m_columnCount = pointCount + 1;
+        m_pointCount = pointCount;
+        endResetModel();
+    } else {
+        qDeleteAll(rows);
+    }
+    if (m_currentPoint >= m_pointCount)
+        setCurrentPoint(0);
+}
+
+void ModelGrDisplay::onDataUpdate()
+{
+    if (!m_mutex.tryLock())
+        return;
+    ModelChannels *channels = ModelChannels::instance();
+    if (m_currentPoint < 0 || m_currentPoint >= m_pointCount || !channels) {
+        m_mutex.unlock();
+        return;
+    }
+    const bool manual = config() && config()->isManualReference();
+    for (int r = 0; r < m_rows.size(); ++r) {
+        GrDisplayRow *row = m_rows[r];
+        if (m_currentPoint >= row->cells.size())
+            continue;
+        if (r == 0 && manual)
+            continue;
+        const ChannelValue v = channels->channelValue(row->channel);
+        GrDisplayCell &c = row->cells[m_currentPoint];
+        c.live = {v.value, v.status};
+        if (r == 0)
+            m_referenceValue = v.value;
+    }
+    if (m_rowCount > 0)
+        emit dataChanged(index(manual ? 1 : 0, 0), index(m_rowCount - 1, m_columnCount - 1));
+    ++m_updateCount;
+    m_mutex.unlock();
+}
+
+void ModelGrDisplay::setCurrentPoint(int point)
+{
+    m_updateCount = 0;
+    m_currentPoint = point;
+    announceAll();
+    onDataUpdate();
+    if (config() && config()->isManualReference() && !m_rows.isEmpty() && point >= 0 &&
+        point < m_rows.first()->cells.size()) {
+        GrDisplayCell &c = m_rows.first()->cells[point];
+        if (std::isnan(c.live.value)) {
+            c.live.value = config()->pointTemperature(point);
+            c.live.state = 0;
+        }
+        emit signalRequestEdit(0, point + 1);
+    }
+}
+
+bool ModelGrDisplay::acceptPoint()
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_currentPoint < 0 || m_currentPoint >= m_pointCount || m_updateCount == 0 || m_rows.isEmpty())
+        return false;
+    const int point = m_currentPoint;
+    const GrReading reference = m_rows.first()->cells.at(point).live;
+    if (!usable(reference)) {
+        UserMessage::show(tr("Точка не принята: нет действительного значения эталона"));
+        return false;
+    }
+    QStringList serials;
+    GlobalTexts *texts = GlobalTexts::instance();
+    for (const QString &text : texts ? texts->externalSensorTexts() : QStringList())
+        serials.append(sensorNumber(text));
+    ModelGrResults *results = ModelGrResults::instance();
+    if (results)
+        results->setLayout(m_pointCount, serials);
+    for (GrDisplayRow *row : qAsConst(m_rows)) {
+        GrDisplayCell &c = row->cells[point];
+        c.taken = true;
+        c.fixed = c.live;
+    }
+    QStringList skipped;
+    for (int i = 1; i < m_rows.size(); ++i) {
+        const GrDisplayRow *row = m_rows.at(i);
+        const GrReading &sensor = row->cells.at(point).fixed;
+        if (!usable(sensor)) {
+            skipped.append(row->name);
+            continue;
+        }
+        if (results)
+            results->setPoint(point, i - 1, row->name, reference.value, sensor.value);
+    }
+    if (Configurator *conf = Configurator::instance())
+        conf->saveTmp();
+    if (results)
+        emit results->signalUpdateGraph();
+    if (!skipped.isEmpty())
+        UserMessage::show(tr("Нет действительных показаний сенсоров: %1. Для них точка не принята.")
+                              .arg(skipped.join(QStringLiteral(", "))));
+    setCurrentPoint(point + 1 >= m_pointCount ? 0 : point + 1);
+    return true;
+}
+
+void ModelGrDisplay::clearTaken()
+{
+    for (GrDisplayRow *row : qAsConst(m_rows))
+        for (GrDisplayCell &c : row->cells)
+            c.taken = false;
+    announceAll();
+}
+
+void ModelGrDisplay::setAllActive(bool on)
+{
+    for (GrDisplayRow *row : qAsConst(m_rows))
+        row->active = on;
+    announceAll();
+    emit signalActiveStatesUpdate();
+}
+
+QList<int> ModelGrDisplay::activeChannels() const
+{
+    QList<int> channels;
+    for (const GrDisplayRow *row : m_rows)
+        if (row->active)
+            channels.append(row->channel);
+    return channels;
+}
+
+int ModelGrDisplay::activeCount() const
+{
+    return activeChannels().size();
+}
+
+int ModelGrDisplay::inactiveCount() const
+{
+    return m_rows.size() - activeCount();
+}
+
+bool ModelGrDisplay::correctionOn() const
+{
+    return config() && config()->isCorrectedOutput();
+}
+
+QString ModelGrDisplay::readingText(const GrReading &reading, const GrDisplayRow &row) const
+{
+    double v = reading.value;
+    if (row.inDatabase && correctionOn())
+        v -= row.record.coeffA + row.record.coeffB * v + row.record.coeffC * v * v;
+    switch (reading.state) {
+    case 0:
+        return fixedNumberText(v, 3);
+    case 1:
+    case 2:
+    case 3:
+        return QStringLiteral(" – ");
+    case 4:
+        return tr("Нет связи");
+    case 5:
+        return QStringLiteral("↑");
+    case 6:
+        return QStringLiteral("↓");
+    default:
+        return tr("Ошибка %1!").arg(reading.state);
+    }
+}
+
+QString ModelGrDisplay::deviationText(const GrReading &sensor, const GrReading &reference,
+                                      const GrDisplayRow &row) const
+{
+    if (reference.state != 0) {
+        GrDisplayRow plain = row;
+        plain.inDatabase = false;
+        return readingText(sensor, plain);
+    }
+    double d = sensor.value - reference.value;
+    if (row.inDatabase && correctionOn()) {
+        const double v = sensor.value;
+        d -= row.record.coeffA + row.record.coeffB * v + row.record.coeffC * v * v;
+    }
+    GrDisplayRow plain;
+    return readingText({d, sensor.state}, plain);
+}
+
+QVariant ModelGrDisplay::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return QVariant();
+    const GrDisplayRow &row = *m_rows.at(index.row());
+    const int column = index.column();
+    const int p = column - 1;
+    if (column > 0 && p >= row.cells.size())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (column == 0)
+            return row.name;
+        const GrDisplayCell &c = row.cells.at(p);
+        const bool current = p == m_currentPoint;
+        if (config() && config()->isDeviationMode() && index.row() != 0) {
+            if (m_rows.isEmpty() || p >= m_rows.first()->cells.size())
+                return QVariant();
+            const GrDisplayCell &ref = m_rows.first()->cells.at(p);
+            if (current)
+                return deviationText(c.live, ref.live, row);
+            if (c.taken)
+                return deviationText(c.fixed, ref.fixed, row);
+            return QVariant();
+        }
+        if (current)
+            return readingText(c.live, row);
+        if (c.taken)
+            return readingText(c.fixed, row);
+        return QVariant();
+    }
+    case Qt::EditRole:
+        if (column == 0)
+            return row.name;
+        return numberText(row.cells.at(p).live.value, 7);
+    case Qt::FontRole:
+        if (column > 0 && p == m_currentPoint)
+            return FontHandler::instance().headerFont;
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (column > 0)
+            return int(Qt::AlignCenter);
+        return QVariant();
+    case Qt::BackgroundRole:
+        if (p == m_currentPoint)
+            return QColor(QStringLiteral("#E0F4FC"));
+        if (correctionOn() && index.row() != 0)
+            return row.inDatabase ? QColor(QStringLiteral("#f7f7e6")) : QColor(255, 163, 26);
+        return QVariant();
+    case Qt::CheckStateRole:
+        if (column == 0)
+            return int(row.active ? Qt::Checked : Qt::Unchecked);
+        return QVariant();
+    case Qt::SizeHintRole:
+        return cellSize();
+    case Qt::UserRole + 3:
+        return int(row.channel);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ModelGrDisplay::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return HAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal) {
+        if (section == 0)
+            return tr("Сенсор");
+        const double t = config() ? config()->pointTemperature(section - 1) : 0.0;
+        return numberText(t, 3) + QStringLiteral(" °C");
+    }
+    if (section == 0)
+        return tr("Э");
+    return section;
+}
+
+Qt::ItemFlags ModelGrDisplay::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = HAbstractTableModel::flags(index);
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    if (config() && config()->isManualReference() && index.row() == 0 && index.column() == m_currentPoint + 1)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ModelGrDisplay::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role == Qt::EditRole && config() && config()->isManualReference() && index.isValid() &&
+        index.row() == 0 && index.column() == m_currentPoint + 1 && !m_rows.isEmpty() &&
+        m_currentPoint < m_rows.first()->cells.size()) {
+        // A decimal comma or point, whatever the locale; anything else is refused
+        // and the cell keeps its value.
+        const QString text = value.toString().trimmed();
+        const QLocale locale = programLocale();
+        bool ok = false;
+        double x = locale.toDouble(text, &ok);
+        if (!ok) {
+            QString other = text;
+            if (locale.decimalPoint() == QLatin1Char('.'))
+                other.replace(QLatin1Char(','), QLatin1Char('.'));
+            else
+                other.replace(QLatin1Char('.'), locale.decimalPoint());
+            x = locale.toDouble(other, &ok);
+        }
+        if (!ok || !std::isfinite(x))
+            return false;
+        GrDisplayCell &c = m_rows.first()->cells[m_currentPoint];
+        c.live = {x, 0};
+        m_referenceValue = x;
+        emit dataChanged(index, index);
+        return true;
+    }
+    if (role == Qt::CheckStateRole) {
+        if (!index.isValid() || !index.model())
+            return false;
+        if (index.row() >= m_rows.size())
+            return HAbstractTableModel::setData(index, value, role);
+        m_rows[index.row()]->active = value.toBool();
+        announceAll();
+        emit signalActiveStatesUpdate();
+        return true;
+    }
+    return HAbstractTableModel::setData(index, value, role);
+}

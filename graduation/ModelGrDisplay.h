@@ -1,0 +1,94 @@
+#pragma once
+
+#include "framework/HAbstractTableModel.h"
+#include "graduation/GrRecord.h"
+
+#include <QMutex>
+#include <QStringList>
+#include <QVector>
+
+#include <cmath>
+
+// One reading of a live channel: its value and state (0 valid, 1..3 no value,
+// 4 no link, 5 above range, 6 below range, above 6 an error number).
+struct GrReading {
+    double value = std::nan("");
+    uchar state = 4;
+};
+
+struct GrDisplayCell {
+    bool taken = false;
+    GrReading live;
+    GrReading fixed;
+};
+
+struct GrDisplayRow {
+    QString name;
+    uchar channel = 0;
+    bool active = false;
+    bool inDatabase = false;
+    GrRecord record;
+    QVector<GrDisplayCell> cells;
+};
+
+// The live table of a graduation run: the reference thermometer and the 1-Wire
+// sensors against the graduation points; the current point follows the live
+// channels until the operator accepts it. GUI thread.
+class ModelGrDisplay : public HAbstractTableModel {
+    Q_OBJECT
+public:
+    static void create(QObject *parent);
+    // Null without the graduation option.
+    static ModelGrDisplay *instance();
+
+    explicit ModelGrDisplay(QObject *parent = nullptr);
+    ~ModelGrDisplay() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void setActive(bool on);
+    // Rebuilds the rows from the calibrator's external-sensor texts (at most 10).
+    void setSensors(int pointCount, const QStringList &texts);
+    static QString sensorNumber(const QString &text);
+    void setCurrentPoint(int point);
+    int currentPoint() const { return m_currentPoint; }
+    int pointCount() const { return m_pointCount; }
+    // Freezes the current point and hands it to the results. Refused (false,
+    // the user is told) without a valid, finite reference; a sensor without a
+    // valid, finite reading keeps the point unmeasured.
+    bool acceptPoint();
+    void clearTaken();
+    void setAllActive(bool on);
+    QList<int> activeChannels() const;
+    int activeCount() const;
+    int inactiveCount() const;
+    double referenceValue() const { return m_referenceValue; }
+    const GrDisplayRow *row(int r) const { return r >= 0 && r < m_rows.size() ? m_rows.at(r) : nullptr; }
+
+signals:
+    void signalActiveStatesUpdate();
+    void signalRequestEdit(int row, int column);
+
+public slots:
+    void onDataUpdate();
+
+private:
+    QString readingText(const GrReading &reading, const GrDisplayRow &row) const;
+    QString deviationText(const GrReading &sensor, const GrReading &reference, const GrDisplayRow &row) const;
+    bool correctionOn() const;
+    void announceAll();
+
+    QMutex m_mutex;
+    int m_rowCount = 0;
+    int m_columnCount = 1;
+    int m_pointCount = 0;
+    int m_currentPoint = 0;
+    quint64 m_updateCount = 0;
+    double m_referenceValue = std::nan("");
+    QList<GrDisplayRow *> m_rows;
+};

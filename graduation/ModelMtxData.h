@@ -1,0 +1,59 @@
+#pragma once
+
+#include "framework/HAbstractTableModel.h"
+#include "graduation/MtxSensorRecord.h"
+
+#include <QMutex>
+#include <QString>
+#include <QVector>
+
+class DeviceMtx32;
+
+// One sensor row of the meter's coefficient table.
+struct MtxSensorRow {
+    QString serial; // the 48-bit id, unsigned decimal
+    float coeffA = 0;
+    float coeffB = 0;
+    float coeffC = 0;
+    float appliedA = 0;
+    float appliedB = 0;
+    float appliedC = 0;
+    bool applied = false;
+};
+
+// The meter's sensors with their coefficients A, B, C, one row a slot. Rows
+// applied from the graduation records are light when the meter holds exactly
+// the applied values, red when not. Lives in the GUI thread; the meter's
+// worker reads the coefficients to send from a snapshot taken at each change.
+class ModelMtxData : public HAbstractTableModel {
+    Q_OBJECT
+
+public:
+    ModelMtxData(DeviceMtx32 *device, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // The rows, changed by the coefficient application between setResetting(true) and (false).
+    QVector<MtxSensorRow> &rows() { return m_rows; }
+    const QVector<MtxSensorRow> &rows() const { return m_rows; }
+    void setResetting(bool begin);
+
+    // Takes the rows from the meter's images (GUI thread).
+    void loadFromDevice();
+    // Takes the rows from the records of a read (GUI thread).
+    void loadRecords(const MtxSensorRecords &records);
+    // The rows' coefficients into the meter's images (any thread: from the snapshot).
+    void storeToDevice();
+
+private:
+    void takeSnapshot();
+
+    DeviceMtx32 *device;
+    QVector<MtxSensorRow> m_rows;
+    mutable QMutex snapshotLock;
+    MtxSensorRecords snapshot; // the rows' coefficients as last changed
+};

@@ -1,0 +1,309 @@
+#include "graduation/MtxHandler.h"
+
+#include "framework/Settings.h"
+#include "framework/Timing.h"
+#include "framework/UserMessage.h"
+#include "graduation/DeviceMtx32.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaEnum>
+#include <QThread>
+#include <QtDebug>
+
+namespace {
+
+// Modbus slave addresses a request may carry.
+constexpr int kMaxSlaveAddress = 247;
+
+} // namespace
+
+MtxHandler::MtxHandler(QObject *parent) : ModbusControl(parent)
+{
+    m_port = new ParameterEnum(tr("Порт"), &ports, HParameter::FlagOwnName);
+    m_address = new ParameterInt(tr("Адрес"), 1, kMaxSlaveAddress, HParameter::FlagOwnName);
+    m_address->setValue(1);
+    setMode(1);
+}
+
+MtxHandler::~MtxHandler()
+{
+    stopAndWait();
+    delete m_port;
+    delete m_address;
+}
+
+void MtxHandler::setDevice(DeviceMtx32 *device)
+{
+    QMutexLocker locker(&deviceMutex());
+    m_device.store(device);
+}
+
+void MtxHandler::updatePorts()
+{
+    if (Settings *s = Settings::instance()) {
+        s->scanPorts(&ports, false, false);
+    } else {
+        QList<EnumItem> list;
+        for (const QString &name : ModbusControl::availablePorts())
+            list.append(EnumItem(name, Settings::portCode(name)));
+        replaceEnumList(&ports, list);
+    }
+    if (!m_port->hasValidValue())
+        m_port->selectFirst();
+}
+
+bool MtxHandler::isPortSelected()
+{
+    if (m_port->hasValidValue())
+        return true;
+    UserMessage::show(tr("Порт не выбран!"));
+    return false;
+}
+
+bool MtxHandler::startAction(int act)
+{
+    qDebug() << "";
+    qDebug() << "MtxHandler::startAction" << QMetaEnum::fromType<enumActions>().valueToKey(act);
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool mainThread = app && QThread::currentThread() == app->thread();
+    int sleeps = 0;
+    while (nextAction.load() != 0) {
+        Timing::sleep(10);
+        if (++sleeps >= 10002)
+            return false;
+        if (mainThread)
+            QCoreApplication::processEvents();
+    }
+    if (!actionMutex.tryLock(Timing::ms(5000)))
+        return false;
+    nextAction.store(act);
+    actionMutex.unlock();
+    return true;
+}
+
+void MtxHandler::onStopPressed()
+{
+    setStopRequested(true);
+    nextAction.store(disconnect);
+    emit signalLockProgress(100);
+}
+
+void MtxHandler::deviceLoop()
+{
+    while (isRunning()) {
+        const bool lock = currentAction.load() != idle;
+        if (lock != lockShown) {
+            lockShown = lock;
+            emit signalLockScreen(lock);
+        }
+        deviceMutex().lock();
+        setStopRequested(false);
+        executeAction(currentAction.load());
+        deviceMutex().unlock();
+        actionMutex.lock();
+        currentAction.store(nextAction.load());
+        actionMutex.unlock();
+        msleep(100);
+    }
+}
+
+void MtxHandler::fail()
+{
+    countError();
+    setLastResult(resultError);
+    qDebug() << "FAIL";
+    nextAction.store(disconnect);
+}
+
+void MtxHandler::executeAction(int act)
+{
+    DeviceMtx32 *dev = m_device.load();
+    switch (act) {
+    case idle:
+        msleep(100);
+        return;
+    case connect: {
+        beginProgress(8);
+        ModbusRtuSettings rtu;
+        rtu.portName = m_port->toString();
+        rtu.baudRate = 9600;
+        rtu.parity = 'N';
+        rtu.dataBits = 8;
+        rtu.stopBits = 2;
+        setRtuSettings(rtu);
+        setSlaveId(m_address->value());
+        handleConnectProcess(true);
+        break;
+    }
+    case disconnect:
+        beginProgress(2);
+        handleConnectProcess(false);
+        break;
+    case read:
+        if (!dev || !readSensors())
+            fail();
+        break;
+    case write:
+        if (!dev || !writeSensors())
+            fail();
+        break;
+    default:
+        nextAction.store(idle);
+        return;
+    }
+    if (stopRequested()) {
+        setStopRequested(false);
+        return;
+    }
+    emit signalActionFinished(act, lastResult());
+}
+
+bool MtxHandler::readSensors()
+{
+    DeviceMtx32 *dev = m_device.load();
+    qDebug() << "READ DATA...";
+    beginProgress(5);
+    if (!waitReady())
+        return false;
+    qDebug() << "OK";
+    const int n = dev->sensorCount();
+    if (!readRegistersGroup(dev->idBlock(), 3 * n))
+        return false;
+    qDebug() << "OK";
+    if (!readRegistersGroup(dev->coeffBlock(), 6 * n))
+        return false;
+    qDebug() << "OK";
+    dev->updateModels();
+    setProgressActive(false);
+    nextAction.store(idle);
+    return true;
+}
+
+bool MtxHandler::writeSensors()
+{
+    DeviceMtx32 *dev = m_device.load();
+    qDebug() << "WRITE DATA...";
+    beginProgress(105);
+    dev->storeTable();
+    qDebug() << "WRITE UNLOCK...";
+    dev->setWriteLock(false);
+    if (!writeRegister(dev->unlockBlock())) {
+        relock();
+        return false;
+    }
+    qDebug() << "OK";
+    qDebug() << "   ";
+    qDebug() << "WRITE DATA...";
+    const int n = dev->sensorCount();
+    // No sensor, nothing to send (a count of 0 would mean the whole image).
+    const bool sent = n == 0 || writeRegisters(dev->coeffBlock(), 0, 6 * n);
+    qDebug() << "   ";
+    qDebug() << "   ";
+    if (!sent) {
+        relock();
+        return false;
+    }
+    qDebug() << "OK";
+    if (!writeRegister(dev->block1050())) {
+        relock();
+        return false;
+    }
+    qDebug() << "OK";
+    msleep(100);
+    if (!writeRegister(dev->block1048())) {
+        relock();
+        return false;
+    }
+    qDebug() << "OK";
+    relock();
+    if (lastResult() != resultOk)
+        return false;
+    for (int i = 0; i < 100; ++i) {
+        msleep(100);
+        stepProgress();
+    }
+    nextAction.store(read);
+    return true;
+}
+
+void MtxHandler::relock()
+{
+    DeviceMtx32 *dev = m_device.load();
+    // The lock goes back even when the user stopped the write.
+    const bool stop = stopRequested();
+    const int result = lastResult();
+    setStopRequested(false);
+    dev->setWriteLock(true);
+    const bool ok = writeRegister(dev->unlockBlock());
+    qDebug() << "WRITE LOCK" << (ok ? "OK" : "FAIL");
+    setStopRequested(stop);
+    // A failed lock fails a write that went through; a failed write stays failed.
+    setLastResult(ok ? result : resultError);
+}
+
+bool MtxHandler::handleConnectProcess(bool open)
+{
+    qDebug() << "bool MtxHandler::handleConnectProcess(bool)" << (open ? "true" : "false");
+    DeviceMtx32 *dev = m_device.load();
+    if (dev)
+        dev->setConnected(false);
+    if (!openConnection(open)) {
+        setProgressActive(false);
+        nextAction.store(idle);
+        countError();
+        setLastResult(resultError);
+        return false;
+    }
+    if (!open) {
+        setProgressActive(false);
+        nextAction.store(idle);
+        setLastResult(resultOk);
+        return true;
+    }
+    if (!dev || !readRegistersGroup(dev->infoBlock())) {
+        // No answer, or the user stopped: the port is closed again.
+        setProgressActive(false);
+        openConnection(false);
+        setLastResult(resultError);
+        if (stopRequested()) {
+            // The disconnect queued by the stop reports the closed port.
+            nextAction.store(disconnect);
+        } else {
+            nextAction.store(idle);
+        }
+        emit signalLockProgress(100);
+        return false;
+    }
+    if (!dev->isIdentified()) {
+        setProgressActive(false);
+        openConnection(false);
+        nextAction.store(idle);
+        setLastResult(resultInvalid);
+        return false;
+    }
+    dev->setConnected(true);
+    setLastResult(resultOk);
+    nextAction.store(read);
+    emit signalLockProgress(100);
+    return true;
+}
+
+bool MtxHandler::waitReady()
+{
+    DeviceMtx32 *dev = m_device.load();
+    if (!readRegistersGroup(dev->countBlock()))
+        return false;
+    QElapsedTimer notReady;
+    while (dev->countBlock()->data(0) == DeviceMtx32::CountNotReady) {
+        if (!notReady.isValid())
+            notReady.start();
+        if (!readRegistersGroup(dev->countBlock()))
+            return false;
+        if (notReady.elapsed() > Timing::ms(10000))
+            return false;
+        msleep(100);
+    }
+    msleep(200);
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Source/Protocols/Modbus/ModbusControl.h"
+#include "framework/HParameter.h"
+
+#include <QList>
+#include <QMutex>
+
+#include <atomic>
+
+class DeviceMtx32;
+
+// Worker of the MTX meter on a Modbus RTU link of its own: connects,
+// disconnects, reads the sensors and writes their coefficients, one action at
+// a time in its own thread, and reports each with signalActionFinished.
+class MtxHandler : public ModbusControl {
+    Q_OBJECT
+
+public:
+    enum enumActions { idle = 0, connect = 1, disconnect = 2, read = 3, write = 4 };
+    Q_ENUM(enumActions)
+
+    explicit MtxHandler(QObject *parent = nullptr);
+    ~MtxHandler() override;
+
+    void setDevice(DeviceMtx32 *device);
+    DeviceMtx32 *device() const { return m_device.load(); }
+
+    ParameterEnum *port() const { return m_port; }
+    ParameterInt *address() const { return m_address; }
+
+    // Every serial port (and the ports the user named), the calibrator's too.
+    void updatePorts();
+    // False after "Порт не выбран!" when the chosen port is not listed.
+    bool isPortSelected();
+    // Requests an action (GUI thread); false when an earlier chain does not end in time.
+    bool startAction(int act);
+
+signals:
+    void signalActionFinished(int act, int result);
+
+public slots:
+    void onStopPressed();
+
+protected:
+    void deviceLoop() override;
+
+private:
+    void executeAction(int act);
+    bool handleConnectProcess(bool connect);
+    bool waitReady();
+    bool readSensors();
+    bool writeSensors();
+    // Writes 0 into the unlock register, also after a failed or stopped write.
+    void relock();
+    void fail();
+
+    ParameterEnum *m_port = nullptr;
+    ParameterInt *m_address = nullptr;
+    bool lockShown = false;
+    std::atomic<DeviceMtx32 *> m_device{nullptr};
+    std::atomic<int> currentAction{0};
+    std::atomic<int> nextAction{0};
+    QList<EnumItem> ports;
+    QMutex actionMutex;
+};

@@ -1,0 +1,152 @@
+#include "graduation/TabGrResults.h"
+
+#include "app/GraphData.h"
+#include "app/GraphWidget.h"
+#include "device/ModelChannels.h"
+#include "framework/HHeaderViewCheck.h"
+#include "framework/HTableCheckItem.h"
+#include "framework/HTableView.h"
+#include "framework/TabId.h"
+#include "graduation/GrPointOrder.h"
+#include "graduation/ModelGrResults.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+
+#include <cmath>
+
+namespace {
+
+// Pens 14.. stand for the results' rows (the 1-Wire channels' colours).
+constexpr int kFirstSensorPen = 14;
+constexpr int kMaxSensorPens = 10;
+
+} // namespace
+
+TabGrResults::TabGrResults(QWidget *parent) : Tab(tr("Результаты"), TabId::GrResults, parent)
+{
+    setLayoutTarget(contentWidget());
+    ModelGrResults *results = ModelGrResults::instance();
+    resultsTable = addTable(results);
+    resultsTable->verticalHeader()->setVisible(true);
+    if (QGridLayout *grid = contentLayout()) {
+        const int at = grid->indexOf(resultsTable);
+        int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+        if (at >= 0)
+            grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+        grid->addWidget(resultsTable, row, 0, Qt::AlignTop);
+    }
+    resultsTable->setItemDelegateForColumn(0, new HTableCheckItem(resultsTable));
+    checkHeader = new HHeaderViewCheck(Qt::Horizontal, resultsTable);
+    checkHeader->setStretchLastSection(true);
+    checkHeader->setCheckable(0, true);
+    checkHeader->setSectionResizeMode(QHeaderView::Stretch);
+    resultsTable->setHorizontalHeader(checkHeader);
+
+    graph = new GraphWidget(3, 3, contentWidget());
+    graph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ModelChannels *channels = ModelChannels::instance();
+    for (int i = 0; i < ModelChannels::ChannelCount; ++i) {
+        QColor colour;
+        ModelChannels::channelColor(uint(i), &colour);
+        graph->addPen(i, channels ? channels->channelName(i) : QString(),
+                      QPen(colour, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    }
+    graph->setMinimumHeight(300);
+    graph->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    GraphData *data = graph->graphData();
+    data->controlPanelHeight = 0;
+    data->controlPanelWidth = 0;
+    data->scaleMode = 1; // the reference range widened by a minute's worth on each side
+    addWidget(graph);
+
+    refresh();
+    if (results) {
+        connect(results, &ModelGrResults::signalUpdateGraph, this, &TabGrResults::onUpdateGraph);
+        connect(results, &ModelGrResults::signalActiveStatesUpdate, this, &TabGrResults::onUpdateGraph);
+    }
+    connect(checkHeader, &HHeaderViewCheck::toggled, this, &TabGrResults::onChannelHeaderCheck);
+}
+
+void TabGrResults::refresh()
+{
+    fitTableHeight(resultsTable);
+    refreshChecks();
+}
+
+void TabGrResults::refreshChecks()
+{
+    ModelGrResults *results = ModelGrResults::instance();
+    if (!results)
+        return;
+    checkHeader->setCheckable(0, results->rowCount() > 1);
+    if (results->tickedCount() == 0)
+        checkHeader->setChecked(0, 0);
+    else if (results->untickedCount() != 0)
+        checkHeader->setChecked(0, 2);
+    else
+        checkHeader->setChecked(0, 1);
+}
+
+void TabGrResults::updateView()
+{
+    fitTableHeight(resultsTable);
+    Tab::updateView();
+}
+
+void TabGrResults::onChannelHeaderCheck(int, bool state)
+{
+    if (ModelGrResults *results = ModelGrResults::instance())
+        results->setAllTicked(state);
+}
+
+void TabGrResults::onUpdateGraph()
+{
+    graph->setVisible(false);
+    GraphData *data = graph->graphData();
+    for (GraphPen *pen : qAsConst(data->pens)) {
+        graph->hidePen(pen->id);
+        if (pen->xBuffer)
+            pen->xBuffer->clear();
+        if (pen->yBuffer)
+            pen->yBuffer->clear();
+    }
+    ModelGrResults *results = ModelGrResults::instance();
+    if (!results)
+        return;
+    QVector<GrResultRow> rows = results->rows();
+    if (rows.isEmpty())
+        return;
+    for (GrResultRow &row : rows)
+        GrPointOrder::sort(row.points);
+    const int m = qMin(results->rowCount(), kMaxSensorPens);
+    int visible = 0;
+    for (int k = kFirstSensorPen; k < kFirstSensorPen + m; ++k) {
+        const int row = k - kFirstSensorPen;
+        if (row >= rows.size())
+            continue;
+        if (results->data(results->index(row, 0), Qt::CheckStateRole).toBool()) {
+            graph->showPen(k);
+            ++visible;
+        }
+    }
+    float x = 0;
+    const int points = rows.first().points.size();
+    for (int n = 0; n < points; ++n) {
+        for (int k = kFirstSensorPen; k < kFirstSensorPen + m; ++k) {
+            const int row = k - kFirstSensorPen;
+            if (row >= rows.size() || n >= rows.at(row).points.size())
+                continue;
+            const GrResultPoint &point = rows.at(row).points.at(n);
+            x = float(point.reference * 60000);
+            if (point.measured)
+                data->appendY(k, float(point.sensor - point.reference));
+            else
+                data->appendPoint(k, std::nanf(""), x);
+        }
+        data->appendX(x);
+    }
+    graph->setVisible(visible > 0);
+    graph->refresh();
+    refreshChecks();
+}

@@ -1,0 +1,342 @@
+// The emulated-resistance procedure on the bench: navu-sim emulates R 500,
+// R 2000 and R 4000 Ом with an output error and a difference between the
+// meter's current directions, the meter reads it four-wire, and the
+// procedure must find both and correct them through the calibrator's offset
+// codes and calibration values.
+
+#include "BenchRig.h"
+#include "calibration/CalibrationPoint.h"
+#include "framework/ValueText.h"
+
+#include <QtTest>
+
+#include <modbus.h>
+
+// Reaches the procedure's own steps.
+class FlukeSteps {
+public:
+    explicit FlukeSteps(FlukeHandler *h) : m_h(h) {}
+    void computeOffsetCodes(CalibrationPoint *p, double limit, double codesPerOhm)
+    {
+        m_h->computeOffsetCodes(p, limit, codesPerOhm);
+    }
+    bool checkOffsets(CalibrationPoint *p, double limit) { return m_h->checkOffsets(p, limit); }
+
+private:
+    FlukeHandler *m_h;
+};
+
+class TestCalibResistReproduction : public QObject {
+    Q_OBJECT
+
+private:
+    BenchRig *m_rig = nullptr;
+
+    // The calibration set navu-sim keeps for range `range` (H342..353): codes LO, HI, values LO, HI.
+    struct Set {
+        qint32 codeLo = 0, codeHi = 0;
+        double valueLo = NAN, valueHi = NAN;
+    };
+    Set calibratorSet(int range)
+    {
+        Set s;
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", m_rig->bench.port);
+        if (!ctx || modbus_connect(ctx) != 0) {
+            if (ctx)
+                modbus_free(ctx);
+            return s;
+        }
+        modbus_set_slave(ctx, 1);
+        const uint16_t select[2] = {1, uint16_t(range)};
+        uint16_t r[12] = {};
+        if (modbus_write_registers(ctx, 336, 2, select) == 2 &&
+            modbus_read_registers(ctx, 342, 12, r) == 12) {
+            s.codeLo = qint32(quint32(r[0]) | (quint32(r[1]) << 16));
+            s.codeHi = qint32(quint32(r[2]) | (quint32(r[3]) << 16));
+            quint64 lo = 0, hi = 0;
+            for (int k = 0; k < 4; ++k) {
+                lo |= quint64(r[4 + k]) << (16 * k);
+                hi |= quint64(r[8 + k]) << (16 * k);
+            }
+            std::memcpy(&s.valueLo, &lo, sizeof lo);
+            std::memcpy(&s.valueHi, &hi, sizeof hi);
+        }
+        modbus_close(ctx);
+        modbus_free(ctx);
+        return s;
+    }
+
+    // The calibrator's errors: output error at LO and HI, direct minus reverse at LO and HI.
+    void setErrors(int range, double eLo, double eHi, double dLo, double dHi)
+    {
+        QVERIFY(m_rig->navu.control(QStringLiteral("resistance range %1 %2 %3 %4 %5")
+                                        .arg(range)
+                                        .arg(eLo)
+                                        .arg(eHi)
+                                        .arg(dLo)
+                                        .arg(dHi)));
+    }
+
+    QStringList pointLines() const { return m_rig->texts().filter(QRegularExpression("^Точка ")); }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.01);
+        m_rig = new BenchRig;
+        QVERIFY(m_rig->start());
+    }
+    void cleanupTestCase() { delete m_rig; }
+    void init()
+    {
+        m_rig->reset();
+        // Readings at once, with a noise far below every code step.
+        QString meter = m_rig->meterDefault;
+        m_rig->setMeter(meter.replace(QStringLiteral("settle 0.5"), QStringLiteral("settle 0")));
+        m_rig->clearDriverActions();
+    }
+    void cleanup() { m_rig->setMeter(m_rig->meterDefault); }
+
+    // Every range found and corrected: the codes from the polarity
+    // differences (rounded, sign kept), the coefficients from the direct
+    // readings, every check point in class A afterwards, three records.
+    void fullRun()
+    {
+        BenchRig &r = *m_rig;
+        setErrors(0, 0.01, 0.05, -0.003, 0.004);
+        setErrors(1, 0.02, -0.1, 0.015, 0.008);
+        setErrors(2, 0.05, 0.12, 0.05, -0.06);
+        QCOMPARE(r.run(6, 180000), 0);
+        QVERIFY2(r.texts(1).isEmpty(), qPrintable(r.texts(1).join('\n')));
+
+        // Codes: -0.003 * 417000, 0.004 * 417000; 0.015 * 35714 = 535.71;
+        // 0.008 within 0.01 stays 0; 0.05 * 35714 = 1785.7; -0.06 * 35714 = -2142.84.
+        const qint32 codes[3][2] = {{-1251, 1668}, {536, 0}, {1786, -2143}};
+        const double cpo[3] = {417000, 35714, 35714};
+        const double nominal[3][2] = {{0, 500}, {0, 2000}, {2000, 4000}};
+        const double error[3][2] = {{0.01, 0.05}, {0.02, -0.1}, {0.05, 0.12}};
+        const double difference[3][2] = {{-0.003, 0.004}, {0.015, 0.008}, {0.05, -0.06}};
+        // The direct reading with the code applied: nominal, error, half the
+        // difference the code leaves.
+        auto expected = [&](int k, int side) {
+            return nominal[k][side] + error[k][side] + (difference[k][side] - codes[k][side] / cpo[k]) / 2;
+        };
+        for (int k = 0; k < 3; ++k) {
+            const Set s = calibratorSet(k);
+            QCOMPARE(s.codeLo, codes[k][0]);
+            QCOMPARE(s.codeHi, codes[k][1]);
+            QVERIFY2(std::fabs(s.valueLo - expected(k, 0)) < 1e-5,
+                     qPrintable(QString::number(s.valueLo, 'g', 12)));
+            QVERIFY2(std::fabs(s.valueHi - expected(k, 1)) < 1e-5,
+                     qPrintable(QString::number(s.valueHi, 'g', 12)));
+        }
+        const QStringList offsetLines = r.texts(3).filter(QStringLiteral("R 500 LO прямая: "));
+        QCOMPARE(offsetLines.size(), 1);
+        QVERIFY2(offsetLines.first().endsWith(QStringLiteral(" смещение: -1251")),
+                 qPrintable(offsetLines.first()));
+        QCOMPARE(r.texts(0).filter(QStringLiteral("Проверка смещения ")).size(), 6);
+
+        // Both polarities, full run: 4 + 3 + 2 points each.
+        const QStringList points = pointLines();
+        QCOMPARE(points.size(), 18);
+        QCOMPARE(points.filter(QStringLiteral("соответствует классу A")).size(), 18);
+        QVERIFY(r.texts(3).contains(QStringLiteral("НАВУ соответствует классу A")));
+
+        QCOMPARE(r.records.written.size(), 3);
+        for (int k = 0; k < 3; ++k) {
+            const CalibRecord &row = r.records.written.at(k);
+            QCOMPARE(int(row.device), 1);
+            QCOMPARE(int(row.signal), k);
+            QCOMPARE(int(row.index), 0);
+            QCOMPARE(row.shiftLo, double(codes[k][0]));
+            QCOMPARE(row.shiftHi, double(codes[k][1]));
+            QVERIFY(std::fabs(row.valLo - expected(k, 0)) < 1e-5);
+            QVERIFY(std::fabs(row.valHi - expected(k, 1)) < 1e-5);
+        }
+        QCOMPARE(r.records.written.at(0).info.count(QStringLiteral("Точка ")), 8);
+        // R 4000 is read on the meter's 19999 Ω range.
+        const QStringList calls = r.meterCalls();
+        QVERIFY(calls.filter(QStringLiteral("OHMS 19999, FOUR_WR")).size() > 0);
+        QVERIFY(!r.driverActions().contains(ModbusHandler::actCalibrationLoad));
+        QVERIFY(r.driverActions().contains(ModbusHandler::actCalibrationSave));
+        QCOMPARE(r.modelOffThread.load(), 0);
+        // Prompts: direct, reverse, direct, then the reverse check and the end.
+        QCOMPARE(r.messages.filter(QStringLiteral("Переключите на обратную")).size(), 2);
+        QCOMPARE(r.messages.last(), QStringLiteral("Процесс завершен!"));
+    }
+
+    // A simplified run of R 2000 alone: only that range is measured and
+    // written, its checks 0 and 1990 Ω in direct polarity only, no record.
+    void simplifiedSingleRange()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->useR500.store(false);
+        r.handler->useR4000.store(false);
+        r.handler->simplified.store(true);
+        setErrors(1, 0.03, 0.03, 0.02, 0.02);
+        QCOMPARE(r.run(6, 120000), 0);
+        QVERIFY2(r.texts(1).isEmpty(), qPrintable(r.texts(1).join('\n')));
+        const QStringList points = pointLines();
+        QCOMPARE(points.size(), 2);
+        QVERIFY(points.at(0).startsWith(QStringLiteral("Точка 0 Ом")));
+        QVERIFY2(
+            points.at(1).startsWith(QStringLiteral("Точка ") + numberText(1990, 0) + QStringLiteral(" Ом")),
+            qPrintable(points.at(1)));
+        QVERIFY(r.texts(3).filter(QStringLiteral("R 500")).isEmpty());
+        QVERIFY(r.texts(3).filter(QStringLiteral("R 4000")).isEmpty());
+        QCOMPARE(calibratorSet(1).codeLo, 714);
+        QVERIFY(r.records.written.isEmpty());
+        // Reverse polarity asked in the calibration, never in the check.
+        QCOMPARE(r.messages.filter(QStringLiteral("Переключите на обратную")).size(), 1);
+    }
+
+    // The check alone grades the calibrator as it is: an output error of
+    // 0.012 Ω at 500 Ω is outside class A (0.009) but within class B; the
+    // R 500 record carries class B.
+    void checkOnlyGradesError()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->prActiveCalib->setValue(0);
+        r.handler->useR2000.store(false);
+        r.handler->useR4000.store(false);
+        setErrors(0, 0.0, 0.012, 0, 0);
+        QCOMPARE(r.run(6, 120000), 0);
+        QVERIFY(r.texts(0).filter(QStringLiteral("Расчет смещения")).isEmpty());
+        const QStringList points = pointLines();
+        QCOMPARE(points.size(), 8);
+        QCOMPARE(points.filter(QStringLiteral("соответствует классу B")).size(), 2);
+        QVERIFY(r.texts(3).contains(QStringLiteral("НАВУ соответствует классу B")));
+        QCOMPARE(r.records.written.size(), 3);
+        QCOMPARE(int(r.records.written.at(0).index), 1);
+        // No offset check ran: the shifts stay unset.
+        QVERIFY(std::isnan(r.records.written.at(0).shiftLo));
+        QVERIFY(!r.driverActions().contains(ModbusHandler::actCalibrationSave));
+    }
+
+    // Differences the codes cannot take away (beyond the code range): each
+    // point over its limit is reported, the page asked; going on writes the
+    // coefficients anyway.
+    void offsetsBeyondLimitContinue()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->useR2000.store(false);
+        r.handler->useR4000.store(false);
+        r.handler->simplified.store(true);
+        setErrors(0, 0, 0, 0.1, 0.0);
+        QCOMPARE(r.run(6, 120000), 0);
+        QCOMPARE(r.customActions, QList<uchar>{4});
+        const QStringList errors = r.texts(1);
+        QVERIFY2(errors.contains(QStringLiteral("Ошибка - требуется ручная установка смещения для R 500  LO "
+                                                "(|0.021422| > 0.002000)!")) ||
+                     errors.filter(QStringLiteral("ручная установка смещения для R 500  LO")).size() == 1,
+                 qPrintable(errors.join('\n')));
+        QVERIFY(errors.contains(QStringLiteral("Продолжение с превышенным значением смещения...")));
+        QVERIFY(r.texts(0).contains(QStringLiteral("Проверка смещения R 500  HI успешно завершена")));
+        QVERIFY(r.driverActions().contains(ModbusHandler::actCalibrationSave));
+    }
+
+    // Declining at the offset warning stops the run; the coefficients are
+    // restored from the calibrator's memory and nothing is recorded.
+    void offsetsBeyondLimitDecline()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->useR2000.store(false);
+        r.handler->useR4000.store(false);
+        setErrors(0, 0, 0, 0.1, 0.0);
+        QMetaObject::Connection c = connect(r.handler, &FlukeHandler::signalCustomAction, this,
+                                            [&](uchar) { r.handler->stopRequested.store(true); });
+        const int result = r.run(6, 120000);
+        disconnect(c);
+        QCOMPARE(result, 3);
+        QVERIFY(r.texts(1).filter(QStringLiteral("Продолжение с превышенным")).isEmpty());
+        QVERIFY(r.driverActions().contains(ModbusHandler::actCalibrationLoad));
+        QVERIFY(!r.driverActions().contains(ModbusHandler::actCalibrationSave));
+        QVERIFY(r.records.written.isEmpty());
+    }
+
+    // A stop given as the answer to the polarity prompt ends the run there:
+    // nothing more is measured, the coefficients are restored.
+    void stopAtPrompt()
+    {
+        BenchRig &r = *m_rig;
+        r.answerPrompts = false;
+        QMetaObject::Connection c =
+            connect(r.handler, &FlukeHandler::signalMessage, this, [&](const QString &t) {
+                if (t.startsWith(QStringLiteral("Переключите на обратную")))
+                    r.handler->stopRequested.store(true);
+                else
+                    r.handler->waitingForUser.store(false);
+            });
+        const int result = r.run(6, 120000);
+        disconnect(c);
+        r.answerPrompts = true;
+        QCOMPARE(result, 3);
+        const QStringList lines = r.texts();
+        QCOMPARE(r.messages.filter(QStringLiteral("Переключите на обратную")).size(), 1);
+        // No reverse-polarity measurement began.
+        QVERIFY(lines.filter(QStringLiteral("обратная полярность")).isEmpty());
+        QVERIFY(r.driverActions().contains(ModbusHandler::actCalibrationLoad));
+        QVERIFY(r.records.written.isEmpty());
+    }
+
+    // A meter reading that is no number fails the run.
+    void overloadedMeterFails()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->useR500.store(false);
+        r.handler->useR2000.store(false);
+        r.handler->simplified.store(true);
+        QString meter = m_rig->meterDefault;
+        r.setMeter(meter.replace(QStringLiteral("settle 0.5"), QStringLiteral("settle 0")) +
+                   QStringLiteral("fault nan\n"));
+        QCOMPARE(r.run(6, 120000), 1);
+        QVERIFY(r.texts(1).contains(QStringLiteral("Ошибка обмена!")));
+        QVERIFY(r.driverActions().contains(ModbusHandler::actCalibrationLoad));
+        QVERIFY(r.records.written.isEmpty());
+    }
+
+    // The codes: nearest integer, halves away from zero, sign kept; a
+    // difference of exactly the limit leaves the code and passes the check.
+    void offsetCodes_data()
+    {
+        QTest::addColumn<double>("direct");
+        QTest::addColumn<double>("reverse");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<double>("codesPerOhm");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("R 500, -0.003") << 100.0 << 100.003 << 0.002 << 417000.0 << -1251 << false;
+        QTest::newRow("R 2000, 0.015") << 1000.015 << 1000.0 << 0.01 << 35714.0 << 536 << false;
+        QTest::newRow("R 2000, 0.008 within") << 1000.008 << 1000.0 << 0.01 << 35714.0 << 7 << true;
+        QTest::newRow("exactly the limit") << 0.5 << 0.25 << 0.25 << 35714.0 << 7 << true;
+        QTest::newRow("half away from zero") << -0.25 << 0.0 << 0.1 << 10.0 << -3 << false;
+    }
+    void offsetCodes()
+    {
+        QFETCH(double, direct);
+        QFETCH(double, reverse);
+        QFETCH(double, limit);
+        QFETCH(double, codesPerOhm);
+        QFETCH(int, code);
+        QFETCH(bool, within);
+        FlukeSteps steps(m_rig->handler);
+        CalibrationPoint p;
+        p.name = QStringLiteral("R 2000 ");
+        p.offsetCodeLo = 7;
+        p.offsetCodeHi = 7;
+        p.values[0] = direct;
+        p.values[1] = reverse;
+        p.values[2] = 10;
+        p.values[3] = 10;
+        steps.computeOffsetCodes(&p, limit, codesPerOhm);
+        QCOMPARE(p.offsetCodeLo, code);
+        QCOMPARE(p.offsetCodeHi, 7);
+        QCOMPARE(steps.checkOffsets(&p, limit), within);
+        QCOMPARE(p.row.valLo, direct);
+        QCOMPARE(p.row.shiftLo, double(code));
+        QCOMPARE(p.row.shiftHi, 7.0);
+    }
+};
+
+QTEST_MAIN(TestCalibResistReproduction)
+#include "tst_calib_resist_reproduction.moc"

@@ -1,0 +1,142 @@
+// The live graduation table without a calibrator: sensor numbers, rebuilding
+// from the sensor list and the manual reference entry.
+#include "framework/GlobalTexts.h"
+#include "graduation/ModelGrConfig.h"
+#include "graduation/ModelGrDisplay.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+
+class TestGradDisplay : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sensorNumber_data();
+    void sensorNumber();
+    void rowsFromTheSensorList();
+    void sameSensorsKeepTheTable();
+    void manualReferenceEntry_data();
+    void manualReferenceEntry();
+    void acceptWithoutRefreshDoesNothing();
+
+private:
+    ModelGrConfig *m_config = nullptr;
+};
+
+void TestGradDisplay::initTestCase()
+{
+    GlobalTexts::create();
+    ModelGrConfig::create(this);
+    m_config = ModelGrConfig::instance();
+}
+
+void TestGradDisplay::sensorNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("hex after the dash") << QStringLiteral("28-1F DS18B20") << QStringLiteral("31");
+    QTest::newRow("no dash") << QStringLiteral("1F") << QStringLiteral("31");
+    QTest::newRow("not hex") << QStringLiteral("28-ZZ x") << QStringLiteral("ZZ");
+    QTest::newRow("as the calibrator lists it")
+        << QStringLiteral("28-00000A1B2C3D   11325") << QString::number(0xA1B2C3DULL);
+    QTest::newRow("64 bits") << QStringLiteral("28-FFFFFFFFFFFFFFFF")
+                             << QStringLiteral("18446744073709551615");
+}
+
+void TestGradDisplay::sensorNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, number);
+    QCOMPARE(ModelGrDisplay::sensorNumber(text), number);
+}
+
+void TestGradDisplay::rowsFromTheSensorList()
+{
+    ModelGrDisplay display;
+    QStringList texts;
+    for (int i = 0; i < 12; ++i)
+        texts << QStringLiteral("28-%1").arg(i + 1, 4, 16, QLatin1Char('0'));
+    display.setSensors(4, texts);
+    QCOMPARE(display.rowCount(), 11);
+    QCOMPARE(display.columnCount(), 5);
+    QCOMPARE(display.row(0)->name, QStringLiteral("Эталон"));
+    QCOMPARE(int(display.row(0)->channel), 2);
+    QCOMPARE(display.row(10)->name, QStringLiteral("10"));
+    QCOMPARE(int(display.row(10)->channel), 23);
+    QCOMPARE(display.headerData(1, Qt::Horizontal).toString(), QStringLiteral("-35 °C"));
+    QCOMPARE(display.headerData(0, Qt::Vertical).toString(), QStringLiteral("Э"));
+    display.setCurrentPoint(3);
+    display.setSensors(2, texts.mid(0, 3));
+    QCOMPARE(display.currentPoint(), 0);
+    QCOMPARE(display.rowCount(), 4);
+    QCOMPARE(display.columnCount(), 3);
+}
+
+void TestGradDisplay::sameSensorsKeepTheTable()
+{
+    ModelGrDisplay display;
+    const QStringList texts{QStringLiteral("28-0A"), QStringLiteral("28-0B")};
+    display.setSensors(4, texts);
+    display.setData(display.index(1, 0), int(Qt::Checked), Qt::CheckStateRole);
+    QCOMPARE(display.activeChannels(), QList<int>{14});
+    QSignalSpy reset(&display, &QAbstractItemModel::modelReset);
+    display.setSensors(4, texts);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(display.activeCount(), 1);
+    display.setSensors(4, {texts[1], texts[0]});
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(display.activeCount(), 0);
+    QCOMPARE(display.inactiveCount(), 3);
+}
+
+void TestGradDisplay::manualReferenceEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("value");
+    QTest::newRow("point") << QStringLiteral("12.5") << true << 12.5;
+    QTest::newRow("comma") << QStringLiteral("-0,25") << true << -0.25;
+    QTest::newRow("not a number") << QStringLiteral("abc") << false << 2.0;
+    QTest::newRow("empty") << QString() << false << 2.0;
+    QTest::newRow("infinite") << QStringLiteral("1e999") << false << 2.0;
+}
+
+// A typed reference that is no number is refused: the cell keeps the point's
+// temperature, it never becomes 0 °C.
+void TestGradDisplay::manualReferenceEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(double, value);
+    m_config->etalonType->setValue(1);
+    ModelGrDisplay display;
+    display.setSensors(4, {QStringLiteral("28-0A")});
+    QSignalSpy edit(&display, &ModelGrDisplay::signalRequestEdit);
+    display.setCurrentPoint(1);
+    QCOMPARE(edit.count(), 1);
+    QCOMPARE(edit.first().at(1).toInt(), 2);
+    QCOMPARE(display.row(0)->cells[1].live.value, 2.0); // the point's setup temperature
+    QVERIFY(display.flags(display.index(0, 2)) & Qt::ItemIsEditable);
+    QVERIFY(!(display.flags(display.index(0, 1)) & Qt::ItemIsEditable));
+    QCOMPARE(display.setData(display.index(0, 2), typed, Qt::EditRole), accepted);
+    QCOMPARE(display.row(0)->cells[1].live.value, value);
+    QCOMPARE(int(display.row(0)->cells[1].live.state), 0);
+    if (accepted)
+        QCOMPARE(display.referenceValue(), value);
+    m_config->etalonType->setValue(0);
+}
+
+void TestGradDisplay::acceptWithoutRefreshDoesNothing()
+{
+    ModelGrDisplay display;
+    display.setSensors(4, {QStringLiteral("28-0A")});
+    display.setCurrentPoint(0);
+    QVERIFY(!display.acceptPoint());
+    QVERIFY(!display.row(1)->cells[0].taken);
+    QCOMPARE(display.currentPoint(), 0);
+}
+
+QTEST_MAIN(TestGradDisplay)
+#include "tst_grad_display.moc"

@@ -1,0 +1,320 @@
+// A whole graduation run through the workstation against the calibrator
+// simulator, whose 1-Wire sensors follow known deviations from the reference:
+// setup written to the calibrator, live table, points accepted, coefficients
+// fitted and stored, and the results back after a restart.
+#include "app/WindowRig.h"
+#include "device/ModelChannels.h"
+#include "device/ModelControl.h"
+#include "device/SettingsChAux.h"
+#include "device/SettingsChPrime.h"
+#include "framework/GlobalTexts.h"
+#include "graduation/GraduationLayer.h"
+#include "graduation/ModelDatabaseList.h"
+#include "graduation/ModelGrConfig.h"
+#include "graduation/ModelGrDisplay.h"
+#include "graduation/ModelGrResults.h"
+#include "metrology/RtdNsx.h"
+
+#include <QSqlDatabase>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+struct Sensor {
+    QString text;   // as the calibrator lists it
+    quint64 serial; // its number
+    double a, b, c; // deviation from the reference, of its own reading
+};
+
+const Sensor kSensors[] = {
+    {QStringLiteral("28-00000A1B2C3D"), 0xA1B2C3DULL, 0.12, -0.0031, 2.4e-5},
+    {QStringLiteral("28-0000001F0042"), 0x1F0042ULL, -0.35, 0.002, -1.1e-5},
+    {QStringLiteral("28-000000ABCDEF"), 0xABCDEFULL, 0.05, 0.0, 0.0},
+};
+const double kReferences[] = {-20.0, 25.0, 70.0};
+
+// The reading t of a sensor at the reference: t − ref = A + B·t + C·t².
+double reading(const Sensor &s, double ref)
+{
+    if (s.c == 0)
+        return (s.a + ref) / (1 - s.b);
+    const double q = 1 - s.b;
+    return (q - std::sqrt(q * q - 4 * s.c * (s.a + ref))) / (2 * s.c);
+}
+
+bool close(double x, double y, double tolerance)
+{
+    return std::fabs(x - y) <= tolerance;
+}
+} // namespace
+
+class TestGradRun : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void setupIsWrittenToTheCalibrator();
+    void invalidReadingsAreNotTaken();
+    void pointsAreTakenFromTheLiveTable();
+    void coefficientsAreThoseOfTheSensors();
+    void restartRestoresTheResults();
+    void liveTableCorrectsWithStoredCoefficients();
+
+private:
+    bool buildAndConnect();
+
+    WindowRig m_rig;
+    NavuSimProcess m_sim;
+};
+
+void TestGradRun::initTestCase()
+{
+    Timing::setScale(0.05);
+    StartOptions::instance().onewiregrad = true;
+    GraduationLayer::registerInMainWindow();
+    QVERIFY(WindowRig::startSimulator(m_sim, {}));
+    QStringList names;
+    for (const Sensor &s : kSensors)
+        names << s.text;
+    QVERIFY(m_sim.control(QStringLiteral("names1 ") + names.join(QLatin1Char(';'))));
+    QVERIFY(m_sim.control(QStringLiteral("set I 144 0x0303")));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_sim.control(QStringLiteral("sensor %1 %2 %3 %4")
+                                  .arg(i)
+                                  .arg(kSensors[i].a, 0, 'g', 17)
+                                  .arg(kSensors[i].b, 0, 'g', 17)
+                                  .arg(kSensors[i].c, 0, 'g', 17)));
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[0])));
+    QVERIFY(buildAndConnect());
+}
+
+void TestGradRun::cleanupTestCase()
+{
+    m_rig.destroyWindow();
+    QVERIFY(m_sim.healthy());
+}
+
+bool TestGradRun::buildAndConnect()
+{
+    m_rig.build();
+    if (!ModelGrConfig::instance() || !ModelGrResults::instance() || !ModelGrDisplay::instance() ||
+        !ModelDatabaseList::instance())
+        return false;
+    return m_rig.connectTcp(m_sim.port());
+}
+
+void TestGradRun::setupIsWrittenToTheCalibrator()
+{
+    ModelGrConfig *config = ModelGrConfig::instance();
+    config->pointsCount->setValue(3);
+    for (int i = 0; i < 3; ++i)
+        config->points[i]->setValue(kReferences[i]);
+    config->etalonR0->setValue(25.5);
+    config->etalonA->setValue(1e-5);
+    config->etalonB->setValue(-2e-6);
+    config->etalonC->setValue(0);
+
+    TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actGraduationStart));
+    QVERIFY(finished.waitForFirst(int(ModbusHandler::actGraduationRead), 30000));
+
+    SettingsChPrime *prime = ModelControl::instance()->chPrime();
+    SettingsChAux *aux = ModelControl::instance()->chAux();
+    QCOMPARE(int(prime->prConfigMode->value()), 1);
+    QCOMPARE(int(prime->prUscTs->value()), 17);
+    QCOMPARE(int(prime->prWire->value()), 2);
+    QCOMPARE(int(aux->prSignal->value()), 5);
+    QCOMPARE(int(aux->prOneWireReadMode->value()), 1);
+    QCOMPARE(RtdNsx::instance()->prRtt->value(), 25.5);
+    QCOMPARE(RtdNsx::instance()->prA1->value(), 1e-5);
+    QCOMPARE(RtdNsx::instance()->prA2->value(), 1e-5);
+    QCOMPARE(RtdNsx::instance()->prB1->value(), -2e-6);
+
+    // What the graduation page does when the settings are read back.
+    const QStringList texts = GlobalTexts::instance()->externalSensorTexts();
+    QCOMPARE(texts.size(), 3);
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    display->setSensors(config->pointCount(), texts);
+    QCOMPARE(display->rowCount(), 4);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(display->row(i + 1)->name, QString::number(kSensors[i].serial));
+    display->setAllActive(true);
+    display->setActive(true);
+}
+
+// A reference without a number refuses the point; a sensor without one keeps
+// its point unmeasured. Neither enters the results as a number.
+void TestGradRun::invalidReadingsAreNotTaken()
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    QVERIFY(display->rowCount() == 4);
+    m_rig.messages.clear();
+    QVERIFY(m_sim.control(QStringLiteral("live 92 nan")));
+    // Two refreshes later the table has read the reference without a number.
+    TestSupport::QueuedSpy refreshes(ModelChannels::instance(), &ModelChannels::signalDataUpdate);
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(std::isnan(display->row(0)->cells.at(0).live.value));
+    QVERIFY(std::isnan(display->referenceValue()));
+    QVERIFY(!display->acceptPoint());
+    QVERIFY(!display->row(1)->cells.at(0).taken);
+    QCOMPARE(display->currentPoint(), 0);
+    QCOMPARE(m_rig.messages.size(), 1);
+    QVERIFY(m_rig.messages.first().contains(QStringLiteral("эталона")));
+
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[0])));
+    QVERIFY(m_sim.control(QStringLiteral("live 146 nan")));
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            return display->row(0)->cells.at(0).live.value == kReferences[0] &&
+                   std::isnan(display->row(2)->cells.at(0).live.value);
+        },
+        30000));
+    QVERIFY(display->acceptPoint());
+    for (const GrResultRow &row : ModelGrResults::instance()->rows())
+        QVERIFY(!row.points[0].measured);
+    QVERIFY(m_rig.messages.last().contains(QString::number(kSensors[1].serial)));
+    QVERIFY(m_sim.control(QStringLiteral("live 146 off")));
+    display->setCurrentPoint(0);
+}
+
+void TestGradRun::pointsAreTakenFromTheLiveTable()
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    QVERIFY(display->rowCount() == 4);
+    for (int p = 0; p < 3; ++p) {
+        QCOMPARE(display->currentPoint(), p);
+        QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[p])));
+        const bool live = TestSupport::waitFor(
+            [&] {
+                const GrDisplayCell &ref = display->row(0)->cells.at(p);
+                if (ref.live.state != 0 || !close(ref.live.value, kReferences[p], 1e-12))
+                    return false;
+                for (int i = 0; i < 3; ++i) {
+                    const GrDisplayCell &c = display->row(i + 1)->cells.at(p);
+                    if (c.live.state != 0 || !close(c.live.value, reading(kSensors[i], kReferences[p]), 1e-9))
+                        return false;
+                }
+                return true;
+            },
+            30000);
+        QVERIFY2(live, qPrintable(QStringLiteral("point %1").arg(p)));
+        QVERIFY(display->acceptPoint());
+    }
+    QCOMPARE(display->currentPoint(), 0); // after the last point the first follows
+    const QVector<GrResultRow> &rows = ModelGrResults::instance()->rows();
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(rows[i].serial, QString::number(kSensors[i].serial));
+        for (int p = 0; p < 3; ++p) {
+            QVERIFY(rows[i].points[p].measured);
+            QCOMPARE(rows[i].points[p].reference, kReferences[p]);
+        }
+    }
+}
+
+void TestGradRun::coefficientsAreThoseOfTheSensors()
+{
+    ModelGrResults *results = ModelGrResults::instance();
+    results->computeAll();
+    results->saveAll();
+    QVERIFY2(m_rig.messages.contains(QStringLiteral("Сохранение успешно завершено")),
+             qPrintable(m_rig.messages.join(QLatin1Char('\n'))));
+    for (int i = 0; i < 3; ++i) {
+        const GrResultRow &row = results->rows()[i];
+        QVERIFY(!row.fitFailed);
+        QVERIFY2(close(row.coeffA, kSensors[i].a, 1e-7), qPrintable(QString::number(row.coeffA, 'g', 17)));
+        QVERIFY2(close(row.coeffB, kSensors[i].b, 1e-8), qPrintable(QString::number(row.coeffB, 'g', 17)));
+        QVERIFY2(close(row.coeffC, kSensors[i].c, 1e-10), qPrintable(QString::number(row.coeffC, 'g', 17)));
+    }
+    // The records as the sqlite3 shell reads them.
+    QProcess shell;
+    shell.start(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-batch"), QSqlDatabase::database().databaseName(),
+         QStringLiteral("SELECT serial, round(coeffA, 6), round(coeffB, 7), round(coeffC, 9) FROM table_grad "
+                        "ORDER BY serial")});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(),
+             QStringLiteral("%1|-0.35|0.002|-1.1e-05\n%2|0.05|0.0|0.0\n%3|0.12|-0.0031|2.4e-05")
+                 .arg(kSensors[1].serial)
+                 .arg(kSensors[2].serial)
+                 .arg(kSensors[0].serial));
+}
+
+void TestGradRun::restartRestoresTheResults()
+{
+    const QVector<GrResultRow> before = ModelGrResults::instance()->rows();
+    QVERIFY(Configurator::instance()->saveConf()); // as closing the window does
+    m_rig.destroyWindow();
+    QVERIFY(!ModelGrResults::instance());
+    m_rig.build();
+    ModelGrResults *results = ModelGrResults::instance();
+    QVERIFY(results);
+    QCOMPARE(results->pointCount(), 3);
+    QCOMPARE(results->rows().size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        QCOMPARE(results->rows()[i].serial, before[i].serial);
+        QCOMPARE(results->rows()[i].coeffA, before[i].coeffA);
+        QCOMPARE(results->rows()[i].coeffB, before[i].coeffB);
+        QCOMPARE(results->rows()[i].coeffC, before[i].coeffC);
+        for (int p = 0; p < 3; ++p)
+            QCOMPARE(results->rows()[i].points[p].sensor, before[i].points[p].sensor);
+    }
+    // The setup came back from "conf.ini" as well.
+    QCOMPARE(ModelGrConfig::instance()->pointCount(), 3);
+    QCOMPARE(ModelGrConfig::instance()->etalonR0->value(), 25.5);
+}
+
+// After the restart the sensors are found in the records: with the correction
+// option the live deviation of each sensor is corrected to the reference.
+void TestGradRun::liveTableCorrectsWithStoredCoefficients()
+{
+    QVERIFY(m_rig.connectTcp(m_sim.port()));
+    ModelGrConfig *config = ModelGrConfig::instance();
+    TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actGraduationStart));
+    QVERIFY(finished.waitForFirst(int(ModbusHandler::actGraduationRead), 30000));
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    display->setSensors(config->pointCount(), GlobalTexts::instance()->externalSensorTexts());
+    QCOMPARE(display->rowCount(), 4);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(display->row(i + 1)->inDatabase);
+        QVERIFY(close(display->row(i + 1)->record.coeffA, kSensors[i].a, 1e-7));
+    }
+    QVERIFY(!display->row(0)->inDatabase);
+    display->setActive(true);
+    const double ref = 50.0;
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(ref)));
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            for (int i = 0; i < 3; ++i) {
+                const GrDisplayCell &c = display->row(i + 1)->cells.at(display->currentPoint());
+                if (c.live.state != 0 || !close(c.live.value, reading(kSensors[i], ref), 1e-9))
+                    return false;
+            }
+            return display->row(0)->cells.at(display->currentPoint()).live.value == ref;
+        },
+        30000));
+    const int column = display->currentPoint() + 1;
+    for (int i = 0; i < 3; ++i) {
+        const QModelIndex cell = display->index(i + 1, column);
+        config->dataOutput->setValue(0);
+        const double plain =
+            display->data(cell).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        QVERIFY2(close(plain, reading(kSensors[i], ref) - ref, 0.0005),
+                 qPrintable(display->data(cell).toString()));
+        config->dataOutput->setValue(1);
+        const double corrected =
+            display->data(cell).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        QVERIFY2(close(corrected, 0.0, 0.0005), qPrintable(display->data(cell).toString()));
+        const QModelIndex other = display->index(i + 1, column == 1 ? 2 : 1);
+        QCOMPARE(display->data(other, Qt::BackgroundRole).value<QColor>(), QColor("#f7f7e6"));
+    }
+    config->dataOutput->setValue(0);
+    display->setActive(false);
+}
+
+QTEST_MAIN(TestGradRun)
+#include "tst_grad_run.moc"

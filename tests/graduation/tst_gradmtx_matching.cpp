@@ -1,0 +1,203 @@
+// Applying the newest graduation records to the meter's sensors, against a grad.db
+// written by the sqlite3 shell.
+
+#include "calibration/GradDatabase.h"
+#include "framework/GlobalTexts.h"
+#include "graduation/DatabaseHandler.h"
+#include "graduation/DeviceMtx32.h"
+#include "graduation/ModelDatabaseList.h"
+#include "graduation/ModelMtxData.h"
+#include "support/TestSupport.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestMatching : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+
+    // Runs SQL through the sqlite3 shell on the records file.
+    bool shell(const QString &sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {GradDatabase::filePath(), sql});
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    static MtxSensorRecords meterSensors()
+    {
+        return {MtxSensorRecord{0x28AA00000001ULL, 0.5f, 0.25f, 0.125f},
+                MtxSensorRecord{0x28AA00000002ULL, 1.5f, 1.25f, 1.125f},
+                MtxSensorRecord{0x28AA00000003ULL, -0.5f, -0.25f, -0.125f}};
+    }
+
+    static uchar run(DatabaseHandler &handler, int action)
+    {
+        TestSupport::QueuedSpy finished(&handler, &DatabaseHandler::signalActionFinish);
+        handler.startAction(action);
+        if (!finished.wait(20000))
+            return 255;
+        return finished.first().at(1).value<uchar>();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        GlobalTexts::create();
+        ModelDatabaseList::create(nullptr);
+        QVERIFY(GradDatabase::isOpen());
+        const QString first = QString::number(0x28AA00000001ULL);
+        const QString second = QString::number(0x28AA00000002ULL);
+        // Two graduations of the first sensor (the newer one counts), one of the second, none of the third.
+        QVERIFY(shell(
+            QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS `table_grad` (`serial` INTEGER unsigned, `datetime` INTEGER "
+                "unsigned, `maxDelta` REAL DEFAULT NULL, `coeffA` REAL DEFAULT NULL, `coeffB` REAL "
+                "DEFAULT NULL, `coeffC` REAL DEFAULT NULL, `data` TEXT, PRIMARY KEY (`serial`, "
+                "`datetime`));"
+                "INSERT INTO table_grad VALUES (%1, 1700000000000, 0.2, 9, 9, 9, '');"
+                "INSERT INTO table_grad VALUES (%1, 1760000000000, 0.1, 0.0625, -0.001, 2.5e-6, '');"
+                "INSERT INTO table_grad VALUES (%1, 1730000000000, 0.3, 7, 7, 7, '');"
+                "INSERT INTO table_grad VALUES (%2, 1750000000000, 0.1, -0.75, 0.5, 0, '');"
+                "INSERT INTO table_grad VALUES (5001, 1750000000000, 0.1, 10, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5002, 1750000000000, 0.1, 10.125, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5003, 1750000000000, 0.1, 10.25, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5004, 1750000000000, 0.1, 10.5, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5005, 1750000000000, 0.1, 13, 0, 0, '');"
+                "INSERT INTO table_grad VALUES (5006, 1750000000000, 0.1, NULL, NULL, NULL, '');")
+                .arg(first, second)));
+    }
+    void cleanupTestCase()
+    {
+        delete ModelDatabaseList::instance();
+        QSqlDatabase::database().close();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+
+    // The newest record of each sensor; a sensor without one keeps what the meter holds.
+    void newestRecordPerSensor()
+    {
+        DeviceMtx32 device;
+        device.countBlock()->setData(0, 3);
+        device.dataModel()->loadRecords(meterSensors());
+        DatabaseHandler handler;
+        handler.setDevice(&device);
+        QCOMPARE(int(run(handler, DatabaseHandler::actApply)), 7);
+        QCOMPARE(handler.readCount(), 3);
+        const QVector<MtxSensorRow> &rows = device.dataModel()->rows();
+        QVERIFY(rows[0].applied);
+        QCOMPARE(rows[0].coeffA, 0.0625f);
+        QCOMPARE(rows[0].coeffB, -0.001f);
+        QCOMPARE(rows[0].coeffC, 2.5e-6f);
+        QCOMPARE(rows[0].appliedA, 0.0625f);
+        QVERIFY(rows[1].applied);
+        QCOMPARE(rows[1].coeffA, -0.75f);
+        QCOMPARE(rows[1].coeffB, 0.5f);
+        QVERIFY(!rows[2].applied);
+        QCOMPARE(rows[2].coeffA, -0.5f);
+        QCOMPARE(rows[2].coeffB, -0.25f);
+        QCOMPARE(rows[2].coeffC, -0.125f);
+
+        // What a write then sends: the kept coefficients of the third sensor, not zeros.
+        device.storeTable();
+        QCOMPARE(device.coeffBlock()->data(12), quint16(0xBF00));
+        QCOMPARE(device.coeffBlock()->data(16), quint16(0xBE00));
+    }
+
+    // A record without fitted coefficients leaves the meter's values too.
+    void recordWithoutCoefficients()
+    {
+        DeviceMtx32 device;
+        device.countBlock()->setData(0, 1);
+        device.dataModel()->loadRecords({MtxSensorRecord{5006, 0.5f, 0.25f, 0.125f}});
+        DatabaseHandler handler;
+        handler.setDevice(&device);
+        QCOMPARE(int(run(handler, DatabaseHandler::actApply)), 6);
+        QVERIFY(!device.dataModel()->rows().at(0).applied);
+        QCOMPARE(device.dataModel()->rows().at(0).coeffA, 0.5f);
+    }
+
+    // The reference's closest neighbours within ±1 °C are checked, up to the count.
+    void pick()
+    {
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        QVERIFY(list->readSerials());
+        list->setAllChecked(false);
+        DatabaseHandler handler;
+        handler.setPickParameters({1, 0, 1, 3});
+        QCOMPARE(int(run(handler, DatabaseHandler::actPick)), 2);
+        for (int i = 0; i < list->rowCount(); ++i) {
+            if (list->serials().at(i).serial == QStringLiteral("5001"))
+                QVERIFY(list->setData(list->index(i, 0), Qt::Checked, Qt::CheckStateRole));
+        }
+        QCOMPARE(int(run(handler, DatabaseHandler::actPick)), 0);
+        QCOMPARE(list->checkedSerials().size(), 3);
+        QVERIFY(list->checkedSerials().contains(QStringLiteral("5002")));
+        QVERIFY(list->checkedSerials().contains(QStringLiteral("5003")));
+
+        // More than the band holds: nothing changes.
+        list->setAllChecked(false);
+        for (int i = 0; i < list->rowCount(); ++i) {
+            if (list->serials().at(i).serial == QStringLiteral("5001"))
+                list->setData(list->index(i, 0), Qt::Checked, Qt::CheckStateRole);
+        }
+        handler.setPickParameters({1, 0, 1, 5});
+        QCOMPARE(int(run(handler, DatabaseHandler::actPick)), 5);
+        QCOMPARE(list->checkedSerials(), QStringList{QStringLiteral("5001")});
+    }
+
+    // Trials in alternating order until a reference works; its row is selected first.
+    void autoPick()
+    {
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        QVERIFY(list->readSerials());
+        DatabaseHandler handler;
+        handler.setPickParameters({1, 0, 1, 3});
+        TestSupport::QueuedSpy selected(&handler, &DatabaseHandler::signalSelectRow);
+        TestSupport::QueuedSpy finished(&handler, &DatabaseHandler::signalActionFinish);
+        handler.startAction(DatabaseHandler::actAutoPick);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(int(finished.first().at(1).value<uchar>()), 0);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(list->serials().at(selected.first().at(0).toInt()).serial, QStringLiteral("5001"));
+        QStringList checked = list->checkedSerials();
+        checked.sort();
+        QCOMPARE(checked,
+                 QStringList({QStringLiteral("5001"), QStringLiteral("5002"), QStringLiteral("5003")}));
+    }
+
+    // Nothing found: 6 when the meter reports exactly the rows, else 7.
+    void noneFound_data()
+    {
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<int>("result");
+        QTest::newRow("three reported") << 3 << 6;
+        QTest::newRow("four reported") << 4 << 7;
+    }
+    void noneFound()
+    {
+        QFETCH(int, reported);
+        QFETCH(int, result);
+        DeviceMtx32 device;
+        device.countBlock()->setData(0, quint16(reported));
+        MtxSensorRecords unknown = meterSensors();
+        for (MtxSensorRecord &r : unknown)
+            r.id += 100;
+        device.dataModel()->loadRecords(unknown);
+        DatabaseHandler handler;
+        handler.setDevice(&device);
+        QCOMPARE(int(run(handler, DatabaseHandler::actApply)), result);
+        for (const MtxSensorRow &row : device.dataModel()->rows())
+            QVERIFY(!row.applied);
+        QCOMPARE(device.dataModel()->rows().at(1).coeffA, 1.5f);
+    }
+};
+
+QTEST_MAIN(TestMatching)
+#include "tst_gradmtx_matching.moc"
