@@ -27,7 +27,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QPointer>
 
 #include <cmath>
 
@@ -274,7 +273,8 @@ void TabCalibration::onTableButtonPressed(qint8 key)
     case 14:
     case 15:
     case 16:
-        if (!valuesAreNumbers())
+        // The value row's button sends the value itself.
+        if (key == 14 && !valuesAreNumbers())
             return;
         if (model)
             model->storeToRegisters();
