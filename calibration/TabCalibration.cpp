@@ -3,7 +3,11 @@
 #include "app/MainWindow.h"
 #include "calibration/CalibrationModelAccess.h"
 #include "calibration/FlukeHandler.h"
+#include "calibration/ModelCalibProtocolCommon.h"
+#include "calibration/ModelCalibration.h"
 #include "calibration/TabCalibAuto.h"
+#include "calibration/TabCalibDatabase.h"
+#include "calibration/TabCalibProtocol.h"
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "framework/Configurator.h"
@@ -23,7 +27,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QPointer>
 
 #include <cmath>
 
@@ -37,46 +40,13 @@ QString globalText(QString GlobalTexts::*member, const QString &fallback)
 
 constexpr quint16 kCalibrationMode = 4;
 
-// ---------------------------------------------------------------------------
-// The manual calibration model as this page uses it. The moves between its
-// parameters and the register image go through the model registered with the
-// controller. ModelCalibration itself (its table, its "Режим градуировки" and
-// "Тип сигнала" parameters, setActive and rebuildRows) is reached only here:
-// these five bodies are filled from ModelCalibration when it joins the tree.
-CalibrationModelAccess *manualAccess()
+// The manual calibration model: the one the controller works with, else the
+// process-wide one.
+ModelCalibration *manualModel()
 {
-    return FlukeHandler::calibrationModel();
-}
-QAbstractItemModel *manualTableModel()
-{
-    return nullptr; // ModelCalibration::instance()
-}
-HParameter *manualModeParameter()
-{
-    return nullptr; // ModelCalibration's "Режим градуировки"
-}
-HParameter *manualSignalTypeParameter()
-{
-    return nullptr; // ModelCalibration's "Тип сигнала"
-}
-void manualSetActive(bool on)
-{
-    Q_UNUSED(on); // ModelCalibration::setActive(on)
-}
-void manualRebuildRows() {} // ModelCalibration::rebuildRows()
-// ---------------------------------------------------------------------------
-
-// Sub-pages that are not in the tree yet keep their place, title and id.
-// ("Обновить", "Удалить", "Загрузить из базы данных" and "Сформировать
-// протокол" reach TabCalibDatabase and TabCalibProtocol when they join.)
-Tab *makeDatabasePage(QWidget *parent)
-{
-    return new TabSimple(TabCalibration::tr("База данных"), TabId::CalibDatabase, parent);
-}
-Tab *makeProtocolPage(FlukeHandler *handler, QWidget *parent)
-{
-    Q_UNUSED(handler);
-    return new TabSimple(TabCalibration::tr("Протокол"), TabId::CalibProtocol, parent);
+    if (auto *model = dynamic_cast<ModelCalibration *>(FlukeHandler::calibrationModel()))
+        return model;
+    return ModelCalibration::instance();
 }
 
 } // namespace
@@ -96,10 +66,11 @@ TabCalibration::TabCalibration(QWidget *parent) : Tab(tr("Градуировка
         writeButton->setIcon(icons->iconWrite);
     }
     setLayoutReceiver(nullptr, QString());
-    if (HParameter *mode = manualModeParameter())
-        modeField = addField(mode, this, SLOT(onItemPrimeChange()));
-    if (HParameter *type = manualSignalTypeParameter())
-        signalTypeField = addField(type, this, SLOT(onItemPrimeChange()));
+    ModelCalibration *model = manualModel();
+    if (model) {
+        modeField = addField(&model->calibrationMode, this, SLOT(onItemPrimeChange()));
+        signalTypeField = addField(&model->signalType, this, SLOT(onItemPrimeChange()));
+    }
     setLayoutReceiver(this, QString::fromLatin1(SLOT(onButtonPressed())));
     loadButton = addButton(globalText(&GlobalTexts::strLoad, QStringLiteral("Загрузить")), 5);
     saveButton = addButton(globalText(&GlobalTexts::strSave, QStringLiteral("Сохранить")), 4);
@@ -125,8 +96,10 @@ TabCalibration::TabCalibration(QWidget *parent) : Tab(tr("Градуировка
     autoTab = new TabCalibAuto(flukeHandler, this);
     subPages->addTab(manual);
     subPages->addTab(autoTab);
-    subPages->addTab(makeDatabasePage(this));
-    subPages->addTab(makeProtocolPage(flukeHandler, this));
+    databaseTab = new TabCalibDatabase(this);
+    protocolTab = new TabCalibProtocol(flukeHandler, this);
+    subPages->addTab(databaseTab);
+    subPages->addTab(protocolTab);
     connect(subPages, &QTabWidget::currentChanged, this, &TabCalibration::onTabIndexChanged);
     subPages->setCurrentIndex(1);
     onTabIndexChanged(1);
@@ -134,7 +107,7 @@ TabCalibration::TabCalibration(QWidget *parent) : Tab(tr("Градуировка
     setLayoutTarget(manual->contentWidget());
     auto *editItem = new HTableEditItem(this);
     auto *pressItem = new HTablePressItem(this);
-    if (QAbstractItemModel *model = manualTableModel()) {
+    if (model) {
         manualTable = addTable(model);
         manualTable->setItemDelegateForColumn(1, editItem);
         manualTable->setItemDelegateForColumn(2, pressItem);
@@ -154,10 +127,10 @@ TabCalibration::TabCalibration(QWidget *parent) : Tab(tr("Градуировка
 
 void TabCalibration::registerInMainWindow()
 {
-    // ModelCalibration joins here when it is in the tree:
-    //   ModelCalibration::create(w); FlukeHandler::setCalibrationModel(ModelCalibration::instance());
-    // and the records store: FlukeHandler::setRecordStore(<the records model>).
-    MainWindow::setStageHook(MainWindow::StageCalibrationModel, [](MainWindow *) {});
+    // The manual model is there whatever the options (the records store comes
+    // with the records page); both register with the controller themselves.
+    MainWindow::setStageHook(MainWindow::StageCalibrationModel,
+                             [](MainWindow *w) { ModelCalibration::create(w); });
     MainWindow::setPageFactory(MainWindow::PageCalibration,
                                [](QWidget *parent) -> Tab * { return new TabCalibration(parent); });
     MainWindow::setSubPageHandler(TabId::Calibration, [](Tab *page, uchar tabId) {
@@ -224,7 +197,7 @@ void TabCalibration::request(int action)
 // it is refused before anything is stored or sent.
 bool TabCalibration::valuesAreNumbers()
 {
-    CalibrationModelAccess *model = manualAccess();
+    CalibrationModelAccess *model = manualModel();
     if (!model)
         return true;
     for (auto f :
@@ -244,7 +217,7 @@ void TabCalibration::onButtonPressed()
     auto *button = qobject_cast<HButton *>(sender());
     if (!button)
         return;
-    CalibrationModelAccess *model = manualAccess();
+    CalibrationModelAccess *model = manualModel();
     switch (button->id()) {
     case 0:
         readRequested = true;
@@ -274,22 +247,34 @@ void TabCalibration::onButtonPressed()
         if (!autoTab->saveLog())
             UserMessage::show(tr("Ошибка сохранения файла!"));
         break;
+    case 7:
+        databaseTab->readDatabase();
+        break;
+    case 8:
+        databaseTab->deleteRecords();
+        break;
+    case 9:
+        protocolTab->loadFromDatabase();
+        break;
+    case 10:
+        protocolTab->generateProtocol();
+        break;
     default:
-        // 7 to 10 belong to the records and protocol pages.
         break;
     }
 }
 
 void TabCalibration::onTableButtonPressed(qint8 key)
 {
-    CalibrationModelAccess *model = manualAccess();
+    CalibrationModelAccess *model = manualModel();
     DeviceNavu *device = m_device;
     switch (key) {
     case 11:
     case 14:
     case 15:
     case 16:
-        if (!valuesAreNumbers())
+        // The value row's button sends the value itself.
+        if (key == 14 && !valuesAreNumbers())
             return;
         if (model)
             model->storeToRegisters();
@@ -313,7 +298,7 @@ void TabCalibration::onTableButtonPressed(qint8 key)
 
 void TabCalibration::onItemPrimeChange()
 {
-    CalibrationModelAccess *model = manualAccess();
+    CalibrationModelAccess *model = manualModel();
     if (model)
         model->applyModeLimits();
     if (signalTypeField)
@@ -332,7 +317,7 @@ void TabCalibration::onTableItemChange()
 
 void TabCalibration::reloadTable()
 {
-    CalibrationModelAccess *model = manualAccess();
+    CalibrationModelAccess *model = manualModel();
     if (model) {
         model->loadFromRegisters();
         model->applyModeLimits();
@@ -406,10 +391,11 @@ void TabCalibration::setCalibrationMode(bool on)
         signalTypeField->refresh();
     if (autoTab)
         autoTab->setCalibrationMode(on);
-    manualSetActive(on);
-    if (CalibrationModelAccess *model = manualAccess())
+    if (ModelCalibration *model = manualModel()) {
+        model->setEnabled(on);
         model->loadFromRegisters();
-    manualRebuildRows();
+        model->rebuildRows();
+    }
     writeButton->setHighlighted(false);
 }
 
@@ -440,7 +426,9 @@ void TabCalibration::saveSettings()
         return;
     if (flukeHandler->settingsChanged.load())
         conf->saveGrad(flukeHandler);
-    // "protocol.ini": the protocol header's changed flag decides when it is in the tree.
+    ModelCalibProtocolCommon *header = ModelCalibProtocolCommon::instance();
+    if (header && header->changed)
+        conf->saveProtocol();
 }
 
 bool TabCalibration::finishProcedure(int waitMs)

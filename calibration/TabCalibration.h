@@ -10,6 +10,8 @@ class HTabWidget;
 class HTableView;
 class PrField;
 class TabCalibAuto;
+class TabCalibDatabase;
+class TabCalibProtocol;
 
 // The calibration page "Градуировка НАВУ": one button bar over the manual,
 // automatic, records and protocol sub-pages, the one automatic calibration
@@ -69,6 +71,8 @@ private:
     FlukeHandler *flukeHandler = nullptr;
     HTabWidget *subPages = nullptr;
     TabCalibAuto *autoTab = nullptr;
+    TabCalibDatabase *databaseTab = nullptr;
+    TabCalibProtocol *protocolTab = nullptr;
     HTableView *manualTable = nullptr;
     HButton *startStopButton = nullptr;
     HButton *readButton = nullptr;

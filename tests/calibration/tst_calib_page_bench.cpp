@@ -117,6 +117,7 @@ class TestCalibPageBench : public QObject {
 private:
     BenchRig *m_rig = nullptr;
     TabCalibration *m_page = nullptr;
+    QTemporaryDir m_home;
     QStringList m_messages;
     MessageAnswerer *m_answerer = nullptr;
 
@@ -132,6 +133,8 @@ private:
         h->prDeviceNavu7700Port->setValue(m_rig->handler->prDeviceNavu7700Port->value());
         h->prFlukeMeasurePause->setValue(15);
         h->prMeasUEmulMode->setValue(1);
+        // The records page registered the real store: the bench keeps its own.
+        FlukeHandler::setRecordStore(&m_rig->records);
     }
 
     // Reads the calibrator's status through the driver and lets the page see it.
@@ -164,6 +167,10 @@ private:
 private slots:
     void initTestCase()
     {
+        // The records page opens its database in the home's documents.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
         Timing::setScale(0.01);
         UserMessage::setHandler([this](const QString &text) { m_messages << text; });
         m_answerer = new MessageAnswerer;
@@ -317,13 +324,14 @@ private slots:
     // a value that is no number is refused and nothing is sent.
     void manualWrite()
     {
-        CalibrationModelRig *model = m_rig->model;
+        CalibrationModelAccess *model = m_rig->model;
         model->setField(CalibrationModelAccess::CalibrationMode, 0);
         model->setField(CalibrationModelAccess::SignalType, 1);
         model->applyModeLimits();
         model->setField(CalibrationModelAccess::ValueLo, -0.75);
         model->setField(CalibrationModelAccess::ValueHi, 11.5);
-        model->setField(CalibrationModelAccess::Value, NAN);
+        // What the editor or a read of the calibrator left in the value: no number.
+        m_rig->model->value.setValue(NAN);
         QVERIFY(m_page->showSubTab(TabId::CalibManual));
         HButton *write = m_page->barButton(2);
         QCOMPARE(int(write->id()), 1);

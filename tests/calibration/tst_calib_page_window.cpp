@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/WindowRig.h"
+#include "calibration/DialogCalibAutoMeas.h"
 #include "calibration/FlukeHandler.h"
 #include "calibration/TabCalibAuto.h"
 #include "calibration/TabCalibration.h"
@@ -59,6 +60,44 @@ private slots:
         QCOMPARE(calibration->subTabs()->currentIndex(), 1);
         // The verification sub-pages are not the calibration page's.
         QVERIFY(!w->showTab(TabId::VrDisplay));
+    }
+
+    // Pictures of the pages and dialogs at the window's size, to be looked at.
+    void pictures()
+    {
+        TabCalibration::registerInMainWindow();
+        WindowRig rig;
+        MainWindow *w = rig.build();
+        w->resize(1100, 760);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        TabCalibration *calibration = page(w);
+        calibration->setCalibrationMode(true);
+        for (uchar id : {TabId::CalibManual, TabId::CalibAuto, TabId::CalibDatabase, TabId::CalibProtocol}) {
+            QVERIFY(w->showTab(id));
+            w->tabWidget()->updateViews();
+            QCoreApplication::processEvents();
+            QVERIFY(w->grab().save(QStringLiteral("/tmp/calib_page_%1.png").arg(id)));
+        }
+        FlukeHandler *h = calibration->handler();
+        h->prMeasUEmulMode->setValue(2);
+        DialogCalibAutoMeasMa current(h);
+        DialogCalibAutoMeasR resistors(h);
+        DialogCalibAutoMeasMv voltage(h);
+        int n = 0;
+        for (QDialog *d : {static_cast<QDialog *>(&current), static_cast<QDialog *>(&resistors),
+                           static_cast<QDialog *>(&voltage)}) {
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            QCOMPARE(d->windowTitle(), w->windowTitle());
+            QVERIFY(d->grab().save(QStringLiteral("/tmp/calib_dialog_%1.png").arg(++n)));
+        }
+        calibration->autoPage()->addInfoText(
+            QStringLiteral("Запуск процедуры градуировки измерения тока..."));
+        calibration->autoPage()->setRunning(true, 9);
+        QVERIFY(w->showTab(TabId::CalibAuto));
+        QVERIFY(w->grab().save(QStringLiteral("/tmp/calib_page_running.png")));
+        calibration->autoPage()->setRunning(false, 0);
     }
 
     // Every closing hook runs, in the order registered; the controller's
