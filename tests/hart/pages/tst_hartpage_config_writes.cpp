@@ -157,10 +157,21 @@ private slots:
         QVERIFY(readDevice(type));
         settle();
         const int before = m_rig.sim().requests().size();
+        // Every request the page may make, whether or not the engine acts on it.
+        std::vector<std::unique_ptr<QSignalSpy>> requests;
+        const QMetaObject *mo = Rig::page()->metaObject();
+        for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+            const QMetaMethod m = mo->method(i);
+            if (m.methodType() == QMetaMethod::Signal && m.name().startsWith("Sgn"))
+                requests.push_back(std::make_unique<QSignalSpy>(
+                    Rig::page(), QByteArray("2" + m.methodSignature()).constData()));
+        }
         QVERIFY(pressAnswering(button, answers));
         QVERIFY(!Tab::isExchangeLocked());
         QTest::qWait(300);
         QCOMPARE(m_rig.sim().requests().size(), before);
+        for (const auto &spy : requests)
+            QCOMPARE(spy->size(), 0);
     }
 
     // The confirmed forms of the dialogs above do send: the indicator test and the
@@ -316,6 +327,7 @@ private slots:
             dialogs.add(a);
         Rig::button(QStringLiteral("Приложить ко входу\nи применить значение"))->click();
         QVERIFY(dialogs.done());
+        QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(QLatin1Char('|'))));
         int boxes = 0;
         for (const QString &seen : dialogs.seen)
             boxes += seen.startsWith(QStringLiteral("Текущее значение PV ="));
