@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <deque>
@@ -53,6 +54,8 @@ public:
     bool done() const { return m_actions.empty(); }
     // Texts of the dialogs answered so far (label or message text).
     QStringList seen;
+    // Dialogs that came when no answer was left.
+    QStringList unexpected;
 
     static Action chooseItem(const QString &item)
     {
@@ -105,9 +108,23 @@ private:
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last || m_actions.empty())
+        // A dialog is answered once, however long it stays on screen after its answer.
+        if (!modal || m_handled.contains(modal))
             return;
-        m_last = modal;
+        m_handled.insert(modal);
+        QObject::connect(modal, &QObject::destroyed, this, [this, modal] { m_handled.remove(modal); });
+        if (m_actions.empty()) {
+            // Nothing was expected: noted and closed, so no test waits on it forever.
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                unexpected << box->text();
+            else
+                unexpected << modal->windowTitle();
+            QTimer::singleShot(0, modal, [modal] {
+                if (auto *d = qobject_cast<QDialog *>(modal))
+                    d->reject();
+            });
+            return;
+        }
         if (auto *d = qobject_cast<QInputDialog *>(modal))
             seen << d->labelText();
         else if (auto *box = qobject_cast<QMessageBox *>(modal))
@@ -116,21 +133,11 @@ private:
         m_actions.pop_front();
         // Answered from the event loop, not inside the dialog's show.
         QTimer::singleShot(0, modal, [action, modal] { action(modal); });
-        QObject::connect(modal, &QObject::destroyed, this, [this, modal] {
-            if (m_last == modal)
-                m_last = nullptr;
-        });
-        if (auto *dialog = qobject_cast<QDialog *>(modal)) {
-            QObject::connect(dialog, &QDialog::finished, this, [this, modal](int) {
-                if (m_last == modal)
-                    m_last = nullptr;
-            });
-        }
     }
 
     QTimer m_timer;
     std::deque<Action> m_actions;
-    QWidget *m_last = nullptr;
+    QSet<QWidget *> m_handled;
 };
 
 class Rig {
@@ -282,3 +289,4 @@ private:
 };
 
 } // namespace ConfigRig
+Q_DECLARE_METATYPE(ConfigRig::DialogAnswers::Action)

@@ -1,0 +1,349 @@
+// The configuration page's writes and dialogs end to end: the page's buttons and the
+// user's answers in the dialogs, the requests through the relay and the engine, and
+// the frames hart-sim receives. A cancelled dialog sends nothing; TMT82 and Deltabar S
+// give back what was written.
+
+#include "tst_hartpage_config_fixture.h"
+
+#include "hart/engine/HartEngineReports.h"
+
+#include <QtTest>
+#include <cstring>
+
+using namespace ConfigRig;
+
+namespace {
+
+const QString RangeUpper = QStringLiteral("Максим. преоб-я\n\r осн. переменной");
+const QString Password = QStringLiteral("Введи пароль:");
+
+QByteArray floatBytes(float v)
+{
+    // HART sends IEEE 754 single precision, most significant byte first.
+    quint32 bits;
+    std::memcpy(&bits, &v, 4);
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((bits >> shift) & 0xFF));
+    return out;
+}
+
+} // namespace
+
+class TstHartPageConfigWrites : public QObject {
+    Q_OBJECT
+
+    Rig m_rig;
+
+    bool readDevice(const QString &type)
+    {
+        if (!m_rig.restartSim({QStringLiteral("0:7:%1:010203").arg(type)}))
+            return false;
+        if (!m_rig.read(0))
+            return false;
+        Rig::open();
+        return Rig::page() && Rig::page()->family() != 0;
+    }
+
+    // Presses the button and answers its dialogs; true when every answer was used.
+    bool pressAnswering(const QString &caption, const QList<DialogAnswers::Action> &answers)
+    {
+        DialogAnswers dialogs;
+        for (const auto &a : answers)
+            dialogs.add(a);
+        HButton *b = Rig::button(caption);
+        if (!b)
+            return false;
+        b->click();
+        // Some answers come from the engine's own message box, later.
+        const bool done = TestSupport::waitFor([&] { return dialogs.done(); }, 20000);
+        if (!dialogs.unexpected.isEmpty())
+            qWarning("unexpected dialogs: %s", qUtf8Printable(dialogs.unexpected.join(QLatin1Char('|'))));
+        return done && dialogs.unexpected.isEmpty();
+    }
+
+    // Gives the worker a few passes to send whatever it was asked to.
+    void settle()
+    {
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
+    }
+
+    bool sentData(int from, const QByteArray &data) const
+    {
+        for (const Request &r : m_rig.requestsSince(from)) {
+            if (r.data == data)
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_rig.start({QStringLiteral("0:7:E4D5:010203")}));
+        EngineReports::setErrorHandler(
+            [](const QString &text) { qDebug("engine: %s", qUtf8Printable(text)); });
+    }
+    void cleanupTestCase() { m_rig.stop(); }
+
+    // The change of password sends both numbers as four decimal digits, two to a
+    // byte in reading order; a password below 1000 keeps its leading zeros.
+    void passwordChangeSendsBcd()
+    {
+        QVERIFY(readDevice(QStringLiteral("E4D5")));
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Сменить пароль"),
+                               {DialogAnswers::enterInt(1234), DialogAnswers::enterInt(56)}));
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("12340056")), 20000);
+        QCOMPARE(TabHartConfiguration::passwordToBcd(9999), ushort(0x9999));
+        QCOMPARE(TabHartConfiguration::passwordToBcd(7), ushort(0x0700));
+    }
+
+    // Write protection: the state of the field and the password as a plain number,
+    // low byte first; the screen locks until the engine is done.
+    void writeProtection()
+    {
+        QVERIFY(readDevice(QStringLiteral("E4D5")));
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Защита от записи"), {DialogAnswers::enterInt(300)}));
+        QVERIFY(Tab::isExchangeLocked());
+        // Field "выключена": the request asks to switch protection off (1), password 300.
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("012c01")), 20000);
+        settle();
+    }
+
+    // Every cancel of the page's dialogs leaves hart-sim's request log as it was.
+    void cancelSendsNothing_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<DialogAnswers::Action>>("answers");
+        using A = DialogAnswers;
+        const QString px = QStringLiteral("E4D5");
+        QTest::newRow("password prompt")
+            << px << QStringLiteral("Восстановление завод\nских параметров") << QList<A::Action>{A::cancel()};
+        QTest::newRow("second password prompt")
+            << px << QStringLiteral("Сменить пароль") << QList<A::Action>{A::enterInt(1), A::cancel()};
+        QTest::newRow("write protection")
+            << px << QStringLiteral("Защита от записи") << QList<A::Action>{A::cancel()};
+        QTest::newRow("indicator test")
+            << px << QStringLiteral("Тестир-е индикации") << QList<A::Action>{A::cancel()};
+        QTest::newRow("line calibration choice")
+            << px << QStringLiteral("Калибровка линии") << QList<A::Action>{A::cancel()};
+        QTest::newRow("line calibration message")
+            << px << QStringLiteral("Калибровка линии")
+            << QList<A::Action>{A::chooseItem(QStringLiteral("Провод R1")), A::cancel()};
+        QTest::newRow("PV simulation mode")
+            << px << QStringLiteral("Симуляция PV") << QList<A::Action>{A::cancel()};
+        QTest::newRow("PV simulation value")
+            << px << QStringLiteral("Симуляция PV")
+            << QList<A::Action>{A::chooseItem(QStringLiteral("Включить(Бит симуляции=1)")), A::cancel()};
+        QTest::newRow("status simulation")
+            << px << QStringLiteral("Симуляция статусов")
+            << QList<A::Action>{A::chooseItem(QStringLiteral("Обрыв КХС")), A::cancel()};
+        QTest::newRow("Deltabar S write mode")
+            << QStringLiteral("1117") << QStringLiteral("Запись параметров") << QList<A::Action>{A::cancel()};
+        QTest::newRow("Deltabar S exit") << QStringLiteral("1117") << QStringLiteral("Запись параметров")
+                                         << QList<A::Action>{A::chooseItem(QStringLiteral("Выход"))};
+        QTest::newRow("peak reset") << QStringLiteral("E0CB") << QStringLiteral("Сброс пиковых значений")
+                                    << QList<A::Action>{A::cancel()};
+    }
+    void cancelSendsNothing()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, button);
+        QFETCH(QList<DialogAnswers::Action>, answers);
+        QVERIFY(readDevice(type));
+        settle();
+        const int before = m_rig.sim().requests().size();
+        // Every request the page may make, whether or not the engine acts on it.
+        std::vector<std::unique_ptr<QSignalSpy>> requests;
+        const QMetaObject *mo = Rig::page()->metaObject();
+        for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+            const QMetaMethod m = mo->method(i);
+            if (m.methodType() == QMetaMethod::Signal && m.name().startsWith("Sgn"))
+                requests.push_back(std::make_unique<QSignalSpy>(
+                    Rig::page(), QByteArray("2" + m.methodSignature()).constData()));
+        }
+        QVERIFY(pressAnswering(button, answers));
+        QVERIFY(!Tab::isExchangeLocked());
+        QTest::qWait(300);
+        QCOMPARE(m_rig.sim().requests().size(), before);
+        for (const auto &spy : requests)
+            QCOMPARE(spy->size(), 0);
+    }
+
+    // The confirmed forms of the dialogs above do send: the indicator test and the
+    // line calibration of wire R1, whose status the engine then reports.
+    void confirmedDialogsSend()
+    {
+        QVERIFY(readDevice(QStringLiteral("E4D5")));
+        int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Тестир-е индикации"),
+                               {DialogAnswers::chooseItem(QStringLiteral("Включить"))}));
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("01")), 20000);
+        settle();
+        from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Калибровка линии"),
+                               {DialogAnswers::chooseItem(QStringLiteral("Провод R1")),
+                                DialogAnswers::press(QMessageBox::Ok),
+                                // The engine reports the status of the operation.
+                                DialogAnswers::press(QMessageBox::Ok)}));
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("01")), 20000);
+        settle();
+    }
+
+    // Status items map onto the status codes of the device's status bytes.
+    void statusSimulationCodes_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::newRow("first") << QStringLiteral("PV за эксплуат.пределами") << 0;
+        QTest::newRow("after more status") << QStringLiteral("Сбой питания или перезагрузка") << 5;
+        QTest::newRow("variable alarm") << QStringLiteral("Тревога или авария от переменной устр-ва") << 57;
+        QTest::newRow("simulation") << QStringLiteral("Устр-во в режиме симуляции") << 72;
+        QTest::newRow("protected") << QStringLiteral("Конфигурация устр-ва защищена") << 79;
+    }
+    void statusSimulationCodes()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        if (!Rig::page() || !Rig::button(QStringLiteral("Симуляция статусов")))
+            QVERIFY(readDevice(QStringLiteral("E4D5")));
+        QSignalSpy spy(Rig::page(), &TabHartConfiguration::SgnBtnSimulStatusDevice);
+        QVERIFY(pressAnswering(QStringLiteral("Симуляция статусов"),
+                               {DialogAnswers::chooseItem(item),
+                                DialogAnswers::chooseItem(QStringLiteral("Включить(Бит симуляции=1)"))}));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), code);
+        QCOMPARE(spy.at(0).at(1).toInt(), 1);
+        settle();
+    }
+
+    // Deltabar S: the single write of the upper range sends one range write with the
+    // edited value and leaves the screen unlocked; the device keeps it, and the next
+    // read shows it.
+    void deltabarWritesUpperRangeOnly()
+    {
+        QVERIFY(readDevice(QStringLiteral("1117")));
+        settle();
+        QVERIFY(Rig::edit(RangeUpper, 150));
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"),
+                               {DialogAnswers::chooseItem(QStringLiteral("Запись только Max Диапазо"))}));
+        QVERIFY(!Tab::isExchangeLocked());
+        auto rangeWrites = [&] {
+            int n = 0;
+            for (const Request &r : m_rig.requestsSince(from))
+                n += r.command == 35;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(rangeWrites(), 1, 20000);
+        for (const Request &r : m_rig.requestsSince(from)) {
+            if (r.command == 35)
+                QCOMPARE(r.data.mid(1, 4), floatBytes(150.0f));
+        }
+        QVERIFY(m_rig.read(0));
+        QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(RangeUpper)->value(), 150.0, 10000);
+    }
+
+    // TMT82: the write of all parameters carries the TMT82's own fields, the device
+    // keeps them, and a new read shows them.
+    void tmt82WriteReadBack()
+    {
+        QVERIFY(readDevice(QStringLiteral("11CC")));
+        settle();
+        QVERIFY(Rig::edit(RangeUpper, 320));
+        QVERIFY(Rig::edit(QStringLiteral("Смещение\nСенсора1."), 1.5));
+        QVERIFY(Rig::edit(QStringLiteral("Фикс.Знач-е\nКомп.ХС.1"), 25));
+        QSignalSpy all(Rig::page(), &TabHartConfiguration::SgnWriteBtnParam);
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        QVERIFY(Tab::isExchangeLocked());
+        QCOMPARE(all.size(), 1);
+        // wtcjc, wcjc, wcofv and whistfv take the TMT82's own fields.
+        QCOMPARE(all.at(0).at(14).toFloat(), 25.0f);
+        QCOMPARE(all.at(0).at(34).toFloat(), 1.5f);
+        settle();
+        QVERIFY(m_rig.requestsSince(from).size() > 0);
+        // The values travel as IEEE 754 singles, most significant byte first.
+        QVERIFY(sentData(from, QByteArray::fromHex("081b") + floatBytes(320.0f)));
+        QVERIFY(sentData(from, QByteArray::fromHex("180a") + floatBytes(1.5f)));
+        QVERIFY(sentData(from, QByteArray::fromHex("1810") + floatBytes(25.0f)));
+        QVERIFY(m_rig.read(0));
+        // hart-sim keeps the numbered parameters (the range it reads with command 15).
+        QCOMPARE(Rig::parameter<ParameterDouble>(QStringLiteral("Смещение\nСенсора1."))->value(), 1.5);
+        QCOMPARE(Rig::parameter<ParameterDouble>(QStringLiteral("Фикс.Знач-е\nКомп.ХС.1"))->value(), 25.0);
+    }
+
+    // The positioner has no write: its button is disabled, and the write sends
+    // nothing and leaves the screen unlocked even when reached.
+    void positionerWriteDisabled()
+    {
+        QVERIFY(readDevice(QStringLiteral("42EF")));
+        settle();
+        HButton *write = Rig::button(QStringLiteral("Запись параметров"));
+        QVERIFY(write);
+        QVERIFY(!write->isEnabled());
+        const int before = m_rig.sim().requests().size();
+        Rig::page()->WriteBtnParamClicked();
+        QVERIFY(!Tab::isExchangeLocked());
+        QTest::qWait(300);
+        QCOMPARE(m_rig.sim().requests().size(), before);
+    }
+
+    // Apply to input (DAV-20H): the box shows the polled PV again at each Ok; "20ma"
+    // sets the upper range from the input (command 36), "4ma" the lower (37); Cancel
+    // in the value box or "Выход" sets nothing. The polling always stops.
+    void applyToInput_data()
+    {
+        QTest::addColumn<QList<DialogAnswers::Action>>("answers");
+        QTest::addColumn<int>("command");
+        using A = DialogAnswers;
+        QTest::newRow("20ma") << QList<A::Action>{A::press(QMessageBox::Ok), A::press(QMessageBox::Ok),
+                                                  A::press(QMessageBox::Apply),
+                                                  A::chooseItem(QStringLiteral("20ma"))}
+                              << 36;
+        QTest::newRow("4ma") << QList<A::Action>{A::press(QMessageBox::Apply),
+                                                 A::chooseItem(QStringLiteral("4ma"))}
+                             << 37;
+        QTest::newRow("value box cancelled") << QList<A::Action>{A::cancel()} << -1;
+        QTest::newRow("exit") << QList<A::Action>{A::press(QMessageBox::Apply),
+                                                  A::chooseItem(QStringLiteral("Выход"))}
+                              << -1;
+        QTest::newRow("choice cancelled")
+            << QList<A::Action>{A::press(QMessageBox::Apply), A::cancel()} << -1;
+    }
+    void applyToInput()
+    {
+        QFETCH(QList<DialogAnswers::Action>, answers);
+        QFETCH(int, command);
+        QVERIFY(readDevice(QStringLiteral("E0CB")));
+        settle();
+        const int from = m_rig.requests().size();
+        DialogAnswers dialogs;
+        for (const auto &a : answers)
+            dialogs.add(a);
+        Rig::button(QStringLiteral("Приложить ко входу\nи применить значение"))->click();
+        QVERIFY(dialogs.done());
+        QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(QLatin1Char('|'))));
+        int boxes = 0;
+        for (const QString &seen : dialogs.seen)
+            boxes += seen.startsWith(QStringLiteral("Текущее значение PV ="));
+        QCOMPARE(boxes, int(answers.size()) - (command >= 0 || answers.size() > 1 ? 1 : 0));
+        QCOMPARE(HartHandler::instance()->flag_values_and_statuses.load(), uchar(0));
+        if (command >= 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), command), 20000);
+        } else {
+            QTest::qWait(300);
+        }
+        const QList<Request> sent = m_rig.requestsSince(from);
+        QCOMPARE(Rig::hasCommand(sent, 36), command == 36);
+        QCOMPARE(Rig::hasCommand(sent, 37), command == 37);
+        settle();
+    }
+};
+
+QTEST_MAIN(TstHartPageConfigWrites)
+#include "tst_hartpage_config_writes.moc"
