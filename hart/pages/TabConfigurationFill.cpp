@@ -449,7 +449,6 @@ void TabHartConfiguration::ReadParamRightUpdate(
         setEditE(s.davSensorCode, connection, false);
 
     // Step 1 continued: wiring, line resistance and Rc0 (bits 0x04 to 0x01).
-    bool loopEnded = false;
     if (sensorFamily == 4) {
         setEditE(s.wiring, connection != 0 ? 1 : 0, maskByte & 0x04);
     } else if (sensorFamily == 7) {
@@ -474,7 +473,7 @@ void TabHartConfiguration::ReadParamRightUpdate(
             s.davAccuracyClass->setValue(QString::fromLatin1(chars, 4));
             s.davAccuracyClass->setEditable(false);
         }
-        loopEnded = true;
+        // The accuracy class ends the DAV's fields: Rc0 keeps its value.
     } else if (sensorFamily == 12 || sensorFamily == 14) {
         setEditD(s.rc0, nan, maskByte & 0x01);
     } else if (sensorFamily == 13) {
@@ -482,7 +481,6 @@ void TabHartConfiguration::ReadParamRightUpdate(
     } else {
         setEditD(s.rc0, rc0, maskByte & 0x01);
     }
-    Q_UNUSED(loopEnded);
 
     // Step 4: model blocks.
     if (sensorFamily >= 5 && sensorFamily <= 7) {
