@@ -75,7 +75,9 @@ void HartHandler::searchStep()
         summary.pollingAddress = uchar(s.chosenAddress.load() & 0xFF);
         summary.unitText = QStringLiteral("мА");
         bool send = false;
-        if (s.repollRequest.load()) {
+        // The request is taken as the re-poll starts: a device chosen while it runs
+        // stays requested for the next pass.
+        if (s.repollRequest.exchange(false)) {
             summary = repoll();
             send = true;
         } else if (s.exitOption.load() || flag_SearchAndExit.load()) {
@@ -107,12 +109,13 @@ void HartHandler::sendSummary(const QByteArray &summary)
 HartDeviceSummary HartHandler::repoll()
 {
     HartLinkSettings &s = *m_linkSettings;
+    const uchar address = uchar(s.chosenAddress.load() & 0xFF);
     HartDeviceSummary summary;
-    summary.pollingAddress = uchar(s.chosenAddress.load() & 0xFF);
+    summary.pollingAddress = address;
     summary.unitText = QStringLiteral("мА");
     {
         QMutexLocker lock(&m_recordMutex);
-        m_record->setAddress(uchar(s.chosenAddress.load() & 0xFF));
+        m_record->setAddress(address);
     }
     if (transaction(0, m_record, QByteArray())) {
         summary.found = 1;
@@ -147,7 +150,6 @@ HartDeviceSummary HartHandler::repoll()
                             r.deviceRevision, r.softwareRevision, hw, r.deviceId[0], r.deviceId[1],
                             r.deviceId[2], r.deviceIdLow, r.ejxCmd178Value);
         }
-        s.repollRequest = false;
         // Each read-back slot runs once, in the GUI thread.
         const struct {
             void (HartHandler::*signal)();
@@ -174,7 +176,6 @@ HartDeviceSummary HartHandler::repoll()
     }
 
     s.searchStopped = true;
-    s.repollRequest = false;
     const uchar space = 0x20;
     int pollingAddressInt;
     {

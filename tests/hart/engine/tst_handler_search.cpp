@@ -86,6 +86,8 @@ private slots:
     void repollSendsTheSummary_data();
     void repollSendsTheSummary();
     void unansweredRepollBlanksThePages();
+    void deviceChosenDuringRepollIsReadNext_data();
+    void deviceChosenDuringRepollIsReadNext();
     void exitModes_data();
     void exitModes();
     void readAllRequests_data();
@@ -424,6 +426,57 @@ void TestHandlerSearch::unansweredRepollBlanksThePages()
     QCOMPARE(int(m_engine->flag_ReadPVReady), 1);
     QVERIFY(std::isnan(float(m_engine->record()->lowerRangeValue)));
     QCOMPARE(int(m_engine->record()->expandedDeviceType[0]), 0);
+}
+
+// Another device chosen while a re-poll is on its way (the GUI thread's slot runs
+// between the re-poll's command 0 and its end) is re-polled by the next step: the
+// running re-poll does not swallow the new request.
+void TestHandlerSearch::deviceChosenDuringRepollIsReadNext_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::newRow("answered re-poll of an EJX") << 8;
+    QTest::newRow("unanswered re-poll") << 20;
+}
+
+void TestHandlerSearch::deviceChosenDuringRepollIsReadNext()
+{
+    QFETCH(int, first);
+    constexpr int second = 2;
+    std::atomic<bool> chosen{false};
+    const QMetaObject::Connection hook = connect(
+        m_engine.get(), &HartHandler::hartCommandHandled, this,
+        [this, &chosen](int commandId, bool) {
+            if (commandId != 0 || chosen.exchange(true))
+                return;
+            QMetaObject::invokeMethod(
+                m_engine.get(), [this] { m_engine->onRePollDevAction(second, false); },
+                Qt::BlockingQueuedConnection);
+        },
+        Qt::DirectConnection);
+    const int before = summaries().size();
+    m_engine->onRePollDevAction(first, false);
+    if (first > 16)
+        expectNoAnswer();
+    runStep();
+    disconnect(hook);
+    QVERIFY(chosen.load());
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 10000);
+    QCOMPARE(Summary::parse(summaries().last()).address, first);
+    QVERIFY(m_engine->linkSettings()->repollRequest.load());
+    QCOMPARE(m_engine->linkSettings()->chosenAddress.load(), second);
+
+    Timing::setScale(kScale);
+    Timing::setLinkFloor(1000);
+    runStep();
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 2, 10000);
+    const Summary s = Summary::parse(summaries().last());
+    QCOMPARE(s.found, 1);
+    QCOMPARE(s.address, second);
+    QCOMPARE(s.id, QByteArray("258"));
+    QVERIFY(!m_engine->linkSettings()->repollRequest.load());
+    QMutexLocker lock(m_engine->recordMutex());
+    QCOMPARE(int(m_engine->record()->pollingAddressInt), second);
+    QCOMPARE(m_engine->record()->expandedType(), 0xE412);
 }
 
 void TestHandlerSearch::exitModes_data()
