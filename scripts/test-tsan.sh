@@ -36,12 +36,19 @@ tests=(
   tst_handler_loop tst_handler_transaction tst_link tst_link_sim tst_handler_actions tst_handler_search
   tst_handler_sequences tst_handler_stores tst_handler_requests tst_values_statuses
   tst_values_statuses_polling tst_relay_sim tst_lockers tst_main_menu tst_program tst_link_workstation
+  tst_hartpage_find_search tst_hartpage_find_info tst_hartpage_find_anycommand
+  tst_hartpage_config_families tst_hartpage_config_writes tst_hartpage_config_sensor_types
+  tst_hartpage_service_values tst_hartpage_service_trimcurrent tst_hartpage_service_sensor
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
   tst_ModelProtocols tst_VerificationRun tst_TabVerification
   # calibration
   tst_kr70 tst_auxcalibrator tst_FlukeHandler tst_CalibrationProcedures tst_CalibrationMeasurement
-  tst_CalibrationAuxReference tst_TabCalibAuto
+  tst_CalibrationAuxReference tst_TabCalibAuto tst_calib_model_registers tst_calib_resist_reproduction
+  tst_calib_resist_measurement tst_calib_records_store tst_calib_records_run tst_calib_protocol_page
+  tst_calib_page_bench tst_calib_page_auto tst_calib_page_window
+  # graduation
+  tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching
 )
 [ $# -gt 0 ] && tests=("$@")
 
