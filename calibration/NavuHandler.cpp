@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include <cmath>
+#include <limits>
 
 NavuHandler::NavuHandler(FlukeHandler *settings, QObject *parent) : QObject(parent), settings(settings)
 {
@@ -273,10 +274,15 @@ bool NavuHandler::reproduce(double value, uchar signal)
     if (!withModel([value, signal](ModelControl *m) {
             SettingsChPrime *p = m->chPrime();
             p->prMode->setValue(0);
-            p->prValueEmul->setValue(value);
             p->prActive->setValue(1);
             p->pr24V->setValue(signal == 6 ? 1 : 0);
             p->prSignal->setValue(signal);
+            // This model sets no interval for the reproduced value: its initial
+            // range of ±1000 would clamp a resistance above 1000 Ω. The unit
+            // keeps to its own limits.
+            p->prValueEmul->setRange(std::numeric_limits<double>::lowest(),
+                                     std::numeric_limits<double>::max());
+            p->prValueEmul->setValue(value);
             m->storeAll();
         }))
         return false;

@@ -113,6 +113,8 @@ private slots:
         QTest::newRow("12 V") << 3 << 12.0 << 8 << 0;
         QTest::newRow("500 ohm") << 5 << 500.0 << 2 << 0;
         QTest::newRow("500.01 ohm") << 5 << 500.01 << 3 << 0;
+        QTest::newRow("3990 ohm") << 5 << 3990.0 << 3 << 0;
+        QTest::newRow("4000 ohm") << 5 << 4000.0 << 3 << 0;
     }
     void reproducesByKind()
     {

@@ -104,27 +104,41 @@ private slots:
     }
 
     // The auxiliary calibrator emulates the measures (10, 490 and 3990 Ω):
-    // no operator prompt, the R 500 coefficient against its 490 Ω, the R 500
-    // check from 10 Ω.
+    // no operator prompt, each range's coefficient against the measure the
+    // auxiliary calibrator puts out, the check from 10 Ω. 3990 Ω lies beyond
+    // the R 500 range the auxiliary calibrator may have been left in.
+    void auxiliarySource_data()
+    {
+        QTest::addColumn<bool>("r4000");
+        QTest::addColumn<double>("measure");
+        QTest::newRow("R 500 at 490") << false << 490.0;
+        QTest::newRow("R 4000 at 3990") << true << 3990.0;
+    }
     void auxiliarySource()
     {
+        QFETCH(bool, r4000);
+        QFETCH(double, measure);
         BenchRig &r = *m_rig;
         r.bench.useAuxiliary.store(true);
         r.bench.measurementError.store(0.002);
-        r.handler->useR4000.store(false);
+        r.handler->useR500.store(!r4000);
+        r.handler->useR4000.store(r4000);
         const int result = r.run(16, 180000);
         QVERIFY2(result == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
         QVERIFY(r.customActions.isEmpty());
         QVERIFY(asked().isEmpty());
         QCOMPARE(r.records.written.size(), 2);
-        const CalibRecord &r500 = r.records.written.at(0);
-        QVERIFY2(std::fabs(r500.coeff - 490 / 490.002) < 1e-9,
-                 qPrintable(QString::number(r500.coeff, 'g', 15)));
-        QCOMPARE(r500.valEtal, 490.0);
-        const QStringList points = pointLines();
-        QCOMPARE(points.size(), 2);
-        QVERIFY(points.at(0).startsWith(pointPrefix(10)));
-        QVERIFY(points.at(1).startsWith(pointPrefix(490)));
+        const CalibRecord &record = r.records.written.at(r4000 ? 1 : 0);
+        QCOMPARE(int(record.signal), r4000 ? 10 : 9);
+        QVERIFY2(std::fabs(record.coeff - measure / (measure + 0.002)) < 1e-9,
+                 qPrintable(QString::number(record.coeff, 'g', 15)));
+        QCOMPARE(record.valEtal, measure);
+        QVERIFY2(std::fabs(record.valMeas - (measure + 0.002)) < 1e-9,
+                 qPrintable(QString::number(record.valMeas, 'g', 15)));
+        QCOMPARE(pointLines().size(), 2);
+        QCOMPARE(record.info.count(QStringLiteral("Точка ")), 2);
+        QVERIFY2(record.info.startsWith(pointPrefix(10)), qPrintable(record.info));
+        QVERIFY2(record.info.contains(pointPrefix(measure)), qPrintable(record.info));
         QCOMPARE(r.texts(0).filter(QStringLiteral("Сброс вспомогательного НАВУ")).last(),
                  QStringLiteral("Сброс вспомогательного НАВУ выполнен"));
     }
