@@ -8,6 +8,7 @@
 #include "framework/HTableView.h"
 #include "framework/PrField.h"
 #include "framework/TabId.h"
+#include "framework/UserMessage.h"
 #include "graduation/DatabaseHandler.h"
 #include "graduation/ModelDatabaseDataTable.h"
 #include "graduation/ModelDatabaseList.h"
@@ -215,7 +216,7 @@ void TabGrDatabase::onFilterChanged()
 {
     ModelDatabaseList *list = ModelDatabaseList::instance();
     if (list && !list->setFilter(filterBox->currentText()))
-        showMessage(ModelDatabaseList::filterRefusedText());
+        UserMessage::show(ModelDatabaseList::filterRefusedText());
 }
 
 void TabGrDatabase::onDataLoadFinish()
@@ -279,22 +280,22 @@ void TabGrDatabase::onDbActionResult(uchar key, uchar result)
         return;
     switch (result) {
     case 0:
-        showMessage(tr("Подбор успешно завершен"));
+        UserMessage::show(tr("Подбор успешно завершен"));
         break;
     case 1:
-        showMessage(tr("Ошибка подбора!"));
+        UserMessage::show(tr("Ошибка подбора!"));
         break;
     case 2:
-        showMessage(tr("Требуется выбрать опроный сенсор!"));
+        UserMessage::show(tr("Требуется выбрать опроный сенсор!"));
         break;
     case 3:
-        showMessage(tr("Требуется выбрать только один сенсор!"));
+        UserMessage::show(tr("Требуется выбрать только один сенсор!"));
         break;
     case 4:
-        showMessage(tr("Ошибка чтения из базы данных!"));
+        UserMessage::show(tr("Ошибка чтения из базы данных!"));
         break;
     case 5:
-        showMessage(tr("Не найдено достаточное количество сенсоров для выбранных критериев!"));
+        UserMessage::show(tr("Не найдено достаточное количество сенсоров для выбранных критериев!"));
         break;
     default:
         break;
@@ -321,7 +322,7 @@ void TabGrDatabase::refresh()
     if (!list)
         return;
     if (!list->readSerials())
-        showMessage(tr("Ошибка чтения данных!"));
+        UserMessage::show(tr("Ошибка чтения данных!"));
     const QModelIndex current = list->currentSerialIndex();
     if (current.isValid()) {
         serialTable->setCurrentIndex(current);
@@ -371,13 +372,13 @@ void TabGrDatabase::deleteRecords()
     } else {
         const QStringList serials = list->checkedSerials();
         if (serials.isEmpty())
-            showMessage(tr("Сенсоры не выбраны!"));
+            UserMessage::show(tr("Сенсоры не выбраны!"));
         for (const QString &s : serials)
             if (!(ok = ModelDatabaseList::deleteSerial(s)))
                 break;
     }
     if (!ok)
-        showMessage(tr("Ошибка удаления данных!"));
+        UserMessage::show(tr("Ошибка удаления данных!"));
     refresh();
 }
 

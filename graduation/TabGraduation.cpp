@@ -13,6 +13,7 @@
 #include "framework/PrField.h"
 #include "framework/ScreenLocker.h"
 #include "framework/TabId.h"
+#include "framework/UserMessage.h"
 #include "graduation/DatabaseHandler.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/GraduationLayer.h"
@@ -230,11 +231,11 @@ void TabGraduation::onActionFinished(int act, int result)
         break;
     case ModbusHandler::actGraduationStart:
         if (result == 2)
-            showMessage(tr("Ошибка запуска режима градуировки!"));
+            UserMessage::show(tr("Ошибка запуска режима градуировки!"));
         break;
     case ModbusHandler::actGraduationRead:
         if (result != 0)
-            showMessage(tr("Ошибка чтения параметров!"));
+            UserMessage::show(tr("Ошибка чтения параметров!"));
         onChanged(false);
         if (config)
             config->rebuildRows();
@@ -250,7 +251,7 @@ void TabGraduation::onActionFinished(int act, int result)
         break;
     case ModbusHandler::actGraduationWrite:
         if (result != 0)
-            showMessage(tr("Ошибка записи параметров!"));
+            UserMessage::show(tr("Ошибка записи параметров!"));
         break;
     default:
         break;
@@ -293,16 +294,16 @@ void TabGraduation::onMtxActionFinished(int act, int result)
         readMeterButton->setEnabled(connected);
         writeMeterButton->setEnabled(connected);
         if (result != 0)
-            showMessage(tr("Ошибка подключения"));
+            UserMessage::show(tr("Ошибка подключения"));
         break;
     }
     case MtxHandler::read:
     case MtxHandler::write:
         if (result != 0)
-            showMessage(act == MtxHandler::read ? tr("Ошибка чтения параметров!")
-                                                : tr("Ошибка записи параметров!"));
+            UserMessage::show(act == MtxHandler::read ? tr("Ошибка чтения параметров!")
+                                                      : tr("Ошибка записи параметров!"));
         else if (meter->sensorCount() == 0)
-            showMessage(tr("В МТХ нет подключенных сенсоров!"));
+            UserMessage::show(tr("В МТХ нет подключенных сенсоров!"));
         break;
     default:
         break;
@@ -326,7 +327,7 @@ void TabGraduation::onDbActionResult(uchar key, uchar result)
     if (result == 0)
         meterDriver->startAction(MtxHandler::write);
     else if (result == 6)
-        showMessage(tr("Серийные номера не найдены в базе данных!"));
+        UserMessage::show(tr("Серийные номера не найдены в базе данных!"));
     else if (result == 7 && askWriteAll())
         meterDriver->startAction(MtxHandler::write);
 }
