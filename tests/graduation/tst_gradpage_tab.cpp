@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -59,6 +60,11 @@ private slots:
         qputenv("NAVU_TIME_SCALE", "0.02");
         StartOptions::instance().onewiregrad = true;
         GraduationLayer::registerInMainWindow();
+        {
+            QSettings conf(rig.confPath(), QSettings::IniFormat);
+            conf.setValue(QStringLiteral("SPEC/prMtxUnlock"), 12345);
+            conf.setValue(QStringLiteral("SPEC/prPickCount"), 7);
+        }
         rig.build();
         tab = rig.window->findChild<TabGraduation *>();
         QVERIFY(tab);
@@ -74,6 +80,19 @@ private slots:
     {
         tab = nullptr;
         rig.destroyWindow();
+    }
+
+    // The meter's unlock value and the pick parameters come from "conf.ini"
+    // (read before the tab exists) and go back into it.
+    void settingsFollowConf()
+    {
+        QCOMPARE(int(tab->meterDevice()->unlockValue()), 12345);
+        QCOMPARE(ModelDatabaseDataTable::instance()->prPickCount->value(), 7);
+        tab->meterDevice()->setUnlockValue(4321);
+        QVERIFY(Configurator::instance()->saveConf());
+        QSettings conf(rig.confPath(), QSettings::IniFormat);
+        QCOMPARE(conf.value(QStringLiteral("SPEC/prMtxUnlock")).toString(), QStringLiteral("4321"));
+        QCOMPARE(conf.value(QStringLiteral("SPEC/prPickCount")).toString(), QStringLiteral("7"));
     }
 
     // The bar shows the controls of the visible page only.
