@@ -1,5 +1,6 @@
 #include "graduation/TabGrDatabase.h"
 
+#include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButtonDialog.h"
 #include "framework/HHeaderViewCheck.h"
@@ -151,6 +152,9 @@ TabGrDatabase::TabGrDatabase(QWidget *parent) : Tab(tr("База данных"),
               static_cast<HParameter *>(record->prPickCoeffK)}) {
             auto *field = new PrField(p, rightPanel, 1);
             field->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (field->editor())
+                field->editor()->setMinimumWidth(
+                    field->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000")));
             pickRow->addWidget(field);
         }
     }
