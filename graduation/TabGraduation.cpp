@@ -128,7 +128,12 @@ TabGraduation::~TabGraduation()
 {
     // The driver's thread ends before the meter it works on.
     meterDriver->stopAndWait();
-    delete meterLocker;
+    delete meterLocker.data();
+}
+
+ScreenLocker *TabGraduation::locker() const
+{
+    return meterLocker.data();
 }
 
 HButton *TabGraduation::button(uchar id) const
@@ -382,7 +387,8 @@ void TabGraduation::onResultsSaveEnable(bool state)
 
 void TabGraduation::onResize()
 {
-    if (QWidget *window = MainWindow::instance())
+    QWidget *window = MainWindow::instance();
+    if (window && meterLocker)
         meterLocker->resize(window->size());
 }
 

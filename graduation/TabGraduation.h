@@ -2,6 +2,8 @@
 
 #include "framework/Tab.h"
 
+#include <QPointer>
+
 class DeviceMtx32;
 class HButton;
 class HTabWidget;
@@ -34,7 +36,7 @@ public:
     TabGrDevice *devicePage() const { return device; }
     DeviceMtx32 *meterDevice() const { return meter; }
     MtxHandler *meterHandler() const { return meterDriver; }
-    ScreenLocker *locker() const { return meterLocker; }
+    ScreenLocker *locker() const;
     HButton *button(uchar id) const;
     PrField *meterPortField() const { return portField; }
     PrField *meterAddressField() const { return addressField; }
@@ -72,7 +74,8 @@ private:
     bool askClear = false;
     DeviceMtx32 *meter = nullptr;
     MtxHandler *meterDriver = nullptr;
-    ScreenLocker *meterLocker = nullptr;
+    // Lives over the main window, which may delete it first.
+    QPointer<ScreenLocker> meterLocker;
     TabGrMeasure *measure = nullptr;
     TabGrResults *results = nullptr;
     TabGrDatabase *database = nullptr;
