@@ -7,10 +7,13 @@
 #include "framework/Configurator.h"
 #include "framework/GuiHandOver.h"
 #include "framework/Timing.h"
+#include "graduation/DeviceMtx32.h"
+#include "graduation/ModelDatabaseDataTable.h"
 #include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
+#include "graduation/TabGraduation.h"
 
 #include <QPointer>
 
@@ -38,7 +41,41 @@ void attachDriver(ModbusHandler *driver, ModelGrConfig *config)
     };
     driver->setHooks(hooks);
 }
+struct MeterSettings {
+    QPointer<DeviceMtx32> meter;
+    quint16 unlockValue = DeviceMtx32::DefaultUnlockValue;
+};
+
+MeterSettings &meterSettings()
+{
+    static MeterSettings settings;
+    return settings;
+}
+
+// The meter's entries beside the pick parameters; before the tab exists a
+// stand-in map keeps what was loaded.
+void exchangeMeterSettings(ConfiguratorBackend *backend)
+{
+    MeterSettings &s = meterSettings();
+    if (s.meter) {
+        s.meter->exchangeSettings(backend);
+        s.unlockValue = s.meter->unlockValue();
+        return;
+    }
+    DeviceMtx32 standIn;
+    standIn.setUnlockValue(s.unlockValue);
+    standIn.exchangeSettings(backend);
+    s.unlockValue = standIn.unlockValue();
+}
 } // namespace
+
+void attachMeter(DeviceMtx32 *meter)
+{
+    MeterSettings &s = meterSettings();
+    s.meter = meter;
+    if (meter)
+        meter->setUnlockValue(s.unlockValue);
+}
 
 void createModels(QObject *parent)
 {
@@ -46,8 +83,15 @@ void createModels(QObject *parent)
     ModelDatabaseList::create(parent);
     ModelGrResults::create(parent);
     ModelGrDisplay::create(parent);
+    ModelDatabaseDataTable::create(parent);
     if (Configurator *conf = Configurator::instance()) {
         conf->setHook(Configurator::SpecGraduationConfig, ModelGrConfig::instance());
+        QPointer<ModelDatabaseDataTable> table(ModelDatabaseDataTable::instance());
+        conf->setHook(Configurator::SpecDatabaseTable, [table](ConfiguratorBackend *backend) {
+            if (table)
+                table->exchangeSettings(backend);
+            exchangeMeterSettings(backend);
+        });
         conf->setHook(Configurator::TmpGraduationResults, ModelGrResults::instance());
     }
     attachDriver(ModbusHandler::instance(), ModelGrConfig::instance());
@@ -64,6 +108,8 @@ void createModels(QObject *parent)
 void registerInMainWindow()
 {
     MainWindow::setStageHook(MainWindow::StageGraduationModels, [](MainWindow *w) { createModels(w); });
+    MainWindow::setPageFactory(MainWindow::PageGraduation,
+                               [](QWidget *parent) -> Tab * { return new TabGraduation(parent); });
 }
 
 } // namespace GraduationLayer

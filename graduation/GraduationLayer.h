@@ -1,5 +1,6 @@
 #pragma once
 
+class DeviceMtx32;
 class QObject;
 
 // The graduation layer joins the workstation: its models are made at the
@@ -12,6 +13,10 @@ void registerInMainWindow();
 
 // What the stage does; tests call it on a window-less rig.
 void createModels(QObject *parent);
+
+// The graduation tab's meter: its unlock value follows "conf.ini" (SPEC);
+// a value loaded before the tab existed is handed over here.
+void attachMeter(DeviceMtx32 *meter);
 
 // How long the driver waits for the GUI thread to set the channels up.
 constexpr int kConfigureWaitMs = 30000;

@@ -48,7 +48,7 @@ tests=(
   tst_calib_resist_measurement tst_calib_records_store tst_calib_records_run tst_calib_protocol_page
   tst_calib_page_bench tst_calib_page_auto tst_calib_page_window
   # graduation
-  tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching
+  tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching tst_gradpage_tab
 )
 [ $# -gt 0 ] && tests=("$@")
 

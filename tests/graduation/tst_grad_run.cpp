@@ -2,17 +2,20 @@
 // simulator, whose 1-Wire sensors follow known deviations from the reference:
 // setup written to the calibrator, live table, points accepted, coefficients
 // fitted and stored, and the results back after a restart.
+#include "ModalAnswer.h"
 #include "app/WindowRig.h"
 #include "device/ModelChannels.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChAux.h"
 #include "device/SettingsChPrime.h"
 #include "framework/GlobalTexts.h"
+#include "framework/HButton.h"
 #include "graduation/GraduationLayer.h"
 #include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
+#include "graduation/TabGraduation.h"
 #include "metrology/RtdNsx.h"
 
 #include <QSqlDatabase>
@@ -63,6 +66,8 @@ private slots:
 
 private:
     bool buildAndConnect();
+    // Presses the graduation tab's start; true once the tab runs.
+    bool startFromTab();
 
     WindowRig m_rig;
     NavuSimProcess m_sim;
@@ -104,6 +109,16 @@ bool TestGradRun::buildAndConnect()
     return m_rig.connectTcp(m_sim.port());
 }
 
+bool TestGradRun::startFromTab()
+{
+    auto *tab = m_rig.window->findChild<TabGraduation *>();
+    if (!tab || !tab->button(0) ||
+        !TestSupport::waitFor([tab] { return tab->button(0)->isEnabled(); }, 30000))
+        return false;
+    tab->button(0)->click();
+    return TestSupport::waitFor([tab] { return tab->button(1) != nullptr; }, 30000);
+}
+
 void TestGradRun::setupIsWrittenToTheCalibrator()
 {
     ModelGrConfig *config = ModelGrConfig::instance();
@@ -116,7 +131,7 @@ void TestGradRun::setupIsWrittenToTheCalibrator()
     config->etalonC->setValue(0);
 
     TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
-    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actGraduationStart));
+    QVERIFY(startFromTab());
     QVERIFY(finished.waitForFirst(int(ModbusHandler::actGraduationRead), 30000));
 
     SettingsChPrime *prime = ModelControl::instance()->chPrime();
@@ -131,16 +146,13 @@ void TestGradRun::setupIsWrittenToTheCalibrator()
     QCOMPARE(RtdNsx::instance()->prA2->value(), 1e-5);
     QCOMPARE(RtdNsx::instance()->prB1->value(), -2e-6);
 
-    // What the graduation page does when the settings are read back.
-    const QStringList texts = GlobalTexts::instance()->externalSensorTexts();
-    QCOMPARE(texts.size(), 3);
+    // The graduation tab builds the live table from the sensors read back.
+    QCOMPARE(GlobalTexts::instance()->externalSensorTexts().size(), 3);
     ModelGrDisplay *display = ModelGrDisplay::instance();
-    display->setSensors(config->pointCount(), texts);
-    QCOMPARE(display->rowCount(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
+    QCOMPARE(display->activeCount(), 4);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(display->row(i + 1)->name, QString::number(kSensors[i].serial));
-    display->setAllActive(true);
-    display->setActive(true);
 }
 
 // A reference without a number refuses the point; a sensor without one keeps
@@ -274,17 +286,21 @@ void TestGradRun::liveTableCorrectsWithStoredCoefficients()
     QVERIFY(m_rig.connectTcp(m_sim.port()));
     ModelGrConfig *config = ModelGrConfig::instance();
     TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
-    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actGraduationStart));
+    // The restored results are kept when the run starts.
+    ModalAnswer answers;
+    answers.answer({QStringLiteral("Оставить")});
+    QVERIFY(startFromTab());
     QVERIFY(finished.waitForFirst(int(ModbusHandler::actGraduationRead), 30000));
     ModelGrDisplay *display = ModelGrDisplay::instance();
-    display->setSensors(config->pointCount(), GlobalTexts::instance()->externalSensorTexts());
-    QCOMPARE(display->rowCount(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
+    QCOMPARE(answers.seen().first().text, QStringLiteral("Очистить список результатов градуировки?"));
+    QVERIFY(!ModelGrResults::instance()->isEmpty());
     for (int i = 0; i < 3; ++i) {
         QVERIFY(display->row(i + 1)->inDatabase);
         QVERIFY(close(display->row(i + 1)->record.coeffA, kSensors[i].a, 1e-7));
     }
     QVERIFY(!display->row(0)->inDatabase);
-    display->setActive(true);
     const double ref = 50.0;
     QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(ref)));
     QVERIFY(TestSupport::waitFor(

@@ -1,0 +1,400 @@
+#include "graduation/TabGrDatabase.h"
+
+#include "framework/EditField.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButtonDialog.h"
+#include "framework/HHeaderViewCheck.h"
+#include "framework/HMessageBox.h"
+#include "framework/HTableEditItem.h"
+#include "framework/HTableView.h"
+#include "framework/PrField.h"
+#include "framework/TabId.h"
+#include "framework/UserMessage.h"
+#include "graduation/DatabaseHandler.h"
+#include "graduation/ModelDatabaseDataTable.h"
+#include "graduation/ModelDatabaseList.h"
+#include "graduation/ModelDatabaseTableCurrent.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString globalText(QString GlobalTexts::*member, const char *fallback)
+{
+    GlobalTexts *t = GlobalTexts::instance();
+    return t ? t->*member : QString::fromUtf8(fallback);
+}
+
+void setupCurveView(HTableView *view)
+{
+    HTableView::setupView(view);
+    view->horizontalHeader()->setStretchLastSection(false);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->verticalHeader()->setVisible(true);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+}
+
+// Loads the dates of a serial into the date field without its change signal.
+void readDatesQuietly(PrField *field, const QString &serial)
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    field->setUpdatesEnabled(false);
+    const bool blocked = field->blockSignals(true);
+    list->readDates(serial);
+    field->blockSignals(blocked);
+    field->setUpdatesEnabled(true);
+    field->refresh();
+}
+
+} // namespace
+
+TabGrDatabase::TabGrDatabase(QWidget *parent) : Tab(tr("База данных"), TabId::GrDatabase, parent)
+{
+    setLayoutTarget(contentWidget());
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    ModelDatabaseDataTable *record = ModelDatabaseDataTable::instance();
+
+    auto *leftPanel = new QWidget(contentWidget());
+    auto *leftLayout = new QVBoxLayout(leftPanel);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    serialTable = new HTableView(leftPanel);
+    serialTable->setModel(list);
+    HTableView::setupView(serialTable);
+    serialTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    serialTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    serialTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    serialTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    serialTable->verticalHeader()->setVisible(true);
+    checkHeader = new HHeaderViewCheck(Qt::Horizontal, serialTable);
+    checkHeader->setStretchLastSection(true);
+    checkHeader->setCheckable(0, true);
+    checkHeader->setSectionResizeMode(QHeaderView::Stretch);
+    serialTable->setHorizontalHeader(checkHeader);
+    leftLayout->addWidget(serialTable);
+    leftLayout->addSpacing(5);
+    filterBox = new QComboBox(leftPanel);
+    if (list)
+        filterBox->addItems(*list->filterPresets());
+    filterBox->setMaxCount(25);
+    filterBox->setEditable(true);
+    if (list)
+        filterBox->lineEdit()->setCompleter(new QCompleter(*list->completerWords(), filterBox));
+    leftLayout->addWidget(filterBox);
+
+    rightPanel = new QWidget;
+    auto *rightLayout = new QVBoxLayout(rightPanel);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(5);
+    dateField = new PrField(list ? list->dateChoice() : nullptr, rightPanel, 2);
+    rightLayout->addWidget(dateField);
+    currentTable = new ModelDatabaseTableCurrent(0, this);
+    selectedTable = new ModelDatabaseTableCurrent(1, this);
+    spreadTable = new ModelDatabaseTableCurrent(2, this);
+    deviationTable = new ModelDatabaseTableCurrent(3, this);
+    auto curveView = [&](ModelDatabaseTableCurrent *model) {
+        auto *view = new HTableView(rightPanel);
+        view->setModel(model);
+        setupCurveView(view);
+        return view;
+    };
+    currentView = curveView(currentTable);
+    selectedView = curveView(selectedTable);
+    spreadView = curveView(spreadTable);
+    deviationView = curveView(deviationTable);
+    rightLayout->addWidget(currentView);
+    rightLayout->addSpacing(20);
+    rightLayout->addWidget(selectedView);
+    rightLayout->addSpacing(20);
+    rightLayout->addWidget(spreadView);
+    rightLayout->addWidget(deviationView);
+    rightLayout->addSpacing(20);
+
+    detailsTable = new HTableView(rightPanel);
+    detailsTable->setModel(record);
+    HTableView::setupView(detailsTable);
+    detailsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailsTable->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    detailsTable->setItemDelegateForColumn(1, new HTableEditItem(detailsTable));
+    detailsTable->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
+    detailsTable->setVisible(false);
+    if (record)
+        record->setDetailsShown(false);
+    rightLayout->addWidget(detailsTable);
+    rightLayout->addStretch();
+
+    auto *headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(5, 5, 5, 5);
+    headingRow->addWidget(new QLabel(tr("Параметры подбора"), rightPanel));
+    headingRow->addStretch();
+    headingRow->addWidget(new QLabel(QStringLiteral("ΔT= k·(a + b·|T|)"), rightPanel));
+    headingRow->addStretch();
+    detailsBox = new QCheckBox(tr("Подробно"), rightPanel);
+    headingRow->addWidget(detailsBox);
+    rightLayout->addLayout(headingRow);
+
+    auto *pickRow = new QHBoxLayout;
+    pickRow->setContentsMargins(0, 0, 0, 0);
+    if (record) {
+        for (HParameter *p :
+             {static_cast<HParameter *>(record->prPickCount), static_cast<HParameter *>(record->prPickCoeffA),
+              static_cast<HParameter *>(record->prPickCoeffB),
+              static_cast<HParameter *>(record->prPickCoeffK)}) {
+            auto *field = new PrField(p, rightPanel, 1);
+            field->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (field->editor())
+                field->editor()->setMinimumWidth(
+                    field->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000")));
+            pickRow->addWidget(field);
+        }
+    }
+    pickRow->addStretch();
+    rightLayout->addLayout(pickRow);
+
+    auto *scroll = new QScrollArea(contentWidget());
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(rightPanel);
+    addSplitter(leftPanel, scroll, 1, 20);
+
+    worker = new DatabaseHandler(this);
+
+    connect(serialTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &) { onSerailCahnged(selected); });
+    connect(dateField, &PrField::changed, this, &TabGrDatabase::onDataTimeEdit);
+    connect(filterBox->lineEdit(), &QLineEdit::editingFinished, this, &TabGrDatabase::onFilterChanged);
+    if (record)
+        connect(record, &ModelDatabaseDataTable::signalLoadFinish, this, &TabGrDatabase::onDataLoadFinish);
+    if (list) {
+        connect(list, &ModelDatabaseList::signalUpdateCheckstate, this, &TabGrDatabase::onCheckStateChanged);
+        connect(list, &ModelDatabaseList::signalReadModel, this, &TabGrDatabase::onReadListModel);
+    }
+    connect(detailsBox, &QCheckBox::stateChanged, this, &TabGrDatabase::onAttitionCheckChanged);
+    connect(worker, &DatabaseHandler::signalActionFinish, this, &TabGrDatabase::onDbActionResult);
+    connect(worker, &DatabaseHandler::signalSelectRow, this, &TabGrDatabase::onHandlerRowSelect);
+    connect(checkHeader, &HHeaderViewCheck::toggled, this, &TabGrDatabase::onChannelHeaderCheck);
+}
+
+TabGrDatabase::~TabGrDatabase() = default;
+
+void TabGrDatabase::showEvent(QShowEvent *event)
+{
+    Tab::showEvent(event);
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return;
+    list->readSerials();
+    const QModelIndex current = list->currentSerialIndex();
+    if (current.isValid())
+        serialTable->setCurrentIndex(current);
+}
+
+void TabGrDatabase::onSerailCahnged(const QItemSelection &selection)
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return;
+    const QModelIndexList indexes = selection.indexes();
+    const QString serial = indexes.isEmpty() ? QString() : indexes.first().data(Qt::DisplayRole).toString();
+    readDatesQuietly(dateField, serial);
+    list->loadSelectedRecord(ModelDatabaseDataTable::instance());
+    updateView();
+}
+
+void TabGrDatabase::onDataTimeEdit()
+{
+    if (ModelDatabaseList *list = ModelDatabaseList::instance())
+        list->loadSelectedRecord(ModelDatabaseDataTable::instance());
+}
+
+void TabGrDatabase::onFilterChanged()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (list && !list->setFilter(filterBox->currentText()))
+        UserMessage::show(ModelDatabaseList::filterRefusedText());
+}
+
+void TabGrDatabase::onDataLoadFinish()
+{
+    if (ModelDatabaseDataTable *record = ModelDatabaseDataTable::instance())
+        currentTable->loadCurrentRecord(*record);
+}
+
+void TabGrDatabase::onCheckStateChanged()
+{
+    if (ModelDatabaseList *list = ModelDatabaseList::instance())
+        list->loadCheckedRecords(selectedTable);
+    spreadTable->loadSpreadFrom(*selectedTable);
+    deviationTable->loadSerialsFrom(*selectedTable);
+    refreshChecks();
+    updateView();
+}
+
+void TabGrDatabase::onReadListModel()
+{
+    onCheckStateChanged();
+}
+
+void TabGrDatabase::refreshChecks()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return;
+    const int n = list->rowCount();
+    checkHeader->setCheckable(0, n > 1);
+    if (n == 0)
+        return;
+    const int checked = list->checkedCount();
+    checkHeader->setChecked(0, checked == 0 ? 0 : checked == n ? 1 : 2);
+}
+
+void TabGrDatabase::onChannelHeaderCheck(int, bool state)
+{
+    if (ModelDatabaseList *list = ModelDatabaseList::instance())
+        list->setAllChecked(state);
+}
+
+void TabGrDatabase::onAttitionCheckChanged(int state)
+{
+    const bool shown = state == Qt::Checked;
+    if (ModelDatabaseDataTable *record = ModelDatabaseDataTable::instance())
+        record->setDetailsShown(shown);
+    detailsTable->setVisible(shown);
+    updateView();
+}
+
+void TabGrDatabase::onHandlerRowSelect(int row)
+{
+    if (QAbstractItemModel *model = serialTable->model())
+        serialTable->setCurrentIndex(model->index(row, 0));
+}
+
+void TabGrDatabase::onDbActionResult(uchar key, uchar result)
+{
+    if (key != DatabaseHandler::actPick && key != DatabaseHandler::actAutoPick)
+        return;
+    switch (result) {
+    case 0:
+        UserMessage::show(tr("Подбор успешно завершен"));
+        break;
+    case 1:
+        UserMessage::show(tr("Ошибка подбора!"));
+        break;
+    case 2:
+        UserMessage::show(tr("Требуется выбрать опроный сенсор!"));
+        break;
+    case 3:
+        UserMessage::show(tr("Требуется выбрать только один сенсор!"));
+        break;
+    case 4:
+        UserMessage::show(tr("Ошибка чтения из базы данных!"));
+        break;
+    case 5:
+        UserMessage::show(tr("Не найдено достаточное количество сенсоров для выбранных критериев!"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TabGrDatabase::pick()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    const bool one = list && list->checkedCount() == 1;
+    worker->startAction(one ? DatabaseHandler::actPick : DatabaseHandler::actAutoPick);
+}
+
+void TabGrDatabase::readEmptySerialDates()
+{
+    readDatesQuietly(dateField, QString());
+    if (ModelDatabaseList *list = ModelDatabaseList::instance())
+        list->loadSelectedRecord(ModelDatabaseDataTable::instance());
+}
+
+void TabGrDatabase::refresh()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return;
+    if (!list->readSerials())
+        UserMessage::show(tr("Ошибка чтения данных!"));
+    const QModelIndex current = list->currentSerialIndex();
+    if (current.isValid()) {
+        serialTable->setCurrentIndex(current);
+        return;
+    }
+    readEmptySerialDates();
+}
+
+void TabGrDatabase::deleteRecords()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return;
+    const QString serial = list->currentSerial();
+    const bool hasSerial = serialTable->selectionModel()->hasSelection() && !serial.isEmpty();
+    const uchar dateIndex = list->dateChoice() ? uchar(list->dateChoice()->value()) : 0;
+
+    const QString bySerial = tr("Удалить данные для серийного номера");
+    const QString byDate = tr("Удалить данные для даты и времени");
+    const QString ticked = tr("Удалить отмеченные сенсоры");
+    HButtonDialog dialog(this);
+    dialog.setText(tr("Удалить из базы данных?"));
+    dialog.addButton(globalText(&GlobalTexts::strCancel, "Отмена"), 0);
+    if (hasSerial) {
+        dialog.addButton(bySerial, 1);
+        dialog.addButton(byDate, 2);
+    }
+    dialog.addButton(ticked, 3);
+    const int id = dialog.exec();
+    if (id <= 0 || id > 3)
+        return;
+
+    HMessageBox confirm(this);
+    confirm.setText((id == 1 ? bySerial : id == 2 ? byDate : ticked) + QLatin1Char('?'));
+    QPushButton *remove =
+        confirm.addButton(globalText(&GlobalTexts::strDelete, "Удалить"), QMessageBox::AcceptRole);
+    confirm.addButton(globalText(&GlobalTexts::strKeep, "Оставить"), QMessageBox::RejectRole);
+    confirm.exec();
+    if (confirm.clickedButton() != remove)
+        return;
+
+    bool ok = true;
+    if (id == 1) {
+        ok = ModelDatabaseList::deleteSerial(serial);
+    } else if (id == 2) {
+        ok = list->deleteDate(serial, dateIndex);
+    } else {
+        const QStringList serials = list->checkedSerials();
+        if (serials.isEmpty())
+            UserMessage::show(tr("Сенсоры не выбраны!"));
+        for (const QString &s : serials)
+            if (!(ok = ModelDatabaseList::deleteSerial(s)))
+                break;
+    }
+    if (!ok)
+        UserMessage::show(tr("Ошибка удаления данных!"));
+    refresh();
+}
+
+void TabGrDatabase::updateView()
+{
+    for (QTableView *view : {static_cast<QTableView *>(currentView), static_cast<QTableView *>(selectedView),
+                             static_cast<QTableView *>(spreadView), static_cast<QTableView *>(deviationView),
+                             static_cast<QTableView *>(detailsTable)})
+        fitTableHeight(view);
+    selectedView->setVisible(selectedTable->isLoaded());
+    spreadView->setVisible(spreadTable->isLoaded());
+    deviationView->setVisible(false);
+    rightPanel->setMinimumWidth(110 * fontMetrics().horizontalAdvance(QLatin1Char('a')));
+    Tab::updateView();
+}

@@ -1,0 +1,196 @@
+#include "graduation/TabGrMeasure.h"
+
+#include "app/GraphHandler.h"
+#include "app/GraphWidget.h"
+#include "device/ModbusHandler.h"
+#include "device/ModelChannels.h"
+#include "framework/HHeaderViewCheck.h"
+#include "framework/HSplitter.h"
+#include "framework/HTableCheckItem.h"
+#include "framework/HTableEditItem.h"
+#include "framework/HTablePressItem.h"
+#include "framework/HTableView.h"
+#include "framework/Settings.h"
+#include "framework/TabId.h"
+#include "graduation/ModelGrConfig.h"
+#include "graduation/ModelGrDisplay.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+// The setup's write-request button row.
+constexpr qint8 kWriteKey = 2;
+} // namespace
+
+TabGrMeasure::TabGrMeasure(QWidget *parent) : Tab(tr("Измерение"), TabId::GrMeasure, parent)
+{
+    setLayoutTarget(contentWidget());
+    setupTable = addTable(ModelGrConfig::instance());
+    auto *editItem = new HTableEditItem(setupTable);
+    setupTable->setItemDelegateForColumn(1, editItem);
+    pressDelegate = new HTablePressItem(setupTable);
+    setupTable->setItemDelegateForColumn(0, pressDelegate);
+
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    displayTable = addTable(display);
+    displayTable->setItemDelegateForColumn(0, new HTableCheckItem(displayTable));
+    checkHeader = new HHeaderViewCheck(Qt::Horizontal, displayTable);
+    checkHeader->setStretchLastSection(true);
+    checkHeader->setCheckable(0, true);
+    checkHeader->setSectionResizeMode(QHeaderView::Stretch);
+    displayTable->setHorizontalHeader(checkHeader);
+    displayTable->verticalHeader()->setVisible(true);
+
+    auto *leftPanel = new QWidget(contentWidget());
+    auto *leftLayout = new QVBoxLayout(leftPanel);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(5);
+    leftLayout->addWidget(setupTable);
+
+    rightPanel = new QWidget(contentWidget());
+    rightLayout = new QVBoxLayout(rightPanel);
+    rightLayout->setAlignment(Qt::AlignTop);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(contentLayout() ? contentLayout()->spacing() : 5);
+    rightLayout->addWidget(displayTable);
+    if (GraphHandler *graph = GraphHandler::instance())
+        if (graph->widget())
+            rightLayout->addWidget(graph->widget());
+
+    leftPanel->setMinimumWidth(300);
+    setupTable->setMinimumWidth(300);
+    rightPanel->setMinimumWidth(400);
+
+    splitter = addSplitter(leftPanel, rightPanel);
+    splitter->setChildrenCollapsible(true);
+
+    connect(checkHeader, &HHeaderViewCheck::toggled, this, &TabGrMeasure::onChannelHeaderCheck);
+    connect(checkHeader, &HHeaderViewCheck::signalSectionClick, this, &TabGrMeasure::onChannelHeaderClick);
+    connect(editItem, &HTableEditItem::signalChange, this, &TabGrMeasure::onControllChanged);
+    connect(pressDelegate, &HTablePressItem::buttonPressed, this, &TabGrMeasure::onTableButtonPressed);
+    if (display) {
+        connect(display, &ModelGrDisplay::signalActiveStatesUpdate, this, &TabGrMeasure::onCheckStateUpdate);
+        connect(display, &ModelGrDisplay::signalRequestEdit, this, &TabGrMeasure::onTableEditRequest);
+    }
+    connect(splitter, &QSplitter::splitterMoved, this, &TabGrMeasure::onSplitterMove);
+}
+
+void TabGrMeasure::setLiveEnabled(bool on)
+{
+    displayTable->setEnabled(on);
+    rightPanel->setEnabled(on);
+}
+
+void TabGrMeasure::tickAll()
+{
+    if (ModelGrDisplay *display = ModelGrDisplay::instance())
+        display->setAllActive(true);
+    refreshChecks();
+}
+
+void TabGrMeasure::refreshChecks()
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    if (!display)
+        return;
+    checkHeader->setCheckable(0, display->rowCount() > 1);
+    if (display->activeCount() == 0)
+        checkHeader->setChecked(0, 0);
+    else if (display->inactiveCount() != 0)
+        checkHeader->setChecked(0, 2);
+    else
+        checkHeader->setChecked(0, 1);
+    if (ModelChannels *channels = ModelChannels::instance())
+        channels->setCheckedKinds(display->activeChannels());
+}
+
+void TabGrMeasure::fitColumns()
+{
+    QAbstractItemModel *model = displayTable->model();
+    if (!model)
+        return;
+    const int columns = model->columnCount();
+    const int width = (displayTable->width() - 2) / (columns > 0 ? columns : 1);
+    for (int c = 0; c < columns; ++c)
+        displayTable->setColumnWidth(c, width);
+}
+
+void TabGrMeasure::updateView()
+{
+    GraphHandler *graph = GraphHandler::instance();
+    if (graph)
+        graph->lock();
+    fitTableHeight(displayTable);
+    fitColumns();
+    if (Settings *s = Settings::instance())
+        splitter->setFirstSize(s->txtSpl);
+    if (graph)
+        graph->unlock();
+}
+
+void TabGrMeasure::onControllChanged()
+{
+    const int scroll = setupTable->verticalScrollBar()->value();
+    if (ModelGrConfig *config = ModelGrConfig::instance())
+        config->rebuildRows();
+    setupTable->verticalScrollBar()->setValue(scroll);
+    emit signalChanged(true);
+}
+
+void TabGrMeasure::onChannelHeaderCheck(int, bool state)
+{
+    if (ModelGrDisplay *display = ModelGrDisplay::instance())
+        display->setAllActive(state);
+}
+
+void TabGrMeasure::onChannelHeaderClick(int index)
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    if (display && index - 1 >= 0 && index - 1 != display->currentPoint())
+        display->setCurrentPoint(index - 1);
+}
+
+void TabGrMeasure::onCheckStateUpdate()
+{
+    refreshChecks();
+}
+
+void TabGrMeasure::onSplitterMove(int pos, int)
+{
+    if (Settings *s = Settings::instance())
+        s->txtSpl = pos;
+    fitColumns();
+}
+
+void TabGrMeasure::onTableEditRequest(int row, int column)
+{
+    if (QAbstractItemModel *model = displayTable->model())
+        displayTable->setCurrentIndex(model->index(row, column));
+}
+
+void TabGrMeasure::onTableButtonPressed(qint8 key)
+{
+    if (key != kWriteKey)
+        return;
+    if (ModbusHandler *driver = ModbusHandler::instance())
+        driver->requestAction(ModbusHandler::actGraduationWrite);
+}
+
+void TabGrMeasure::resizeEvent(QResizeEvent *event)
+{
+    Tab::resizeEvent(event);
+    updateView();
+}
+
+void TabGrMeasure::showEvent(QShowEvent *event)
+{
+    Tab::showEvent(event);
+    updateView();
+    GraphHandler *graph = GraphHandler::instance();
+    QWidget *w = graph ? graph->widget() : nullptr;
+    if (w && rightLayout->indexOf(w) < 0)
+        rightLayout->addWidget(w);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "framework/Tab.h"
+
+class HHeaderViewCheck;
+class HSplitter;
+class HTablePressItem;
+class HTableView;
+class QVBoxLayout;
+
+// "Измерение": the graduation setup beside the live graduation table and the
+// trend graph, which follows the ticked rows.
+class TabGrMeasure : public Tab {
+    Q_OBJECT
+
+public:
+    explicit TabGrMeasure(QWidget *parent);
+
+    void setLiveEnabled(bool on);
+    void tickAll();
+    void refreshChecks();
+    void fitColumns();
+    void updateView() override;
+
+    HTableView *liveTable() const { return displayTable; }
+    HTableView *configTable() const { return setupTable; }
+    HHeaderViewCheck *header() const { return checkHeader; }
+    QWidget *livePanel() const { return rightPanel; }
+
+signals:
+    void signalChanged(bool state);
+
+public slots:
+    void onControllChanged();
+    void onChannelHeaderCheck(int index, bool state);
+    void onChannelHeaderClick(int index);
+    void onCheckStateUpdate();
+    void onSplitterMove(int pos, int index);
+    void onTableEditRequest(int row, int column);
+    void onTableButtonPressed(qint8 key);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    HTableView *displayTable = nullptr;
+    HTableView *setupTable = nullptr;
+    HTablePressItem *pressDelegate = nullptr;
+    HHeaderViewCheck *checkHeader = nullptr;
+    QVBoxLayout *rightLayout = nullptr;
+    HSplitter *splitter = nullptr;
+    QWidget *rightPanel = nullptr;
+};

@@ -1,0 +1,411 @@
+#include "graduation/TabGraduation.h"
+
+#include "app/GraphHandler.h"
+#include "app/GraphWidget.h"
+#include "app/MainWindow.h"
+#include "device/DeviceNavu.h"
+#include "device/ModbusHandler.h"
+#include "framework/GlobalTexts.h"
+#include "framework/HButton.h"
+#include "framework/HMessageBox.h"
+#include "framework/HTabWidget.h"
+#include "framework/IconSet.h"
+#include "framework/PrField.h"
+#include "framework/ScreenLocker.h"
+#include "framework/TabId.h"
+#include "framework/UserMessage.h"
+#include "graduation/DatabaseHandler.h"
+#include "graduation/DeviceMtx32.h"
+#include "graduation/GraduationLayer.h"
+#include "graduation/ModelGrConfig.h"
+#include "graduation/ModelGrDisplay.h"
+#include "graduation/ModelGrResults.h"
+#include "graduation/MtxHandler.h"
+#include "graduation/TabGrDatabase.h"
+#include "graduation/TabGrDevice.h"
+#include "graduation/TabGrMeasure.h"
+#include "graduation/TabGrResults.h"
+
+#include <QPushButton>
+
+namespace {
+
+QString globalText(QString GlobalTexts::*member, const char *fallback)
+{
+    GlobalTexts *t = GlobalTexts::instance();
+    return t ? t->*member : QString::fromUtf8(fallback);
+}
+
+QIcon icon(QIcon IconSet::*member)
+{
+    IconSet *icons = IconSet::instance();
+    return icons ? icons->*member : QIcon();
+}
+
+// The calibrator's working mode of measurement.
+constexpr quint16 kMeasurementMode = 5;
+
+} // namespace
+
+TabGraduation::TabGraduation(QWidget *parent) : Tab(tr("Градуировка 1-Wire"), TabId::Graduation, parent)
+{
+    meter = new DeviceMtx32(this);
+    GraduationLayer::attachMeter(meter);
+    meterDriver = new MtxHandler(this);
+    meterDriver->setDevice(meter);
+    meterDriver->start();
+
+    QWidget *window = MainWindow::instance();
+    meterLocker = new ScreenLocker(window ? window : this);
+    meterLocker->setText(tr("Идет поиск..."));
+    meterLocker->setLocked(false);
+    meterLocker->hide();
+
+    createButtonBar();
+    setLayoutTarget(buttonBar());
+    const QString slot = QString::fromLatin1(SLOT(onButtonPressed()));
+    setLayoutReceiver(this, slot);
+    startButton = addButton(globalText(&GlobalTexts::strStart, "Старт"), 0, icon(&IconSet::iconStart));
+    acceptButton = addButton(tr("Принять"), 4, icon(&IconSet::iconWrite));
+    computeButton = addButton(tr("Вычислить"), 6, icon(&IconSet::iconRead));
+    saveButton = addButton(tr("Сохранить"), 5, icon(&IconSet::iconWrite));
+    refreshButton = addButton(tr("Обновить"), 7, icon(&IconSet::iconUpdate));
+    deleteButton = addButton(tr("Удалить"), 8, icon(&IconSet::iconRemove));
+    pickButton = addButton(tr("Подобрать"), 9, icon(&IconSet::iconRead));
+    linkButton =
+        addButton(globalText(&GlobalTexts::strConnect, "Подключить"), 10, icon(&IconSet::iconConnect));
+    setLayoutReceiver(nullptr, QString());
+    portField = addField(meterDriver->port());
+    addressField = addField(meterDriver->address());
+    setLayoutReceiver(this, slot);
+    portsButton = addButton(globalText(&GlobalTexts::strUpdatePorts, "Обновить список портов"), 12,
+                            icon(&IconSet::iconUpdate));
+    readMeterButton = addButton(tr("Считать из устройства"), 13, icon(&IconSet::iconRead));
+    writeMeterButton = addButton(tr("Записать из базы данных"), 14, icon(&IconSet::iconWrite));
+    setLayoutReceiver(nullptr, QString());
+    addSpacer(QSizePolicy::Expanding);
+    saveButton->setEnabled(false);
+    readMeterButton->setEnabled(false);
+    writeMeterButton->setEnabled(false);
+
+    pages = new HTabWidget(contentWidget());
+    measure = new TabGrMeasure(pages);
+    results = new TabGrResults(pages);
+    database = new TabGrDatabase(pages);
+    device = new TabGrDevice(meterDriver, pages);
+    pages->addTab(measure);
+    pages->addTab(results);
+    pages->addTab(database);
+    pages->addTab(device);
+    // The pages moved the layout builder to their own areas.
+    setLayoutTarget(contentWidget());
+    addWidget(pages);
+
+    if (ModbusHandler *driver = ModbusHandler::instance())
+        connect(driver, &ModbusHandler::signalActionFinished, this, &TabGraduation::onActionFinished);
+    connect(measure, &TabGrMeasure::signalChanged, this, &TabGraduation::onChanged);
+    connect(pages, &QTabWidget::currentChanged, this, &TabGraduation::onTableIndexChanged);
+    if (ModelGrResults *model = ModelGrResults::instance())
+        connect(model, &ModelGrResults::signalSaveEnable, this, &TabGraduation::onResultsSaveEnable);
+    connect(meterDriver, &MtxHandler::signalActionFinished, this, &TabGraduation::onMtxActionFinished);
+    connect(meterDriver, &ModbusControl::signalLockScreen, meterLocker, &ScreenLocker::setLocked);
+    connect(meterDriver, &ModbusControl::signalLockProgress, meterLocker, &ScreenLocker::setProgress);
+    connect(meterDriver, &ModbusControl::signalLockMode, meterLocker, &ScreenLocker::setLockerMode);
+    connect(meterLocker, &ScreenLocker::signalStop, meterDriver, &MtxHandler::onStopPressed);
+    if (MainWindow *w = MainWindow::instance())
+        connect(w, &MainWindow::signalResize, this, &TabGraduation::onResize);
+    connect(database->handler(), &DatabaseHandler::signalActionFinish, this,
+            &TabGraduation::onDbActionResult);
+    database->handler()->setDevice(meter);
+
+    setRunning(false);
+    onTableIndexChanged(0);
+    meterDriver->updatePorts();
+    portField->refresh();
+}
+
+TabGraduation::~TabGraduation()
+{
+    // The driver's thread ends before the meter it works on.
+    meterDriver->stopAndWait();
+    delete meterLocker.data();
+}
+
+ScreenLocker *TabGraduation::locker() const
+{
+    return meterLocker.data();
+}
+
+HButton *TabGraduation::button(uchar id) const
+{
+    for (HButton *b : {startButton, acceptButton, saveButton, computeButton, refreshButton, deleteButton,
+                       pickButton, linkButton, portsButton, readMeterButton, writeMeterButton})
+        if (b->id() == id)
+            return b;
+    return nullptr;
+}
+
+void TabGraduation::onButtonPressed()
+{
+    if (auto *b = qobject_cast<HButton *>(sender()))
+        pressButton(b->id());
+}
+
+void TabGraduation::pressButton(uchar id)
+{
+    ModbusHandler *driver = ModbusHandler::instance();
+    switch (id) {
+    case 0:
+        if (GraphHandler *graph = GraphHandler::instance())
+            graph->clear();
+        if (driver)
+            driver->requestAction(ModbusHandler::actGraduationStart);
+        wantRunning = askClear = true;
+        break;
+    case 1:
+        if (driver)
+            driver->requestAction(ModbusHandler::actStop);
+        wantRunning = askClear = false;
+        break;
+    case 4:
+        if (ModelGrDisplay *display = ModelGrDisplay::instance())
+            display->acceptPoint();
+        break;
+    case 5:
+        if (ModelGrResults *model = ModelGrResults::instance())
+            model->saveAll();
+        break;
+    case 6:
+        if (ModelGrResults *model = ModelGrResults::instance())
+            model->computeAll();
+        break;
+    case 7:
+        database->refresh();
+        break;
+    case 8:
+        database->deleteRecords();
+        break;
+    case 9:
+        database->pick();
+        break;
+    case 10:
+        if (meterDriver->isPortSelected())
+            meterDriver->startAction(MtxHandler::connect);
+        break;
+    case 11:
+        meterDriver->startAction(MtxHandler::disconnect);
+        break;
+    case 12:
+        meterDriver->updatePorts();
+        portField->refresh();
+        break;
+    case 13:
+        meterDriver->startAction(MtxHandler::read);
+        break;
+    case 14:
+        database->handler()->startAction(DatabaseHandler::actApply);
+        break;
+    default:
+        break;
+    }
+}
+
+void TabGraduation::onActionFinished(int act, int result)
+{
+    ModelGrConfig *config = ModelGrConfig::instance();
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    switch (act) {
+    case ModbusHandler::actReadStatus:
+        if (result == 0) {
+            DeviceNavu *navu = DeviceNavu::instance();
+            const bool running = wantRunning && navu && navu->mode() == kMeasurementMode;
+            // setRunning(false) clears the question; it belongs to this status read.
+            const bool ask = askClear;
+            setRunning(running);
+            measure->setLiveEnabled(running);
+            results->setEnabled(running);
+            if (ask && running)
+                askClearResults();
+        } else {
+            setRunning(false);
+        }
+        break;
+    case ModbusHandler::actConnect:
+    case ModbusHandler::actDisconnect:
+        setRunning(false);
+        break;
+    case ModbusHandler::actGraduationStart:
+        if (result == 2)
+            UserMessage::show(tr("Ошибка запуска режима градуировки!"));
+        break;
+    case ModbusHandler::actGraduationRead:
+        if (result != 0)
+            UserMessage::show(tr("Ошибка чтения параметров!"));
+        onChanged(false);
+        if (config)
+            config->rebuildRows();
+        if (GraphHandler *graph = GraphHandler::instance())
+            graph->clear();
+        results->refresh();
+        if (config && display)
+            display->setSensors(config->pointCount(), GlobalTexts::instance()
+                                                          ? GlobalTexts::instance()->externalSensorTexts()
+                                                          : QStringList());
+        measure->tickAll();
+        measure->updateView();
+        break;
+    case ModbusHandler::actGraduationWrite:
+        if (result != 0)
+            UserMessage::show(tr("Ошибка записи параметров!"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TabGraduation::askClearResults()
+{
+    askClear = false;
+    ModelGrResults *model = ModelGrResults::instance();
+    if (!model || model->isEmpty())
+        return;
+    HMessageBox box;
+    box.setText(tr("Очистить список результатов градуировки?"));
+    QPushButton *clear = box.addButton(tr("Очистить"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(tr("Оставить"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.exec();
+    if (box.clickedButton() != clear)
+        return;
+    model->clear();
+    if (ModelGrDisplay *display = ModelGrDisplay::instance())
+        display->clearTaken();
+}
+
+void TabGraduation::onMtxActionFinished(int act, int result)
+{
+    switch (act) {
+    case MtxHandler::connect:
+    case MtxHandler::disconnect: {
+        const bool connected = meter->connected();
+        if (connected)
+            linkButton->setIdAndText(11, globalText(&GlobalTexts::strDisconnect, "Отключить"));
+        else
+            linkButton->setIdAndText(10, globalText(&GlobalTexts::strConnect, "Подключить"));
+        linkButton->setIcon(icon(connected ? &IconSet::iconDisconnect : &IconSet::iconConnect));
+        portsButton->setEnabled(!connected);
+        portField->setEnabled(!connected);
+        addressField->setEnabled(!connected);
+        readMeterButton->setEnabled(connected);
+        writeMeterButton->setEnabled(connected);
+        if (result != 0)
+            UserMessage::show(tr("Ошибка подключения"));
+        break;
+    }
+    case MtxHandler::read:
+    case MtxHandler::write:
+        if (result != 0)
+            UserMessage::show(act == MtxHandler::read ? tr("Ошибка чтения параметров!")
+                                                      : tr("Ошибка записи параметров!"));
+        else if (meter->sensorCount() == 0)
+            UserMessage::show(tr("В МТХ нет подключенных сенсоров!"));
+        break;
+    default:
+        break;
+    }
+}
+
+bool TabGraduation::askWriteAll()
+{
+    HMessageBox box;
+    box.setText(tr("Часть серийных номеров не найдено в базе данных. Продолжить запись?"));
+    QPushButton *write = box.addButton(tr("Записать"), QMessageBox::AcceptRole);
+    box.addButton(tr("Отмена"), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == write;
+}
+
+void TabGraduation::onDbActionResult(uchar key, uchar result)
+{
+    if (key != DatabaseHandler::actApply)
+        return;
+    if (result == 0)
+        meterDriver->startAction(MtxHandler::write);
+    else if (result == 6)
+        UserMessage::show(tr("Серийные номера не найдены в базе данных!"));
+    else if (result == 7 && askWriteAll())
+        meterDriver->startAction(MtxHandler::write);
+}
+
+void TabGraduation::setRunning(bool on)
+{
+    if (ModelGrConfig *config = ModelGrConfig::instance()) {
+        config->setRunning(on);
+        config->rebuildRows();
+    }
+    if (on) {
+        startButton->setIdAndText(1, globalText(&GlobalTexts::strStop, "Стоп"));
+        startButton->setIcon(icon(&IconSet::iconStop));
+    } else {
+        startButton->setIdAndText(0, globalText(&GlobalTexts::strStart, "Старт"));
+        startButton->setIcon(icon(&IconSet::iconStart));
+        wantRunning = askClear = false;
+        onChanged(false);
+    }
+    acceptButton->setEnabled(on);
+    if (ModelGrDisplay *display = ModelGrDisplay::instance())
+        display->setActive(on);
+    updateView();
+}
+
+void TabGraduation::onChanged(bool state)
+{
+    if (ModelGrConfig *config = ModelGrConfig::instance())
+        config->setChanged(state);
+}
+
+void TabGraduation::onTableIndexChanged(int index)
+{
+    startButton->setVisible(index != 3);
+    acceptButton->setVisible(index == 0);
+    saveButton->setVisible(index == 1);
+    computeButton->setVisible(index == 1);
+    for (QWidget *w : {static_cast<QWidget *>(refreshButton), static_cast<QWidget *>(deleteButton),
+                       static_cast<QWidget *>(pickButton)})
+        w->setVisible(index == 2);
+    for (QWidget *w : {static_cast<QWidget *>(linkButton), static_cast<QWidget *>(portField),
+                       static_cast<QWidget *>(addressField), static_cast<QWidget *>(portsButton),
+                       static_cast<QWidget *>(readMeterButton), static_cast<QWidget *>(writeMeterButton)})
+        w->setVisible(index == 3);
+}
+
+void TabGraduation::onResultsSaveEnable(bool state)
+{
+    saveButton->setEnabled(state);
+    results->updateView();
+}
+
+void TabGraduation::onResize()
+{
+    QWidget *window = MainWindow::instance();
+    if (window && meterLocker)
+        meterLocker->resize(window->size());
+}
+
+void TabGraduation::updateView()
+{
+    for (HButton *b : {startButton, acceptButton, saveButton, computeButton, refreshButton, deleteButton,
+                       pickButton, linkButton, portsButton, readMeterButton, writeMeterButton})
+        fitButtonToText(b);
+    setControlHeight(portField);
+    setControlHeight(addressField);
+    pages->updateViews();
+}
+
+void TabGraduation::setConnected(bool connected)
+{
+    startButton->setEnabled(connected);
+    acceptButton->setEnabled(connected);
+    measure->setConnected(connected);
+    results->setConnected(connected);
+}

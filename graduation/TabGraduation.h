@@ -1,0 +1,83 @@
+#pragma once
+
+#include "framework/Tab.h"
+
+#include <QPointer>
+
+class DeviceMtx32;
+class HButton;
+class HTabWidget;
+class MtxHandler;
+class PrField;
+class ScreenLocker;
+class TabGrDatabase;
+class TabGrDevice;
+class TabGrMeasure;
+class TabGrResults;
+
+// "Градуировка 1-Wire": starts and stops graduation on the calibrator, owns the
+// MTX meter and its driver, and holds the measurement, results, database and
+// meter pages with a button bar that follows the visible page.
+class TabGraduation : public Tab {
+    Q_OBJECT
+
+public:
+    explicit TabGraduation(QWidget *parent);
+    ~TabGraduation() override;
+
+    void setRunning(bool on);
+    void updateView() override;
+    void setConnected(bool connected) override;
+
+    HTabWidget *pageWidget() const { return pages; }
+    TabGrMeasure *measurePage() const { return measure; }
+    TabGrResults *resultsPage() const { return results; }
+    TabGrDatabase *databasePage() const { return database; }
+    TabGrDevice *devicePage() const { return device; }
+    DeviceMtx32 *meterDevice() const { return meter; }
+    MtxHandler *meterHandler() const { return meterDriver; }
+    ScreenLocker *locker() const;
+    HButton *button(uchar id) const;
+    PrField *meterPortField() const { return portField; }
+    PrField *meterAddressField() const { return addressField; }
+
+public slots:
+    void onActionFinished(int act, int result);
+    void onMtxActionFinished(int act, int result);
+    void onDbActionResult(uchar key, uchar result);
+    void onButtonPressed();
+    void onChanged(bool state);
+    void onTableIndexChanged(int index);
+    void onResultsSaveEnable(bool state);
+    void onResize();
+
+private:
+    void pressButton(uchar id);
+    void askClearResults();
+    bool askWriteAll();
+
+    HButton *startButton = nullptr;
+    HButton *acceptButton = nullptr;
+    HButton *saveButton = nullptr;
+    HButton *computeButton = nullptr;
+    HButton *refreshButton = nullptr;
+    HButton *deleteButton = nullptr;
+    HButton *pickButton = nullptr;
+    HButton *linkButton = nullptr;
+    HButton *portsButton = nullptr;
+    HButton *readMeterButton = nullptr;
+    HButton *writeMeterButton = nullptr;
+    PrField *portField = nullptr;
+    PrField *addressField = nullptr;
+    HTabWidget *pages = nullptr;
+    bool wantRunning = false;
+    bool askClear = false;
+    DeviceMtx32 *meter = nullptr;
+    MtxHandler *meterDriver = nullptr;
+    // Lives over the main window, which may delete it first.
+    QPointer<ScreenLocker> meterLocker;
+    TabGrMeasure *measure = nullptr;
+    TabGrResults *results = nullptr;
+    TabGrDatabase *database = nullptr;
+    TabGrDevice *device = nullptr;
+};

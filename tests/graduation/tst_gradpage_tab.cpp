@@ -1,0 +1,369 @@
+// The graduation tab of the workstation with its four pages, driven headless:
+// the button bar, the live table's tick header, the records page against a
+// grad.db written by the sqlite3 shell, and the meter through mtx-sim.
+
+#include "GradHome.h"
+#include "ModalAnswer.h"
+#include "MtxSimProcess.h"
+#include "app/WindowRig.h"
+#include "device/ModelChannels.h"
+#include "framework/HButton.h"
+#include "framework/HHeaderViewCheck.h"
+#include "framework/HTableView.h"
+#include "framework/PrField.h"
+#include "framework/ScreenLocker.h"
+#include "graduation/DeviceMtx32.h"
+#include "graduation/GraduationLayer.h"
+#include "graduation/ModelDatabaseDataTable.h"
+#include "graduation/ModelDatabaseList.h"
+#include "graduation/ModelDatabaseTableCurrent.h"
+#include "graduation/ModelGrDisplay.h"
+#include "graduation/ModelMtxData.h"
+#include "graduation/MtxHandler.h"
+#include "graduation/TabGrDatabase.h"
+#include "graduation/TabGrDevice.h"
+#include "graduation/TabGrMeasure.h"
+#include "graduation/TabGrResults.h"
+#include "graduation/TabGraduation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+const QString kSerialA = QStringLiteral("1111");
+const QString kSerialB = QStringLiteral("2222");
+const QString kSerialC = QStringLiteral("3333");
+} // namespace
+
+class TestGradPageTab : public QObject {
+    Q_OBJECT
+
+    WindowRig rig;
+    TabGraduation *tab = nullptr;
+
+    static bool shell(const QString &sql) { return !GradHome::sqlite(sql).startsWith(QLatin1Char('<')); }
+
+    void savePicture(const QString &name)
+    {
+        const QString shot = QDir::temp().filePath(QStringLiteral("gradpage_%1.png").arg(name));
+        QVERIFY(rig.window->grab().save(shot));
+        qInfo() << "picture:" << shot;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.02);
+        qputenv("NAVU_TIME_SCALE", "0.02");
+        StartOptions::instance().onewiregrad = true;
+        GraduationLayer::registerInMainWindow();
+        {
+            QSettings conf(rig.confPath(), QSettings::IniFormat);
+            conf.setValue(QStringLiteral("SPEC/prMtxUnlock"), 12345);
+            conf.setValue(QStringLiteral("SPEC/prPickCount"), 7);
+        }
+        rig.build();
+        tab = rig.window->findChild<TabGraduation *>();
+        QVERIFY(tab);
+        QCOMPARE(tab->title(), QStringLiteral("Градуировка 1-Wire"));
+        QVERIFY(rig.pageTitles().contains(QStringLiteral("Градуировка 1-Wire")));
+        QVERIFY(ModelDatabaseDataTable::instance());
+        rig.window->resize(1280, 800);
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        rig.window->tabWidget()->setCurrentWidget(tab);
+    }
+    void cleanupTestCase()
+    {
+        tab = nullptr;
+        rig.destroyWindow();
+    }
+
+    // The meter's unlock value and the pick parameters come from "conf.ini"
+    // (read before the tab exists) and go back into it.
+    void settingsFollowConf()
+    {
+        QCOMPARE(int(tab->meterDevice()->unlockValue()), 12345);
+        QCOMPARE(ModelDatabaseDataTable::instance()->prPickCount->value(), 7);
+        tab->meterDevice()->setUnlockValue(4321);
+        QVERIFY(Configurator::instance()->saveConf());
+        QSettings conf(rig.confPath(), QSettings::IniFormat);
+        QCOMPARE(conf.value(QStringLiteral("SPEC/prMtxUnlock")).toString(), QStringLiteral("4321"));
+        QCOMPARE(conf.value(QStringLiteral("SPEC/prPickCount")).toString(), QStringLiteral("7"));
+    }
+
+    // The bar shows the controls of the visible page only.
+    void barFollowsPage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("measurement") << 0 << QList<int>{0, 4};
+        QTest::newRow("results") << 1 << QList<int>{0, 5, 6};
+        QTest::newRow("database") << 2 << QList<int>{0, 7, 8, 9};
+        QTest::newRow("meter") << 3 << QList<int>{10, 12, 13, 14};
+    }
+    void barFollowsPage()
+    {
+        QFETCH(int, page);
+        QFETCH(QList<int>, shown);
+        tab->pageWidget()->setCurrentIndex(page);
+        for (int id : {0, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14}) {
+            HButton *b = tab->button(uchar(id));
+            QVERIFY2(b, qPrintable(QString::number(id)));
+            QCOMPARE(!b->isHidden(), shown.contains(id));
+        }
+        QCOMPARE(!tab->meterPortField()->isHidden(), page == 3);
+        QCOMPARE(!tab->meterAddressField()->isHidden(), page == 3);
+        savePicture(QStringLiteral("page%1").arg(page));
+    }
+
+    // Stopped and not connected: start is disabled, save and the meter's
+    // read and write wait for their moment.
+    void initialState()
+    {
+        QCOMPARE(tab->button(0)->text(), QStringLiteral("Старт"));
+        QVERIFY(!tab->button(0)->isEnabled());
+        QVERIFY(!tab->button(5)->isEnabled());
+        QVERIFY(!tab->button(13)->isEnabled());
+        QVERIFY(!tab->button(14)->isEnabled());
+        QCOMPARE(tab->button(10)->text(), QStringLiteral("Подключить"));
+    }
+
+    // The live table's header box: hidden with only the reference, ticked with
+    // all rows ticked (the trend graph then follows them), partly ticked after
+    // one is unticked; a click on a point's header makes it the measured point.
+    void liveTableHeader()
+    {
+        tab->pageWidget()->setCurrentIndex(0);
+        TabGrMeasure *page = tab->measurePage();
+        ModelGrDisplay *display = ModelGrDisplay::instance();
+        display->setSensors(3, {});
+        page->tickAll();
+        QCOMPARE(display->rowCount(), 1);
+        QVERIFY(!page->header()->isCheckable(0));
+
+        display->setSensors(3, {QStringLiteral("28-00000A1B2C3D"), QStringLiteral("28-0000001F0042")});
+        page->tickAll();
+        QCOMPARE(display->rowCount(), 3);
+        QVERIFY(page->header()->isCheckable(0));
+        QCOMPARE(int(page->header()->checkState(0)), 1);
+        QCOMPARE(display->activeChannels(), (QList<int>{2, 14, 15}));
+
+        QVERIFY(display->setData(display->index(1, 0), false, Qt::CheckStateRole));
+        QCOMPARE(int(page->header()->checkState(0)), 2);
+        page->onChannelHeaderCheck(0, false);
+        QCOMPARE(int(page->header()->checkState(0)), 0);
+        QVERIFY(display->activeChannels().isEmpty());
+        page->onChannelHeaderCheck(0, true);
+        QCOMPARE(int(page->header()->checkState(0)), 1);
+
+        QCOMPARE(display->currentPoint(), 0);
+        page->onChannelHeaderClick(0);
+        QCOMPARE(display->currentPoint(), 0);
+        page->onChannelHeaderClick(3);
+        QCOMPARE(display->currentPoint(), 2);
+        page->onChannelHeaderClick(1);
+        QCOMPARE(display->currentPoint(), 0);
+        savePicture(QStringLiteral("measure"));
+    }
+
+    // The records page over a grad.db the sqlite3 shell wrote.
+    void databaseList()
+    {
+        QVERIFY(
+            shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1700000000000, 0.2, 0.5, 0.01, 1e-5, "
+                                 "'');"
+                                 "INSERT INTO table_grad VALUES (%1, 1760000000000, 0.1, 0.25, 0.002, 2e-6, "
+                                 "'');"
+                                 "INSERT INTO table_grad VALUES (%2, 1750000000000, 0.1, -0.75, 0.5, 0, '');"
+                                 "INSERT INTO table_grad VALUES (%3, 1750000000000, 0.1, 0.125, 0, 0, '');")
+                      .arg(kSerialA, kSerialB, kSerialC)));
+        tab->pageWidget()->setCurrentIndex(2);
+        TabGrDatabase *page = tab->databasePage();
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        tab->button(7)->click();
+        QCOMPARE(list->rowCount(), 3);
+        QVERIFY(page->header()->isCheckable(0));
+        list->setAllChecked(true);
+        QCOMPARE(int(page->header()->checkState(0)), 1);
+        QVERIFY(page->selectedRecords()->isLoaded());
+        QCOMPARE(page->selectedRecords()->rows().size(), 3);
+        QVERIFY(list->setData(list->index(1, 0), false, Qt::CheckStateRole));
+        QCOMPARE(int(page->header()->checkState(0)), 2);
+        list->setAllChecked(false);
+        QCOMPARE(int(page->header()->checkState(0)), 0);
+
+        // Choosing a serial loads its newest record.
+        page->serialView()->setCurrentIndex(list->index(0, 0));
+        QTRY_VERIFY(ModelDatabaseDataTable::instance()->isLoaded());
+        QCOMPARE(list->currentSerial(), kSerialA);
+        QCOMPARE(list->dateTimes().size(), 2);
+
+        page->detailsCheck()->setChecked(true);
+        QVERIFY(!page->detailsView()->isHidden());
+        const int detailRows = ModelDatabaseDataTable::instance()->rowCount();
+        page->detailsCheck()->setChecked(false);
+        QVERIFY(page->detailsView()->isHidden());
+        QVERIFY(ModelDatabaseDataTable::instance()->rowCount() < detailRows);
+        savePicture(QStringLiteral("database"));
+    }
+
+    // A filter the grammar refuses is reported and changes nothing stored.
+    void refusedFilterIsReported_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("statement") << QStringLiteral("1; DROP TABLE table_grad");
+        QTest::newRow("unknown word") << QStringLiteral("serial > 0");
+        QTest::newRow("quote") << QStringLiteral("КОЭФФ_A < '1'");
+    }
+    void refusedFilterIsReported()
+    {
+        QFETCH(QString, filter);
+        TabGrDatabase *page = tab->databasePage();
+        const QByteArray before = GradHome::checksum();
+        rig.messages.clear();
+        page->filterEdit()->setEditText(filter);
+        emit page->filterEdit()->lineEdit()->editingFinished();
+        QCOMPARE(rig.messages, QStringList{ModelDatabaseList::filterRefusedText()});
+        QCOMPARE(GradHome::checksum(), before);
+        QCOMPARE(ModelDatabaseList::instance()->rowCount(), 3);
+        QVERIFY(!ModelDatabaseList::instance()->hasFilter());
+    }
+
+    // A filter that is accepted narrows the list silently.
+    void acceptedFilter()
+    {
+        TabGrDatabase *page = tab->databasePage();
+        rig.messages.clear();
+        page->filterEdit()->setEditText(QStringLiteral("КОЭФФ_A < 0"));
+        emit page->filterEdit()->lineEdit()->editingFinished();
+        QVERIFY(rig.messages.isEmpty());
+        QCOMPARE(ModelDatabaseList::instance()->rowCount(), 1);
+        QCOMPARE(ModelDatabaseList::instance()->serials().first().serial, kSerialB);
+        page->filterEdit()->setEditText(QString());
+        emit page->filterEdit()->lineEdit()->editingFinished();
+        QCOMPARE(ModelDatabaseList::instance()->rowCount(), 3);
+    }
+
+    // Without a chosen serial only cancel and the ticked sensors are offered;
+    // deleting the ticked sensors with none ticked says so.
+    void deleteWithoutSerial()
+    {
+        TabGrDatabase *page = tab->databasePage();
+        page->serialView()->clearSelection();
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Удалить отмеченные сенсоры"), QStringLiteral("Удалить")});
+        rig.messages.clear();
+        tab->button(8)->click();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(0).buttons,
+                 (QStringList{QStringLiteral("Отмена"), QStringLiteral("Удалить отмеченные сенсоры")}));
+        QCOMPARE(answers.seen().at(1).text, QStringLiteral("Удалить отмеченные сенсоры?"));
+        QCOMPARE(rig.messages, QStringList{QStringLiteral("Сенсоры не выбраны!")});
+        QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad")), QStringLiteral("4"));
+    }
+
+    // Deleting by date removes only the record of the chosen time, and the
+    // serial stays chosen; keeping at the confirmation deletes nothing.
+    void deleteByDate()
+    {
+        TabGrDatabase *page = tab->databasePage();
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        page->serialView()->setCurrentIndex(list->index(0, 0));
+        QCOMPARE(list->currentSerial(), kSerialA);
+        const int older = list->dateTimes().indexOf(1700000000000LL);
+        QVERIFY(older >= 0);
+        list->dateChoice()->setValue(uchar(older));
+
+        {
+            ModalAnswer keep;
+            keep.answer({QStringLiteral("Удалить данные для даты и времени"), QStringLiteral("Оставить")});
+            tab->button(8)->click();
+            QCOMPARE(keep.seen().size(), 2);
+            QCOMPARE(keep.seen().at(0).buttons.size(), 4);
+            QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad")),
+                     QStringLiteral("4"));
+        }
+
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Удалить данные для даты и времени"), QStringLiteral("Удалить")});
+        tab->button(8)->click();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(GradHome::sqlite(
+                     QStringLiteral("SELECT datetime FROM table_grad WHERE serial = %1").arg(kSerialA)),
+                 QStringLiteral("1760000000000"));
+        QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad")), QStringLiteral("3"));
+        QCOMPARE(list->currentSerial(), kSerialA);
+        QCOMPARE(page->serialView()->currentIndex().row(), list->currentSerialIndex().row());
+        QCOMPARE(list->dateTimes().size(), 1);
+    }
+
+    // The meter through the tab's buttons against mtx-sim: connect, read the
+    // sensors, apply records (none of them known) and disconnect.
+    void meterThroughTheTab()
+    {
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("2")}));
+        tab->pageWidget()->setCurrentIndex(3);
+        MtxHandler *driver = tab->meterHandler();
+        Settings::instance()->setUserPorts({sim.port()});
+        tab->button(12)->click();
+        for (const EnumItem &item : driver->port()->itemList())
+            if (item.text == sim.port())
+                driver->port()->setValue(item.code);
+        QVERIFY(driver->port()->hasValidValue());
+
+        rig.messages.clear();
+        tab->button(10)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
+        QCOMPARE(tab->button(11)->text(), QStringLiteral("Отключить"));
+        QVERIFY(tab->button(13)->isEnabled());
+        QVERIFY(tab->button(14)->isEnabled());
+        QVERIFY(!tab->meterPortField()->isEnabled());
+        QVERIFY(!tab->button(12)->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().size(), 2, 30000);
+        QVERIFY(rig.messages.isEmpty());
+
+        const int logged = sim.log().size();
+        tab->button(13)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sim.log().size() > logged, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isVisible(), 30000);
+        QVERIFY(rig.messages.isEmpty());
+        savePicture(QStringLiteral("meter"));
+
+        // The meter's sensors have no records: nothing is written.
+        const int beforeApply = sim.log().size();
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.messages, QStringList{QStringLiteral("Серийные номера не найдены в базе данных!")}, 30000);
+        QTest::qWait(200);
+        for (const QString &line : sim.log().mid(beforeApply))
+            QVERIFY2(!line.startsWith(QLatin1String("16 ")) && !line.startsWith(QLatin1String("06 ")),
+                     qPrintable(line));
+
+        tab->button(11)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        QVERIFY(!tab->button(13)->isEnabled());
+        QVERIFY(tab->meterPortField()->isEnabled());
+    }
+
+    // A chosen port that is not listed any more: connect says so and does nothing.
+    void connectWithoutPort()
+    {
+        MtxHandler *driver = tab->meterHandler();
+        Settings::instance()->setUserPorts({});
+        driver->port()->setValue(250);
+        if (driver->port()->hasValidValue())
+            QSKIP("every port code is listed on this machine");
+        rig.messages.clear();
+        tab->button(10)->click();
+        QCOMPARE(rig.messages, QStringList{QStringLiteral("Порт не выбран!")});
+        QVERIFY(tab->button(10));
+    }
+};
+
+QTEST_MAIN(TestGradPageTab)
+#include "tst_gradpage_tab.moc"
