@@ -219,8 +219,9 @@ void ExternalCommandHandler::flush()
 {
     if (QThread::currentThread() == thread())
         writeQueued();
-    else
-        QMetaObject::invokeMethod(this, &ExternalCommandHandler::writeQueued, Qt::QueuedConnection);
+    else // by name: the queued call is made and freed inside Qt, whose reference counts the
+         // thread sanitizer cannot see (a functor call object would be freed in our code)
+        QMetaObject::invokeMethod(this, "writeQueued", Qt::QueuedConnection);
 }
 
 void ExternalCommandHandler::writeQueued()
