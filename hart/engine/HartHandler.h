@@ -90,6 +90,7 @@ public:
     std::atomic<uchar> flag_TestRelay{0};
     std::atomic<uchar> flag_SetNamur{0};
     std::atomic<uchar> flag_ClearTrimCurent{0};
+    // 1 when requested, 2 once the search it started has polled an address.
     std::atomic<uchar> flag_SearchAndExit{0};
     std::atomic<uchar> flag_ReadPVAndExit{0};
     std::atomic<uchar> flag_ReadSV{0};

@@ -56,6 +56,10 @@ void HartHandler::searchStep()
             stopped = true;
             break;
         }
+        // A search-and-exit request counts once the search it started polls: a pass
+        // that finds the search not yet started leaves it waiting.
+        uchar requested = 1;
+        flag_SearchAndExit.compare_exchange_strong(requested, 2);
         if (transaction(0, m_record, QByteArray())) {
             QByteArray type(2, '\0');
             {
@@ -71,6 +75,7 @@ void HartHandler::searchStep()
         }
     }
     if (stopped) {
+        const bool searchedAndExit = flag_SearchAndExit.load() == 2;
         HartDeviceSummary summary;
         summary.pollingAddress = uchar(s.chosenAddress.load() & 0xFF);
         summary.unitText = QStringLiteral("мА");
@@ -80,7 +85,7 @@ void HartHandler::searchStep()
         if (s.repollRequest.exchange(false)) {
             summary = repoll();
             send = true;
-        } else if (s.exitOption.load() || flag_SearchAndExit.load()) {
+        } else if (s.exitOption.load() || searchedAndExit) {
             send = true;
         }
         if (send) {
@@ -90,7 +95,7 @@ void HartHandler::searchStep()
                 EngineReports::exitProgram(0);
             }
         }
-        if (flag_SearchAndExit.load()) {
+        if (searchedAndExit) {
             flag_SearchAndExit = 0;
             loopRunning = false;
             EngineReports::exitProgram(0);

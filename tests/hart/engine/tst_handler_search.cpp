@@ -90,6 +90,7 @@ private slots:
     void deviceChosenDuringRepollIsReadNext();
     void exitModes_data();
     void exitModes();
+    void searchAndExitWaitsForTheSweep();
     void readAllRequests_data();
     void readAllRequests();
     void pollingAddressWriteGoesToTheChosenDevice();
@@ -500,17 +501,67 @@ void TestHandlerSearch::exitModes()
     QFETCH(int, found);
     QFETCH(QList<int>, exits);
     const int before = summaries().size();
-    if (repoll)
+    if (repoll && !searchAndExit)
         m_engine->onRePollDevAction(1, exitOption);
     else
         m_engine->linkSettings()->exitOption = exitOption;
-    if (searchAndExit)
+    if (searchAndExit) {
+        // As the program's shell does: the request starts the search; one sweep, then
+        // the search is stopped.
         m_engine->SearchAndExit(true);
+        m_engine->PuskStopSearchLockAction();
+        runStep();
+        QCOMPARE(summaries().size(), before);
+        m_engine->PuskStopSearchLockAction();
+        if (repoll)
+            m_engine->onRePollDevAction(1, exitOption);
+    }
     runStep();
     QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 10000);
     QCOMPARE(Summary::parse(summaries().last()).found, found);
     QMutexLocker lock(&m_mutex);
     QCOMPARE(m_exits, exits);
+    QVERIFY(!m_engine->loopRunning.load());
+    QCOMPARE(int(m_engine->flag_SearchAndExit), 0);
+}
+
+// A worker pass that falls between the search-and-exit request and the start of the
+// search finds the search still stopped: it must neither report nor end the program.
+void TestHandlerSearch::searchAndExitWaitsForTheSweep()
+{
+    const int before = summaries().size();
+    bool gapRun = false;
+    connect(m_engine.get(), &HartHandler::startSearch, this, [&] {
+        runStep();
+        gapRun = true;
+        m_engine->PuskStopSearchLockAction();
+    });
+    m_engine->SearchAndExit(true);
+    QVERIFY(gapRun);
+    QVERIFY(!m_engine->linkSettings()->searchStopped.load());
+    {
+        QMutexLocker lock(&m_mutex);
+        QVERIFY(m_exits.isEmpty());
+        QVERIFY(m_found.isEmpty());
+    }
+    QCOMPARE(summaries().size(), before);
+    QVERIFY(m_engine->loopRunning.load());
+
+    runStep();
+    {
+        QMutexLocker lock(&m_mutex);
+        QCOMPARE(m_found.size(), 17);
+        QVERIFY(m_exits.isEmpty());
+    }
+    QCOMPARE(summaries().size(), before);
+
+    // The search ends without a chosen device: the no-device summary, then the exit.
+    m_engine->PuskStopSearchLockAction();
+    runStep();
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 10000);
+    QCOMPARE(Summary::parse(summaries().last()).found, 0);
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_exits, QList<int>{0});
     QVERIFY(!m_engine->loopRunning.load());
     QCOMPARE(int(m_engine->flag_SearchAndExit), 0);
 }
