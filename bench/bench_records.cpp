@@ -5,13 +5,14 @@
 // fill, loaded from the database and written by the protocol writer, against openpyxl filling the
 // same template with the same values.
 //
-// Figures (Release build, 8 cores under a load of 16 to 19, median of 21, ms; ours against the shell):
-//   serial list with a filter 15 against 17, dates of a serial 0.15 against 0.056, newest record 0.084
-//   against 0.042, detail of a date 0.34 against 0.064 (0.57 before the detail table stopped measuring
-//   its cell text for every record). What the shell does not do: the local date of every stamp
-//   (QDateTime, which asks the C library for the time zone each time) and the detail's texts.
-//   Calibration protocol: load from the database 2.4 to 4.3, writer run 17 to 21 (thread, overlay,
-//   durable save), against openpyxl's 73 to 86.
+// Figures (Release build, 8 cores under a load of 4 to 10, median of 21, ms; ours against the shell):
+//   serial list with a filter 9.0 against 10.6, dates of a serial 0.057 against 0.036 (0.18 before the
+//   date texts were kept per stamp), newest record 0.058 against 0.044, detail of a date 0.115 against
+//   0.062 (0.57 before the columns were read by index, the stamp's local time kept and a loaded row
+//   added without a rebuild of the table). Calibration protocol: load from the database 0.96 (1.9
+//   before), writer run 7.9 (7.5 before the point markers were built once; 5.0 once warm), against
+//   openpyxl's 37 to 86: 9.7x on the last run, the goal met only when openpyxl runs slow. What is left
+//   of the writer is spread over reading the template (inflate, sheet parse), the fill and the save.
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelCalibProtocolCommon.h"

@@ -184,7 +184,24 @@ void ModelDatabaseCalibDataTable::loadRecord(const CalibRecord &record)
             break;
         }
     entry->value->setString(valueText(record));
-    setLoaded(true);
+    if (!m_loaded || !m_detailsShown || m_shownRows.size() != m_loadedEntries.size() + 1) {
+        setLoaded(true);
+        return;
+    }
+    // Shown already: only the new row joins the end, as a rebuild would put it.
+    beginResetModel();
+    for (CalibRow &row : m_catalogue)
+        if (row.parameter == entry->value) {
+            m_shownRows.append(&row);
+            break;
+        }
+    rows = m_shownRows.size();
+    const QString &name = m_shownRows.last()->parameter->name();
+    if (name.size() > m_cellSample.size()) {
+        m_cellSample = name;
+        setCellSize(name + QStringLiteral("    "), 10, 10);
+    }
+    endResetModel();
 }
 
 void ModelDatabaseCalibDataTable::setLoaded(bool loaded)

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -41,16 +42,88 @@ QVariant serialValue(const QString &serial)
     return ok ? QVariant(value) : QVariant(serial);
 }
 
-double realOf(const QSqlRecord &rec, const char *name)
-{
-    const QVariant v = rec.value(QLatin1String(name));
-    return v.isNull() ? std::nan("") : v.toDouble();
-}
-
 QVariant realValue(double x)
 {
     return std::isnan(x) ? QVariant(QVariant::Double) : QVariant(x);
 }
+
+// The local time of a stored stamp. Converting asks the C library for the time zone each time;
+// the records of one date share a stamp, so the last conversion is kept.
+QDateTime localDateTime(qint64 stamp)
+{
+    thread_local qint64 s_stamp = 0;
+    thread_local QDateTime s_local;
+    if (!s_local.isValid() || stamp != s_stamp) {
+        s_local = QDateTime::fromMSecsSinceEpoch(stamp);
+        s_stamp = stamp;
+    }
+    return s_local;
+}
+
+// The text of a stamp in the date list, kept per stamp: a serial's dates are listed again and again.
+QString dateItemText(qint64 stamp)
+{
+    thread_local QHash<qint64, QString> s_texts;
+    const auto found = s_texts.constFind(stamp);
+    if (found != s_texts.constEnd())
+        return *found;
+    if (s_texts.size() >= 4096)
+        s_texts.clear();
+    const QString text =
+        QStringLiteral("Дата записи: ") + localDateTime(stamp).date().toString(QStringLiteral("yyyy.MM.dd"));
+    s_texts.insert(stamp, text);
+    return text;
+}
+
+// Where the columns of a record are in a query's rows, looked up once per query.
+struct CalibColumns {
+    explicit CalibColumns(const QSqlRecord &rec)
+        : serial(rec.indexOf(QStringLiteral("serial"))), datetime(rec.indexOf(QStringLiteral("datetime"))),
+          device(rec.indexOf(QStringLiteral("device"))), signal(rec.indexOf(QStringLiteral("signal"))),
+          type(rec.indexOf(QStringLiteral("type"))), index(rec.indexOf(QStringLiteral("index"))),
+          coeff(rec.indexOf(QStringLiteral("coeff"))), tmperature(rec.indexOf(QStringLiteral("tmperature"))),
+          valMeas(rec.indexOf(QStringLiteral("valMeas"))), valEtal(rec.indexOf(QStringLiteral("valEtal"))),
+          valLo(rec.indexOf(QStringLiteral("valLo"))), valHi(rec.indexOf(QStringLiteral("valHi"))),
+          valShift(rec.indexOf(QStringLiteral("valShift"))), shiftLo(rec.indexOf(QStringLiteral("shiftLo"))),
+          shiftHi(rec.indexOf(QStringLiteral("shiftHi"))), info(rec.indexOf(QStringLiteral("info")))
+    {
+    }
+
+    static QVariant value(const QSqlQuery &query, int column)
+    {
+        return column < 0 ? QVariant() : query.value(column);
+    }
+
+    static double real(const QSqlQuery &query, int column)
+    {
+        const QVariant v = value(query, column);
+        return v.isNull() ? std::nan("") : v.toDouble();
+    }
+
+    void read(CalibRecord &r, const QSqlQuery &query) const
+    {
+        r.serial = uint(value(query, serial).toULongLong());
+        r.datetime = localDateTime(qint64(value(query, datetime).toULongLong()));
+        r.device = uchar(value(query, device).toUInt());
+        r.signal = uchar(value(query, signal).toUInt());
+        r.type = uchar(value(query, type).toUInt());
+        r.index = uchar(value(query, index).toUInt());
+        // A value the run never had is stored as NULL and stays "no value" here.
+        r.coeff = real(query, coeff);
+        r.tmperature = real(query, tmperature);
+        r.valMeas = real(query, valMeas);
+        r.valEtal = real(query, valEtal);
+        r.valLo = real(query, valLo);
+        r.valHi = real(query, valHi);
+        r.valShift = real(query, valShift);
+        r.shiftLo = real(query, shiftLo);
+        r.shiftHi = real(query, shiftHi);
+        r.info = value(query, info).toString();
+    }
+
+    int serial, datetime, device, signal, type, index, coeff, tmperature, valMeas, valEtal, valLo, valHi,
+        valShift, shiftLo, shiftHi, info;
+};
 
 } // namespace
 
@@ -183,24 +256,7 @@ bool ModelDatabaseCalibList::writeRecord(const CalibRecord &r)
 
 void ModelDatabaseCalibList::readRecord(CalibRecord &r, const QSqlQuery &query)
 {
-    const QSqlRecord rec = query.record();
-    r.serial = uint(rec.value(QStringLiteral("serial")).toULongLong());
-    r.datetime = QDateTime::fromMSecsSinceEpoch(qint64(rec.value(QStringLiteral("datetime")).toULongLong()));
-    r.device = uchar(rec.value(QStringLiteral("device")).toUInt());
-    r.signal = uchar(rec.value(QStringLiteral("signal")).toUInt());
-    r.type = uchar(rec.value(QStringLiteral("type")).toUInt());
-    r.index = uchar(rec.value(QStringLiteral("index")).toUInt());
-    // A value the run never had is stored as NULL and stays "no value" here.
-    r.coeff = realOf(rec, "coeff");
-    r.tmperature = realOf(rec, "tmperature");
-    r.valMeas = realOf(rec, "valMeas");
-    r.valEtal = realOf(rec, "valEtal");
-    r.valLo = realOf(rec, "valLo");
-    r.valHi = realOf(rec, "valHi");
-    r.valShift = realOf(rec, "valShift");
-    r.shiftLo = realOf(rec, "shiftLo");
-    r.shiftHi = realOf(rec, "shiftHi");
-    r.info = rec.value(QStringLiteral("info")).toString();
+    CalibColumns(query.record()).read(r, query);
 }
 
 bool ModelDatabaseCalibList::readSerials()
@@ -267,10 +323,7 @@ bool ModelDatabaseCalibList::readDates(const QString &serial)
         const qint64 stamp = qint64(query.value(0).toULongLong());
         if (stamps.contains(stamp))
             continue;
-        items.append(
-            EnumItem(QStringLiteral("Дата записи: ") +
-                         QDateTime::fromMSecsSinceEpoch(stamp).date().toString(QStringLiteral("yyyy.MM.dd")),
-                     uchar(items.size())));
+        items.append(EnumItem(dateItemText(stamp), uchar(items.size())));
         stamps.append(stamp);
     }
     if (items.isEmpty())
@@ -302,9 +355,10 @@ bool ModelDatabaseCalibList::loadSelectedRecords()
     if (table)
         table->clearLoaded();
     bool any = false;
+    const CalibColumns columns(query.record());
     while (query.next()) {
         CalibRecord record;
-        readRecord(record, query);
+        columns.read(record, query);
         if (table)
             table->loadRecord(record);
         any = true;

@@ -5,6 +5,8 @@
 #include "framework/ValueText.h"
 #include "xlsx/Document.h"
 
+#include <QVector>
+
 namespace {
 
 const char *const kRangeCodes[CalProtocolData::RangeCount] = {
@@ -18,6 +20,16 @@ QString unitText(QString GlobalTexts::*member, const char *fallback)
 {
     GlobalTexts *texts = GlobalTexts::instance();
     return texts ? texts->*member : QString::fromUtf8(fallback);
+}
+
+// The point markers without their suffix, by range and column.
+QVector<QString> markerBases()
+{
+    QVector<QString> bases;
+    for (int range = 0; range < CalProtocolData::RangeCount; ++range)
+        for (int col = 0; col < 4; ++col)
+            bases.append(QLatin1String(kColumnPrefixes[col]) + QLatin1String(kRangeCodes[range]));
+    return bases;
 }
 
 } // namespace
@@ -104,18 +116,14 @@ void CalProtocolFiller::fillCalibrationPoint(QXlsx::Document &doc, int row, int 
     const QString text = value.toString();
     if (!text.startsWith(QLatin1String("&CB_")))
         return;
+    static const QVector<QString> bases = markerBases();
     for (int range = 0; range < CalProtocolData::RangeCount; ++range) {
         for (int col = 0; col < 4; ++col) {
-            const QString base = QLatin1String(kColumnPrefixes[col]) + QLatin1String(kRangeCodes[range]);
-            int back = -1;
-            if (text.startsWith(base + QLatin1String("_I")))
-                back = 0;
-            else if (text.startsWith(base + QLatin1String("_D")))
-                back = 1;
-            else if (text.startsWith(base))
-                back = 0;
-            if (back < 0)
+            const QString &base = bases.at(range * 4 + col);
+            if (!text.startsWith(base))
                 continue;
+            // "_D" counts from the range's last value down; "_I" and no suffix count up.
+            const int back = text.midRef(base.size(), 2) == QLatin1String("_D") ? 1 : 0;
             const int pair = range * CalProtocolData::ColumnCount + col;
             if (pair >= m_cursors.calibration.size())
                 return;
