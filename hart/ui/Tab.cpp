@@ -230,16 +230,28 @@ void Tab::buildPage()
     }
 }
 
+namespace {
+
+// A replaced part of the page goes out of sight at once: until its deferred deletion
+// it would still be shown, laid out and painted under the new one.
+void retire(QWidget *widget)
+{
+    widget->hide();
+    widget->deleteLater();
+}
+
+} // namespace
+
 QWidget *Tab::createContent()
 {
     TabLayoutState::instance()->reset();
     m_backgroundHexagon = nullptr;
     if (m_scrollArea) {
         QScroller::ungrabGesture(m_scrollArea->viewport());
-        m_scrollArea->deleteLater();
+        retire(m_scrollArea);
         m_scrollArea = nullptr;
     } else if (m_contentWidget) {
-        m_contentWidget->deleteLater();
+        retire(m_contentWidget);
     }
     m_contentWidget = new QWidget(this);
     m_contentWidget->setFont(UiFonts::instance()[0]);
@@ -256,9 +268,9 @@ QScrollArea *Tab::createScrollArea()
     m_backgroundHexagon = nullptr;
     if (m_scrollArea) {
         QScroller::ungrabGesture(m_scrollArea->viewport());
-        m_scrollArea->deleteLater();
+        retire(m_scrollArea);
     } else if (m_contentWidget)
-        m_contentWidget->deleteLater();
+        retire(m_contentWidget);
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->resize(size());
     m_contentWidget = new QWidget;
@@ -281,7 +293,7 @@ NavigationBar *Tab::createTitleBar(int, int titleWidth)
     const UiMetrics *m = UiMetrics::instance();
     const UiPalette *pal = UiPalette::instance();
     if (m_titleBar)
-        m_titleBar->deleteLater();
+        retire(m_titleBar);
     m_titleBar = new NavigationBar(this);
     m_titleBar->setFixedSize(width(), m->titleBarHeight);
     m_titleBar->setFont(UiFonts::instance()[0]);

@@ -237,8 +237,10 @@ private slots:
         TabHartConfiguration *page = Rig::page();
         page->buildPage();
         page->buildPage();
-        // The old row still exists until its deferred deletion, and paints safely.
+        // The old row still exists until its deferred deletion, out of sight at once,
+        // and paints safely.
         if (old) {
+            QVERIFY(!old->isVisible());
             QVERIFY(!old->parameter());
             old->repaint();
             emit old->signalChanged();

@@ -212,8 +212,12 @@ public:
             qWarning("device %d not chosen: lock %d, record address %d, type %04X", address,
                      int(NavuHart::Tab::isExchangeLocked()), int(engine->record()->pollingAddressInt),
                      engine->record()->expandedType());
+            return false;
         }
-        return chosen;
+        // The screen unlocks and the record changes before the rest of the device's read
+        // has gone out: the tests after this one must not see its requests.
+        waitForQuiet();
+        return true;
     }
 
     template <class Page> Page *open(int id)

@@ -121,6 +121,40 @@ private slots:
         QVERIFY(m_rig.screenshot(QStringLiteral("sensor-%1").arg(type, 4, 16)));
     }
 
+    // The zero trim: the first press arms it and the engine reports the live value each
+    // pass; a second press without an actual value is refused and sends nothing; with
+    // one the device is trimmed with it.
+    void zeroTrim()
+    {
+        TabHartTrimSensor *page = openPage(0, Ejx);
+        QVERIFY(page);
+        page->zeroTrimButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->spanTrimButton()->text(), QString::fromUtf8("Отмена Подстройки нуля"),
+                                  30000);
+        QVERIFY(page->instructionLabel()->text().contains(QString::fromUtf8("нижнему пределу")));
+        QVERIFY(!page->twoPointTrimButton()->isEnabled());
+        QVERIFY(m_rig.screenshot(QStringLiteral("sensor-zero-trim")));
+
+        page->actualValue->setValue(NAN);
+        int mark = m_rig.mark();
+        page->zeroTrimButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(ServiceRig::messageShown(QString::fromUtf8("действительное значение")),
+                                 5000);
+        ServiceRig::closeMessages();
+        m_rig.settle();
+        QVERIFY(actions(m_rig, mark).isEmpty());
+        QCOMPARE(page->spanTrimButton()->text(), QString::fromUtf8("Отмена Подстройки нуля"));
+
+        page->actualValue->setValue(0.5);
+        mark = m_rig.mark();
+        page->zeroTrimButton()->click();
+        QVERIFY(TestSupport::waitFor(
+            [&] { return anyDataContains(actions(m_rig, mark), QByteArray::fromHex("3f000000")); }, 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(page->spanTrimButton()->text(), QString::fromUtf8("Подстройка диапазона"),
+                                  30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+    }
+
     // The two-point reset of the PX 0612/M3-H asks which correction: a cancelled
     // choice resets nothing; "T2 correct" resets device variable 9 (command 83).
     void twoPointReset()
@@ -263,40 +297,6 @@ private slots:
         const quint64 bits = qFromLittleEndian<quint64>(payload.constData() + 1);
         std::memcpy(&sent, &bits, 8);
         QCOMPARE(sent, value);
-    }
-
-    // The zero trim: the first press arms it and the engine reports the live value each
-    // pass; a second press without an actual value is refused and sends nothing; with
-    // one the device is trimmed with it.
-    void zeroTrim()
-    {
-        TabHartTrimSensor *page = openPage(0, Ejx);
-        QVERIFY(page);
-        page->zeroTrimButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(page->spanTrimButton()->text(), QString::fromUtf8("Отмена Подстройки нуля"),
-                                  30000);
-        QVERIFY(page->instructionLabel()->text().contains(QString::fromUtf8("нижнему пределу")));
-        QVERIFY(!page->twoPointTrimButton()->isEnabled());
-        QVERIFY(m_rig.screenshot(QStringLiteral("sensor-zero-trim")));
-
-        page->actualValue->setValue(NAN);
-        int mark = m_rig.mark();
-        page->zeroTrimButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(ServiceRig::messageShown(QString::fromUtf8("действительное значение")),
-                                 5000);
-        ServiceRig::closeMessages();
-        m_rig.settle();
-        QVERIFY(actions(m_rig, mark).isEmpty());
-        QCOMPARE(page->spanTrimButton()->text(), QString::fromUtf8("Отмена Подстройки нуля"));
-
-        page->actualValue->setValue(0.5);
-        mark = m_rig.mark();
-        page->zeroTrimButton()->click();
-        QVERIFY(TestSupport::waitFor(
-            [&] { return anyDataContains(actions(m_rig, mark), QByteArray::fromHex("3f000000")); }, 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(page->spanTrimButton()->text(), QString::fromUtf8("Подстройка диапазона"),
-                                  30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
     }
 };
 
