@@ -159,8 +159,13 @@ public:
     }
 
     // Another set of devices on the same link.
+    // The engine first finishes what it still reads of the old devices: a re-poll
+    // whose command 0 the old simulator answered would go on with that device's
+    // long address and find nobody.
     bool restartSim(const QStringList &devices)
     {
+        if (!waitEngineIdle())
+            return false;
         m_sim.reset();
         return startSim(devices);
     }
@@ -274,6 +279,23 @@ public:
     }
 
 private:
+    // Two ends of a pass after the lock went: the pass running at the start has ended
+    // and a re-poll requested during it has been served.
+    static bool waitEngineIdle()
+    {
+        if (!TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000))
+            return false;
+        TestSupport::QueuedSpy passes(HartHandler::instance(), &HartHandler::hartActionHandled);
+        return TestSupport::waitFor(
+            [&] {
+                int ends = 0;
+                for (int i = 0; i < passes.size(); ++i)
+                    ends += passes.at(i).at(0).toInt() == 0;
+                return ends >= 2;
+            },
+            60000);
+    }
+
     bool startSim(const QStringList &devices)
     {
         m_sim = std::make_unique<HartSimProcess>();
