@@ -109,6 +109,8 @@ int checkHartAnswer(const QByteArray &answer, HartDeviceRecord *record, uint com
     if (a[checkPos] != xorOf(answer.constData(), checkPos))
         return 0;
 
+    const uchar codeBefore = record->responseCode;
+    const uchar statusBefore = record->deviceStatus;
     record->responseCode = a[countPos + 1];
     record->deviceStatus = a[countPos + 2];
     clearResponseText();
@@ -118,7 +120,13 @@ int checkHartAnswer(const QByteArray &answer, HartDeviceRecord *record, uint com
         return 1;
     if (!decoder)
         return 1;
-    return decoder(commandId, *record, a + countPos + 3, count - 2);
+    const int decoded = decoder(commandId, *record, a + countPos + 3, count - 2);
+    if (decoded == 0) {
+        // Not an answer after all (too short for its command): nothing of it is kept.
+        record->responseCode = codeBefore;
+        record->deviceStatus = statusBefore;
+    }
+    return decoded;
 }
 
 } // namespace NavuHart

@@ -955,6 +955,9 @@ int parseFamily(uint id, HartDeviceRecord &r, const Answer &a)
 int parseHartResponse(uint commandId, HartDeviceRecord &record, const uchar *data, int length)
 {
     const Answer a{data, data ? qMax(length, 0) : 0};
+    // An answer cut short is no answer: nothing of it reaches the record.
+    if (a.n < answerMinimumLength(commandId, record, a.d, a.n))
+        return 0;
     if (commandId < 256)
         return parseUniversal(commandId, record, a);
     return parseFamily(commandId, record, a);

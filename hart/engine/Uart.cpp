@@ -50,6 +50,7 @@ bool UART::exchange(QByteArray &answer, const AnswerFilter &accept, bool retry)
     timer.start();
     const int timeout = Timing::linkMs(AnswerTimeoutMs);
     bool taken = false;
+    bool heardNothing = false;
     for (;;) {
         const int remaining = timeout - int(timer.elapsed());
         if (remaining <= 0 || (m_abort && m_abort->load()))
@@ -61,8 +62,12 @@ bool UART::exchange(QByteArray &answer, const AnswerFilter &accept, bool retry)
         while (start < received.size() && uchar(received.at(start)) == 0xFF)
             ++start;
         received.remove(0, start);
-        if (received.isEmpty())
-            continue; // no frame at all
+        if (received.isEmpty()) {
+            // The workstation's modem heard no frame: that is this request's answer,
+            // and no later one will come.
+            heardNothing = true;
+            break;
+        }
         if (!accept || accept(received)) {
             answer = received;
             taken = true;
@@ -71,7 +76,7 @@ bool UART::exchange(QByteArray &answer, const AnswerFilter &accept, bool retry)
         m_link->noteRefusedAnswer();
     }
     m_link->endExchange();
-    if (!taken && !(m_abort && m_abort->load()))
+    if (!taken && !heardNothing && !(m_abort && m_abort->load()))
         m_link->noteTimedOut(key);
     return taken;
 }

@@ -33,8 +33,9 @@ public:
 
     // Sends the request as datagram type 6 and waits for its answer (type 7): true
     // with the answer, leading 0xFF bytes removed, when a non-empty one that `accept`
-    // (when given) takes arrived in time. Frames it refuses and datagrams of 0xFF
-    // bytes only are ignored: the wait goes on until the time-out.
+    // (when given) takes arrived in time. Frames it refuses are ignored: the wait goes
+    // on until the time-out. An answer without a frame (empty, or 0xFF bytes only:
+    // the modem heard nothing) ends the wait at once with false.
     //
     // A late answer to a request that timed out would pass for the answer of the next
     // request to the same address with the same command: such a request first waits

@@ -190,6 +190,7 @@ bool parseFault(const QString &text, Fault *fault, QString *error)
         {"burst", Fault::Burst, false},
         {"ffonly", Fault::OnlyPreambles, false},
         {"empty", Fault::Empty, false},
+        {"short", Fault::Short, true},
     };
     for (const Entry &e : entries) {
         if (name != QLatin1String(e.name))
@@ -229,9 +230,12 @@ QString usage()
         "  --fault SPEC        fault KIND[=ARG][+][@CMD][*COUNT] (repeatable): silence,\n"
         "                      badcheck, wrongaddr, wrongcmd, busy, error=CODE,\n"
         "                      truncate=BYTES (keep that many frame bytes), late=MS, burst,\n"
-        "                      ffonly, empty; '+' sends the right answer after the faulty\n"
-        "                      frame, @CMD limits it to one command, *COUNT to that many\n"
-        "                      requests\n"
+        "                      ffonly, empty, short=BYTES (a whole frame whose data are\n"
+        "                      cut to that many bytes); '+' sends the right answer after\n"
+        "                      the faulty frame, @CMD limits it to one command, *COUNT to\n"
+        "                      that many requests\n"
+        "  --absent MODE       requests to an address without a device: 'silent' (no\n"
+        "                      answer, the default) or 'empty' (an empty answer at once)\n"
         "  --preambles N       preamble bytes before each answer, default 2\n"
         "  --current X         loop current sent as type 1 while reporting is on, default 4.0\n"
         "  --log FILE          request log, one line per datagram ('-' for stdout)\n"
@@ -313,6 +317,12 @@ bool parseArguments(const QStringList &args, Options *options, QString *error, b
                 *error = QStringLiteral("bad current %1").arg(value);
                 return false;
             }
+        } else if (opt == QLatin1String("--absent")) {
+            if (value != QLatin1String("silent") && value != QLatin1String("empty")) {
+                *error = QStringLiteral("bad absent mode %1").arg(value);
+                return false;
+            }
+            options->emptyWhenAbsent = value == QLatin1String("empty");
         } else if (opt == QLatin1String("--log")) {
             options->logPath = value;
         } else {
@@ -1076,6 +1086,10 @@ QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText,
         dev = nullptr;
     if (!dev) {
         text += QStringLiteral(" | no device");
+        if (m_options.emptyWhenAbsent) {
+            text += QStringLiteral(" | ANS ");
+            return QByteArray("", 0);
+        }
         return QByteArray();
     }
     ++dev->requestsReceived;
@@ -1094,6 +1108,9 @@ QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText,
         code = quint8(fault.arg);
     else
         answerData = commandData(*dev, command, data, &code);
+    const QByteArray rightData = answerData;
+    if (faulty && fault.kind == Fault::Short)
+        answerData.truncate(fault.arg);
     const QByteArray commandBytes = request.mid(pos + 1 + addressLength, expansion);
     // The right answer frame; a fault then spoils a copy of it.
     auto buildFrame = [&](const QByteArray &answerAddress, int answerCommand) {
@@ -1129,6 +1146,7 @@ QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText,
     const QByteArray answer = faulty && fault.kind == Fault::Empty ? QByteArray("", 0) : preamble + frame;
     text += QStringLiteral(" | ANS %1").arg(QString::fromLatin1(answer.toHex(' ')));
     if (faulty && fault.thenAnswer && followUp) {
+        answerData = rightData;
         *followUp = preamble + buildFrame(address, command);
         text += QStringLiteral(" | THEN %1").arg(QString::fromLatin1(followUp->toHex(' ')));
     }

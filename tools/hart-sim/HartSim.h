@@ -70,7 +70,8 @@ struct Fault {
         Late,
         Burst,
         OnlyPreambles,
-        Empty
+        Empty,
+        Short
     };
     Kind kind = Silence;
     int arg = 0;
@@ -92,6 +93,9 @@ struct Options {
     quint8 currentUnit = 39;
     QList<Device> devices;
     QList<Fault> faults;
+    // A request to an address without a device: no answer at all, or at once an
+    // answer without a frame, as the workstation gives when its modem heard nothing.
+    bool emptyWhenAbsent = false;
 };
 
 // Parses the command line; false with a message on error, `help` set for --help.

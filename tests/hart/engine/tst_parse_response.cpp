@@ -94,7 +94,8 @@ private slots:
     void decodesIntoFields();
     void refusesUnusableAnswers_data();
     void refusesUnusableAnswers();
-    void shortAnswersFillOnlyWhatTheyReach();
+    void eachLayoutNeedsAllItsBytes_data();
+    void eachLayoutNeedsAllItsBytes();
     void sensorCodeMappings_data();
     void sensorCodeMappings();
     void everyTruncationStaysInside_data();
@@ -228,7 +229,8 @@ void TestParseResponse::decodesIntoFields_data()
         << 146u << BytesList{} << QByteArray::fromHex("41a00000000000000000000000000000")
         << BytesList{f32(FIELD(cmd146Values), 20.0f), u8(FIELD(outputIsCurrent), 1)};
     QTest::newRow("146 at 19.5 is not")
-        << 146u << BytesList{u8(FIELD(outputIsCurrent), 1)} << QByteArray::fromHex("419c0000")
+        << 146u << BytesList{u8(FIELD(outputIsCurrent), 1)}
+        << QByteArray::fromHex("419c0000000000000000000000000000")
         << BytesList{u8(FIELD(outputIsCurrent), 0)};
     // Command 138: class 0, line 0.0, R0 50.0, spare, stage, type, -, code, wires, scheme 6.
     QTest::newRow("138 Pt50 scheme 6")
@@ -236,20 +238,23 @@ void TestParseResponse::decodesIntoFields_data()
         << QByteArray::fromHex("00"
                                "00000000"
                                "42480000"
-                               "00010203040506")
+                               "00010203040506") +
+               QByteArray(36, '\0')
         << BytesList{f32(FIELD(sensorR0), 50.0f), u8(FIELD(sensorType), 5), u8(FIELD(sensorCode), 4),
                      u8(FIELD(sensorScheme), 6), u8(FIELD(sensorClass), 0)};
     QTest::newRow("138 Pt100 scheme 6") << 138u << BytesList{}
                                         << QByteArray::fromHex("00"
                                                                "00000000"
                                                                "42c80000"
-                                                               "00010203040506")
+                                                               "00010203040506") +
+                                               QByteArray(36, '\0')
                                         << BytesList{u8(FIELD(sensorType), 4)};
     QTest::newRow("138 scheme 2 is a thermocouple type")
         << 138u << BytesList{}
         << QByteArray::fromHex("05"
                                "0000000000000000"
-                               "01020304050602")
+                               "01020304050602") +
+               QByteArray(36, '\0')
         << BytesList{u8(FIELD(sensorType), 17), u8(FIELD(sensorClass), 11)};
     QTest::newRow("125 scheme 8 is three wires")
         << 125u << BytesList{} << QByteArray::fromHex("0408")
@@ -309,16 +314,15 @@ void TestParseResponse::decodesIntoFields_data()
                                                      f32(FIELD(trimGuidelines) + 8, 85.0f),
                                                      f32(FIELD(trimGuidelines) + 12, 115.0f),
                                                      f32(FIELD(trimUpperApplied), 99.0f)};
-    QTest::newRow("T32 130 sensor") << 5730u << BytesList{} << QByteArray::fromHex("010003")
+    QTest::newRow("T32 130 sensor") << 5730u << BytesList{}
+                                    << QByteArray::fromHex("010003").leftJustified(19, '\0')
                                     << BytesList{u8(FIELD(sensorCode), 22), u8(FIELD(sensorType), 1),
                                                  f32(FIELD(sensorR0), 100.0f), u8(FIELD(sensorWires), 3)};
     QTest::newRow("PR 5337 148 serial")
         << 6048u << BytesList{} << QByteArray("12345678").leftJustified(24, ' ')
         << BytesList{raw(FIELD(deviceId), "00bc61"), u8(FIELD(deviceIdLow), 0x4E)};
-    QTest::newRow("PR 5337 148 with zero bytes left")
-        << 6048u << BytesList{raw(FIELD(deviceId), "010203")} << QByteArray("12345678").leftJustified(20, ' ')
-        << BytesList{raw(FIELD(deviceId), "000000")};
-    QTest::newRow("Pretop 5335 140") << 5440u << BytesList{} << QByteArray::fromHex("020e0000")
+    QTest::newRow("Pretop 5335 140") << 5440u << BytesList{}
+                                     << QByteArray::fromHex("020e0000").leftJustified(16, '\0')
                                      << BytesList{u8(FIELD(sensorCode), 72), u8(FIELD(sensorWires), 3),
                                                   u8(FIELD(sensorType), 2), f32(FIELD(sensorR0), 100.0f)};
     QTest::newRow("644 140") << 8840u << BytesList{} << QByteArray::fromHex("0002030000")
@@ -334,7 +338,7 @@ void TestParseResponse::decodesIntoFields_data()
                                "00000000")
         << BytesList{f32(FIELD(upperTrimPoint), 100.0f), f32(FIELD(lowerTrimPoint), 4.0f)};
     QTest::newRow("TMT82 170 text") << 9070u << BytesList{u16(FIELD(tmt82ParamIndex), 27)}
-                                    << QByteArray::fromHex("0000") + QByteArray("ABCDEFGH")
+                                    << QByteArray::fromHex("0000") + QByteArray("ABCDEFGH").leftJustified(24, '\0')
                                     << BytesList{text(FIELD(asciiText), "ABCDEFGH")};
     QTest::newRow("TMT82 174") << 9074u << BytesList{}
                                << QByteArray::fromHex("00000c00"
@@ -348,10 +352,10 @@ void TestParseResponse::decodesIntoFields_data()
         << 9472u << BytesList{u16(FIELD(deltabarParamIndex), 67)} << QByteArray::fromHex("000002")
         << BytesList{u8(FIELD(deltabarUnitCode), 35), u8(slot(3, 2), 35)};
     QTest::newRow("Deltabar S 172 software text")
-        << 9472u << BytesList{u16(FIELD(deltabarParamIndex), 160)} << QByteArray::fromHex("00000420c4820820")
+        << 9472u << BytesList{u16(FIELD(deltabarParamIndex), 160)} << QByteArray::fromHex("00000420c48208208208")
         << BytesList{text(FIELD(softwareRevisionText), "ABCD    ")};
     QTest::newRow("SITRANS P DS 154")
-        << 9654u << BytesList{} << QByteArray::fromHex("0420c4")
+        << 9654u << BytesList{} << QByteArray::fromHex("0420c482082082082082082082082082")
         << BytesList{Bytes{FIELD(asciiText), QByteArray("ABCD").leftJustified(24, ' ')}};
     QTest::newRow("SITRANS P DS 162")
         << 9662u << BytesList{} << QByteArray::fromHex("000c00010203")
@@ -462,7 +466,8 @@ void TestParseResponse::decodesIntoFields_data()
                                "0a0b")
         << BytesList{u8(FIELD(dav30mSet1.code), 6), f32(FIELD(dav30mSet1.values), 1.0f)};
     QTest::newRow("DAV-30M 164 unknown set") << 8264u << BytesList{u8(FIELD(dav30mSetSelect), 2)}
-                                             << QByteArray::fromHex("00063f800000") << BytesList{};
+                                             << QByteArray::fromHex("00063f800000").leftJustified(16, '\0')
+                                             << BytesList{};
     QTest::newRow("EJA 150") << 9250u << BytesList{} << QByteArray::fromHex("400000000a0b0c")
                              << BytesList{f32(FIELD(ejaBlock.values) + 8, 2.0f),
                                           raw(FIELD(ejaBlock.tail), "0a0b0c")};
@@ -502,43 +507,17 @@ void TestParseResponse::decodesIntoFields_data()
     QTest::newRow("unknown id changes nothing")
         << 5299u << BytesList{} << QByteArray::fromHex("0102") << BytesList{};
 
-    // A short answer derives nothing from the old fields it did not reach.
     // Sensor before: type 9, class 5, R0 100, scheme 3, wires 3, code 77.
     const BytesList sensor{u8(FIELD(sensorType), 9),     u8(FIELD(sensorClass), 5),
                            f32(FIELD(sensorR0), 100.0f), u8(FIELD(sensorScheme), 3),
                            u8(FIELD(sensorWires), 3),    u8(FIELD(sensorCode), 77)};
-    QTest::newRow("31/1025 without the code maps nothing")
-        << 31u << sensor << QByteArray::fromHex("040100")
-        << BytesList{u8(FIELD(sensorType), 9), u8(FIELD(sensorClass), 5), f32(FIELD(sensorR0), 100.0f),
-                     u8(FIELD(sensorScheme), 3)};
-    QTest::newRow("31/1025 without the wires maps nothing on a generic device")
-        << 31u << sensor << QByteArray::fromHex("0401000c")
-        << BytesList{u8(FIELD(sensorCode), 12), u8(FIELD(sensorType), 9), u8(FIELD(sensorScheme), 3)};
     QTest::newRow("31/1025 with code and wires maps on a generic device")
         << 31u << sensor << QByteArray::fromHex("0401000c02")
         << BytesList{u8(FIELD(sensorType), 0), u8(FIELD(sensorClass), 2), u8(FIELD(sensorScheme), 7)};
-    QTest::newRow("31/1025 PR 5337 without the code maps nothing")
-        << 31u << deviceType(0x6D, 0xEB) + sensor << QByteArray::fromHex("040100")
-        << BytesList{u8(FIELD(sensorType), 9), f32(FIELD(sensorR0), 100.0f)};
-    QTest::newRow("31/1025 PX 0612/M3-H without the code maps nothing")
-        << 31u << deviceType(0xE4, 0xD5) + sensor + BytesList{u8(FIELD(inHouseSensorCode), 240)}
-        << QByteArray::fromHex("0401")
-        << BytesList{u8(FIELD(sensorType), 9), u8(FIELD(inHouseSensorCode), 240),
-                     f32(FIELD(sensorR0), 100.0f)};
-    // Class 2 alone: the old R0 of 100 must not make it a Pt100 (type 0), nor the old
-    // scheme 3 a thermocouple (type 18).
-    QTest::newRow("138 of the class only")
-        << 138u << sensor << QByteArray::fromHex("02")
-        << BytesList{u8(FIELD(sensorClass), 2), u8(FIELD(sensorType), 9), u8(FIELD(sensorScheme), 3)};
-    QTest::newRow("138 up to the type, without the scheme")
-        << 138u << sensor
-        << QByteArray::fromHex("02"
-                               "00000000"
-                               "42480000"
-                               "000007")
-        << BytesList{u8(FIELD(sensorClass), 2), u8(FIELD(sensorType), 1), u8(FIELD(sensorScheme), 3)};
+    // Scheme 10 leaves the type as the class rule set it.
     QTest::newRow("138 of a class above 11 is class 11")
-        << 138u << sensor << QByteArray::fromHex("0c")
+        << 138u << sensor
+        << QByteArray::fromHex("0c" "00000000" "00000000" "0000" "09" "00" "00" "00" "0a") + QByteArray(36, '\0')
         << BytesList{u8(FIELD(sensorClass), 11), u8(FIELD(sensorType), 9)};
 }
 
@@ -561,40 +540,137 @@ void TestParseResponse::decodesIntoFields()
 void TestParseResponse::refusesUnusableAnswers_data()
 {
     QTest::addColumn<uint>("id");
+    QTest::addColumn<BytesList>("setup");
     QTest::addColumn<QByteArray>("data");
-    QTest::newRow("0 without data") << 0u << QByteArray();
-    QTest::newRow("7 of one byte") << 7u << QByteArray::fromHex("05");
-    QTest::newRow("7 of three bytes") << 7u << QByteArray::fromHex("050102");
+    QTest::newRow("0 without data") << 0u << BytesList{} << QByteArray();
+    QTest::newRow("0 of one byte") << 0u << BytesList{} << QByteArray::fromHex("fe");
+    // HART 7 identity without its last byte, HART 6 without the extended status.
+    QTest::newRow("0 rev 7 of 21 bytes")
+        << 0u << BytesList{} << QByteArray::fromHex("fee4d5050701021800010203060400090000600061");
+    QTest::newRow("0 rev 6 of 16 bytes") << 0u << BytesList{}
+                                         << QByteArray::fromHex("fee4d505060102180001020306040009");
+    QTest::newRow("7 of one byte") << 7u << BytesList{} << QByteArray::fromHex("05");
+    QTest::newRow("7 of three bytes") << 7u << BytesList{} << QByteArray::fromHex("050102");
+    // Range, damping and unit of a command 15 cut after the upper range value.
+    QTest::newRow("15 of 10 bytes") << 15u << BytesList{f32(FIELD(lowerRangeValue), 7.0f)}
+                                    << QByteArray::fromHex("02030c42c8000040800000");
+    QTest::newRow("15 of one byte") << 15u << BytesList{f32(FIELD(damping), nan32)} << QByteArray::fromHex("00");
+    QTest::newRow("13 of one byte") << 13u << BytesList{} << QByteArray::fromHex("00");
+    QTest::newRow("1 without the last byte of the value") << 1u << BytesList{} << QByteArray::fromHex("0c414800");
+    QTest::newRow("PR 5337 148 of 20 bytes") << 6048u << BytesList{raw(FIELD(deviceId), "010203")}
+                                             << QByteArray("12345678").leftJustified(20, ' ');
+    // Nothing is derived from old fields a short answer did not reach, nor from what it did.
+    // Sensor before: type 9, class 5, R0 100, scheme 3, wires 3, code 77.
+    const BytesList sensor{u8(FIELD(sensorType), 9),     u8(FIELD(sensorClass), 5),
+                           f32(FIELD(sensorR0), 100.0f), u8(FIELD(sensorScheme), 3),
+                           u8(FIELD(sensorWires), 3),    u8(FIELD(sensorCode), 77)};
+    QTest::newRow("31/1025 without the code") << 31u << sensor << QByteArray::fromHex("040100");
+    QTest::newRow("31/1025 without the wires") << 31u << sensor << QByteArray::fromHex("0401000c");
+    QTest::newRow("31/1025 PR 5337 without the code")
+        << 31u << deviceType(0x6D, 0xEB) + sensor << QByteArray::fromHex("040100");
+    QTest::newRow("31/1025 PX 0612/M3-H without the code")
+        << 31u << deviceType(0xE4, 0xD5) + sensor + BytesList{u8(FIELD(inHouseSensorCode), 240)}
+        << QByteArray::fromHex("0401");
+    QTest::newRow("138 of the class only") << 138u << sensor << QByteArray::fromHex("02");
+    QTest::newRow("138 up to the type, without the scheme") << 138u << sensor
+                                                            << QByteArray::fromHex("02"
+                                                                                   "00000000"
+                                                                                   "42480000"
+                                                                                   "000007");
 }
 
 void TestParseResponse::refusesUnusableAnswers()
 {
     QFETCH(uint, id);
+    QFETCH(BytesList, setup);
     QFETCH(QByteArray, data);
     HartDeviceRecord r;
+    apply(r, setup);
     const HartDeviceRecord before = r;
     QCOMPARE(parseExact(id, r, data, data.size()), 0);
     QVERIFY(std::memcmp(&before, &r, sizeof r) == 0);
 }
 
-void TestParseResponse::shortAnswersFillOnlyWhatTheyReach()
+// The data length of each decoded answer, from the command layouts: one byte less is
+// refused and leaves the record as it was.
+void TestParseResponse::eachLayoutNeedsAllItsBytes_data()
 {
-    // Command 15 with 10 data bytes: codes, unit and the upper range value only.
+    QTest::addColumn<uint>("id");
+    QTest::addColumn<BytesList>("setup");
+    QTest::addColumn<QByteArray>("head"); // the leading bytes that select the layout
+    QTest::addColumn<int>("length");
+    auto row = [](const char *name, uint id, int length, const char *head = "", BytesList setup = {}) {
+        QTest::newRow(name) << id << setup << QByteArray::fromHex(head) << length;
+    };
+    row("0 rev 5", 0, 12, "fe12340505");
+    row("0 rev 6", 0, 17, "fe12340506");
+    row("0 rev 7", 0, 22, "fe12340507");
+    row("1", 1, 5);
+    row("3 with the PV only", 3, 9);
+    row("6", 6, 1);
+    row("9 with one slot", 9, 9);
+    row("12", 12, 24);
+    row("13", 13, 21);
+    row("14", 14, 16);
+    row("15", 15, 17);
+    row("20", 20, 32);
+    row("31/1025", 31, 5, "0401");
+    row("31/1026", 31, 10, "0402", deviceType(0xE4, 0xD5));
+    row("31/1027", 31, 19, "0403", deviceType(0xE4, 0xD5));
+    row("48", 48, 6);
+    row("50", 50, 4);
+    row("60", 60, 10);
+    row("70", 70, 10);
+    row("80", 80, 10);
+    row("81", 81, 23);
+    row("95", 95, 6);
+    row("125/5", 125, 25, "05");
+    row("125/4", 125, 2, "04");
+    row("128", 128, 10);
+    row("130", 130, 12);
+    row("138", 138, 52);
+    row("146", 146, 16);
+    row("160", 160, 52);
+    row("EJX 135", 5135, 19);
+    row("EJX 177", 5177, 24);
+    row("Pretop 5335 140", 5440, 16);
+    row("PR 5337 148", 6048, 24);
+    row("WIKA T32 130", 5730, 19);
+    row("WIKA T32 172", 5772, 18);
+    row("in-house 129", 7329, 24);
+    row("in-house 154", 7354, 71);
+    row("flow meters 132", 7832, 46);
+    row("VEYA 136", 8036, 22);
+    row("DAV-20H 180", 8480, 74);
+    row("Rosemount 644 142", 8842, 19);
+    row("TMT82 170 parameter 6160", 9070, 6, "", {u16(FIELD(tmt82ParamIndex), 6160)});
+    row("TMT82 174", 9074, 17);
+    row("EJA 160", 9260, 18);
+    row("Deltabar S 172 parameter 160", 9472, 10, "", {u16(FIELD(deltabarParamIndex), 160)});
+    row("Deltabar S 174 parameter 41", 9474, 16, "", {u16(FIELD(deltabarParamIndex), 41)});
+    row("Deltabar S 174 parameter 164", 9474, 16, "", {u16(FIELD(deltabarParamIndex), 164)});
+    row("SITRANS P DS 154", 9654, 16);
+    row("SITRANS P DS 232", 9732, 8, "0001");
+    row("3051C LP 128", 9928, 12);
+    row("Samson 128", 10128, 20);
+    row("Samson 136", 10136, 29);
+}
+
+void TestParseResponse::eachLayoutNeedsAllItsBytes()
+{
+    QFETCH(uint, id);
+    QFETCH(BytesList, setup);
+    QFETCH(QByteArray, head);
+    QFETCH(int, length);
+    QByteArray data = head;
+    while (data.size() < length)
+        data.append(char(0x11 + data.size()));
     HartDeviceRecord r;
-    r.lowerRangeValue = 7.0f;
-    r.damping = 3.0f;
-    QCOMPARE(parseExact(15, r, QByteArray::fromHex("02030c42c8000040800000"), 10), 1);
-    QCOMPARE(int(r.alarmSelection), 2);
-    QCOMPARE(int(r.transferFunction), 3);
-    QCOMPARE(int(r.rangeUnit), 12);
-    QCOMPARE(float(r.upperRangeValue), 100.0f);
-    QCOMPARE(float(r.lowerRangeValue), 7.0f);
-    QCOMPARE(float(r.damping), 3.0f);
-    // A value whose last byte is missing is not stored.
-    HartDeviceRecord p;
-    QCOMPARE(parseExact(1, p, QByteArray::fromHex("0c414800"), 4), 1);
-    QCOMPARE(int(p.pvUnit), 12);
-    QVERIFY(std::isnan(float(p.pvValue)));
+    apply(r, setup);
+    const HartDeviceRecord before = r;
+    QCOMPARE(parseExact(id, r, data, length - 1), 0);
+    QVERIFY(std::memcmp(&before, &r, sizeof r) == 0);
+    QCOMPARE(parseExact(id, r, data, length), 1);
 }
 
 void TestParseResponse::sensorCodeMappings_data()
