@@ -437,13 +437,24 @@ void HartHandler::PuskStopSearchLockAction()
 
 void HartHandler::onRePollDevAction(int address, bool exitOption)
 {
-    m_linkSettings->repollRequest = true;
     m_linkSettings->exitOption = exitOption;
     m_linkSettings->chosenAddress = address;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_record->pollingAddressInt = address;
+    }
+    clearChosenDeviceFields();
+    // A read of another device may still be running and fill these fields again: the
+    // re-poll clears them once more before it reads the chosen device.
+    flag_DeviceChosen = 1;
+    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::clearChosenDeviceFields()
+{
     QMutexLocker lock(&m_recordMutex);
     HartDeviceRecord &r = *m_record;
     r.sensorClass = 11;
-    r.pollingAddressInt = address;
     r.sensorR0 = 0.0f;
     r.sensorScheme = 10;
     r.lineResistance = 0.0f;

@@ -83,6 +83,8 @@ void HartHandler::searchStep()
         // The request is taken as the re-poll starts: a device chosen while it runs
         // stays requested for the next pass.
         if (s.repollRequest.exchange(false)) {
+            if (flag_DeviceChosen.exchange(0))
+                clearChosenDeviceFields();
             summary = repoll();
             send = true;
         } else if (s.exitOption.load() || searchedAndExit) {

@@ -114,6 +114,12 @@ Device::Device()
     message = packAscii(QStringLiteral("SIMULATED FIELD DEVICE"), 24);
     longTag = QByteArray("SIMULATED LONG TAG").leftJustified(32, '\0');
     finalAssembly = QByteArray("\x00\x00\x2A", 3);
+    // Two-wire line byte 2, cold-junction mode 2, byte 33, cold junction at 21.5 as
+    // received; Pt100 by IEC 60751.
+    expansionSensorBlock = QByteArray("\x02\x02\x21", 3);
+    appendFloat(expansionSensorBlock, 21.5f);
+    for (float v : {3.9083e-3f, -5.775e-7f, -4.183e-12f, 100.0f})
+        appendFloat(expansionCvd, v);
 }
 
 bool Device::signallingDisabled() const
@@ -678,6 +684,49 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         dev.longTag = data.left(32);
         changed();
         return dev.longTag;
+    case 31: {
+        // 16-bit command expansion: the sub-command number, then its data.
+        if (tooFew(2))
+            return out;
+        const int sub = quint8(data.at(0)) << 8 | quint8(data.at(1));
+        const quint8 variable = data.size() > 2 ? quint8(data.at(2)) : 0;
+        out = data.left(2);
+        switch (sub) {
+        case 0x0401:
+            out.append(char(variable)).append(char(dev.expansionSensorCode)).append(char(dev.expansionWires));
+            return out;
+        case 0x0402:
+            return out.append(char(variable)).append(dev.expansionSensorBlock);
+        case 0x0403:
+            return out.append(char(variable)).append(dev.expansionCvd);
+        case 0x0480:
+            if (tooFew(5))
+                return QByteArray();
+            dev.expansionSensorCode = quint8(data.at(3));
+            dev.expansionWires = quint8(data.at(4));
+            break;
+        case 0x0482:
+        case 0x0483:
+            if (tooFew(4))
+                return QByteArray();
+            dev.expansionSensorBlock[sub == 0x0482 ? 0 : 1] = data.at(3);
+            break;
+        case 0x0484:
+            if (tooFew(8))
+                return QByteArray();
+            dev.expansionSensorBlock.replace(2, 5, data.mid(3, 5));
+            break;
+        case 0x0485:
+            if (tooFew(19))
+                return QByteArray();
+            dev.expansionCvd = data.mid(3, 16);
+            break;
+        default:
+            return data; // an action: answered with its data
+        }
+        changed();
+        return data;
+    }
     case 33:
         for (int i = 0; i < qMin(int(data.size()), 4); ++i) {
             quint8 unit = 250;

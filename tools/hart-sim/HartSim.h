@@ -43,6 +43,11 @@ struct Device {
     quint8 variableCodes[4] = {0, 1, 2, 3};
     float lowerTrim = 0.0f, upperTrim = 100.0f;
     quint16 requestsReceived = 0, answersSent = 0; // command 95
+    // Sensor settings of command 31's sub-commands (the in-house families, PR 5337):
+    // 1025 the sensor code and wiring, 1026 the sensor block (three bytes and the
+    // cold-junction value), 1027 the Callendar-Van Dusen A, B, C and R0 (values).
+    quint8 expansionSensorCode = 105, expansionWires = 3;
+    QByteArray expansionSensorBlock, expansionCvd;
     // Canned answers: command number -> (response code, data).
     QHash<int, QPair<quint8, QByteArray>> canned;
     // Parameters of the families that read and write by parameter number (TMT82,

@@ -8,8 +8,11 @@
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartSimProcess.h"
+#include "hart/engine/Uart.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
+#include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -82,10 +85,13 @@ private slots:
 
     void sweepReportsEveryAnsweringAddress();
     void emptyBusReportsAddressZeroOnly();
+    void emptyAnswersEndTheirAttemptsAtOnce();
     void idlePassSendsNothing();
     void repollSendsTheSummary_data();
     void repollSendsTheSummary();
     void unansweredRepollBlanksThePages();
+    void cutIdentityIsNoDevice();
+    void cutRangeKeepsNothing();
     void deviceChosenDuringRepollIsReadNext_data();
     void deviceChosenDuringRepollIsReadNext();
     void exitModes_data();
@@ -295,6 +301,119 @@ void TestHandlerSearch::emptyBusReportsAddressZeroOnly()
     QCOMPARE(empty.requests().size(), 17);
 }
 
+// The workstation answers an address where its modem heard nothing with an empty
+// datagram at once: each such address costs its two attempts and their pauses, never
+// an answer wait. Devices at 0, 5 and 15 of the 17 addresses.
+void TestHandlerSearch::emptyAnswersEndTheirAttemptsAtOnce()
+{
+    const quint16 ws = TestSupport::freeUdpPort();
+    quint16 cfg;
+    do
+        cfg = TestSupport::freeUdpPort();
+    while (cfg == ws || cfg == m_cfgPort);
+    HartSimProcess sim;
+    QVERIFY(sim.start(ws, cfg,
+                      {QStringLiteral("--absent"), QStringLiteral("empty"), QStringLiteral("--device"),
+                       QStringLiteral("0:7:E410:000100"), QStringLiteral("--device"),
+                       QStringLiteral("5:7:E415:000105"), QStringLiteral("--device"),
+                       QStringLiteral("15:5:E41F:00010f")},
+                      kScale));
+    m_engine.reset();
+    ExternalCommandHandler::setPorts(cfg, ws);
+    init();
+    // The whole answer wait of the design: a sweep that waited it out even once per
+    // address would not end in time.
+    Timing::setLinkFloor(60000);
+    const int wait = Timing::linkMs(UART::AnswerTimeoutMs);
+    QCOMPARE(wait, int(UART::AnswerTimeoutMs));
+    m_engine->linkSettings()->searchStopped = false;
+    QElapsedTimer t;
+    t.start();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        m_engine->runAction(0);
+        done = true;
+    });
+    const bool ended = TestSupport::waitFor([&] { return done.load(); }, 3 * wait);
+    m_engine->stop(); // a sweep still waiting ends now
+    worker.join();
+    QVERIFY2(ended && t.elapsed() < wait, qPrintable(QString::number(t.elapsed())));
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_asked.size(), 17);
+    QCOMPARE(m_found, (QList<QPair<int, QByteArray>>{qMakePair(0, QByteArray::fromHex("e410")),
+                                                     qMakePair(5, QByteArray::fromHex("e415")),
+                                                     qMakePair(15, QByteArray::fromHex("e41f"))}));
+    // Both attempts at every empty address, one request to each device.
+    QMap<int, int> perAddress;
+    static const QRegularExpression re(QStringLiteral("short addr=([0-9a-f]{2}) cmd=0 "));
+    for (const QString &line : sim.requests()) {
+        const QRegularExpressionMatch m = re.match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        ++perAddress[m.captured(1).toInt(nullptr, 16) & 0x3F];
+    }
+    QCOMPARE(perAddress.size(), 17);
+    for (int a = 0; a <= 16; ++a)
+        QCOMPARE(perAddress.value(a), (a == 0 || a == 5 || a == 15) ? 1 : 2);
+}
+
+// `-read main` against a device whose identity answer is cut to one data byte: no
+// device is reported, and nothing of the answer is kept.
+void TestHandlerSearch::cutIdentityIsNoDevice()
+{
+    QVERIFY(m_sim->control(QStringLiteral("fault short=1@0")));
+    const int before = summaries().size();
+    const int sentBefore = m_sim->requests().size();
+    m_engine->onRePollDevAction(2, true);
+    expectNoAnswer();
+    runStep();
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 10000);
+    const Summary s = Summary::parse(summaries().last());
+    QCOMPARE(s.found, 0);
+    QCOMPARE(s.address, 2);
+    QCOMPARE(s.id, QByteArray());
+    QCOMPARE(s.model, QByteArray());
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_exits, QList<int>{0});
+    // Two attempts of command 0 and nothing after them.
+    QCOMPARE(requestsFrom(sentBefore), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    QCOMPARE(m_engine->record()->expandedType(), 0);
+    QCOMPARE(int(m_engine->record()->protocolRevision), 0);
+}
+
+// A range answer cut to one data byte is a transfer error: the read goes on, and the
+// record keeps no range, unit or damping from it.
+void TestHandlerSearch::cutRangeKeepsNothing()
+{
+    QStringList messages;
+    EngineReports::setErrorHandler([&messages](const QString &text) { messages << text; });
+    QVERIFY(m_sim->control(QStringLiteral("fault short=1@15")));
+    const int before = summaries().size();
+    const int sentBefore = m_sim->requests().size();
+    m_engine->onRePollDevAction(2, false);
+    runStep();
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
+    EngineReports::setErrorHandler([](const QString &) {});
+    QTRY_COMPARE_WITH_TIMEOUT(summaries().size(), before + 1, 10000);
+    const Summary s = Summary::parse(summaries().last());
+    QCOMPARE(s.found, 1);
+    QVERIFY(std::isnan(s.lower));
+    QVERIFY(std::isnan(s.upper));
+    const QString transferError = QStringLiteral("Ошибка при передаче данных!");
+    QCOMPARE(messages.value(0), transferError);
+    QCOMPARE(messages.count(transferError), 1);
+    const QStringList sent = requestsFrom(sentBefore);
+    QCOMPARE(sent.mid(0, 5), (QStringList{QStringLiteral("0"), QStringLiteral("13"), QStringLiteral("15"),
+                                          QStringLiteral("15"), QStringLiteral("14")}));
+    QMutexLocker lock(m_engine->recordMutex());
+    const HartDeviceRecord &r = *m_engine->record();
+    QVERIFY(std::isnan(float(r.upperRangeValue)));
+    QVERIFY(std::isnan(float(r.lowerRangeValue)));
+    QVERIFY(std::isnan(float(r.damping)));
+    QCOMPARE(int(r.rangeUnit), 250);
+    QCOMPARE(int(r.alarmSelection), 0);
+}
+
 void TestHandlerSearch::idlePassSendsNothing()
 {
     m_engine->record()->setAddress(7);
@@ -436,6 +555,8 @@ void TestHandlerSearch::deviceChosenDuringRepollIsReadNext_data()
 {
     QTest::addColumn<int>("first");
     QTest::newRow("answered re-poll of an EJX") << 8;
+    // Its read lays its sensor code and type into the record after the choice.
+    QTest::newRow("answered re-poll of a PR 5337") << 3;
     QTest::newRow("unanswered re-poll") << 20;
 }
 
@@ -478,6 +599,10 @@ void TestHandlerSearch::deviceChosenDuringRepollIsReadNext()
     QMutexLocker lock(m_engine->recordMutex());
     QCOMPARE(int(m_engine->record()->pollingAddressInt), second);
     QCOMPARE(m_engine->record()->expandedType(), 0xE412);
+    // The second device reads no sensor code: none is left from the first one.
+    QCOMPARE(int(m_engine->record()->sensorCode), 252);
+    QCOMPARE(int(m_engine->record()->sensorType), 24);
+    QCOMPARE(int(m_engine->record()->sensorClass), 11);
 }
 
 void TestHandlerSearch::exitModes_data()
@@ -579,16 +704,18 @@ void TestHandlerSearch::readAllRequests_data()
     QTest::newRow("generic HART 5") << 7 << false << QStringList{"13", "15",         "14",    "12",   "1",
                                                                  "50", "3 00010203", "80 00", "81 00"};
     QTest::newRow("read-PV mode") << 2 << true << QStringList{"15", "1", "50", "9 00010203"};
-    QTest::newRow("PR 5337") << 3 << false
-                             << QStringList{"13",     "15",        "148",   "14",         "12",
-                                            "20",     "1",         "50",    "9 00010203", "31 040100",
-                                            "142 00", "31 040200", "80 00", "81 00",      "128"};
+    QTest::newRow("PR 5337") << 3 << false << QStringList{"13",         "15",        "148",    "14",
+                                                          "12",         "20",        "1",      "50",
+                                                          "9 00010203", "31 040100", "142 00", "31 040200",
+                                                          "80 00",      "81 00",     "128",    "128"};
+    // hart-sim answers command 128 of these two families without data: too short for
+    // its layout, so it is asked twice and nothing of it is kept.
     // Its third model number reads the dynamic variables with command 3, whatever the
     // revision, and takes the assignments without asking.
     QTest::newRow("EJX") << 8 << false
                          << QStringList{"13",     "15",     "177",        "178",    "14",     "12",
                                         "20",     "1",      "3 00010203", "168 00", "135 00", "173 00",
-                                        "169 00", "130 00", "183 00",     "146 00", "128"};
+                                        "169 00", "130 00", "183 00",     "146 00", "128",    "128"};
 }
 
 void TestHandlerSearch::readAllRequests()
@@ -602,7 +729,7 @@ void TestHandlerSearch::readAllRequests()
     runStep();
     const QStringList sent = requestsFrom(before);
     QVERIFY2(!sent.isEmpty() && sent.first() == QLatin1String("0"), qPrintable(sent.join(QLatin1Char(','))));
-    QCOMPARE(sent.mid(1), requests);
+    QCOMPARE(sent.mid(1).join(QLatin1Char(',')), requests.join(QLatin1Char(',')));
     QCOMPARE(int(m_engine->flag_ReadPVReady), readPvOnly ? 1 : 0);
 }
 

@@ -210,10 +210,17 @@ void TestHandlerTransaction::attemptsAndRejectedAnswers_data()
     QTest::newRow("wrong address, then the answer") << "wrongaddr+" << true << true << none;
     QTest::newRow("wrong command, then the answer") << "wrongcmd+" << true << true << none;
     QTest::newRow("truncated, then the answer") << "truncate=9+" << true << true << none;
-    QTest::newRow("preambles only, then the answer") << "ffonly+" << true << true << none;
-    QTest::newRow("empty, then the answer") << "empty+" << true << true << none;
+    QTest::newRow("cut short, then the answer") << "short=1+" << true << true << none;
+    // An answer without a frame (the modem heard nothing) ends the attempt: the right
+    // answer behind it is too late, the second attempt gets its own.
+    QTest::newRow("preambles only once, then the answer") << "ffonly+*1" << true << true << none;
+    QTest::newRow("empty once, then the answer") << "empty+*1" << true << true << none;
+    QTest::newRow("always empty") << "empty" << false << true << QStringList{transferError};
+    QTest::newRow("always preambles only") << "ffonly" << false << true << QStringList{transferError};
     // No acceptable answer in the first attempt: the second one gets it.
     QTest::newRow("silence once") << "silence*1" << true << true << none;
+    QTest::newRow("cut short once") << "short=5*1" << true << true << none;
+    QTest::newRow("always cut short") << "short=11" << false << true << QStringList{transferError};
     QTest::newRow("bad check byte once") << "badcheck*1" << true << true << none;
     QTest::newRow("always silent") << "silence" << false << true << QStringList{transferError};
     QTest::newRow("always a bad check byte") << "badcheck" << false << true << QStringList{transferError};
@@ -234,8 +241,12 @@ void TestHandlerTransaction::attemptsAndRejectedAnswers()
     QCOMPARE(run(0), result);
     // Two attempts at most; on a slow machine a good answer may still need both.
     QVERIFY(requestCount() >= 1 && requestCount() <= 2);
+    // The simulator may log the second request only after a short wait has ended.
     if (!result || fault.endsWith(QLatin1String("*1")))
-        QCOMPARE(requestCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(requestCount(), 2, 10000);
+    // A refused answer leaves nothing in the record: it holds the identity only when
+    // an answer was taken.
+    QCOMPARE(int(m_engine->record()->protocolRevision), result ? 7 : 0);
     QCOMPARE(messages(), expectedMessages);
     QCOMPARE(handled.count(), 1);
     QCOMPARE(handled.first().at(1).toBool(), result);

@@ -228,10 +228,9 @@ void TestParseResponse::decodesIntoFields_data()
     QTest::newRow("146 at 20.0 is a current output")
         << 146u << BytesList{} << QByteArray::fromHex("41a00000000000000000000000000000")
         << BytesList{f32(FIELD(cmd146Values), 20.0f), u8(FIELD(outputIsCurrent), 1)};
-    QTest::newRow("146 at 19.5 is not")
-        << 146u << BytesList{u8(FIELD(outputIsCurrent), 1)}
-        << QByteArray::fromHex("419c0000000000000000000000000000")
-        << BytesList{u8(FIELD(outputIsCurrent), 0)};
+    QTest::newRow("146 at 19.5 is not") << 146u << BytesList{u8(FIELD(outputIsCurrent), 1)}
+                                        << QByteArray::fromHex("419c0000000000000000000000000000")
+                                        << BytesList{u8(FIELD(outputIsCurrent), 0)};
     // Command 138: class 0, line 0.0, R0 50.0, spare, stage, type, -, code, wires, scheme 6.
     QTest::newRow("138 Pt50 scheme 6")
         << 138u << BytesList{}
@@ -338,7 +337,8 @@ void TestParseResponse::decodesIntoFields_data()
                                "00000000")
         << BytesList{f32(FIELD(upperTrimPoint), 100.0f), f32(FIELD(lowerTrimPoint), 4.0f)};
     QTest::newRow("TMT82 170 text") << 9070u << BytesList{u16(FIELD(tmt82ParamIndex), 27)}
-                                    << QByteArray::fromHex("0000") + QByteArray("ABCDEFGH").leftJustified(24, '\0')
+                                    << QByteArray::fromHex("0000") +
+                                           QByteArray("ABCDEFGH").leftJustified(24, '\0')
                                     << BytesList{text(FIELD(asciiText), "ABCDEFGH")};
     QTest::newRow("TMT82 174") << 9074u << BytesList{}
                                << QByteArray::fromHex("00000c00"
@@ -351,9 +351,9 @@ void TestParseResponse::decodesIntoFields_data()
     QTest::newRow("Deltabar S 172 unit")
         << 9472u << BytesList{u16(FIELD(deltabarParamIndex), 67)} << QByteArray::fromHex("000002")
         << BytesList{u8(FIELD(deltabarUnitCode), 35), u8(slot(3, 2), 35)};
-    QTest::newRow("Deltabar S 172 software text")
-        << 9472u << BytesList{u16(FIELD(deltabarParamIndex), 160)} << QByteArray::fromHex("00000420c48208208208")
-        << BytesList{text(FIELD(softwareRevisionText), "ABCD    ")};
+    QTest::newRow("Deltabar S 172 software text") << 9472u << BytesList{u16(FIELD(deltabarParamIndex), 160)}
+                                                  << QByteArray::fromHex("00000420c48208208208")
+                                                  << BytesList{text(FIELD(softwareRevisionText), "ABCD    ")};
     QTest::newRow("SITRANS P DS 154")
         << 9654u << BytesList{} << QByteArray::fromHex("0420c482082082082082082082082082")
         << BytesList{Bytes{FIELD(asciiText), QByteArray("ABCD").leftJustified(24, ' ')}};
@@ -465,9 +465,9 @@ void TestParseResponse::decodesIntoFields_data()
                                "40400000"
                                "0a0b")
         << BytesList{u8(FIELD(dav30mSet1.code), 6), f32(FIELD(dav30mSet1.values), 1.0f)};
-    QTest::newRow("DAV-30M 164 unknown set") << 8264u << BytesList{u8(FIELD(dav30mSetSelect), 2)}
-                                             << QByteArray::fromHex("00063f800000").leftJustified(16, '\0')
-                                             << BytesList{};
+    QTest::newRow("DAV-30M 164 unknown set")
+        << 8264u << BytesList{u8(FIELD(dav30mSetSelect), 2)}
+        << QByteArray::fromHex("00063f800000").leftJustified(16, '\0') << BytesList{};
     QTest::newRow("EJA 150") << 9250u << BytesList{} << QByteArray::fromHex("400000000a0b0c")
                              << BytesList{f32(FIELD(ejaBlock.values) + 8, 2.0f),
                                           raw(FIELD(ejaBlock.tail), "0a0b0c")};
@@ -517,7 +517,16 @@ void TestParseResponse::decodesIntoFields_data()
     // Scheme 10 leaves the type as the class rule set it.
     QTest::newRow("138 of a class above 11 is class 11")
         << 138u << sensor
-        << QByteArray::fromHex("0c" "00000000" "00000000" "0000" "09" "00" "00" "00" "0a") + QByteArray(36, '\0')
+        << QByteArray::fromHex("0c"
+                               "00000000"
+                               "00000000"
+                               "0000"
+                               "09"
+                               "00"
+                               "00"
+                               "00"
+                               "0a") +
+               QByteArray(36, '\0')
         << BytesList{u8(FIELD(sensorClass), 11), u8(FIELD(sensorType), 9)};
 }
 
@@ -547,16 +556,18 @@ void TestParseResponse::refusesUnusableAnswers_data()
     // HART 7 identity without its last byte, HART 6 without the extended status.
     QTest::newRow("0 rev 7 of 21 bytes")
         << 0u << BytesList{} << QByteArray::fromHex("fee4d5050701021800010203060400090000600061");
-    QTest::newRow("0 rev 6 of 16 bytes") << 0u << BytesList{}
-                                         << QByteArray::fromHex("fee4d505060102180001020306040009");
+    QTest::newRow("0 rev 6 of 16 bytes")
+        << 0u << BytesList{} << QByteArray::fromHex("fee4d505060102180001020306040009");
     QTest::newRow("7 of one byte") << 7u << BytesList{} << QByteArray::fromHex("05");
     QTest::newRow("7 of three bytes") << 7u << BytesList{} << QByteArray::fromHex("050102");
     // Range, damping and unit of a command 15 cut after the upper range value.
     QTest::newRow("15 of 10 bytes") << 15u << BytesList{f32(FIELD(lowerRangeValue), 7.0f)}
                                     << QByteArray::fromHex("02030c42c8000040800000");
-    QTest::newRow("15 of one byte") << 15u << BytesList{f32(FIELD(damping), nan32)} << QByteArray::fromHex("00");
+    QTest::newRow("15 of one byte") << 15u << BytesList{f32(FIELD(damping), nan32)}
+                                    << QByteArray::fromHex("00");
     QTest::newRow("13 of one byte") << 13u << BytesList{} << QByteArray::fromHex("00");
-    QTest::newRow("1 without the last byte of the value") << 1u << BytesList{} << QByteArray::fromHex("0c414800");
+    QTest::newRow("1 without the last byte of the value")
+        << 1u << BytesList{} << QByteArray::fromHex("0c414800");
     QTest::newRow("PR 5337 148 of 20 bytes") << 6048u << BytesList{raw(FIELD(deviceId), "010203")}
                                              << QByteArray("12345678").leftJustified(20, ' ');
     // Nothing is derived from old fields a short answer did not reach, nor from what it did.
