@@ -50,36 +50,37 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {0, FamilyPx612m3h | FamilySk612vt, 4, CAPTION("Переключ-е на ре-\nзервный сенсор(1/0)")}, // 52
         {0, FamilyPx612m3h | FamilySk612vt, 5, CAPTION("Сопротив-е линии\nсенсора(1/0)")},         // 53
         {0, FamilyPx612m3h | FamilySk612vt, 6, CAPTION("Ошибка анал-го\nвыхода(1/0)")},            // 54
-        {0, FamilyPx612m3h | FamilySk612vt, 7, CAPTION("Ошибка \nконфигур-ии(1/0)")},              // 55
-        // data byte 0, members 56-60
-        {0, FamilyEjx, 1, CAPTION("AMP EEPROM\n error(1/0)")},                   // 56
-        {0, FamilyEjx, 2, CAPTION("AT(Ambient Temperat.)\nsensor error(1/0)")},  // 57
-        {0, FamilyEjx, 4, CAPTION("CAP EEPROM\n ошибка(1/0)")},                  // 58
-        {0, FamilyEjx, 5, CAPTION("CT(Capsule Temperat.)\nsensor error(1/0)")},  // 59
-        {0, FamilyEjx, 7, CAPTION("P sensor\n error(1/0)")},                     // 60
-                                                                                 // data byte 0, members 61-64
-        {0, FamilyDav10sh, 0, CAPTION("Sequence error(1/0)")},                   // 61
-        {0, FamilyDav10sh, 1, CAPTION("RAM parameters\nrestored(1/0)")},         // 62
-        {0, FamilyDav10sh, 2, CAPTION("Factory parameters\nerror(1/0)")},        // 63
-        {0, FamilyDav10sh, 3, CAPTION("Configuration\nerror(1/0)")},             // 64
-                                                                                 // data byte 0, members 65-67
-        {0, FamilyPr5337, 0, CAPTION("Ошибка Сенсора1 \nили соединений(1/0)")},  // 65
-        {0, FamilyPr5337, 1, CAPTION("Ошибка Сенсора2 \nили соединений(1/0)")},  // 66
-        {0, FamilyPr5337, 2, CAPTION("Ошибка CJC(КХС) \nили соединений(1/0)")},  // 67
-                                                                                 // data byte 0, members 68-75
-        {0, FamilyWikaT32, 0, CAPTION("Темпер.КХС\n очень высока(1/0)")},        // 68
-        {0, FamilyWikaT32, 1, CAPTION("Темпер.КХС\n очень низка(1/0)")},         // 69
-        {0, FamilyWikaT32, 2, CAPTION("Не обслуживается(1/0)")},                 // 70
-        {0, FamilyWikaT32, 3, CAPTION("Напряжение цепи \nниже ниж.диап.(1/0)")}, // 71
+        {0, FamilyPx612m3h | FamilySk612vt, 7,
+         CAPTION("Ошибка \nконфигур-ии(1/0)")}, // 55
+                                                // data byte 0, members 56-60
+        {0, FamilyEjx, 1, CAPTION("AMP EEPROM\n error(1/0)")},                  // 56
+        {0, FamilyEjx, 2, CAPTION("AT(Ambient Temperat.)\nsensor error(1/0)")}, // 57
+        {0, FamilyEjx, 4, CAPTION("CAP EEPROM\n ошибка(1/0)")},                 // 58
+        {0, FamilyEjx, 5, CAPTION("CT(Capsule Temperat.)\nsensor error(1/0)")}, // 59
+        {0, FamilyEjx, 7, CAPTION("P sensor\n error(1/0)")},                    // 60
+                                                             // data byte 0, members 61-64
+        {0, FamilyDav10sh, 0, CAPTION("Sequence error(1/0)")},            // 61
+        {0, FamilyDav10sh, 1, CAPTION("RAM parameters\nrestored(1/0)")},  // 62
+        {0, FamilyDav10sh, 2, CAPTION("Factory parameters\nerror(1/0)")}, // 63
+        {0, FamilyDav10sh, 3, CAPTION("Configuration\nerror(1/0)")},      // 64
+                                                                     // data byte 0, members 65-67
+        {0, FamilyPr5337, 0, CAPTION("Ошибка Сенсора1 \nили соединений(1/0)")}, // 65
+        {0, FamilyPr5337, 1, CAPTION("Ошибка Сенсора2 \nили соединений(1/0)")}, // 66
+        {0, FamilyPr5337, 2, CAPTION("Ошибка CJC(КХС) \nили соединений(1/0)")}, // 67
+                                                                                // data byte 0, members 68-75
+        {0, FamilyWikaT32, 0, CAPTION("Темпер.КХС\n очень высока(1/0)")},                           // 68
+        {0, FamilyWikaT32, 1, CAPTION("Темпер.КХС\n очень низка(1/0)")},                            // 69
+        {0, FamilyWikaT32, 2, CAPTION("Не обслуживается(1/0)")},                                    // 70
+        {0, FamilyWikaT32, 3, CAPTION("Напряжение цепи \nниже ниж.диап.(1/0)")},                    // 71
         {0, FamilyWikaT32, 4, CAPTION("Разница показаний сдвоенного \nсенсора очень высока(1/0)")}, // 72
         {0, FamilyWikaT32, 5, CAPTION("Ошибка \nконфигурации(1/0)")},                               // 73
         {0, FamilyWikaT32, 6, CAPTION("Температура прибора\nочень высока(1/0)")},                   // 74
         {0, FamilyWikaT32, 7,
-         CAPTION("Входное значение \nвыше допуст.диап.(1/0)")},          // 75
-                                                                         // data byte 0, members 76-83
-        {0, FamilyFlowMeter, 0, CAPTION("Измерения не\nготовы(1/0)")},   // 76
-        {0, FamilyFlowMeter, 1, CAPTION("Выход за\nдиапазон(1/0)")},     // 77
-        {0, FamilyFlowMeter, 2, CAPTION("Плохой сигнал\nсенсора(1/0)")}, // 78
+         CAPTION("Входное значение \nвыше допуст.диап.(1/0)")}, // 75
+                                                                // data byte 0, members 76-83
+        {0, FamilyFlowMeter, 0, CAPTION("Измерения не\nготовы(1/0)")},                      // 76
+        {0, FamilyFlowMeter, 1, CAPTION("Выход за\nдиапазон(1/0)")},                        // 77
+        {0, FamilyFlowMeter, 2, CAPTION("Плохой сигнал\nсенсора(1/0)")},                    // 78
         {0, FamilyFlowMeter, 3, CAPTION("Температ.сенсора\nвне диапазона(1/0)")},           // 79
         {0, FamilyFlowMeter, 4, CAPTION("Отсечка\nрасхода(1/0)")},                          // 80
         {0, FamilyFlowMeter, 5, CAPTION("Ошибка связи\nс сенсором(1/0)")},                  // 81
@@ -94,8 +95,8 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {0, FamilyRosemount644, 5, CAPTION("Ошибка арифм.логич\nустройства(1/0)")},      // 89
         {0, FamilyRosemount644, 6, CAPTION("Ошибка Статических\nДанных(1/0)")},          // 90
         {0, FamilyRosemount644, 7,
-         CAPTION("Ошибка нергоне-\nзависимой памяти(1/0)")},                 // 91
-                                                                             // data byte 0, members 92-98
+         CAPTION("Ошибка нергоне-\nзависимой памяти(1/0)")}, // 91
+                                                             // data byte 0, members 92-98
         {0, FamilyTmt82, 0, CAPTION("F261-Ошибка \nэлектроники(1/0)")},      // 92
         {0, FamilyTmt82, 1, CAPTION("F043-Короткое\nЗамык-е Сенсор1(1/0)")}, // 93
         {0, FamilyTmt82, 2, CAPTION("F041-Обрыв\nсенсора Сенсор1(1/0)")},    // 94
@@ -103,13 +104,13 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {0, FamilyTmt82, 4, CAPTION("M842-Предел\nТоковый выход(1/0)")},     // 96
         {0, FamilyTmt82, 5, CAPTION("C411-Выгрузка\nЗагрузка(1/0)")},        // 97
         {0, FamilyTmt82, 6, CAPTION("C401-Перезапуск(1/0)")},                // 98
-                                                                             // data byte 0, members 99-103
-        {0, FamilyEja, 2, CAPTION("EEProm(Amplifier)\nОшибка(1/0)")},        // 99
-        {0, FamilyEja, 3, CAPTION("EEProm(Capsule)\nОшибка(1/0)")},          // 100
-        {0, FamilyEja, 4, CAPTION("Темп.(Amplifier)\nОшибка(1/0)")},         // 101
-        {0, FamilyEja, 5, CAPTION("Темп.(Capsule)\nОшибка(1/0)")},           // 102
-        {0, FamilyEja, 6, CAPTION("Ошибка сенсора\nдавления(1/0)")},         // 103
-                                                                             // data byte 0, members 104-110
+                                                              // data byte 0, members 99-103
+        {0, FamilyEja, 2, CAPTION("EEProm(Amplifier)\nОшибка(1/0)")}, // 99
+        {0, FamilyEja, 3, CAPTION("EEProm(Capsule)\nОшибка(1/0)")},   // 100
+        {0, FamilyEja, 4, CAPTION("Темп.(Amplifier)\nОшибка(1/0)")},  // 101
+        {0, FamilyEja, 5, CAPTION("Темп.(Capsule)\nОшибка(1/0)")},    // 102
+        {0, FamilyEja, 6, CAPTION("Ошибка сенсора\nдавления(1/0)")},  // 103
+                                                                     // data byte 0, members 104-110
         {0, FamilyDeltabarS, 0, CAPTION("A113-B>ROM failure\nin Transmitter(1/0)")}, // 104
         {0, FamilyDeltabarS, 1, CAPTION("A728-B>RAM\nerror(1/0)")},                  // 105
         {0, FamilyDeltabarS, 2, CAPTION("A729-B>RAM\nerror(1/0)")},                  // 106
@@ -117,51 +118,51 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {0, FamilyDeltabarS, 4, CAPTION("A121-B>ChecksumErr\nFactoryEEPROM(1/0)")},  // 108
         {0, FamilyDeltabarS, 5, CAPTION("A110-ChecksumErr\nEEPROM Config-on(1/0)")}, // 109
         {0, FamilyDeltabarS, 6,
-         CAPTION("A132-ChecksumErr\nEEPROM Totalizer (1/0)")},               // 110
-                                                                             // data byte 0, members 111-115
-        {0, FamilySitransPDs, 0, CAPTION("Sensor Break(1/0)")},              // 111
-        {0, FamilySitransPDs, 1, CAPTION("Hardw/Firmw failure(1/0)")},       // 112
-        {0, FamilySitransPDs, 2, CAPTION("Diagnostic alarm(1/0)")},          // 113
-        {0, FamilySitransPDs, 3, CAPTION("Diagnostic warning(1/0)")},        // 114
-        {0, FamilySitransPDs, 4, CAPTION("Simulation Mode(1/0)")},           // 115
-                                                                             // data byte 0, members 116-122
-        {0, FamilyRosemount3051cLp, 0, CAPTION("D\\A не обновляется(1/0)")}, // 116
+         CAPTION("A132-ChecksumErr\nEEPROM Totalizer (1/0)")}, // 110
+                                                               // data byte 0, members 111-115
+        {0, FamilySitransPDs, 0, CAPTION("Sensor Break(1/0)")},        // 111
+        {0, FamilySitransPDs, 1, CAPTION("Hardw/Firmw failure(1/0)")}, // 112
+        {0, FamilySitransPDs, 2, CAPTION("Diagnostic alarm(1/0)")},    // 113
+        {0, FamilySitransPDs, 3, CAPTION("Diagnostic warning(1/0)")},  // 114
+        {0, FamilySitransPDs, 4, CAPTION("Simulation Mode(1/0)")},     // 115
+                                                                   // data byte 0, members 116-122
+        {0, FamilyRosemount3051cLp, 0, CAPTION("D\\A не обновляется(1/0)")},                 // 116
         {0, FamilyRosemount3051cLp, 1, CAPTION("Обновления давления\nотсутствуют(1/0)")},    // 117
         {0, FamilyRosemount3051cLp, 2, CAPTION("Обновления температуры\nотсутствуют(1/0)")}, // 118
         {0, FamilyRosemount3051cLp, 3, CAPTION("Ошибка контр.суммы\nROM(1/0)")},             // 119
         {0, FamilyRosemount3051cLp, 4, CAPTION("Ошибка записи в\nEEPROM модуля(1/0)")},      // 120
         {0, FamilyRosemount3051cLp, 5, CAPTION("Ошибка записи\nв CPU EEPROM(1/0)")},         // 121
         {0, FamilyRosemount3051cLp, 6,
-         CAPTION("Ошибка локального\nоператора кнопок(1/0)")},       // 122
-                                                                     // data byte 0, members 123-130
-        {0, FamilySamson373x3, 0, CAPTION("x > range (1/0)")},       // 123
-        {0, FamilySamson373x3, 1, CAPTION("Delta x < range (1/0)")}, // 124
-        {0, FamilySamson373x3, 2, CAPTION("Attachment (1/0)")},      // 125
+         CAPTION("Ошибка локального\nоператора кнопок(1/0)")}, // 122
+                                                               // data byte 0, members 123-130
+        {0, FamilySamson373x3, 0, CAPTION("x > range (1/0)")},                              // 123
+        {0, FamilySamson373x3, 1, CAPTION("Delta x < range (1/0)")},                        // 124
+        {0, FamilySamson373x3, 2, CAPTION("Attachment (1/0)")},                             // 125
         {0, FamilySamson373x3, 3, CAPTION("Initialization time\n exceeded (1/0)")},         // 126
         {0, FamilySamson373x3, 4, CAPTION("Initialization / int.\n solenoid valve (1/0)")}, // 127
         {0, FamilySamson373x3, 5, CAPTION("Travel time too short (1/0)")},                  // 128
         {0, FamilySamson373x3, 6, CAPTION("Pin position (1/0)")},                           // 129
         {0, FamilySamson373x3, 7, CAPTION("Control loop (1/0)")},                           // 130
                                                                   // data byte 1, members 131-137
-        {1, FamilyPx612m3h, 0, CAPTION("Обрыв К1К2 (1/0)")},                  // 131
-        {1, FamilyPx612m3h, 1, CAPTION("Обрыв К3К4 (1/0)")},                  // 132
-        {1, FamilyPx612m3h, 2, CAPTION("Обрыв К1К4 (1/0)")},                  // 133
-        {1, FamilyPx612m3h, 3, CAPTION("Обрыв К2К3 (1/0)")},                  // 134
-        {1, FamilyPx612m3h, 4, CAPTION("Обрыв Сенсора1 (1/0)")},              // 135
-        {1, FamilyPx612m3h, 5, CAPTION("Обрыв Сенсора2 (1/0)")},              // 136
-        {1, FamilyPx612m3h, 6, CAPTION("Обрыв КХС (1/0)")},                   // 137
-                                                                              // data byte 1, members 138-144
-        {1, FamilySk612vt | FamilyVeyaTm2ex, 0, CAPTION("Обрыв К1К2 (1/0)")}, // 138
-        {1, FamilySk612vt | FamilyVeyaTm2ex, 1, CAPTION("Обрыв К3К4 (1/0)")}, // 139
-        {1, FamilySk612vt | FamilyVeyaTm2ex, 2, CAPTION("Обрыв К1К3 (1/0)")}, // 140
-        {1, FamilySk612vt | FamilyVeyaTm2ex, 3, CAPTION("Обрыв К2К4 (1/0)")}, // 141
+        {1, FamilyPx612m3h, 0, CAPTION("Обрыв К1К2 (1/0)")},     // 131
+        {1, FamilyPx612m3h, 1, CAPTION("Обрыв К3К4 (1/0)")},     // 132
+        {1, FamilyPx612m3h, 2, CAPTION("Обрыв К1К4 (1/0)")},     // 133
+        {1, FamilyPx612m3h, 3, CAPTION("Обрыв К2К3 (1/0)")},     // 134
+        {1, FamilyPx612m3h, 4, CAPTION("Обрыв Сенсора1 (1/0)")}, // 135
+        {1, FamilyPx612m3h, 5, CAPTION("Обрыв Сенсора2 (1/0)")}, // 136
+        {1, FamilyPx612m3h, 6, CAPTION("Обрыв КХС (1/0)")},      // 137
+                                                            // data byte 1, members 138-144
+        {1, FamilySk612vt | FamilyVeyaTm2ex, 0, CAPTION("Обрыв К1К2 (1/0)")},     // 138
+        {1, FamilySk612vt | FamilyVeyaTm2ex, 1, CAPTION("Обрыв К3К4 (1/0)")},     // 139
+        {1, FamilySk612vt | FamilyVeyaTm2ex, 2, CAPTION("Обрыв К1К3 (1/0)")},     // 140
+        {1, FamilySk612vt | FamilyVeyaTm2ex, 3, CAPTION("Обрыв К2К4 (1/0)")},     // 141
         {1, FamilySk612vt | FamilyVeyaTm2ex, 4, CAPTION("Обрыв Сенсора1 (1/0)")}, // 142
         {1, FamilySk612vt | FamilyVeyaTm2ex, 5, CAPTION("Обрыв Сенсора2 (1/0)")}, // 143
         {1, FamilySk612vt | FamilyVeyaTm2ex, 6, CAPTION("Обрыв КХС (1/0)")},      // 144
                                                                              // data byte 1, members 145-146
         {1, FamilyEjx, 2, CAPTION("CPU board ошибка(1/0)")}, // 145
         {1, FamilyEjx, 7, CAPTION("Нет DeviceId (1/0)")},    // 146
-                                                             // data byte 1, members 147-154
+                                                          // data byte 1, members 147-154
         {1, FamilyDav10sh | FamilyDav20h, 0, CAPTION("Output current \nnot stable(1/0)")},       // 147
         {1, FamilyDav10sh | FamilyDav20h, 1, CAPTION("ADC failure (1/0)")},                      // 148
         {1, FamilyDav10sh | FamilyDav20h, 2, CAPTION("Sensor open \ncircuit (1/0)")},            // 149
@@ -169,32 +170,35 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {1, FamilyDav10sh | FamilyDav20h, 4, CAPTION("Pressure sensor \nlimit overrange(1/0)")}, // 151
         {1, FamilyDav10sh | FamilyDav20h, 5, CAPTION("Not ready(1/0)")},                         // 152
         {1, FamilyDav10sh | FamilyDav20h, 6, CAPTION("Sensor temper.\nlimits overrange(1/0)")},  // 153
-        {1, FamilyDav10sh | FamilyDav20h, 7, CAPTION("Device temper.\nlimits overrange(1/0)")},  // 154
-        // data byte 1, members 155-157
-        {1, FamilyPr5337, 0, CAPTION("ADC communication err(1/0)")},        // 155
-        {1, FamilyPr5337, 1, CAPTION("ADC checksum err(1/0)")},             // 156
-        {1, FamilyPr5337, 2, CAPTION("ADC timeout err(1/0)")},              // 157
-                                                                            // data byte 1, members 158-165
-        {1, FamilyWikaT32, 0, CAPTION("ADC error 1(1/0)")},                 // 158
-        {1, FamilyWikaT32, 1, CAPTION("Internal hardware \nerror(1/0)")},   // 159
-        {1, FamilyWikaT32, 2, CAPTION("Memory error (1/0)")},               // 160
-        {1, FamilyWikaT32, 3, CAPTION("Sensor 1 broken(1/0)")},             // 161
-        {1, FamilyWikaT32, 4, CAPTION("Sensor 2 broken(1/0)")},             // 162
-        {1, FamilyWikaT32, 5, CAPTION("Do not care(1/0)")},                 // 163
-        {1, FamilyWikaT32, 6, CAPTION("Input too high(1/0)")},              // 164
-        {1, FamilyWikaT32, 7, CAPTION("Input too low(1/0)")},               // 165
-                                                                            // data byte 1, members 166-172
-        {1, FamilyDav30m | FamilyPx612m1h, 0, CAPTION("Ошибка АЦП (1/0)")}, // 166
-        {1, FamilyDav30m | FamilyPx612m1h, 1, CAPTION("Не готов (1/0)")},   // 167
-        {1, FamilyDav30m | FamilyPx612m1h, 2, CAPTION("Обрыв К1К2 (1/0)")}, // 168
-        {1, FamilyDav30m | FamilyPx612m1h, 3, CAPTION("Обрыв К1К3 (1/0)")}, // 169
-        {1, FamilyDav30m | FamilyPx612m1h, 4, CAPTION("Обрыв К3К4 (1/0)")}, // 170
+        {1, FamilyDav10sh | FamilyDav20h, 7,
+         CAPTION("Device temper.\nlimits overrange(1/0)")}, // 154
+                                                            // data byte 1, members 155-157
+        {1, FamilyPr5337, 0, CAPTION("ADC communication err(1/0)")}, // 155
+        {1, FamilyPr5337, 1, CAPTION("ADC checksum err(1/0)")},      // 156
+        {1, FamilyPr5337, 2, CAPTION("ADC timeout err(1/0)")},       // 157
+                                                               // data byte 1, members 158-165
+        {1, FamilyWikaT32, 0, CAPTION("ADC error 1(1/0)")},               // 158
+        {1, FamilyWikaT32, 1, CAPTION("Internal hardware \nerror(1/0)")}, // 159
+        {1, FamilyWikaT32, 2, CAPTION("Memory error (1/0)")},             // 160
+        {1, FamilyWikaT32, 3, CAPTION("Sensor 1 broken(1/0)")},           // 161
+        {1, FamilyWikaT32, 4, CAPTION("Sensor 2 broken(1/0)")},           // 162
+        {1, FamilyWikaT32, 5, CAPTION("Do not care(1/0)")},               // 163
+        {1, FamilyWikaT32, 6, CAPTION("Input too high(1/0)")},            // 164
+        {1, FamilyWikaT32, 7, CAPTION("Input too low(1/0)")},             // 165
+                                                              // data byte 1, members 166-172
+        {1, FamilyDav30m | FamilyPx612m1h, 0, CAPTION("Ошибка АЦП (1/0)")},             // 166
+        {1, FamilyDav30m | FamilyPx612m1h, 1, CAPTION("Не готов (1/0)")},               // 167
+        {1, FamilyDav30m | FamilyPx612m1h, 2, CAPTION("Обрыв К1К2 (1/0)")},             // 168
+        {1, FamilyDav30m | FamilyPx612m1h, 3, CAPTION("Обрыв К1К3 (1/0)")},             // 169
+        {1, FamilyDav30m | FamilyPx612m1h, 4, CAPTION("Обрыв К3К4 (1/0)")},             // 170
         {1, FamilyDav30m | FamilyPx612m1h, 5, CAPTION("Выход за \nдиапазон КХС(1/0)")}, // 171
-        {1, FamilyDav30m | FamilyPx612m1h, 6, CAPTION("Подстройка \nкнопками (1/0)")},  // 172
-        // data byte 1, members 173-174
-        {1, FamilyFlowMeter, 0, CAPTION("Пустая труба (1/0)")},                   // 173
-        {1, FamilyFlowMeter, 1, CAPTION("Перек-ль защитной\n блокировки (1/0)")}, // 174
-        // data byte 1, members 175-182
+        {1, FamilyDav30m | FamilyPx612m1h, 6,
+         CAPTION("Подстройка \nкнопками (1/0)")}, // 172
+                                                  // data byte 1, members 173-174
+        {1, FamilyFlowMeter, 0, CAPTION("Пустая труба (1/0)")}, // 173
+        {1, FamilyFlowMeter, 1,
+         CAPTION("Перек-ль защитной\n блокировки (1/0)")}, // 174
+                                                           // data byte 1, members 175-182
         {1, FamilyRosemount644, 0, CAPTION("ADC receive error 1(1/0)")},    // 175
         {1, FamilyRosemount644, 1, CAPTION("ADC transmit\nerror(1/0)")},    // 176
         {1, FamilyRosemount644, 2, CAPTION("ADC Conversion\nerror (1/0)")}, // 177
@@ -203,7 +207,7 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {1, FamilyRosemount644, 5, CAPTION("Reserved(1/0)")},               // 180
         {1, FamilyRosemount644, 6, CAPTION("ADC calibration\nerror(1/0)")}, // 181
         {1, FamilyRosemount644, 7, CAPTION("Reserved(1/0)")},               // 182
-                                                                            // data byte 1, members 183-190
+                                                              // data byte 1, members 183-190
         {1, FamilyTmt82, 0, CAPTION("F431-Завод.Калибр-ка\nТоковый Выход(1/0)")}, // 183
         {1, FamilyTmt82, 1, CAPTION("F431-Завод.Калибр-ка\nСенсор 2(1/0)")},      // 184
         {1, FamilyTmt82, 2, CAPTION("F431-Завод.Калибр-ка\nСенсор 1(1/0)")},      // 185
@@ -217,7 +221,7 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {1, FamilyEja, 2, CAPTION("Плата CPU не \nинициализирована(1/0)")},  // 192
         {1, FamilyEja, 3, CAPTION("Плата сенсора \nне инициализ-на (1/0)")}, // 193
         {1, FamilyEja, 7, CAPTION("Не введен DeviceID(1/0)")},               // 194
-                                                                             // data byte 1, members 195-202
+                                                               // data byte 1, members 195-202
         {1, FamilyDeltabarS, 0, CAPTION("A133-B>ChecksumErr\nHistoryEEPROM(1/0)")},          // 195
         {1, FamilyDeltabarS, 1, CAPTION("A131-B>ChecksumErr\nMinMaxEEPROM 2(1/0)")},         // 196
         {1, FamilyDeltabarS, 2, CAPTION("A130-B>EEPROM\nisDetect(1/0)")},                    // 197
@@ -226,14 +230,14 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {1, FamilyDeltabarS, 5, CAPTION("A122-Sensor\nnot connected(1/0)")},                 // 200
         {1, FamilyDeltabarS, 6, CAPTION("A743-Electr PCB Err\nduring initialisation(1/0)")}, // 201
         {1, FamilyDeltabarS, 7,
-         CAPTION("A743-Electr PCB Err\nduring initialisation(1/0)")},          // 202
-                                                                               // data byte 1, members 203-210
-        {1, FamilySitransPDs, 0, CAPTION("RAM Failure(1/0)")},                 // 203
-        {1, FamilySitransPDs, 1, CAPTION("ROM Failure(1/0)")},                 // 204
-        {1, FamilySitransPDs, 2, CAPTION("Electronics EEPROM\nmissing(1/0)")}, // 205
-        {1, FamilySitransPDs, 3, CAPTION("Sensor EEPROM\nmissing(1/0)")},      // 206
-        {1, FamilySitransPDs, 4, CAPTION("Error in electronics\ndata(1/0)")},  // 207
-        {1, FamilySitransPDs, 5, CAPTION("Error in common \ndata(1/0)")},      // 208
+         CAPTION("A743-Electr PCB Err\nduring initialisation(1/0)")}, // 202
+                                                                      // data byte 1, members 203-210
+        {1, FamilySitransPDs, 0, CAPTION("RAM Failure(1/0)")},                          // 203
+        {1, FamilySitransPDs, 1, CAPTION("ROM Failure(1/0)")},                          // 204
+        {1, FamilySitransPDs, 2, CAPTION("Electronics EEPROM\nmissing(1/0)")},          // 205
+        {1, FamilySitransPDs, 3, CAPTION("Sensor EEPROM\nmissing(1/0)")},               // 206
+        {1, FamilySitransPDs, 4, CAPTION("Error in electronics\ndata(1/0)")},           // 207
+        {1, FamilySitransPDs, 5, CAPTION("Error in common \ndata(1/0)")},               // 208
         {1, FamilySitransPDs, 6, CAPTION("Error in electronics\nprotected data(1/0)")}, // 209
         {1, FamilySitransPDs, 7, CAPTION("Error insensor\ndata(1/0)")},                 // 210
                                                                         // data byte 1, members 211-217
@@ -243,16 +247,17 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {1, FamilyRosemount3051cLp, 3, CAPTION("Ошибка ПО N1 (1/0)")},                           // 214
         {1, FamilyRosemount3051cLp, 4, CAPTION("Плата сенсора\nне инициализирована(1/0)")},      // 215
         {1, FamilyRosemount3051cLp, 5, CAPTION("Плата CPU \nне инициализирована(1/0)")},         // 216
-        {1, FamilyRosemount3051cLp, 6, CAPTION("Не совместимы плата\nи модуль(1/0)")},           // 217
-        // data byte 1, members 218-224
-        {1, FamilySamson373x3, 0, CAPTION("Zero point(1/0)")},              // 218
-        {1, FamilySamson373x3, 1, CAPTION("Autocorrection(1/0)")},          // 219
-        {1, FamilySamson373x3, 2, CAPTION("Fatal error(1/0)")},             // 220
-        {1, FamilySamson373x3, 4, CAPTION("x-signal(1/0)")},                // 221
-        {1, FamilySamson373x3, 5, CAPTION("W too small(1/0)")},             // 222
-        {1, FamilySamson373x3, 6, CAPTION("i/p converter(1/0)")},           // 223
-        {1, FamilySamson373x3, 7, CAPTION("Hardware(1/0)")},                // 224
-                                                                            // data byte 2, members 225-232
+        {1, FamilyRosemount3051cLp, 6,
+         CAPTION("Не совместимы плата\nи модуль(1/0)")}, // 217
+                                                         // data byte 1, members 218-224
+        {1, FamilySamson373x3, 0, CAPTION("Zero point(1/0)")},     // 218
+        {1, FamilySamson373x3, 1, CAPTION("Autocorrection(1/0)")}, // 219
+        {1, FamilySamson373x3, 2, CAPTION("Fatal error(1/0)")},    // 220
+        {1, FamilySamson373x3, 4, CAPTION("x-signal(1/0)")},       // 221
+        {1, FamilySamson373x3, 5, CAPTION("W too small(1/0)")},    // 222
+        {1, FamilySamson373x3, 6, CAPTION("i/p converter(1/0)")},  // 223
+        {1, FamilySamson373x3, 7, CAPTION("Hardware(1/0)")},       // 224
+                                                             // data byte 2, members 225-232
         {2, FamilyPx612m3h, 0, CAPTION("Лог.Ош1\nТаймаутАЦП  (1/0)")},      // 225
         {2, FamilyPx612m3h, 1, CAPTION("Лог.Ош2-Ош.\nИнициализ.АЦП(1/0)")}, // 226
         {2, FamilyPx612m3h, 2, CAPTION("Лог.Ош3\nЛог.Ош.АЦП(1/0)")},        // 227
@@ -260,22 +265,23 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {2, FamilyPx612m3h, 4, CAPTION("Лог.Ош5-Ош.\nОсцилляц.АЦП(1/0)")},  // 229
         {2, FamilyPx612m3h, 5, CAPTION("Лог.Ош6-\nРазруш.ПЗУ (1/0)")},      // 230
         {2, FamilyPx612m3h, 6, CAPTION("Лог.Ош7-Ош.\nТест.ОЗУ (1/0)")},     // 231
-        {2, FamilyPx612m3h, 7, CAPTION("Лог.Ош8-Ош.\nПоследовательности (1/0)")}, // 232
-        // data byte 2, members 233-236
-        {2, FamilyEjx, 4, CAPTION("AT вне лимита(1/0)")},                   // 233
-        {2, FamilyEjx, 5, CAPTION("CT вне лимита (1/0)")},                  // 234
-        {2, FamilyEjx, 6, CAPTION("SP вне лимита (1/0)")},                  // 235
-        {2, FamilyEjx, 7, CAPTION("P вне лимита (1/0)")},                   // 236
-                                                                            // data byte 2, members 237-242
+        {2, FamilyPx612m3h, 7,
+         CAPTION("Лог.Ош8-Ош.\nПоследовательности (1/0)")}, // 232
+                                                            // data byte 2, members 233-236
+        {2, FamilyEjx, 4, CAPTION("AT вне лимита(1/0)")},  // 233
+        {2, FamilyEjx, 5, CAPTION("CT вне лимита (1/0)")}, // 234
+        {2, FamilyEjx, 6, CAPTION("SP вне лимита (1/0)")}, // 235
+        {2, FamilyEjx, 7, CAPTION("P вне лимита (1/0)")},  // 236
+                                                          // data byte 2, members 237-242
         {2, FamilyPr5337, 0, CAPTION("Dev.Err.\nEEProm ReadBack  (1/0)")},  // 237
         {2, FamilyPr5337, 1, CAPTION("Dev.Err.\nEEProm integrity(1/0)")},   // 238
         {2, FamilyPr5337, 2, CAPTION("Dev.Err.\nRAM integrity(1/0)")},      // 239
         {2, FamilyPr5337, 3, CAPTION("Dev.Err.\nADC initialization(1/0)")}, // 240
         {2, FamilyPr5337, 5, CAPTION("Dev.Err.\nFLASH integrity (1/0)")},   // 241
         {2, FamilyPr5337, 6, CAPTION("Dev.Err.\nSoftware(1/0)")},           // 242
-                                                                            // data byte 2, members 243-248
-        {2, FamilySk612vt, 0, CAPTION("ТаймаутАЦП  (1/0)")},                // 243
-        {2, FamilySk612vt, 1, CAPTION("Ош.Инициализ.АЦП(1/0)")},            // 244
+                                                                  // data byte 2, members 243-248
+        {2, FamilySk612vt, 0, CAPTION("ТаймаутАЦП  (1/0)")},                                   // 243
+        {2, FamilySk612vt, 1, CAPTION("Ош.Инициализ.АЦП(1/0)")},                               // 244
         {2, FamilySk612vt, 2, CAPTION("Ош.Последовательности (1/0)Лог.Ош3\nЛог.Ош.АЦП(1/0)")}, // 245
         {2, FamilySk612vt, 3, CAPTION("Ош.\nКоммуник.АЦП(1/0)")},                              // 246
         {2, FamilySk612vt, 4, CAPTION("Ош.Записи АЦП(1/0)")},                                  // 247
@@ -316,8 +322,8 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {2, FamilySitransPDs, 5, CAPTION("Factory reset (electro-\nnics data) corrupt (1/0)")}, // 278
         {2, FamilySitransPDs, 6, CAPTION("Factory reset (sensor \ndata) corrupt(1/0)")},        // 279
         {2, FamilySitransPDs, 7,
-         CAPTION("Processor or Electronics \nEEPROM was changed(1/0)")},      // 280
-                                                                              // data byte 2, members 281-287
+         CAPTION("Processor or Electronics \nEEPROM was changed(1/0)")}, // 280
+                                                                         // data byte 2, members 281-287
         {2, FamilySamson373x3, 0, CAPTION("Data memory(1/0)")},               // 281
         {2, FamilySamson373x3, 1, CAPTION("Test calculation(1/0)")},          // 282
         {2, FamilySamson373x3, 2, CAPTION("Control parameter(1/0)")},         // 283
@@ -333,11 +339,12 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {3, FamilyPx612m3h | FamilySk612vt, 4, CAPTION("Ош.Заводского\nПарам.(1/0)")},     // 292
         {3, FamilyPx612m3h | FamilySk612vt, 5, CAPTION("Ош.Загрузки(1/0)")},               // 293
         {3, FamilyPx612m3h | FamilySk612vt, 6, CAPTION("Ош.Парам-ров в ОЗУ(1/0)")},        // 294
-        {3, FamilyPx612m3h | FamilySk612vt, 7, CAPTION("Ош.Восстан.\nПарам-ров(1/0)")},    // 295
-        // data byte 3, members 296-297
+        {3, FamilyPx612m3h | FamilySk612vt, 7,
+         CAPTION("Ош.Восстан.\nПарам-ров(1/0)")}, // 295
+                                                  // data byte 3, members 296-297
         {3, FamilyEjx, 6, CAPTION("SP вне диапазона(1/0)")}, // 296
         {3, FamilyEjx, 7, CAPTION("P вне диапазона(1/0)")},  // 297
-                                                             // data byte 3, members 298-305
+                                                            // data byte 3, members 298-305
         {3, FamilyWikaT32, 0, CAPTION("Sensor wire resistor\nmay be too high(1/0)")}, // 298
         {3, FamilyWikaT32, 1, CAPTION("do not care (1/0)")},                          // 299
         {3, FamilyWikaT32, 2, CAPTION("do not care (1/0)")},                          // 300
@@ -347,26 +354,26 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {3, FamilyWikaT32, 6, CAPTION("Output span smaller\n recommended min(1/0)")}, // 304
         {3, FamilyWikaT32, 7, CAPTION("Dual sens redundance\nactive(1/0)")},          // 305
                                                                              // data byte 3, members 306-313
-        {3, FamilyRosemount644, 0, CAPTION("Summary of other bytes(1/0)")},  // 306
-        {3, FamilyRosemount644, 1, CAPTION("Reserved (1/0)")},               // 307
-        {3, FamilyRosemount644, 2, CAPTION("Electronic\nsummary (1/0)")},    // 308
-        {3, FamilyRosemount644, 3, CAPTION("Operation\nsummary (1/0)")},     // 309
-        {3, FamilyRosemount644, 4, CAPTION("Sensor\nsummary.(1/0)")},        // 310
-        {3, FamilyRosemount644, 5, CAPTION("Housing\nsummary(1/0)")},        // 311
-        {3, FamilyRosemount644, 6, CAPTION("Reserved(1/0)")},                // 312
-        {3, FamilyRosemount644, 7, CAPTION("Reserved(1/0)")},                // 313
-                                                                             // data byte 3, members 314-321
-        {3, FamilyTmt82, 0, CAPTION("F042-Коррозия\nСенсора 2(1/0)")},       // 314
-        {3, FamilyTmt82, 1, CAPTION("F042-Коррозия\nСенсора 1(1/0)")},       // 315
-        {3, FamilyTmt82, 2, CAPTION("F043-Коротк.Замык-е\nСенсора 2(1/0)")}, // 316
-        {3, FamilyTmt82, 3, CAPTION("F041-Обрыв\nСенсора 2(1/0)")},          // 317
+        {3, FamilyRosemount644, 0, CAPTION("Summary of other bytes(1/0)")}, // 306
+        {3, FamilyRosemount644, 1, CAPTION("Reserved (1/0)")},              // 307
+        {3, FamilyRosemount644, 2, CAPTION("Electronic\nsummary (1/0)")},   // 308
+        {3, FamilyRosemount644, 3, CAPTION("Operation\nsummary (1/0)")},    // 309
+        {3, FamilyRosemount644, 4, CAPTION("Sensor\nsummary.(1/0)")},       // 310
+        {3, FamilyRosemount644, 5, CAPTION("Housing\nsummary(1/0)")},       // 311
+        {3, FamilyRosemount644, 6, CAPTION("Reserved(1/0)")},               // 312
+        {3, FamilyRosemount644, 7, CAPTION("Reserved(1/0)")},               // 313
+                                                              // data byte 3, members 314-321
+        {3, FamilyTmt82, 0, CAPTION("F042-Коррозия\nСенсора 2(1/0)")},                // 314
+        {3, FamilyTmt82, 1, CAPTION("F042-Коррозия\nСенсора 1(1/0)")},                // 315
+        {3, FamilyTmt82, 2, CAPTION("F043-Коротк.Замык-е\nСенсора 2(1/0)")},          // 316
+        {3, FamilyTmt82, 3, CAPTION("F041-Обрыв\nСенсора 2(1/0)")},                   // 317
         {3, FamilyTmt82, 4, CAPTION("F001-Ошибка прибора\nТемпер-ра прибора (1/0)")}, // 318
         {3, FamilyTmt82, 5, CAPTION("F001-Ошибка прибора\nСенсор 2(1/0)")},           // 319
         {3, FamilyTmt82, 6, CAPTION("F001-Ошибка прибора\nСенсор 1(1/0)")},           // 320
         {3, FamilyTmt82, 7,
-         CAPTION("F221-ОпорноеНапряж.\nТемпер.Прибора(1/0)")},              // 321
-                                                                            // data byte 3, members 322-329
-        {3, FamilyDeltabarS, 0, CAPTION("A739-B>Measurement\nError(1/0)")}, // 322
+         CAPTION("F221-ОпорноеНапряж.\nТемпер.Прибора(1/0)")}, // 321
+                                                               // data byte 3, members 322-329
+        {3, FamilyDeltabarS, 0, CAPTION("A739-B>Measurement\nError(1/0)")},                     // 322
         {3, FamilyDeltabarS, 1, CAPTION("E716-B>Sensor\nDiaphragmBroken 1(1/0)")},              // 323
         {3, FamilyDeltabarS, 2, CAPTION("A725-B>SensConnectErr\nCycleDisturbed(1/0)")},         // 324
         {3, FamilyDeltabarS, 3, CAPTION("W746-C>SensConnectEr\nErrInitialising(1/0)")},         // 325
@@ -382,15 +389,15 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {3, FamilySitransPDs, 4, CAPTION("Watchdog was triggered(1/0)")},             // 334
         {3, FamilySitransPDs, 5, CAPTION("Characteristic data corrupt(1/0)")},        // 335
                                                                                // data byte 3, members 336-343
-        {3, FamilySamson373x3, 0, CAPTION("HART parameter(1/0)")},            // 336
-        {3, FamilySamson373x3, 1, CAPTION("Info parameter(1/0)")},            // 337
-        {3, FamilySamson373x3, 2, CAPTION("No emergency mode(1/0)")},         // 338
-        {3, FamilySamson373x3, 3, CAPTION("Program load error(1/0)")},        // 339
-        {3, FamilySamson373x3, 4, CAPTION("Options parameter(1/0)")},         // 340
-        {3, FamilySamson373x3, 5, CAPTION("Reference test aborted(1/0)")},    // 341
-        {3, FamilySamson373x3, 6, CAPTION("Diagnosis parameter(1/0)")},       // 342
-        {3, FamilySamson373x3, 7, CAPTION("Mode unequal AUTO(1/0)")},         // 343
-                                                                              // data byte 4, members 344-351
+        {3, FamilySamson373x3, 0, CAPTION("HART parameter(1/0)")},         // 336
+        {3, FamilySamson373x3, 1, CAPTION("Info parameter(1/0)")},         // 337
+        {3, FamilySamson373x3, 2, CAPTION("No emergency mode(1/0)")},      // 338
+        {3, FamilySamson373x3, 3, CAPTION("Program load error(1/0)")},     // 339
+        {3, FamilySamson373x3, 4, CAPTION("Options parameter(1/0)")},      // 340
+        {3, FamilySamson373x3, 5, CAPTION("Reference test aborted(1/0)")}, // 341
+        {3, FamilySamson373x3, 6, CAPTION("Diagnosis parameter(1/0)")},    // 342
+        {3, FamilySamson373x3, 7, CAPTION("Mode unequal AUTO(1/0)")},      // 343
+                                                                      // data byte 4, members 344-351
         {4, FamilyPx612m3h, 0, CAPTION("Ток ошибки\nВкл.\\Выкл.(1/0)")},      // 344
         {4, FamilyPx612m3h, 1, CAPTION("Задержка \nТока ошибки(1/0)")},       // 345
         {4, FamilyPx612m3h, 2, CAPTION("Тест анал.\nвыхода(1/0)")},           // 346
@@ -400,32 +407,33 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {4, FamilyPx612m3h, 6, CAPTION("Верхний уровень\nан.выхода(1/0)")},   // 350
         {4, FamilyPx612m3h, 7, CAPTION("Ошибка калибровки\nан.выхода(1/0)")}, // 351
                                                                               // data byte 4, members 352-357
-        {4, FamilyEjx, 2, CAPTION("CT low alarm (1/0)")},                     // 352
-        {4, FamilyEjx, 3, CAPTION("CT high alarm(1/0)")},                     // 353
-        {4, FamilyEjx, 4, CAPTION("SP low alarm(1/0)")},                      // 354
-        {4, FamilyEjx, 5, CAPTION("SP high alarm(1/0)")},                     // 355
-        {4, FamilyEjx, 6, CAPTION("P low alarm(1/0)")},                       // 356
-        {4, FamilyEjx, 7, CAPTION("P high alarm(1/0)")},                      // 357
-                                                                              // data byte 4, members 358-365
-        {4, FamilyWikaT32, 0, CAPTION("Calibration\nrunning.Wait(1/0)")},     // 358
-        {4, FamilyWikaT32, 1, CAPTION("Calibration\nerror(1/0)")},            // 359
-        {4, FamilyWikaT32, 2, CAPTION("EEPom setup\nerror(1/0)")},            // 360
-        {4, FamilyWikaT32, 3, CAPTION("EEProm not\ninitialized(1/0)")},       // 361
+        {4, FamilyEjx, 2, CAPTION("CT low alarm (1/0)")}, // 352
+        {4, FamilyEjx, 3, CAPTION("CT high alarm(1/0)")}, // 353
+        {4, FamilyEjx, 4, CAPTION("SP low alarm(1/0)")},  // 354
+        {4, FamilyEjx, 5, CAPTION("SP high alarm(1/0)")}, // 355
+        {4, FamilyEjx, 6, CAPTION("P low alarm(1/0)")},   // 356
+        {4, FamilyEjx, 7, CAPTION("P high alarm(1/0)")},  // 357
+                                                         // data byte 4, members 358-365
+        {4, FamilyWikaT32, 0, CAPTION("Calibration\nrunning.Wait(1/0)")},                           // 358
+        {4, FamilyWikaT32, 1, CAPTION("Calibration\nerror(1/0)")},                                  // 359
+        {4, FamilyWikaT32, 2, CAPTION("EEPom setup\nerror(1/0)")},                                  // 360
+        {4, FamilyWikaT32, 3, CAPTION("EEProm not\ninitialized(1/0)")},                             // 361
         {4, FamilyWikaT32, 4, CAPTION("Dev.Temp was TooHigh,Low\nAmb.Temp.was Outof Limits(1/0)")}, // 362
         {4, FamilyWikaT32, 5, CAPTION("Custom sensor \navailable(1/0)")},                           // 363
         {4, FamilyWikaT32, 6, CAPTION("DevTemp.not Updated\nAmb.Temp.Value\nNotUpdated(1/0)")},     // 364
         {4, FamilyWikaT32, 7,
          CAPTION("DevTemp.IsTooHigh\nAmbTempIsOutOf\nAllowed limits(1/0)")}, // 365
                                                                              // data byte 4, members 366-373
-        {4, FamilyRosemount644, 0, CAPTION("Sensor 1\nOpen(1/0)")},          // 366
-        {4, FamilyRosemount644, 1, CAPTION("Sensor 1 \nShorted(1/0)")},      // 367
+        {4, FamilyRosemount644, 0, CAPTION("Sensor 1\nOpen(1/0)")},                   // 366
+        {4, FamilyRosemount644, 1, CAPTION("Sensor 1 \nShorted(1/0)")},               // 367
         {4, FamilyRosemount644, 2, CAPTION("Sensor 1 Out of\nOperation Range(1/0)")}, // 368
         {4, FamilyRosemount644, 3, CAPTION("Sensor 2\nOpen(1/0)")},                   // 369
         {4, FamilyRosemount644, 4, CAPTION("Sensor 2\nShorted(1/0)")},                // 370
         {4, FamilyRosemount644, 5, CAPTION("Sensor 2 Out of\nOperation Range(1/0)")}, // 371
         {4, FamilyRosemount644, 6, CAPTION("Terminal Temp.\nFailure(1/0)")},          // 372
-        {4, FamilyRosemount644, 7, CAPTION("Termin.Temp Out\nof Operat.Range(1/0)")}, // 373
-        // data byte 4, members 374-381
+        {4, FamilyRosemount644, 7,
+         CAPTION("Termin.Temp Out\nof Operat.Range(1/0)")}, // 373
+                                                            // data byte 4, members 374-381
         {4, FamilyTmt82, 0, CAPTION("F101-Недостат.Диап\nСенсор 2(1/0)")},   // 374
         {4, FamilyTmt82, 1, CAPTION("F101-Недостат.Диап\nСенсор 1(1/0)")},   // 375
         {4, FamilyTmt82, 2, CAPTION("F102-Завышен Диап\nСенсор 2(1/0)")},    // 376
@@ -442,8 +450,9 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {4, FamilyDeltabarS, 4, CAPTION("E718-C>Transm-rUnder\nTemperature(1/0)")},    // 386
         {4, FamilyDeltabarS, 5, CAPTION("W116-C>DownloadError\nRepeatDownload(1/0)")}, // 387
         {4, FamilyDeltabarS, 6, CAPTION("A711-B>LRVorURVoutof\nEditLimits(1/0)")},     // 388
-        {4, FamilyDeltabarS, 7, CAPTION("A711-B>LRVorURVoutof\nEditLimits(1/0)")},     // 389
-        // data byte 4, members 390-397
+        {4, FamilyDeltabarS, 7,
+         CAPTION("A711-B>LRVorURVoutof\nEditLimits(1/0)")}, // 389
+                                                            // data byte 4, members 390-397
         {4, FamilySamson373x3, 0, CAPTION("Default values executed(1/0)")}, // 390
         {4, FamilySamson373x3, 1, CAPTION("Device status 4/02(1/0)")},      // 391
         {4, FamilySamson373x3, 2, CAPTION("Device status 4/04(1/0)")},      // 392
@@ -452,23 +461,23 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {4, FamilySamson373x3, 5, CAPTION("Device status 4/20(1/0)")},      // 395
         {4, FamilySamson373x3, 6, CAPTION("Device status 4/40(1/0)")},      // 396
         {4, FamilySamson373x3, 7, CAPTION("Device status 4/80(1/0)")},      // 397
-                                                                            // data byte 5, members 398-403
-        {5, FamilyPx612m3h, 0, CAPTION("Реле Вкл.\\Выкл.(1/0)")},           // 398
-        {5, FamilyPx612m3h, 1, CAPTION("Задержка реле(1/0)")},              // 399
-        {5, FamilyPx612m3h, 2, CAPTION("Уставка реле(1/0)")},               // 400
-        {5, FamilyPx612m3h, 3, CAPTION("Тревога реле(1/0)")},               // 401
-        {5, FamilyPx612m3h, 4, CAPTION("Реле заблок.(1/0)")},               // 402
-        {5, FamilyPx612m3h, 5, CAPTION("Тест реле(1/0)")},                  // 403
-                                                                            // data byte 5, members 404-411
-        {5, FamilyEjx, 0, CAPTION("Illegal SP span(1/0)")},                 // 404
-        {5, FamilyEjx, 1, CAPTION("Illegal SP URV(1/0)")},                  // 405
-        {5, FamilyEjx, 2, CAPTION("Illegal SP LRV(1/0)")},                  // 406
-        {5, FamilyEjx, 3, CAPTION("P zero Trim error(1/0)")},               // 407
-        {5, FamilyEjx, 4, CAPTION("P span Trim error(1/0)")},               // 408
-        {5, FamilyEjx, 5, CAPTION("Illegal P span (1/0)")},                 // 409
-        {5, FamilyEjx, 6, CAPTION("Illegal P URV (1/0)")},                  // 410
-        {5, FamilyEjx, 7, CAPTION("Illegal P LRV (1/0)")},                  // 411
-                                                                            // data byte 5, members 412-419
+                                                                       // data byte 5, members 398-403
+        {5, FamilyPx612m3h, 0, CAPTION("Реле Вкл.\\Выкл.(1/0)")}, // 398
+        {5, FamilyPx612m3h, 1, CAPTION("Задержка реле(1/0)")},    // 399
+        {5, FamilyPx612m3h, 2, CAPTION("Уставка реле(1/0)")},     // 400
+        {5, FamilyPx612m3h, 3, CAPTION("Тревога реле(1/0)")},     // 401
+        {5, FamilyPx612m3h, 4, CAPTION("Реле заблок.(1/0)")},     // 402
+        {5, FamilyPx612m3h, 5, CAPTION("Тест реле(1/0)")},        // 403
+                                                           // data byte 5, members 404-411
+        {5, FamilyEjx, 0, CAPTION("Illegal SP span(1/0)")},   // 404
+        {5, FamilyEjx, 1, CAPTION("Illegal SP URV(1/0)")},    // 405
+        {5, FamilyEjx, 2, CAPTION("Illegal SP LRV(1/0)")},    // 406
+        {5, FamilyEjx, 3, CAPTION("P zero Trim error(1/0)")}, // 407
+        {5, FamilyEjx, 4, CAPTION("P span Trim error(1/0)")}, // 408
+        {5, FamilyEjx, 5, CAPTION("Illegal P span (1/0)")},   // 409
+        {5, FamilyEjx, 6, CAPTION("Illegal P URV (1/0)")},    // 410
+        {5, FamilyEjx, 7, CAPTION("Illegal P LRV (1/0)")},    // 411
+                                                           // data byte 5, members 412-419
         {5, FamilyTmt82, 0, CAPTION("M006-Резервиров-е\nактивно Сенсор 2(1/0)")}, // 412
         {5, FamilyTmt82, 1, CAPTION("M042-Коррозия\nСенсора 2(1/0)")},            // 413
         {5, FamilyTmt82, 2, CAPTION("M042-Коррозия\nСенсора 1(1/0)")},            // 414
@@ -477,9 +486,9 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {5, FamilyTmt82, 5, CAPTION("F105-Интервал калибровки(1/0)")},            // 417
         {5, FamilyTmt82, 6, CAPTION("F101-Недостат.Диап\nТемпер.прибора(1/0)")},  // 418
         {5, FamilyTmt82, 7,
-         CAPTION("F102-Завышен.Диап\nТемпер.прибора(1/0)")},                  // 419
-                                                                              // data byte 5, members 420-427
-        {5, FamilyDeltabarS, 0, CAPTION("A711-B>LRVorURV\nOutofLimit(1/0)")}, // 420
+         CAPTION("F102-Завышен.Диап\nТемпер.прибора(1/0)")}, // 419
+                                                             // data byte 5, members 420-427
+        {5, FamilyDeltabarS, 0, CAPTION("A711-B>LRVorURV\nOutofLimit(1/0)")},           // 420
         {5, FamilyDeltabarS, 1, CAPTION("A711-B>LRVorURVoutof\nEditLimit(1/0)")},       // 421
         {5, FamilyDeltabarS, 2, CAPTION("A711-B>LRVorURVoutof\nEditLimit(1/0)")},       // 422
         {5, FamilyDeltabarS, 3, CAPTION("A711-B>LRVorURVoutof\nEditLimit(1/0)")},       // 423
@@ -511,10 +520,10 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {14, FamilyEjx, 7, CAPTION("Ошибка SP под-\nстройка диапазона (1/0)")}, // 443
         {14, FamilyEjx, 6, CAPTION("Ошибка SP под-\nстройка нуля (1/0)")},      // 444
         {14, FamilyEjx, 3,
-         CAPTION("Ошибка конфигу-\nрации Sig.Char-er(1/0)")},         // 445
-                                                                      // data byte 14, members 446-453
-        {14, FamilySitransPDs, 0, CAPTION("Calibration alarm(1/0)")}, // 446
-        {14, FamilySitransPDs, 1, CAPTION("Service alarm(1/0)")},     // 447
+         CAPTION("Ошибка конфигу-\nрации Sig.Char-er(1/0)")}, // 445
+                                                              // data byte 14, members 446-453
+        {14, FamilySitransPDs, 0, CAPTION("Calibration alarm(1/0)")},                 // 446
+        {14, FamilySitransPDs, 1, CAPTION("Service alarm(1/0)")},                     // 447
         {14, FamilySitransPDs, 2, CAPTION("Current output /nsaturation alarm(1/0)")}, // 448
         {14, FamilySitransPDs, 3, CAPTION("PV Status Bad(1/0)")},                     // 449
         {14, FamilySitransPDs, 4, CAPTION("Limiter 1 alarm(1/0)")},                   // 450
@@ -547,27 +556,28 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {15, FamilyEjx, 4, CAPTION("ILBD вне \nдиапазона(1/0)")},         // 474
         {15, FamilyEjx, 5, CAPTION("FT ниже\nнижнего уровня(1/0)")},      // 475
         {15, FamilyEjx, 6, CAPTION("FT выше\nверхнего уровня 1(1/0)")},   // 476
-                                                                          // data byte 15, members 477-481
+                                                                        // data byte 15, members 477-481
         {15, FamilySitransPDs, 0, CAPTION("Event counter 2\n high alarm(1/0)")}, // 477
         {15, FamilySitransPDs, 1, CAPTION("Event counter 2\n low alarm(1/0)")},  // 478
         {15, FamilySitransPDs, 2, CAPTION("Limiter 3 alarm(1/0)")},              // 479
         {15, FamilySitransPDs, 3, CAPTION("Event counter 3\n high alarm(1/0)")}, // 480
-        {15, FamilySitransPDs, 4, CAPTION("Event counter 3\n low alarm(1/0)")},  // 481
-        // data byte 16, members 482-483
-        {16, FamilyTmt82, 6, CAPTION("C451-Обработка данных(1/0)")},       // 482
-        {16, FamilyTmt82, 7, CAPTION("S044-Дрейф сенсора(1/0)")},          // 483
-                                                                           // data byte 16, members 484-489
+        {15, FamilySitransPDs, 4,
+         CAPTION("Event counter 3\n low alarm(1/0)")}, // 481
+                                                       // data byte 16, members 482-483
+        {16, FamilyTmt82, 6, CAPTION("C451-Обработка данных(1/0)")}, // 482
+        {16, FamilyTmt82, 7, CAPTION("S044-Дрейф сенсора(1/0)")},    // 483
+                                                                  // data byte 16, members 484-489
         {16, FamilyEjx, 7, CAPTION("B блокировка(1/0)")},                  // 484
         {16, FamilyEjx, 6, CAPTION("H сторона \nблокировка(1/0)")},        // 485
         {16, FamilyEjx, 5, CAPTION("L сторона \nблокировка(1/0)")},        // 486
         {16, FamilyEjx, 4, CAPTION("Большие флуктуации\nH сторона(1/0)")}, // 487
         {16, FamilyEjx, 3, CAPTION("Большие флуктуации\nL сторона(1/0)")}, // 488
         {16, FamilyEjx, 2, CAPTION("A блокировка(1/0)")},                  // 489
-                                                                           // data byte 16, members 490-496
-        {16, FamilySitransPDs, 0, CAPTION("Calibration warning (1/0)")},   // 490
-        {16, FamilySitransPDs, 1, CAPTION("Service warning(1/0)")},        // 491
-        {16, FamilySitransPDs, 3, CAPTION("PV Status Uncertain(1/0)")},    // 492
-        {16, FamilySitransPDs, 4, CAPTION("Limiter 1 warning(1/0)")},      // 493
+                                                          // data byte 16, members 490-496
+        {16, FamilySitransPDs, 0, CAPTION("Calibration warning (1/0)")},         // 490
+        {16, FamilySitransPDs, 1, CAPTION("Service warning(1/0)")},              // 491
+        {16, FamilySitransPDs, 3, CAPTION("PV Status Uncertain(1/0)")},          // 492
+        {16, FamilySitransPDs, 4, CAPTION("Limiter 1 warning(1/0)")},            // 493
         {16, FamilySitransPDs, 5, CAPTION("Event counter 1 high warning(1/0)")}, // 494
         {16, FamilySitransPDs, 6, CAPTION("Event counter 1 low warning(1/0)")},  // 495
         {16, FamilySitransPDs, 7, CAPTION("(Limiter 2 warning1/0)")},            // 496
@@ -580,7 +590,7 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {16, FamilyDeltabarS, 5, CAPTION("Not used")},                                      // 502
         {16, FamilyDeltabarS, 6, CAPTION("Not used")},                                      // 503
         {16, FamilyDeltabarS, 7, CAPTION("Not used")},                                      // 504
-        // data byte 17, members 505-512
+                                                       // data byte 17, members 505-512
         {17, FamilyTmt82, 0, CAPTION("F242-Несовместимое \nПрогр.Обеспеч-е(1/0)")}, // 505
         {17, FamilyTmt82, 1, CAPTION("F438-Блок данных(1/0)")},                     // 506
         {17, FamilyTmt82, 2, CAPTION("F282-Электронная память(1/0)")},              // 507
@@ -588,14 +598,16 @@ const HartGroupDataValuesAndStatuses::SpecificStatusBit HartGroupDataValuesAndSt
         {17, FamilyTmt82, 4, CAPTION("С402-Иниц-яКонфиг-и\nТемпер.Прибора(1/0)")},  // 509
         {17, FamilyTmt82, 5, CAPTION("С402-Иниц-яКонфиг-и\nСенсор 2(1/0)")},        // 510
         {17, FamilyTmt82, 6, CAPTION("С402-Иниц-яКонфиг-и\nСенсор 1(1/0)")},        // 511
-        {17, FamilyTmt82, 7, CAPTION("С402-Инициализация\nКонфигурации(1/0)")},     // 512
-        // data byte 17, members 513-517
+        {17, FamilyTmt82, 7,
+         CAPTION("С402-Инициализация\nКонфигурации(1/0)")}, // 512
+                                                            // data byte 17, members 513-517
         {17, FamilySitransPDs, 0, CAPTION("Event counter 2 high warning(1/0)")}, // 513
         {17, FamilySitransPDs, 1, CAPTION("Event counter 2 low warning(1/0)")},  // 514
         {17, FamilySitransPDs, 2, CAPTION("Limiter 3 warning(1/0)")},            // 515
         {17, FamilySitransPDs, 3, CAPTION("Event counter 3 high warning(1/0)")}, // 516
-        {17, FamilySitransPDs, 4, CAPTION("Event counter 3 low warning(1/0)")},  // 517
-        // data byte 18, members 518-521
+        {17, FamilySitransPDs, 4,
+         CAPTION("Event counter 3 low warning(1/0)")}, // 517
+                                                       // data byte 18, members 518-521
         {18, FamilyTmt82, 4, CAPTION("F062-Подкл-е Сенсора\nТемпер.Прибора(1/0)")}, // 518
         {18, FamilyTmt82, 5, CAPTION("F062-Подкл-е Сенсора\nСенсор 2(1/0)")},       // 519
         {18, FamilyTmt82, 6, CAPTION("F062-Подкл-е Сенсора\nСенсор 1(1/0)")},       // 520
