@@ -148,7 +148,8 @@ void TabHartConfiguration::buildSensorColumnParameters(bool flowMeterCaptions)
 {
     using namespace HartDictionary;
     ConfigSlots &s = m_slots;
-    s.sensorSerial = make<ParameterString>(s, tr("Серийный номер:"), uchar(25), Own);
+    // The longest serial a family answers: 32 packed-ASCII characters.
+    s.sensorSerial = make<ParameterString>(s, tr("Серийный номер:"), uchar(32), Own);
     s.sensorLowerLimit = makeDouble(s, tr("Нижняя граница\nсенсора:"), -Big, Big, !flowMeterCaptions);
     s.sensorUpperLimit = makeDouble(s, tr("Верхняя граница\nсенсора:"), -Big, Big, !flowMeterCaptions);
     s.minimumSpan = makeDouble(s, tr("Минимальный\nдиапазон:"), -Big, Big, !flowMeterCaptions);

@@ -214,7 +214,11 @@ void TabHartConfiguration::ReadParamRightUpdateEJX(uchar a0, uchar a1, uchar a2,
         const int end = bytes.indexOf('\0');
         text = QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
     } else if (m.deltabarS) {
-        text = Tab::unpackAscii(bytes, 12).left(12);
+        // Twelve packed bytes: all sixteen characters of the serial.
+        text = Tab::unpackAscii(bytes, 12);
+    } else if (m.ejx) {
+        // Twenty-four packed bytes: all thirty-two characters.
+        text = Tab::unpackAscii(bytes, 24);
     } else {
         text = Tab::unpackAscii(bytes, 24).left(24);
     }

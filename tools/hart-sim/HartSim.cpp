@@ -114,9 +114,9 @@ Device::Device()
     message = packAscii(QStringLiteral("SIMULATED FIELD DEVICE"), 24);
     longTag = QByteArray("SIMULATED LONG TAG").leftJustified(32, '\0');
     finalAssembly = QByteArray("\x00\x00\x2A", 3);
-    // Two-wire line byte 2, cold-junction mode 2, byte 33, cold junction at 21.5 as
+    // Sensor connection code 0xF0, cold-junction mode 2, byte 33, cold junction at 21.5 as
     // received; Pt100 by IEC 60751.
-    expansionSensorBlock = QByteArray("\x02\x02\x21", 3);
+    expansionSensorBlock = QByteArray("\xF0\x02\x21", 3);
     appendFloat(expansionSensorBlock, 21.5f);
     for (float v : {3.9083e-3f, -5.775e-7f, -4.183e-12f, 100.0f})
         appendFloat(expansionCvd, v);
@@ -248,9 +248,12 @@ QString usage()
         "  --help              this text\n"
         "\n"
         "A device whose type is one of the configurator's device families answers that\n"
-        "family's device-specific commands: reads with zero data of the family's length,\n"
+        "family's device-specific commands: reads with zero data of the family's length\n"
+        "(but the EJX and Deltabar S sensor serial numbers),\n"
         "settings writes and actions with the request's data; TMT82 and Deltabar S keep\n"
-        "each parameter as last written and read it back.\n"
+        "each parameter as last written and read it back. Command 31's sensor\n"
+        "sub-commands read and write the device's sensor code, wiring, sensor block and\n"
+        "Callendar-Van Dusen coefficients.\n"
         "\n"
         "Once bound the simulator prints 'ready PORT' on stdout. Lines on stdin control it:\n"
         "'fault SPEC', 'clear' (drop all faults), 'current X', 'quit'.\n"
@@ -933,6 +936,10 @@ namespace {
 // Device families by expanded device type, with the data length of each of their
 // device-specific read commands. A family's other commands at 128 and above are
 // settings writes and actions, answered with the request's data.
+// The sensor serial numbers the EJX and the Deltabar S read, each at its whole length.
+const char EjxSensorSerial[] = "EJX SENSOR SERIAL 0123456789AB";
+const char DeltabarSensorSerial[] = "DBS SENSOR 01234";
+
 struct FamilyRead {
     int command;
     int length;
@@ -1027,6 +1034,16 @@ int parameterLength(bool tmt82, quint16 number)
     }
 }
 
+// A parameter never written: Deltabar S parameter 41, the sensor serial number, is 16
+// packed characters in its first 12 bytes; the rest read as zeros.
+QByteArray parameterDefault(bool tmt82, quint16 number)
+{
+    QByteArray value(parameterLength(tmt82, number), '\0');
+    if (!tmt82 && number == 41)
+        value.replace(0, 12, packAscii(QString::fromLatin1(DeltabarSensorSerial), 12));
+    return value;
+}
+
 } // namespace
 
 bool Simulator::familyCommandData(Device &dev, int command, const QByteArray &data, quint8 *code,
@@ -1054,8 +1071,7 @@ bool Simulator::familyCommandData(Device &dev, int command, const QByteArray &da
                 *out = data;
                 return true;
             }
-            const QByteArray value =
-                dev.parameters.value(number, QByteArray(parameterLength(tmt82, number), '\0'));
+            const QByteArray value = dev.parameters.value(number, parameterDefault(tmt82, number));
             *out = command == 174 ? value : data.left(2) + value;
             return true;
         }
@@ -1063,6 +1079,9 @@ bool Simulator::familyCommandData(Device &dev, int command, const QByteArray &da
     for (const FamilyRead &r : family->reads) {
         if (r.command == command) {
             *out = QByteArray(r.length, '\0');
+            // EJX: the sensor serial number, 32 packed characters in all 24 bytes.
+            if (family->type[0] == 0x37 && family->type[1] == 0x51 && command == 177)
+                *out = packAscii(QString::fromLatin1(EjxSensorSerial), 24);
             return true;
         }
     }

@@ -46,7 +46,7 @@ struct Device {
     // Sensor settings of command 31's sub-commands (the in-house families, PR 5337):
     // 1025 the sensor code and wiring, 1026 the sensor block (three bytes and the
     // cold-junction value), 1027 the Callendar-Van Dusen A, B, C and R0 (values).
-    quint8 expansionSensorCode = 105, expansionWires = 3;
+    quint8 expansionSensorCode = 12, expansionWires = 3;
     QByteArray expansionSensorBlock, expansionCvd;
     // Canned answers: command number -> (response code, data).
     QHash<int, QPair<quint8, QByteArray>> canned;

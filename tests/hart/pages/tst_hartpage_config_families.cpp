@@ -192,6 +192,24 @@ private slots:
         QVERIFY(notice);
     }
 
+    // The sensor serial number whole, as hart-sim answers it at its full length: the
+    // EJX's 32 packed characters, the Deltabar S's 16.
+    void sensorSerialIsWhole_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("EJX") << QStringLiteral("3751") << QStringLiteral("EJX SENSOR SERIAL 0123456789AB");
+        QTest::newRow("Deltabar S") << QStringLiteral("1117") << QStringLiteral("DBS SENSOR 01234");
+    }
+    void sensorSerialIsWhole()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, serial);
+        QVERIFY(readDevice(type));
+        Rig::open();
+        QTRY_COMPARE_WITH_TIMEOUT(Rig::text(Serial).trimmed(), serial, 10000);
+    }
+
     // EJA: the QV units always show code 250; the read leaves the module type read-only.
     void ejaQvUnits()
     {

@@ -277,6 +277,36 @@ private slots:
         QCOMPARE(Rig::parameter<ParameterDouble>(QStringLiteral("Фикс.Знач-е\nКомп.ХС.1"))->value(), 25.0);
     }
 
+    // PX 0612/M3-H: the sensor settings its command 31 sub-commands answer (hart-sim's:
+    // sensor code 12, Pt100, three wires; connection code 0xF0; cold-junction mode 2;
+    // Callendar-Van Dusen coefficients of IEC 60751) are shown, and "Запись параметров"
+    // sends them back as the device gave them.
+    void inHouseSensorSettingsRoundTrip()
+    {
+        QVERIFY(readDevice(QStringLiteral("E4D5")));
+        settle();
+        QCOMPARE(Rig::parameter<ParameterEnum>(QStringLiteral("Тип датчика:"))->value(), uchar(2));
+        QCOMPARE(Rig::parameter<ParameterEnum>(QStringLiteral("Подключение сенсоров"))->value(), uchar(1));
+        QCOMPARE(Rig::parameter<ParameterEnum>(QStringLiteral("Тип КХС:"))->value(), uchar(1));
+        const float cvd[4] = {3.9083e-3f, -5.775e-7f, -4.183e-12f, 100.0f};
+        const QString cvdRows[4] = {QStringLiteral("КВД A"), QStringLiteral("КВД B"), QStringLiteral("КВД C"),
+                                    QStringLiteral("КВД R0(Ом)")};
+        QByteArray cvdBytes;
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(float(Rig::parameter<ParameterDouble>(cvdRows[k])->value()), cvd[k]);
+            cvdBytes += floatBytes(cvd[k]);
+        }
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        settle();
+        // Sub-commands 0x0480 (code, wires), 0x0482 (connection), 0x0483 (cold-junction
+        // mode) and 0x0485 (the coefficients), each for the PV's sensor 0.
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("048500") + cvdBytes), 20000);
+        QVERIFY(sentData(from, QByteArray::fromHex("0480000c03")));
+        QVERIFY(sentData(from, QByteArray::fromHex("048200f0")));
+        QVERIFY(sentData(from, QByteArray::fromHex("04830002")));
+    }
+
     // The positioner has no write: its button is disabled, and the write sends
     // nothing and leaves the screen unlocked even when reached.
     void positionerWriteDisabled()
