@@ -5,31 +5,22 @@
 // layouts.
 namespace NavuHart {
 
-namespace {
-
-struct Answer {
-    const uchar *d;
-    int n;
-
-    bool has(int at, int count = 1) const { return d && at >= 0 && count >= 0 && at + count <= n; }
-    int byte(int at) const { return d[at]; }
-};
-
-} // namespace
-
 // The data bytes an answer must hold before any of it is laid into the record: the
 // command's whole layout, or its required part where the command lets a device end the
 // answer early (commands 3, 9 and 48). Commands whose layout depends on a code in the
 // answer or in the record take that code's layout. 0 for commands nothing is read from.
 int answerMinimumLength(uint id, const HartDeviceRecord &r, const uchar *data, int length)
 {
-    const Answer a{data, data ? qMax(length, 0) : 0};
+    // The codes that select a layout, read only where the answer holds them.
+    const int n = data ? length : 0;
+    auto has = [n](int at) { return at < n; };
+    auto byte = [data](int at) { return int(data[at]); };
     switch (id) {
     case 0:
         // Bytes 12-16 came with HART 6, bytes 17-21 with HART 7.
-        if (!a.has(4))
+        if (!has(4))
             return 12;
-        return a.byte(4) >= 7 ? 22 : a.byte(4) == 6 ? 17 : 12;
+        return byte(4) >= 7 ? 22 : byte(4) == 6 ? 17 : 12;
     case 1:
         return 5;
     case 3:
@@ -54,9 +45,9 @@ int answerMinimumLength(uint id, const HartDeviceRecord &r, const uchar *data, i
     case 20:
         return 32;
     case 31:
-        if (!a.has(0, 2))
+        if (!has(1))
             return 2;
-        switch (a.byte(0) * 256 + a.byte(1)) {
+        switch (byte(0) * 256 + byte(1)) {
         case 1025:
             return 5;
         case 1026:
@@ -84,9 +75,9 @@ int answerMinimumLength(uint id, const HartDeviceRecord &r, const uchar *data, i
     case 122:
         return 8;
     case 125:
-        if (!a.has(0))
+        if (!has(0))
             return 1;
-        return a.byte(0) == 5 ? 25 : a.byte(0) == 4 ? 2 : 1;
+        return byte(0) == 5 ? 25 : byte(0) == 4 ? 2 : 1;
     case 130:
         return 12;
     case 132:

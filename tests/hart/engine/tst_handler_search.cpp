@@ -91,6 +91,7 @@ private slots:
     void repollSendsTheSummary();
     void unansweredRepollBlanksThePages();
     void cutIdentityIsNoDevice();
+    void cutIdentitiesAreNoDevices();
     void cutRangeKeepsNothing();
     void deviceChosenDuringRepollIsReadNext_data();
     void deviceChosenDuringRepollIsReadNext();
@@ -379,6 +380,21 @@ void TestHandlerSearch::cutIdentityIsNoDevice()
     QCOMPARE(requestsFrom(sentBefore), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
     QCOMPARE(m_engine->record()->expandedType(), 0);
     QCOMPARE(int(m_engine->record()->protocolRevision), 0);
+}
+
+// `-search` over devices whose identity answers are all cut short finds none of them.
+void TestHandlerSearch::cutIdentitiesAreNoDevices()
+{
+    QVERIFY(m_sim->control(QStringLiteral("fault short=11@0")));
+    m_engine->linkSettings()->attempts = 1;
+    m_engine->linkSettings()->searchStopped = false;
+    expectNoAnswer();
+    runStep();
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
+    QMutexLocker lock(&m_mutex);
+    QCOMPARE(m_asked.size(), 17);
+    QCOMPARE(m_found, (QList<QPair<int, QByteArray>>{qMakePair(0, QByteArray())}));
+    QCOMPARE(m_engine->record()->expandedType(), 0);
 }
 
 // A range answer cut to one data byte is a transfer error: the read goes on, and the
