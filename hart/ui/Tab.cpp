@@ -196,14 +196,19 @@ QString Tab::unpackAscii(const QByteArray &bytes, int byteCount)
     return result;
 }
 
-QString Tab::packedText(const QByteArray &bytes, int byteCount)
+bool Tab::holdsPackedText(const QByteArray &bytes, int byteCount)
 {
     const int n = qMin(int(bytes.size()), byteCount);
     for (int i = 0; i < n; ++i) {
         if (bytes.at(i) != 0 && bytes.at(i) != ' ')
-            return unpackAscii(bytes, byteCount);
+            return true;
     }
-    return QString();
+    return false;
+}
+
+QString Tab::packedText(const QByteArray &bytes, int byteCount)
+{
+    return holdsPackedText(bytes, byteCount) ? unpackAscii(bytes, byteCount) : QString();
 }
 
 QString Tab::unpackedText(const uchar *bytes, int size)

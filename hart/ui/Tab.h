@@ -123,8 +123,10 @@ public:
     static int exchangeWatchdogMs();
 
     static QString unpackAscii(const QByteArray &bytes, int byteCount);
-    // What a packed-ASCII field shows: empty when its bytes hold no text (all zero
-    // after a failed or missing read, or blanks), else the unpacked text.
+    // Whether a packed-ASCII field holds a text: not when its bytes are all zero (a
+    // failed or missing read) or blanks.
+    static bool holdsPackedText(const QByteArray &bytes, int byteCount);
+    // What a packed-ASCII field shows: empty when it holds no text, else the unpacked text.
     static QString packedText(const QByteArray &bytes, int byteCount);
     // A text the engine unpacked, as bytes: up to the first zero byte, empty when it
     // holds only what zero bytes unpack to ('@') and blanks.

@@ -3,14 +3,13 @@
 // the frames hart-sim receives. A cancelled dialog sends nothing; TMT82 and Deltabar S
 // give back what was written.
 
+#include "WheelRoll.h"
 #include "tst_hartpage_config_fixture.h"
 
 #include "hart/engine/HartEngineReports.h"
 #include "hart/ui/kit/EditField.h"
 #include "hart/ui/kit/HDoubleSpinBox.h"
 
-#include <QComboBox>
-#include <QWheelEvent>
 #include <QtTest>
 #include <cmath>
 #include <cstring>
@@ -64,26 +63,13 @@ QString editorText(const QString &caption)
     return box ? box->text() : QStringLiteral("<no editor>");
 }
 
-// The wheel rolled over the editor of a row as the window delivers it: a widget whose
-// focus policy takes the wheel gets the focus first; the focus then goes elsewhere,
-// which ends any edit the wheel began.
+// The wheel rolled over the editor of a row.
 void roll(const QString &caption, int steps)
 {
     ParameterField *f = Rig::field(caption);
     QVERIFY2(f && f->editField()->editor(), qPrintable(caption));
-    QWidget *editor = f->editField()->editor();
-    QVERIFY(editor->isVisible());
-    if ((editor->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
-        editor->setFocus(Qt::MouseFocusReason);
-    const QPoint at = editor->rect().center();
-    for (int i = 0; i < qAbs(steps); ++i) {
-        QWheelEvent wheel(QPointF(at), QPointF(editor->mapToGlobal(at)), QPoint(),
-                          QPoint(0, steps > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(editor, &wheel);
-    }
-    Rig::page()->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::processEvents();
+    QVERIFY(f->editField()->editor()->isVisible());
+    WheelRoll::roll(f->editField()->editor(), steps, Rig::page());
 }
 
 } // namespace
