@@ -9,6 +9,7 @@
 #include "hart/engine/HartEngineReports.h"
 #include "hart/ui/kit/EditField.h"
 #include "hart/ui/kit/HDoubleSpinBox.h"
+#include "hart/ui/kit/MessageBox.h"
 
 #include <QtTest>
 #include <cmath>
@@ -460,6 +461,38 @@ private slots:
                  rangeSent ? QList<QByteArray>{QByteArray(1, '\x0c') + floatBytes(100.0f) + floatBytes(0.0f)}
                            : QList<QByteArray>{});
         QCOMPARE(dataOf(sent, 34), dampingSent ? QList<QByteArray>{floatBytes(0.5f)} : QList<QByteArray>{});
+    }
+
+    // Deltabar S: the single write of a range end the device gave as infinite is
+    // refused with a message naming the row, and nothing is sent.
+    void deltabarRefusesRangeNotRead()
+    {
+        QVERIFY(m_rig.restartSim(
+            {QStringLiteral("0:7:1117:010203")},
+            {QStringLiteral("--answer"), rangeAnswer(std::numeric_limits<float>::infinity(), 0.0f, 0.5f)}));
+        QVERIFY(m_rig.read(0));
+        Rig::open();
+        settle();
+        QCOMPARE(Rig::text(RangeUpper), QStringLiteral("-"));
+        auto shownMessage = [this] {
+            for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>()) {
+                if (box->isShown() && box->text().startsWith(QStringLiteral("Нет значения")))
+                    return box->text();
+            }
+            return QString();
+        };
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"),
+                               {DialogAnswers::chooseItem(QStringLiteral("Запись только Max Диапазо"))}));
+        QVERIFY(!Tab::isExchangeLocked());
+        QTRY_COMPARE_WITH_TIMEOUT(shownMessage(),
+                                  QStringLiteral("Нет значения «Максим. преоб-я осн. переменной»: запись не "
+                                                 "выполнена."),
+                                  5000);
+        QTest::qWait(300);
+        QVERIFY(!Rig::hasCommand(m_rig.requestsSince(from), 35));
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
     }
 
     // EJX whose static-pressure settings could not be read: the rows show "-" and the

@@ -91,7 +91,10 @@ private slots:
              QStringLiteral("--device"), QStringLiteral("6:7:1234:010209"),
              // Its output-kind read (command 128) answers "not a current output": output mode 0.
              QStringLiteral("--device"), QStringLiteral("7:7:1234:01020A"), QStringLiteral("--answer"),
-             QStringLiteral("7:128:00000000000000000000")}));
+             QStringLiteral("7:128:00000000000000000000"),
+             // Its output configuration read (command 129) fails: the alarm currents stay unread.
+             QStringLiteral("--device"), QStringLiteral("8:7:E4D5:01020B"), QStringLiteral("--answer"),
+             QStringLiteral("8:129::64")}));
     }
 
     void cleanupTestCase() { m_rig.stop(); }
@@ -395,6 +398,24 @@ private slots:
             if (r.command == 6)
                 QCOMPARE(r.data, QByteArray::fromHex("0001"));
         }
+    }
+
+    // Output settings the device never gave are shown as "-" and the write of the
+    // output configuration leaves out the command that would carry them (134, the
+    // alarm currents), while it writes the rest (130, the saturation currents).
+    void outputWriteLeavesOutValuesNotRead()
+    {
+        TabHartTrimCurrent *page = openPage(8, Px612m3h);
+        QVERIFY(page);
+        QVERIFY(std::isnan(page->alarmCurrentHigh->value()));
+        QCOMPARE(page->alarmCurrentLow->toString(), QStringLiteral("-"));
+        const int mark = m_rig.mark();
+        page->writeButton()->click();
+        QVERIFY(m_rig.waitForCommand(mark, 6));
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        const QList<int> sent = m_rig.commandsSince(mark);
+        QVERIFY(sent.contains(130));
+        QVERIFY(!sent.contains(134));
     }
 
     // The fixed current: the fourth button fixes 16 mA (command 40), the device's fixed
