@@ -82,8 +82,12 @@ ParameterDouble::ParameterDouble(const QString &name, double min, double max, uc
 
 void ParameterDouble::setValue(double x)
 {
-    // Comparisons with a NaN limit or a NaN value are false, so both pass unchanged.
-    if (x < m_min)
+    // A value that is not finite is no value: it is kept as NaN, never clamped to a
+    // limit (a device's +Inf would otherwise read as the maximum and be written back).
+    // Comparisons with a NaN limit are false, so an open side passes unchanged.
+    if (!std::isfinite(x))
+        m_value = std::nan("");
+    else if (x < m_min)
         m_value = m_min;
     else if (x > m_max)
         m_value = m_max;
@@ -98,6 +102,8 @@ void ParameterDouble::setFormat(char mode)
 
 QString ParameterDouble::toString() const
 {
+    if (!std::isfinite(m_value))
+        return QStringLiteral("-");
     return QLocale().toString(m_value, m_format, m_precision);
 }
 

@@ -172,7 +172,7 @@ void HartHandler::serveWriteOneParam()
     beginSequence(QuietTransfers);
     if (kind == 1 || kind == 2) {
         // Both ends travel together: one left undefined by a failed read is not sent.
-        if (!std::isnan(r.upperRangeValue) && !std::isnan(r.lowerRangeValue))
+        if (std::isfinite(r.upperRangeValue) && std::isfinite(r.lowerRangeValue))
             send(35, withFloat(withFloat(bytes({r.rangeUnit}), r.upperRangeValue), r.lowerRangeValue));
     } else if (kind >= 3 && kind <= 5) {
         send(44, bytes({r.rangeUnit}));

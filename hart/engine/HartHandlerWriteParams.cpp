@@ -72,8 +72,10 @@ void HartHandler::writeParameters()
     }
     if (is({ModelKrt0612M2H, ModelPxm0613M0H, ModelVeyaTmEx})) {
         // The last three bytes of the request are sent as zero.
-        tx(139, bytes({r.sensorClass}) + be(r.lineResistance) + be(r.sensorR0) + QByteArray(3, '\0'));
-        tx(140, be(r.lowerSensorLimit) + be(r.upperSensorLimit) + be(r.minimumSpan));
+        if (defined({r.lineResistance, r.sensorR0}))
+            tx(139, bytes({r.sensorClass}) + be(r.lineResistance) + be(r.sensorR0) + QByteArray(3, '\0'));
+        if (defined({r.lowerSensorLimit, r.upperSensorLimit, r.minimumSpan}))
+            tx(140, be(r.lowerSensorLimit) + be(r.upperSensorLimit) + be(r.minimumSpan));
         tx(126, bytes({0x04, r.sensorScheme}));
         float raw[6];
         for (int k = 0; k < 6; ++k) {
@@ -90,12 +92,16 @@ void HartHandler::writeParameters()
         tx(31, bytes({0x04, 0x80, c, r.inHouseSensorCode, r.sensorWires}));
         if (is({ModelPx0612M3H, ModelVeyaTm2Ex})) {
             tx(31, bytes({0x04, 0x82, c, r.inHouseSensorByte1}));
-            tx(31, bytes({0x04, 0x84, c, r.inHouseSensorByte3}) + be(r.cjcTemperature));
+            if (defined({r.cjcTemperature}))
+                tx(31, bytes({0x04, 0x84, c, r.inHouseSensorByte3}) + be(r.cjcTemperature));
             tx(31, bytes({0x04, 0x83, c, r.cjcMode}));
-            tx(7349, be(r.lineResistanceExt));
-            tx(7350, be(r.resistanceR1) + be(r.resistanceR2) + be(r.resistanceCjc));
+            if (defined({r.lineResistanceExt}))
+                tx(7349, be(r.lineResistanceExt));
+            if (defined({r.resistanceR1, r.resistanceR2, r.resistanceCjc}))
+                tx(7350, be(r.resistanceR1) + be(r.resistanceR2) + be(r.resistanceCjc));
         }
-        tx(31, bytes({0x04, 0x85, c}) + be(r.cvdA) + be(r.cvdB) + be(r.cvdC) + be(r.cvdR0));
+        if (defined({r.cvdA, r.cvdB, r.cvdC, r.cvdR0}))
+            tx(31, bytes({0x04, 0x85, c}) + be(r.cvdA) + be(r.cvdB) + be(r.cvdC) + be(r.cvdR0));
         const auto &d = r.inHouseDiagBlock;
         tx(7347, bytes({d.safetyProfile, d.inputDiagnostics, d.corrosionDiagnostics, d.lineDiagnostics,
                         d.adcRate}));
@@ -123,7 +129,8 @@ void HartHandler::writeParameters()
     if (is({ModelRosemount644})) {
         const uchar type = r.rosemountSensorBlock[0];
         tx(8841, bytes({0, type <= 28 ? type : 0, r.sensorWires}));
-        tx(8888, be(r.adcThreshold));
+        if (defined({r.adcThreshold}))
+            tx(8888, be(r.adcThreshold));
         tx(8851, bytes({r.adcFilter}));
         tx(8877, bytes({r.openSensorHoldoff}));
     }
@@ -145,10 +152,13 @@ void HartHandler::writeParameters()
         if (defined({r.damping}) && std::fabs(r.damping) < 2147483647.0f)
             tx(9071, bytes({56, 103, int(std::trunc(r.damping)) & 0xFF}));
         tx(9071, bytes({24, 11, r.sensorWires}));
-        tx(9071, bytes({24, 10}) + be(r.tmt82Param6154));
-        tx(9071, bytes({24, 14}) + be(r.tmt82Param6158));
+        if (defined({r.tmt82Param6154}))
+            tx(9071, bytes({24, 10}) + be(r.tmt82Param6154));
+        if (defined({r.tmt82Param6158}))
+            tx(9071, bytes({24, 14}) + be(r.tmt82Param6158));
         tx(9071, bytes({24, 15, r.tmt82Param6159}));
-        tx(9071, bytes({24, 16}) + be(r.tmt82Param6160));
+        if (defined({r.tmt82Param6160}))
+            tx(9071, bytes({24, 16}) + be(r.tmt82Param6160));
     }
     if (!is({ModelQex, ModelQj, ModelTmt82})) {
         if (defined({r.upperRangeValue, r.lowerRangeValue}))
@@ -177,11 +187,14 @@ void HartHandler::writeParameters()
             ModelEja, ModelSitransPDs, ModelRosemount3051CLp}))
         tx(47, bytes({r.transferFunction}));
     if (is({ModelDav30M})) {
-        tx(8269, be(r.pmax) + be(r.pmin) + be(r.hfv) + be(r.hlv) + be(r.llv));
-        tx(8271, be(r.cofv) + be(r.histfv));
+        if (defined({r.pmax, r.pmin, r.hfv, r.hlv, r.llv}))
+            tx(8269, be(r.pmax) + be(r.pmin) + be(r.hfv) + be(r.hlv) + be(r.llv));
+        if (defined({r.cofv, r.histfv}))
+            tx(8271, be(r.cofv) + be(r.histfv));
     }
     if (is({ModelDav20H, ModelDav10ShB})) {
-        tx(8446, be(r.dav20hPressureOffset));
+        if (defined({r.dav20hPressureOffset}))
+            tx(8446, be(r.dav20hPressureOffset));
         if (r.dav20hConfig.bytes[2] == 2)
             tx(8479, bytes({r.dav20hChamberPolarity}));
     }
@@ -189,14 +202,19 @@ void HartHandler::writeParameters()
         tx(5137, bytes({r.spUnit}));
         tx(3, bytes({0, 1, 2, 3}));
         tx(48);
-        tx(5136, bytes({r.spUnit}) + be(r.spHighRange) + be(r.spLowRange));
-        tx(5138, be(r.spDamping));
-        tx(5139, bytes({r.spHighLowSelect, r.spAbsGaugeSelect, r.spUnit}) + be(r.spAtmPressure));
+        // The static-pressure settings only when they were read.
+        if (defined({r.spHighRange, r.spLowRange}))
+            tx(5136, bytes({r.spUnit}) + be(r.spHighRange) + be(r.spLowRange));
+        if (defined({r.spDamping}))
+            tx(5138, be(r.spDamping));
+        if (defined({r.spAtmPressure}))
+            tx(5139, bytes({r.spHighLowSelect, r.spAbsGaugeSelect, r.spUnit}) + be(r.spAtmPressure));
     }
     if (is({ModelEja})) {
         const auto &b = r.ejaBlock;
         tx(9268, bytes({b.tail[1], b.tail[2]}));
-        tx(9251, be(b.values[2]));
+        if (defined({b.values[2]}))
+            tx(9251, be(b.values[2]));
         tx(9252, bytes({b.tail[0]}));
     }
     s.longAddress = 0;

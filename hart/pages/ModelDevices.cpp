@@ -130,6 +130,25 @@ void ModelDevices::select(int row)
         m_items.at(i)->selected = i == row;
 }
 
+void ModelDevices::setSelectedAddress(int address)
+{
+    int row = -1;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (int i = 0; i < m_items.size(); ++i) {
+            if (m_items.at(i)->selected) {
+                m_items.at(i)->address = uchar(address);
+                row = i;
+                break;
+            }
+        }
+    }
+    if (row < 0)
+        return;
+    emit dataChanged(index(row), index(row));
+    setModified(true);
+}
+
 DeviceItem ModelDevices::selectedDevice()
 {
     QMutexLocker lock(&m_mutex);

@@ -69,6 +69,8 @@ public:
     void clear();
     void removeDevice(int row);
     void select(int row);
+    // The chosen device answers at another polling address now (its address was written).
+    void setSelectedAddress(int address);
     DeviceItem selectedDevice();
     bool hasSelectedDevice() const;
 

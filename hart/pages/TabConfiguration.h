@@ -158,6 +158,8 @@ private:
     void applySensorPreset(const SensorPresetTable &table);
     void writeAllParameters();
     bool askPassword(const QString &title, const QString &label, int *password);
+    // A write that would send a value the device never gave is refused, naming the field.
+    void refuseMissingValue(const HParameter *field);
     bool askItem(const QString &label, const QStringList &items, int *index,
                  const QString &title = QString());
 

@@ -215,12 +215,12 @@ void TabHartConfiguration::ReadParamRightUpdateEJX(uchar a0, uchar a1, uchar a2,
         text = QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
     } else if (m.deltabarS) {
         // Twelve packed bytes: all sixteen characters of the serial.
-        text = Tab::unpackAscii(bytes, 12);
+        text = Tab::packedText(bytes, 12);
     } else if (m.ejx) {
         // Twenty-four packed bytes: all thirty-two characters.
-        text = Tab::unpackAscii(bytes, 24);
+        text = Tab::packedText(bytes, 24);
     } else {
-        text = Tab::unpackAscii(bytes, 24).left(24);
+        text = Tab::packedText(bytes, 24).left(24);
     }
     if (m.eja || m.tmt82) {
         if (text.size() < 24)
@@ -462,7 +462,9 @@ void TabHartConfiguration::ReadParamRightUpdate(
     }
     if (sensorFamily == 7) {
         setEditD(s.davMaxTemperature, a14, false);
-    } else if (sensorFamily == 9) {
+    } else if (sensorFamily == 9 || sensorFamily == 4) {
+        // The Rosemount 644's line resistance; a flow meter's damping, which this row
+        // shows and the write sends back.
         setEditD(s.lineResistance, lineResistance644, maskByte & 0x02);
     } else if (sensorFamily == 12) {
         setEditD(s.lineResistance, nan, maskByte & 0x02);

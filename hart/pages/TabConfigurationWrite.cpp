@@ -4,8 +4,12 @@
 #include "hart/engine/HartHandler.h"
 #include "hart/pages/TabConfiguration.h"
 
+#include "hart/ui/kit/MessageBox.h"
+
 #include <QInputDialog>
 #include <QMessageBox>
+
+#include <cmath>
 
 namespace NavuHart {
 
@@ -120,6 +124,17 @@ ushort TabHartConfiguration::passwordToBcd(int password)
     return ushort(uchar(bytes.at(0)) + 256 * uchar(bytes.at(1)));
 }
 
+void TabHartConfiguration::refuseMissingValue(const HParameter *field)
+{
+    QString name = field->name();
+    name.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString text = tr("Нет значения «%1»: запись не выполнена.").arg(name.simplified());
+    if (MessageHandler *messages = MessageHandler::instance())
+        messages->showWarning(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
 bool TabHartConfiguration::askPassword(const QString &title, const QString &label, int *password)
 {
     bool ok = false;
@@ -172,6 +187,11 @@ void TabHartConfiguration::WriteBtnParamClicked()
             const ConfigSlots &s = m_slots;
             const ParameterDouble *range = index == 1 ? s.rangeLower : s.rangeUpper;
             const ParameterEnum *units[] = {s.pvUnits, s.svUnits, s.tvUnits, s.qvUnits};
+            if (index <= 2 && range && !std::isfinite(range->value())) {
+                // No value of the device's to write back.
+                refuseMissingValue(range);
+                return;
+            }
             if (index <= 2 && range)
                 emit SgnWriteBtnOneParam(uchar(index), range->value());
             else if (index >= 3 && units[index - 3])

@@ -14,14 +14,6 @@ namespace NavuHart {
 
 namespace {
 
-QString zeroEnded(const uchar *bytes, int size)
-{
-    int length = 0;
-    while (length < size && bytes[length] != 0)
-        ++length;
-    return QString::fromLatin1(reinterpret_cast<const char *>(bytes), length);
-}
-
 // The first character Latin-1 cannot carry, or a null character.
 QChar firstNonLatin1(const QString &text)
 {
@@ -249,9 +241,9 @@ void TabHartInfo::updateIdentityAscii(uchar typeHigh, uchar typeLow, uchar hartR
         m_softwareRevision->setValue(softwareRevision);
     m_hardwareRevision->setValue(hardwareRevision);
     if (engine && engine->isSitransPDs())
-        m_serialNumber->setValue(zeroEnded(serial, 24));
+        m_serialNumber->setValue(unpackedText(serial, 24));
     else
-        m_serialNumber->setValue(unpackAscii(QByteArray(reinterpret_cast<const char *>(serial), 12), 12));
+        m_serialNumber->setValue(packedText(QByteArray(reinterpret_cast<const char *>(serial), 12), 12));
     repaintContent();
 }
 
@@ -260,7 +252,7 @@ void TabHartInfo::updateSoftwareRevisionAscii(uchar r0, uchar r1, uchar r2, ucha
 {
     const HartHandler *engine = HartHandler::instance();
     const uchar text[8] = {r0, r1, r2, r3, r4, r5, r6, r7};
-    m_softwareRevisionText->setValue(engine && engine->isDeltabarS() ? zeroEnded(text, 8) : QString());
+    m_softwareRevisionText->setValue(engine && engine->isDeltabarS() ? unpackedText(text, 8) : QString());
     repaintContent();
 }
 

@@ -17,15 +17,6 @@ namespace NavuHart {
 
 namespace {
 
-// The bytes up to the first zero byte, as text.
-QString zeroEnded(const uchar *bytes, int size)
-{
-    int length = 0;
-    while (length < size && bytes[length] != 0)
-        ++length;
-    return QString::fromLatin1(reinterpret_cast<const char *>(bytes), length);
-}
-
 QString expandedTypeText(uchar high, uchar low)
 {
     return QStringLiteral("0x%1:%2").arg(QString::number(high, 16), QString::number(low, 16));
@@ -54,6 +45,8 @@ TabHartSearch::TabHartSearch(QWidget *parent)
       m_serialNumber(
           new ParameterString(tr("Заводской номер"), 99, HParameter::OwnName | HParameter::ReadOnly))
 {
+    if (HartHandler *engine = HartHandler::instance())
+        connect(engine, &HartHandler::hartActionHandled, this, &TabHartSearch::onEngineActionHandled);
 }
 
 TabHartSearch::~TabHartSearch()
@@ -195,6 +188,25 @@ QString TabHartSearch::addFoundDevice(int address, const QByteArray &identity)
     return QStringLiteral("%1 %2 %3").arg(address).arg(QString::fromLatin1(identity.toHex()), name);
 }
 
+void TabHartSearch::onEngineActionHandled(int action, bool)
+{
+    // Action 4 is the write of the polling address.
+    ModelDevices *devices = ModelDevices::instance();
+    HartHandler *engine = HartHandler::instance();
+    if (action != 4 || !devices || !engine || !devices->hasSelectedDevice())
+        return;
+    int address;
+    {
+        QMutexLocker lock(engine->recordMutex());
+        address = engine->record()->pollingAddressInt;
+    }
+    if (address < 0 || address > 15 || address == int(qint8(devices->selectedDevice().address)))
+        return;
+    devices->setSelectedAddress(address);
+    m_address->setValue(address);
+    repaintContent();
+}
+
 void TabHartSearch::onListRowChanged(int row)
 {
     ModelDevices *devices = ModelDevices::instance();
@@ -248,9 +260,9 @@ void TabHartSearch::updateIdentityAscii(uchar typeHigh, uchar typeLow, uchar har
     m_deviceRevision->setValue(QString::number(deviceRevision));
     const HartHandler *engine = HartHandler::instance();
     if (engine && engine->isSitransPDs())
-        m_serialNumber->setValue(zeroEnded(serial, 24));
+        m_serialNumber->setValue(unpackedText(serial, 24));
     else
-        m_serialNumber->setValue(unpackAscii(QByteArray(reinterpret_cast<const char *>(serial), 12), 12));
+        m_serialNumber->setValue(packedText(QByteArray(reinterpret_cast<const char *>(serial), 12), 12));
     showSoftwareRevisionRow();
     repaintContent();
 }
@@ -261,7 +273,7 @@ void TabHartSearch::updateSoftwareRevisionAscii(uchar r0, uchar r1, uchar r2, uc
     const HartHandler *engine = HartHandler::instance();
     if (engine && engine->isDeltabarS()) {
         const uchar text[8] = {r0, r1, r2, r3, r4, r5, r6, r7};
-        m_softwareRevision->setValue(zeroEnded(text, 8));
+        m_softwareRevision->setValue(unpackedText(text, 8));
     }
     showSoftwareRevisionRow();
     repaintContent();

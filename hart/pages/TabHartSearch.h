@@ -60,6 +60,9 @@ protected:
 
 private:
     void repaintContent();
+    // The engine ended one of its actions; after the address write the list shows the
+    // chosen device at the address it now answers at.
+    void onEngineActionHandled(int action, bool result);
 
     ParameterInt *m_address;
     ParameterString *m_expandedType;

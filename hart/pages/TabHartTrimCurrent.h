@@ -175,8 +175,11 @@ private:
     void showIdleControls();
     void beginTrim(bool lowPoint, double current);
     void endTrim();
-    // False (with a message) when the value may not go to the device.
-    bool acceptOutputValue(double value);
+    // False (with a message) when the value may not go to the device: within the
+    // current limits (mA) or the voltage limits (V).
+    bool acceptOutputValue(double value, bool current);
+    // The trim points of the output mode are currents (modes 1 and 3).
+    bool currentOutput() const { return m_outputMode == 1 || m_outputMode == 3; }
     void repaintContent();
     QWidget *addField(HParameter *parameter, int row, int column, const QString *unit);
     QWidget *addPlainField(HParameter *parameter, int row, int column);

@@ -235,6 +235,10 @@ void TabHartTrimCurrent::beginTrim(bool lowPoint, double current)
             m_fixButton->setEnabled(false);
             m_clearFixButton->setEnabled(false);
         }
+        // The step starts without a value: what the field held before (its initial
+        // value, an earlier step's) is never sent; the workstation's measurement or
+        // the user's entry fills it.
+        (lowPoint ? actual4mA : actual20mA)->setValue(std::nan(""));
         (lowPoint ? actual4mA : actual20mA)->setEditable(true);
         (lowPoint ? actual20mA : actual4mA)->setEditable(false);
         repaintContent();
@@ -277,9 +281,8 @@ void TabHartTrimCurrent::Current20maUpdateEnd()
     endTrim();
 }
 
-bool TabHartTrimCurrent::acceptOutputValue(double value)
+bool TabHartTrimCurrent::acceptOutputValue(double value, bool current)
 {
-    const bool current = m_outputMode == 1 || m_outputMode == 3;
     const double low = current ? MinCurrent : MinVoltage;
     const double high = current ? MaxCurrent : MaxVoltage;
     if (std::isfinite(value) && value >= low && value <= high)
@@ -306,14 +309,14 @@ void TabHartTrimCurrent::ReadBtnCurentClicked()
 void TabHartTrimCurrent::BtnAdjust4maClicked()
 {
     // The second press trims the device with the actual value.
-    if (m_trimState == Trim4ma && !acceptOutputValue(actual4mA->value()))
+    if (m_trimState == Trim4ma && !acceptOutputValue(actual4mA->value(), currentOutput()))
         return;
     emit SgnBtnAdjust4maClicked(float(actual4mA->value()));
 }
 
 void TabHartTrimCurrent::BtnAdjust20maClicked()
 {
-    if (m_trimState == Trim20ma && !acceptOutputValue(actual20mA->value()))
+    if (m_trimState == Trim20ma && !acceptOutputValue(actual20mA->value(), currentOutput()))
         return;
     emit SgnBtnAdjust20maClicked(float(actual20mA->value()));
 }
@@ -338,7 +341,8 @@ void TabHartTrimCurrent::BtnFixCurentClicked()
         }
     }
     const double value = id >= 1 && id <= 4 ? 4.0 + 4.0 * id : 4.0;
-    if (!acceptOutputValue(value))
+    // The buttons name a current in mA, whatever the output mode.
+    if (!acceptOutputValue(value, true))
         return;
     emit SgnBtnFixCurentClicked(float(value));
 }
@@ -356,7 +360,7 @@ void TabHartTrimCurrent::BtnFixVoltClicked()
     const double lower = h ? QString::number(double(h->analogLowerEndpoint()), 'f', 2).toDouble() : NAN;
     const double upper = h ? QString::number(double(h->analogUpperEndpoint()), 'f', 2).toDouble() : NAN;
     const double value = id == 1 ? upper : id == 2 ? 5.0 : lower;
-    if (!acceptOutputValue(value))
+    if (!acceptOutputValue(value, false))
         return;
     emit SgnBtnFixCurentClicked(float(value));
 }

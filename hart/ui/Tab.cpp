@@ -196,6 +196,34 @@ QString Tab::unpackAscii(const QByteArray &bytes, int byteCount)
     return result;
 }
 
+bool Tab::holdsPackedText(const QByteArray &bytes, int byteCount)
+{
+    const int n = qMin(int(bytes.size()), byteCount);
+    for (int i = 0; i < n; ++i) {
+        if (bytes.at(i) != 0 && bytes.at(i) != ' ')
+            return true;
+    }
+    return false;
+}
+
+QString Tab::packedText(const QByteArray &bytes, int byteCount)
+{
+    return holdsPackedText(bytes, byteCount) ? unpackAscii(bytes, byteCount) : QString();
+}
+
+QString Tab::unpackedText(const uchar *bytes, int size)
+{
+    int length = 0;
+    while (length < size && bytes[length] != 0)
+        ++length;
+    const QString text = QString::fromLatin1(reinterpret_cast<const char *>(bytes), length);
+    for (QChar c : text) {
+        if (c != QLatin1Char('@') && c != QLatin1Char(' '))
+            return text;
+    }
+    return QString();
+}
+
 QByteArray Tab::packAscii(const QString &text, int byteCount)
 {
     QByteArray result(qMax(0, byteCount), ' ');

@@ -123,6 +123,14 @@ public:
     static int exchangeWatchdogMs();
 
     static QString unpackAscii(const QByteArray &bytes, int byteCount);
+    // Whether a packed-ASCII field holds a text: not when its bytes are all zero (a
+    // failed or missing read) or blanks.
+    static bool holdsPackedText(const QByteArray &bytes, int byteCount);
+    // What a packed-ASCII field shows: empty when it holds no text, else the unpacked text.
+    static QString packedText(const QByteArray &bytes, int byteCount);
+    // A text the engine unpacked, as bytes: up to the first zero byte, empty when it
+    // holds only what zero bytes unpack to ('@') and blanks.
+    static QString unpackedText(const uchar *bytes, int size);
     // Packs by character; letters are upper-cased and a character the set cannot
     // carry becomes '?' (pages refuse such texts before they pack).
     static QByteArray packAscii(const QString &text, int byteCount);

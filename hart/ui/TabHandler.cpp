@@ -771,7 +771,7 @@ void TabHandler::toInfoTagUpdateRightPanel(int address, uchar a0, uchar a1, ucha
         return;
     const char raw[] = {char(a0), char(a1), char(a2), char(a3), char(a4), char(a5)};
     const QByteArray bytes(raw, 6);
-    info->setTag(Tab::unpackAscii(bytes, 6));
+    info->setTag(Tab::packedText(bytes, 6));
     m_currentDeviceName = m_deviceNames.value(address);
     applyInformation();
 }
@@ -785,7 +785,7 @@ void TabHandler::toInfoDescriptorUpdateRightPanel(uchar a0, uchar a1, uchar a2, 
         return;
     const char bytes[] = {char(a0), char(a1), char(a2), char(a3), char(a4),  char(a5),
                           char(a6), char(a7), char(a8), char(a9), char(a10), char(a11)};
-    info->setDescriptor(unpackAscii(bytes, 12));
+    info->setDescriptor(Tab::holdsPackedText(QByteArray(bytes, 12), 12) ? unpackAscii(bytes, 12) : QString());
     applyInformation();
 }
 
@@ -810,7 +810,7 @@ void TabHandler::toInfoNoteUpdateRightPanel(uchar a0, uchar a1, uchar a2, uchar 
                           char(a6),  char(a7),  char(a8),  char(a9),  char(a10), char(a11),
                           char(a12), char(a13), char(a14), char(a15), char(a16), char(a17),
                           char(a18), char(a19), char(a20), char(a21), char(a22), char(a23)};
-    info->setMessage(unpackAscii(bytes, 24));
+    info->setMessage(Tab::holdsPackedText(QByteArray(bytes, 24), 24) ? unpackAscii(bytes, 24) : QString());
     applyInformation();
 }
 

@@ -216,6 +216,8 @@ void EditField::setParameter(HParameter *p)
     }
     m_layout->addWidget(m_editor);
     m_editor->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (!reuse)
+        guardWheel(m_editor);
     if (!m_editor->isEnabledTo(this))
         m_editor->setEnabled(true); // disabled when an earlier parameter was deleted
     m_editStarted = false;
@@ -288,8 +290,21 @@ bool EditField::refuseUnpackable()
     return true;
 }
 
+void EditField::guardWheel(QWidget *editor)
+{
+    // A wheel never focuses an editor, and an editor without the focus passes the wheel
+    // on to the page: scrolling a page never changes what it shows.
+    if ((editor->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+        editor->setFocusPolicy(Qt::StrongFocus);
+    editor->installEventFilter(this);
+}
+
 bool EditField::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel && watched == m_editor && !m_editor->hasFocus()) {
+        event->ignore();
+        return true;
+    }
     // An address line left or entered with an unfinished address ends no edit by
     // itself: it is refused with a message and shows the stored address again.
     const bool ending =

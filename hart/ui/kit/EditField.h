@@ -45,6 +45,7 @@ private:
     bool refuseOutOfRange();
     // A text sent as HART packed ASCII takes only that set; others are refused with a message.
     bool refuseUnpackable();
+    void guardWheel(QWidget *editor);
 
     ParameterPointer m_parameter;
     QHBoxLayout *m_layout;

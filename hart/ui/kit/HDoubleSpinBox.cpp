@@ -3,7 +3,9 @@
 #include "hart/ui/kit/GlobalTexts.h"
 
 #include <QDoubleValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace NavuHart {
@@ -13,6 +15,8 @@ HDoubleSpinBox::HDoubleSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
     // Texts are written in the dictionary's locale; reading them back with the
     // same locale keeps a value whatever the system's locale is.
     setLocale(GlobalTexts::locale());
+    // A wheel rolled over the box never gives it the focus (and so the value).
+    setFocusPolicy(Qt::StrongFocus);
     m_validator = new QDoubleValidator(m_minimum, m_maximum, m_decimals, this);
     m_validator->setLocale(locale());
     // The spin box asks validate(), which asks the validator; the spin box itself
@@ -47,8 +51,8 @@ void HDoubleSpinBox::setMaximum(double maximum)
 
 QString HDoubleSpinBox::textFromValue(double value) const
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
+    if (!std::isfinite(value))
+        return QStringLiteral("-");
     if (m_format == 1)
         return GlobalTexts::locale().toString(value, 'E', m_decimals);
     QString text = formatTrimmed(value, m_decimals);
@@ -106,14 +110,39 @@ QAbstractSpinBox::StepEnabled HDoubleSpinBox::stepEnabled() const
 
 void HDoubleSpinBox::setValue(double value)
 {
-    m_value = value;
+    m_value = std::isfinite(value) ? value : std::nan("");
+    m_settingValue = true;
     lineEdit()->setText(textFromValue(value));
+    m_settingValue = false;
+    m_noValueShown = std::isnan(m_value);
 }
 
 void HDoubleSpinBox::onTextChanged(const QString &text)
 {
-    m_value = text == QLatin1String("NAN") ? std::nan("") : valueFromText(text);
+    if (!m_settingValue)
+        m_noValueShown = false;
+    // A text without a number ("-", empty, "NAN") is no value rather than 0.
+    const bool none = text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("NAN");
+    m_value = none ? std::nan("") : valueFromText(text);
     emit valueChanged(m_value);
+}
+
+void HDoubleSpinBox::keyPressEvent(QKeyEvent *event)
+{
+    // Typing over the no-value mark replaces it rather than extending it to a sign.
+    if (m_noValueShown && !event->text().isEmpty() && event->text().at(0).isPrint())
+        lineEdit()->selectAll();
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+void HDoubleSpinBox::wheelEvent(QWheelEvent *event)
+{
+    // Rolling over a box the user is not editing scrolls the page, never the value.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QAbstractSpinBox::wheelEvent(event);
 }
 
 } // namespace NavuHart

@@ -5,7 +5,9 @@
 class QDoubleValidator;
 
 // The editor of a floating-point value: Russian number texts with trailing zeros
-// trimmed, either decimal separator accepted, steps of one tenth, "NAN" for no value.
+// trimmed, either decimal separator accepted, steps of one tenth, "-" for no value (a
+// value that is not finite); the first key typed over "-" replaces it. The wheel
+// changes the value only while the box has the focus.
 namespace NavuHart {
 
 class HDoubleSpinBox : public QAbstractSpinBox {
@@ -32,6 +34,10 @@ public:
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
 signals:
     void valueChanged(double value);
 
@@ -45,6 +51,9 @@ private:
     double m_maximum = 0;
     int m_decimals = 10;
     uchar m_format = 0;
+    // "-" shown by setValue for no value, not yet typed over.
+    bool m_noValueShown = false;
+    bool m_settingValue = false;
     QDoubleValidator *m_validator;
 };
 

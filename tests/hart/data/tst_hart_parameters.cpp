@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 #include <climits>
 #include <cmath>
 
@@ -27,6 +29,8 @@ private slots:
     void stringCutToMaxLength();
     void doubleClampAndNan();
     void doubleFormat();
+    void doubleNotFiniteIsNoValue_data();
+    void doubleNotFiniteIsNoValue();
 };
 
 void TestHartParameters::typeTags()
@@ -269,6 +273,34 @@ void TestHartParameters::doubleFormat()
     p.setValue(12.5);
     QCOMPARE(p.toString(), QStringLiteral("12,5"));
     QLocale::setDefault(QLocale::c());
+}
+
+// A value that is not finite is no value: never clamped to a limit, shown as "-".
+void TestHartParameters::doubleNotFiniteIsNoValue_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("value");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("+Inf above the maximum") << 0.0 << 100.0 << inf;
+    QTest::newRow("-Inf below the minimum") << -1e6 << 1e6 << -inf;
+    QTest::newRow("+Inf with open limits") << std::nan("") << std::nan("") << inf;
+    QTest::newRow("NaN") << 0.0 << 100.0 << std::nan("");
+}
+
+void TestHartParameters::doubleNotFiniteIsNoValue()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, value);
+    for (char format : {char(0), char(1), char(2)}) {
+        ParameterDouble p(QStringLiteral("p"), min, max, 1);
+        p.setFormat(format);
+        p.setValue(5.0);
+        p.setValue(value);
+        QVERIFY(std::isnan(p.value()));
+        QCOMPARE(p.toString(), QStringLiteral("-"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHartParameters)

@@ -28,7 +28,8 @@ public:
 
     ~FindPageRig() { stop(); }
 
-    bool start(const QStringList &devices)
+    // `extra`: further hart-sim options (canned answers, faults).
+    bool start(const QStringList &devices, const QStringList &extra = {})
     {
         Timing::setScale(TimeScale);
         Timing::setLinkFloor(LinkFloorMs);
@@ -37,7 +38,7 @@ public:
         QStringList args;
         for (const QString &device : devices)
             args << QStringLiteral("--device") << device;
-        if (!sim.start(peer, own, args, TimeScale))
+        if (!sim.start(peer, own, args + extra, TimeScale))
             return false;
         NavuHart::ExternalCommandHandler::setPorts(own, peer);
         NavuHart::registerPages();

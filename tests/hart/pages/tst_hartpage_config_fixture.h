@@ -162,12 +162,13 @@ public:
     // The engine first finishes what it still reads of the old devices: a re-poll
     // whose command 0 the old simulator answered would go on with that device's
     // long address and find nobody.
-    bool restartSim(const QStringList &devices)
+    // `extra`: further hart-sim options (canned answers, faults).
+    bool restartSim(const QStringList &devices, const QStringList &extra = {})
     {
         if (!waitEngineIdle())
             return false;
         m_sim.reset();
-        return startSim(devices);
+        return startSim(devices, extra);
     }
 
     void stop() { m_window.reset(); }
@@ -296,13 +297,13 @@ private:
             60000);
     }
 
-    bool startSim(const QStringList &devices)
+    bool startSim(const QStringList &devices, const QStringList &extra = {})
     {
         m_sim = std::make_unique<HartSimProcess>();
         QStringList args;
         for (const QString &d : devices)
             args << QStringLiteral("--device") << d;
-        return m_sim->start(m_peer, m_own, args);
+        return m_sim->start(m_peer, m_own, args + extra);
     }
 
     quint16 m_own = 0, m_peer = 0;

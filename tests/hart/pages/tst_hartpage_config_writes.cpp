@@ -3,18 +3,27 @@
 // the frames hart-sim receives. A cancelled dialog sends nothing; TMT82 and Deltabar S
 // give back what was written.
 
+#include "WheelRoll.h"
 #include "tst_hartpage_config_fixture.h"
 
 #include "hart/engine/HartEngineReports.h"
+#include "hart/ui/kit/EditField.h"
+#include "hart/ui/kit/HDoubleSpinBox.h"
+#include "hart/ui/kit/MessageBox.h"
 
 #include <QtTest>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace ConfigRig;
 
 namespace {
 
 const QString RangeUpper = QStringLiteral("Максим. преоб-я\n\r осн. переменной");
+const QString RangeLower = QStringLiteral("Миним. преоб-я\nосн. переменной:");
+const QString Damping = QStringLiteral("Время демпф-я\nОсн.перем-ой");
+const QString SensorType = QStringLiteral("Тип датчика:");
 const QString Password = QStringLiteral("Введи пароль:");
 
 QByteArray floatBytes(float v)
@@ -26,6 +35,42 @@ QByteArray floatBytes(float v)
     for (int shift = 24; shift >= 0; shift -= 8)
         out.append(char((bits >> shift) & 0xFF));
     return out;
+}
+
+// Command 15's answer: range unit 12 (kPa), upper and lower range, damping, then
+// write protection off, 250 and the analog channel flags.
+QString rangeAnswer(float upper, float lower, float damping)
+{
+    return QStringLiteral("0:15:00000c%1%2%300fa00")
+        .arg(QString::fromLatin1(floatBytes(upper).toHex()), QString::fromLatin1(floatBytes(lower).toHex()),
+             QString::fromLatin1(floatBytes(damping).toHex()));
+}
+
+QList<QByteArray> dataOf(const QList<Request> &sent, int command)
+{
+    QList<QByteArray> out;
+    for (const Request &r : sent) {
+        if (r.command == command)
+            out.append(r.data);
+    }
+    return out;
+}
+
+// The text the row's own editor shows over its value.
+QString editorText(const QString &caption)
+{
+    ParameterField *f = Rig::field(caption);
+    auto *box = f ? qobject_cast<HDoubleSpinBox *>(f->editField()->editor()) : nullptr;
+    return box ? box->text() : QStringLiteral("<no editor>");
+}
+
+// The wheel rolled over the editor of a row.
+void roll(const QString &caption, int steps)
+{
+    ParameterField *f = Rig::field(caption);
+    QVERIFY2(f && f->editField()->editor(), qPrintable(caption));
+    QVERIFY(f->editField()->editor()->isVisible());
+    WheelRoll::roll(f->editField()->editor(), steps, Rig::page());
 }
 
 } // namespace
@@ -372,6 +417,166 @@ private slots:
         QCOMPARE(Rig::hasCommand(sent, 36), command == 36);
         QCOMPARE(Rig::hasCommand(sent, 37), command == 37);
         settle();
+    }
+
+    // A flow meter's damping is the row "PV время\nдемпфирования": the read shows the
+    // device's damping and the write of all parameters sends it back (command 34).
+    void flowMeterWriteKeepsDamping()
+    {
+        QVERIFY(m_rig.restartSim({QStringLiteral("0:7:E4B8:010203")},
+                                 {QStringLiteral("--answer"), rangeAnswer(100.0f, 0.0f, 2.25f)}));
+        QVERIFY(m_rig.read(0));
+        Rig::open();
+        settle();
+        auto *damping = Rig::parameter<ParameterDouble>(QStringLiteral("PV время\nдемпфирования"));
+        QVERIFY(damping);
+        QCOMPARE(damping->value(), 2.25);
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), 20000);
+        settle();
+        QCOMPARE(dataOf(m_rig.requestsSince(from), 34), QList<QByteArray>{floatBytes(2.25f)});
+    }
+
+    // A range or damping the device gave as NaN or an infinity is shown as "-", never
+    // clamped to the field's limits, and the write of all parameters leaves out the
+    // command that would carry it (35 for the range, 34 for the damping) while it
+    // writes the rest.
+    void notFiniteValuesAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("answer");
+        // What the rows then hold; NaN: no value.
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("damping");
+        const float inf = std::numeric_limits<float>::infinity();
+        const float nanF = std::numeric_limits<float>::quiet_NaN();
+        const double none = std::nan("");
+        QTest::newRow("+Inf range and damping") << rangeAnswer(inf, 0.0f, inf) << none << 0.0 << none;
+        QTest::newRow("NaN damping") << rangeAnswer(100.0f, 0.0f, nanF) << 100.0 << 0.0 << none;
+        QTest::newRow("-Inf lower range") << rangeAnswer(100.0f, -inf, 0.5f) << 100.0 << none << 0.5;
+    }
+    void notFiniteValuesAreNotWritten()
+    {
+        QFETCH(QString, answer);
+        QFETCH(double, upper);
+        QFETCH(double, lower);
+        QFETCH(double, damping);
+        QVERIFY(m_rig.restartSim({QStringLiteral("0:7:E4D5:010203")}, {QStringLiteral("--answer"), answer}));
+        QVERIFY(m_rig.read(0));
+        Rig::open();
+        settle();
+        const QList<QPair<QString, double>> rows = {
+            {RangeUpper, upper}, {RangeLower, lower}, {Damping, damping}};
+        for (const auto &row : rows) {
+            auto *p = Rig::parameter<ParameterDouble>(row.first);
+            QVERIFY2(p, qPrintable(row.first));
+            if (std::isnan(row.second)) {
+                QVERIFY2(std::isnan(p->value()), qPrintable(row.first));
+                QCOMPARE(Rig::text(row.first), QStringLiteral("-"));
+                QCOMPARE(editorText(row.first), QStringLiteral("-"));
+            } else {
+                QCOMPARE(p->value(), row.second);
+            }
+        }
+        const bool rangeSent = !std::isnan(upper) && !std::isnan(lower);
+        const bool dampingSent = !std::isnan(damping);
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        // The write goes on past the value it leaves out.
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 31), 20000);
+        settle();
+        const QList<Request> sent = m_rig.requestsSince(from);
+        QCOMPARE(dataOf(sent, 35),
+                 rangeSent ? QList<QByteArray>{QByteArray(1, '\x0c') + floatBytes(100.0f) + floatBytes(0.0f)}
+                           : QList<QByteArray>{});
+        QCOMPARE(dataOf(sent, 34), dampingSent ? QList<QByteArray>{floatBytes(0.5f)} : QList<QByteArray>{});
+    }
+
+    // Deltabar S: the single write of a range end the device gave as infinite is
+    // refused with a message naming the row, and nothing is sent.
+    void deltabarRefusesRangeNotRead()
+    {
+        QVERIFY(m_rig.restartSim(
+            {QStringLiteral("0:7:1117:010203")},
+            {QStringLiteral("--answer"), rangeAnswer(std::numeric_limits<float>::infinity(), 0.0f, 0.5f)}));
+        QVERIFY(m_rig.read(0));
+        Rig::open();
+        settle();
+        QCOMPARE(Rig::text(RangeUpper), QStringLiteral("-"));
+        auto shownMessage = [this] {
+            for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>()) {
+                if (box->isShown() && box->text().startsWith(QStringLiteral("Нет значения")))
+                    return box->text();
+            }
+            return QString();
+        };
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"),
+                               {DialogAnswers::chooseItem(QStringLiteral("Запись только Max Диапазо"))}));
+        QVERIFY(!Tab::isExchangeLocked());
+        QTRY_COMPARE_WITH_TIMEOUT(shownMessage(),
+                                  QStringLiteral("Нет значения «Максим. преоб-я осн. переменной»: запись не "
+                                                 "выполнена."),
+                                  5000);
+        QTest::qWait(300);
+        QVERIFY(!Rig::hasCommand(m_rig.requestsSince(from), 35));
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
+    }
+
+    // EJX whose static-pressure settings could not be read: the rows show "-" and the
+    // write of all parameters sends none of them (commands 136, 138, 139), only the rest.
+    void ejxStaticPressureNotReadIsNotWritten()
+    {
+        QVERIFY(m_rig.restartSim({QStringLiteral("0:7:3751:010203")},
+                                 {QStringLiteral("--fault"), QStringLiteral("error=64@135")}));
+        QVERIFY(m_rig.read(0));
+        Rig::open();
+        settle();
+        QCOMPARE(Rig::text(QStringLiteral("SP(Абс\\ИзбДавл)\nНижнПредДиап-на")), QStringLiteral("-"));
+        QCOMPARE(Rig::text(QStringLiteral("SP(Абс\\ИзбДавл)\nВремяДемпфир-я")), QStringLiteral("-"));
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 35), 20000);
+        settle();
+        const QList<Request> sent = m_rig.requestsSince(from);
+        for (int command : {136, 138, 139})
+            QVERIFY2(!Rig::hasCommand(sent, command), qPrintable(QString::number(command)));
+        // The unit of the static pressure and the range still go.
+        QVERIFY(Rig::hasCommand(sent, 137));
+        QCOMPARE(dataOf(sent, 35).size(), 1);
+    }
+
+    // The wheel rolled over the page's editors while scrolling changes none of them:
+    // not the range, not the sensor type (whose change would also rewrite range,
+    // units and damping); the next write sends the device's own values.
+    void wheelOverEditorsChangesNothing()
+    {
+        QVERIFY(readDevice(QStringLiteral("E4D5")));
+        settle();
+        QApplication::setActiveWindow(m_rig.window());
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window()));
+        auto *type = Rig::parameter<ParameterEnum>(SensorType);
+        QVERIFY(type && type->isEditable());
+        const uchar typeBefore = type->value();
+        QVERIFY(Rig::parameter<ParameterDouble>(RangeUpper)->isEditable());
+        roll(SensorType, 2);
+        roll(SensorType, -3);
+        roll(RangeUpper, 5);
+        roll(Damping, -2);
+        QCOMPARE(type->value(), typeBefore);
+        QCOMPARE(Rig::parameter<ParameterDouble>(RangeUpper)->value(), 100.0);
+        QCOMPARE(Rig::parameter<ParameterDouble>(RangeLower)->value(), 0.0);
+        QCOMPARE(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5);
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), 20000);
+        settle();
+        const QList<Request> sent = m_rig.requestsSince(from);
+        QCOMPARE(dataOf(sent, 35),
+                 QList<QByteArray>{QByteArray(1, '\x0c') + floatBytes(100.0f) + floatBytes(0.0f)});
+        QCOMPARE(dataOf(sent, 34), QList<QByteArray>{floatBytes(0.5f)});
     }
 };
 

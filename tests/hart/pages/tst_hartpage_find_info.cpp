@@ -50,7 +50,12 @@ class TstHartPageFindInfo : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_rig.start({QStringLiteral("0:7:1234:000010")}));
+        // The device at 1 answers its tag, descriptor and date as zero bytes and fails
+        // the read of its message.
+        QVERIFY(
+            m_rig.start({QStringLiteral("0:7:1234:000010"), QStringLiteral("1:7:1234:000011")},
+                        {QStringLiteral("--answer"), QStringLiteral("1:13:") + QString(42, QLatin1Char('0')),
+                         QStringLiteral("--answer"), QStringLiteral("1:12::64")}));
         QVERIFY(info());
         choose(0);
     }
@@ -197,6 +202,16 @@ private slots:
         QCOMPARE(info()->date()->value(), QStringLiteral("31/12/2024"));
         QCOMPARE(info()->preambles()->value(), 20);
         QCOMPARE(shown().mid(6), (QStringList{"1", "0", "0", "0", "1", "0"}));
+    }
+
+    // Packed texts that hold nothing (zero bytes read, or the blanks a failed read
+    // leaves) show empty, never what unpacking them gives ("@@@@@@@@", "HB@ HB@ ...").
+    void blankTextsShowNothing()
+    {
+        choose(1);
+        QTRY_COMPARE_WITH_TIMEOUT(info()->serialNumber()->value(), QStringLiteral("17"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown().mid(0, 4), (QStringList{"", "", "", ""}), 30000);
+        m_rig.closeMessages();
     }
 };
 

@@ -170,6 +170,10 @@ private slots:
         QCOMPARE(write.data, QStringLiteral("0500"));
         // The engine follows the device to its new address.
         QTRY_COMPARE_WITH_TIMEOUT(HartHandler::instance()->linkSettings()->chosenAddress.load(), 5, 30000);
+        // So does the list: the chosen row shows the address the device answers at now.
+        QTRY_COMPARE_WITH_TIMEOUT(int(devices()->selectedDevice().address), 5, 30000);
+        QVERIFY(!listedAddresses().contains(3));
+        QCOMPARE(search()->address()->value(), 5);
     }
 
     // Search and exit: the search runs for real; the user chooses a device while it

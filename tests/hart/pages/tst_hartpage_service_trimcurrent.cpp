@@ -4,13 +4,16 @@
 // typed), the refusal of values a loop output cannot take, the fixed current entered
 // and left, the trim mask after a trim's end, the relay test and its cancel.
 
+#include "WheelRoll.h"
 #include "tst_hartpage_service_rig.h"
 
 #include "hart/data/HParameter.h"
 #include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/pages/TabHartTrimCurrent.h"
+#include "hart/ui/kit/EditField.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
+#include "hart/ui/kit/ParameterField.h"
 
 #include <QGridLayout>
 #include <QSet>
@@ -85,7 +88,13 @@ private slots:
              QStringLiteral("1:7:E332:010204"), QStringLiteral("--device"), QStringLiteral("2:7:42EF:010205"),
              QStringLiteral("--device"), QStringLiteral("3:7:E1F1:010206"), QStringLiteral("--device"),
              QStringLiteral("4:7:3751:010207"), QStringLiteral("--device"), QStringLiteral("5:7:E330:010208"),
-             QStringLiteral("--device"), QStringLiteral("6:7:1234:010209")}));
+             QStringLiteral("--device"), QStringLiteral("6:7:1234:010209"),
+             // Its output-kind read (command 128) answers "not a current output": output mode 0.
+             QStringLiteral("--device"), QStringLiteral("7:7:1234:01020A"), QStringLiteral("--answer"),
+             QStringLiteral("7:128:00000000000000000000"),
+             // Its output configuration read (command 129) fails: the alarm currents stay unread.
+             QStringLiteral("--device"), QStringLiteral("8:7:E4D5:01020B"), QStringLiteral("--answer"),
+             QStringLiteral("8:129::64")}));
     }
 
     void cleanupTestCase() { m_rig.stop(); }
@@ -269,6 +278,144 @@ private slots:
         QVERIFY(waitForValue(m_rig, refused, 40, 0.0f));
         QVERIFY(!m_rig.commandsSince(refused).contains(45));
         page->dataSource->setValue(0);
+    }
+
+    // A trim step never sends a value left from before it began: with "Ручной ввод"
+    // the step's field starts empty, the workstation's reports leave it so, and a
+    // press without an entry is refused with nothing sent; the typed value then goes.
+    void untouchedActualValueIsRefused_data()
+    {
+        QTest::addColumn<bool>("lowPoint");
+        QTest::newRow("4 mA") << true;
+        QTest::newRow("20 mA") << false;
+    }
+
+    void untouchedActualValueIsRefused()
+    {
+        QFETCH(bool, lowPoint);
+        TabHartTrimCurrent *page = openPage(0, Px612m3h);
+        QVERIFY(page);
+        page->dataSource->setValue(1);
+        ParameterDouble *actual = lowPoint ? page->actual4mA : page->actual20mA;
+        HButton *adjust = lowPoint ? page->adjust4maButton() : page->adjust20maButton();
+        const int trimCommand = lowPoint ? 45 : 46;
+        const float point = lowPoint ? 4.0f : 20.0f;
+        // A plausible value left in the field before the step.
+        actual->setValue(point);
+        const int mark = m_rig.mark();
+        adjust->click();
+        QCOMPARE(page->trimState(),
+                 uchar(lowPoint ? TabHartTrimCurrent::Trim4ma : TabHartTrimCurrent::Trim20ma));
+        QVERIFY(waitForValue(m_rig, mark, 40, point));
+        QVERIFY(std::isnan(actual->value()));
+        QCOMPARE(actual->toString(), QStringLiteral("-"));
+        m_rig.peer.reportCurrent(double(point) + 0.25);
+        QTRY_COMPARE_WITH_TIMEOUT(page->measuredCurrent->value(), double(point) + 0.25, 30000);
+        QVERIFY(std::isnan(actual->value()));
+
+        const int refused = m_rig.mark();
+        adjust->click();
+        QCOMPARE(page->trimState(),
+                 uchar(lowPoint ? TabHartTrimCurrent::Trim4ma : TabHartTrimCurrent::Trim20ma));
+        QTRY_VERIFY_WITH_TIMEOUT(ServiceRig::messageShown(QString::fromUtf8("Недопустимое значение")), 5000);
+        m_rig.settle();
+        QVERIFY(!m_rig.commandsSince(refused).contains(trimCommand));
+        ServiceRig::closeMessages();
+
+        const float typed = lowPoint ? 4.0078125f : 19.984375f;
+        actual->setValue(double(typed));
+        const int trim = m_rig.mark();
+        adjust->click();
+        QVERIFY(waitForValue(m_rig, trim, trimCommand, typed));
+        QVERIFY(waitForValue(m_rig, trim, 40, 0.0f));
+        page->dataSource->setValue(0);
+    }
+
+    // "Фиксированный ток N мА" is a current whatever the output mode: on a device whose
+    // output mode is 0 each button fixes its current (command 40), and the clear
+    // button leaves the fixed mode.
+    void fixedCurrentButtonsOnAnyOutputMode_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<float>("current");
+        QTest::newRow("8 mA") << 1 << 8.0f;
+        QTest::newRow("12 mA") << 2 << 12.0f;
+        QTest::newRow("16 mA") << 3 << 16.0f;
+        QTest::newRow("20 mA") << 4 << 20.0f;
+    }
+
+    void fixedCurrentButtonsOnAnyOutputMode()
+    {
+        QFETCH(int, button);
+        QFETCH(float, current);
+        TabHartTrimCurrent *page = openPage(7, 0x1234);
+        QVERIFY(page);
+        QCOMPARE(page->outputMode(), uchar(0));
+        QCOMPARE(page->fixedValueButtons().at(button)->text(),
+                 QString::fromUtf8("Фиксированный ток %1 мА").arg(double(current)));
+        page->fixedValueButtons().at(button)->setChecked(true);
+        int mark = m_rig.mark();
+        page->fixButton()->click();
+        QVERIFY(waitForValue(m_rig, mark, 40, current));
+        QVERIFY(!ServiceRig::messageShown(QString::fromUtf8("Недопустимое значение")));
+        // The fix has been served before the clear is asked for.
+        QVERIFY(TestSupport::waitFor([] { return !HartHandler::instance()->flag_FixCurrent; }, 30000));
+        m_rig.settle();
+        mark = m_rig.mark();
+        page->clearFixButton()->click();
+        QVERIFY(waitForValue(m_rig, mark, 40, 0.0f));
+    }
+
+    // Rolling the wheel over the page's drop-downs while scrolling changes none of them;
+    // the write sends the device's own loop-current mode (command 6, second byte).
+    void wheelOverEditorsChangesNothing()
+    {
+        TabHartTrimCurrent *page = openPage(0, Px612m3h);
+        QVERIFY(page);
+        QApplication::setActiveWindow(m_rig.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
+        auto editorOf = [page](HParameter *p) -> QWidget * {
+            for (ParameterField *f : page->contentWidget()->findChildren<ParameterField *>()) {
+                if (f->parameter() == p && f->isVisible())
+                    return f->editField()->editor();
+            }
+            return nullptr;
+        };
+        QCOMPARE(page->loopCurrentMode->value(), uchar(1));
+        QCOMPARE(page->dataSource->value(), uchar(0));
+        QWidget *mode = editorOf(page->loopCurrentMode);
+        QWidget *source = editorOf(page->dataSource);
+        QVERIFY(mode && source && mode->isVisible() && source->isVisible());
+        WheelRoll::roll(mode, 1, page);
+        WheelRoll::roll(source, -1, page);
+        QCOMPARE(page->loopCurrentMode->value(), uchar(1));
+        QCOMPARE(page->dataSource->value(), uchar(0));
+        const int mark = m_rig.mark();
+        page->writeButton()->click();
+        QVERIFY(m_rig.waitForCommand(mark, 6));
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        for (const ServiceRig::Request &r : m_rig.requestsSince(mark)) {
+            if (r.command == 6)
+                QCOMPARE(r.data, QByteArray::fromHex("0001"));
+        }
+    }
+
+    // Output settings the device never gave are shown as "-" and the write of the
+    // output configuration leaves out the command that would carry them (134, the
+    // alarm currents), while it writes the rest (130, the saturation currents).
+    void outputWriteLeavesOutValuesNotRead()
+    {
+        TabHartTrimCurrent *page = openPage(8, Px612m3h);
+        QVERIFY(page);
+        QVERIFY(std::isnan(page->alarmCurrentHigh->value()));
+        QCOMPARE(page->alarmCurrentLow->toString(), QStringLiteral("-"));
+        const int mark = m_rig.mark();
+        page->writeButton()->click();
+        QVERIFY(m_rig.waitForCommand(mark, 6));
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        const QList<int> sent = m_rig.commandsSince(mark);
+        QVERIFY(sent.contains(130));
+        QVERIFY(!sent.contains(134));
     }
 
     // The fixed current: the fourth button fixes 16 mA (command 40), the device's fixed

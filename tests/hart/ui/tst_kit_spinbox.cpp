@@ -4,10 +4,13 @@
 #include "hart/ui/kit/HDoubleSpinBox.h"
 #include "hart/ui/kit/UiStyle.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtTest>
 #include <cmath>
+#include <limits>
 
 using namespace NavuHart;
 
@@ -42,7 +45,10 @@ private slots:
         QTest::newRow("rounded") << 2 << 2 << 3.14159 << "3,14";
         QTest::newRow("negative") << 0 << 4 << -0.0625 << "-0,0625";
         QTest::newRow("exponent") << 1 << 3 << 1234.56 << "1,235E+03";
-        QTest::newRow("no number") << 2 << 2 << std::nan("") << "NAN";
+        // No value shows "-", never "nan" nor a number.
+        QTest::newRow("no number") << 2 << 2 << std::nan("") << "-";
+        QTest::newRow("infinity") << 2 << 2 << std::numeric_limits<double>::infinity() << "-";
+        QTest::newRow("minus infinity exponent") << 1 << 3 << -std::numeric_limits<double>::infinity() << "-";
     }
 
     void texts()
@@ -58,7 +64,7 @@ private slots:
         box.setValue(value);
         QCOMPARE(edit(box)->text(), text);
         // The text read back keeps the value (to the decimals shown).
-        if (std::isnan(value))
+        if (!std::isfinite(value))
             QVERIFY(std::isnan(box.value()));
         else
             QVERIFY(qAbs(box.value() - value) <= 0.5 * std::pow(10.0, -decimals) * (format == 1 ? 1000 : 1));
@@ -123,6 +129,58 @@ private slots:
         box.setValue(0.5);
         box.stepBy(-2);
         QCOMPARE(edit(box)->text(), QStringLiteral("0,3"));
+    }
+
+    // Typing over the no-value mark replaces it: the first digit does not become a
+    // negative number; a lone minus typed by the user is still a sign.
+    void typingOverNoValue()
+    {
+        HDoubleSpinBox box;
+        box.setDecimals(3);
+        box.setRange(-100, 100);
+        box.setValue(std::nan(""));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+        edit(box)->end(false);
+        // Keys reach the box, which hands them to its line.
+        QTest::keyClicks(&box, QStringLiteral("4,5"));
+        QCOMPARE(edit(box)->text(), QStringLiteral("4,5"));
+        QCOMPARE(box.value(), 4.5);
+        edit(box)->clear();
+        QTest::keyClicks(&box, QStringLiteral("-2"));
+        QCOMPARE(box.value(), -2.0);
+    }
+
+    // The wheel changes the value only while the box has the focus; a wheel over a
+    // box without it never gives it the focus.
+    void wheelOnlyWithFocus()
+    {
+        QWidget window;
+        auto *other = new QLineEdit(&window);
+        auto *box = new HDoubleSpinBox(&window);
+        box->move(0, 40);
+        box->setDecimals(2);
+        box->setRange(0, 10);
+        box->setValue(5);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY((box->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+        other->setFocus();
+        auto roll = [box] {
+            const QPoint at = box->rect().center();
+            QWheelEvent wheel(QPointF(at), QPointF(box->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+            return wheel.isAccepted();
+        };
+        QVERIFY(!roll());
+        QCOMPARE(box->value(), 5.0);
+        box->setFocus();
+        QVERIFY(box->hasFocus());
+        roll();
+        QCOMPARE(box->value(), 5.1);
     }
 
     void stepEnabledAtTheLimits()
