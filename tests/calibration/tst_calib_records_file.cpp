@@ -74,7 +74,14 @@ private slots:
         QCoreApplication::processEvents();
         m_home.clear();
     }
-    void cleanup() { reopen(); }
+    // A case that failed half-way leaves its file: the next starts on a fresh one.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            QFile::remove(GradDatabase::filePath());
+            reopen();
+        }
+    }
 
     void lockedFileIsToldAndWaitedForBriefly();
     void damagedOrForeignFileIsToldOnceAndLeftAlone_data();
@@ -206,6 +213,7 @@ void TestCalibRecordsFile::damagedOrForeignFileIsToldOnceAndLeftAlone()
     QCOMPARE(list()->queuedCount(), 1);
 
     QVERIFY(QFile::remove(GradDatabase::filePath()));
+    reopen();
 }
 
 void TestCalibRecordsFile::textInNumberColumnsReadsAsNoValue_data()
