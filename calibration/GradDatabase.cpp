@@ -34,6 +34,7 @@ struct State {
     bool damageTold = false;
     bool busyTold = false; // in this pass of the event loop
     bool lastBusy = false;
+    bool pagesChecked = false;
     QStringList pendingTables;
 };
 
@@ -133,20 +134,23 @@ bool settle()
         ok = false;
     }
     // Pages no statement has read yet may be damaged too: a write must never go into such a file.
-    if (ok) {
+    if (ok && !s.pagesChecked) {
         QSqlQuery check;
         check.setForwardOnly(true);
         check.prepare(QStringLiteral("PRAGMA quick_check(1)"));
-        ok = run(check, true) && check.next();
-        if (ok) {
+        ok = run(check, true);
+        if (ok && !check.next()) {
+            ok = false;
+            if (check.lastError().isValid())
+                failed(check.lastError(), true);
+        } else if (ok) {
             const QString verdict = check.value(0).toString();
-            if (verdict != QLatin1String("ok")) {
+            s.pagesChecked = verdict == QLatin1String("ok");
+            if (!s.pagesChecked) {
                 ok = false;
                 qDebug() << "ERROR" << verdict;
                 tellDamaged(verdict.section(QLatin1Char('\n'), -1).trimmed());
             }
-        } else if (check.lastError().isValid()) {
-            failed(check.lastError(), true);
         }
     }
     for (int i = 0; ok && i < ourTables().size(); ++i) {
