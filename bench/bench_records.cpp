@@ -13,6 +13,10 @@
 //   before), writer run 7.9 (7.5 before the point markers were built once; 5.0 once warm), against
 //   openpyxl's 37 to 86: 9.7x on the last run, the goal met only when openpyxl runs slow. What is left
 //   of the writer is spread over reading the template (inflate, sheet parse), the fill and the save.
+// At load 24: load 1.7, writer run 24.8 against openpyxl's 111 (62 CPU): 4.2x. "--runs 300" under perf at
+// load 20: 16 ms wall for about 4.7 ms of the writer thread's CPU (a third of it in the kernel: the
+// temporary file, fdatasync, link and rename) and 2 ms of the GUI thread's (the overlay), spread thin
+// over parse, fill and save; the wall time is mostly waiting for a CPU and the disk.
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelCalibProtocolCommon.h"
