@@ -5,6 +5,8 @@
 #include "app/TabEmulation.h"
 #include "app/TabMeasure.h"
 #include "device/DeviceNavu.h"
+#include "device/HartProgramProcess.h"
+#include "device/HartResender.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
 #include "device/ModelChannelsStatistics.h"
@@ -29,6 +31,7 @@
 #include "framework/StyleSet.h"
 #include "framework/Tab.h"
 #include "framework/TabId.h"
+#include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
 #include <QCloseEvent>
@@ -36,9 +39,19 @@
 #include <QGridLayout>
 #include <QMap>
 #include <QProcess>
+#include <QTimer>
+
+#include <cstdlib>
 
 namespace {
 MainWindow *g_window = nullptr;
+
+// How long a close waits for the driver's goodbye to the calibrator: several
+// unanswered requests of a link that went silent.
+int closeWaitMs()
+{
+    return 10 * Timing::linkMs(1500);
+}
 
 MainWindow::Launcher &launcher()
 {
@@ -139,9 +152,17 @@ MainWindow::~MainWindow()
     HTableCheckItem::setColorSource({});
     MainWindowHooks::setLockHandler({});
     MainWindowHooks::registerWindow(nullptr);
-    // The driver's worker ends before the models it writes into go.
-    if (ModbusHandler *driver = ModbusHandler::instance())
-        driver->stopAndWait();
+    // The driver's worker ends before the models it writes into go. Its waits are
+    // bounded; should it still not end, the process ends here rather than hang or
+    // free what the worker uses.
+    if (ModbusHandler *driver = ModbusHandler::instance()) {
+        if (!driver->stopAndWait(closeWaitMs())) {
+            qCritical("The calibrator driver did not stop: ending the program.");
+            if (HartResender *bridge = HartResender::instance())
+                bridge->process()->killProgram();
+            std::_Exit(EXIT_FAILURE);
+        }
+    }
     if (g_window == this)
         g_window = nullptr;
 }
@@ -389,10 +410,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
         Configurator::instance()->saveConf();
         runStage(StageClosing, this);
         ModbusHandler *driver = ModbusHandler::instance();
-        if (driver->isRunning())
+        if (driver->isRunning()) {
             driver->stop();
-        else // nothing to wait for
+            // The wait is bounded: a driver that does not report back is not waited for.
+            QTimer::singleShot(closeWaitMs(), this, [this] {
+                if (m_closeState != 1)
+                    return;
+                UserMessage::show(closeGaveUpText());
+                m_closeState = 2;
+                close();
+            });
+        } else { // nothing to wait for
             QMetaObject::invokeMethod(this, &MainWindow::onMobusHandlerFinish, Qt::QueuedConnection);
+        }
         return;
     }
     case 1:
@@ -403,6 +433,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
             restart();
         QMainWindow::closeEvent(event);
     }
+}
+
+QString MainWindow::closeGaveUpText()
+{
+    return tr("Обмен с прибором не завершился за %1 с. Программа закрывается без ожидания.")
+        .arg((closeWaitMs() + 999) / 1000);
 }
 
 // The same program again, with the arguments it was started with.

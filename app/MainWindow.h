@@ -41,6 +41,8 @@ public:
     HMenuBar *hMenuBar() const { return m_menuBar; }
     // 0 open, 1 stopping (waiting for the driver), 2 stopped.
     uchar closeState() const { return m_closeState; }
+    // Told when a close stops waiting for the calibrator driver.
+    static QString closeGaveUpText();
 
     // Starts a detached program; the restart uses it. Tests replace it; an
     // empty function restores QProcess::startDetached.

@@ -13,6 +13,10 @@
 //   before), writer run 7.9 (7.5 before the point markers were built once; 5.0 once warm), against
 //   openpyxl's 37 to 86: 9.7x on the last run, the goal met only when openpyxl runs slow. What is left
 //   of the writer is spread over reading the template (inflate, sheet parse), the fill and the save.
+// At load 24: load 1.7, writer run 24.8 against openpyxl's 111 (62 CPU): 4.2x. "--runs 300" under perf at
+// load 20: 16 ms wall for about 4.7 ms of the writer thread's CPU (a third of it in the kernel: the
+// temporary file, fdatasync, link and rename) and 2 ms of the GUI thread's (the overlay), spread thin
+// over parse, fill and save; the wall time is mostly waiting for a CPU and the disk.
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelCalibProtocolCommon.h"
@@ -75,7 +79,7 @@ double shellMs(const QString &parameters, const QString &statement)
 }
 
 // The fixture: per serial 5 days and 10 ranges, each with a point line.
-bool fillDatabase()
+bool fillDatabase(int serials)
 {
     const QString sql = QStringLiteral(
         "BEGIN;\n"
@@ -119,9 +123,9 @@ bool fillDatabase()
         "Точка 2000 Ом,  ΔА = 0.003 Ом  Точка 3900 Ом,  ΔА = 0.004 Ом  ');\n"
         "COMMIT;\n"
         "SELECT count(*), count(DISTINCT serial) FROM table_calib;\n");
-    const QString out = shell(sql.arg(kSerials - 1)).trimmed();
+    const QString out = shell(sql.arg(serials - 1)).trimmed();
     std::printf("rows and serials: %s\n", qPrintable(out));
-    return out.startsWith(QStringLiteral("100"));
+    return out.section(QLatin1Char('|'), 0, 0).toInt() >= serials * 50;
 }
 
 // The fill openpyxl does: every header marker replaced in its cell, every point marker by the
@@ -182,7 +186,10 @@ int main(int argc, char **argv)
     ModelCalibProtocolCommon::create(&app);
     ModelCalibProtocolPoints::create(&app);
     ModelDatabaseCalibList *list = ModelDatabaseCalibList::instance();
-    if (!GradDatabase::isOpen() || !fillDatabase())
+    // "--runs N" writes only the protocol, N times, of a small database, for a profiler.
+    const bool profiling = argc > 2 && qstrcmp(argv[1], "--runs") == 0;
+    const int runs = profiling ? qMax(1, QByteArray(argv[2]).toInt()) : kRuns;
+    if (!GradDatabase::isOpen() || !fillDatabase(profiling ? 10 : kSerials))
         return 1;
     Bench::printLoad("before");
 
@@ -218,7 +225,7 @@ int main(int argc, char **argv)
          QStringLiteral("SELECT * FROM table_calib WHERE `serial` = :serial AND `datetime` = :datetime;")},
     };
     std::printf("median of %d runs (ms): ours, sqlite3 shell\n", kRuns);
-    for (const Case &c : cases) {
+    for (const Case &c : profiling ? std::vector<Case>() : std::vector<Case>(std::begin(cases), std::end(cases))) {
         bool ok = true;
         const Bench::Times ours = Bench::medianTimes(kRuns, [&] { ok = c.ours() && ok; });
         const double theirs = shellMs(parameters, c.statement);
@@ -240,7 +247,7 @@ int main(int argc, char **argv)
     const Bench::Times load = Bench::medianTimes(
         kRuns, [&] { loaded = ModelCalibProtocolPoints::instance()->loadFromDatabase() && loaded; });
     int failed = 0;
-    const Bench::Times run = Bench::medianTimes(kRuns, [&] {
+    const Bench::Times run = Bench::medianTimes(runs, [&] {
         int result = -1;
         QEventLoop loop;
         QObject::connect(&writer, &ExcelHandler::signalFinished, &loop, [&](int r) {
@@ -280,6 +287,11 @@ int main(int argc, char **argv)
         QFile f(jsonPath);
         if (!f.open(QIODevice::WriteOnly) || f.write(json.toUtf8()) < 0)
             return 1;
+    }
+    if (profiling) {
+        std::printf("calibration protocol (ms): load %.3f (%.3f CPU), writer run %.3f (%.3f CPU)\n", load.wallMs,
+                    load.cpuMs, run.wallMs, run.cpuMs);
+        return 0;
     }
     std::vector<double> theirs, theirsCpu;
     for (int i = 0; i < kRuns; ++i) {

@@ -196,12 +196,28 @@ public:
         return lit >= 6;
     }
 
-    // Gives the window the keyboard, as a window manager would, and sends it a key with modifiers.
+    // Gives the window the keyboard, as a window manager would, and waits until the server has put
+    // it there (a program still starting may move it).
+    bool focus(Window w, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            XSetInputFocus(display, w, RevertToParent, CurrentTime);
+            XSync(display, False);
+            Window focused = None;
+            int revert = 0;
+            XGetInputFocus(display, &focused, &revert);
+            if (focused == w)
+                return true;
+            QThread::msleep(50);
+        } while (clock.elapsed() < timeoutMs);
+        return false;
+    }
+
+    // Sends the focused window a key with modifiers.
     void sendKey(Window w, KeySym key, unsigned int modifiers)
     {
-        XSetInputFocus(display, w, RevertToParent, CurrentTime);
-        XSync(display, False);
-        QThread::msleep(200);
         for (int type : {KeyPress, KeyRelease}) {
             XEvent e{};
             e.xkey.type = type;
@@ -385,11 +401,24 @@ int main(int argc, char **argv)
         return 1;
     }
     const long shownRss = procFields(w.program.processId(), "status")["VmRSS"];
-    screen.sendKey(s.window, XK_c, ControlMask | ShiftMask);
+    // A key that reaches the program before it has taken the focus in (a busy machine) goes
+    // nowhere: the shortcut is pressed again, as a user would, until the program connects.
     QElapsedTimer wait;
     wait.start();
-    while (!sim.connected() && wait.elapsed() < 10000)
-        QThread::msleep(20);
+    int presses = 0;
+    while (!sim.connected() && wait.elapsed() < 60000) {
+        if (!screen.focus(s.window, 5000))
+            continue;
+        QThread::msleep(200);
+        screen.sendKey(s.window, XK_c, ControlMask | ShiftMask);
+        ++presses;
+        QElapsedTimer answer;
+        answer.start();
+        while (!sim.connected() && answer.elapsed() < 5000)
+            QThread::msleep(20);
+    }
+    if (presses > 1)
+        std::printf("the connect shortcut was pressed %d times\n", presses);
     if (!sim.connected()) {
         std::fprintf(stderr, "the program did not connect to navu-sim\n");
         return 1;

@@ -1,18 +1,200 @@
 #include "calibration/GradDatabase.h"
 
 #include "framework/Configurator.h"
-#include "framework/HMessageBox.h"
+#include "framework/Timing.h"
+#include "framework/UserMessage.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
 
 namespace GradDatabase {
+
+namespace {
+
+// SQLite's primary result codes the file's state depends on.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteIoError = 10;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+enum class FileState { Unchecked, Checked, Damaged };
+
+struct State {
+    FileState file = FileState::Unchecked;
+    bool checking = false;
+    bool damageTold = false;
+    bool busyTold = false; // in this pass of the event loop
+    bool lastBusy = false;
+    bool pagesChecked = false;
+    QStringList pendingTables;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+// The columns each of our tables must have; a table of that name without them
+// belongs to some other program.
+const QList<QPair<QString, QString>> &ourTables()
+{
+    static const QList<QPair<QString, QString>> tables{
+        {QStringLiteral("table_calib"),
+         QStringLiteral("`serial`, `datetime`, `device`, `signal`, `type`, `index`, `coeff`, `tmperature`, "
+                        "`valMeas`, `valEtal`, `valLo`, `valHi`, `valShift`, `shiftLo`, `shiftHi`, `info`")},
+        {QStringLiteral("table_grad"),
+         QStringLiteral("`serial`, `datetime`, `maxDelta`, `coeffA`, `coeffB`, `coeffC`, `data`")}};
+    return tables;
+}
+
+int sqliteCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
+
+void tellBusy()
+{
+    State &s = state();
+    if (s.busyTold)
+        return;
+    s.busyTold = true;
+    UserMessage::show(busyText());
+    // Once per user action: the statements that follow in this pass stay quiet.
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { state().busyTold = false; });
+}
+
+void tellDamaged(const QString &reason)
+{
+    State &s = state();
+    s.file = FileState::Damaged;
+    s.pendingTables.clear();
+    if (s.damageTold)
+        return;
+    s.damageTold = true;
+    UserMessage::show(damagedText(reason));
+}
+
+// `schema`: the statement read our own schema, so any refusal means a file not ours.
+void failed(const QSqlError &error, bool schema = false)
+{
+    qDebug() << "ERROR" << error;
+    const int code = sqliteCode(error);
+    state().lastBusy = isBusy(error);
+    if (isBusy(error))
+        tellBusy();
+    else if (schema || code == kSqliteIoError || code == kSqliteCorrupt || code == kSqliteNotADatabase)
+        tellDamaged(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+}
+
+bool changesFile(const QSqlQuery &query)
+{
+    return !query.lastQuery().trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
+// Runs one statement of the check without the checks of exec().
+bool run(QSqlQuery &query, bool schema)
+{
+    if (!query.lastError().isValid() && query.exec())
+        return true;
+    failed(query.lastError(), schema);
+    return false;
+}
+
+// Reads the schema and checks the columns of our tables the file holds, then
+// creates the tables still missing. Stops at the first failure; a busy file is
+// checked again before the next statement.
+bool settle()
+{
+    State &s = state();
+    if (s.file != FileState::Unchecked || s.checking)
+        return s.file == FileState::Checked;
+    s.checking = true;
+    QStringList present;
+    QSqlQuery names;
+    names.setForwardOnly(true);
+    names.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    bool ok = run(names, true);
+    while (ok && names.next())
+        present.append(names.value(0).toString());
+    if (ok && names.lastError().isValid()) {
+        failed(names.lastError(), true);
+        ok = false;
+    }
+    // Pages no statement has read yet may be damaged too: a write must never go into such a file.
+    if (ok && !s.pagesChecked) {
+        QSqlQuery check;
+        check.setForwardOnly(true);
+        check.prepare(QStringLiteral("PRAGMA quick_check(1)"));
+        ok = run(check, true);
+        if (ok && !check.next()) {
+            ok = false;
+            if (check.lastError().isValid())
+                failed(check.lastError(), true);
+        } else if (ok) {
+            const QString verdict = check.value(0).toString();
+            s.pagesChecked = verdict == QLatin1String("ok");
+            if (!s.pagesChecked) {
+                ok = false;
+                qDebug() << "ERROR" << verdict;
+                tellDamaged(verdict.section(QLatin1Char('\n'), -1).trimmed());
+            }
+        }
+    }
+    for (int i = 0; ok && i < ourTables().size(); ++i) {
+        const auto &table = ourTables().at(i);
+        if (!present.contains(table.first))
+            continue;
+        QSqlQuery probe;
+        probe.prepare(QStringLiteral("SELECT ") + table.second + QStringLiteral(" FROM ") + table.first +
+                      QStringLiteral(" LIMIT 0"));
+        ok = run(probe, true);
+    }
+    while (ok && !s.pendingTables.isEmpty()) {
+        QSqlQuery create;
+        create.prepare(s.pendingTables.first());
+        ok = run(create, false);
+        if (ok)
+            s.pendingTables.removeFirst();
+    }
+    if (ok)
+        s.file = FileState::Checked;
+    s.checking = false;
+    return ok;
+}
+
+} // namespace
 
 QString filePath()
 {
     return Configurator::userFolder() + QStringLiteral("grad.db");
+}
+
+QString busyText()
+{
+    return QCoreApplication::translate(
+               "GradDatabase", "Файл базы данных %1 занят другой программой. Повторите действие позже.")
+        .arg(QDir::toNativeSeparators(filePath()));
+}
+
+QString damagedText(const QString &reason)
+{
+    return QCoreApplication::translate(
+               "GradDatabase", "Файл базы данных %1 поврежден или не является базой записей программы: "
+                               "%2. Программа не изменяет этот файл.")
+        .arg(QDir::toNativeSeparators(filePath()), reason);
 }
 
 bool isOpen()
@@ -31,11 +213,113 @@ bool open()
         QDir().mkpath(folder);
     db.setHostName(QStringLiteral("NAVU"));
     db.setDatabaseName(filePath());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Timing::ms(kBusyWaitMs)));
     if (!db.open()) {
         qWarning() << "grad.db:" << db.lastError().text();
-        showMessage(QStringLiteral("Ошибка создания базы данных! ") + db.lastError().text());
+        UserMessage::show(QStringLiteral("Ошибка создания базы данных! ") + db.lastError().text());
         return false;
     }
+    // The file is checked before the first statement: createTable() or exec().
+    return true;
+}
+
+void close()
+{
+    if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))) {
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
+    state() = State();
+}
+
+bool createTable(const QString &sql)
+{
+    State &s = state();
+    if (s.file == FileState::Damaged)
+        return false;
+    if (!s.pendingTables.contains(sql))
+        s.pendingTables.append(sql);
+    if (s.file == FileState::Checked)
+        s.file = FileState::Unchecked;
+    return settle();
+}
+
+bool lastFailureBusy()
+{
+    return state().lastBusy;
+}
+
+bool isDamaged()
+{
+    return state().file == FileState::Damaged;
+}
+
+bool isBusy(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    return code == kSqliteBusy || code == kSqliteLocked;
+}
+
+bool exec(QSqlQuery &query)
+{
+    // A failed prepare leaves its error; exec() would replace it by Qt's own.
+    if (query.lastError().isValid()) {
+        failed(query.lastError());
+        return false;
+    }
+    if (isDamaged() && changesFile(query)) {
+        state().lastBusy = false;
+        qDebug() << "ERROR"
+                 << "grad.db is damaged, not written";
+        return false;
+    }
+    if (!isDamaged() && !settle())
+        return false;
+    if (query.exec())
+        return true;
+    failed(query.lastError());
+    return false;
+}
+
+bool rowsRead(const QSqlQuery &query)
+{
+    if (!query.lastError().isValid())
+        return true;
+    failed(query.lastError());
+    return false;
+}
+
+double realValue(const QVariant &value)
+{
+    if (value.isNull() || value.type() == QVariant::String || value.type() == QVariant::ByteArray)
+        return std::nan("");
+    bool ok = false;
+    const double x = value.toDouble(&ok);
+    return ok && std::isfinite(x) ? x : std::nan("");
+}
+
+bool integerValue(const QVariant &value, qint64 *out)
+{
+    switch (value.type()) {
+    case QVariant::Int:
+    case QVariant::LongLong:
+    case QVariant::UInt:
+    case QVariant::ULongLong:
+        // SQLite keeps 64-bit integers; an unsigned one comes back as its bits.
+        *out = value.toLongLong();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool wholeValue(const QVariant &value, quint64 max, quint64 *out)
+{
+    qint64 v = 0;
+    if (!integerValue(value, &v) || v < 0 || quint64(v) > max)
+        return false;
+    if (out)
+        *out = quint64(v);
     return true;
 }
 

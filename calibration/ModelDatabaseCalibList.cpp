@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <limits>
+
 namespace {
 
 ModelDatabaseCalibList *s_instance = nullptr;
@@ -20,17 +22,9 @@ ModelDatabaseCalibList *s_instance = nullptr;
 const QString kAllSerials = QStringLiteral("все номера");
 constexpr int kMaxDates = 202;
 
-void logError(const QSqlQuery &query)
-{
-    qDebug() << "ERROR" << query.lastError();
-}
-
 bool exec(QSqlQuery &query)
 {
-    if (query.exec())
-        return true;
-    logError(query);
-    return false;
+    return GradDatabase::exec(query);
 }
 
 // A serial text as the value bound for it: the number when it is one, else the text,
@@ -96,19 +90,32 @@ struct CalibColumns {
 
     static double real(const QSqlQuery &query, int column)
     {
-        const QVariant v = value(query, column);
-        return v.isNull() ? std::nan("") : v.toDouble();
+        return GradDatabase::realValue(value(query, column));
     }
 
-    void read(CalibRecord &r, const QSqlQuery &query) const
+    static bool whole(const QSqlQuery &query, int column, quint64 max, quint64 *out)
     {
-        r.serial = uint(value(query, serial).toULongLong());
-        r.datetime = localDateTime(qint64(value(query, datetime).toULongLong()));
-        r.device = uchar(value(query, device).toUInt());
-        r.signal = uchar(value(query, signal).toUInt());
-        r.type = uchar(value(query, type).toUInt());
-        r.index = uchar(value(query, index).toUInt());
-        // A value the run never had is stored as NULL and stays "no value" here.
+        return GradDatabase::wholeValue(value(query, column), max, out);
+    }
+
+    // False, leaving `r` as it was, when a key column holds no whole number in range
+    // (NULL, text, a fraction): such a row names no range of any calibrator.
+    bool read(CalibRecord &r, const QSqlQuery &query) const
+    {
+        quint64 keys[6];
+        if (!whole(query, serial, std::numeric_limits<quint32>::max(), &keys[0]) ||
+            !whole(query, datetime, quint64(std::numeric_limits<qint64>::max()), &keys[1]) ||
+            !whole(query, device, 255, &keys[2]) || !whole(query, signal, 255, &keys[3]) ||
+            !whole(query, type, 255, &keys[4]) || !whole(query, index, 255, &keys[5]))
+            return false;
+        r.serial = uint(keys[0]);
+        r.datetime = localDateTime(qint64(keys[1]));
+        r.device = uchar(keys[2]);
+        r.signal = uchar(keys[3]);
+        r.type = uchar(keys[4]);
+        r.index = uchar(keys[5]);
+        // A value the run never had is stored as NULL, and text is no number: both stay
+        // "no value" here.
         r.coeff = real(query, coeff);
         r.tmperature = real(query, tmperature);
         r.valMeas = real(query, valMeas);
@@ -119,6 +126,7 @@ struct CalibColumns {
         r.shiftLo = real(query, shiftLo);
         r.shiftHi = real(query, shiftHi);
         r.info = value(query, info).toString();
+        return true;
     }
 
     int serial, datetime, device, signal, type, index, coeff, tmperature, valMeas, valEtal, valLo, valHi,
@@ -213,18 +221,17 @@ void ModelDatabaseCalibList::beginEndReset(bool begin)
 bool ModelDatabaseCalibList::openDatabase()
 {
     GradDatabase::open();
-    QSqlQuery query;
-    query.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS table_calib ("
-                                 "`serial` INTEGER unsigned, `datetime` INTEGER unsigned, "
-                                 "`device` INTEGER unsigned, `signal` INTEGER unsigned, "
-                                 "`type` INTEGER unsigned, `index` INTEGER unsigned, "
-                                 "`coeff` REAL DEFAULT NULL, `tmperature` REAL DEFAULT NULL, "
-                                 "`valMeas` REAL DEFAULT NULL, `valEtal` REAL DEFAULT NULL, "
-                                 "`valLo` REAL DEFAULT NULL, `valHi` REAL DEFAULT NULL, "
-                                 "`valShift` REAL DEFAULT NULL, `shiftLo` REAL DEFAULT NULL, "
-                                 "`shiftHi` REAL DEFAULT NULL, `info` TEXT, "
-                                 "PRIMARY KEY (`serial`, `datetime`, `device`, `signal`, `type`))"));
-    return exec(query);
+    return GradDatabase::createTable(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS table_calib ("
+                       "`serial` INTEGER unsigned, `datetime` INTEGER unsigned, "
+                       "`device` INTEGER unsigned, `signal` INTEGER unsigned, "
+                       "`type` INTEGER unsigned, `index` INTEGER unsigned, "
+                       "`coeff` REAL DEFAULT NULL, `tmperature` REAL DEFAULT NULL, "
+                       "`valMeas` REAL DEFAULT NULL, `valEtal` REAL DEFAULT NULL, "
+                       "`valLo` REAL DEFAULT NULL, `valHi` REAL DEFAULT NULL, "
+                       "`valShift` REAL DEFAULT NULL, `shiftLo` REAL DEFAULT NULL, "
+                       "`shiftHi` REAL DEFAULT NULL, `info` TEXT, "
+                       "PRIMARY KEY (`serial`, `datetime`, `device`, `signal`, `type`))"));
 }
 
 bool ModelDatabaseCalibList::writeRecord(const CalibRecord &r)
@@ -254,9 +261,9 @@ bool ModelDatabaseCalibList::writeRecord(const CalibRecord &r)
     return exec(query);
 }
 
-void ModelDatabaseCalibList::readRecord(CalibRecord &r, const QSqlQuery &query)
+bool ModelDatabaseCalibList::readRecord(CalibRecord &r, const QSqlQuery &query)
 {
-    CalibColumns(query.record()).read(r, query);
+    return CalibColumns(query.record()).read(r, query);
 }
 
 bool ModelDatabaseCalibList::readSerials()
@@ -271,13 +278,19 @@ bool ModelDatabaseCalibList::readSerials()
             "SELECT DISTINCT `serial` FROM table_calib WHERE instr(CAST(`serial` AS TEXT), :filter) > 0"));
         query.bindValue(QStringLiteral(":filter"), m_filter);
     }
-    const bool ok = exec(query);
+    bool ok = exec(query);
     if (ok) {
+        // A serial that is no whole number could never be opened: it is not listed.
         QStringList serials;
+        quint64 serial = 0;
         while (query.next())
-            serials.append(QString::number(query.value(0).toULongLong()));
-        m_serials = serials;
-    } else {
+            if (GradDatabase::wholeValue(query.value(0), std::numeric_limits<quint32>::max(), &serial))
+                serials.append(QString::number(serial));
+        ok = GradDatabase::rowsRead(query);
+        if (ok)
+            m_serials = serials;
+    }
+    if (!ok) {
         m_filter.clear();
     }
     endResetModel();
@@ -319,12 +332,20 @@ bool ModelDatabaseCalibList::readDates(const QString &serial)
     }
     QList<EnumItem> items;
     QList<qint64> stamps;
-    while (query.next() && items.size() < kMaxDates) {
-        const qint64 stamp = qint64(query.value(0).toULongLong());
+    quint64 value = 0;
+    while (items.size() < kMaxDates && query.next()) {
+        // A stamp that is no whole number names no date that could be opened.
+        if (!GradDatabase::wholeValue(query.value(0), quint64(std::numeric_limits<qint64>::max()), &value))
+            continue;
+        const qint64 stamp = qint64(value);
         if (stamps.contains(stamp))
             continue;
         items.append(EnumItem(dateItemText(stamp), uchar(items.size())));
         stamps.append(stamp);
+    }
+    if (!GradDatabase::rowsRead(query)) {
+        setDates(none, QList<qint64>());
+        return false;
     }
     if (items.isEmpty())
         items = none;
@@ -358,11 +379,13 @@ bool ModelDatabaseCalibList::loadSelectedRecords()
     const CalibColumns columns(query.record());
     while (query.next()) {
         CalibRecord record;
-        columns.read(record, query);
+        if (!columns.read(record, query))
+            continue;
         if (table)
             table->loadRecord(record);
         any = true;
     }
+    any = GradDatabase::rowsRead(query) && any;
     if (table) {
         emit table->signalLoadFinish();
         if (!any)
@@ -375,14 +398,23 @@ bool ModelDatabaseCalibList::readLastRecord(const QString &serial, CalibRecord *
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT * FROM table_calib WHERE `serial` = :serial ORDER BY `datetime` DESC LIMIT 1"));
+    query.prepare(
+        QStringLiteral("SELECT * FROM table_calib WHERE `serial` = :serial ORDER BY `datetime` DESC"));
     query.bindValue(QStringLiteral(":serial"), serialValue(serial));
-    if (!exec(query) || !query.next())
+    if (!exec(query))
         return false;
-    if (out)
-        readRecord(*out, query);
-    return true;
+    // The newest row that reads as a record; text sorts above every number.
+    const CalibColumns columns(query.record());
+    CalibRecord record;
+    while (query.next()) {
+        if (columns.read(record, query)) {
+            if (out)
+                *out = record;
+            return true;
+        }
+    }
+    GradDatabase::rowsRead(query);
+    return false;
 }
 
 bool ModelDatabaseCalibList::deleteSerial(const QString &serial)
@@ -447,11 +479,19 @@ bool ModelDatabaseCalibList::onWriteDataRequest()
 {
     if (!m_queueMutex.tryLock(Timing::ms(5000)))
         return false;
-    // A record whose write fails stays queued for the next request.
+    // A record whose write fails stays queued for the next request. A file another
+    // program holds would make every record wait in turn: the first one that finds it
+    // busy stops the flush, and it and the rest stay queued.
     QList<CalibRecord> failed;
-    for (const CalibRecord &record : qAsConst(m_queue))
-        if (!writeRecord(record))
-            failed.append(record);
+    for (int i = 0; i < m_queue.size(); ++i) {
+        if (writeRecord(m_queue.at(i)))
+            continue;
+        if (GradDatabase::lastFailureBusy()) {
+            failed.append(m_queue.mid(i));
+            break;
+        }
+        failed.append(m_queue.at(i));
+    }
     m_queue = failed;
     m_queueMutex.unlock();
     return failed.isEmpty();

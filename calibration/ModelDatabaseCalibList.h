@@ -43,7 +43,7 @@ public:
 
     static bool openDatabase();
     static bool writeRecord(const CalibRecord &record);
-    static void readRecord(CalibRecord &record, const QSqlQuery &query);
+    static bool readRecord(CalibRecord &record, const QSqlQuery &query);
 
     bool readSerials();
     void setFilter(const QString &text);

@@ -8,12 +8,23 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThread>
 #include <QWindow>
+#include <QtDebug>
+
+#include <memory>
 
 namespace {
 
 QPointer<HartResender> g_instance;
+
+// One switch handed from the driver's thread to the bridge's own thread.
+struct SwitchHandOver {
+    enum { Queued, Taken, GivenUp };
+    std::atomic<int> state{Queued};
+    QSemaphore done;
+};
 
 } // namespace
 
@@ -42,8 +53,7 @@ HartResender::HartResender(ModbusHandler *driver, QObject *parent)
             if (QThread::currentThread() == thread())
                 setActive(value);
             else
-                QMetaObject::invokeMethod(
-                    this, [this, value] { setActive(value); }, Qt::BlockingQueuedConnection);
+                switchFromWorker(value);
         },
         Qt::DirectConnection);
     if (m_driver)
@@ -75,6 +85,42 @@ void HartResender::setActive(bool value)
     m_active.store(false);
     m_process->killProgram();
     stopAndWait();
+}
+
+// The owner's thread may itself be waiting for the driver to stop (closing), and
+// would never run a switch the driver waited for: the driver gives the switch up
+// once it is told to stop, and waits no longer than a bound in any case.
+void HartResender::switchFromWorker(bool value)
+{
+    auto handOver = std::make_shared<SwitchHandOver>();
+    QMetaObject::invokeMethod(
+        this,
+        [this, value, handOver] {
+            int queued = SwitchHandOver::Queued;
+            if (!handOver->state.compare_exchange_strong(queued, SwitchHandOver::Taken))
+                return; // given up: the driver has gone on without it
+            setActive(value);
+            handOver->done.release();
+        },
+        Qt::QueuedConnection);
+    QElapsedTimer waited;
+    waited.start();
+    const int limit = Timing::linkMs(SwitchTimeoutMs);
+    while (!handOver->done.tryAcquire(1, 10)) {
+        const bool stopping = m_driver && !m_driver->isRunning();
+        if (!stopping && waited.elapsed() < limit)
+            continue;
+        int queued = SwitchHandOver::Queued;
+        if (handOver->state.compare_exchange_strong(queued, SwitchHandOver::GivenUp)) {
+            qWarning() << "HART bridge: switch not run,"
+                       << (stopping ? "the driver is stopping" : "time-out");
+            return;
+        }
+        // Taken just now: the owner's thread is switching and waits for nothing of ours.
+        if (!handOver->done.tryAcquire(1, limit))
+            qWarning() << "HART bridge: switch still running after the time-out";
+        return;
+    }
 }
 
 void HartResender::onProcessFinished(int result)

@@ -19,7 +19,7 @@ class HartResender : public ExternalDeviceHandler {
 
 public:
     // Request registers 1536..2047 hold at most this many frame bytes.
-    enum { MaxRequestLength = 1024, AnswerTimeoutMs = 5000 };
+    enum { MaxRequestLength = 1024, AnswerTimeoutMs = 5000, SwitchTimeoutMs = 10000 };
 
     // The process-wide bridge on the calibrator driver's instance; later calls
     // return the existing one.
@@ -27,7 +27,8 @@ public:
     static HartResender *instance();
 
     // A bridge on `driver`; its signalHartSetActive switches the bridge (the
-    // driver's thread waits until the switch has run in this object's thread).
+    // driver's thread waits until the switch has run in this object's thread,
+    // at most SwitchTimeoutMs, and gives it up when the driver is told to stop).
     explicit HartResender(ModbusHandler *driver, QObject *parent = nullptr);
     ~HartResender() override;
 
@@ -50,6 +51,8 @@ protected:
     void deviceLoop() override;
 
 private:
+    // Another thread (the driver's): hands the switch to this object's thread.
+    void switchFromWorker(bool value);
     // Worker thread: relays one request and waits for the calibrator's answer.
     void onNavuHartReadRequest(ExternalCommandHandler *link, const QByteArray &request);
 

@@ -17,11 +17,6 @@ constexpr int kMaxDates = 202;
 const char kSelectAll[] = "SELECT `serial`, `datetime`, `maxDelta`, `coeffA`, `coeffB`, `coeffC`, `data` "
                           "FROM table_grad ";
 
-void logError(const QSqlQuery &query)
-{
-    qDebug() << "ERROR" << query.lastError();
-}
-
 // A serial as the table's integer; false for text that is no decimal number.
 bool serialValue(const QString &serial, QVariant *value)
 {
@@ -32,10 +27,20 @@ bool serialValue(const QString &serial, QVariant *value)
     return ok;
 }
 
+// NULL and text (no number) both read as no value.
 double realOf(const QSqlQuery &query, int column)
 {
-    const QVariant v = query.value(column);
-    return v.isNull() ? std::nan("") : v.toDouble();
+    return GradDatabase::realValue(query.value(column));
+}
+
+// A stored serial or stamp: an integer (a serial as the 64 bits it was bound with), else none.
+bool keyOf(const QSqlQuery &query, int column, quint64 *out)
+{
+    qint64 value = 0;
+    if (column < 0 || !GradDatabase::integerValue(query.value(column), &value))
+        return false;
+    *out = quint64(value);
+    return true;
 }
 } // namespace
 
@@ -80,19 +85,15 @@ ModelDatabaseList::~ModelDatabaseList()
 bool ModelDatabaseList::openDatabase()
 {
     GradDatabase::open();
-    QSqlQuery query;
-    const bool ok = query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS table_grad ("
-                                              "`serial` INTEGER unsigned, "
-                                              "`datetime` INTEGER unsigned, "
-                                              "`maxDelta` REAL DEFAULT NULL, "
-                                              "`coeffA` REAL DEFAULT NULL, "
-                                              "`coeffB` REAL DEFAULT NULL, "
-                                              "`coeffC` REAL DEFAULT NULL, "
-                                              "`data` TEXT, "
-                                              "PRIMARY KEY (`serial`, `datetime`))"));
-    if (!ok)
-        logError(query);
-    return ok;
+    return GradDatabase::createTable(QStringLiteral("CREATE TABLE IF NOT EXISTS table_grad ("
+                                                    "`serial` INTEGER unsigned, "
+                                                    "`datetime` INTEGER unsigned, "
+                                                    "`maxDelta` REAL DEFAULT NULL, "
+                                                    "`coeffA` REAL DEFAULT NULL, "
+                                                    "`coeffB` REAL DEFAULT NULL, "
+                                                    "`coeffC` REAL DEFAULT NULL, "
+                                                    "`data` TEXT, "
+                                                    "PRIMARY KEY (`serial`, `datetime`))"));
 }
 
 bool ModelDatabaseList::insertRecord(const GrRecord &record)
@@ -109,23 +110,24 @@ bool ModelDatabaseList::insertRecord(const GrRecord &record)
     query.bindValue(QStringLiteral(":coeffB"), record.coeffB);
     query.bindValue(QStringLiteral(":coeffC"), record.coeffC);
     query.bindValue(QStringLiteral(":data"), record.data);
-    const bool ok = query.exec();
-    if (!ok)
-        logError(query);
-    return ok;
+    return GradDatabase::exec(query);
 }
 
-void ModelDatabaseList::readRecord(GrRecord &record, const QSqlQuery &query)
+bool ModelDatabaseList::readRecord(GrRecord &record, const QSqlQuery &query)
 {
     const QSqlRecord columns = query.record();
-    record.serial = query.value(columns.indexOf(QStringLiteral("serial"))).toULongLong();
-    record.datetime = QDateTime::fromMSecsSinceEpoch(
-        qint64(query.value(columns.indexOf(QStringLiteral("datetime"))).toULongLong()));
+    quint64 serial = 0, stamp = 0;
+    if (!keyOf(query, columns.indexOf(QStringLiteral("serial")), &serial) ||
+        !keyOf(query, columns.indexOf(QStringLiteral("datetime")), &stamp))
+        return false;
+    record.serial = serial;
+    record.datetime = QDateTime::fromMSecsSinceEpoch(qint64(stamp));
     record.maxDelta = realOf(query, columns.indexOf(QStringLiteral("maxDelta")));
     record.coeffA = realOf(query, columns.indexOf(QStringLiteral("coeffA")));
     record.coeffB = realOf(query, columns.indexOf(QStringLiteral("coeffB")));
     record.coeffC = realOf(query, columns.indexOf(QStringLiteral("coeffC")));
     record.data = query.value(columns.indexOf(QStringLiteral("data"))).toString();
+    return true;
 }
 
 bool ModelDatabaseList::deleteSerial(const QString &serial)
@@ -136,10 +138,7 @@ bool ModelDatabaseList::deleteSerial(const QString &serial)
     QSqlQuery query;
     query.prepare(QStringLiteral("DELETE FROM table_grad WHERE `serial` = ?"));
     query.addBindValue(value);
-    const bool ok = query.exec();
-    if (!ok)
-        logError(query);
-    return ok;
+    return GradDatabase::exec(query);
 }
 
 bool ModelDatabaseList::deleteDate(const QString &serial, uchar dateIndex)
@@ -151,10 +150,7 @@ bool ModelDatabaseList::deleteDate(const QString &serial, uchar dateIndex)
     query.prepare(QStringLiteral("DELETE FROM table_grad WHERE `serial` = ? AND `datetime` = ?"));
     query.addBindValue(value);
     query.addBindValue(m_dateTimes.at(dateIndex));
-    const bool ok = query.exec();
-    if (!ok)
-        logError(query);
-    return ok;
+    return GradDatabase::exec(query);
 }
 
 int ModelDatabaseList::rowCount(const QModelIndex &parent) const
@@ -311,20 +307,25 @@ bool ModelDatabaseList::readSerials()
     } else {
         query.prepare(sql);
     }
-    const bool ok = query.exec();
+    bool ok = GradDatabase::exec(query);
     if (ok) {
+        // A serial that is no whole number could never be opened: it is not listed.
         QList<SerialRow> rows;
+        quint64 serial = 0;
         while (query.next()) {
+            if (!keyOf(query, 0, &serial))
+                continue;
             SerialRow row;
-            row.serial = QString::number(query.value(0).toULongLong());
+            row.serial = QString::number(serial);
             row.checked = anyChecked && noted.contains(QLatin1Char(';') + row.serial + QLatin1Char(';'));
             rows.append(row);
         }
-        m_rows = rows;
-    } else {
-        logError(query);
-        clearFilter();
+        ok = GradDatabase::rowsRead(query);
+        if (ok)
+            m_rows = rows;
     }
+    if (!ok)
+        clearFilter();
     endResetModel();
     emit signalReadModel();
     return ok;
@@ -347,18 +348,21 @@ bool ModelDatabaseList::readDates(const QString &serial)
         query.prepare(
             QStringLiteral("SELECT `datetime` FROM table_grad WHERE `serial` = ? ORDER BY `datetime` DESC"));
         query.addBindValue(value);
-        if (!query.exec()) {
-            logError(query);
+        if (!GradDatabase::exec(query))
             return false;
-        }
+        quint64 value = 0;
         while (items.size() < kMaxDates && query.next()) {
-            const qint64 stamp = qint64(query.value(0).toULongLong());
+            if (!keyOf(query, 0, &value))
+                continue;
+            const qint64 stamp = qint64(value);
             items.append(EnumItem(
                 QStringLiteral("Дата и время записи: ") +
                     QDateTime::fromMSecsSinceEpoch(stamp).toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")),
                 uchar(items.size())));
             times.append(stamp);
         }
+        if (!GradDatabase::rowsRead(query))
+            return false;
     }
     if (items.isEmpty())
         items.append(EnumItem(QStringLiteral("-"), 0));
@@ -378,16 +382,16 @@ bool ModelDatabaseList::selectedRecord(GrRecord *out)
     query.prepare(QLatin1String(kSelectAll) + QStringLiteral("WHERE `serial` = ? AND `datetime` = ?"));
     query.addBindValue(value);
     query.addBindValue(m_dateTimes.at(at));
-    if (!query.exec()) {
-        logError(query);
-        return false;
-    }
-    if (!query.next())
+    if (!GradDatabase::exec(query))
         return false;
     GrRecord record;
-    readRecord(record, query);
-    *out = record;
-    return true;
+    while (query.next())
+        if (readRecord(record, query)) {
+            *out = record;
+            return true;
+        }
+    GradDatabase::rowsRead(query);
+    return false;
 }
 
 bool ModelDatabaseList::readLastRecord(const QString &serial, GrRecord *out)
@@ -398,17 +402,18 @@ bool ModelDatabaseList::readLastRecord(const QString &serial, GrRecord *out)
     QSqlQuery query;
     query.prepare(QLatin1String(kSelectAll) + QStringLiteral("WHERE `serial` = ? ORDER BY `datetime` DESC"));
     query.addBindValue(value);
-    if (!query.exec()) {
-        logError(query);
+    if (!GradDatabase::exec(query))
         return false;
-    }
-    if (!query.next())
-        return false;
+    // The newest row that reads as a record; text sorts above every number.
     GrRecord record;
-    readRecord(record, query);
-    if (out)
-        *out = record;
-    return true;
+    while (query.next())
+        if (readRecord(record, query)) {
+            if (out)
+                *out = record;
+            return true;
+        }
+    GradDatabase::rowsRead(query);
+    return false;
 }
 
 bool ModelDatabaseList::checkedRecords(QList<GrRecord> *out)

@@ -40,8 +40,9 @@ public:
     // Opens "grad.db" (once per process) and creates table_grad when missing.
     static bool openDatabase();
     static bool insertRecord(const GrRecord &record);
-    // The current row of query into record; a NULL real reads as NaN.
-    static void readRecord(GrRecord &record, const QSqlQuery &query);
+    // The current row of query into record; a NULL or text real reads as NaN. False,
+    // record unchanged, when the serial or stamp is no whole number.
+    static bool readRecord(GrRecord &record, const QSqlQuery &query);
     static bool deleteSerial(const QString &serial);
 
     bool readSerials();

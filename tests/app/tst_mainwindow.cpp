@@ -16,8 +16,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStyle>
+
+#include <atomic>
 
 namespace {
 const QString kTitle = QStringLiteral("АРМ НАВУ-7700   1.1.10   ");
@@ -55,6 +58,7 @@ private slots:
     void titleAndStatusBeforeAndAfterConnecting();
     void failedIdentificationDisconnects();
     void closeWaitsForTheDriver();
+    void closeGivesUpOnAStuckDriver();
     void driverEndingAloneKeepsTheWindow();
     void restartPassesTheArguments();
     void geometryThroughConf();
@@ -257,6 +261,50 @@ void TestMainWindow::closeWaitsForTheDriver()
     // The calibrator was told to leave its mode before the window went.
     const QStringList writes = sim.logSince(mark).filter(QRegularExpression(QStringLiteral("^16 0 ")));
     QVERIFY2(writes.size() >= 3, qPrintable(sim.logSince(mark).join(QLatin1Char('|'))));
+}
+
+// A driver that does not come back from its work is waited for only so long: the
+// close tells the user it gives up, and the window goes.
+void TestMainWindow::closeGivesUpOnAStuckDriver()
+{
+    NavuSimProcess sim;
+    QVERIFY(WindowRig::startSimulator(sim, {}));
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(rig.connectTcp(sim.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 10000);
+
+    // The driver's thread stays in a handler of its own signal until released.
+    QSemaphore release;
+    std::atomic<bool> hold{true}, held{false};
+    connect(
+        ModbusHandler::instance(), &ModbusHandler::signalActionFinished, ModbusHandler::instance(),
+        [&](int, int) {
+            if (!hold.exchange(false))
+                return;
+            held = true;
+            release.tryAcquire(1, 60000);
+        },
+        Qt::DirectConnection);
+    struct Releaser {
+        QSemaphore &semaphore;
+        ~Releaser() { semaphore.release(); }
+    } releaser{release};
+    QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus));
+    QTRY_VERIFY_WITH_TIMEOUT(held.load(), 10000);
+
+    const int floor = Timing::linkFloor();
+    Timing::setLinkFloor(100);
+    QVERIFY(!w->close());
+    QCOMPARE(w->closeState(), uchar(1));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.messages.contains(MainWindow::closeGaveUpText()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(w->closeState(), uchar(2));
+    Timing::setLinkFloor(floor);
+    release.release();
+    rig.destroyWindow();
 }
 
 // Only a close ends the window: a driver worker that ends without one leaves

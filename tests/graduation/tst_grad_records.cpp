@@ -3,6 +3,7 @@
 #include "GradHome.h"
 #include "graduation/ModelDatabaseList.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -48,6 +49,9 @@ private slots:
     void storedRowsAsTheShellReadsThem();
     void sameSerialAndTimeIsRefused();
     void nullColumnsReadAsNoValue();
+    void textInNumberColumnsReadAsNoValue_data();
+    void textInNumberColumnsReadAsNoValue();
+    void keysThatAreNoNumbersAreLeftOut();
     void datesNewestFirst();
     void filterLists_data();
     void filterLists();
@@ -128,6 +132,73 @@ void TestGradRecords::nullColumnsReadAsNoValue()
     QVERIFY(std::isnan(back.coeffA));
     QVERIFY(std::isnan(back.coeffB));
     QVERIFY(std::isnan(back.coeffC));
+}
+
+void TestGradRecords::textInNumberColumnsReadAsNoValue_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    for (const char *column : {"maxDelta", "coeffA", "coeffB", "coeffC"})
+        for (const char *stored : {"'abc'", "'Infinity'", "'big'", "9e999"})
+            QTest::addRow("%s %s", column, stored) << column << stored;
+}
+
+// Text where a number belongs (a row written by other means) is no value, as NULL is: never 0.
+void TestGradRecords::textInNumberColumnsReadAsNoValue()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QCOMPARE(
+        GradHome::sqlite(QStringLiteral("INSERT INTO table_grad VALUES (889, %1, 0.5, 0.5, 0.5, 0.5, ''); "
+                                        "UPDATE table_grad SET %2 = %3 WHERE serial = 889;")
+                             .arg(kT0)
+                             .arg(column, stored)),
+        QString());
+    GrRecord back;
+    const bool found = m_model->readLastRecord(QStringLiteral("889"), &back);
+    const bool dates = m_model->readDates(QStringLiteral("889"));
+    GrRecord chosen;
+    const bool selected = m_model->selectedRecord(&chosen);
+    QVERIFY(ModelDatabaseList::deleteSerial(QStringLiteral("889")));
+    QVERIFY(found && dates && selected);
+    for (const GrRecord &r : {back, chosen}) {
+        const QHash<QString, double> values{{QStringLiteral("maxDelta"), r.maxDelta},
+                                            {QStringLiteral("coeffA"), r.coeffA},
+                                            {QStringLiteral("coeffB"), r.coeffB},
+                                            {QStringLiteral("coeffC"), r.coeffC}};
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            if (it.key() == column)
+                QVERIFY2(std::isnan(it.value()), qPrintable(it.key()));
+            else
+                QCOMPARE(it.value(), 0.5);
+        }
+    }
+}
+
+// A serial or stamp that is no integer could never be opened: it is not listed as "0" or as
+// 1970, and the newest record is the newest that is one.
+void TestGradRecords::keysThatAreNoNumbersAreLeftOut()
+{
+    QCOMPARE(GradHome::sqlite(QStringLiteral("INSERT INTO table_grad VALUES ('abc', %1, 1, 1, 1, 1, ''), "
+                                             "(NULL, %1, 1, 1, 1, 1, ''), (12.5, %1, 1, 1, 1, 1, ''), "
+                                             "(890, %1, 2, 2, 2, 2, ''), (890, 'later', 3, 3, 3, 3, '');")
+                                  .arg(kT0)),
+             QString());
+    QVERIFY(m_model->setFilter(QString()));
+    const QStringList serials = listed(m_model);
+    const bool dates = m_model->readDates(QStringLiteral("890"));
+    const QList<qint64> stamps = m_model->dateTimes();
+    GrRecord newest;
+    const bool found = m_model->readLastRecord(QStringLiteral("890"), &newest);
+    GradHome::sqlite(QStringLiteral("DELETE FROM table_grad WHERE typeof(serial) != 'integer' OR "
+                                    "serial = 890;"));
+    QVERIFY(!serials.contains(QStringLiteral("0")));
+    QVERIFY(!serials.contains(QStringLiteral("12")));
+    QCOMPARE(serials.count(QStringLiteral("890")), 1);
+    QVERIFY(dates);
+    QCOMPARE(stamps, QList<qint64>{kT0});
+    QVERIFY(found);
+    QCOMPARE(newest.maxDelta, 2.0);
 }
 
 void TestGradRecords::datesNewestFirst()

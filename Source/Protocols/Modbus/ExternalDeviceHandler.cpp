@@ -53,6 +53,18 @@ void ExternalDeviceHandler::stopAndWait()
     m_thread = nullptr;
 }
 
+bool ExternalDeviceHandler::stopAndWait(int timeoutMs)
+{
+    QMutexLocker locker(&m_mutex);
+    m_running.store(false);
+    if (!m_thread)
+        return true;
+    if (m_thread != QThread::currentThread() && !m_thread->wait(ulong(qMax(0, timeoutMs))))
+        return false; // still known: a later wait or start() waits for it
+    m_thread = nullptr;
+    return true;
+}
+
 void ExternalDeviceHandler::msleep(int ms)
 {
     Timing::sleep(ms);

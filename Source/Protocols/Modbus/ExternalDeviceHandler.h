@@ -23,6 +23,8 @@ public:
     void stop();
     // Clears the running flag and waits until the loop has returned.
     void stopAndWait();
+    // The same, waiting at most timeoutMs; false when the loop still runs.
+    bool stopAndWait(int timeoutMs);
 
     bool isRunning() const { return m_running.load(); }
 
