@@ -464,10 +464,22 @@ private slots:
         QFETCH(double, damping);
         QVERIFY(m_rig.restartSim({QStringLiteral("0:7:E4D5:010203")}, {QStringLiteral("--answer"), answer}));
         QVERIFY(m_rig.read(0));
-        Rig::open();
         settle();
         const QList<QPair<QString, double>> rows = {
             {RangeUpper, upper}, {RangeLower, lower}, {Damping, damping}};
+        // The page is filled from the engine's record once the new device's read is in
+        // it (the read of the device before may still be ending when the lock goes).
+        auto filled = [&rows] {
+            Rig::open();
+            for (const auto &row : rows) {
+                auto *p = Rig::parameter<ParameterDouble>(row.first);
+                if (!p || std::isnan(p->value()) != std::isnan(row.second) ||
+                    (!std::isnan(row.second) && p->value() != row.second))
+                    return false;
+            }
+            return true;
+        };
+        TestSupport::waitFor(filled, 20000);
         for (const auto &row : rows) {
             auto *p = Rig::parameter<ParameterDouble>(row.first);
             QVERIFY2(p, qPrintable(row.first));

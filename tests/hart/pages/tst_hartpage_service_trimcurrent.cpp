@@ -99,6 +99,25 @@ private slots:
 
     void cleanupTestCase() { m_rig.stop(); }
 
+    // Output settings the device never gave are shown as "-" and the write of the
+    // output configuration leaves out the command that would carry them (134, the
+    // alarm currents), while it writes the rest (130, the saturation currents).
+    // First of all: the engine's record then holds no other device's settings.
+    void outputWriteLeavesOutValuesNotRead()
+    {
+        TabHartTrimCurrent *page = openPage(8, Px612m3h);
+        QVERIFY(page);
+        QVERIFY(std::isnan(page->alarmCurrentHigh->value()));
+        QCOMPARE(page->alarmCurrentLow->toString(), QStringLiteral("-"));
+        const int mark = m_rig.mark();
+        page->writeButton()->click();
+        QVERIFY(m_rig.waitForCommand(mark, 6));
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        const QList<int> sent = m_rig.commandsSince(mark);
+        QVERIFY(sent.contains(130));
+        QVERIFY(!sent.contains(134));
+    }
+
     // The configuration of a current output: trim points 4 and 20 in the captions (the
     // program's decimal comma), the start buttons on, the page reading the output and
     // the workstation's measured current while it is visible.
@@ -398,24 +417,6 @@ private slots:
             if (r.command == 6)
                 QCOMPARE(r.data, QByteArray::fromHex("0001"));
         }
-    }
-
-    // Output settings the device never gave are shown as "-" and the write of the
-    // output configuration leaves out the command that would carry them (134, the
-    // alarm currents), while it writes the rest (130, the saturation currents).
-    void outputWriteLeavesOutValuesNotRead()
-    {
-        TabHartTrimCurrent *page = openPage(8, Px612m3h);
-        QVERIFY(page);
-        QVERIFY(std::isnan(page->alarmCurrentHigh->value()));
-        QCOMPARE(page->alarmCurrentLow->toString(), QStringLiteral("-"));
-        const int mark = m_rig.mark();
-        page->writeButton()->click();
-        QVERIFY(m_rig.waitForCommand(mark, 6));
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
-        const QList<int> sent = m_rig.commandsSince(mark);
-        QVERIFY(sent.contains(130));
-        QVERIFY(!sent.contains(134));
     }
 
     // The fixed current: the fourth button fixes 16 mA (command 40), the device's fixed

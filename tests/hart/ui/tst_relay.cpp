@@ -282,8 +282,9 @@ private slots:
         QCOMPARE(info->calls.at(0).args, QStringList{"ABC ABC "});
         QCOMPARE(info->calls.at(1).args, QStringList{"Metran-150 ДИ"});
         info->calls.clear();
+        // Zero bytes (a tag never read) are no text: nothing is shown, not "@@@@@@@@".
         m_tabs->toInfoTagUpdateRightPanel(9, 0, 0, 0, 0, 0, 0);
-        QCOMPARE(info->calls.at(0).args, QStringList{"@@@@@@@@"});
+        QCOMPARE(info->calls.at(0).args, QStringList{QString()});
         QCOMPARE(info->calls.at(1).args, QStringList{QString()});
 
         // An empty line (address 0 without identity) maps the empty name.
