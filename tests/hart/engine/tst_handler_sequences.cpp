@@ -926,16 +926,24 @@ void TestHandlerSequences::lineCalibration()
     QFETCH(int, address);
     QFETCH(QString, fault);
     QFETCH(QStringList, expected);
-    pass(address, [&](HartDeviceRecord &r) {
-        r.lineCalibrationWire = 1;
-        m_engine->flag_CalibrLine = 1;
-    });
-    QCOMPARE(requestsSince(m_before), QStringList{"long 151 01"});
-    QCOMPARE(int(m_engine->flag_CalibrLineWaiting), 1);
-    QCOMPARE(int(m_engine->flag_CalibrLine), 1);
-    // Waiting for the timer: nothing is sent.
-    pass(address, {});
-    QCOMPARE(requestsSince(m_before), QStringList{});
+    {
+        // The timer must outlast the next pass, which a loaded machine may delay: it is
+        // set with a slower clock, and the pass runs before its 3 s are over.
+        struct SlowClock {
+            SlowClock() { Timing::setScale(0.6); }
+            ~SlowClock() { Timing::setScale(kScale); }
+        } slow;
+        pass(address, [&](HartDeviceRecord &r) {
+            r.lineCalibrationWire = 1;
+            m_engine->flag_CalibrLine = 1;
+        });
+        QCOMPARE(requestsSince(m_before), QStringList{"long 151 01"});
+        QCOMPARE(int(m_engine->flag_CalibrLineWaiting), 1);
+        QCOMPARE(int(m_engine->flag_CalibrLine), 1);
+        // Waiting for the timer: nothing is sent.
+        pass(address, {});
+        QCOMPARE(requestsSince(m_before), QStringList{});
+    }
     QTRY_COMPARE_WITH_TIMEOUT(int(m_engine->flag_CalibrLineTimerFired), 1, 20000);
     if (!fault.isEmpty())
         QVERIFY(m_sim->control(QStringLiteral("fault ") + fault));
