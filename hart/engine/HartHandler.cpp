@@ -211,10 +211,13 @@ void HartHandler::deviceLoop()
 
 void HartHandler::runPass()
 {
+    // A flag stays raised while its sequence runs; a request raised again
+    // meanwhile changes its value and is served on the next pass.
     auto serve = [](std::atomic<uchar> &flag, auto &&sequence) {
-        if (flag.load()) {
+        uchar raised = flag.load();
+        if (raised) {
             sequence();
-            flag = 0;
+            flag.compare_exchange_strong(raised, 0);
         }
     };
     m_link->flush();

@@ -19,6 +19,16 @@ namespace {
 
 const float floatNaN = std::numeric_limits<float>::quiet_NaN();
 
+// Raises a request flag with a value other than the one it holds, so that a
+// request made while the worker still serves the last one is not cleared
+// with it (the worker clears only the value it served).
+void raiseRequest(std::atomic<uchar> &flag)
+{
+    uchar held = flag.load();
+    while (!flag.compare_exchange_weak(held, uchar(held == 255 ? 1 : held + 1))) {
+    }
+}
+
 } // namespace
 
 // ---- device families ----
@@ -263,7 +273,7 @@ void HartHandler::TestRelayAction(uchar relay)
         QMutexLocker lock(&m_recordMutex);
         m_record->relayTestCode = relay;
     }
-    flag_TestRelay = 1;
+    raiseRequest(flag_TestRelay);
 }
 
 void HartHandler::SbrosPikAction(ushort password)

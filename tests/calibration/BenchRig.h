@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 // A simulator program started for the test; ready once it printed "ready".
@@ -118,9 +119,13 @@ private:
     QList<CalibRecord> m_queue;
 };
 
-// The physics of the bench, run in a thread of its own: it follows the
-// calibrator's register writes in the simulator's transaction log and its
-// registers over a Modbus link of its own.
+// The physics of the bench. What the calibrator under calibration puts out,
+// measures and computes follows its handshakes, as a real calibrator's does:
+// a calibration button and a written output value take effect before the
+// calibrator reports the action done (react(), in the driver's thread), and
+// the meter's input follows every finished action at once. A thread of its
+// own keeps the meter's input and the temperature of a thermal-correction
+// step current between actions (the comparator, the operator's resistor).
 class BenchModel : public QThread {
 public:
     quint16 port = 0;        // its Modbus TCP port
@@ -158,48 +163,41 @@ public:
 protected:
     void run() override
     {
-        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+        modbus_t *ctx = connectTo(port);
         if (!ctx)
             return;
-        if (modbus_connect(ctx) != 0) {
-            modbus_free(ctx);
-            return;
-        }
-        modbus_set_slave(ctx, 1);
-        if (auxPort) {
-            m_aux = modbus_new_tcp("127.0.0.1", auxPort);
-            if (m_aux && modbus_connect(m_aux) == 0) {
-                modbus_set_slave(m_aux, 1);
-            } else if (m_aux) {
-                modbus_free(m_aux);
-                m_aux = nullptr;
-            }
-        }
-        QString lastSource;
+        modbus_t *aux = auxPort ? connectTo(auxPort) : nullptr;
         while (!quit.load()) {
             follow(ctx);
-            const double q = meterQuantity(ctx);
-            const QString text = QString::number(q, 'g', 12);
-            if (text != lastSource) {
-                QSaveFile f(meterSource);
-                if (f.open(QIODevice::WriteOnly)) {
-                    f.write(text.toUtf8());
-                    if (f.commit())
-                        lastSource = text;
-                }
-            }
+            publishMeter(ctx, aux);
             QThread::msleep(2);
         }
-        modbus_close(ctx);
-        modbus_free(ctx);
-        if (m_aux) {
-            modbus_close(m_aux);
-            modbus_free(m_aux);
-            m_aux = nullptr;
-        }
+        release(ctx);
+        release(aux);
     }
 
 private:
+    static modbus_t *connectTo(quint16 tcpPort)
+    {
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", tcpPort);
+        if (!ctx)
+            return nullptr;
+        if (modbus_connect(ctx) != 0) {
+            modbus_free(ctx);
+            return nullptr;
+        }
+        modbus_set_slave(ctx, 1);
+        // A loaded machine may keep the simulator from answering for a while.
+        modbus_set_response_timeout(ctx, 10, 0);
+        return ctx;
+    }
+    static void release(modbus_t *ctx)
+    {
+        if (ctx) {
+            modbus_close(ctx);
+            modbus_free(ctx);
+        }
+    }
     static double readDouble(modbus_t *ctx, int address)
     {
         uint16_t r[4] = {0, 0, 0, 0};
@@ -249,10 +247,10 @@ private:
     // The signal at the calibrator's input in the units of its range: what
     // the auxiliary calibrator reproduces (H119, already in those units) or
     // what the comparator puts out.
-    double input(int mode, int range) const
+    double input(modbus_t *aux, int mode, int range) const
     {
         if (useAuxiliary.load())
-            return m_aux ? readDouble(m_aux, 119) : 0;
+            return aux ? readDouble(aux, 119) : 0;
         if (mode == 3 && (range == 9 || range == 10) && !std::isnan(inputResistance.load()))
             return inputResistance.load() +
                    (range == 9 ? resistanceError500.load() : resistanceError4000.load());
@@ -274,20 +272,23 @@ private:
         return ok ? r : NAN;
     }
 
-    double meterQuantity(modbus_t *ctx) const
+    // What the meter reads; NaN when a register could not be read.
+    double meterQuantity(modbus_t *ctx, modbus_t *aux) const
     {
         const int mode = readRegister(ctx, 336);
-        m_mode.store(mode);
         const int range = readRegister(ctx, 337);
+        const int step = readRegister(ctx, 434);
+        if (mode < 0 || range < 0 || step < 0)
+            return NAN;
+        m_mode.store(mode);
         if (mode == 2 || mode == 3) {
-            const double x = input(mode, range);
+            const double x = input(aux, mode, range);
             if (mode == 2)
                 return x / 1000 * resistor;
             return range == 3 || range == 4 ? x : x / 1000;
         }
         // Out of thermal correction the emulated resistance is navu-sim's;
         // in it, the step's point below.
-        const int step = readRegister(ctx, 434);
         if (mode == 1 && (step < 1 || step > 6)) {
             const double r = emulatedResistance();
             if (!std::isnan(r))
@@ -301,83 +302,68 @@ private:
         return out;
     }
 
-    static double doubleAt(const uint16_t *r)
+    // The meter's input, computed and handed over under one lock: a later
+    // computation is never overwritten by an earlier one. The file is
+    // renamed into place without a flush to disk, which a loaded disk would
+    // make the meter wait for.
+    void publishMeter(modbus_t *ctx, modbus_t *aux)
     {
-        quint64 bits = 0;
-        for (int k = 0; k < 4; ++k)
-            bits |= quint64(r[k]) << (16 * k);
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
+        QMutexLocker locker(&m_meterLock);
+        const double q = meterQuantity(ctx, aux);
+        if (std::isnan(q))
+            return;
+        const QString text = QString::number(q, 'g', 12);
+        if (text == m_lastSource)
+            return;
+        const QString part = meterSource + QStringLiteral(".part");
+        QFile f(part);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        const bool written = f.write(text.toUtf8()) == text.toUtf8().size();
+        f.close();
+        if (written &&
+            std::rename(QFile::encodeName(part).constData(), QFile::encodeName(meterSource).constData()) == 0)
+            m_lastSource = text;
     }
 
-    // What the calibrator measures is in its registers before anyone asks:
-    // the measured value and the coefficient of the measurement ranges, and
-    // the temperature and signal of the thermal-correction step in progress.
+    // The temperature of the thermal-correction step in progress.
     void follow(modbus_t *ctx)
     {
-        uint16_t r[100];
-        if (modbus_read_registers(ctx, 336, 100, r) != 100)
-            return;
-        const int mode = r[0];
-        const int range = r[1];
-        const int step = r[98];
-        const bool measuring = mode == 2 || mode == 3;
-        const double measured = input(mode, range) + measurementError.load();
-        if (measuring && doubleAt(r + 26) != measured)
-            writeDouble(ctx, 362, measured);
-        const double etalon = doubleAt(r + 30);
-        const double coefficient = measured != 0 ? etalon / measured : 1;
-        if (measuring && doubleAt(r + 34) != coefficient)
-            writeDouble(ctx, 370, coefficient);
+        const int step = readRegister(ctx, 434);
         if (step < 1 || step > 6)
             return;
-        uint16_t s[12];
         const int row = 488 + 12 * (step - 1);
-        if (modbus_read_registers(ctx, row, 12, s) != 12)
-            return;
-        if (doubleAt(s) != temperature.load())
+        if (readDouble(ctx, row) != temperature.load())
             writeDouble(ctx, row, temperature.load());
-        if (measuring && doubleAt(s + 8) != measured)
-            writeDouble(ctx, row + 8, measured);
     }
 
 public:
     // Runs in the calibrator driver's thread when it has finished an action,
     // before it reads the calibrator back: the calibrator's answer to a
-    // calibration button (the reproduced point, the thermal-correction step)
-    // and to a written output value.
+    // calibration button (the reproduced point, the thermal-correction step,
+    // its measurement and coefficient) and to a written output value; then
+    // the meter's input.
     void react(int action)
     {
-        if (action != ModbusHandler::actCalibrationHandleButton && action != ModbusHandler::actWriteEmulValue)
-            return;
         QMutexLocker locker(&m_syncLock);
-        if (!m_sync) {
-            m_sync = modbus_new_tcp("127.0.0.1", port);
-            if (!m_sync)
-                return;
-            if (modbus_connect(m_sync) != 0) {
-                modbus_free(m_sync);
-                m_sync = nullptr;
-                return;
-            }
-            modbus_set_slave(m_sync, 1);
-        }
+        if (!m_sync && !(m_sync = connectTo(port)))
+            return;
+        if (auxPort && !m_syncAux)
+            m_syncAux = connectTo(auxPort);
         if (action == ModbusHandler::actWriteEmulValue)
             m_output.store(readDouble(m_sync, 358));
-        else
-            button(m_sync);
+        else if (action == ModbusHandler::actCalibrationHandleButton)
+            button(m_sync, m_syncAux);
+        publishMeter(m_sync, m_syncAux);
     }
     ~BenchModel() override
     {
-        if (m_sync) {
-            modbus_close(m_sync);
-            modbus_free(m_sync);
-        }
+        release(m_sync);
+        release(m_syncAux);
     }
 
 private:
-    void button(modbus_t *ctx)
+    void button(modbus_t *ctx, modbus_t *aux)
     {
         const int code = readRegister(ctx, 435);
         const int mode = readRegister(ctx, 336);
@@ -386,6 +372,7 @@ private:
         static const double lo[5][3] = {{-150, -1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {-1, -0.35, 0}};
         static const double hi[5][3] = {{1150, 12, 31}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0.35, 0}};
         const bool known = mode >= 0 && mode <= 4 && range >= 0 && range <= 2;
+        const bool measuring = mode == 2 || mode == 3;
         buttons.fetch_add(1);
         switch (code) {
         case 3:
@@ -393,6 +380,24 @@ private:
             break;
         case 4:
             m_output.store(known ? hi[mode][range] : 0);
+            break;
+        // The calibrator measures its input (8), the signal of the
+        // thermal-correction step (12), and computes the coefficient from
+        // the reference value and its last measurement (9).
+        case 8:
+            if (measuring)
+                writeDouble(ctx, 362, input(aux, mode, range) + measurementError.load());
+            break;
+        case 12:
+            if (measuring && step >= 1 && step <= 6)
+                writeDouble(ctx, 488 + 12 * (step - 1) + 8,
+                            input(aux, mode, range) + measurementError.load());
+            break;
+        case 9:
+            if (measuring) {
+                const double measured = readDouble(ctx, 362);
+                writeDouble(ctx, 370, measured != 0 ? readDouble(ctx, 366) / measured : 1);
+            }
             break;
         case 10:
         case 11: {
@@ -415,9 +420,11 @@ private:
 
     std::atomic<double> m_output{0};     // what the calibrator reproduces, in its range's units
     mutable std::atomic<int> m_mode{-1}; // the calibration mode last seen
-    modbus_t *m_aux = nullptr;           // link to the auxiliary calibrator
-    modbus_t *m_sync = nullptr;          // link of react()
+    modbus_t *m_sync = nullptr;          // links of react()
+    modbus_t *m_syncAux = nullptr;
     QMutex m_syncLock;
+    QMutex m_meterLock;
+    QString m_lastSource; // the meter's input last handed over
 };
 
 // The whole bench with the controller on it.

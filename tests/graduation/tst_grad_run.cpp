@@ -163,10 +163,18 @@ void TestGradRun::invalidReadingsAreNotTaken()
     QVERIFY(display->rowCount() == 4);
     m_rig.messages.clear();
     QVERIFY(m_sim.control(QStringLiteral("live 92 nan")));
-    // Two refreshes later the table has read the reference without a number.
+    // The table refreshes and comes to read the reference without a number; refreshes
+    // of reads made before the change may still be on their way to it, more of them on
+    // a loaded machine.
     TestSupport::QueuedSpy refreshes(ModelChannels::instance(), &ModelChannels::signalDataUpdate);
     QVERIFY(refreshes.wait(30000));
     QVERIFY(refreshes.wait(30000));
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            return std::isnan(display->row(0)->cells.at(0).live.value) &&
+                   std::isnan(display->referenceValue());
+        },
+        30000));
     QVERIFY(std::isnan(display->row(0)->cells.at(0).live.value));
     QVERIFY(std::isnan(display->referenceValue()));
     QVERIFY(!display->acceptPoint());

@@ -202,6 +202,7 @@ private slots:
     void loopCurrent();
     void relayTestPausesTheView_data();
     void relayTestPausesTheView();
+    void relayTestAskedDuringTheLastIsSent();
     void analogChannelLevelIsShown();
     void outputWriteGoesOnAfterFailures();
     void sensor_data();
@@ -511,6 +512,37 @@ void TestHandlerSequences::relayTestPausesTheView()
     QCOMPARE(int(m_engine->flag_TestRelay), 0);
     QCOMPARE(int(m_engine->flag_OutCurrent_View), view);
     QCOMPARE(int(m_engine->record()->relayTestCode), codeAfter);
+}
+
+// The user asks for the next relay test while the engine still waits for the answer to
+// the one before: the second request is sent on the next pass, not dropped with the first.
+void TestHandlerSequences::relayTestAskedDuringTheLastIsSent()
+{
+    QVERIFY(m_sim->control(QStringLiteral("fault late=20000@135*1")));
+    const int logged = m_sim->requests().size();
+    std::atomic<bool> asked{false};
+    std::thread user([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            if (!m_sim->requests().mid(logged).filter(QStringLiteral(" cmd=135 ")).isEmpty()) {
+                m_engine->TestRelayAction(2);
+                asked = true;
+                return;
+            }
+            QThread::msleep(5);
+        }
+    });
+    pass(VeyaTm2Ex, [&](HartDeviceRecord &) { m_engine->TestRelayAction(1); });
+    user.join();
+    QVERIFY(asked.load());
+    QCOMPARE(requestsSince(m_before), QStringList{"long 135 01"});
+    QVERIFY(m_engine->flag_TestRelay.load() != 0);
+    pass(VeyaTm2Ex, {});
+    QCOMPARE(requestsSince(m_before), QStringList{"long 135 fa"});
+    QCOMPARE(int(m_engine->flag_TestRelay), 0);
+    QCOMPARE(int(m_engine->flag_OutCurrent_View), 1);
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
 }
 
 void TestHandlerSequences::analogChannelLevelIsShown()
@@ -894,16 +926,24 @@ void TestHandlerSequences::lineCalibration()
     QFETCH(int, address);
     QFETCH(QString, fault);
     QFETCH(QStringList, expected);
-    pass(address, [&](HartDeviceRecord &r) {
-        r.lineCalibrationWire = 1;
-        m_engine->flag_CalibrLine = 1;
-    });
-    QCOMPARE(requestsSince(m_before), QStringList{"long 151 01"});
-    QCOMPARE(int(m_engine->flag_CalibrLineWaiting), 1);
-    QCOMPARE(int(m_engine->flag_CalibrLine), 1);
-    // Waiting for the timer: nothing is sent.
-    pass(address, {});
-    QCOMPARE(requestsSince(m_before), QStringList{});
+    {
+        // The timer must outlast the next pass, which a loaded machine may delay: it is
+        // set with a slower clock, and the pass runs before its 3 s are over.
+        struct SlowClock {
+            SlowClock() { Timing::setScale(0.6); }
+            ~SlowClock() { Timing::setScale(kScale); }
+        } slow;
+        pass(address, [&](HartDeviceRecord &r) {
+            r.lineCalibrationWire = 1;
+            m_engine->flag_CalibrLine = 1;
+        });
+        QCOMPARE(requestsSince(m_before), QStringList{"long 151 01"});
+        QCOMPARE(int(m_engine->flag_CalibrLineWaiting), 1);
+        QCOMPARE(int(m_engine->flag_CalibrLine), 1);
+        // Waiting for the timer: nothing is sent.
+        pass(address, {});
+        QCOMPARE(requestsSince(m_before), QStringList{});
+    }
     QTRY_COMPARE_WITH_TIMEOUT(int(m_engine->flag_CalibrLineTimerFired), 1, 20000);
     if (!fault.isEmpty())
         QVERIFY(m_sim->control(QStringLiteral("fault ") + fault));

@@ -504,6 +504,9 @@ private slots:
         QVERIFY(TestSupport::waitFor([&] { return !actions(m_rig, mark).isEmpty(); }, 30000));
         const ServiceRig::Request sent = actions(m_rig, mark).first();
         QCOMPARE(sent.data.right(1), QByteArray(1, '\x01'));
+        // A loaded machine may make the engine send it twice: the next mark follows its end.
+        QVERIFY(
+            TestSupport::waitFor([] { return HartHandler::instance()->flag_TestRelay.load() == 0; }, 30000));
 
         mark = m_rig.mark();
         ServiceRig::chooseItem(QString::fromUtf8("Выйти из тестирования"));
