@@ -256,17 +256,12 @@ void TestCalibDbPage::deleteDateKeepsChosenSerial()
     m_page->hide();
     m_page->show();
     QTRY_COMPARE(m_list->currentSerial(), QStringLiteral("312"));
-    choose(QStringLiteral("1201"));
-    QCOMPARE(m_list->currentSerial(), QStringLiteral("1201"));
     if (removeDate) {
-        QStringList seen;
-        ModalAnswers answers({pressInDialog(QStringLiteral("Удалить данные для даты"), &seen)});
-        answers.add(answers.press(QStringLiteral("Удалить")));
-        m_page->deleteRecords();
-        QVERIFY(answers.done());
-        QCOMPARE(shell(QStringLiteral("SELECT device, signal FROM table_calib WHERE serial = 1201;")),
-                 QStringLiteral("3|1"));
+        // The deletion as without a calibrator: 1201 chosen, its newest date deleted.
+        deleteDate();
     } else {
+        choose(QStringLiteral("1201"));
+        QCOMPARE(m_list->currentSerial(), QStringLiteral("1201"));
         m_page->hide();
         m_page->show();
     }
