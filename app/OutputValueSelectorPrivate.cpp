@@ -9,6 +9,7 @@
 #include "framework/HParameter.h"
 #include "framework/PrField.h"
 #include "framework/Timing.h"
+#include "framework/UserMessage.h"
 #include "framework/ValueText.h"
 #include "framework/WidgetLocale.h"
 
@@ -159,6 +160,12 @@ bool OutputValueSelectorPrivate::applyText(const QString &text)
     // A text that is no number is refused: it must never reach the output as 0.
     if (!ok || !std::isfinite(v))
         return false;
+    // Nor is a number outside the limits made into a limit: it is refused and the user told.
+    if (v < minimum || v > maximum) {
+        UserMessage::show(EditField::refusedText(text.trimmed(), title, numberText(minimum, decimals),
+                                                 numberText(maximum, decimals)));
+        return false;
+    }
     applyValue(v);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "device/ModelArchive.h"
 #include "device/TabArchive.h"
 #include "device/TabHart.h"
+#include "framework/QtTranslations.h"
 #include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
 #include "graduation/GraduationLayer.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
         QApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("ARM_NAVU"));
         QCoreApplication::setApplicationVersion(MainWindow::versionText());
+        QtTranslations::install(&app);
         StartOptions::instance().parse();
         TabVerification::registerInMainWindow();
         TabCalibration::registerInMainWindow();

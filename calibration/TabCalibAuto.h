@@ -43,8 +43,9 @@ public:
     void requestStop();
     // Off stops a running procedure; the page is enabled only in calibration mode.
     void setCalibrationMode(bool on);
-    // Asks for a file and writes the log into it; false only when writing failed.
-    bool saveLog();
+    // Asks for a file and writes the log into it; false when nothing was saved
+    // for a fault. *reasonShown tells whether the user was already told why.
+    bool saveLog(bool *reasonShown = nullptr);
     // The log as PDF, text or HTML by the name's ending (anything else: PDF
     // with ".pdf" appended). False when the file could not be written whole.
     bool writeLog(const QString &fileName) const;

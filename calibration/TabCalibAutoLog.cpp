@@ -29,16 +29,21 @@ bool writeWhole(const QString &fileName, const QByteArray &data)
 
 } // namespace
 
-bool TabCalibAuto::saveLog()
+bool TabCalibAuto::saveLog(bool *reasonShown)
 {
+    if (reasonShown)
+        *reasonShown = false;
     if (log->document()->blockCount() < 2) {
         UserMessage::show(tr("Список результатов пуст!"));
         return true;
     }
     Configurator *conf = Configurator::instance();
     const QString folder = conf ? conf->calibrationFolder() : QString();
-    if (folder.isEmpty())
-        return false; // the reason was shown
+    if (folder.isEmpty()) {
+        if (reasonShown)
+            *reasonShown = conf != nullptr; // the store has said why
+        return false;
+    }
     QDir dir(folder);
     if (!dir.exists())
         dir.mkpath(QStringLiteral("."));

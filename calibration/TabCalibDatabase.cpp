@@ -101,6 +101,8 @@ TabCalibDatabase::TabCalibDatabase(QWidget *parent)
             &TabCalibDatabase::onSerailCahnged);
     connect(m_dateField, &PrField::changed, this, &TabCalibDatabase::onDataTimeEdit);
     connect(m_filterBox->lineEdit(), &QLineEdit::editingFinished, this, &TabCalibDatabase::onFilterChanged);
+    // An entry chosen from the drop-down applies at once.
+    connect(m_filterBox, QOverload<int>::of(&QComboBox::activated), this, &TabCalibDatabase::onFilterChanged);
     connect(m_table, &ModelDatabaseCalibDataTable::signalLoadFinish, this,
             &TabCalibDatabase::onDataLoadFinish);
     connect(m_list, &ModelDatabaseCalibList::signalReadModel, this, &TabCalibDatabase::onReadListModel);
@@ -110,10 +112,22 @@ TabCalibDatabase::TabCalibDatabase(QWidget *parent)
 void TabCalibDatabase::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    const QString chosen = m_list->currentSerial();
     m_list->readSerials();
-    const QModelIndex current = m_list->currentSerialIndex();
-    if (current.isValid())
-        m_serialView->setCurrentIndex(current);
+    selectChosenSerial(chosen);
+}
+
+// The re-read list has made the connected calibrator's serial current: the
+// serial chosen before takes its place again while it is still listed.
+bool TabCalibDatabase::selectChosenSerial(const QString &chosen)
+{
+    const int row = chosen.isEmpty() ? -1 : m_list->serials().indexOf(chosen);
+    if (row < 0)
+        return false;
+    m_serialView->setCurrentIndex(m_list->index(row, 0));
+    if (m_list->currentSerial() != chosen)
+        showSerial(chosen);
+    return true;
 }
 
 void TabCalibDatabase::updateView()
@@ -134,13 +148,13 @@ void TabCalibDatabase::selectNoSerial()
 
 void TabCalibDatabase::readDatabase()
 {
+    const QString chosen = m_list->currentSerial();
     if (!m_list->readSerials())
         showMessage(tr("Ошибка чтения данных!"));
-    const QModelIndex current = m_list->currentSerialIndex();
-    if (current.isValid()) {
-        m_serialView->setCurrentIndex(current);
+    if (selectChosenSerial(chosen))
         return;
-    }
+    if (m_list->currentSerialIndex().isValid())
+        return; // the connected calibrator's serial, selected with the list
     selectNoSerial();
 }
 
@@ -183,7 +197,11 @@ void TabCalibDatabase::deleteRecords()
 void TabCalibDatabase::onSerailCahnged(QItemSelection selection)
 {
     const QModelIndexList indexes = selection.indexes();
-    const QString text = indexes.isEmpty() ? QString() : indexes.first().data(Qt::DisplayRole).toString();
+    showSerial(indexes.isEmpty() ? QString() : indexes.first().data(Qt::DisplayRole).toString());
+}
+
+void TabCalibDatabase::showSerial(const QString &text)
+{
     m_dateField->setUpdatesEnabled(false);
     m_list->readDates(text);
     m_dateField->setUpdatesEnabled(true);
@@ -198,7 +216,12 @@ void TabCalibDatabase::onDataTimeEdit()
 
 void TabCalibDatabase::onFilterChanged()
 {
-    m_list->setFilter(m_filterBox->currentText());
+    // Return both ends the edit and activates the entry: the list is read once.
+    const QString text = m_filterBox->currentText();
+    const QString all = m_list->filterPresets()->value(0);
+    if (text == m_list->filterText() || (text == all && m_list->filterText().isEmpty()))
+        return;
+    m_list->setFilter(text);
 }
 
 void TabCalibDatabase::onDataLoadFinish()

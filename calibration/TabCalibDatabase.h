@@ -45,6 +45,9 @@ private slots:
 
 private:
     void selectNoSerial();
+    bool selectChosenSerial(const QString &chosen);
+    // The dates of that serial and the records of its newest date.
+    void showSerial(const QString &text);
 
     HTableView *m_serialView = nullptr;
     HTableView *m_dataView = nullptr;

@@ -243,10 +243,13 @@ void TabCalibration::onButtonPressed()
     case 5:
         request(ModbusHandler::actCalibrationLoad);
         break;
-    case 6:
-        if (!autoTab->saveLog())
+    case 6: {
+        // A refusal that has already said why is not reported twice.
+        bool reasonShown = false;
+        if (!autoTab->saveLog(&reasonShown) && !reasonShown)
             UserMessage::show(tr("Ошибка сохранения файла!"));
         break;
+    }
     case 7:
         databaseTab->readDatabase();
         break;

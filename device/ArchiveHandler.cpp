@@ -290,12 +290,10 @@ QString ArchiveHandler::selectedDeviceFolder()
 
 void ArchiveHandler::registerFolderSource()
 {
-    if (Configurator *c = Configurator::instance()) {
-        c->setArchiveNameSource([] {
-            ArchiveHandler *h = g_instance;
-            return h && h->m_folderSelector.hasValidValue() ? h->m_folderSelector.toString() : QString();
-        });
-    }
+    Configurator::setArchiveNameSource([] {
+        ArchiveHandler *h = g_instance;
+        return h && h->m_folderSelector.hasValidValue() ? h->m_folderSelector.toString() : QString();
+    });
 }
 
 QStringList ArchiveHandler::removableDrives(const QString &sysBlock, const QString &mountTable)

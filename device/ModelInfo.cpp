@@ -17,8 +17,9 @@ void ModelInfo::create(QObject *parent)
     if (g_instance)
         return;
     g_instance = new ModelInfo(parent);
-    if (Configurator *c = Configurator::instance())
-        c->setSerialNumberSource([] { return g_instance ? g_instance->serialNumberText() : QString(); });
+    // Registered whether or not the store exists yet: the main window creates it later.
+    Configurator::setSerialNumberSource(
+        [] { return g_instance ? g_instance->serialNumberText() : QString(); });
 }
 
 ModelInfo *ModelInfo::instance()
@@ -64,8 +65,7 @@ ModelInfo::~ModelInfo()
 {
     if (g_instance == this) {
         g_instance = nullptr;
-        if (Configurator *c = Configurator::instance())
-            c->setSerialNumberSource(nullptr);
+        Configurator::setSerialNumberSource(nullptr);
     }
 }
 

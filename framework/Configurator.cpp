@@ -11,6 +11,8 @@
 
 namespace {
 Configurator *g_instance = nullptr;
+std::function<QString()> g_archiveName;
+std::function<QString()> g_serialNumber;
 
 const QString kConf = QStringLiteral("conf.ini");
 const QString kTmp = QStringLiteral("tmp.ini");
@@ -71,6 +73,16 @@ QString Configurator::applicationFolder()
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
+void Configurator::setArchiveNameSource(std::function<QString()> source)
+{
+    g_archiveName = std::move(source);
+}
+
+void Configurator::setSerialNumberSource(std::function<QString()> source)
+{
+    g_serialNumber = std::move(source);
+}
+
 QString Configurator::archiveFolder() const
 {
     return m_configFolder + QStringLiteral("Archive/");
@@ -83,7 +95,7 @@ QString Configurator::configSelectFolder() const
 
 QString Configurator::deviceArchiveFolder() const
 {
-    const QString name = m_archiveName ? m_archiveName() : QString();
+    const QString name = g_archiveName ? g_archiveName() : QString();
     return m_configFolder + QStringLiteral("Archive/") + name + QStringLiteral("/Archive/");
 }
 
@@ -91,7 +103,7 @@ QString Configurator::calibrationFolder() const
 {
     // The serial comes from the device: it names one folder inside
     // "Calibration/" and never a way out of it.
-    const QString serial = encodeFileName(m_serialNumber ? m_serialNumber() : QString());
+    const QString serial = encodeFileName(g_serialNumber ? g_serialNumber() : QString());
     if (serial.isEmpty() || serial == QLatin1String(".") || serial == QLatin1String("..")) {
         UserMessage::show(tr("Серийный номер прибора \"%1\" не годится для имени папки: "
                              "проверьте связь с прибором.")

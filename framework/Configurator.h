@@ -56,9 +56,10 @@ public:
     QString protocolsFolder() const;
 
     // The archive selection text and the calibrator's serial number, given by
-    // the link layer for deviceArchiveFolder() and calibrationFolder().
-    void setArchiveNameSource(std::function<QString()> source) { m_archiveName = std::move(source); }
-    void setSerialNumberSource(std::function<QString()> source) { m_serialNumber = std::move(source); }
+    // the link layer for deviceArchiveFolder() and calibrationFolder(). Kept for
+    // the process, so a source may be registered before the store exists.
+    static void setArchiveNameSource(std::function<QString()> source);
+    static void setSerialNumberSource(std::function<QString()> source);
 
     // Configuration names as file names and back ("%" and two hex digits).
     static QString encodeFileName(const QString &name);
@@ -100,8 +101,6 @@ private:
     QString m_configFolder;
     QString m_applicationFolder;
     Hook m_hooks[HookSlotCount];
-    std::function<QString()> m_archiveName;
-    std::function<QString()> m_serialNumber;
 };
 
 template <class T> void Configurator::setHook(HookSlot slot, T *object)

@@ -6,6 +6,9 @@
 #include "framework/HIntSpinBox.h"
 #include "framework/HParameter.h"
 #include "framework/HPathPicker.h"
+#include "framework/UserMessage.h"
+#include "framework/ValueText.h"
+#include "framework/WidgetLocale.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -53,6 +56,7 @@ void EditField::createEditor(int type, bool listFlag)
     case HParameter::TypeDouble: {
         auto *spin = new HDoubleSpinBox(this);
         connect(spin, &HDoubleSpinBox::valueChanged, this, &EditField::onValueChangeStart);
+        connect(spin, &HDoubleSpinBox::valueRefused, this, &EditField::onValueRefused);
         connect(spin, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
         m_editor = spin;
         break;
@@ -60,6 +64,7 @@ void EditField::createEditor(int type, bool listFlag)
     case HParameter::TypeInt: {
         auto *spin = new HIntSpinBox(this);
         connect(spin, &HIntSpinBox::valueChanged, this, &EditField::onValueChangeStart);
+        connect(spin, &HIntSpinBox::valueRefused, this, &EditField::onValueRefused);
         connect(spin, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
         m_editor = spin;
         break;
@@ -377,6 +382,42 @@ void EditField::onValueChangeFinish()
     m_editStarted = false;
     if (!m_refreshing)
         emit signalApply();
+}
+
+void EditField::applyPending()
+{
+    if (!m_editStarted)
+        return;
+    // A number box checks its text first, as at the end of its own edit.
+    if (auto *spin = qobject_cast<HDoubleSpinBox *>(m_editor))
+        spin->onEditFinished();
+    else if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor))
+        spin->onEditFinished();
+    onValueChangeFinish();
+}
+
+void EditField::onValueRefused(const QString &text)
+{
+    // Nothing of this edit is applied; cleared before the message, whose box
+    // takes the focus and so ends the edit once more.
+    m_editStarted = false;
+    if (m_refreshing || !m_parameter)
+        return;
+    QString low, high;
+    if (auto *spin = qobject_cast<HDoubleSpinBox *>(m_editor)) {
+        low = numberText(spin->minimum(), spin->decimals());
+        high = numberText(spin->maximum(), spin->decimals());
+    } else if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor)) {
+        low = widgetLocale().toString(spin->minimum());
+        high = widgetLocale().toString(spin->maximum());
+    }
+    UserMessage::show(refusedText(text, m_parameter->name(), low, high));
+}
+
+QString EditField::refusedText(const QString &typed, const QString &field, const QString &low,
+                               const QString &high)
+{
+    return tr("Значение %1 не принято: «%2» допускает значения от %3 до %4.").arg(typed, field, low, high);
 }
 
 void EditField::onListItemRemove(QString txtData)

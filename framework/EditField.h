@@ -19,6 +19,12 @@ public:
     void refresh();
     // Focuses the editor and selects its whole text.
     void selectAll();
+    // Applies an edit that has started and not yet ended.
+    void applyPending();
+
+    // The message refusing a typed number outside a field's limits.
+    static QString refusedText(const QString &typed, const QString &field, const QString &low,
+                               const QString &high);
 
     HParameter *parameter() const { return m_parameter; }
     QWidget *editor() const { return m_editor; }
@@ -28,6 +34,8 @@ public slots:
     void onEdit();
     void onValueChangeStart();
     void onValueChangeFinish();
+    // A typed number outside the parameter's range: nothing is applied and the user is told.
+    void onValueRefused(const QString &text);
     void onListItemRemove(QString txtData);
 
 signals:

@@ -56,7 +56,7 @@ void HDoubleSpinBox::setRange(double min, double max)
 QString HDoubleSpinBox::valueText(double v) const
 {
     if (std::isnan(v))
-        return QStringLiteral("NAN");
+        return QString();
     const QLocale locale = widgetLocale();
     if (m_format == 1)
         return locale.toString(v, 'E', m_decimals);
@@ -69,6 +69,7 @@ QString HDoubleSpinBox::valueText(double v) const
 void HDoubleSpinBox::setValue(double value)
 {
     m_value = value;
+    m_committed = value;
     lineEdit()->setText(valueText(value));
 }
 
@@ -79,23 +80,36 @@ void HDoubleSpinBox::setText(QString text)
 
 void HDoubleSpinBox::onTextChanged(QString text)
 {
-    bool ok = false;
-    double x = widgetLocale().toDouble(text, &ok);
-    // Text on its way to a number ("", "-", ",") is no value: the old one stays
-    // and comes back when the edit ends, so nothing reads it as 0.
-    if (!ok)
+    if (m_showing)
         return;
-    if (x < m_min)
-        x = m_min;
-    if (x > m_max)
-        x = m_max;
+    bool ok = false;
+    const double x = widgetLocale().toDouble(text, &ok);
+    // Text on its way to a number ("", "-", ",", or "0" on its way to "0,75"
+    // with a minimum of 0,5) is no value: the old one stays and comes back
+    // when the edit ends, so nothing reads it as 0 or as a limit.
+    if (!ok || !inRange(x))
+        return;
     m_value = x;
     emit valueChanged(x);
 }
 
 void HDoubleSpinBox::onEditFinished()
 {
+    bool ok = false;
+    const QString typed = lineEdit()->text();
+    const double x = widgetLocale().toDouble(typed, &ok);
+    const bool refused = ok && !std::isnan(x) && !inRange(x);
+    // A text that is no number, or a refused one, leaves the value from before the edit.
+    if (!ok || refused)
+        m_value = m_committed;
+    // The text is set right first: a message about the refusal takes the
+    // focus, which ends the edit once more. Showing the value is no edit.
+    m_showing = true;
     lineEdit()->setText(valueText(m_value));
+    m_showing = false;
+    m_committed = m_value;
+    if (refused)
+        emit valueRefused(typed);
 }
 
 QValidator::State HDoubleSpinBox::validate(QString &text, int &pos) const

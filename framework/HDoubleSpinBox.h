@@ -6,7 +6,10 @@
 class QDoubleValidator;
 
 // Double editor without stepping: the typed text (either decimal separator) is
-// converted in the workstation's locale and clamped to the range at every change.
+// converted in the workstation's locale at every change. A number outside the
+// range is no value: it may still become one while typing, and when the edit
+// ends with it, the value from before the edit comes back and valueRefused()
+// reports the text; nothing is ever clamped into another number.
 class HDoubleSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -23,8 +26,8 @@ public:
     double maximum() const { return m_max; }
     double value() const { return m_value; }
 
-    // The text shown for v: "NAN", exponent form, or fixed form that always
-    // holds a decimal point (5 shows as 5,0 with a decimal comma).
+    // The text shown for v: empty for NaN (no value), exponent form, or fixed
+    // form that always holds a decimal point (5 shows as 5,0 with a decimal comma).
     QString valueText(double v) const;
 
     QValidator::State validate(QString &text, int &pos) const override;
@@ -39,13 +42,20 @@ public slots:
 
 signals:
     void valueChanged(double value);
+    // The edit ended with a number outside the range (the typed text).
+    void valueRefused(const QString &text);
 
 protected:
     StepEnabled stepEnabled() const override { return StepNone; }
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    bool inRange(double x) const { return x >= m_min && x <= m_max; }
+
     double m_value = 0;
+    bool m_showing = false;
+    // The value before the edit in progress.
+    double m_committed = 0;
     double m_min = 0;
     double m_max = 0;
     int m_decimals = 9;

@@ -32,6 +32,7 @@ void HIntSpinBox::setMaximum(int max)
 void HIntSpinBox::setValue(int value)
 {
     m_value = value;
+    m_committed = value;
     lineEdit()->setText(widgetLocale().toString(value));
 }
 
@@ -42,20 +43,35 @@ void HIntSpinBox::setText(QString text)
 
 void HIntSpinBox::onTextChanged(QString text)
 {
-    bool ok = false;
-    int x = widgetLocale().toInt(text, &ok);
-    // Unfinished text ("", "-") keeps the old value; the edit's end shows it again.
-    if (!ok)
+    if (m_showing)
         return;
-    x = qMax(x, m_min);
-    x = qMin(x, m_max);
+    bool ok = false;
+    const int x = widgetLocale().toInt(text, &ok);
+    // Unfinished text ("", "-", or a number outside the range that more digits
+    // may bring in) keeps the old value; the edit's end shows it again.
+    if (!ok || x < m_min || x > m_max)
+        return;
     m_value = x;
     emit valueChanged(x);
 }
 
 void HIntSpinBox::onEditFinished()
 {
+    bool ok = false;
+    const QString typed = lineEdit()->text();
+    const qlonglong x = widgetLocale().toLongLong(typed, &ok);
+    const bool refused = ok && (x < m_min || x > m_max);
+    // A text that is no number, or a refused one, leaves the value from before the edit.
+    if (!ok || refused)
+        m_value = m_committed;
+    // The text is set right first: a message about the refusal takes the
+    // focus, which ends the edit once more. Showing the value is no edit.
+    m_showing = true;
     lineEdit()->setText(widgetLocale().toString(m_value));
+    m_showing = false;
+    m_committed = m_value;
+    if (refused)
+        emit valueRefused(typed);
 }
 
 QValidator::State HIntSpinBox::validate(QString &text, int &pos) const

@@ -6,7 +6,8 @@
 class QIntValidator;
 
 // Integer editor without stepping: the typed text is converted in the
-// workstation's locale and clamped to the range at every change.
+// workstation's locale at every change; a number outside the range is treated
+// as HDoubleSpinBox treats it (no value while typing, refused at the end).
 class HIntSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -32,6 +33,8 @@ public slots:
 
 signals:
     void valueChanged(int value);
+    // The edit ended with a number outside the range (the typed text).
+    void valueRefused(const QString &text);
 
 protected:
     StepEnabled stepEnabled() const override { return StepNone; }
@@ -39,6 +42,9 @@ protected:
 
 private:
     int m_value = 0;
+    bool m_showing = false;
+    // The value before the edit in progress.
+    int m_committed = 0;
     int m_min = 0;
     int m_max = 0;
     QIntValidator *m_validator;

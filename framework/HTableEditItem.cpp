@@ -1,5 +1,6 @@
 #include "framework/HTableEditItem.h"
 
+#include "framework/EditField.h"
 #include "framework/HParameter.h"
 #include "framework/PrField.h"
 
@@ -18,4 +19,12 @@ QWidget *HTableEditItem::createEditor(QWidget *parent, const QStyleOptionViewIte
     connect(field, &PrField::changed, this, &HTableEditItem::signalChange, Qt::QueuedConnection);
     connect(field, &PrField::signalShow, field, &PrField::selectAll, Qt::QueuedConnection);
     return field;
+}
+
+void HTableEditItem::setEditorData(QWidget *, const QModelIndex &) const {}
+
+void HTableEditItem::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const
+{
+    if (auto *field = qobject_cast<PrField *>(editor))
+        field->editor()->applyPending();
 }

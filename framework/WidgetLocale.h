@@ -16,7 +16,9 @@ inline QLocale widgetLocale()
 }
 
 // Validation of typed numbers: text the validator refuses as it stands is
-// accepted as intermediate when the box's own clean-up makes it acceptable.
+// accepted as intermediate when the box's own clean-up makes it acceptable, or
+// intermediate without dropping a character ("0." on its way to "0,75" in a
+// field whose minimum is 0,5; a typed letter is still refused).
 inline QValidator::State validateWithFixup(const QValidator *validator,
                                            const std::function<void(QString &)> &fixup, QString &text,
                                            int &pos)
@@ -27,7 +29,9 @@ inline QValidator::State validateWithFixup(const QValidator *validator,
     QString copy = text;
     fixup(copy);
     int copyPos = pos;
-    if (validator->validate(copy, copyPos) == QValidator::Acceptable) {
+    const QValidator::State copyState = validator->validate(copy, copyPos);
+    if (copyState == QValidator::Acceptable ||
+        (copyState == QValidator::Intermediate && copy.size() == text.size())) {
         text = copy;
         pos = qMin(pos, text.size());
         return QValidator::Intermediate;

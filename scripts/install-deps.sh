@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5serialport5-dev libqt5svg5-dev
   libmodbus-dev libquazip1-qt5-dev zlib1g-dev
   socat sqlite3 python3 python3-openpyxl python3-numpy xvfb xauth fonts-dejavu-core libx11-dev x11vnc imagemagick
-  libqcustomplot-dev libreoffice-calc-nogui poppler-utils
+  libqcustomplot-dev libreoffice-calc-nogui poppler-utils qttranslations5-l10n
   python3-pymodbus python3-serial python3-serial-asyncio
 )
 

@@ -46,7 +46,7 @@ tests=(
   tst_kr70 tst_auxcalibrator tst_FlukeHandler tst_CalibrationProcedures tst_CalibrationMeasurement
   tst_CalibrationAuxReference tst_TabCalibAuto tst_calib_model_registers tst_calib_resist_reproduction
   tst_calib_resist_measurement tst_calib_records_store tst_calib_records_run tst_calib_protocol_page
-  tst_calib_page_bench tst_calib_page_auto tst_calib_page_window
+  tst_calib_page_bench tst_calib_page_auto tst_calib_page_window tst_calib_page_program
   # graduation
   tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching tst_gradpage_tab
 )

@@ -11,6 +11,7 @@
 #include "framework/HParameter.h"
 #include "framework/PrField.h"
 #include "framework/Timing.h"
+#include "framework/UserMessage.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -33,6 +34,7 @@ class TestOutputValueSelector : public QObject {
 
 private:
     std::unique_ptr<OutputValueSelector> m_w;
+    QStringList m_messages;
 
     OutputValueSelectorPrivate *d() const { return m_w->privateObject(); }
     EmulValueSwitch *sw() const { return m_w->valueSwitch(); }
@@ -82,7 +84,10 @@ private slots:
         GlobalTexts::create();
         DeviceNavu::create();
         ModelControl::create(DeviceNavu::instance());
+        UserMessage::setHandler([this](const QString &text) { m_messages << text; });
     }
+    void cleanupTestCase() { UserMessage::setHandler({}); }
+    void init() { m_messages.clear(); }
     void cleanup()
     {
         if (sw())
@@ -177,8 +182,11 @@ private slots:
         QTest::addColumn<int>("emitted");
         QTest::newRow("number") << QStringLiteral("42.5") << int(Qt::Key_Return) << 42.5 << 1;
         QTest::newRow("comma") << QStringLiteral("1,25") << int(Qt::Key_Enter) << 1.25 << 1;
-        QTest::newRow("above the maximum") << QStringLiteral("150") << int(Qt::Key_Return) << 100.0 << 1;
-        QTest::newRow("below the minimum") << QStringLiteral("-20") << int(Qt::Key_Return) << -10.0 << 1;
+        // Refused with a message, never made into a limit.
+        QTest::newRow("above the maximum refused")
+            << QStringLiteral("150") << int(Qt::Key_Return) << 5.0 << 0;
+        QTest::newRow("below the minimum refused")
+            << QStringLiteral("-20") << int(Qt::Key_Return) << 5.0 << 0;
         QTest::newRow("same value") << QStringLiteral("5") << int(Qt::Key_Return) << 5.0 << 0;
         QTest::newRow("escape") << QStringLiteral("42") << int(Qt::Key_Escape) << 5.0 << 0;
         QTest::newRow("empty is refused") << QString() << int(Qt::Key_Return) << 5.0 << 0;
@@ -206,6 +214,14 @@ private slots:
         QCOMPARE(changed.count(), emitted);
         // The shown text follows the value kept.
         QCOMPARE(d()->valueText, QString::number(expected, 'f', 2).replace(QLatin1Char('.'), dp()));
+        if (QByteArray(QTest::currentDataTag()).endsWith("imum refused")) {
+            QCOMPARE(m_messages.size(), 1);
+            QVERIFY2(m_messages.first().startsWith(QStringLiteral("Значение ") + text +
+                                                   QStringLiteral(" не принято")),
+                     qPrintable(m_messages.first()));
+        } else {
+            QCOMPARE(m_messages, QStringList());
+        }
     }
 
     // Typing letters is stopped by the validator; focus loss applies what was typed.

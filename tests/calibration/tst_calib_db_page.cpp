@@ -6,6 +6,8 @@
 
 #include "../verification/ModalAnswers.h"
 #include "calibration/TabCalibDatabase.h"
+#include "device/DeviceNavu.h"
+#include "device/ModelInfo.h"
 #include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButtonDialog.h"
@@ -13,6 +15,7 @@
 #include "framework/PrField.h"
 #include "framework/StyleSet.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -34,6 +37,9 @@ private slots:
     void deleteDateKeptWhenAnsweredKeep();
     void deleteSerialClearsPage();
     void deleteDate();
+    void deleteDateKeepsChosenSerial_data();
+    void deleteDateKeepsChosenSerial();
+    void filterChosenFromList();
     void picture();
 
 private:
@@ -225,6 +231,79 @@ void TestCalibDbPage::deleteDate()
     QCOMPARE(m_list->currentSerial(), QStringLiteral("1201"));
     QCOMPARE(dateShown(), QStringLiteral("Дата записи: 2026.02.03"));
     QCOMPARE(m_page->dataView()->model()->rowCount(), 3);
+}
+
+// With a calibrator connected whose serial has records, the serial the user
+// chose stays chosen after its newest date is deleted, or the page is shown
+// again, while it is still listed.
+void TestCalibDbPage::deleteDateKeepsChosenSerial_data()
+{
+    QTest::addColumn<bool>("removeDate");
+    QTest::newRow("date deleted") << true;
+    QTest::newRow("page shown again") << false;
+}
+void TestCalibDbPage::deleteDateKeepsChosenSerial()
+{
+    QFETCH(bool, removeDate);
+    QObject owner;
+    DeviceNavu::create(nullptr);
+    DeviceNavu *device = DeviceNavu::instance();
+    device->blockInfo.setData(0, 1);
+    device->blockInfo.setDataString(20, QStringLiteral("312"), 20);
+    ModelInfo::create(&owner);
+    QCOMPARE(ModelInfo::instance()->serialNumber(), 312u);
+    // The first showing selects the connected calibrator's serial.
+    m_page->hide();
+    m_page->show();
+    QTRY_COMPARE(m_list->currentSerial(), QStringLiteral("312"));
+    if (removeDate) {
+        // The deletion as without a calibrator: 1201 chosen, its newest date deleted.
+        deleteDate();
+    } else {
+        choose(QStringLiteral("1201"));
+        QCOMPARE(m_list->currentSerial(), QStringLiteral("1201"));
+        m_page->hide();
+        m_page->show();
+    }
+    QCOMPARE(m_list->currentSerial(), QStringLiteral("1201"));
+    const QModelIndexList selected = m_page->serialView()->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), QStringLiteral("1201"));
+    QCOMPARE(dateShown(), removeDate ? QStringLiteral("Дата записи: 2026.02.03")
+                                     : QStringLiteral("Дата записи: 2026.09.10"));
+    QCOMPARE(m_page->dataView()->model()->rowCount(), removeDate ? 3 : 5);
+    device->blockInfo.setData(0, 0);
+    device->blockInfo.setDataString(20, QString(), 20);
+}
+
+// A filter chosen from the drop-down applies at once, without Return.
+void TestCalibDbPage::filterChosenFromList()
+{
+    QComboBox *box = m_page->filterBox();
+    QLineEdit *edit = box->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312")}));
+    const int all = box->findText(QStringLiteral("все номера"));
+    const int twelve = box->findText(QStringLiteral("12"));
+    QVERIFY(all >= 0 && twelve >= 0);
+    for (const int item : {all, twelve}) {
+        box->showPopup();
+        QAbstractItemView *view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        // The pointer over the entry makes it current, as a hover does.
+        view->setCurrentIndex(view->model()->index(item, 0));
+        const QRect rect = view->visualRect(view->model()->index(item, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(box->currentText(), box->itemText(item));
+        if (item == all)
+            QCOMPARE(listed(),
+                     QStringList({QStringLiteral("1201"), QStringLiteral("312"), QStringLiteral("77")}));
+        else
+            QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312")}));
+    }
 }
 
 void TestCalibDbPage::picture()

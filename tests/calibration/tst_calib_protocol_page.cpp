@@ -10,6 +10,7 @@
 #include "calibration/TabCalibProtocol.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HTableView.h"
+#include "framework/PrField.h"
 #include "framework/StyleSet.h"
 #include "verification/ExcelHandler.h"
 
@@ -52,6 +53,7 @@ private slots:
     void generateQuestions();
     void accuracyIndexEditedOnPage();
     void captionRowsSpanAllColumns();
+    void emptyMeasurementEditor();
     void protocolOfSerialWithSeveralRangesAndDates();
 
 private:
@@ -232,6 +234,43 @@ void TestCalibProtocolPage::captionRowsSpanAllColumns()
     m_points->setTolerances(); // a reset of the points
     for (int r = 0; r < m_points->rowCount(); ++r)
         QCOMPARE(m_page->pointsView()->columnSpan(r, 0), m_points->rowAt(r)->kind == 0 ? 5 : 1);
+}
+
+// A point without data opens an empty editor (no "NAN" to type over); leaving
+// it untouched keeps the point empty, a typed measurement is taken.
+void TestCalibProtocolPage::emptyMeasurementEditor()
+{
+    HTableView *view = m_page->pointsView();
+    int row = 0;
+    while (row < m_points->rowCount() && m_points->rowAt(row)->kind == 0)
+        ++row;
+    QVERIFY(row < m_points->rowCount());
+    const QModelIndex cell = m_points->index(row, 1);
+    // A measurement without data, as after the start.
+    auto *measurement = static_cast<ParameterDouble *>(cell.data(Qt::UserRole).value<void *>());
+    QVERIFY(measurement);
+    measurement->setValue(NAN);
+    m_points->recalculate();
+    QCOMPARE(cell.data().toString(), QStringLiteral("-"));
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *field = qobject_cast<PrField *>(view->indexWidget(cell));
+    QVERIFY(field);
+    QLineEdit *line = field->findChild<QLineEdit *>();
+    QVERIFY(line);
+    QCOMPARE(line->text(), QString());
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_VERIFY(!view->indexWidget(cell));
+    QCOMPARE(m_points->index(row, 1).data().toString(), QStringLiteral("-"));
+
+    view->edit(cell);
+    field = qobject_cast<PrField *>(view->indexWidget(cell));
+    QVERIFY(field);
+    line = field->findChild<QLineEdit *>();
+    line->setFocus();
+    QTest::keyClicks(line, "0.25");
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_VERIFY(m_points->index(row, 1).data().toString().startsWith(dec("0.25")));
 }
 
 void TestCalibProtocolPage::protocolOfSerialWithSeveralRangesAndDates()

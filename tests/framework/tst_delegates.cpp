@@ -49,6 +49,18 @@ QVariant parameterData(HParameter *p)
     return QVariant::fromValue<void *>(p);
 }
 
+// A standard model that records the values written into it for editing.
+class RecordingModel : public QStandardItemModel {
+public:
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
+    {
+        if (role == Qt::EditRole)
+            edits.append(value);
+        return QStandardItemModel::setData(index, value, role);
+    }
+    QVariantList edits;
+};
+
 // A shown view over a 3 x 3 standard model.
 struct Table {
     Table()
@@ -60,7 +72,7 @@ struct Table {
         view.show();
     }
     QPoint centre(int row, int column) { return view.visualRect(model.index(row, column)).center(); }
-    QStandardItemModel model;
+    RecordingModel model;
     HTableView view;
 };
 } // namespace
@@ -130,6 +142,48 @@ private slots:
         QCOMPARE(p.value(), 42.0);
         QCOMPARE(change.count(), 0);
         QTRY_COMPARE(change.count(), 1);
+    }
+
+    // However the editor is left, the typed text reaches the parameter and
+    // nothing else reaches the model: the editor has no value of its own to
+    // give it (a model that writes what it is given would empty the parameter).
+    void typedTextKeptWhenLeft_data()
+    {
+        QTest::addColumn<QString>("commit");
+        QTest::newRow("return") << QStringLiteral("return");
+        QTest::newRow("click on another cell") << QStringLiteral("click");
+        QTest::newRow("tab") << QStringLiteral("tab");
+    }
+    void typedTextKeptWhenLeft()
+    {
+        QFETCH(QString, commit);
+        ParameterString p(QStringLiteral("Температура окружающей среды"), 50);
+        p.setString(QStringLiteral("-"));
+        Table t;
+        HTableEditItem delegate;
+        t.view.setItemDelegate(&delegate);
+        t.view.setEditTriggers(QAbstractItemView::AllEditTriggers);
+        const QModelIndex cell = t.model.index(1, 1);
+        t.model.setData(cell, parameterData(&p), Qt::UserRole);
+        QSignalSpy change(&delegate, &HTableEditItem::signalChange);
+        t.view.setCurrentIndex(cell);
+        t.view.edit(cell);
+        auto *field = t.view.viewport()->findChild<PrField *>();
+        QVERIFY(field);
+        QLineEdit *line = field->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, "21,5");
+        if (commit == QLatin1String("return"))
+            QTest::keyClick(line, Qt::Key_Return);
+        else if (commit == QLatin1String("tab"))
+            QTest::keyClick(line, Qt::Key_Tab);
+        else
+            QTest::mouseClick(t.view.viewport(), Qt::LeftButton, {}, t.centre(2, 0));
+        QTRY_COMPARE(change.count(), 1);
+        QCOMPARE(p.value(), QStringLiteral("21,5"));
+        QCOMPARE(t.model.edits, QVariantList());
     }
 
     // Over a parameter table: the value cell of an editable row opens an

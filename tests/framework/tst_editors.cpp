@@ -9,6 +9,7 @@
 #include "framework/HParameter.h"
 #include "framework/HPathPicker.h"
 #include "framework/PrField.h"
+#include "framework/UserMessage.h"
 
 #include "OffscreenLeaks.h"
 
@@ -61,8 +62,16 @@ void typeAndReturn(QWidget *editor, const QString &text)
 class TestEditors : public QObject {
     Q_OBJECT
 
+    QStringList m_messages;
+
 private slots:
-    void initTestCase() { GlobalTexts::create(); }
+    void initTestCase()
+    {
+        GlobalTexts::create();
+        UserMessage::setHandler([this](const QString &text) { m_messages << text; });
+    }
+    void cleanupTestCase() { UserMessage::setHandler({}); }
+    void init() { m_messages.clear(); }
     void cleanup() { setLocale(QStringLiteral("C")); }
 
     void doubleTyped_data()
@@ -81,8 +90,9 @@ private slots:
         QTest::newRow("point-group locale, point")
             << QStringLiteral("de_DE") << -100.0 << 100.0 << "12.5" << 12.5 << "12,5";
         QTest::newRow("whole number shows one decimal") << ru << -100.0 << 100.0 << "7" << 7.0 << "7,0";
-        QTest::newRow("above maximum clamps") << ru << -100.0 << 100.0 << "150" << 100.0 << "100,0";
-        QTest::newRow("below minimum clamps") << c << -10.0 << 100.0 << "-50" << -10.0 << "-10.0";
+        // Never clamped into another number: refused, the value stays (a message says why).
+        QTest::newRow("above maximum refused") << ru << -100.0 << 100.0 << "150" << 1.0 << "1,0";
+        QTest::newRow("below minimum refused") << c << -10.0 << 100.0 << "-50" << 1.0 << "1.0";
         QTest::newRow("exponent") << c << 0.0 << 10000.0 << "1e3" << 1000.0 << "1000.0";
         QTest::newRow("letters refused") << ru << -100.0 << 100.0 << "abc" << 1.0 << "1,0";
         QTest::newRow("negative typed") << ru << -100.0 << 100.0 << "-0,25" << -0.25 << "-0,25";
@@ -107,6 +117,9 @@ private slots:
         QCOMPARE(p.value(), stored);
         QCOMPARE(lineOf(spin)->text(), shown);
         QCOMPARE(changed.count(), stored == 1.0 ? 0 : 1);
+        // Only a number outside the range is reported.
+        const bool outside = QByteArray(QTest::currentDataTag()).contains("imum refused");
+        QCOMPARE(m_messages.size(), outside ? 1 : 0);
     }
 
     // Text that is no number yet ("", "-", ",") must never reach the
@@ -153,7 +166,7 @@ private slots:
         QTest::newRow("2.5 comma") << "ru_RU" << 2.5 << 0 << "2,5";
         QTest::newRow("4 comma") << "ru_RU" << 4.0 << 0 << "4,0";
         QTest::newRow("4 point") << "C" << 4.0 << 0 << "4.0";
-        QTest::newRow("NaN") << "ru_RU" << double(NAN) << 0 << "NAN";
+        QTest::newRow("NaN is no value: empty") << "ru_RU" << double(NAN) << 0 << "";
         QTest::newRow("exponent") << "C" << 1500.0 << 1 << "1.500E+03";
     }
     void doubleShownText()
@@ -171,21 +184,129 @@ private slots:
         QCOMPARE(lineOf(field.editor())->text(), shown);
     }
 
-    // A number above the maximum becomes the maximum while typing; the
-    // parameter takes it only when editing ends.
-    void doubleClampsWhileTyping()
+    // A number outside the range is no value while typing (more typing may
+    // bring it in); ended so, it is refused with one message naming the field
+    // and its limits, and the value from before the edit stays, not the last
+    // one in range ("15" on the way to "150").
+    void outsideRangeWhileTyping_data()
     {
-        ParameterDouble p(QStringLiteral("x"), 0, 50);
-        p.setValue(10);
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("whileTyping");
+        for (const QString &locale : {QStringLiteral("ru_RU"), QStringLiteral("C")}) {
+            const QByteArray l = locale.toUtf8();
+            QTest::addRow("double, %s", l.constData()) << false << locale << QStringLiteral("150") << 15.0;
+            // The int validator takes no more digits than the maximum has.
+            QTest::addRow("int, %s", l.constData()) << true << locale << QStringLiteral("99") << 9.0;
+        }
+    }
+    void outsideRangeWhileTyping()
+    {
+        QFETCH(bool, integer);
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, whileTyping);
+        setLocale(locale);
+        ParameterDouble d(QStringLiteral("x"), 0, 50);
+        d.setValue(10);
+        ParameterInt i(QStringLiteral("x"), 0, 50);
+        i.setValue(10);
+        EditField field(integer ? static_cast<HParameter *>(&i) : &d, nullptr);
+        QSignalSpy changed(&field, &EditField::changed);
+        lineOf(field.editor())->selectAll();
+        typeText(field.editor(), typed);
+        QCOMPARE(lineOf(field.editor())->text(), typed);
+        const double shownValue = integer ? double(qobject_cast<HIntSpinBox *>(field.editor())->value())
+                                          : qobject_cast<HDoubleSpinBox *>(field.editor())->value();
+        QCOMPARE(shownValue, whileTyping);
+        QTest::keyClick(field.editor(), Qt::Key_Return);
+        QCOMPARE(
+            m_messages,
+            QStringList{
+                QStringLiteral("Значение %1 не принято: «x» допускает значения от 0 до 50.").arg(typed)});
+        QCOMPARE(d.value(), 10.0);
+        QCOMPARE(i.value(), 10);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(lineOf(field.editor())->text(),
+                 integer ? QStringLiteral("10") : QLocale(locale).toString(10.0, 'f', 1));
+        // The next edit starts from the kept value.
+        lineOf(field.editor())->selectAll();
+        typeText(field.editor(), QStringLiteral("7"));
+        QTest::keyClick(field.editor(), Qt::Key_Return);
+        QCOMPARE(integer ? double(i.value()) : d.value(), 7.0);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // Every bounded editor keeps a number as typed while it can still become
+    // valid: a decimal separator after a leading 0, in a field whose minimum
+    // is above 0, becomes the locale's separator and is not dropped.
+    void separatorAfterLeadingZero_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        for (const QString &editor : {QStringLiteral("spin box"), QStringLiteral("validator")}) {
+            const QByteArray e = editor.toUtf8();
+            QTest::addRow("%s, comma locale, point", e.constData())
+                << editor << QStringLiteral("ru_RU") << 0.5 << 1.5 << QStringLiteral("0.75")
+                << QStringLiteral("0,75") << 0.75;
+            QTest::addRow("%s, comma locale, comma", e.constData())
+                << editor << QStringLiteral("ru_RU") << 0.5 << 1.5 << QStringLiteral("0,75")
+                << QStringLiteral("0,75") << 0.75;
+            QTest::addRow("%s, comma locale, reserve", e.constData())
+                << editor << QStringLiteral("ru_RU") << 0.1 << 1.0 << QStringLiteral("0.8")
+                << QStringLiteral("0,8") << 0.8;
+            QTest::addRow("%s, point locale, comma", e.constData())
+                << editor << QStringLiteral("C") << 0.1 << 1.0 << QStringLiteral("0,9")
+                << QStringLiteral("0.9") << 0.9;
+            QTest::addRow("%s, point locale, point", e.constData())
+                << editor << QStringLiteral("C") << 0.5 << 1.5 << QStringLiteral("0.75")
+                << QStringLiteral("0.75") << 0.75;
+            QTest::addRow("%s, negative range", e.constData())
+                << editor << QStringLiteral("ru_RU") << -1.5 << -0.5 << QStringLiteral("-0.6")
+                << QStringLiteral("-0,6") << -0.6;
+        }
+    }
+    void separatorAfterLeadingZero()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, locale);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        setLocale(locale);
+        if (editor == QLatin1String("validator")) {
+            QLineEdit line;
+            HDoubleValidator validator;
+            validator.setNotation(QDoubleValidator::StandardNotation);
+            validator.setDecimals(3);
+            validator.setBottom(min);
+            validator.setTop(max);
+            line.setValidator(&validator);
+            typeText(&line, typed);
+            QCOMPARE(line.text(), text);
+            QVERIFY(line.hasAcceptableInput());
+            return;
+        }
+        ParameterDouble p(QStringLiteral("B0"), min, max);
+        p.setPrecision(6);
+        p.setValue(1.0);
         EditField field(&p, nullptr);
         auto *spin = qobject_cast<HDoubleSpinBox *>(field.editor());
+        QVERIFY(spin);
         lineOf(spin)->selectAll();
-        typeText(spin, QStringLiteral("80"));
-        QCOMPARE(spin->value(), 50.0);
-        QCOMPARE(p.value(), 10.0);
+        typeText(spin, typed);
+        QCOMPARE(lineOf(spin)->text(), text);
         QTest::keyClick(spin, Qt::Key_Return);
-        QCOMPARE(p.value(), 50.0);
-        QCOMPARE(lineOf(spin)->text(), QStringLiteral("50.0"));
+        QCOMPARE(p.value(), value);
+        QCOMPARE(lineOf(spin)->text(), text);
     }
 
     // Return without a change applies nothing.
@@ -260,8 +381,8 @@ private slots:
                                << "42" << 42;
         QTest::newRow("comma locale") << "ru_RU"
                                       << "-42" << -42;
-        QTest::newRow("above maximum clamps") << "C"
-                                              << "999" << 500;
+        QTest::newRow("above maximum refused") << "C"
+                                               << "999" << 3;
         QTest::newRow("below a negative minimum refused") << "ru_RU"
                                                           << "-99" << -9;
         QTest::newRow("letters refused") << "C"
@@ -281,6 +402,8 @@ private slots:
         typeAndReturn(spin, typed);
         QCOMPARE(p.value(), stored);
         QCOMPARE(lineOf(spin)->text(), QLocale(locale).toString(stored));
+        const bool outside = QByteArray(QTest::currentDataTag()).contains("maximum refused");
+        QCOMPARE(m_messages.size(), outside ? 1 : 0);
     }
 
     void enumCombo()
