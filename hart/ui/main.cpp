@@ -1,7 +1,7 @@
+#include "framework/QtTranslations.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/ui/MainMenu.h"
-#include "hart/ui/QtTranslations.h"
 #include "hart/ui/StartOptions.h"
 #include "hart/ui/TabHandler.h"
 #include "hart/ui/kit/UiStyle.h"
@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NAVU_HART"));
-    installQtTranslations(&app);
+    QtTranslations::install(&app);
     const StartOptions options = StartOptions::parse(QApplication::arguments());
     if (options.colourMode >= 0)
         UiPalette::setMode(options.colourMode);
