@@ -59,6 +59,8 @@ int ModelDatabaseTableCurrent::columnCount(const QModelIndex &parent) const
 
 QString ModelDatabaseTableCurrent::temperatureText(double v)
 {
+    if (!std::isfinite(v))
+        return numberTextOrDash(qQNaN(), 3);
     return numberText(v, 3) + QLatin1Char(' ') + tr("°C");
 }
 
@@ -120,7 +122,7 @@ QVariant ModelDatabaseTableCurrent::headerData(int section, Qt::Orientation orie
     const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     auto referenceOf = [&](int point) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        if (m_rows.isEmpty() || point >= m_rows.first().points.size())
+        if (!loaded || m_rows.isEmpty() || point >= m_rows.first().points.size())
             return nan;
         return m_rows.first().points.at(point).reference;
     };

@@ -148,6 +148,9 @@ void ModelGrConfig::rebuildRows()
         shown.append(row);
         if (p->name().size() > sample.size())
             sample = p->name();
+        // Texts shown as values (the heading, the formulas) are read whole too.
+        if (p->type() == HParameter::TypeString && p->toString().size() > sample.size())
+            sample = p->toString();
     }
     if (shown != m_rows) {
         m_rows = shown;

@@ -182,13 +182,23 @@ void ModelGrDisplay::setCurrentPoint(int point)
 
 bool ModelGrDisplay::acceptPoint()
 {
+    // The messages wait for the user: they are shown after the lock is released.
+    QString message;
+    const bool accepted = takeCurrentPoint(&message);
+    if (!message.isEmpty())
+        UserMessage::show(message);
+    return accepted;
+}
+
+bool ModelGrDisplay::takeCurrentPoint(QString *message)
+{
     QMutexLocker locker(&m_mutex);
     if (m_currentPoint < 0 || m_currentPoint >= m_pointCount || m_updateCount == 0 || m_rows.isEmpty())
         return false;
     const int point = m_currentPoint;
     const GrReading reference = m_rows.first()->cells.at(point).live;
     if (!usable(reference)) {
-        UserMessage::show(tr("Точка не принята: нет действительного значения эталона"));
+        *message = tr("Точка не принята: нет действительного значения эталона");
         return false;
     }
     QStringList serials;
@@ -219,8 +229,8 @@ bool ModelGrDisplay::acceptPoint()
     if (results)
         emit results->signalUpdateGraph();
     if (!skipped.isEmpty())
-        UserMessage::show(tr("Нет действительных показаний сенсоров: %1. Для них точка не принята.")
-                              .arg(skipped.join(QStringLiteral(", "))));
+        *message = tr("Нет действительных показаний сенсоров: %1. Для них точка не принята.")
+                       .arg(skipped.join(QStringLiteral(", ")));
     setCurrentPoint(point + 1 >= m_pointCount ? 0 : point + 1);
     return true;
 }
@@ -272,7 +282,7 @@ QString ModelGrDisplay::readingText(const GrReading &reading, const GrDisplayRow
         v -= row.record.coeffA + row.record.coeffB * v + row.record.coeffC * v * v;
     switch (reading.state) {
     case 0:
-        return fixedNumberText(v, 3);
+        return std::isfinite(v) ? fixedNumberText(v, 3) : numberTextOrDash(qQNaN(), 3);
     case 1:
     case 2:
     case 3:

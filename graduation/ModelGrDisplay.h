@@ -78,6 +78,8 @@ public slots:
     void onDataUpdate();
 
 private:
+    // acceptPoint under the lock; a message for the user goes into *message.
+    bool takeCurrentPoint(QString *message);
     QString readingText(const GrReading &reading, const GrDisplayRow &row) const;
     QString deviationText(const GrReading &sensor, const GrReading &reference, const GrDisplayRow &row) const;
     bool correctionOn() const;
