@@ -231,8 +231,22 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
     if (!skipped.isEmpty())
         *message = tr("Нет действительных показаний сенсоров: %1. Для них точка не принята.")
                        .arg(skipped.join(QStringLiteral(", ")));
-    setCurrentPoint(point + 1 >= m_pointCount ? 0 : point + 1);
+    // The next point not taken follows; with every point taken none does, so
+    // no taken value is shown live over.
+    int next = -1;
+    for (int step = 1; step <= m_pointCount && next < 0; ++step) {
+        const int candidate = (point + step) % m_pointCount;
+        if (!m_rows.first()->cells.at(candidate).taken)
+            next = candidate;
+    }
+    setCurrentPoint(next);
     return true;
+}
+
+bool ModelGrDisplay::isTaken(int point) const
+{
+    return !m_rows.isEmpty() && point >= 0 && point < m_rows.first()->cells.size() &&
+           m_rows.first()->cells.at(point).taken;
 }
 
 void ModelGrDisplay::clearTaken()
@@ -241,6 +255,8 @@ void ModelGrDisplay::clearTaken()
         for (GrDisplayCell &c : row->cells)
             c.taken = false;
     announceAll();
+    if (m_currentPoint < 0 && m_pointCount > 0)
+        setCurrentPoint(0);
 }
 
 void ModelGrDisplay::setAllActive(bool on)

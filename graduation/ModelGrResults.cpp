@@ -419,6 +419,8 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
         }
         backend->endGroup();
     }
-    if (!backend->writing)
+    if (!backend->writing) {
         announceAll();
+        emit signalUpdateGraph();
+    }
 }

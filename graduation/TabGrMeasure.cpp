@@ -5,6 +5,7 @@
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
 #include "framework/HHeaderViewCheck.h"
+#include "framework/HMessageBox.h"
 #include "framework/HSplitter.h"
 #include "framework/HTableCheckItem.h"
 #include "framework/HTableEditItem.h"
@@ -17,6 +18,7 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -125,6 +127,10 @@ void TabGrMeasure::updateView()
         graph->lock();
     fitTableHeight(displayTable);
     fitColumns();
+    // The setup shows its names and values whole, in at most half the page.
+    if (ModelGrConfig *config = ModelGrConfig::instance())
+        setupTable->setMinimumWidth(
+            qBound(300, config->wholeWidth() + 2 * setupTable->frameWidth(), qMax(300, width() / 2)));
     if (Settings *s = Settings::instance())
         splitter->setFirstSize(s->txtSpl);
     if (graph)
@@ -149,8 +155,20 @@ void TabGrMeasure::onChannelHeaderCheck(int, bool state)
 void TabGrMeasure::onChannelHeaderClick(int index)
 {
     ModelGrDisplay *display = ModelGrDisplay::instance();
-    if (display && index - 1 >= 0 && index - 1 != display->currentPoint())
-        display->setCurrentPoint(index - 1);
+    const int point = index - 1;
+    if (!display || point < 0 || point == display->currentPoint())
+        return;
+    if (display->isTaken(point)) {
+        // The taken values give way to live ones only when the user says so.
+        HMessageBox box;
+        box.setText(tr("Точка %1 уже принята. Измерить её заново?").arg(point + 1));
+        QPushButton *again = box.addButton(tr("Измерить заново"), QMessageBox::AcceptRole);
+        box.addButton(tr("Отмена"), QMessageBox::RejectRole);
+        box.exec();
+        if (box.clickedButton() != again)
+            return;
+    }
+    display->setCurrentPoint(point);
 }
 
 void TabGrMeasure::onCheckStateUpdate()

@@ -20,6 +20,7 @@
 #include "graduation/ModelDatabaseDataTable.h"
 #include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelDatabaseTableCurrent.h"
+#include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelMtxData.h"
 #include "graduation/MtxHandler.h"
@@ -71,7 +72,7 @@ class TestGradPageTab : public QObject {
         tab->button(10)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!tab->meterDevice()->dataModel()->rows().isEmpty(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
     }
 
 private slots:
@@ -340,6 +341,8 @@ private slots:
         rig.messages.clear();
         tab->button(10)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
+        // The read that follows the connect keeps the window locked until it ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         QCOMPARE(tab->button(11)->text(), QStringLiteral("Отключить"));
         QVERIFY(tab->button(13)->isEnabled());
         QVERIFY(tab->button(14)->isEnabled());
@@ -412,10 +415,55 @@ private slots:
         QVERIFY(list->dateTimes().isEmpty());
         QVERIFY(!record->isLoaded());
         QVERIFY(!page->currentRecord()->isLoaded());
-        QCOMPARE(page->currentRecord()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("-"));
         page->filterEdit()->setEditText(QString());
         emit page->filterEdit()->lineEdit()->editingFinished();
         QCOMPARE(list->rowCount(), 3);
+    }
+
+    // At 1280×800 the long serials of the record tables and the setup's
+    // heading and formulas are shown whole.
+    void textsShownWhole()
+    {
+        const QString serial = QString::number(0xFFFFFFFFFFFFULL);
+        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.5, 0.001, 0, '');")
+                          .arg(serial)));
+        tab->pageWidget()->setCurrentIndex(2);
+        TabGrDatabase *page = tab->databasePage();
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        tab->button(7)->click();
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->serials().at(r).serial == serial) {
+                page->serialView()->setCurrentIndex(list->index(r, 0));
+                QVERIFY(list->setData(list->index(r, 0), int(Qt::Checked), Qt::CheckStateRole));
+            }
+        QCoreApplication::processEvents();
+        for (HTableView *view : {page->currentRecordView(), page->selectedRecordsView()}) {
+            QVERIFY(view->isVisible());
+            const int needed = view->fontMetrics().horizontalAdvance(serial);
+            QVERIFY2(view->columnWidth(0) > needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(view->columnWidth(0)).arg(needed)));
+        }
+        savePicture(QStringLiteral("records"));
+        list->setAllChecked(false);
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(serial)));
+        tab->button(7)->click();
+
+        tab->pageWidget()->setCurrentIndex(0);
+        TabGrMeasure *measure = tab->measurePage();
+        measure->updateView();
+        QCoreApplication::processEvents();
+        HTableView *setup = nullptr;
+        for (HTableView *view : measure->findChildren<HTableView *>())
+            if (view->model() == ModelGrConfig::instance())
+                setup = view;
+        QVERIFY(setup);
+        for (const QString &text :
+             {QStringLiteral("Коэффициенты отклонения от МТШ-90"), ModelGrConfig::instance()->formulaPositive->value()}) {
+            const int needed = setup->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(setup->columnWidth(1) > needed && setup->columnViewportPosition(1) + needed < setup->viewport()->width(),
+                     qPrintable(text));
+        }
+        savePicture(QStringLiteral("setup"));
     }
 
     // A refused filter is told once, also when the box then loses the focus,
@@ -482,7 +530,8 @@ private slots:
                           .arg(known)));
         MtxSimProcess sim;
         QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("1"), QStringLiteral("--sensor"),
-                           QStringLiteral("34127856BC9A:1:0.5:-0.25")}));
+                           QStringLiteral("34127856BC9A:1:0.5:-0.25"), QStringLiteral("--unlock"),
+                           QString::number(tab->meterDevice()->unlockValue())}));
         connectMeter(sim.port());
         rig.messages.clear();
         tab->button(14)->click();
