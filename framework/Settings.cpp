@@ -204,14 +204,11 @@ uchar Settings::listedPortCode(const QString &name)
 {
     PortCodes &codes = portCodes();
     QMutexLocker locker(&codes.mutex);
-    const uchar natural = portCode(name);
-    const QString holder = codes.names.value(natural);
-    if (holder == name)
-        return natural;
     for (auto it = codes.names.cbegin(); it != codes.names.cend(); ++it) {
         if (it.value() == name)
             return it.key();
     }
+    const uchar natural = portCode(name);
     if (!codes.names.contains(natural)) {
         codes.names.insert(natural, name);
         return natural;

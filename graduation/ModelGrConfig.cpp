@@ -130,7 +130,6 @@ void ModelGrConfig::rebuildRows()
 {
     beginResetModel();
     QString sample = tr("Значение");
-    QString valueSample = QStringLiteral("-0000.0000000000 °C");
     QList<HParameter *> wanted{displayMode, etalonType};
     if (etalonType->value() == 0)
         wanted << headerCoefficients << formulaPositive << formulaNegative << etalonR0 << etalonA << etalonB
@@ -149,9 +148,6 @@ void ModelGrConfig::rebuildRows()
         shown.append(row);
         if (p->name().size() > sample.size())
             sample = p->name();
-        // Texts shown as values (the heading, the formulas) are read whole too.
-        if (p->type() == HParameter::TypeString && p->toString().size() > valueSample.size())
-            valueSample = p->toString();
     }
     if (shown != m_rows) {
         m_rows = shown;
@@ -161,8 +157,6 @@ void ModelGrConfig::rebuildRows()
                                         row->unit == kUnitCelsius ? &celsius() : nullptr));
         updateVisibleRows();
     }
-    setCellSize(valueSample + QStringLiteral("    "), 100, 10);
-    m_valueCellSize = cellSize();
     setCellSize(sample + QStringLiteral("    "), 100, 10);
     endResetModel();
 }
@@ -184,7 +178,7 @@ QVariant ModelGrConfig::data(const QModelIndex &index, int role) const
         return text ? style->colorReadOnlyText : style->colorReadOnly;
     }
     case Qt::SizeHintRole:
-        return index.column() == 1 ? m_valueCellSize : cellSize();
+        return cellSize();
     case Qt::UserRole + 1:
         return int(-1); // no buttons in the shown rows
     case Qt::UserRole + 2:

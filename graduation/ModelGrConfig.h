@@ -3,7 +3,6 @@
 #include "framework/HParameterTableModel.h"
 
 #include <QList>
-#include <QSize>
 #include <memory>
 #include <vector>
 
@@ -68,9 +67,6 @@ public:
     QList<ParameterDouble *> points;
     ParameterEnum *dataOutput = nullptr;
 
-    // Width that shows the names and the values whole.
-    int wholeWidth() const { return cellSize().width() + m_valueCellSize.width(); }
-
 private:
     struct SetupRow {
         HParameter *parameter;
@@ -83,7 +79,6 @@ private:
     bool m_changed = false;
     std::vector<SetupRow> m_allRows;
     QList<const SetupRow *> m_rows;
-    QSize m_valueCellSize; // the value column's cells: the longest text shown whole
     QList<EnumItem> *m_displayModeItems;
     QList<EnumItem> *m_etalonTypeItems;
     QList<EnumItem> *m_outputItems;

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,6 +79,8 @@ TabGrMeasure::TabGrMeasure(QWidget *parent) : Tab(tr("Измерение"), TabI
         connect(display, &ModelGrDisplay::signalRequestEdit, this, &TabGrMeasure::onTableEditRequest);
     }
     connect(splitter, &QSplitter::splitterMoved, this, &TabGrMeasure::onSplitterMove);
+    if (ModelGrConfig *config = ModelGrConfig::instance())
+        connect(config, &QAbstractItemModel::modelReset, this, [this] { fitSetupTable(); });
 }
 
 void TabGrMeasure::setLiveEnabled(bool on)
@@ -120,6 +123,35 @@ void TabGrMeasure::fitColumns()
         displayTable->setColumnWidth(c, width);
 }
 
+void TabGrMeasure::fitSetupTable()
+{
+    QAbstractItemModel *model = setupTable->model();
+    if (!model || model->columnCount() < 2)
+        return;
+    // Each cell's text in the font it is drawn with, and the padding of a cell.
+    const int padding = 4 * setupTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    int widths[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        const QVariant headerFont = model->headerData(c, Qt::Horizontal, Qt::FontRole);
+        const QFontMetrics header(headerFont.canConvert<QFont>() ? headerFont.value<QFont>() : setupTable->font());
+        widths[c] = header.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + padding;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, c);
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics metrics(font.canConvert<QFont>() ? font.value<QFont>() : setupTable->font());
+            widths[c] = qMax(widths[c], metrics.horizontalAdvance(index.data().toString()) + padding);
+        }
+    }
+    QHeaderView *header = setupTable->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, widths[0]);
+    // Names and values whole, in at most half the page.
+    int whole = widths[0] + widths[1] + 2 * setupTable->frameWidth();
+    if (setupTable->verticalScrollBar()->isVisible())
+        whole += setupTable->verticalScrollBar()->width();
+    setupTable->setMinimumWidth(qBound(300, whole, qMax(300, width() / 2)));
+}
+
 void TabGrMeasure::updateView()
 {
     GraphHandler *graph = GraphHandler::instance();
@@ -127,10 +159,7 @@ void TabGrMeasure::updateView()
         graph->lock();
     fitTableHeight(displayTable);
     fitColumns();
-    // The setup shows its names and values whole, in at most half the page.
-    if (ModelGrConfig *config = ModelGrConfig::instance())
-        setupTable->setMinimumWidth(
-            qBound(300, config->wholeWidth() + 2 * setupTable->frameWidth(), qMax(300, width() / 2)));
+    fitSetupTable();
     if (Settings *s = Settings::instance())
         splitter->setFirstSize(s->txtSpl);
     if (graph)

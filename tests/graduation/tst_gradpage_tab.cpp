@@ -457,12 +457,22 @@ private slots:
             if (view->model() == ModelGrConfig::instance())
                 setup = view;
         QVERIFY(setup);
-        for (const QString &text :
-             {QStringLiteral("Коэффициенты отклонения от МТШ-90"), ModelGrConfig::instance()->formulaPositive->value()}) {
-            const int needed = setup->fontMetrics().horizontalAdvance(text);
-            QVERIFY2(setup->columnWidth(1) > needed && setup->columnViewportPosition(1) + needed < setup->viewport()->width(),
-                     qPrintable(text));
+        const QStringList whole{QStringLiteral("Коэффициенты отклонения от МТШ-90"),
+                                ModelGrConfig::instance()->formulaPositive->value()};
+        int found = 0;
+        for (int r = 0; r < setup->model()->rowCount(); ++r) {
+            const QModelIndex index = setup->model()->index(r, 1);
+            if (!whole.contains(index.data().toString()))
+                continue;
+            ++found;
+            // Drawn in the cell's own font, with room to spare on both sides.
+            const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
+            const int needed = metrics.horizontalAdvance(index.data().toString()) + 8;
+            QVERIFY2(setup->columnWidth(1) > needed &&
+                         setup->columnViewportPosition(1) + needed < setup->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(index.data().toString()).arg(needed).arg(setup->columnWidth(1))));
         }
+        QCOMPARE(found, 2);
         savePicture(QStringLiteral("setup"));
     }
 
