@@ -370,9 +370,9 @@ void FlukeHandler::exchangeSettings(ConfiguratorBackend *backend)
     backend->parameter(QStringLiteral("prFlukeMeasurePause"), prFlukeMeasurePause);
     backend->parameter(QStringLiteral("prFlukeCurrentReffR"), prFlukeCurrentReffR);
     backend->parameter(QStringLiteral("prMeasUEmulMode"), prMeasUEmulMode);
-    backend->parameter(QStringLiteral("prDeviceMk70Port"), prDeviceMk70Port);
+    Settings::exchangePort(backend, QStringLiteral("prDeviceMk70Port"), prDeviceMk70Port);
     backend->parameter(QStringLiteral("prDeviceNavu7700Mode"), prDeviceNavu7700Mode);
-    backend->parameter(QStringLiteral("prDeviceNavu7700Port"), prDeviceNavu7700Port);
+    Settings::exchangePort(backend, QStringLiteral("prDeviceNavu7700Port"), prDeviceNavu7700Port);
     backend->parameter(QStringLiteral("prDeviceNavu7700TcpIp"), prDeviceNavu7700TcpIp);
     backend->parameter(QStringLiteral("prDeviceNavu7700EmulIMode"), prDeviceNavu7700EmulIMode);
     backend->parameter(QStringLiteral("prResPointCount"), prResPointCount);

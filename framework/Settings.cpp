@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHostAddress>
+#include <QHash>
 #include <QMessageBox>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -26,6 +28,18 @@ std::function<bool()> &restartQuestion()
 }
 
 const QString kFtdi = QStringLiteral("FTDI");
+
+// Names of the ports listed so far by code (see Settings::listedPortCode).
+struct PortCodes {
+    QMutex mutex;
+    QHash<uchar, QString> names;
+};
+
+PortCodes &portCodes()
+{
+    static PortCodes codes;
+    return codes;
+}
 } // namespace
 
 void Settings::create(QObject *parent)
@@ -186,6 +200,51 @@ uchar Settings::portCode(const QString &name)
     return static_cast<uchar>(number & 0xff);
 }
 
+uchar Settings::listedPortCode(const QString &name)
+{
+    PortCodes &codes = portCodes();
+    QMutexLocker locker(&codes.mutex);
+    for (auto it = codes.names.cbegin(); it != codes.names.cend(); ++it) {
+        if (it.value() == name)
+            return it.key();
+    }
+    const uchar natural = portCode(name);
+    if (!codes.names.contains(natural)) {
+        codes.names.insert(natural, name);
+        return natural;
+    }
+    for (int code = 255; code >= 0; --code) {
+        if (!codes.names.contains(uchar(code))) {
+            codes.names.insert(uchar(code), name);
+            return uchar(code);
+        }
+    }
+    return natural;
+}
+
+QString Settings::portOfCode(uchar code)
+{
+    PortCodes &codes = portCodes();
+    QMutexLocker locker(&codes.mutex);
+    return codes.names.value(code);
+}
+
+void Settings::exchangePort(ConfiguratorBackend *backend, const QString &key, ParameterEnum *port)
+{
+    backend->parameter(key, port);
+    const QString nameKey = key + QStringLiteral("Name");
+    if (backend->writing) {
+        const QString name = portOfCode(port->value());
+        if (!name.isEmpty())
+            backend->saveValue(nameKey, name);
+        return;
+    }
+    QString name;
+    backend->loadValue(nameKey, name);
+    if (!name.isEmpty())
+        port->setValue(listedPortCode(name));
+}
+
 QList<EnumItem> Settings::buildPortList(const QList<PortInfo> &ports, bool ftdiOnly)
 {
     QList<EnumItem> list;
@@ -206,12 +265,14 @@ void Settings::scanPorts(QList<EnumItem> *list, bool ftdiOnly, bool excludeCalib
     for (const QSerialPortInfo &info : available)
         ports.append({info.portName(), info.manufacturer()});
     QList<EnumItem> result = buildPortList(ports, ftdiOnly);
+    for (EnumItem &item : result)
+        item.code = listedPortCode(item.text);
     for (const QString &port : qAsConst(m_userPorts)) {
         bool known = false;
         for (const EnumItem &item : qAsConst(result))
             known = known || item.text == port;
         if (!known)
-            result.append(EnumItem(port, portCode(port)));
+            result.append(EnumItem(port, listedPortCode(port)));
     }
     if (excludeCalibratorPort && isUsb()) {
         for (int i = 0; i < result.size(); ++i) {
@@ -256,7 +317,7 @@ void Settings::exchangeSettings(ConfiguratorBackend *backend)
     if (!backend->writing)
         updatePorts();
     backend->parameter(QStringLiteral("prModbusMode"), prModbusMode);
-    backend->parameter(QStringLiteral("prModbusRtuPort"), prModbusRtuPort);
+    exchangePort(backend, QStringLiteral("prModbusRtuPort"), prModbusRtuPort);
     backend->parameter(QStringLiteral("prModbusRtuBaud"), prModbusRtuBaud);
     backend->parameter(QStringLiteral("prModbusRtuPary"), prModbusRtuPary);
     backend->parameter(QStringLiteral("prModbusRtuStop"), prModbusRtuStop);

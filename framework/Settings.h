@@ -75,6 +75,17 @@ public:
     static QList<EnumItem> buildPortList(const QList<PortInfo> &ports, bool ftdiOnly);
     // Code of a port: all decimal digits of its name as a number, cut to 8 bits.
     static uchar portCode(const QString &name);
+    // Code a port list gives a port: its portCode unless another name holds
+    // that code in this process, else the highest code no name holds. A name
+    // keeps its code while the program runs, so ports whose names share their
+    // digits (ttyS0, ttyUSB0, ttyACM0) are told apart in every port list.
+    static uchar listedPortCode(const QString &name);
+    // The name holding a code given by listedPortCode; empty for none.
+    static QString portOfCode(uchar code);
+    // Hands a port parameter to the store under key, with the port's name
+    // under key + "Name"; a loaded name chooses the code, so the chosen port
+    // comes back after a restart.
+    static void exchangePort(ConfiguratorBackend *backend, const QString &key, ParameterEnum *port);
     // Port names or device paths the serial port enumeration does not report
     // (pseudo-terminals, adapters without a driver entry); also taken from the
     // environment variable NAVU_SERIAL_PORTS (separated by ';' or ',').

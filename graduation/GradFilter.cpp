@@ -208,6 +208,8 @@ private:
             return false;
         if (!peek() || peek()->kind != Kind::Compare)
             return false;
+        if (++m_comparisons > kMaxGradFilterComparisons)
+            return false;
         take();
         return operand();
     }
@@ -215,6 +217,7 @@ private:
     const QVector<Token> &m_tokens;
     int m_pos = 0;
     int m_depth = 0;
+    int m_comparisons = 0;
     QString m_sql;
     QVariantList m_values;
 };

@@ -13,6 +13,10 @@ struct GradFilter {
     QVariantList values; // qlonglong for an integer, double otherwise
 };
 
+// More comparisons than this in one filter are refused (the database limits
+// the depth of a condition).
+constexpr int kMaxGradFilterComparisons = 100;
+
 // Reads text as comparisons ("operand operator operand") joined by "&", "&&",
 // "|", "||" and grouped by parentheses; an operand is a field word (any letter
 // case) or a number, whose decimal separator may be a point or a comma. False

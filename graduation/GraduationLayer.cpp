@@ -6,6 +6,7 @@
 #include "device/ModbusHandler.h"
 #include "framework/Configurator.h"
 #include "framework/GuiHandOver.h"
+#include "framework/Settings.h"
 #include "framework/Timing.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/ModelDatabaseDataTable.h"
@@ -13,6 +14,7 @@
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
+#include "graduation/MtxHandler.h"
 #include "graduation/TabGraduation.h"
 
 #include <QPointer>
@@ -43,7 +45,10 @@ void attachDriver(ModbusHandler *driver, ModelGrConfig *config)
 }
 struct MeterSettings {
     QPointer<DeviceMtx32> meter;
+    QPointer<MtxHandler> driver;
     quint16 unlockValue = DeviceMtx32::DefaultUnlockValue;
+    // The meter's port by its listed code (Settings::listedPortCode).
+    uchar portCode = 0;
 };
 
 MeterSettings &meterSettings()
@@ -60,21 +65,35 @@ void exchangeMeterSettings(ConfiguratorBackend *backend)
     if (s.meter) {
         s.meter->exchangeSettings(backend);
         s.unlockValue = s.meter->unlockValue();
+    } else {
+        DeviceMtx32 standIn;
+        standIn.setUnlockValue(s.unlockValue);
+        standIn.exchangeSettings(backend);
+        s.unlockValue = standIn.unlockValue();
+    }
+    const QString portKey = QStringLiteral("prMtxPort");
+    if (s.driver) {
+        Settings::exchangePort(backend, portKey, s.driver->port());
+        s.portCode = s.driver->port()->value();
         return;
     }
-    DeviceMtx32 standIn;
-    standIn.setUnlockValue(s.unlockValue);
-    standIn.exchangeSettings(backend);
-    s.unlockValue = standIn.unlockValue();
+    const QList<EnumItem> none;
+    ParameterEnum standIn(portKey, &none);
+    standIn.setValue(s.portCode);
+    Settings::exchangePort(backend, portKey, &standIn);
+    s.portCode = standIn.value();
 }
 } // namespace
 
-void attachMeter(DeviceMtx32 *meter)
+void attachMeter(DeviceMtx32 *meter, MtxHandler *driver)
 {
     MeterSettings &s = meterSettings();
     s.meter = meter;
+    s.driver = driver;
     if (meter)
         meter->setUnlockValue(s.unlockValue);
+    if (driver)
+        driver->port()->setValue(s.portCode);
 }
 
 void createModels(QObject *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 class DeviceMtx32;
+class MtxHandler;
 class QObject;
 
 // The graduation layer joins the workstation: its models are made at the
@@ -14,9 +15,10 @@ void registerInMainWindow();
 // What the stage does; tests call it on a window-less rig.
 void createModels(QObject *parent);
 
-// The graduation tab's meter: its unlock value follows "conf.ini" (SPEC);
-// a value loaded before the tab existed is handed over here.
-void attachMeter(DeviceMtx32 *meter);
+// The graduation tab's meter and its worker: the unlock value and the port
+// follow "conf.ini" (SPEC); values loaded before the tab existed are handed
+// over here.
+void attachMeter(DeviceMtx32 *meter, MtxHandler *driver);
 
 // How long the driver waits for the GUI thread to set the channels up.
 constexpr int kConfigureWaitMs = 30000;

@@ -265,6 +265,7 @@ bool ModelDatabaseList::setFilter(const QString &text)
     if (filter == QStringLiteral("все сенсоры"))
         filter.clear();
     clearFilter();
+    bool refused = false;
     if (!filter.isEmpty()) {
         bool isNumber = false;
         const quint64 number = filter.toULongLong(&isNumber, 10);
@@ -273,16 +274,22 @@ bool ModelDatabaseList::setFilter(const QString &text)
             m_filterNumber = QString::number(number);
         } else {
             GradFilter translated;
-            if (!translateGradFilter(filter, &translated)) {
-                emit signalFilterRefused();
-                return false;
+            refused = !translateGradFilter(filter, &translated);
+            if (!refused) {
+                m_filterKind = FilterExpression;
+                m_filter = translated;
             }
-            m_filterKind = FilterExpression;
-            m_filter = translated;
         }
     }
+    // A filter the database refuses is refused like one the grammar refuses.
+    const bool filtered = m_filterKind != FilterNone;
+    if (!refused && (readSerials() || !filtered))
+        return true;
+    // As the message says: every serial, without a filter.
+    clearFilter();
     readSerials();
-    return true;
+    emit signalFilterRefused();
+    return false;
 }
 
 bool ModelDatabaseList::readSerials()

@@ -47,8 +47,9 @@ public:
 
     bool readSerials();
     // Empty text, "все сенсоры": every serial; digits: the serials containing
-    // them; otherwise an expression (GradFilter.h). A refused text leaves no
-    // filter, keeps the list and emits signalFilterRefused; returns false then.
+    // them; otherwise an expression (GradFilter.h). A text the grammar or the
+    // database refuses leaves no filter, lists every serial and emits
+    // signalFilterRefused; returns false then.
     bool setFilter(const QString &text);
     bool hasFilter() const { return m_filterKind != FilterNone; }
     // The text shown to the user when a filter is refused.

@@ -29,6 +29,9 @@ ModelDatabaseTableCurrent::CurrentPoint ModelDatabaseTableCurrent::nanPoint()
 ModelDatabaseTableCurrent::ModelDatabaseTableCurrent(int mode, QObject *parent)
     : HAbstractTableModel(parent), m_mode(mode)
 {
+    // The serial column holds the longest serial whole.
+    setCellSize(QStringLiteral("00000000000000000000"), 10, 10);
+    m_serialCellSize = cellSize();
     setCellSize(headerData(0, Qt::Horizontal).toString(), 10, 10);
     if (mode == 0) {
         m_rows.resize(1);
@@ -59,6 +62,8 @@ int ModelDatabaseTableCurrent::columnCount(const QModelIndex &parent) const
 
 QString ModelDatabaseTableCurrent::temperatureText(double v)
 {
+    if (!std::isfinite(v))
+        return numberTextOrDash(qQNaN(), 3);
     return numberText(v, 3) + QLatin1Char(' ') + tr("°C");
 }
 
@@ -69,7 +74,7 @@ QVariant ModelDatabaseTableCurrent::data(const QModelIndex &index, int role) con
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     if (role == Qt::SizeHintRole)
-        return cellSize();
+        return index.column() == 0 && m_mode != 2 ? m_serialCellSize : cellSize();
     if (role != Qt::DisplayRole || !loaded || index.row() >= m_rows.size())
         return QVariant();
     const CurrentRow &row = m_rows.at(index.row());
@@ -120,7 +125,7 @@ QVariant ModelDatabaseTableCurrent::headerData(int section, Qt::Orientation orie
     const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     auto referenceOf = [&](int point) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        if (m_rows.isEmpty() || point >= m_rows.first().points.size())
+        if (!loaded || m_rows.isEmpty() || point >= m_rows.first().points.size())
             return nan;
         return m_rows.first().points.at(point).reference;
     };

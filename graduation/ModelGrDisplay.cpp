@@ -182,13 +182,23 @@ void ModelGrDisplay::setCurrentPoint(int point)
 
 bool ModelGrDisplay::acceptPoint()
 {
+    // The messages wait for the user: they are shown after the lock is released.
+    QString message;
+    const bool accepted = takeCurrentPoint(&message);
+    if (!message.isEmpty())
+        UserMessage::show(message);
+    return accepted;
+}
+
+bool ModelGrDisplay::takeCurrentPoint(QString *message)
+{
     QMutexLocker locker(&m_mutex);
     if (m_currentPoint < 0 || m_currentPoint >= m_pointCount || m_updateCount == 0 || m_rows.isEmpty())
         return false;
     const int point = m_currentPoint;
     const GrReading reference = m_rows.first()->cells.at(point).live;
     if (!usable(reference)) {
-        UserMessage::show(tr("Точка не принята: нет действительного значения эталона"));
+        *message = tr("Точка не принята: нет действительного значения эталона");
         return false;
     }
     QStringList serials;
@@ -219,10 +229,24 @@ bool ModelGrDisplay::acceptPoint()
     if (results)
         emit results->signalUpdateGraph();
     if (!skipped.isEmpty())
-        UserMessage::show(tr("Нет действительных показаний сенсоров: %1. Для них точка не принята.")
-                              .arg(skipped.join(QStringLiteral(", "))));
-    setCurrentPoint(point + 1 >= m_pointCount ? 0 : point + 1);
+        *message = tr("Нет действительных показаний сенсоров: %1. Для них точка не принята.")
+                       .arg(skipped.join(QStringLiteral(", ")));
+    // The next point not taken follows; with every point taken none does, so
+    // no taken value is shown live over.
+    int next = -1;
+    for (int step = 1; step <= m_pointCount && next < 0; ++step) {
+        const int candidate = (point + step) % m_pointCount;
+        if (!m_rows.first()->cells.at(candidate).taken)
+            next = candidate;
+    }
+    setCurrentPoint(next);
     return true;
+}
+
+bool ModelGrDisplay::isTaken(int point) const
+{
+    return !m_rows.isEmpty() && point >= 0 && point < m_rows.first()->cells.size() &&
+           m_rows.first()->cells.at(point).taken;
 }
 
 void ModelGrDisplay::clearTaken()
@@ -231,6 +255,8 @@ void ModelGrDisplay::clearTaken()
         for (GrDisplayCell &c : row->cells)
             c.taken = false;
     announceAll();
+    if (m_currentPoint < 0 && m_pointCount > 0)
+        setCurrentPoint(0);
 }
 
 void ModelGrDisplay::setAllActive(bool on)
@@ -272,7 +298,7 @@ QString ModelGrDisplay::readingText(const GrReading &reading, const GrDisplayRow
         v -= row.record.coeffA + row.record.coeffB * v + row.record.coeffC * v * v;
     switch (reading.state) {
     case 0:
-        return fixedNumberText(v, 3);
+        return std::isfinite(v) ? fixedNumberText(v, 3) : numberTextOrDash(qQNaN(), 3);
     case 1:
     case 2:
     case 3:

@@ -55,6 +55,7 @@ public:
     // Rebuilds the rows from the calibrator's external-sensor texts (at most 10).
     void setSensors(int pointCount, const QStringList &texts);
     static QString sensorNumber(const QString &text);
+    // -1: no current point (every point taken).
     void setCurrentPoint(int point);
     int currentPoint() const { return m_currentPoint; }
     int pointCount() const { return m_pointCount; }
@@ -62,6 +63,9 @@ public:
     // the user is told) without a valid, finite reference; a sensor without a
     // valid, finite reading keeps the point unmeasured.
     bool acceptPoint();
+    // True when the point's values were taken.
+    bool isTaken(int point) const;
+    // Forgets the taken points; without a current point the first becomes it.
     void clearTaken();
     void setAllActive(bool on);
     QList<int> activeChannels() const;
@@ -78,6 +82,8 @@ public slots:
     void onDataUpdate();
 
 private:
+    // acceptPoint under the lock; a message for the user goes into *message.
+    bool takeCurrentPoint(QString *message);
     QString readingText(const GrReading &reading, const GrDisplayRow &row) const;
     QString deviationText(const GrReading &sensor, const GrReading &reference, const GrDisplayRow &row) const;
     bool correctionOn() const;

@@ -25,6 +25,36 @@ QString dashText()
     GlobalTexts *texts = GlobalTexts::instance();
     return texts ? texts->strDash : QStringLiteral("-");
 }
+
+// A count of the file: a whole number within min..max, else false.
+bool storedCount(const QString &text, int min, int max, int *out)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < min || value > max)
+        return false;
+    *out = value;
+    return true;
+}
+
+// A number of the file through p; read back, text that does not parse or is
+// not finite is no value (NaN). A missing key keeps value.
+void exchangeNumber(ConfiguratorBackend *backend, const QString &key, ParameterDouble *p, double *value)
+{
+    if (backend->writing) {
+        p->setValue(*value);
+        backend->parameter(key, p);
+        return;
+    }
+    const QString keep = QStringLiteral("\x01");
+    QString text = keep;
+    backend->loadValue(key, text);
+    if (text == keep)
+        return;
+    bool ok = false;
+    const double read = text.trimmed().toDouble(&ok);
+    *value = ok && std::isfinite(read) ? read : std::nan("");
+}
 } // namespace
 
 void ModelGrResults::create(QObject *parent)
@@ -150,8 +180,15 @@ QVariant ModelGrResults::headerData(int section, Qt::Orientation orientation, in
     const int k = section - 4;
     if (m_rows.isEmpty() || k < 0 || k >= m_rows.first().points.size())
         return QVariant();
-    const double reference = m_rows.first().points.at(k).reference;
-    if (std::isnan(reference))
+    // The reference of the point as taken; a point not yet taken has none.
+    double reference = std::nan("");
+    for (const GrResultRow &row : m_rows) {
+        if (k < row.points.size() && row.points.at(k).measured) {
+            reference = row.points.at(k).reference;
+            break;
+        }
+    }
+    if (!std::isfinite(reference))
         return dashText();
     return numberText(reference, 3) + QStringLiteral(" °C");
 }
@@ -281,34 +318,43 @@ void ModelGrResults::computeAll()
         conf->saveTmp();
 }
 
-bool ModelGrResults::saveRow(int row)
+bool ModelGrResults::saveRow(int row, QString *cause)
 {
-    if (row < 0 || row >= m_rows.size())
-        return false;
-    const GrResultRow &r = m_rows.at(row);
-    // A failed fit has no coefficients to keep.
-    if (r.fitFailed)
-        return false;
-    GrRecord record;
-    if (!encodeRecord(record, r))
-        return false;
-    return ModelDatabaseList::insertRecord(record);
+    QString reason;
+    bool saved = false;
+    if (row >= 0 && row < m_rows.size()) {
+        const GrResultRow &r = m_rows.at(row);
+        GrRecord record;
+        // A failed fit or a coefficient that is no number has nothing to keep.
+        if (r.fitFailed)
+            reason = tr("коэффициенты не вычислены: измерено меньше двух точек или точки не дают решения");
+        else if (!std::isfinite(r.coeffA) || !std::isfinite(r.coeffB) || !std::isfinite(r.coeffC))
+            reason = tr("коэффициенты не заданы числами");
+        else if (!encodeRecord(record, r))
+            reason = tr("серийный номер не задан числом");
+        else if (!(saved = ModelDatabaseList::insertRecord(record)))
+            reason = tr("база данных отказала в записи");
+    }
+    if (cause)
+        *cause = reason;
+    return saved;
 }
 
 void ModelGrResults::saveAll()
 {
     QStringList failed;
     for (int i = m_rows.size() - 1; i >= 0; --i) {
-        if (saveRow(i))
+        QString cause;
+        if (saveRow(i, &cause))
             continue;
         const QString &serial = m_rows.at(i).serial;
-        failed.prepend(serial.isEmpty() ? tr("строка %1").arg(i + 1) : serial);
+        failed.prepend((serial.isEmpty() ? tr("строка %1").arg(i + 1) : serial) + QStringLiteral(" — ") + cause);
     }
     if (failed.isEmpty())
         UserMessage::show(tr("Сохранение успешно завершено"));
     else
         UserMessage::show(tr("Ошибка сохранения в базу данных!") + QLatin1Char('\n') +
-                          tr("Не сохранены: %1").arg(failed.join(QStringLiteral(", "))));
+                          tr("Не сохранены:") + QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
     if (Configurator *conf = Configurator::instance())
         conf->saveTmp();
 }
@@ -328,10 +374,11 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
         backend->value(QStringLiteral("countD"), rowsText);
         backend->value(QStringLiteral("countP"), pointsText);
         backend->endGroup();
-        if (rowsText.isEmpty() || pointsText.isEmpty())
-            return; // nothing stored: the table stays as it is
-        rowCount = qBound(1, rowsText.toInt(), kMaxRows);
-        pointCount = qBound(kMinPoints, pointsText.toInt(), kMaxPoints);
+        // Counts missing, not numbers or out of range: nothing is taken from
+        // the file, and the table stays as it is.
+        if (!storedCount(rowsText, 1, kMaxRows, &rowCount) ||
+            !storedCount(pointsText, kMinPoints, kMaxPoints, &pointCount))
+            return;
         setSize(pointCount, rowCount);
     }
 
@@ -349,39 +396,31 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
         GrResultRow &row = m_rows[i];
         backend->beginGroup(QString::number(i));
         serial.setString(row.serial);
-        coeffA.setValue(row.coeffA);
-        coeffB.setValue(row.coeffB);
-        coeffC.setValue(row.coeffC);
         check.setValue(row.ticked ? 1 : 0);
         error.setValue(row.fitFailed ? 1 : 0);
         backend->parameter(QStringLiteral("&prSerial"), &serial);
-        backend->parameter(QStringLiteral("&prCoeffA"), &coeffA);
-        backend->parameter(QStringLiteral("&prCoeffB"), &coeffB);
-        backend->parameter(QStringLiteral("&prCoeffC"), &coeffC);
+        exchangeNumber(backend, QStringLiteral("&prCoeffA"), &coeffA, &row.coeffA);
+        exchangeNumber(backend, QStringLiteral("&prCoeffB"), &coeffB, &row.coeffB);
+        exchangeNumber(backend, QStringLiteral("&prCoeffC"), &coeffC, &row.coeffC);
         backend->parameter(QStringLiteral("&prCheck"), &check);
         backend->parameter(QStringLiteral("&prCoeffError"), &error);
         row.serial = serial.value();
-        row.coeffA = coeffA.value();
-        row.coeffB = coeffB.value();
-        row.coeffC = coeffC.value();
         row.ticked = check.value() != 0;
         row.fitFailed = error.value() != 0;
         for (int k = 0; k < row.points.size(); ++k) {
             GrResultPoint &p = row.points[k];
             backend->beginArray(QStringLiteral("P"), k);
             measured.setValue(p.measured ? 1 : 0);
-            sensor.setValue(p.sensor);
-            reference.setValue(p.reference);
             backend->parameter(QStringLiteral("&prInit"), &measured);
-            backend->parameter(QStringLiteral("&prDevice"), &sensor);
-            backend->parameter(QStringLiteral("&prEtalon"), &reference);
+            exchangeNumber(backend, QStringLiteral("&prDevice"), &sensor, &p.sensor);
+            exchangeNumber(backend, QStringLiteral("&prEtalon"), &reference, &p.reference);
             backend->endArray();
             p.measured = measured.value() != 0;
-            p.sensor = sensor.value();
-            p.reference = reference.value();
         }
         backend->endGroup();
     }
-    if (!backend->writing)
+    if (!backend->writing) {
         announceAll();
+        emit signalUpdateGraph();
+    }
 }

@@ -47,9 +47,10 @@ public:
 
     // Fits every row, tells the user and writes "tmp.ini".
     void computeAll();
-    // Stores the row as a graduation record; false when it was not stored (no
-    // decimal serial, a failed fit or a failed insert).
-    bool saveRow(int row);
+    // Stores the row as a graduation record; false when it was not stored (a
+    // failed fit, coefficients that are no numbers, no decimal serial or a
+    // failed insert), with the cause in *cause.
+    bool saveRow(int row, QString *cause = nullptr);
     // Stores every row, tells the user the outcome (naming the sensors that
     // were not stored) and writes "tmp.ini".
     void saveAll();

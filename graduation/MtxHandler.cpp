@@ -46,7 +46,7 @@ void MtxHandler::updatePorts()
     } else {
         QList<EnumItem> list;
         for (const QString &name : ModbusControl::availablePorts())
-            list.append(EnumItem(name, Settings::portCode(name)));
+            list.append(EnumItem(name, Settings::listedPortCode(name)));
         replaceEnumList(&ports, list);
     }
     if (!m_port->hasValidValue())
@@ -248,7 +248,11 @@ bool MtxHandler::handleConnectProcess(bool open)
     DeviceMtx32 *dev = m_device.load();
     if (dev)
         dev->setConnected(false);
+    if (open)
+        m_connectFailure.store(NoFailure);
     if (!openConnection(open)) {
+        if (open)
+            m_connectFailure.store(PortNotOpened);
         setProgressActive(false);
         nextAction.store(idle);
         countError();
@@ -263,6 +267,7 @@ bool MtxHandler::handleConnectProcess(bool open)
     }
     if (!dev || !readRegistersGroup(dev->infoBlock())) {
         // No answer, or the user stopped: the port is closed again.
+        m_connectFailure.store(NoAnswer);
         setProgressActive(false);
         openConnection(false);
         setLastResult(resultError);
@@ -276,6 +281,7 @@ bool MtxHandler::handleConnectProcess(bool open)
         return false;
     }
     if (!dev->isIdentified()) {
+        m_connectFailure.store(NotMeter);
         setProgressActive(false);
         openConnection(false);
         nextAction.store(idle);

@@ -36,6 +36,10 @@ public:
     // Requests an action (GUI thread); false when an earlier chain does not end in time.
     bool startAction(int act);
 
+    // Why the last connect failed.
+    enum ConnectFailure { NoFailure = 0, PortNotOpened = 1, NoAnswer = 2, NotMeter = 3 };
+    int connectFailure() const { return m_connectFailure.load(); }
+
 signals:
     void signalActionFinished(int act, int result);
 
@@ -61,6 +65,7 @@ private:
     std::atomic<DeviceMtx32 *> m_device{nullptr};
     std::atomic<int> currentAction{0};
     std::atomic<int> nextAction{0};
+    std::atomic<int> m_connectFailure{NoFailure};
     QList<EnumItem> ports;
     QMutex actionMutex;
 };

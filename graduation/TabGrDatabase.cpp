@@ -39,6 +39,16 @@ void setupCurveView(HTableView *view)
     HTableView::setupView(view);
     view->horizontalHeader()->setStretchLastSection(false);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Serial numbers and dates are read whole (also after the table is
+    // rebuilt); the values share the rest.
+    auto fitFirst = [view] {
+        QHeaderView *header = view->horizontalHeader();
+        for (int column = 0; column < 2 && column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    };
+    if (view->model())
+        QObject::connect(view->model(), &QAbstractItemModel::modelReset, view, fitFirst);
+    fitFirst();
     view->verticalHeader()->setVisible(true);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -206,20 +216,54 @@ void TabGrDatabase::onSerailCahnged(const QItemSelection &selection)
     const QModelIndexList indexes = selection.indexes();
     const QString serial = indexes.isEmpty() ? QString() : indexes.first().data(Qt::DisplayRole).toString();
     readDatesQuietly(dateField, serial);
-    list->loadSelectedRecord(ModelDatabaseDataTable::instance());
+    loadChosenRecord();
+    updateView();
+}
+
+void TabGrDatabase::loadChosenRecord()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    ModelDatabaseDataTable *record = ModelDatabaseDataTable::instance();
+    // Without a record the curve table is emptied with the record view.
+    if (list && record && !list->loadSelectedRecord(record))
+        onDataLoadFinish();
+}
+
+void TabGrDatabase::followSerial()
+{
+    ModelDatabaseList *list = ModelDatabaseList::instance();
+    if (!list)
+        return;
+    const QModelIndex current = list->currentSerialIndex();
+    if (!current.isValid()) {
+        serialTable->clearSelection();
+        readEmptySerialDates();
+        updateView();
+        return;
+    }
+    serialTable->setCurrentIndex(current);
+    readDatesQuietly(dateField, list->currentSerial());
+    loadChosenRecord();
     updateView();
 }
 
 void TabGrDatabase::onDataTimeEdit()
 {
-    if (ModelDatabaseList *list = ModelDatabaseList::instance())
-        list->loadSelectedRecord(ModelDatabaseDataTable::instance());
+    loadChosenRecord();
 }
 
 void TabGrDatabase::onFilterChanged()
 {
     ModelDatabaseList *list = ModelDatabaseList::instance();
-    if (list && !list->setFilter(filterBox->currentText()))
+    const QString text = filterBox->currentText();
+    // The box finishes its editing again when it loses the focus (also to the
+    // message below): a text is taken once.
+    if (!list || text == lastFilterText)
+        return;
+    lastFilterText = text;
+    const bool accepted = list->setFilter(text);
+    followSerial();
+    if (!accepted)
         UserMessage::show(ModelDatabaseList::filterRefusedText());
 }
 
@@ -316,8 +360,7 @@ void TabGrDatabase::pick()
 void TabGrDatabase::readEmptySerialDates()
 {
     readDatesQuietly(dateField, QString());
-    if (ModelDatabaseList *list = ModelDatabaseList::instance())
-        list->loadSelectedRecord(ModelDatabaseDataTable::instance());
+    loadChosenRecord();
 }
 
 void TabGrDatabase::refresh()
@@ -327,12 +370,7 @@ void TabGrDatabase::refresh()
         return;
     if (!list->readSerials())
         UserMessage::show(tr("Ошибка чтения данных!"));
-    const QModelIndex current = list->currentSerialIndex();
-    if (current.isValid()) {
-        serialTable->setCurrentIndex(current);
-        return;
-    }
-    readEmptySerialDates();
+    followSerial();
 }
 
 void TabGrDatabase::deleteRecords()

@@ -59,12 +59,18 @@ protected:
 
 private:
     void readEmptySerialDates();
+    // The chosen date's record into the record view and the curve table.
+    void loadChosenRecord();
+    // After the list was read again: the chosen serial's dates and record,
+    // or none when the list no longer holds it.
+    void followSerial();
 
     HTableView *serialTable = nullptr;
     HTableView *detailsTable = nullptr;
     HHeaderViewCheck *checkHeader = nullptr;
     PrField *dateField = nullptr;
     QComboBox *filterBox = nullptr;
+    QString lastFilterText;
     QCheckBox *detailsBox = nullptr;
     QWidget *rightPanel = nullptr;
     HTableView *currentView = nullptr;

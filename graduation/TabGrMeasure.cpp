@@ -5,6 +5,7 @@
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
 #include "framework/HHeaderViewCheck.h"
+#include "framework/HMessageBox.h"
 #include "framework/HSplitter.h"
 #include "framework/HTableCheckItem.h"
 #include "framework/HTableEditItem.h"
@@ -17,7 +18,9 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,6 +79,8 @@ TabGrMeasure::TabGrMeasure(QWidget *parent) : Tab(tr("Измерение"), TabI
         connect(display, &ModelGrDisplay::signalRequestEdit, this, &TabGrMeasure::onTableEditRequest);
     }
     connect(splitter, &QSplitter::splitterMoved, this, &TabGrMeasure::onSplitterMove);
+    if (ModelGrConfig *config = ModelGrConfig::instance())
+        connect(config, &QAbstractItemModel::modelReset, this, [this] { fitSetupTable(); });
 }
 
 void TabGrMeasure::setLiveEnabled(bool on)
@@ -118,6 +123,35 @@ void TabGrMeasure::fitColumns()
         displayTable->setColumnWidth(c, width);
 }
 
+void TabGrMeasure::fitSetupTable()
+{
+    QAbstractItemModel *model = setupTable->model();
+    if (!model || model->columnCount() < 2)
+        return;
+    // Each cell's text in the font it is drawn with, and the padding of a cell.
+    const int padding = 4 * setupTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    int widths[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        const QVariant headerFont = model->headerData(c, Qt::Horizontal, Qt::FontRole);
+        const QFontMetrics header(headerFont.canConvert<QFont>() ? headerFont.value<QFont>() : setupTable->font());
+        widths[c] = header.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + padding;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, c);
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics metrics(font.canConvert<QFont>() ? font.value<QFont>() : setupTable->font());
+            widths[c] = qMax(widths[c], metrics.horizontalAdvance(index.data().toString()) + padding);
+        }
+    }
+    QHeaderView *header = setupTable->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, widths[0]);
+    // Names and values whole, in at most half the page.
+    int whole = widths[0] + widths[1] + 2 * setupTable->frameWidth();
+    if (setupTable->verticalScrollBar()->isVisible())
+        whole += setupTable->verticalScrollBar()->width();
+    setupTable->setMinimumWidth(qBound(300, whole, qMax(300, width() / 2)));
+}
+
 void TabGrMeasure::updateView()
 {
     GraphHandler *graph = GraphHandler::instance();
@@ -125,6 +159,7 @@ void TabGrMeasure::updateView()
         graph->lock();
     fitTableHeight(displayTable);
     fitColumns();
+    fitSetupTable();
     if (Settings *s = Settings::instance())
         splitter->setFirstSize(s->txtSpl);
     if (graph)
@@ -149,8 +184,20 @@ void TabGrMeasure::onChannelHeaderCheck(int, bool state)
 void TabGrMeasure::onChannelHeaderClick(int index)
 {
     ModelGrDisplay *display = ModelGrDisplay::instance();
-    if (display && index - 1 >= 0 && index - 1 != display->currentPoint())
-        display->setCurrentPoint(index - 1);
+    const int point = index - 1;
+    if (!display || point < 0 || point == display->currentPoint())
+        return;
+    if (display->isTaken(point)) {
+        // The taken values give way to live ones only when the user says so.
+        HMessageBox box;
+        box.setText(tr("Точка %1 уже принята. Измерить её заново?").arg(point + 1));
+        QPushButton *again = box.addButton(tr("Измерить заново"), QMessageBox::AcceptRole);
+        box.addButton(tr("Отмена"), QMessageBox::RejectRole);
+        box.exec();
+        if (box.clickedButton() != again)
+            return;
+    }
+    display->setCurrentPoint(point);
 }
 
 void TabGrMeasure::onCheckStateUpdate()

@@ -44,6 +44,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Sizes the setup's columns so that its names and values show whole.
+    void fitSetupTable();
     HTableView *displayTable = nullptr;
     HTableView *setupTable = nullptr;
     HTablePressItem *pressDelegate = nullptr;

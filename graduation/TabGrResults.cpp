@@ -65,6 +65,8 @@ TabGrResults::TabGrResults(QWidget *parent) : Tab(tr("Результаты"), Ta
         connect(results, &ModelGrResults::signalUpdateGraph, this, &TabGrResults::onUpdateGraph);
         connect(results, &ModelGrResults::signalActiveStatesUpdate, this, &TabGrResults::onUpdateGraph);
     }
+    // Results restored before the page existed are drawn at once.
+    onUpdateGraph();
     connect(checkHeader, &HHeaderViewCheck::toggled, this, &TabGrResults::onChannelHeaderCheck);
 }
 
@@ -104,6 +106,8 @@ void TabGrResults::onUpdateGraph()
 {
     graph->setVisible(false);
     GraphData *data = graph->graphData();
+    if (data->sharedX)
+        data->sharedX->clear();
     for (GraphPen *pen : qAsConst(data->pens)) {
         graph->hidePen(pen->id);
         if (pen->xBuffer)
@@ -130,15 +134,24 @@ void TabGrResults::onUpdateGraph()
             ++visible;
         }
     }
-    float x = 0;
     const int points = rows.first().points.size();
+    bool taken = false;
     for (int n = 0; n < points; ++n) {
+        // A point no sensor has taken yet has no place on the axis.
+        double reference = std::nan("");
+        for (int row = 0; row < m && row < rows.size() && !std::isfinite(reference); ++row) {
+            if (n < rows.at(row).points.size() && rows.at(row).points.at(n).measured)
+                reference = rows.at(row).points.at(n).reference;
+        }
+        if (!std::isfinite(reference))
+            continue;
+        taken = true;
+        const float x = float(reference * 60000);
         for (int k = kFirstSensorPen; k < kFirstSensorPen + m; ++k) {
             const int row = k - kFirstSensorPen;
             if (row >= rows.size() || n >= rows.at(row).points.size())
                 continue;
             const GrResultPoint &point = rows.at(row).points.at(n);
-            x = float(point.reference * 60000);
             if (point.measured)
                 data->appendY(k, float(point.sensor - point.reference));
             else
@@ -146,7 +159,7 @@ void TabGrResults::onUpdateGraph()
         }
         data->appendX(x);
     }
-    graph->setVisible(visible > 0);
+    graph->setVisible(visible > 0 && taken);
     graph->refresh();
     refreshChecks();
 }

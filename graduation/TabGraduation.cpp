@@ -20,6 +20,7 @@
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
+#include "graduation/ModelMtxData.h"
 #include "graduation/MtxHandler.h"
 #include "graduation/TabGrDatabase.h"
 #include "graduation/TabGrDevice.h"
@@ -50,14 +51,14 @@ constexpr quint16 kMeasurementMode = 5;
 TabGraduation::TabGraduation(QWidget *parent) : Tab(tr("Градуировка 1-Wire"), TabId::Graduation, parent)
 {
     meter = new DeviceMtx32(this);
-    GraduationLayer::attachMeter(meter);
     meterDriver = new MtxHandler(this);
     meterDriver->setDevice(meter);
+    GraduationLayer::attachMeter(meter, meterDriver);
     meterDriver->start();
 
     QWidget *window = MainWindow::instance();
     meterLocker = new ScreenLocker(window ? window : this);
-    meterLocker->setText(tr("Идет поиск..."));
+    meterLocker->setText(tr("Подключение к МТХ..."));
     meterLocker->setLocked(false);
     meterLocker->hide();
 
@@ -190,7 +191,7 @@ void TabGraduation::pressButton(uchar id)
         break;
     case 10:
         if (meterDriver->isPortSelected())
-            meterDriver->startAction(MtxHandler::connect);
+            startMeterAction(MtxHandler::connect);
         break;
     case 11:
         meterDriver->startAction(MtxHandler::disconnect);
@@ -200,7 +201,7 @@ void TabGraduation::pressButton(uchar id)
         portField->refresh();
         break;
     case 13:
-        meterDriver->startAction(MtxHandler::read);
+        startMeterAction(MtxHandler::read);
         break;
     case 14:
         database->handler()->startAction(DatabaseHandler::actApply);
@@ -298,8 +299,12 @@ void TabGraduation::onMtxActionFinished(int act, int result)
         addressField->setEnabled(!connected);
         readMeterButton->setEnabled(connected);
         writeMeterButton->setEnabled(connected);
-        if (result != 0)
-            UserMessage::show(tr("Ошибка подключения"));
+        const bool connecting = connectPending;
+        connectPending = false;
+        if (act == MtxHandler::connect && result != 0)
+            UserMessage::show(connectFailureText(result));
+        else if (act == MtxHandler::disconnect && connecting)
+            UserMessage::show(tr("Подключение остановлено"));
         break;
     }
     case MtxHandler::read:
@@ -309,10 +314,33 @@ void TabGraduation::onMtxActionFinished(int act, int result)
                                                       : tr("Ошибка записи параметров!"));
         else if (meter->sensorCount() == 0)
             UserMessage::show(tr("В МТХ нет подключенных сенсоров!"));
+        else if (act == MtxHandler::write)
+            UserMessage::show(tr("Коэффициенты записаны в МТХ"));
         break;
     default:
         break;
     }
+}
+
+QString TabGraduation::connectFailureText(int result) const
+{
+    const QString failed = tr("Ошибка подключения");
+    if (result == MtxHandler::resultInvalid || meterDriver->connectFailure() == MtxHandler::NotMeter)
+        return failed + QStringLiteral(": ") + tr("устройство на порту %1 не МТХ").arg(meterDriver->port()->toString());
+    if (meterDriver->connectFailure() == MtxHandler::PortNotOpened)
+        return failed + QStringLiteral(": ") + tr("порт %1 не открывается").arg(meterDriver->port()->toString());
+    return failed + QStringLiteral(": ") + tr("МТХ не отвечает на порту %1").arg(meterDriver->port()->toString());
+}
+
+void TabGraduation::startMeterAction(int act)
+{
+    if (meterLocker)
+        meterLocker->setText(act == MtxHandler::write  ? tr("Запись в МТХ...")
+                             : act == MtxHandler::read ? tr("Чтение из МТХ...")
+                                                       : tr("Подключение к МТХ..."));
+    if (act == MtxHandler::connect)
+        connectPending = true;
+    meterDriver->startAction(act);
 }
 
 bool TabGraduation::askWriteAll()
@@ -330,11 +358,13 @@ void TabGraduation::onDbActionResult(uchar key, uchar result)
     if (key != DatabaseHandler::actApply)
         return;
     if (result == 0)
-        meterDriver->startAction(MtxHandler::write);
+        startMeterAction(MtxHandler::write);
     else if (result == 6)
         UserMessage::show(tr("Серийные номера не найдены в базе данных!"));
     else if (result == 7 && askWriteAll())
-        meterDriver->startAction(MtxHandler::write);
+        startMeterAction(MtxHandler::write);
+    else if (result == 7)
+        meter->dataModel()->loadFromDevice(); // nothing written: the table shows the meter again
 }
 
 void TabGraduation::setRunning(bool on)
@@ -390,6 +420,7 @@ void TabGraduation::onResize()
     QWidget *window = MainWindow::instance();
     if (window && meterLocker)
         meterLocker->resize(window->size());
+    database->handler()->onResize();
 }
 
 void TabGraduation::updateView()

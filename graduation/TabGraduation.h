@@ -55,6 +55,10 @@ private:
     void pressButton(uchar id);
     void askClearResults();
     bool askWriteAll();
+    // Names the locker's wait and requests the meter action.
+    void startMeterAction(int act);
+    // "Ошибка подключения" with what failed: no port, no answer or another device.
+    QString connectFailureText(int result) const;
 
     HButton *startButton = nullptr;
     HButton *acceptButton = nullptr;
@@ -72,6 +76,7 @@ private:
     HTabWidget *pages = nullptr;
     bool wantRunning = false;
     bool askClear = false;
+    bool connectPending = false; // a connect asked for and not yet reported
     DeviceMtx32 *meter = nullptr;
     MtxHandler *meterDriver = nullptr;
     // Lives over the main window, which may delete it first.

@@ -665,9 +665,9 @@ public:
                          [this](uchar p) { progress.append(p); });
         handler->initialize();
         handler->updatePorts();
-        handler->prDeviceMk70Port->setValue(Settings::portCode(m_pty.first()));
+        handler->prDeviceMk70Port->setValue(Settings::listedPortCode(m_pty.first()));
         handler->prDeviceNavu7700Mode->setValue(1);
-        handler->prDeviceNavu7700Port->setValue(Settings::portCode(m_auxPty.first()));
+        handler->prDeviceNavu7700Port->setValue(Settings::listedPortCode(m_auxPty.first()));
         handler->prFlukeMeasurePause->setValue(15);
     }
 

@@ -4,14 +4,17 @@
 
 #include "calibration/DialogCalibAutoMeas.h"
 #include "calibration/FlukeHandler.h"
+#include "framework/ConfiguratorBackendDirect.h"
 #include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/PrField.h"
+#include "framework/Settings.h"
 #include "framework/Timing.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,6 +62,52 @@ private slots:
     {
         Timing::setScale(0.01);
         GlobalTexts::create();
+    }
+
+    // The comparator's and the auxiliary calibrator's ports: of ports whose
+    // names share their digits the one chosen is opened, and "grad.ini" keeps
+    // it by its name.
+    void portsSharingDigits()
+    {
+        QTemporaryDir dir;
+        const QStringList names{dir.filePath(QStringLiteral("ttyS0")), dir.filePath(QStringLiteral("ttyUSB0")),
+                                dir.filePath(QStringLiteral("ttyACM0"))};
+        Settings::create(this);
+        Settings::instance()->prModbusMode->setValue(0); // the calibrator on Ethernet: every port listed
+        Settings::instance()->setUserPorts(names);
+        auto codeOf = [](FlukeHandler &h, const QString &name) {
+            for (const EnumItem &item : h.prDeviceMk70Port->itemList())
+                if (item.text == name)
+                    return int(item.code);
+            return -1;
+        };
+        FlukeHandler h;
+        h.updatePorts();
+        for (int i = 0; i < 3; ++i) {
+            const QString comparator = names.at(i);
+            const QString auxiliary = names.at((i + 1) % 3);
+            QVERIFY(codeOf(h, comparator) >= 0);
+            h.prDeviceMk70Port->setValue(uchar(codeOf(h, comparator)));
+            h.prDeviceNavu7700Port->setValue(uchar(codeOf(h, auxiliary)));
+            QCOMPARE(h.prDeviceMk70Port->toString(), comparator);
+            QCOMPARE(h.prDeviceNavu7700Port->toString(), auxiliary);
+
+            const QString path = dir.filePath(QStringLiteral("grad.ini"));
+            ConfiguratorBackendDirect save;
+            save.open(true, path);
+            h.exchangeSettings(&save);
+            QVERIFY(save.close());
+            FlukeHandler restarted;
+            restarted.updatePorts();
+            restarted.prDeviceMk70Port->setValue(uchar(codeOf(restarted, auxiliary)));
+            ConfiguratorBackendDirect load;
+            load.open(false, path);
+            restarted.exchangeSettings(&load);
+            load.close();
+            QCOMPARE(restarted.prDeviceMk70Port->toString(), comparator);
+            QCOMPARE(restarted.prDeviceNavu7700Port->toString(), auxiliary);
+        }
+        Settings::instance()->setUserPorts({});
     }
 
     // Voltage stages: the rows follow how the voltage is set and the link.

@@ -85,6 +85,7 @@ private slots:
     void scanWithUserPortsAndExclusion();
     void updatePortsRefreshesList();
     void userGivenPortIsUsable();
+    void sharedDigitsKeepTheirPort();
     void portNotSelected();
     void portMessageInABox();
     void clockOffset_data();
@@ -448,7 +449,7 @@ void TestSettings::userGivenPortIsUsable()
     s()->setUserPorts({pty.first()});
     s()->updatePorts();
     const QList<EnumItem> listed = GlobalTexts::listSnapshot(&GlobalTexts::instance()->listPorts);
-    const EnumItem mine(pty.first(), Settings::portCode(pty.first()));
+    const EnumItem mine(pty.first(), Settings::listedPortCode(pty.first()));
     QVERIFY(listed.contains(mine));
     s()->prModbusRtuPort->setValue(mine.code);
     QVERIFY(s()->checkPortSelected());
@@ -464,6 +465,61 @@ void TestSettings::userGivenPortIsUsable()
     QVERIFY(
         TestSupport::waitFor([&] { return port.bytesAvailable() >= 2 || port.waitForReadyRead(10); }, 2000));
     QCOMPARE(port.readAll(), QByteArray("\x01\x03"));
+}
+
+// Ports whose names share their digits are told apart in the list, and the
+// one chosen comes back from "conf.ini" by its name.
+void TestSettings::sharedDigitsKeepTheirPort()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("ports"));
+    const QStringList names{folder + QStringLiteral("/ttyS0"), folder + QStringLiteral("/ttyUSB0"),
+                            folder + QStringLiteral("/ttyACM0")};
+    s()->setUserPorts(names);
+    s()->updatePorts();
+    const QList<EnumItem> listed = GlobalTexts::listSnapshot(&GlobalTexts::instance()->listPorts);
+    QList<int> codes;
+    for (const QString &name : names) {
+        for (const EnumItem &item : listed)
+            if (item.text == name)
+                codes << item.code;
+    }
+    QCOMPARE(codes.size(), 3);
+    QCOMPARE(QSet<int>(codes.begin(), codes.end()).size(), 3);
+
+    const QString path = m_dir.filePath(QStringLiteral("ports.ini"));
+    for (int i = 0; i < names.size(); ++i) {
+        s()->prModbusRtuPort->setValue(uchar(codes.at(i)));
+        QVERIFY(s()->checkPortSelected());
+        QCOMPARE(s()->linkChoice().rtu.portName, names.at(i));
+
+        ConfiguratorBackendDirect save;
+        save.open(true, path);
+        save.beginGroup(QStringLiteral("SETTINGS"));
+        s()->exchangeSettings(&save);
+        save.endGroup();
+        QVERIFY(save.close());
+        const QByteArray saved = readFile(path);
+        QVERIFY2(saved.contains(QStringLiteral("\nprModbusRtuPort=%1\nprModbusRtuPortName=%2\n")
+                                    .arg(codes.at(i))
+                                    .arg(names.at(i))
+                                    .toUtf8()),
+                 saved.constData());
+
+        // Written by hand: the code of another port beside the name; the name counts.
+        const int other = codes.at((i + 1) % 3);
+        QVERIFY(writeFile(path, QStringLiteral("[SETTINGS]\nprModbusRtuPort=%1\nprModbusRtuPortName=%2\n\n")
+                                    .arg(other)
+                                    .arg(names.at(i))
+                                    .toUtf8()));
+        s()->prModbusRtuPort->setValue(uchar(other));
+        ConfiguratorBackendDirect load;
+        load.open(false, path);
+        load.beginGroup(QStringLiteral("SETTINGS"));
+        s()->exchangeSettings(&load);
+        load.endGroup();
+        load.close();
+        QCOMPARE(s()->linkChoice().rtu.portName, names.at(i));
+    }
 }
 
 void TestSettings::portNotSelected()

@@ -57,6 +57,7 @@ private slots:
     void filterLists();
     void refusedFilterChangesNothing_data();
     void refusedFilterChangesNothing();
+    void longestFilterLists();
     void checkMarksSurviveReread();
     void checkedRecordsStopAtMissingSerial();
     void deleting();
@@ -296,21 +297,40 @@ void TestGradRecords::refusedFilterChangesNothing_data()
     QTest::newRow("word after number") << QStringLiteral("НОМЕР > 1abc");
     QTest::newRow("semicolon") << QStringLiteral("НОМЕР > 1;");
     QTest::newRow("minus alone") << QStringLiteral("НОМЕР > - 1");
+    QStringList chain;
+    for (int i = 0; i < 1000; ++i)
+        chain << QStringLiteral("НОМЕР > %1").arg(i);
+    QTest::newRow("1000 comparisons") << chain.join(QStringLiteral(" & "));
+    QTest::newRow("one comparison too many") << chain.mid(0, kMaxGradFilterComparisons + 1).join(" | ");
+}
+
+// The longest filter accepted is one the database takes.
+void TestGradRecords::longestFilterLists()
+{
+    QStringList chain;
+    for (int i = 0; i < kMaxGradFilterComparisons; ++i)
+        chain << QStringLiteral("НОМЕР > %1").arg(i);
+    QSignalSpy refused(m_model, &ModelDatabaseList::signalFilterRefused);
+    QVERIFY(m_model->setFilter(chain.join(QStringLiteral(" & "))));
+    QVERIFY(m_model->hasFilter());
+    QCOMPARE(listed(m_model), (QStringList{"123", "4123", "91230", "9999999", "10000000"}));
+    QCOMPARE(refused.count(), 0);
 }
 
 void TestGradRecords::refusedFilterChangesNothing()
 {
     QFETCH(QString, filter);
     QVERIFY(m_model->setFilter(QStringLiteral("123")));
-    const QStringList before = listed(m_model);
+    QCOMPARE(m_model->serials().size(), 3);
     const QByteArray sum = GradHome::checksum();
     QVERIFY(!sum.isEmpty());
     QSignalSpy refused(m_model, &ModelDatabaseList::signalFilterRefused);
     QSignalSpy reread(m_model, &ModelDatabaseList::signalReadModel);
     QVERIFY(!m_model->setFilter(filter));
     QCOMPARE(refused.count(), 1);
-    QCOMPARE(reread.count(), 0);
-    QCOMPARE(listed(m_model), before);
+    // As the message says: the list is shown without a filter.
+    QCOMPARE(reread.count(), 1);
+    QCOMPARE(m_model->serials().size(), 7);
     QVERIFY(!m_model->hasFilter());
     QCOMPARE(GradHome::checksum(), sum);
     QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad")), QStringLiteral("7"));

@@ -21,8 +21,9 @@ private slots:
     void layoutOfTheSameShapeChangesNothing();
     void pointOutsideChangesNothing();
     void twoPointResultSurvivesRestart();
-    void storedCountsAreClamped_data();
-    void storedCountsAreClamped();
+    void storedCountsOutsideAreRefused_data();
+    void storedCountsOutsideAreRefused();
+    void storedNumbersThatAreNoValue();
     void withoutFileTheTableStays();
     void saveAllStoresGoodRowsAndNamesTheOthers();
     void displayTexts();
@@ -149,30 +150,79 @@ print(c['COMMON']['countD'], c['COMMON']['countP'], end='')
     QVERIFY(!restarted.rows()[1].ticked);
 }
 
-void TestGradResults::storedCountsAreClamped_data()
+// Counts out of range or not numbers are refused like missing ones: nothing
+// of the file is taken, and the file stays as it was.
+void TestGradResults::storedCountsOutsideAreRefused_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("points");
-    QTest::newRow("too many") << QStringLiteral("[COMMON]\ncountD=12\ncountP=60\n") << 10 << 50;
-    QTest::newRow("too few") << QStringLiteral("[COMMON]\ncountD=0\ncountP=1\n") << 1 << 2;
+    QTest::addColumn<QString>("counts");
+    QTest::newRow("too many rows") << QStringLiteral("countD=12\ncountP=3");
+    QTest::newRow("too many points") << QStringLiteral("countD=2\ncountP=60");
+    QTest::newRow("no row") << QStringLiteral("countD=0\ncountP=3");
+    QTest::newRow("negative rows") << QStringLiteral("countD=-5\ncountP=3");
+    QTest::newRow("one point") << QStringLiteral("countD=2\ncountP=1");
+    QTest::newRow("points not a number") << QStringLiteral("countD=2\ncountP=abc");
+    QTest::newRow("rows with a fraction") << QStringLiteral("countD=1.5\ncountP=3");
+    QTest::newRow("rows empty") << QStringLiteral("countD=\ncountP=3");
 }
 
-void TestGradResults::storedCountsAreClamped()
+void TestGradResults::storedCountsOutsideAreRefused()
 {
-    QFETCH(QString, text);
-    QFETCH(int, rows);
-    QFETCH(int, points);
+    QFETCH(QString, counts);
+    const QByteArray text = QStringLiteral("[COMMON]\n%1\n\n[0]\n&prSerial=401\n&prCoeffA=0.5\n\n")
+                                .arg(counts)
+                                .toUtf8();
+    QFile f(tmpPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    ModelGrResults restarted;
+    loadInto(&restarted);
+    QCOMPARE(restarted.rowCount(), 1);
+    QVERIFY(restarted.rows().isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), text);
+}
+
+// Coefficients and readings of "tmp.ini" that are not finite numbers are no
+// value; such a row is not saved, and the message says why.
+void TestGradResults::storedNumbersThatAreNoValue()
+{
+    const QStringList coefficients{"inf", "1e999", "nan", "abc", "", "-inf"};
+    QString text = QStringLiteral("[COMMON]\ncountD=7\ncountP=2\n\n");
+    for (int i = 0; i < 7; ++i) {
+        const QString a = i < coefficients.size() ? coefficients.at(i) : QStringLiteral("0.5");
+        text += QStringLiteral("[%1]\n&prSerial=%2\n&prCoeffA=%3\n&prCoeffB=0.001\n&prCoeffC=0\n"
+                               "&prCheck=1\n&prCoeffError=0\n")
+                    .arg(i)
+                    .arg(501 + i)
+                    .arg(a);
+        text += QStringLiteral("P\\0\\&prInit=1\nP\\0\\&prDevice=%1\nP\\0\\&prEtalon=20\n")
+                    .arg(i == 6 ? QStringLiteral("abc") : QStringLiteral("20.5"));
+        text += QStringLiteral("P\\1\\&prInit=1\nP\\1\\&prDevice=40.75\nP\\1\\&prEtalon=40\n\n");
+    }
     QFile f(tmpPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text.toUtf8());
     f.close();
     ModelGrResults restarted;
     loadInto(&restarted);
-    QCOMPARE(restarted.rowCount(), rows);
-    QCOMPARE(restarted.rows().size(), rows);
-    QCOMPARE(restarted.pointCount(), points);
-    QCOMPARE(restarted.rows().last().points.size(), points);
+    QCOMPARE(restarted.rowCount(), 7);
+    for (int i = 0; i < coefficients.size(); ++i) {
+        QVERIFY2(std::isnan(restarted.rows()[i].coeffA), qPrintable(coefficients.at(i)));
+        QCOMPARE(restarted.rows()[i].coeffB, 0.001);
+    }
+    QCOMPARE(restarted.rows()[6].coeffA, 0.5);
+    QVERIFY(std::isnan(restarted.rows()[6].points[0].sensor));
+    QCOMPARE(restarted.rows()[6].points[1].sensor, 40.75);
+
+    m_messages.clear();
+    restarted.saveAll();
+    QCOMPARE(m_messages.size(), 1);
+    for (int i = 0; i < coefficients.size(); ++i)
+        QVERIFY2(m_messages[0].contains(QStringLiteral("%1 — коэффициенты не заданы числами").arg(501 + i)),
+                 qPrintable(m_messages[0]));
+    QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial BETWEEN 501 AND 507")),
+             QStringLiteral("507"));
 }
 
 void TestGradResults::withoutFileTheTableStays()
@@ -203,8 +253,8 @@ void TestGradResults::saveAllStoresGoodRowsAndNamesTheOthers()
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages[0].startsWith(QStringLiteral("Ошибка сохранения в базу данных!")),
              qPrintable(m_messages[0]));
-    QVERIFY(m_messages[0].contains(QStringLiteral("строка 2")));
-    QVERIFY(m_messages[0].contains(QStringLiteral("203")));
+    QVERIFY(m_messages[0].contains(QStringLiteral("строка 2 — серийный номер не задан числом")));
+    QVERIFY(m_messages[0].contains(QStringLiteral("203 — коэффициенты не вычислены")));
     QVERIFY(!m_messages[0].contains(QStringLiteral("201")));
     QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial IN (201, 203)")),
              QStringLiteral("201"));
@@ -226,6 +276,10 @@ void TestGradResults::displayTexts()
     QCOMPARE(m_model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Серийный №"));
     QVERIFY(m_model->headerData(4, Qt::Horizontal).toString().endsWith(QStringLiteral(" °C")));
     QVERIFY(!m_model->headerData(6, Qt::Horizontal).isValid());
+    // A point not yet taken has no temperature to head its column.
+    m_model->setLayout(3, {"5"});
+    QCOMPARE(m_model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("40 °C"));
+    QCOMPARE(m_model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("-"));
 }
 
 QTEST_MAIN(TestGradResults)

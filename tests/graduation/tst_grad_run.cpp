@@ -3,6 +3,8 @@
 // setup written to the calibrator, live table, points accepted, coefficients
 // fitted and stored, and the results back after a restart.
 #include "ModalAnswer.h"
+#include "app/GraphData.h"
+#include "app/GraphWidget.h"
 #include "app/WindowRig.h"
 #include "device/ModelChannels.h"
 #include "device/ModelControl.h"
@@ -10,11 +12,14 @@
 #include "device/SettingsChPrime.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
+#include "framework/UserMessage.h"
 #include "graduation/GraduationLayer.h"
 #include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
+#include "graduation/TabGrMeasure.h"
+#include "graduation/TabGrResults.h"
 #include "graduation/TabGraduation.h"
 #include "metrology/RtdNsx.h"
 
@@ -177,11 +182,25 @@ void TestGradRun::invalidReadingsAreNotTaken()
         30000));
     QVERIFY(std::isnan(display->row(0)->cells.at(0).live.value));
     QVERIFY(std::isnan(display->referenceValue()));
+    QCOMPARE(display->data(display->index(0, 1)).toString(), QStringLiteral("-"));
+    // The message waits for the user with the table's lock free: the live
+    // values still reach the table.
+    QList<bool> lockFree;
+    UserMessage::setHandler([&](const QString &text) {
+        m_rig.messages.append(text);
+        int changes = 0;
+        const QMetaObject::Connection counting =
+            connect(display, &QAbstractItemModel::dataChanged, this, [&changes] { ++changes; });
+        display->onDataUpdate();
+        disconnect(counting);
+        lockFree.append(changes > 0);
+    });
     QVERIFY(!display->acceptPoint());
     QVERIFY(!display->row(1)->cells.at(0).taken);
     QCOMPARE(display->currentPoint(), 0);
     QCOMPARE(m_rig.messages.size(), 1);
     QVERIFY(m_rig.messages.first().contains(QStringLiteral("эталона")));
+    QCOMPARE(lockFree, QList<bool>{true});
 
     QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[0])));
     QVERIFY(m_sim.control(QStringLiteral("live 146 nan")));
@@ -195,6 +214,8 @@ void TestGradRun::invalidReadingsAreNotTaken()
     for (const GrResultRow &row : ModelGrResults::instance()->rows())
         QVERIFY(!row.points[0].measured);
     QVERIFY(m_rig.messages.last().contains(QString::number(kSensors[1].serial)));
+    QCOMPARE(lockFree, (QList<bool>{true, true}));
+    UserMessage::setHandler([this](const QString &text) { m_rig.messages.append(text); });
     QVERIFY(m_sim.control(QStringLiteral("live 146 off")));
     display->setCurrentPoint(0);
 }
@@ -222,7 +243,32 @@ void TestGradRun::pointsAreTakenFromTheLiveTable()
         QVERIFY2(live, qPrintable(QStringLiteral("point %1").arg(p)));
         QVERIFY(display->acceptPoint());
     }
-    QCOMPARE(display->currentPoint(), 0); // after the last point the first follows
+    // Every point taken: none follows, and the taken values stay shown.
+    QCOMPARE(display->currentPoint(), -1);
+    const QString taken = display->data(display->index(1, 1)).toString();
+    QVERIFY(!taken.isEmpty());
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[2] + 5)));
+    TestSupport::QueuedSpy refreshes(ModelChannels::instance(), &ModelChannels::signalDataUpdate);
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(refreshes.wait(30000));
+    QCOMPARE(display->data(display->index(1, 1)).toString(), taken);
+    QVERIFY(!display->acceptPoint());
+
+    // A taken point is measured again only when the user says so.
+    TabGrMeasure *page = m_rig.window->findChild<TabGrMeasure *>();
+    QVERIFY(page);
+    {
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Отмена")});
+        page->onChannelHeaderClick(1);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().text, QStringLiteral("Точка 1 уже принята. Измерить её заново?"));
+        QCOMPARE(display->currentPoint(), -1);
+        answers.answer({QStringLiteral("Измерить заново")});
+        page->onChannelHeaderClick(1);
+        QCOMPARE(display->currentPoint(), 0);
+    }
+    display->setCurrentPoint(-1);
     const QVector<GrResultRow> &rows = ModelGrResults::instance()->rows();
     QCOMPARE(rows.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -282,6 +328,14 @@ void TestGradRun::restartRestoresTheResults()
         for (int p = 0; p < 3; ++p)
             QCOMPARE(results->rows()[i].points[p].sensor, before[i].points[p].sensor);
     }
+    // The results graph shows the restored points at once, on their temperatures.
+    TabGrResults *resultsPage = m_rig.window->findChild<TabGrResults *>();
+    QVERIFY(resultsPage);
+    GraphData *graph = resultsPage->graphWidget()->graphData();
+    QVERIFY(graph->sharedX);
+    QCOMPARE(graph->sharedX->count, 3);
+    for (int p = 0; p < 3; ++p)
+        QCOMPARE(double(graph->sharedX->value(p)), double(float(kReferences[p] * 60000)));
     // The setup came back from "conf.ini" as well.
     QCOMPARE(ModelGrConfig::instance()->pointCount(), 3);
     QCOMPARE(ModelGrConfig::instance()->etalonR0->value(), 25.5);

@@ -97,6 +97,9 @@ private slots:
         QCOMPARE(current.rowCount(), 1);
         QCOMPARE(current.columnCount(), 9);
         QCOMPARE(cell(current, 0, 0), QString());
+        // No record: the point columns have no temperature.
+        for (int column = 2; column < 6; ++column)
+            QCOMPARE(current.headerData(column, Qt::Horizontal).toString(), QStringLiteral("-"));
         ModelDatabaseDataTable table;
         table.loadRecord(record(9, 0.1));
         current.loadCurrentRecord(table);
@@ -105,6 +108,10 @@ private slots:
         const QString dot = QLocale().decimalPoint();
         QCOMPARE(cell(current, 0, 3), deg(QStringLiteral("0") + dot + QStringLiteral("1")));
         QCOMPARE(cell(current, 0, 0), QStringLiteral("9"));
+        // Unloaded again: the former record's temperatures go.
+        table.setLoaded(false);
+        current.loadCurrentRecord(table);
+        QCOMPARE(current.headerData(2, Qt::Horizontal).toString(), QStringLiteral("-"));
     }
 };
 

@@ -56,11 +56,12 @@ class TestMtxMeter : public QObject {
         MtxHandler handler;
         std::unique_ptr<TestSupport::QueuedSpy> finished;
 
-        explicit Rig(const QString &portPath)
+        // Lists the ports (portPath alone by default) and chooses portPath.
+        explicit Rig(const QString &portPath, const QStringList &listed = QStringList())
         {
             finished = std::make_unique<TestSupport::QueuedSpy>(&handler, &MtxHandler::signalActionFinished);
             handler.setDevice(&device);
-            Settings::instance()->setUserPorts({portPath});
+            Settings::instance()->setUserPorts(listed.isEmpty() ? QStringList{portPath} : listed);
             handler.updatePorts();
             for (const EnumItem &item : handler.port()->itemList()) {
                 if (item.text == portPath)
@@ -306,6 +307,40 @@ private slots:
         QTRY_COMPARE(threads.size(), 2);
         for (QThread *t : threads)
             QCOMPARE(t, QThread::currentThread());
+    }
+
+    // Ports whose names share their digits (ttyS0, ttyUSB0, ttyACM0): the port
+    // chosen is the one opened, wherever it is listed.
+    void portChosenAmongSharedDigits_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("ttyS0") << 0;
+        QTest::newRow("ttyUSB0") << 1;
+        QTest::newRow("ttyACM0") << 2;
+    }
+    void portChosenAmongSharedDigits()
+    {
+        QFETCH(int, chosen);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        MtxSimProcess sims[3];
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(sims[i].start());
+            if (i != chosen)
+                QVERIFY(sims[i].control(QStringLiteral("silence -1")));
+            const QString name = dir.filePath(QStringList{"ttyS0", "ttyUSB0", "ttyACM0"}.at(i));
+            QVERIFY(QFile::link(sims[i].port(), name));
+            names << name;
+        }
+        Rig rig(names.at(chosen), names);
+        QCOMPARE(rig.handler.port()->toString(), names.at(chosen));
+        QCOMPARE(Settings::portOfCode(rig.handler.port()->value()), names.at(chosen));
+        QVERIFY(rig.handler.startAction(MtxHandler::connect));
+        QCOMPARE(rig.next(), QStringLiteral("1,0"));
+        QCOMPARE(rig.next(), QStringLiteral("3,0"));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(sims[i].log().isEmpty(), i != chosen);
     }
 
     // Modbus slave addresses only.

@@ -97,11 +97,11 @@ private slots:
         QVERIFY(!page->graphWidget()->isHidden());
         const GraphPen *pen = page->graphWidget()->graphData()->pen(14);
         QVERIFY(pen && pen->visible);
-        QCOMPARE(pen->yBuffer->count, 4);
+        // The fourth point, taken by no sensor, has no place on the axis.
+        QCOMPARE(pen->yBuffer->count, 3);
         QCOMPARE(pen->yBuffer->value(0), 0.25f);
         QCOMPARE(pen->yBuffer->value(1), 0.25f);
         QCOMPARE(pen->yBuffer->value(2), 0.5f);
-        QVERIFY(std::isnan(pen->yBuffer->value(3)));
         QCOMPARE(page->graphWidget()->graphData()->pen(15)->yBuffer->value(0), -0.5f);
         QVERIFY(!page->graphWidget()->graphData()->pen(16)->visible);
 

@@ -7,16 +7,20 @@
 #include "MtxSimProcess.h"
 #include "app/WindowRig.h"
 #include "device/ModelChannels.h"
+#include "framework/Configurator.h"
 #include "framework/HButton.h"
 #include "framework/HHeaderViewCheck.h"
 #include "framework/HTableView.h"
 #include "framework/PrField.h"
 #include "framework/ScreenLocker.h"
+#include "framework/Settings.h"
+#include "graduation/DatabaseHandler.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/GraduationLayer.h"
 #include "graduation/ModelDatabaseDataTable.h"
 #include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelDatabaseTableCurrent.h"
+#include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelMtxData.h"
 #include "graduation/MtxHandler.h"
@@ -28,8 +32,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -51,6 +57,22 @@ class TestGradPageTab : public QObject {
         const QString shot = QDir::temp().filePath(QStringLiteral("gradpage_%1.png").arg(name));
         QVERIFY(rig.window->grab().save(shot));
         qInfo() << "picture:" << shot;
+    }
+
+    // Chooses the port on the meter page and connects through the tab's buttons.
+    void connectMeter(const QString &port)
+    {
+        tab->pageWidget()->setCurrentIndex(3);
+        MtxHandler *driver = tab->meterHandler();
+        Settings::instance()->setUserPorts({port});
+        tab->button(12)->click();
+        for (const EnumItem &item : driver->port()->itemList())
+            if (item.text == port)
+                driver->port()->setValue(item.code);
+        tab->button(10)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->meterDevice()->dataModel()->rows().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
     }
 
 private slots:
@@ -319,6 +341,8 @@ private slots:
         rig.messages.clear();
         tab->button(10)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
+        // The read that follows the connect keeps the window locked until it ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         QCOMPARE(tab->button(11)->text(), QStringLiteral("Отключить"));
         QVERIFY(tab->button(13)->isEnabled());
         QVERIFY(tab->button(14)->isEnabled());
@@ -348,6 +372,269 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
         QVERIFY(!tab->button(13)->isEnabled());
         QVERIFY(tab->meterPortField()->isEnabled());
+    }
+
+    // After a delete or a filter the record view, the curve table and the
+    // dates hold only what the file holds.
+    void tablesFollowTheFile()
+    {
+        TabGrDatabase *page = tab->databasePage();
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        ModelDatabaseDataTable *record = ModelDatabaseDataTable::instance();
+        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1780000000000, 0.3, 0.75, 0.004, 0, '');")
+                          .arg(kSerialA)));
+        tab->pageWidget()->setCurrentIndex(2);
+        tab->button(7)->click();
+        page->serialView()->setCurrentIndex(list->currentSerialIndex());
+        QCOMPARE(list->currentSerial(), kSerialA);
+        QCOMPARE(list->dateTimes().first(), 1780000000000LL);
+        QVERIFY(record->isLoaded());
+        QCOMPARE(record->prDateTime->value().toMSecsSinceEpoch(), 1780000000000LL);
+        QCOMPARE(record->prCoeffA->value(), 0.75);
+        QCOMPARE(page->currentRecord()->rows().first().a, 0.75);
+
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Удалить данные для даты и времени"), QStringLiteral("Удалить")});
+        tab->button(8)->click();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(list->dateTimes(), QList<qint64>{1760000000000LL});
+        QVERIFY(record->isLoaded());
+        QCOMPARE(record->prDateTime->value().toMSecsSinceEpoch(), 1760000000000LL);
+        QCOMPARE(record->prCoeffA->value(), 0.25);
+        QVERIFY(page->currentRecord()->isLoaded());
+        QCOMPARE(page->currentRecord()->rows().first().a, 0.25);
+
+        // A filter that leaves the chosen serial out: nothing of it stays.
+        rig.messages.clear();
+        page->filterEdit()->setEditText(QStringLiteral("КОЭФФ_A < 0"));
+        emit page->filterEdit()->lineEdit()->editingFinished();
+        QVERIFY(rig.messages.isEmpty());
+        QCOMPARE(list->rowCount(), 1);
+        QVERIFY(!list->currentSerialIndex().isValid());
+        QVERIFY(!page->serialView()->selectionModel()->hasSelection());
+        QVERIFY(list->dateTimes().isEmpty());
+        QVERIFY(!record->isLoaded());
+        QVERIFY(!page->currentRecord()->isLoaded());
+        page->filterEdit()->setEditText(QString());
+        emit page->filterEdit()->lineEdit()->editingFinished();
+        QCOMPARE(list->rowCount(), 3);
+    }
+
+    // At 1280×800 the long serials of the record tables and the setup's
+    // heading and formulas are shown whole.
+    void textsShownWhole()
+    {
+        const QString serial = QString::number(0xFFFFFFFFFFFFULL);
+        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.5, 0.001, 0, '');")
+                          .arg(serial)));
+        tab->pageWidget()->setCurrentIndex(2);
+        TabGrDatabase *page = tab->databasePage();
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        tab->button(7)->click();
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->serials().at(r).serial == serial) {
+                page->serialView()->setCurrentIndex(list->index(r, 0));
+                QVERIFY(list->setData(list->index(r, 0), int(Qt::Checked), Qt::CheckStateRole));
+            }
+        QCoreApplication::processEvents();
+        for (HTableView *view : {page->currentRecordView(), page->selectedRecordsView()}) {
+            QVERIFY(view->isVisible());
+            const int needed = view->fontMetrics().horizontalAdvance(serial);
+            QVERIFY2(view->columnWidth(0) > needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(view->columnWidth(0)).arg(needed)));
+        }
+        savePicture(QStringLiteral("records"));
+        list->setAllChecked(false);
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(serial)));
+        tab->button(7)->click();
+
+        tab->pageWidget()->setCurrentIndex(0);
+        TabGrMeasure *measure = tab->measurePage();
+        measure->updateView();
+        QCoreApplication::processEvents();
+        HTableView *setup = nullptr;
+        for (HTableView *view : measure->findChildren<HTableView *>())
+            if (view->model() == ModelGrConfig::instance())
+                setup = view;
+        QVERIFY(setup);
+        const QStringList whole{QStringLiteral("Коэффициенты отклонения от МТШ-90"),
+                                ModelGrConfig::instance()->formulaPositive->value()};
+        int found = 0;
+        for (int r = 0; r < setup->model()->rowCount(); ++r) {
+            const QModelIndex index = setup->model()->index(r, 1);
+            if (!whole.contains(index.data().toString()))
+                continue;
+            ++found;
+            // Drawn in the cell's own font, with room to spare on both sides.
+            const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
+            const int needed = metrics.horizontalAdvance(index.data().toString()) + 8;
+            QVERIFY2(setup->columnWidth(1) > needed &&
+                         setup->columnViewportPosition(1) + needed < setup->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(index.data().toString()).arg(needed).arg(setup->columnWidth(1))));
+        }
+        QCOMPARE(found, 2);
+        savePicture(QStringLiteral("setup"));
+    }
+
+    // A refused filter is told once, also when the box then loses the focus,
+    // and the list shows every serial as the message says.
+    void refusedFilterToldOnce()
+    {
+        TabGrDatabase *page = tab->databasePage();
+        ModelDatabaseList *list = ModelDatabaseList::instance();
+        page->filterEdit()->setEditText(QStringLiteral("КОЭФФ_A < 0"));
+        emit page->filterEdit()->lineEdit()->editingFinished();
+        QCOMPARE(list->rowCount(), 1);
+        rig.messages.clear();
+        page->filterEdit()->setEditText(QStringLiteral("КОЭФФ_A < 0 OR 1=1"));
+        emit page->filterEdit()->lineEdit()->editingFinished();
+        emit page->filterEdit()->lineEdit()->editingFinished();
+        QCOMPARE(rig.messages, QStringList{ModelDatabaseList::filterRefusedText()});
+        QCOMPARE(list->rowCount(), 3);
+        page->filterEdit()->setEditText(QString());
+        emit page->filterEdit()->lineEdit()->editingFinished();
+    }
+
+    // "Отмена" at the question before a write from the records: nothing is
+    // written and the table shows what the meter holds.
+    void cancelledApplyShowsTheMeter()
+    {
+        const quint64 known = 0x34127856BC9AULL;
+        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
+                          .arg(known)));
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("2"), QStringLiteral("--sensor"),
+                           QStringLiteral("34127856BC9A:1:0.5:-0.25")}));
+        connectMeter(sim.port());
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QTRY_COMPARE_WITH_TIMEOUT(data->rows().size(), 2, 30000);
+        QCOMPARE(data->rows().at(0).serial, QString::number(known));
+
+        const int beforeApply = sim.log().size();
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Отмена")});
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
+        QCOMPARE(answers.seen().first().text,
+                 QStringLiteral("Часть серийных номеров не найдено в базе данных. Продолжить запись?"));
+        QTRY_COMPARE(data->rows().at(0).coeffA, 1.0f);
+        QCOMPARE(data->rows().at(0).coeffB, 0.5f);
+        QCOMPARE(data->rows().at(0).coeffC, -0.25f);
+        // Red: the meter does not hold the record's coefficients.
+        QCOMPARE(data->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+        QTest::qWait(200);
+        for (const QString &line : sim.log().mid(beforeApply))
+            QVERIFY2(!line.startsWith(QLatin1String("16 ")) && !line.startsWith(QLatin1String("06 ")),
+                     qPrintable(line));
+
+        tab->button(11)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
+    }
+
+    // A write from the records that goes through is told.
+    void writeFromRecordsTold()
+    {
+        const quint64 known = 0x34127856BC9AULL;
+        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
+                          .arg(known)));
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("1"), QStringLiteral("--sensor"),
+                           QStringLiteral("34127856BC9A:1:0.5:-0.25"), QStringLiteral("--unlock"),
+                           QString::number(tab->meterDevice()->unlockValue())}));
+        connectMeter(sim.port());
+        rig.messages.clear();
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{QStringLiteral("Коэффициенты записаны в МТХ")}, 30000);
+        QCOMPARE(tab->locker()->progressBar()->format(), QStringLiteral("Запись в МТХ... %p%"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().at(0).coeffA, 0.375f, 30000);
+        tab->button(11)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
+    }
+
+    // A connect that fails says what failed; a stop that ends a connect says so.
+    void meterConnectFailuresTold_data()
+    {
+        QTest::addColumn<QString>("fault"); // empty: nothing at the port's path
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("another device") << QStringLiteral("type 118") << false
+                                        << QStringLiteral("Ошибка подключения: устройство на порту %1 не МТХ");
+        QTest::newRow("silent") << QStringLiteral("silence -1") << false
+                                << QStringLiteral("Ошибка подключения: МТХ не отвечает на порту %1");
+        QTest::newRow("stopped") << QStringLiteral("silence -1") << true
+                                 << QStringLiteral("Подключение остановлено");
+        QTest::newRow("no port") << QString() << false
+                                 << QStringLiteral("Ошибка подключения: порт %1 не открывается");
+    }
+    void meterConnectFailuresTold()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, stop);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        MtxSimProcess sim;
+        QVERIFY(sim.start());
+        QString port = dir.filePath(QStringLiteral("ttyUSB7"));
+        if (!fault.isEmpty()) {
+            QVERIFY(sim.control(fault));
+            port = sim.port();
+        }
+        tab->pageWidget()->setCurrentIndex(3);
+        MtxHandler *driver = tab->meterHandler();
+        Settings::instance()->setUserPorts({port});
+        tab->button(12)->click();
+        for (const EnumItem &item : driver->port()->itemList())
+            if (item.text == port)
+                driver->port()->setValue(item.code);
+        rig.messages.clear();
+        tab->button(10)->click();
+        if (stop) {
+            QVERIFY(QTest::qWaitFor([&] { return driver->isOpen(); }, 20000));
+            emit tab->locker()->signalStop();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{told.arg(port)}, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isVisible(), 30000);
+        QVERIFY(tab->button(10));
+    }
+
+    // The matching worker's overlay follows the window's size.
+    void matchingOverlayFollowsResize()
+    {
+        DatabaseHandler *worker = tab->databasePage()->handler();
+        worker->startAction(DatabaseHandler::actPick);
+        QTRY_VERIFY(!worker->isRunning());
+        QVERIFY(worker->locker());
+        rig.window->resize(1100, 700);
+        QTRY_COMPARE(worker->locker()->size(), rig.window->size());
+        rig.window->resize(1280, 800);
+        QTRY_COMPARE(worker->locker()->size(), rig.window->size());
+    }
+
+    // The meter's port is kept in "conf.ini" by its name and comes back.
+    void meterPortFollowsConf()
+    {
+        QTemporaryDir dir;
+        const QStringList names{dir.filePath(QStringLiteral("ttyS0")), dir.filePath(QStringLiteral("ttyUSB0"))};
+        Settings::instance()->setUserPorts(names);
+        MtxHandler *driver = tab->meterHandler();
+        tab->button(12)->click();
+        for (const EnumItem &item : driver->port()->itemList())
+            if (item.text == names.at(1))
+                driver->port()->setValue(item.code);
+        QCOMPARE(driver->port()->toString(), names.at(1));
+        QVERIFY(Configurator::instance()->saveConf());
+        {
+            QSettings conf(rig.confPath(), QSettings::IniFormat);
+            QCOMPARE(conf.value(QStringLiteral("SPEC/prMtxPortName")).toString(), names.at(1));
+        }
+        for (const EnumItem &item : driver->port()->itemList())
+            if (item.text == names.at(0))
+                driver->port()->setValue(item.code);
+        QCOMPARE(driver->port()->toString(), names.at(0));
+        Configurator::instance()->loadConf();
+        QCOMPARE(driver->port()->toString(), names.at(1));
     }
 
     // A chosen port that is not listed any more: connect says so and does nothing.
