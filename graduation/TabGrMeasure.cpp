@@ -63,7 +63,7 @@ TabGrMeasure::TabGrMeasure(QWidget *parent) : Tab(tr("Измерение"), TabI
         if (graph->widget())
             rightLayout->addWidget(graph->widget());
 
-    leftPanel->setMinimumWidth(300);
+    // The left panel's least width is its layout's, so the splitter never clips the setup.
     setupTable->setMinimumWidth(300);
     rightPanel->setMinimumWidth(400);
 

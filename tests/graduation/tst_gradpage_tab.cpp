@@ -59,8 +59,8 @@ class TestGradPageTab : public QObject {
         qInfo() << "picture:" << shot;
     }
 
-    // Chooses the port on the meter page and connects through the tab's buttons.
-    void connectMeter(const QString &port)
+    // Lists the port alone on the meter page and chooses it.
+    void choosePort(const QString &port)
     {
         tab->pageWidget()->setCurrentIndex(3);
         MtxHandler *driver = tab->meterHandler();
@@ -69,6 +69,12 @@ class TestGradPageTab : public QObject {
         for (const EnumItem &item : driver->port()->itemList())
             if (item.text == port)
                 driver->port()->setValue(item.code);
+    }
+
+    // Chooses the port on the meter page and connects through the tab's buttons.
+    void connectMeter(const QString &port)
+    {
+        choosePort(port);
         tab->button(10)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!tab->meterDevice()->dataModel()->rows().isEmpty(), 30000);
@@ -368,6 +374,8 @@ private slots:
             QVERIFY2(!line.startsWith(QLatin1String("16 ")) && !line.startsWith(QLatin1String("06 ")),
                      qPrintable(line));
 
+        // A disconnect pressed while the read-back still locks the window is not taken.
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         tab->button(11)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
         QVERIFY(!tab->button(13)->isEnabled());
@@ -473,6 +481,9 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 of %3").arg(index.data().toString()).arg(needed).arg(setup->columnWidth(1))));
         }
         QCOMPARE(found, 2);
+        // Nor is the table itself cut by the panel it stands in.
+        QVERIFY2(setup->geometry().right() < setup->parentWidget()->width(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(setup->geometry().right()).arg(setup->parentWidget()->width())));
         savePicture(QStringLiteral("setup"));
     }
 
@@ -527,6 +538,8 @@ private slots:
             QVERIFY2(!line.startsWith(QLatin1String("16 ")) && !line.startsWith(QLatin1String("06 ")),
                      qPrintable(line));
 
+        // A disconnect pressed while the read-back still locks the window is not taken.
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         tab->button(11)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
@@ -548,6 +561,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{QStringLiteral("Коэффициенты записаны в МТХ")}, 30000);
         QCOMPARE(tab->locker()->progressBar()->format(), QStringLiteral("Запись в МТХ... %p%"));
         QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().at(0).coeffA, 0.375f, 30000);
+        // A disconnect pressed while the read-back still locks the window is not taken.
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         tab->button(11)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
@@ -581,13 +596,8 @@ private slots:
             QVERIFY(sim.control(fault));
             port = sim.port();
         }
-        tab->pageWidget()->setCurrentIndex(3);
+        choosePort(port);
         MtxHandler *driver = tab->meterHandler();
-        Settings::instance()->setUserPorts({port});
-        tab->button(12)->click();
-        for (const EnumItem &item : driver->port()->itemList())
-            if (item.text == port)
-                driver->port()->setValue(item.code);
         rig.messages.clear();
         tab->button(10)->click();
         if (stop) {

@@ -523,6 +523,9 @@ private slots:
             }
             return QString();
         };
+        // Messages left from the sim's restart would hold the refusal back in the queue.
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"),
                                {DialogAnswers::chooseItem(QStringLiteral("Запись только Max Диапазо"))}));
@@ -530,7 +533,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownMessage(),
                                   QStringLiteral("Нет значения «Максим. преоб-я осн. переменной»: запись не "
                                                  "выполнена."),
-                                  5000);
+                                  20000);
         QTest::qWait(300);
         QVERIFY(!Rig::hasCommand(m_rig.requestsSince(from), 35));
         for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
