@@ -125,6 +125,15 @@ void padRequest(QByteArray &data, int length)
         data.append(QByteArray(length - data.size(), '\0'));
 }
 
+bool allFinite(std::initializer_list<float> values)
+{
+    for (float v : values) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return true;
+}
+
 int truncateToInt(double value)
 {
     if (std::isnan(value))

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstring>
+#include <initializer_list>
 
 // Data encodings of HART answers and requests: packed ASCII, byte order of numbers,
 // and safe conversions into record fields.
@@ -33,6 +34,9 @@ void appendUInt16BE(QByteArray &data, quint16 value);
 void appendUInt32BE(QByteArray &data, quint32 value);
 // Request bytes the sequence does not set are zero: appends zero bytes up to length.
 void padRequest(QByteArray &data, int length);
+
+// True when every value is a number: a field a failed read left NaN is never written.
+bool allFinite(std::initializer_list<float> values);
 
 // Truncates toward zero; NaN gives 0 and values beyond the int range the nearest limit.
 int truncateToInt(double value);

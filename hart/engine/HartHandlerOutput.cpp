@@ -30,16 +30,6 @@ QByteArray withFloat(QByteArray head, float value)
     return head;
 }
 
-// Every value of a write is a number: a field without one (never read) is not sent.
-bool defined(std::initializer_list<float> values)
-{
-    for (float v : values) {
-        if (!std::isfinite(v))
-            return false;
-    }
-    return true;
-}
-
 // Not-a-number pattern that takes an analog channel out of fixed mode.
 const QByteArray kLeaveFixed("\x7F\xA0\x00\x00", 4);
 
@@ -52,12 +42,12 @@ void HartHandler::serveWriteCurent()
     const QByteArray pollingAddress = bytes({r.pollingAddressInt & 0xFF, r.loopCurrentMode});
     if (r.isModel(ModelPx0612M3H) || r.isModel(ModelSk0612Vt)) {
         const auto &b = r.inHouseCmd129Block;
-        if (defined({b.v1, b.v2}))
+        if (allFinite({b.v1, b.v2}))
             send(7330, withFloat(withFloat(QByteArray(), b.v1), b.v2));
-        if (defined({b.v4, b.v5}))
+        if (allFinite({b.v4, b.v5}))
             send(7334, withFloat(withFloat(QByteArray(), b.v4), b.v5));
         send(7331, bytes({b.head[2]}));
-        if (defined({b.v3}))
+        if (allFinite({b.v3}))
             send(7332, withFloat(QByteArray(), b.v3));
         send(7333, bytes({b.flag}));
         send(6, pollingAddress);
@@ -68,20 +58,20 @@ void HartHandler::serveWriteCurent()
                 QByteArray data = bytes({b.head[0], b.head[1]});
                 appendFloatBE(data, b.values[0]);
                 appendFloatBE(data, b.values[1]);
-                if (defined({b.values[0], b.values[1]}))
+                if (allFinite({b.values[0], b.values[1]}))
                     send(129, data);
-                if (defined({b.values[2], b.values[3]}))
+                if (allFinite({b.values[2], b.values[3]}))
                     send(8686, withFloat(withFloat(QByteArray(), b.values[2]), b.values[3]));
                 send(8688, bytes({r.dav10shCmd187Byte}));
             } else {
                 QByteArray data = bytes({r.outputIsCurrent, r.outputOption});
                 appendFloatBE(data, r.outputLimits[0]);
                 appendFloatBE(data, r.outputLimits[1]);
-                if (defined({r.outputLimits[0], r.outputLimits[1]}))
+                if (allFinite({r.outputLimits[0], r.outputLimits[1]}))
                     send(129, data);
             }
             send(6, pollingAddress);
-            if (r.isModel(ModelDav20H) && defined({r.dav20hCmd147Value}))
+            if (r.isModel(ModelDav20H) && allFinite({r.dav20hCmd147Value}))
                 send(8448, withFloat(QByteArray(), r.dav20hCmd147Value));
             if (r.isModel(ModelDav20H) || r.isModel(ModelDav10ShB)) {
                 // Held as answer byte 1, then byte 0: sent back in the answer's order.
@@ -94,15 +84,15 @@ void HartHandler::serveWriteCurent()
             QByteArray output = bytes({r.outputOption});
             appendFloatBE(output, r.outputLimits[0]);
             appendFloatBE(output, r.outputLimits[1]);
-            if (defined({r.outputLimits[0], r.outputLimits[1]}))
+            if (allFinite({r.outputLimits[0], r.outputLimits[1]}))
                 send(8273, output);
             const HartDeviceRecord::Dav30mSet *sets[2] = {&r.dav30mSet1, &r.dav30mSet2};
             for (int i = 0; i < 2; ++i) {
-                if (defined({sets[i]->values[0]}))
+                if (allFinite({sets[i]->values[0]}))
                     send(8265, withFloat(bytes({i, sets[i]->code}), sets[i]->values[0]));
             }
             for (int i = 0; i < 2; ++i) {
-                if (defined({sets[i]->values[1], sets[i]->values[2]}))
+                if (allFinite({sets[i]->values[1], sets[i]->values[2]}))
                     send(8266, withFloat(withFloat(bytes({i}), sets[i]->values[1]), sets[i]->values[2]));
             }
             for (int i = 0; i < 2; ++i)
@@ -113,14 +103,14 @@ void HartHandler::serveWriteCurent()
             for (int i = 0; i < 4; ++i)
                 send(8037 + i, bytes({b.head[i]}));
             for (int i = 0; i < 4; ++i) {
-                if (defined({b.values[i]}))
+                if (allFinite({b.values[i]}))
                     send(8041 + i, withFloat(QByteArray(), b.values[i]));
             }
             send(8045, bytes({b.tail}));
         }
         if (r.isModel(ModelEjx)) {
             send(5184, bytes({r.ejxCmd183Block[0]}));
-            if (defined({r.ejxCmd130Block.values[0], r.ejxCmd130Block.values[1]}))
+            if (allFinite({r.ejxCmd130Block.values[0], r.ejxCmd130Block.values[1]}))
                 send(5133, withFloat(withFloat(QByteArray(), r.ejxCmd130Block.values[0]),
                                      r.ejxCmd130Block.values[1]));
             send(5147, bytes({r.ejxCmd183Block[1], r.ejxCmd183Block[2]}));

@@ -31,15 +31,6 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
-bool defined(std::initializer_list<float> values)
-{
-    for (float v : values) {
-        if (!std::isfinite(v))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void HartHandler::writeParameters()
@@ -67,14 +58,14 @@ void HartHandler::writeParameters()
         tx(51, bytes({r.pvCode, r.svCode, r.tvCode, r.qvCode}));
     if (is({ModelPx0612M1H})) {
         tx(31, bytes({0x04, 0x80, 0x00, r.sensorCode, r.sensorWires}));
-        if (defined({r.lineResistance}))
+        if (allFinite({r.lineResistance}))
             tx(161, bytes({0}) + be(r.lineResistance));
     }
     if (is({ModelKrt0612M2H, ModelPxm0613M0H, ModelVeyaTmEx})) {
         // The last three bytes of the request are sent as zero.
-        if (defined({r.lineResistance, r.sensorR0}))
+        if (allFinite({r.lineResistance, r.sensorR0}))
             tx(139, bytes({r.sensorClass}) + be(r.lineResistance) + be(r.sensorR0) + QByteArray(3, '\0'));
-        if (defined({r.lowerSensorLimit, r.upperSensorLimit, r.minimumSpan}))
+        if (allFinite({r.lowerSensorLimit, r.upperSensorLimit, r.minimumSpan}))
             tx(140, be(r.lowerSensorLimit) + be(r.upperSensorLimit) + be(r.minimumSpan));
         tx(126, bytes({0x04, r.sensorScheme}));
         float raw[6];
@@ -92,15 +83,15 @@ void HartHandler::writeParameters()
         tx(31, bytes({0x04, 0x80, c, r.inHouseSensorCode, r.sensorWires}));
         if (is({ModelPx0612M3H, ModelVeyaTm2Ex})) {
             tx(31, bytes({0x04, 0x82, c, r.inHouseSensorByte1}));
-            if (defined({r.cjcTemperature}))
+            if (allFinite({r.cjcTemperature}))
                 tx(31, bytes({0x04, 0x84, c, r.inHouseSensorByte3}) + be(r.cjcTemperature));
             tx(31, bytes({0x04, 0x83, c, r.cjcMode}));
-            if (defined({r.lineResistanceExt}))
+            if (allFinite({r.lineResistanceExt}))
                 tx(7349, be(r.lineResistanceExt));
-            if (defined({r.resistanceR1, r.resistanceR2, r.resistanceCjc}))
+            if (allFinite({r.resistanceR1, r.resistanceR2, r.resistanceCjc}))
                 tx(7350, be(r.resistanceR1) + be(r.resistanceR2) + be(r.resistanceCjc));
         }
-        if (defined({r.cvdA, r.cvdB, r.cvdC, r.cvdR0}))
+        if (allFinite({r.cvdA, r.cvdB, r.cvdC, r.cvdR0}))
             tx(31, bytes({0x04, 0x85, c}) + be(r.cvdA) + be(r.cvdB) + be(r.cvdC) + be(r.cvdR0));
         const auto &d = r.inHouseDiagBlock;
         tx(7347, bytes({d.safetyProfile, d.inputDiagnostics, d.corrosionDiagnostics, d.lineDiagnostics,
@@ -108,14 +99,14 @@ void HartHandler::writeParameters()
     }
     if (is({ModelPr5337})) {
         tx(31, bytes({0x04, 0x80, 0x00, r.pr5337SensorBlock[1], r.sensorWires}));
-        if (defined({r.lineResistance}))
+        if (allFinite({r.lineResistance}))
             tx(6043, bytes({0}) + be(r.lineResistance));
     }
     if (is({ModelPretop5335})) {
         const auto &b = r.pr5335SensorBlock;
         tx(5441, bytes({b.sensorCode, b.wiringCode, b.extra[0], b.extra[1]}) + be(b.values[0]) +
                      be(b.values[1]) + be(b.values[2]));
-        if (defined({r.lineResistance}))
+        if (allFinite({r.lineResistance}))
             tx(5443, bytes({0}) + be(r.lineResistance));
     }
     if (is({ModelWikaT32})) {
@@ -129,7 +120,7 @@ void HartHandler::writeParameters()
     if (is({ModelRosemount644})) {
         const uchar type = r.rosemountSensorBlock[0];
         tx(8841, bytes({0, type <= 28 ? type : 0, r.sensorWires}));
-        if (defined({r.adcThreshold}))
+        if (allFinite({r.adcThreshold}))
             tx(8888, be(r.adcThreshold));
         tx(8851, bytes({r.adcFilter}));
         tx(8877, bytes({r.openSensorHoldoff}));
@@ -144,29 +135,29 @@ void HartHandler::writeParameters()
             m_record->tmt82ParamIndex = quint16(24 * 256 + 14);
         }
         tx(9070, bytes({24, 14}));
-        if (defined({r.lowerRangeValue}))
+        if (allFinite({r.lowerRangeValue}))
             tx(9071, bytes({8, 26}) + be(r.lowerRangeValue));
-        if (defined({r.upperRangeValue}))
+        if (allFinite({r.upperRangeValue}))
             tx(9071, bytes({8, 27}) + be(r.upperRangeValue));
         // Whole seconds only from a damping that was read.
-        if (defined({r.damping}) && std::fabs(r.damping) < 2147483647.0f)
+        if (allFinite({r.damping}) && std::fabs(r.damping) < 2147483647.0f)
             tx(9071, bytes({56, 103, int(std::trunc(r.damping)) & 0xFF}));
         tx(9071, bytes({24, 11, r.sensorWires}));
-        if (defined({r.tmt82Param6154}))
+        if (allFinite({r.tmt82Param6154}))
             tx(9071, bytes({24, 10}) + be(r.tmt82Param6154));
-        if (defined({r.tmt82Param6158}))
+        if (allFinite({r.tmt82Param6158}))
             tx(9071, bytes({24, 14}) + be(r.tmt82Param6158));
         tx(9071, bytes({24, 15, r.tmt82Param6159}));
-        if (defined({r.tmt82Param6160}))
+        if (allFinite({r.tmt82Param6160}))
             tx(9071, bytes({24, 16}) + be(r.tmt82Param6160));
     }
     if (!is({ModelQex, ModelQj, ModelTmt82})) {
-        if (defined({r.upperRangeValue, r.lowerRangeValue}))
+        if (allFinite({r.upperRangeValue, r.lowerRangeValue}))
             tx(35, bytes({r.rangeUnit}) + be(r.upperRangeValue) + be(r.lowerRangeValue));
         if (is({ModelMetran150, ModelMetran75}))
             tx(44, bytes({r.rangeUnit}));
     }
-    if (!is({ModelTmt82}) && defined({r.damping}))
+    if (!is({ModelTmt82}) && allFinite({r.damping}))
         tx(34, be(r.damping));
     if (is({ModelEjx, ModelKrt0612M2H, ModelPretop5335, ModelDav20H, ModelBeryl22, ModelTorvel100, ModelQex,
             ModelDav10H, ModelRosemount644, ModelEja, ModelDeltabarS, ModelRosemount3051CLp})) {
@@ -187,13 +178,13 @@ void HartHandler::writeParameters()
             ModelEja, ModelSitransPDs, ModelRosemount3051CLp}))
         tx(47, bytes({r.transferFunction}));
     if (is({ModelDav30M})) {
-        if (defined({r.pmax, r.pmin, r.hfv, r.hlv, r.llv}))
+        if (allFinite({r.pmax, r.pmin, r.hfv, r.hlv, r.llv}))
             tx(8269, be(r.pmax) + be(r.pmin) + be(r.hfv) + be(r.hlv) + be(r.llv));
-        if (defined({r.cofv, r.histfv}))
+        if (allFinite({r.cofv, r.histfv}))
             tx(8271, be(r.cofv) + be(r.histfv));
     }
     if (is({ModelDav20H, ModelDav10ShB})) {
-        if (defined({r.dav20hPressureOffset}))
+        if (allFinite({r.dav20hPressureOffset}))
             tx(8446, be(r.dav20hPressureOffset));
         if (r.dav20hConfig.bytes[2] == 2)
             tx(8479, bytes({r.dav20hChamberPolarity}));
@@ -203,17 +194,17 @@ void HartHandler::writeParameters()
         tx(3, bytes({0, 1, 2, 3}));
         tx(48);
         // The static-pressure settings only when they were read.
-        if (defined({r.spHighRange, r.spLowRange}))
+        if (allFinite({r.spHighRange, r.spLowRange}))
             tx(5136, bytes({r.spUnit}) + be(r.spHighRange) + be(r.spLowRange));
-        if (defined({r.spDamping}))
+        if (allFinite({r.spDamping}))
             tx(5138, be(r.spDamping));
-        if (defined({r.spAtmPressure}))
+        if (allFinite({r.spAtmPressure}))
             tx(5139, bytes({r.spHighLowSelect, r.spAbsGaugeSelect, r.spUnit}) + be(r.spAtmPressure));
     }
     if (is({ModelEja})) {
         const auto &b = r.ejaBlock;
         tx(9268, bytes({b.tail[1], b.tail[2]}));
-        if (defined({b.values[2]}))
+        if (allFinite({b.values[2]}))
             tx(9251, be(b.values[2]));
         tx(9252, bytes({b.tail[0]}));
     }
