@@ -155,6 +155,9 @@ public:
         m_window = std::make_unique<MainMenu>();
         m_window->resize(800, 480);
         m_window->show();
+        // One spy for the window's life: a spy destroyed while the engine's worker
+        // may be emitting to it can lose its queued slot object.
+        m_passes = std::make_unique<TestSupport::QueuedSpy>(HartHandler::instance(), &HartHandler::hartActionHandled);
         return true;
     }
 
@@ -171,7 +174,11 @@ public:
         return startSim(devices, extra);
     }
 
-    void stop() { m_window.reset(); }
+    void stop()
+    {
+        m_window.reset();
+        m_passes.reset();
+    }
 
     HartSimProcess &sim() { return *m_sim; }
     MainMenu *window() const { return m_window.get(); }
@@ -282,16 +289,16 @@ public:
 private:
     // Two ends of a pass after the lock went: the pass running at the start has ended
     // and a re-poll requested during it has been served.
-    static bool waitEngineIdle()
+    bool waitEngineIdle()
     {
         if (!TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000))
             return false;
-        TestSupport::QueuedSpy passes(HartHandler::instance(), &HartHandler::hartActionHandled);
+        const int from = m_passes->size();
         return TestSupport::waitFor(
             [&] {
                 int ends = 0;
-                for (int i = 0; i < passes.size(); ++i)
-                    ends += passes.at(i).at(0).toInt() == 0;
+                for (int i = from; i < m_passes->size(); ++i)
+                    ends += m_passes->at(i).at(0).toInt() == 0;
                 return ends >= 2;
             },
             60000);
@@ -308,6 +315,8 @@ private:
 
     quint16 m_own = 0, m_peer = 0;
     std::unique_ptr<HartSimProcess> m_sim;
+    // Declared before the window: destroyed after it, once the engine has stopped.
+    std::unique_ptr<TestSupport::QueuedSpy> m_passes;
     std::unique_ptr<MainMenu> m_window;
 };
 
