@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -198,6 +199,8 @@ private:
     bool waitForUser();
     bool configureFluke(uchar range);
     bool waitStable(double *value, CalibrationPoint *point, double nominal);
+    double referenceUnits() const;
+    bool stillPrevious(double mean, double nominal, double limit) const;
     void reportPoint(uchar type, const QString &verdict, double nominal, double deviation,
                      double secondNominal, CalibrationPoint *point);
     void showVerdict();
@@ -274,6 +277,12 @@ private:
     std::atomic<double> m_offset200mV{0};
     std::atomic<double> m_offset2V{0};
     uchar flukeRange = 0;
+    // The reading last taken as stable and its point's nominal, in the
+    // reference's own units (NaN: none yet), and which reference gave it: a
+    // later point never takes that reading while it has not moved.
+    double m_lastStableValue = NAN;
+    double m_lastStableNominal = NAN;
+    bool m_lastStableAux = false;
     int m_errorMark = 0; // the driver's error count when the action began
     bool outsideClassA = false;
     bool outsideClassB = false;

@@ -689,6 +689,30 @@ bool FlukeHandler::configureFluke(uchar range)
     return ok;
 }
 
+// Units of the procedure per unit of the reference: the meter reads volts
+// (ohms), the auxiliary calibrator the procedure's own units.
+double FlukeHandler::referenceUnits() const
+{
+    if (auxiliaryReference.load() || unitMode == 0)
+        return 1.0;
+    const double f = unitMode == 1 ? unitScale : 1000.0 / m_settings.currentReffR;
+    return std::isfinite(f) && f != 0 ? f : NAN;
+}
+
+// A slow bench may go on showing the previous point's value well past the
+// settling delay, also the last point of the previous procedure: a stable
+// reading that is nearer the value taken at that point than its own nominal,
+// while the nominal moved, is that point's, not this one's.
+bool FlukeHandler::stillPrevious(double mean, double nominal, double limit) const
+{
+    const double f = referenceUnits();
+    if (std::isnan(m_lastStableValue) || std::isnan(f) || m_lastStableAux != auxiliaryReference.load())
+        return false;
+    if (std::fabs(nominal / f - m_lastStableNominal) <= 2 * limit / f)
+        return false;
+    return std::fabs(mean / f - m_lastStableValue) < std::fabs(mean / f - nominal / f);
+}
+
 bool FlukeHandler::waitStable(double *value, CalibrationPoint *point, double nominal)
 {
     const bool aux = auxiliaryReference.load();
@@ -729,7 +753,10 @@ bool FlukeHandler::waitStable(double *value, CalibrationPoint *point, double nom
         if (buffer.isSettled(point->stabilityLimit) && since.elapsed() > delayScaled) {
             if (holding && hold.elapsed() > Timing::ms(3000)) {
                 const double mean = double(buffer.mean());
-                if (mean >= low && mean <= high) {
+                if (mean >= low && mean <= high && !stillPrevious(mean, nominal, point->stabilityLimit)) {
+                    m_lastStableValue = mean / referenceUnits();
+                    m_lastStableNominal = nominal / referenceUnits();
+                    m_lastStableAux = aux;
                     *value = mean;
                     showResult(tr("Значение: %1 %2").arg(numberText(mean, decimals), unitsText()));
                     for (int i = 0; i < 5; ++i)

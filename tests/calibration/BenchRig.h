@@ -554,6 +554,8 @@ public:
         setMeter(meterDefault);
         qputenv("NAVU_GPIB_SIM_CONTROL", meterControl.toUtf8());
         qputenv("NAVU_GPIB_SIM_LOG", meterLog.toUtf8());
+        // The meter's own delays run on the test's clock.
+        qputenv("NAVU_TIME_SCALE", QByteArray::number(Timing::scale()));
 #ifdef NAVU_GPIB_SIM
         qputenv("NAVU_GPIB_LIBRARY",
                 gpib ? QByteArray(NAVU_GPIB_SIM) : QByteArray("/nonexistent/libgpib.so.0"));

@@ -95,6 +95,51 @@ private slots:
         QVERIFY(std::isnan(r.records.written.first().valLo));
     }
 
+    // A slow bench: the meter shows each new value 25 s after it first met
+    // it, longer than the settling delay and the hold together. Every point
+    // is still graded with its own reading, never the previous point's: with
+    // no errors at the bench, every point and the whole run are in class A,
+    // and a thermal step's reference is its own point.
+    void lateMeterGradesEachPoint_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("thermal");
+        QTest::addColumn<int>("points");
+        QTest::newRow("resistance reproduction") << 6 << 0 << 8;
+        QTest::newRow("millivolt reproduction") << 7 << 0 << 8;
+        QTest::newRow("thermal volt measurement") << 11 << 1 << 0;
+    }
+    void lateMeterGradesEachPoint()
+    {
+        QFETCH(int, action);
+        QFETCH(int, thermal);
+        QFETCH(int, points);
+        BenchRig &r = *m_rig;
+        r.handler->prAutoCalibMode->setValue(thermal);
+        r.handler->useR2000.store(false);
+        r.handler->useR4000.store(false);
+        r.setMeter(r.meterDefault + QStringLiteral("lag 25000\n"));
+        const int result = r.run(uchar(action), 240000);
+        r.setMeter(r.meterDefault);
+        QVERIFY2(result == 0, qPrintable(r.texts().mid(qMax(0, r.texts().size() - 12)).join('\n')));
+        QVERIFY2(r.texts(1).isEmpty(), qPrintable(r.texts(1).join('\n')));
+        const QStringList graded = r.texts(3).filter(QStringLiteral("Точка "));
+        QCOMPARE(graded.size(), points);
+        QCOMPARE(graded.filter(QStringLiteral("соответствует классу A")).size(), points);
+        if (points > 0)
+            QVERIFY(r.texts(3).contains(QStringLiteral("НАВУ соответствует классу A")));
+        if (thermal) {
+            const double upper[2] = {60, 12};
+            QCOMPARE(r.records.written.size(), 2);
+            for (int i = 0; i < 2; ++i) {
+                const CalibRecord &row = r.records.written.at(i);
+                QVERIFY2(std::fabs(row.coeff) < 5e-4, qPrintable(QString::number(row.coeff, 'g', 12)));
+                QVERIFY2(std::fabs(row.valEtal - upper[i]) < 5e-4,
+                         qPrintable(QString::number(row.valEtal, 'g', 12)));
+            }
+        }
+    }
+
     // A simplified run checks only the points not marked full and records nothing.
     void simplifiedMillivoltReproduction()
     {

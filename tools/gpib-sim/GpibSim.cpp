@@ -21,6 +21,10 @@
 //   noise SD             Gaussian noise of that standard deviation (fixed seed)
 //   settle F             each reading keeps the fraction F (0..1) of the
 //                        distance to a new quantity: readings settle over time
+//   lag MS               a slow bench: a new quantity reaches the readings MS
+//                        milliseconds after a reading first met it (scaled by
+//                        NAVU_TIME_SCALE like the system's waits); until then
+//                        the meter reads the quantity before it
 //   fault KIND [N] [CMD] the next N exchanges (default all) of command CMD
 //                        (the rest of the line; default "RDG?") fail: nan (the reply "OVLD", no
 //                        number), error (ibwrt returns the error status),
@@ -30,15 +34,18 @@
 //   "ibdev <board> <descriptor>", "ibwrt <ud> <text>", "ibrd <ud> <reply>"
 // with the reply's line end left out, or "ibrd <ud> !timeout" / "!error".
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,7 +72,9 @@ struct Model {
     double offset = 0;
     double noise = 0;
     double settle = 0;
+    double lagMs = 0;
     std::vector<Fault> faults;
+    std::deque<std::pair<double, double>> arrivals; // (time in ms, quantity) under a lag
 
     std::mt19937 random{12345};
     double shown = NAN;
@@ -130,6 +139,8 @@ void refresh(Model &m)
     m.offset = 0;
     m.noise = 0;
     m.settle = 0;
+    m.lagMs = 0;
+    m.arrivals.clear();
     m.faults.clear();
     m.shown = NAN;
     std::istringstream lines(text);
@@ -157,6 +168,8 @@ void refresh(Model &m)
             words >> m.noise;
         } else if (key == "settle") {
             words >> m.settle;
+        } else if (key == "lag") {
+            words >> m.lagMs;
         } else if (key == "fault") {
             Fault f;
             words >> f.kind;
@@ -214,9 +227,33 @@ double ohmsRange(const std::string &function)
     return std::strtod(function.c_str() + 5, nullptr);
 }
 
+double timeScale()
+{
+    const char *env = std::getenv("NAVU_TIME_SCALE");
+    char *end = nullptr;
+    const double v = env ? std::strtod(env, &end) : 1.0;
+    return env && end != env && std::isfinite(v) && v > 0 ? v : 1.0;
+}
+
+// The quantity the readings follow: under a lag, the last one that arrived
+// at least the lag ago (the first one met while none has).
+double laggedInput(Model &m, double input)
+{
+    if (!(m.lagMs > 0))
+        return input;
+    const double now =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (m.arrivals.empty() || m.arrivals.back().second != input)
+        m.arrivals.emplace_back(now, input);
+    const double lag = m.lagMs * timeScale();
+    while (m.arrivals.size() > 1 && m.arrivals[1].first <= now - lag)
+        m.arrivals.pop_front();
+    return m.arrivals.front().second;
+}
+
 std::string reading(Model &m)
 {
-    const double target = inputValue(m) + m.offset;
+    const double target = laggedInput(m, inputValue(m)) + m.offset;
     // A resistance beyond the ohms range's overrange (20 %) reads as overload.
     const double fullScale = ohmsRange(m.function);
     if (fullScale > 0 && std::fabs(target) > 1.2 * fullScale) {
