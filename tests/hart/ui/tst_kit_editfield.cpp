@@ -208,8 +208,8 @@ private slots:
         if (!refusal.isEmpty()) {
             QTRY_VERIFY(!messages().isEmpty());
             // The field shows the kept value again.
-            QCOMPARE(line->text(), isDouble ? GlobalTexts::locale().toString(start, 'f', 1)
-                                            : QString::number(int(start)));
+            QCOMPARE(line->text(),
+                     isDouble ? GlobalTexts::locale().toString(start, 'f', 1) : QString::number(int(start)));
         }
         for (MessageBox *box : messages()) {
             shown << box->text();
