@@ -20,6 +20,13 @@
 // What remains of the writer's 2.5 ms is about a third each: the durable save (write, fdatasync and
 // rename: 1 ms, mostly waiting for the disk), loading the template, and the passes with the sheet
 // XML.
+// Median of 21 at load 12-18, other builds sharing the machine and its disk, without the pause: writer
+// 8.3, 10.3, 11.8, 12.3 and 18.8 ms wall (3.8-6.1 ms CPU) against openpyxl's 52-86 ms: 4.0x to 7.2x
+// wall, 9.7x to 19x CPU; the wall goal missed. "--runs 40" at load 10 on a quiet moment of the disk:
+// writer 4.0 ms wall, 3.0 ms CPU (template 0.6, passes 1.0, archive 0.5, save 0.8-2.5). The durable
+// save is what varies: open, write, fdatasync, links and rename took 0.8 to 16 ms a run (strace: fdatasync
+// up to 12 ms, the rename over the old protocol up to 6 ms), and a dd of 82 KB with fdatasync took 67 to
+// 137 ms at one moment.
 #include "bench/BenchReport.h"
 #include "framework/Configurator.h"
 #include "framework/Timing.h"

@@ -17,6 +17,13 @@
 // load 20: 16 ms wall for about 4.7 ms of the writer thread's CPU (a third of it in the kernel: the
 // temporary file, fdatasync, link and rename) and 2 ms of the GUI thread's (the overlay), spread thin
 // over parse, fill and save; the wall time is mostly waiting for a CPU and the disk.
+// The calibration templates are now stored, not deflated, and a sheet's text is built in room taken
+// once: reading the template went from 1.34-1.59 to 1.02-1.32 ms ("--runs 40", four rounds each,
+// load 14). Full runs at load 12-17, with other builds on the machine and its disk: load 1.5, writer
+// run 12.3 and 15.2 against openpyxl's 54.5 and 68.6 (46-65 CPU): 4.0x and 4.1x, the goal missed.
+// "--runs 30" at load 10: writer run 5.1 (the writer thread: template 0.85-1.0, fill 0.8-1.1, archive
+// 0.5, durable save 1.2-2, and 3-10 when the disk is busy). strace of the save on this disk:
+// fdatasync 0.8-5 ms, each of the two links and the rename over the old protocol 0.1-6 ms.
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelCalibProtocolCommon.h"

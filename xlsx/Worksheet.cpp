@@ -1269,6 +1269,7 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
 {
     const qint64 cellsBefore = m_workbook ? m_workbook->m_cellCount : 0;
     m_overLimit = false;
+    m_loadedSize = xml.size();
     // A sheet with more cell elements than the workbook may still take is refused before it
     // costs any memory.
     if (m_workbook) {
@@ -2070,7 +2071,10 @@ QString Worksheet::mergeCellsXml() const
 
 QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
 {
-    QString out = Xml::declaration();
+    QString out;
+    // About the text read, and what the fill adds: the text is built without growing it in steps.
+    out.reserve(qMin(m_loadedSize + m_loadedSize / 4 + 4096, 64 * 1024 * 1024));
+    out += Xml::declaration();
     out += QLatin1Char('<') + m_rootName + Xml::namespacesText(m_rootNamespaces) +
            Xml::attributesText(m_rootAttributes) + QLatin1Char('>');
     out += keptXml(0);

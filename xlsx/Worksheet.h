@@ -180,6 +180,7 @@ private:
     bool m_otherSheetFormulas = false; // some formula may name another sheet
     bool m_overLimit = false;          // the workbook's allowance of cells ran out
     bool m_modified = false;
+    int m_loadedSize = 0; // characters of the sheet's text as read
 };
 
 template <typename F> void Worksheet::rewriteFormulas(F f)

@@ -19,6 +19,8 @@ from openpyxl.styles import Alignment, Border, Font, Side
 from openpyxl.worksheet.pagebreak import Break, RowBreak
 from openpyxl.worksheet.page import PageMargins
 
+from make_verification_template import save_stored
+
 THIN = Side(style="thin")
 BOX = Border(left=THIN, right=THIN, top=THIN, bottom=THIN)
 TITLE = Font(name="DejaVu Sans", size=12, bold=True)
@@ -123,7 +125,7 @@ def build(path):
     line(ws, row + 1, "Калибровку выполнил: &CALIB_CD_NAME")
     line(ws, row + 2, "Подпись: ____________________")
     ws.row_breaks = breaks
-    wb.save(path)
+    save_stored(wb, path)
 
 
 def main():

@@ -3,6 +3,7 @@
 #include "hart/data/HParameter.h"
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HDoubleSpinBox.h"
+#include "hart/ui/kit/HIntSpinBox.h"
 #include "hart/ui/kit/MessageBox.h"
 
 #include <QComboBox>
@@ -113,10 +114,21 @@ void EditField::setParameter(HParameter *p)
     }
     case HParameter::TypeInt: {
         auto *param = static_cast<ParameterInt *>(p);
-        auto *box = reuse ? static_cast<QSpinBox *>(m_editor) : new QSpinBox(this);
+        auto *box = reuse ? static_cast<HIntSpinBox *>(m_editor) : new HIntSpinBox(this);
         if (!reuse) {
             connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &EditField::onValueChangeStart);
             connect(box, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
+            connect(box, &HIntSpinBox::valueRefused, this, [this] {
+                // The box kept its value; the parameter is not written.
+                m_editStarted = false;
+                if (!m_parameter || m_parameter->type() != HParameter::TypeInt)
+                    return;
+                const auto *param = static_cast<const ParameterInt *>(m_parameter.get());
+                if (MessageHandler *messages = MessageHandler::instance())
+                    messages->showWarning(tr("От %1 до %2")
+                                              .arg(GlobalTexts::locale().toString(param->minimum()),
+                                                   GlobalTexts::locale().toString(param->maximum())));
+            });
         }
         box->setMaximum(param->maximum());
         box->setMinimum(param->minimum());

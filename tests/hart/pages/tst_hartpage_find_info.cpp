@@ -7,8 +7,10 @@
 
 #include "hart/data/HParameter.h"
 #include "hart/pages/TabHartInfo.h"
+#include "hart/ui/kit/EditField.h"
 #include "hart/ui/kit/HButton.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace NavuHart;
@@ -110,6 +112,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
         QTest::qWait(500);
         m_rig.screenshot(Tab::PageInfo, QStringLiteral("info"));
+    }
+
+    // A preamble count typed outside 5..20 is refused with a message as the edit ends: it is
+    // never cut to the digits that fit ("205" to 20), and the write sends the count kept.
+    void typedPreamblesOutOfRangeNotWritten()
+    {
+        m_rig.closeMessages();
+        const int kept = info()->preambles()->value();
+        QVERIFY(kept >= 5 && kept <= 20);
+        EditField *field = nullptr;
+        for (EditField *f : info()->findChildren<EditField *>()) {
+            if (f->parameter() == info()->preambles())
+                field = f;
+        }
+        QVERIFY(field && field->editor());
+        auto *line = field->editor()->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, QStringLiteral("205"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY(m_rig.messages().contains(QString::fromUtf8("От 5 до 20")));
+        m_rig.closeMessages();
+        QCOMPARE(info()->preambles()->value(), kept);
+        const int before = m_rig.requests().size();
+        info()->writeButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, before).isEmpty(), 30000);
+        QCOMPARE(m_rig.requests(59, before).value(0).data,
+                 QStringLiteral("%1").arg(kept, 2, 16, QLatin1Char('0')));
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
     }
 
     // A text or date the device can't keep is refused with a message naming the

@@ -87,7 +87,7 @@ private slots:
         QTest::newRow("double lone minus") << true << "-" << 1.0 << 0;
         QTest::newRow("double unfinished exponent") << true << "2E" << 1.0 << 0;
         QTest::newRow("int") << false << "42" << 42.0 << 1;
-        QTest::newRow("int refuses the digit leaving the range") << false << "150" << 15.0 << 1;
+        QTest::newRow("int above the range") << false << "150" << 1.0 << 0;
     }
 
     // A finished number edit writes the parameter once; a number outside the range
@@ -110,13 +110,114 @@ private slots:
         typeAndEnter(lineOf(*field), typed);
         QCOMPARE(changed.count(), changes);
         QCOMPARE(isDouble ? d.value() : double(i.value()), stored);
-        if (isDouble && changes == 0) {
-            QCOMPARE(static_cast<HDoubleSpinBox *>(field->editor())->value(), 1.0);
+        if (changes == 0) {
+            if (isDouble)
+                QCOMPARE(static_cast<HDoubleSpinBox *>(field->editor())->value(), 1.0);
+            else
+                QCOMPARE(static_cast<QSpinBox *>(field->editor())->value(), 1);
             QTRY_VERIFY(!m_host.findChildren<MessageBox *>().isEmpty());
             for (MessageBox *box : m_host.findChildren<MessageBox *>())
                 box->setShown(false);
         }
         delete field;
+    }
+
+    // Under the users' locale and under C: a number is kept as typed while it can still become
+    // valid (a separator after a leading 0 where the minimum is above 0), and one outside the
+    // range is refused with a message when the edit ends; the parameter keeps its value.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("isDouble");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("leave"); // the edit ends by a click elsewhere, not by Return
+        for (const char *locale : {"ru_RU", "C"}) {
+            const auto row = [locale](const char *name, bool isDouble, double minimum, double maximum,
+                                      double start, const char *typed, double stored, const char *refusal,
+                                      bool leave = false) {
+                QTest::addRow("%s: %s", locale, name)
+                    << QString::fromLatin1(locale) << isDouble << minimum << maximum << start
+                    << QString::fromUtf8(typed) << stored << QString::fromUtf8(refusal) << leave;
+            };
+            row("point after 0, minimum above 0", true, 0.5, 1.5, 1.0, "0.75", 0.75, "");
+            row("comma after 0, minimum above 0", true, 0.5, 1.5, 1.0, "0,75", 0.75, "");
+            row("point, up to 1", true, 0.1, 1.0, 1.0, "0.8", 0.8, "");
+            row("comma, up to 1", true, 0.1, 1.0, 1.0, "0,9", 0.9, "");
+            row("negative range", true, -1.5, -0.5, -1.0, "-0.6", -0.6, "");
+            row("double above", true, 0.5, 1.5, 1.0, "5", 1.0, "От 0,5 до 1,5");
+            row("double below", true, 0.5, 1.5, 1.0, "0,25", 1.0, "От 0,5 до 1,5");
+            row("double above, left", true, 0.5, 1.5, 1.0, "5", 1.0, "От 0,5 до 1,5", true);
+            row("int", false, 5, 20, 8, "12", 12, "");
+            row("int above, a digit more", false, 0, 100, 8, "150", 8, "От 0 до 100");
+            row("int above", false, 5, 20, 8, "25", 8, "От 5 до 20");
+            row("int below", false, 5, 20, 8, "3", 8, "От 5 до 20");
+            row("int above, left", false, 0, 100, 8, "150", 8, "От 0 до 100", true);
+            row("int, left", false, 5, 20, 8, "12", 12, "", true);
+        }
+    }
+
+    void typedNumbers()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, isDouble);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(double, start);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, refusal);
+        QFETCH(bool, leave);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QList<MessageBox *> earlier = m_host.findChildren<MessageBox *>();
+        ParameterDouble d(QStringLiteral("B0"), minimum, maximum, HParameter::OwnName);
+        ParameterInt i(QStringLiteral("Число преамбул"), int(minimum), int(maximum), HParameter::OwnName);
+        d.setValue(start);
+        i.setValue(int(start));
+        HParameter *p = isDouble ? static_cast<HParameter *>(&d) : &i;
+        auto *field = new EditField(p, &m_host);
+        field->setGeometry(10, 10, 300, 40);
+        field->show();
+        QSignalSpy changed(field, &EditField::changed);
+        QLineEdit *line = lineOf(*field);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, typed);
+        // Nothing typed is dropped; only the decimal separator may become the field's own.
+        QCOMPARE(QString(line->text()).replace(QLatin1Char(','), QLatin1Char('.')),
+                 QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (leave)
+            m_host.setFocus();
+        else
+            QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(isDouble ? d.value() : double(i.value()), stored);
+        QCOMPARE(changed.count(), refusal.isEmpty() ? 1 : 0);
+        const auto messages = [&] {
+            QList<MessageBox *> boxes = m_host.findChildren<MessageBox *>();
+            for (MessageBox *box : earlier)
+                boxes.removeAll(box);
+            return boxes;
+        };
+        QStringList shown;
+        if (!refusal.isEmpty()) {
+            QTRY_VERIFY(!messages().isEmpty());
+            // The field shows the kept value again.
+            QCOMPARE(line->text(),
+                     isDouble ? GlobalTexts::locale().toString(start, 'f', 1) : QString::number(int(start)));
+        }
+        for (MessageBox *box : messages()) {
+            shown << box->text();
+            box->setShown(false);
+        }
+        QCOMPARE(shown, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        delete field;
+        QLocale::setDefault(before);
     }
 
     void lineText()

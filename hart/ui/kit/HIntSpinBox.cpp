@@ -1,0 +1,72 @@
+#include "hart/ui/kit/HIntSpinBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace NavuHart {
+
+namespace {
+
+// The typed text as a whole number: digits with an optional sign, no group separators.
+bool wholeNumber(const QString &text, qlonglong *value)
+{
+    const QString plain = text.trimmed();
+    int digits = 0;
+    for (int k = 0; k < plain.size(); ++k) {
+        const QChar c = plain.at(k);
+        if (c.isDigit() && c.unicode() < 0x80)
+            ++digits;
+        else if (k != 0 || (c != QLatin1Char('-') && c != QLatin1Char('+')))
+            return false;
+    }
+    bool ok = false;
+    *value = plain.toLongLong(&ok);
+    return digits > 0 && ok;
+}
+
+} // namespace
+
+HIntSpinBox::HIntSpinBox(QWidget *parent) : QSpinBox(parent)
+{
+    // The value is read from the text only when the edit ends: a number on its way through
+    // the range ("15" of "150") is never taken for the one typed.
+    setKeyboardTracking(false);
+}
+
+QValidator::State HIntSpinBox::validate(QString &input, int &position) const
+{
+    const QValidator::State state = QSpinBox::validate(input, position);
+    qlonglong x = 0;
+    if (state == QValidator::Invalid && wholeNumber(input, &x))
+        return QValidator::Intermediate;
+    return state;
+}
+
+void HIntSpinBox::refuseOutOfRange()
+{
+    const QString typed = lineEdit()->text();
+    qlonglong x = 0;
+    if (!wholeNumber(typed, &x) || (x >= minimum() && x <= maximum()))
+        return;
+    {
+        // The value from before the edit is shown again; it is no change.
+        const QSignalBlocker blocker(this);
+        lineEdit()->setText(textFromValue(value()));
+    }
+    emit valueRefused(typed);
+}
+
+void HIntSpinBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        refuseOutOfRange();
+    QSpinBox::keyPressEvent(event);
+}
+
+void HIntSpinBox::focusOutEvent(QFocusEvent *event)
+{
+    refuseOutOfRange();
+    QSpinBox::focusOutEvent(event);
+}
+
+} // namespace NavuHart

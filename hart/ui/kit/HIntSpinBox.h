@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSpinBox>
+
+// The editor of a whole number: a number typed outside the range stays as typed (more
+// digits or a sign may still bring it in), and an edit ending with one keeps the value
+// from before the edit and reports the text; nothing is clamped into another number.
+// The value changes when the edit ends, never while the text is typed.
+namespace NavuHart {
+
+class HIntSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit HIntSpinBox(QWidget *parent = nullptr);
+
+    QValidator::State validate(QString &input, int &position) const override;
+
+signals:
+    // The edit ended with a whole number outside the range (the typed text).
+    void valueRefused(const QString &text);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // Called as the edit ends, before the spin box reads the text.
+    void refuseOutOfRange();
+};
+
+} // namespace NavuHart
