@@ -253,6 +253,8 @@ void TestGradRun::refusedResultsFileKeptOnFirstPoint()
     conf->loadTmp();
     QCOMPARE(m_rig.messages.size(), 1);
 
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[0])));
+    QVERIFY(m_sim.control(QStringLiteral("live 146 off")));
     display->setCurrentPoint(0);
     QVERIFY(TestSupport::waitFor([&] { return showsPoint(display, 0); }, 30000));
     m_rig.messages.clear();
