@@ -352,14 +352,13 @@ void ModelGrResults::saveAll()
         if (saveRow(i, &cause))
             continue;
         const QString &serial = m_rows.at(i).serial;
-        failed.prepend((serial.isEmpty() ? tr("строка %1").arg(i + 1) : serial) + QStringLiteral(" — ") +
-                       cause);
+        failed.prepend((serial.isEmpty() ? tr("строка %1").arg(i + 1) : serial) + QStringLiteral(" — ") + cause);
     }
     if (failed.isEmpty())
         UserMessage::show(tr("Сохранение успешно завершено"));
     else
-        UserMessage::show(tr("Ошибка сохранения в базу данных!") + QLatin1Char('\n') + tr("Не сохранены:") +
-                          QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
+        UserMessage::show(tr("Ошибка сохранения в базу данных!") + QLatin1Char('\n') +
+                          tr("Не сохранены:") + QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
     writeTmp();
 }
 

@@ -178,8 +178,9 @@ void TestGradResults::storedCountsOutsideAreRefused_data()
 void TestGradResults::storedCountsOutsideAreRefused()
 {
     QFETCH(QString, counts);
-    const QByteArray text =
-        QStringLiteral("[COMMON]\n%1\n\n[0]\n&prSerial=401\n&prCoeffA=0.5\n\n").arg(counts).toUtf8();
+    const QByteArray text = QStringLiteral("[COMMON]\n%1\n\n[0]\n&prSerial=401\n&prCoeffA=0.5\n\n")
+                                .arg(counts)
+                                .toUtf8();
     QFile f(tmpPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text);
@@ -230,9 +231,8 @@ void TestGradResults::storedNumbersThatAreNoValue()
     for (int i = 0; i < coefficients.size(); ++i)
         QVERIFY2(m_messages[0].contains(QStringLiteral("%1 — коэффициенты не заданы числами").arg(501 + i)),
                  qPrintable(m_messages[0]));
-    QCOMPARE(
-        GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial BETWEEN 501 AND 507")),
-        QStringLiteral("507"));
+    QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial BETWEEN 501 AND 507")),
+             QStringLiteral("507"));
 }
 
 // A file whose counts are refused keeps its results: before the first write
