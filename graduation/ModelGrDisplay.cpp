@@ -224,13 +224,18 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
         if (results)
             results->setPoint(point, i - 1, row->name, reference.value, sensor.value);
     }
-    if (Configurator *conf = Configurator::instance())
+    QString notice;
+    if (results)
+        results->writeTmp(&notice);
+    else if (Configurator *conf = Configurator::instance())
         conf->saveTmp();
     if (results)
         emit results->signalUpdateGraph();
     if (!skipped.isEmpty())
         *message = tr("Нет действительных показаний сенсоров: %1. Для них точка не принята.")
                        .arg(skipped.join(QStringLiteral(", ")));
+    if (!notice.isEmpty())
+        *message = message->isEmpty() ? notice : *message + QStringLiteral("\n\n") + notice;
     // The next point not taken follows; with every point taken none does, so
     // no taken value is shown live over.
     int next = -1;

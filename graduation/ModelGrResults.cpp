@@ -2,6 +2,7 @@
 
 #include "framework/Configurator.h"
 #include "framework/ConfiguratorBackend.h"
+#include "framework/ConfiguratorBackendDirect.h"
 #include "framework/FontHandler.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HParameter.h"
@@ -10,6 +11,10 @@
 #include "graduation/ModelDatabaseList.h"
 
 #include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -314,8 +319,7 @@ void ModelGrResults::computeAll()
     announceAll();
     UserMessage::show(tr("Вычисление коэффициентов завершено"));
     emit signalSaveEnable(true);
-    if (Configurator *conf = Configurator::instance())
-        conf->saveTmp();
+    writeTmp();
 }
 
 bool ModelGrResults::saveRow(int row, QString *cause)
@@ -355,8 +359,41 @@ void ModelGrResults::saveAll()
     else
         UserMessage::show(tr("Ошибка сохранения в базу данных!") + QLatin1Char('\n') +
                           tr("Не сохранены:") + QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
-    if (Configurator *conf = Configurator::instance())
-        conf->saveTmp();
+    writeTmp();
+}
+
+bool ModelGrResults::writeTmp(QString *notice)
+{
+    Configurator *conf = Configurator::instance();
+    if (!conf)
+        return false;
+    QString told;
+    bool write = true;
+    if (!m_refusedTmp.isEmpty() && QFile::exists(m_refusedTmp)) {
+        const QDir folder = QFileInfo(m_refusedTmp).dir();
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        QString copy = folder.filePath(QStringLiteral("tmp-refused-%1.ini").arg(stamp));
+        for (int n = 2; QFile::exists(copy) && n < 100; ++n)
+            copy = folder.filePath(QStringLiteral("tmp-refused-%1-%2.ini").arg(stamp).arg(n));
+        write = QFile::copy(m_refusedTmp, copy);
+        const QString file = QDir::toNativeSeparators(m_refusedTmp);
+        copy = QDir::toNativeSeparators(copy);
+        told = write ? tr("Файл %1 не был загружен; прежде чем записать в него новые результаты, его копия "
+                          "сохранена в %2.")
+                           .arg(file, copy)
+                     : tr("Результаты не записаны в файл %1: он не был загружен, а сохранить его копию %2 "
+                          "не удалось.")
+                           .arg(file, copy);
+    }
+    if (write)
+        m_refusedTmp.clear();
+    if (!told.isEmpty()) {
+        if (notice)
+            *notice = told;
+        else
+            UserMessage::show(told);
+    }
+    return write && conf->saveTmp();
 }
 
 void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
@@ -375,10 +412,22 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
         backend->value(QStringLiteral("countP"), pointsText);
         backend->endGroup();
         // Counts missing, not numbers or out of range: nothing is taken from
-        // the file, and the table stays as it is.
+        // the file, and the table stays as it is. A file that holds text is
+        // kept until a copy of it is made (writeTmp).
+        m_refusedTmp.clear();
         if (!storedCount(rowsText, 1, kMaxRows, &rowCount) ||
-            !storedCount(pointsText, kMinPoints, kMaxPoints, &pointCount))
+            !storedCount(pointsText, kMinPoints, kMaxPoints, &pointCount)) {
+            const auto *direct = dynamic_cast<const ConfiguratorBackendDirect *>(backend);
+            const QFileInfo file(direct ? direct->sourcePath() : QString());
+            if (file.isFile() && file.size() > 0) {
+                m_refusedTmp = file.absoluteFilePath();
+                UserMessage::show(
+                    tr("Результаты градуировки из файла %1 не загружены: число датчиков (countD) "
+                       "должно быть целым от 1 до 10, число точек (countP) — от 2 до 50.")
+                        .arg(QDir::toNativeSeparators(m_refusedTmp)));
+            }
             return;
+        }
         setSize(pointCount, rowCount);
     }
 

@@ -55,6 +55,11 @@ public:
     // were not stored) and writes "tmp.ini".
     void saveAll();
     void exchangeSettings(ConfiguratorBackend *backend);
+    // Writes "tmp.ini". A file refused on loading is first copied beside it,
+    // so the results it holds are never lost to the table's; when no copy can
+    // be made nothing is written. What the user must learn goes to *notice,
+    // or is shown at once without one.
+    bool writeTmp(QString *notice = nullptr);
 
     // The fit of one row: A + B·t + C·t² through the measured points by least
     // squares (a line with two points). Fewer than two measured points or a
@@ -80,4 +85,6 @@ private:
     int m_rowCount = 1;
     int m_pointCount = 1;
     QVector<GrResultRow> m_rows;
+    // "tmp.ini" as refused on loading, until a copy of it is kept.
+    QString m_refusedTmp;
 };

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -118,11 +119,9 @@ void TabGrResults::onUpdateGraph()
     ModelGrResults *results = ModelGrResults::instance();
     if (!results)
         return;
-    QVector<GrResultRow> rows = results->rows();
+    const QVector<GrResultRow> &rows = results->rows();
     if (rows.isEmpty())
         return;
-    for (GrResultRow &row : rows)
-        GrPointOrder::sort(row.points);
     const int m = qMin(results->rowCount(), kMaxSensorPens);
     int visible = 0;
     for (int k = kFirstSensorPen; k < kFirstSensorPen + m; ++k) {
@@ -134,31 +133,40 @@ void TabGrResults::onUpdateGraph()
             ++visible;
         }
     }
-    const int points = rows.first().points.size();
-    bool taken = false;
-    for (int n = 0; n < points; ++n) {
-        // A point no sensor has taken yet has no place on the axis.
-        double reference = std::nan("");
-        for (int row = 0; row < m && row < rows.size() && !std::isfinite(reference); ++row) {
-            if (n < rows.at(row).points.size() && rows.at(row).points.at(n).measured)
-                reference = rows.at(row).points.at(n).reference;
-        }
-        if (!std::isfinite(reference))
-            continue;
-        taken = true;
-        const float x = float(reference * 60000);
+    // One axis for every pen: each temperature a point was taken at, in
+    // ascending order, so that every sensor's point stands on its own
+    // temperature, also for a sensor that missed a point. A point no sensor
+    // has taken has no place on the axis.
+    struct AxisPoint {
+        bool measured;
+        double reference;
+    };
+    QVector<AxisPoint> axis;
+    for (int row = 0; row < m && row < rows.size(); ++row)
+        for (const GrResultPoint &point : rows.at(row).points)
+            if (point.measured && std::isfinite(point.reference))
+                axis.append({true, point.reference});
+    GrPointOrder::sort(axis);
+    axis.erase(std::unique(axis.begin(), axis.end(),
+                           [](const AxisPoint &a, const AxisPoint &b) { return a.reference == b.reference; }),
+               axis.end());
+    for (const AxisPoint &at : qAsConst(axis)) {
+        const float x = float(at.reference * 60000);
         for (int k = kFirstSensorPen; k < kFirstSensorPen + m; ++k) {
             const int row = k - kFirstSensorPen;
-            if (row >= rows.size() || n >= rows.at(row).points.size())
+            if (row >= rows.size())
                 continue;
-            const GrResultPoint &point = rows.at(row).points.at(n);
-            if (point.measured)
-                data->appendY(k, float(point.sensor - point.reference));
-            else
-                data->appendPoint(k, std::nanf(""), x);
+            const GrResultPoint *taken = nullptr;
+            for (const GrResultPoint &point : rows.at(row).points)
+                if (!taken && point.measured && point.reference == at.reference)
+                    taken = &point;
+            // A gap where the sensor has no point: the X axis is shared, so
+            // every pen takes exactly one value per temperature.
+            data->appendY(k, taken ? float(taken->sensor - taken->reference) : std::nanf(""));
         }
         data->appendX(x);
     }
+    const bool taken = !axis.isEmpty();
     graph->setVisible(visible > 0 && taken);
     graph->refresh();
     refreshChecks();

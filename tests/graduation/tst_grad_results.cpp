@@ -7,6 +7,8 @@
 #include "graduation/ModelGrResults.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -24,6 +26,8 @@ private slots:
     void storedCountsOutsideAreRefused_data();
     void storedCountsOutsideAreRefused();
     void storedNumbersThatAreNoValue();
+    void refusedFileIsKeptBeforeItIsWritten_data();
+    void refusedFileIsKeptBeforeItIsWritten();
     void withoutFileTheTableStays();
     void saveAllStoresGoodRowsAndNamesTheOthers();
     void displayTexts();
@@ -32,6 +36,12 @@ private:
     // Loads "tmp.ini" into a fresh results model as a restarted program does.
     void loadInto(ModelGrResults *model);
     QString tmpPath() const { return Configurator::instance()->configFolder() + QStringLiteral("tmp.ini"); }
+    // The copies kept of refused files, oldest name first.
+    QStringList refusedCopies() const
+    {
+        return QDir(Configurator::instance()->configFolder())
+            .entryList({QStringLiteral("tmp-refused-*.ini")}, QDir::Files, QDir::Name);
+    }
 
     GradHome m_home;
     QStringList m_messages;
@@ -223,6 +233,96 @@ void TestGradResults::storedNumbersThatAreNoValue()
                  qPrintable(m_messages[0]));
     QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial BETWEEN 501 AND 507")),
              QStringLiteral("507"));
+}
+
+// A file whose counts are refused keeps its results: before the first write
+// after it a copy of it is made, and the user is told where; a file that was
+// loaded is written over as always.
+void TestGradResults::refusedFileIsKeptBeforeItIsWritten_data()
+{
+    QTest::addColumn<QString>("common");
+    QTest::addColumn<bool>("byCompute");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("negative rows, compute")
+        << QStringLiteral("[COMMON]\ncountD=-5\ncountP=2\n\n") << true << true;
+    QTest::newRow("points not a number, save")
+        << QStringLiteral("[COMMON]\ncountD=1\ncountP=abc\n\n") << false << true;
+    QTest::newRow("no counts, compute") << QString() << true << true;
+    QTest::newRow("counts within range, save")
+        << QStringLiteral("[COMMON]\ncountD=1\ncountP=2\n\n") << false << false;
+}
+
+void TestGradResults::refusedFileIsKeptBeforeItIsWritten()
+{
+    QFETCH(QString, common);
+    QFETCH(bool, byCompute);
+    QFETCH(bool, refused);
+    for (const QString &name : refusedCopies())
+        QVERIFY(QFile::remove(Configurator::instance()->configFolder() + name));
+    const QByteArray text = (common + QStringLiteral("[0]\n&prSerial=401\n&prCoeffA=0.5\n&prCoeffB=0.001\n"
+                                                     "&prCoeffC=0\n&prCheck=1\n&prCoeffError=0\n"
+                                                     "P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\n"
+                                                     "P\\0\\&prEtalon=20\n\n"))
+                                .toUtf8();
+    QFile f(tmpPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+
+    Configurator *conf = Configurator::instance();
+    ModelGrResults restarted;
+    conf->setHook(Configurator::TmpGraduationResults, &restarted);
+    const auto restore = qScopeGuard([&] { conf->setHook(Configurator::TmpGraduationResults, m_model); });
+    conf->loadTmp();
+    const QString file = QDir::toNativeSeparators(tmpPath());
+    if (refused) {
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(QStringLiteral("не загружены")) && m_messages[0].contains(file),
+                 qPrintable(m_messages[0]));
+        QVERIFY(restarted.rows().isEmpty());
+    } else {
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(restarted.rows().size(), 1);
+    }
+
+    // A new run writes its results.
+    restarted.setLayout(2, {"402"});
+    restarted.setPoint(0, 0, "402", -20.0, -19.5);
+    restarted.setPoint(1, 0, "402", 40.0, 40.25);
+    m_messages.clear();
+    if (byCompute)
+        restarted.computeAll();
+    else
+        restarted.saveAll();
+    const QStringList copies = refusedCopies();
+    if (refused) {
+        QCOMPARE(copies.size(), 1);
+        QFile copy(conf->configFolder() + copies.first());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), text);
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY2(m_messages[1].contains(file) &&
+                     m_messages[1].contains(QDir::toNativeSeparators(copy.fileName())),
+                 qPrintable(m_messages[1]));
+    } else {
+        QCOMPARE(copies, QStringList());
+        QCOMPARE(m_messages.size(), 1);
+    }
+    QByteArray stored;
+    QVERIFY(TestSupport::runPython(R"(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.read(sys.argv[1], encoding='utf-8')
+print(c['COMMON']['countD'], c['COMMON']['countP'], c['0']['&prSerial'], end='')
+)",
+                                   {tmpPath()}, &stored));
+    QCOMPARE(stored, QByteArray("1 2 402"));
+
+    // One copy is enough: later writes go to the file alone.
+    m_messages.clear();
+    restarted.computeAll();
+    QCOMPARE(m_messages, QStringList{"Вычисление коэффициентов завершено"});
+    QCOMPARE(refusedCopies(), copies);
 }
 
 void TestGradResults::withoutFileTheTableStays()

@@ -10,6 +10,7 @@
 #include "device/ModelControl.h"
 #include "device/SettingsChAux.h"
 #include "device/SettingsChPrime.h"
+#include "framework/Configurator.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
 #include "framework/UserMessage.h"
@@ -23,6 +24,7 @@
 #include "graduation/TabGraduation.h"
 #include "metrology/RtdNsx.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -55,6 +57,20 @@ bool close(double x, double y, double tolerance)
 {
     return std::fabs(x - y) <= tolerance;
 }
+
+// The live column of point p shows the reference and every sensor at it.
+bool showsPoint(ModelGrDisplay *display, int p)
+{
+    const GrDisplayCell &ref = display->row(0)->cells.at(p);
+    if (ref.live.state != 0 || !close(ref.live.value, kReferences[p], 1e-12))
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const GrDisplayCell &c = display->row(i + 1)->cells.at(p);
+        if (c.live.state != 0 || !close(c.live.value, reading(kSensors[i], kReferences[p]), 1e-9))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 class TestGradRun : public QObject {
@@ -64,6 +80,7 @@ private slots:
     void cleanupTestCase();
     void setupIsWrittenToTheCalibrator();
     void invalidReadingsAreNotTaken();
+    void refusedResultsFileKeptOnFirstPoint();
     void pointsAreTakenFromTheLiveTable();
     void coefficientsAreThoseOfTheSensors();
     void restartRestoresTheResults();
@@ -220,6 +237,44 @@ void TestGradRun::invalidReadingsAreNotTaken()
     display->setCurrentPoint(0);
 }
 
+// A results file refused on loading is copied aside before the first point
+// taken writes the new results over it, and the user learns where.
+void TestGradRun::refusedResultsFileKeptOnFirstPoint()
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    Configurator *conf = Configurator::instance();
+    const QString path = conf->configFolder() + QStringLiteral("tmp.ini");
+    const QByteArray text("[COMMON]\ncountD=-5\ncountP=3\n\n[0]\n&prSerial=777\n&prCoeffA=0.25\n\n");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    m_rig.messages.clear();
+    conf->loadTmp();
+    QCOMPARE(m_rig.messages.size(), 1);
+
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[0])));
+    QVERIFY(m_sim.control(QStringLiteral("live 146 off")));
+    display->setCurrentPoint(0);
+    QVERIFY(TestSupport::waitFor([&] { return showsPoint(display, 0); }, 30000));
+    m_rig.messages.clear();
+    QVERIFY(display->acceptPoint());
+    const QStringList copies =
+        QDir(conf->configFolder()).entryList({QStringLiteral("tmp-refused-*.ini")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QFile copy(conf->configFolder() + copies.first());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), text);
+    QCOMPARE(m_rig.messages.size(), 1);
+    QVERIFY2(m_rig.messages.first().contains(QDir::toNativeSeparators(copy.fileName())),
+             qPrintable(m_rig.messages.first()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    QVERIFY(written.contains("countD=3"));
+    QVERIFY(written.contains(QByteArray::number(kSensors[0].serial)));
+    display->setCurrentPoint(0);
+}
+
 void TestGradRun::pointsAreTakenFromTheLiveTable()
 {
     ModelGrDisplay *display = ModelGrDisplay::instance();
@@ -227,19 +282,7 @@ void TestGradRun::pointsAreTakenFromTheLiveTable()
     for (int p = 0; p < 3; ++p) {
         QCOMPARE(display->currentPoint(), p);
         QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[p])));
-        const bool live = TestSupport::waitFor(
-            [&] {
-                const GrDisplayCell &ref = display->row(0)->cells.at(p);
-                if (ref.live.state != 0 || !close(ref.live.value, kReferences[p], 1e-12))
-                    return false;
-                for (int i = 0; i < 3; ++i) {
-                    const GrDisplayCell &c = display->row(i + 1)->cells.at(p);
-                    if (c.live.state != 0 || !close(c.live.value, reading(kSensors[i], kReferences[p]), 1e-9))
-                        return false;
-                }
-                return true;
-            },
-            30000);
+        const bool live = TestSupport::waitFor([&] { return showsPoint(display, p); }, 30000);
         QVERIFY2(live, qPrintable(QStringLiteral("point %1").arg(p)));
         QVERIFY(display->acceptPoint());
     }

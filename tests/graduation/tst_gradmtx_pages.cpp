@@ -102,7 +102,16 @@ private slots:
         QCOMPARE(pen->yBuffer->value(0), 0.25f);
         QCOMPARE(pen->yBuffer->value(1), 0.25f);
         QCOMPARE(pen->yBuffer->value(2), 0.5f);
-        QCOMPARE(page->graphWidget()->graphData()->pen(15)->yBuffer->value(0), -0.5f);
+        // A sensor that missed points draws each of its own on its temperature.
+        const GraphPen *missed = page->graphWidget()->graphData()->pen(15);
+        QCOMPARE(missed->yBuffer->count, 3);
+        QVERIFY(std::isnan(missed->yBuffer->value(0)));
+        QCOMPARE(missed->yBuffer->value(1), -0.5f);
+        QVERIFY(std::isnan(missed->yBuffer->value(2)));
+        const GraphPointBuffer *x = page->graphWidget()->graphData()->sharedX;
+        QVERIFY(x);
+        QCOMPARE(x->count, 3);
+        QCOMPARE(x->value(1), float(20 * 60000));
         QVERIFY(!page->graphWidget()->graphData()->pen(16)->visible);
 
         window.resize(900, 700);

@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -639,10 +640,27 @@ private slots:
             QSettings conf(rig.confPath(), QSettings::IniFormat);
             QCOMPARE(conf.value(QStringLiteral("SPEC/prMtxPortName")).toString(), names.at(1));
         }
+        uchar firstCode = 0;
         for (const EnumItem &item : driver->port()->itemList())
             if (item.text == names.at(0))
-                driver->port()->setValue(item.code);
+                firstCode = item.code;
+        driver->port()->setValue(firstCode);
         QCOMPARE(driver->port()->toString(), names.at(0));
+        Configurator::instance()->loadConf();
+        QCOMPARE(driver->port()->toString(), names.at(1));
+
+        // After a restart the codes may be given in another order: the name
+        // written beside the code chooses the port.
+        QFile file(rig.confPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        const QRegularExpression codeLine(QStringLiteral("^prMtxPort=\\d+$"), QRegularExpression::MultilineOption);
+        QVERIFY(text.contains(codeLine));
+        text.replace(codeLine, QStringLiteral("prMtxPort=%1").arg(firstCode));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
         Configurator::instance()->loadConf();
         QCOMPARE(driver->port()->toString(), names.at(1));
     }
