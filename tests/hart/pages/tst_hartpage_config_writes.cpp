@@ -512,8 +512,10 @@ private slots:
         const bool dampingSent = !std::isnan(damping);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
-        // The write goes on past the value it leaves out.
+        // The write goes on past the value it leaves out; the re-poll that follows it
+        // (command 0) shows it has ended.
         QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 31), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 0), 60000);
         settle();
         const QList<Request> sent = m_rig.requestsSince(from);
         QCOMPARE(dataOf(sent, 35),
