@@ -23,6 +23,12 @@ QByteArray be(float value)
     return QByteArray(b, 4);
 }
 
+// A value the record keeps in the device's byte order goes back as it is.
+QByteArray asHeld(float value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), 4);
+}
+
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray out;
@@ -83,8 +89,11 @@ void HartHandler::writeParameters()
         tx(31, bytes({0x04, 0x80, c, r.inHouseSensorCode, r.sensorWires}));
         if (is({ModelPx0612M3H, ModelVeyaTm2Ex})) {
             tx(31, bytes({0x04, 0x82, c, r.inHouseSensorByte1}));
+            // The PX 0612/M3-H answers its cold-junction temperature in an order of its
+            // own, which the record keeps: it is written back in that order.
+            const QByteArray cjc = is({ModelPx0612M3H}) ? asHeld(r.cjcTemperature) : be(r.cjcTemperature);
             if (allFinite({r.cjcTemperature}))
-                tx(31, bytes({0x04, 0x84, c, r.inHouseSensorByte3}) + be(r.cjcTemperature));
+                tx(31, bytes({0x04, 0x84, c, r.inHouseSensorByte3}) + cjc);
             tx(31, bytes({0x04, 0x83, c, r.cjcMode}));
             if (allFinite({r.lineResistanceExt}))
                 tx(7349, be(r.lineResistanceExt));

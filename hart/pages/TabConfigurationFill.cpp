@@ -475,8 +475,9 @@ void TabHartConfiguration::ReadParamRightUpdate(
     }
     if (sensorFamily == 7) {
         if (s.davAccuracyClass) {
+            // The text ends at its first zero byte: four zeros are no class at all.
             const char chars[4] = {char(a28), char(a29), char(a30), char(a31)};
-            s.davAccuracyClass->setValue(QString::fromLatin1(chars, 4));
+            s.davAccuracyClass->setValue(QString::fromLatin1(chars, int(qstrnlen(chars, 4))));
             s.davAccuracyClass->setEditable(false);
         }
         // The accuracy class ends the DAV's fields: Rc0 keeps its value.

@@ -5,6 +5,7 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/pages/ModelDevices.h"
+#include "hart/ui/TabHandler.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
 #include "hart/ui/kit/UiStyle.h"
@@ -200,8 +201,11 @@ void TabHartSearch::onEngineActionHandled(int action, bool)
         QMutexLocker lock(engine->recordMutex());
         address = engine->record()->pollingAddressInt;
     }
-    if (address < 0 || address > 15 || address == int(qint8(devices->selectedDevice().address)))
+    const int previous = int(qint8(devices->selectedDevice().address));
+    if (address < 0 || address > 15 || address == previous)
         return;
+    if (TabHandler *relay = TabHandler::instance())
+        relay->moveDeviceName(previous, address);
     devices->setSelectedAddress(address);
     m_address->setValue(address);
     repaintContent();

@@ -13,6 +13,8 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 // Construction, layout and visibility of the loop-current trim page.
 namespace NavuHart {
 
@@ -44,7 +46,6 @@ TabHartTrimCurrent::TabHartTrimCurrent(QWidget *parent) : Tab(tr("HART\nподс
     GlobalTexts *t = texts();
     const HartHandler *engine = HartHandler::instance();
     const bool dav10sh = engine && engine->isDav10sh();
-    const bool voltage = engine && engine->isVoltageOutput();
     auto dbl = [this](const QString &name, double initial, uchar flags = Own) {
         auto *p = new ParameterDouble(name, -1000, 1000, flags);
         p->setValue(initial);
@@ -62,8 +63,9 @@ TabHartTrimCurrent::TabHartTrimCurrent(QWidget *parent) : Tab(tr("HART\nподс
         m_parameters.append(p);
         return p;
     };
-    actual4mA = dbl(tr("Действительное\nзначение"), 0);
-    actual20mA = dbl(tr("Действительное\nзначение"), voltage ? 5 : 20);
+    // No actual value before a step measures it or the user enters it.
+    actual4mA = dbl(tr("Действительное\nзначение"), std::nan(""));
+    actual20mA = dbl(tr("Действительное\nзначение"), std::nan(""));
     dataSource = enm(tr("Источник данных"), t->dataSourceList);
     dataSource->setValue(0);
     namurConfig = enm(tr("Конфигурация NAMUR"), t->namurList);

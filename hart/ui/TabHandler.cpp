@@ -691,6 +691,13 @@ void TabHandler::toTabInsertDevAdr(int address, const QByteArray &identity)
     m_deviceNames.insert(address, m_currentDeviceName);
 }
 
+void TabHandler::moveDeviceName(int from, int to)
+{
+    if (from == to || !m_deviceNames.contains(from))
+        return;
+    m_deviceNames.insert(to, m_deviceNames.take(from));
+}
+
 void TabHandler::toTabInsertTekAdr(int address)
 {
     if (auto *search = pageAs<SearchPageUpdates>(Tab::PageSearch))

@@ -68,6 +68,8 @@ public:
     // Found devices by polling address, and the name of the one last reported.
     const QMap<int, QString> &deviceNames() const { return m_deviceNames; }
     const QString &currentDeviceName() const { return m_currentDeviceName; }
+    // A device written to a new polling address keeps its name there.
+    void moveDeviceName(int from, int to);
 
     static QIcon *pageIcon(uchar pageType);
     static QColor *pageColor(uchar pageType);

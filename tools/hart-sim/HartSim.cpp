@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -114,8 +115,8 @@ Device::Device()
     message = packAscii(QStringLiteral("SIMULATED FIELD DEVICE"), 24);
     longTag = QByteArray("SIMULATED LONG TAG").leftJustified(32, '\0');
     finalAssembly = QByteArray("\x00\x00\x2A", 3);
-    // Sensor connection code 0xF0, cold-junction mode 2, byte 33, cold junction at 21.5 as
-    // received; Pt100 by IEC 60751.
+    // Sensor connection code 0xF0, cold-junction mode 2, byte 33, cold junction at 21.5
+    // most significant byte first; Pt100 by IEC 60751.
     expansionSensorBlock = QByteArray("\xF0\x02\x21", 3);
     appendFloat(expansionSensorBlock, 21.5f);
     for (float v : {3.9083e-3f, -5.775e-7f, -4.183e-12f, 100.0f})
@@ -301,6 +302,10 @@ bool parseArguments(const QStringList &args, Options *options, QString *error, b
                 d.type[0] = quint8(type.at(0));
                 d.type[1] = quint8(type.at(1));
             }
+            // The PX 0612/M3-H keeps its cold-junction temperature least significant
+            // byte first.
+            if (d.type[0] == 0xE4 && d.type[1] == 0xD5)
+                std::reverse(d.expansionSensorBlock.begin() + 3, d.expansionSensorBlock.end());
             if (!id.isEmpty())
                 std::memcpy(d.id, id.constData(), 3);
             if (p.size() > 4)

@@ -174,6 +174,9 @@ void EditField::setParameter(HParameter *p)
             }
             edit->setMaxLength(param->maxLength());
             edit->setText(param->value());
+            // A text longer than the field shows its beginning unless it is being typed.
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0);
             m_editor = edit;
         }
         break;

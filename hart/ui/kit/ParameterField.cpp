@@ -87,7 +87,8 @@ void ParameterField::paintEvent(QPaintEvent *)
     painter.drawText(m_titleRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, m_parameter->name());
     if (m_parameter->isVisible()) {
         const QString shown = m_unit ? text + QLatin1Char(' ') + *m_unit : text;
-        painter.drawText(m_textRect, m_valueAlignment, shown);
+        // A value too long for one line goes on over the next.
+        painter.drawText(m_textRect, m_valueAlignment | Qt::TextWordWrap, shown);
     }
 }
 

@@ -281,11 +281,12 @@ void TestHandlerActions::writeParameters_data()
     // Range 0..100 kPa (42c80000), damping 0.5 s (3f000000).
     QTest::newRow("generic") << 1 << false << QStringList{"long 35 0c42c8000000000000", "long 34 3f000000"};
     QTest::newRow("generic after failed reads") << 1 << true << QStringList{};
+    // The PX 0612/M3-H's cold junction, 25.0, goes in the order the device answers it.
     QTest::newRow("PX 0612/M3-H") << 0 << false
                                   << QStringList{"long 51 00010203",
                                                  "long 31 0480000903",
                                                  "long 31 04820001",
-                                                 "long 31 0484000241c80000",
+                                                 "long 31 048400020000c841",
                                                  "long 31 04830001",
                                                  "long 149 3f000000",
                                                  "long 150 3f8000004000000000000000",

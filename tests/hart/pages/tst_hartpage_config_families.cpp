@@ -192,6 +192,17 @@ private slots:
         QVERIFY(notice);
     }
 
+    // The DAV-20H's accuracy class is what the user last wrote; before any write it
+    // shows nothing (no zero bytes drawn as characters).
+    void davAccuracyClassNotWrittenShowsNothing()
+    {
+        QVERIFY(readDevice(QStringLiteral("E0CB")));
+        Rig::open();
+        auto *accuracy = Rig::parameter<ParameterString>(QStringLiteral("Класс\nточности"));
+        QVERIFY(accuracy);
+        QCOMPARE(accuracy->value(), QString());
+    }
+
     // The sensor serial number whole, as hart-sim answers it at its full length: the
     // EJX's 32 packed characters, the Deltabar S's 16.
     void sensorSerialIsWhole_data()

@@ -324,15 +324,19 @@ private slots:
 
     // PX 0612/M3-H: the sensor settings its command 31 sub-commands answer (hart-sim's:
     // sensor code 12, Pt100, three wires; connection code 0xF0; cold-junction mode 2;
+    // cold junction at 21.5, least significant byte first as this device keeps it;
     // Callendar-Van Dusen coefficients of IEC 60751) are shown, and "Запись параметров"
-    // sends them back as the device gave them.
+    // sends them back as the device gave them. A new cold-junction temperature is read
+    // back as written.
     void inHouseSensorSettingsRoundTrip()
     {
+        const QString cjcRow = QStringLiteral("Температура КХС (Град.С)");
         QVERIFY(readDevice(QStringLiteral("E4D5")));
         settle();
         QCOMPARE(Rig::parameter<ParameterEnum>(QStringLiteral("Тип датчика:"))->value(), uchar(2));
         QCOMPARE(Rig::parameter<ParameterEnum>(QStringLiteral("Подключение сенсоров"))->value(), uchar(1));
         QCOMPARE(Rig::parameter<ParameterEnum>(QStringLiteral("Тип КХС:"))->value(), uchar(1));
+        QCOMPARE(Rig::parameter<ParameterDouble>(cjcRow)->value(), 21.5);
         const float cvd[4] = {3.9083e-3f, -5.775e-7f, -4.183e-12f, 100.0f};
         const QString cvdRows[4] = {QStringLiteral("КВД A"), QStringLiteral("КВД B"), QStringLiteral("КВД C"),
                                     QStringLiteral("КВД R0(Ом)")};
@@ -350,6 +354,19 @@ private slots:
         QVERIFY(sentData(from, QByteArray::fromHex("0480000c03")));
         QVERIFY(sentData(from, QByteArray::fromHex("048200f0")));
         QVERIFY(sentData(from, QByteArray::fromHex("04830002")));
+        // Sub-command 0x0484: the page's byte 32, then the cold junction as the device gave it.
+        QVERIFY(sentData(from, QByteArray::fromHex("048400200000ac41")));
+
+        Rig::parameter<ParameterDouble>(cjcRow)->setValue(23.25);
+        const int again = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(again, QByteArray::fromHex("048400200000ba41")), 20000);
+        Rig::parameter<ParameterDouble>(cjcRow)->setValue(0.0);
+        QVERIFY(m_rig.read(0));
+        Rig::open();
+        settle();
+        QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(cjcRow)->value(), 23.25, 20000);
     }
 
     // The positioner has no write: its button is disabled, and the write sends
@@ -495,8 +512,10 @@ private slots:
         const bool dampingSent = !std::isnan(damping);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
-        // The write goes on past the value it leaves out.
+        // The write goes on past the value it leaves out; the re-poll that follows it
+        // (command 0) shows it has ended.
         QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 31), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 0), 60000);
         settle();
         const QList<Request> sent = m_rig.requestsSince(from);
         QCOMPARE(dataOf(sent, 35),

@@ -10,6 +10,7 @@
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartLinkSettings.h"
 #include "hart/pages/ModelDevices.h"
+#include "hart/pages/TabHartInfo.h"
 #include "hart/pages/TabHartSearch.h"
 #include "hart/ui/kit/HButton.h"
 
@@ -41,6 +42,7 @@ class TstHartPageFindSearch : public QObject {
     FindPageRig m_rig;
 
     TabHartSearch *search() const { return m_rig.page<TabHartSearch>(Tab::PageSearch); }
+    TabHartInfo *info() const { return m_rig.page<TabHartInfo>(Tab::PageInfo); }
     static ModelDevices *devices() { return ModelDevices::instance(); }
 
     QList<int> listedAddresses() const
@@ -153,27 +155,42 @@ private slots:
     }
 
     // "Записать адрес" hands the address field's value to the engine, which writes it
-    // with command 6 to the chosen device; the screen is not locked for it.
+    // with command 6 to the chosen device; the screen is not locked for it. The
+    // device keeps its name at the new address: the information page read there
+    // names it.
     void writeAddress()
     {
+        QTRY_COMPARE_WITH_TIMEOUT(info()->deviceName()->value(), QStringLiteral("PX 0612/M3-H"), 30000);
         const int before = m_rig.requests().size();
-        search()->address()->setValue(5);
+        // 4 is free on the loop.
+        search()->address()->setValue(4);
         QSignalSpy written(search(), &TabHartSearch::signalWriteAddress);
         search()->writeAddressButton()->click();
         QCOMPARE(written.count(), 1);
-        QCOMPARE(written.at(0).at(0).value<uchar>(), uchar(5));
+        QCOMPARE(written.at(0).at(0).value<uchar>(), uchar(4));
         QVERIFY(!Tab::isExchangeLocked());
         QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(6, before).isEmpty(), 30000);
         const FindPageRig::Request write = m_rig.requests(6, before).first();
         QVERIFY(write.longFrame);
-        // New address 5, loop current off (multidrop).
-        QCOMPARE(write.data, QStringLiteral("0500"));
+        // New address 4, loop current off (multidrop).
+        QCOMPARE(write.data, QStringLiteral("0400"));
         // The engine follows the device to its new address.
-        QTRY_COMPARE_WITH_TIMEOUT(HartHandler::instance()->linkSettings()->chosenAddress.load(), 5, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(HartHandler::instance()->linkSettings()->chosenAddress.load(), 4, 30000);
         // So does the list: the chosen row shows the address the device answers at now.
-        QTRY_COMPARE_WITH_TIMEOUT(int(devices()->selectedDevice().address), 5, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(devices()->selectedDevice().address), 4, 30000);
         QVERIFY(!listedAddresses().contains(3));
-        QCOMPARE(search()->address()->value(), 5);
+        QCOMPARE(search()->address()->value(), 4);
+
+        // The information page's read polls the device at 4 and names it.
+        const int reread = m_rig.requests().size();
+        info()->setTag(QString());
+        info()->applyInformation(QString());
+        info()->readButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(13, reread).isEmpty(), 30000);
+        QCOMPARE(m_rig.requests(0, reread).value(0).address, QStringLiteral("84"));
+        QTRY_COMPARE_WITH_TIMEOUT(info()->tag()->value(), QStringLiteral("SIM TAG "), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QCOMPARE(info()->deviceName()->value(), QStringLiteral("PX 0612/M3-H"));
     }
 
     // Search and exit: the search runs for real; the user chooses a device while it

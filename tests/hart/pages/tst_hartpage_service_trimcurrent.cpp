@@ -119,13 +119,16 @@ private slots:
     }
 
     // The configuration of a current output: trim points 4 and 20 in the captions (the
-    // program's decimal comma), the start buttons on, the page reading the output and
-    // the workstation's measured current while it is visible.
+    // program's decimal comma), no actual value before a step, the start buttons on,
+    // the page reading the output and the workstation's measured current while it is
+    // visible.
     void configurationAndOutputView()
     {
         TabHartTrimCurrent *page = openPage(0, Px612m3h);
         QVERIFY(page);
         QCOMPARE(page->outputMode(), uchar(1));
+        QCOMPARE(page->actual4mA->toString(), QStringLiteral("-"));
+        QCOMPARE(page->actual20mA->toString(), QStringLiteral("-"));
         QCOMPARE(page->lowerPointLabel()->text(), QString::fromUtf8("Подстройка тока 4,0 мА"));
         QCOMPARE(page->upperPointLabel()->text(), QString::fromUtf8("Подстройка тока 20,0 мА"));
         QVERIFY(page->adjust4maButton()->isEnabled() && page->adjust20maButton()->isEnabled());

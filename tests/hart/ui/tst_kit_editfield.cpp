@@ -241,6 +241,24 @@ private slots:
         delete field;
     }
 
+    // A text longer than its field shows its beginning, when built and when reloaded.
+    void longTextShownFromItsStart()
+    {
+        ParameterString p(QStringLiteral("Длинный заголовок"), 32, HParameter::OwnName);
+        p.setValue(QString::fromUtf8("Zähler Nr. 7 Süd ÄÖÜ ß"));
+        auto *field = new EditField(&p, &m_host);
+        field->resize(80, 40);
+        field->show();
+        auto *line = qobject_cast<QLineEdit *>(field->editor());
+        QVERIFY(line);
+        QCOMPARE(line->cursorPosition(), 0);
+        p.setValue(QStringLiteral("SIMULATED LONG TAG NUMBER TWO"));
+        field->refresh();
+        QCOMPARE(line->text(), p.value());
+        QCOMPARE(line->cursorPosition(), 0);
+        delete field;
+    }
+
     // A text that travels as packed ASCII keeps its value when a character outside
     // that set is typed, and says which one.
     void packedTextRefusal_data()

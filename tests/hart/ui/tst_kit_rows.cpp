@@ -88,6 +88,26 @@ private slots:
         QCOMPARE(row.editField()->geometry(), edit);
     }
 
+    // A read-only value longer than its area goes on over a second line instead of
+    // being cut at the area's right edge.
+    void longValueWraps()
+    {
+        ParameterString p(QStringLiteral("Серийный номер:"), 40, HParameter::ReadOnly | HParameter::OwnName);
+        p.setValue(QStringLiteral("MMMMM MMMMM MMMMM MMMMM"));
+        ParameterField row(&p, &m_host);
+        row.setFixedSize(400, 45);
+        row.show();
+        const QImage image = row.grab().toImage();
+        const QRect text = row.textRect();
+        const QRgb background = image.pixel(text.right(), text.top());
+        int inkAtTheEdge = 0;
+        for (int x = text.right() - 2; x <= text.right(); ++x) {
+            for (int y = text.top(); y <= text.bottom(); ++y)
+                inkAtTheEdge += image.pixel(x, y) != background;
+        }
+        QCOMPARE(inkAtTheEdge, 0);
+    }
+
     // A read-only value shows no editor; made editable, it gets one at the next paint.
     void editorFollowsTheFlag()
     {
