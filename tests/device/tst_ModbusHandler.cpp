@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -134,13 +135,24 @@ private slots:
         // Nobody acknowledges: time-out, and no waiter is left behind.
         QVERIFY(!driver.waitAction(H::actCalibrationRead, 200, nullptr));
         driver.actionDone(H::actCalibrationRead);
-        std::thread acknowledger([&] {
-            Timing::sleep(100);
-            driver.actionDone(H::actCalibrationWrite);
-            driver.actionDone(H::actCalibrationRead);
-        });
-        QVERIFY(driver.waitAction(H::actCalibrationRead, 20000, nullptr));
-        acknowledger.join();
+        // Another thread acknowledges over and over until the wait has ended, so it
+        // never matters which of the two threads comes first.
+        const auto waitWhileAcknowledged = [&driver](int acknowledged, int timeoutMs) {
+            std::atomic<bool> ended{false};
+            std::thread acknowledger([&] {
+                while (!ended.load()) {
+                    driver.actionDone(acknowledged);
+                    Timing::sleep(10);
+                }
+            });
+            const bool done = driver.waitAction(H::actCalibrationRead, timeoutMs, nullptr);
+            ended.store(true);
+            acknowledger.join();
+            return done;
+        };
+        // Another action's acknowledgement never ends the wait; its own does.
+        QVERIFY(!waitWhileAcknowledged(H::actCalibrationWrite, 300));
+        QVERIFY(waitWhileAcknowledged(H::actCalibrationRead, 20000));
     }
 
     // The HART relay in mode 7: a 25-byte request goes out in 13 registers and its length,
