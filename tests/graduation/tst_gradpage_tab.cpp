@@ -43,6 +43,16 @@ namespace {
 const QString kSerialA = QStringLiteral("1111");
 const QString kSerialB = QStringLiteral("2222");
 const QString kSerialC = QStringLiteral("3333");
+
+// The first write request (functions 16 and 6) among the meter's logged lines, or nothing.
+QString firstWrite(const QStringList &logged)
+{
+    for (const QString &line : logged) {
+        if (line.startsWith(QLatin1String("16 ")) || line.startsWith(QLatin1String("06 ")))
+            return line;
+    }
+    return QString();
+}
 } // namespace
 
 class TestGradPageTab : public QObject {
@@ -371,9 +381,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             rig.messages, QStringList{QStringLiteral("Серийные номера не найдены в базе данных!")}, 30000);
         QTest::qWait(200);
-        for (const QString &line : sim.log().mid(beforeApply))
-            QVERIFY2(!line.startsWith(QLatin1String("16 ")) && !line.startsWith(QLatin1String("06 ")),
-                     qPrintable(line));
+        const QString write = firstWrite(sim.log().mid(beforeApply));
+        QVERIFY2(write.isEmpty(), qPrintable(write));
 
         // A disconnect pressed while the read-back still locks the window is not taken.
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
@@ -535,9 +544,8 @@ private slots:
         // Red: the meter does not hold the record's coefficients.
         QCOMPARE(data->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
         QTest::qWait(200);
-        for (const QString &line : sim.log().mid(beforeApply))
-            QVERIFY2(!line.startsWith(QLatin1String("16 ")) && !line.startsWith(QLatin1String("06 ")),
-                     qPrintable(line));
+        const QString write = firstWrite(sim.log().mid(beforeApply));
+        QVERIFY2(write.isEmpty(), qPrintable(write));
 
         // A disconnect pressed while the read-back still locks the window is not taken.
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
