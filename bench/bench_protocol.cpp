@@ -28,6 +28,7 @@
 // up to 12 ms, the rename over the old protocol up to 6 ms), and a dd of 82 KB with fdatasync took 67 to
 // 137 ms at one moment.
 #include "bench/BenchReport.h"
+#include "bench/OffscreenQuiet.h"
 #include "framework/Configurator.h"
 #include "framework/Timing.h"
 #include "verification/ExcelHandler.h"
@@ -193,6 +194,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::dropOffscreenRaiseWarning();
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     Configurator::create(&app);

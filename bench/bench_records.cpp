@@ -25,6 +25,7 @@
 // 0.5, durable save 1.2-2, and 3-10 when the disk is busy). strace of the save on this disk:
 // fdatasync 0.8-5 ms, each of the two links and the rename over the old protocol 0.1-6 ms.
 #include "bench/BenchReport.h"
+#include "bench/OffscreenQuiet.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelCalibProtocolCommon.h"
 #include "calibration/ModelCalibProtocolPoints.h"
@@ -183,6 +184,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::dropOffscreenRaiseWarning();
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     StyleSet::create();

@@ -114,25 +114,30 @@ void CalProtocolFiller::fillCalibrationPoint(QXlsx::Document &doc, int row, int 
     if (!value.isValid())
         return;
     const QString text = value.toString();
-    if (!text.startsWith(QLatin1String("&CB_")))
+    // "&CB_" and the column's letter and "_" begin every point marker: the letter picks the column,
+    // then the range codes follow, none of which begins another.
+    static const QLatin1String kLetters("PMDA");
+    if (text.size() < 7 || !text.startsWith(QLatin1String("&CB_")) || text.at(5) != QLatin1Char('_'))
+        return;
+    const int col = text.at(4).unicode() < 128 ? kLetters.indexOf(text.at(4)) : -1;
+    if (col < 0)
         return;
     static const QVector<QString> bases = markerBases();
+    const QStringRef code = text.midRef(6);
     for (int range = 0; range < CalProtocolData::RangeCount; ++range) {
-        for (int col = 0; col < 4; ++col) {
-            const QString &base = bases.at(range * 4 + col);
-            if (!text.startsWith(base))
-                continue;
-            // "_D" counts from the range's last value down; "_I" and no suffix count up.
-            const int back = text.midRef(base.size(), 2) == QLatin1String("_D") ? 1 : 0;
-            const int pair = range * CalProtocolData::ColumnCount + col;
-            if (pair >= m_cursors.calibration.size())
-                return;
-            m_cursors.marker = base;
-            QPair<int, int> &cursor = m_cursors.calibration[pair];
-            const int i = back ? cursor.second-- : cursor.first++;
-            const QString out = numberTextOrDash(m_data.pointValue(range, col, i), 8);
-            doc.write(row, column, QVariant(out), QXlsx::Format());
+        if (!code.startsWith(QLatin1String(kRangeCodes[range])))
+            continue;
+        const QString &base = bases.at(range * 4 + col);
+        // "_D" counts from the range's last value down; "_I" and no suffix count up.
+        const int back = text.midRef(base.size(), 2) == QLatin1String("_D") ? 1 : 0;
+        const int pair = range * CalProtocolData::ColumnCount + col;
+        if (pair >= m_cursors.calibration.size())
             return;
-        }
+        m_cursors.marker = base;
+        QPair<int, int> &cursor = m_cursors.calibration[pair];
+        const int i = back ? cursor.second-- : cursor.first++;
+        const QString out = numberTextOrDash(m_data.pointValue(range, col, i), 8);
+        doc.write(row, column, QVariant(out), QXlsx::Format());
+        return;
     }
 }
