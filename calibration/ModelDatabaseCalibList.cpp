@@ -42,16 +42,20 @@ QVariant realValue(double x)
 }
 
 // The local time of a stored stamp. Converting asks the C library for the time zone each time;
-// the records of one date share a stamp, so the last conversion is kept.
+// the records of one date share a stamp and a serial's dates are opened again and again, so the
+// conversions are kept, a bounded number of them.
 QDateTime localDateTime(qint64 stamp)
 {
-    thread_local qint64 s_stamp = 0;
-    thread_local QDateTime s_local;
-    if (!s_local.isValid() || stamp != s_stamp) {
-        s_local = QDateTime::fromMSecsSinceEpoch(stamp);
-        s_stamp = stamp;
-    }
-    return s_local;
+    constexpr int kKept = 1024;
+    thread_local QHash<qint64, QDateTime> s_local;
+    const auto found = s_local.constFind(stamp);
+    if (found != s_local.constEnd())
+        return *found;
+    if (s_local.size() >= kKept)
+        s_local.clear();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(stamp);
+    s_local.insert(stamp, local);
+    return local;
 }
 
 // The text of a stamp in the date list, kept per stamp: a serial's dates are listed again and again.
