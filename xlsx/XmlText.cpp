@@ -26,8 +26,8 @@ QString decode(const QByteArray &data)
         return QString();
     // Up to a NUL byte, if any; memchr finds it faster than the loop of QString::fromUtf8(QByteArray).
     const void *nul = std::memchr(data.constData(), 0, size_t(data.size()));
-    return QString::fromUtf8(data.constData(),
-                             nul ? int(static_cast<const char *>(nul) - data.constData()) : data.size());
+    const int size = nul ? int(static_cast<const char *>(nul) - data.constData()) : data.size();
+    return QString::fromUtf8(data.constData(), qMax(0, size));
 }
 
 static QString escape(const QString &text, bool attribute)
