@@ -12,13 +12,13 @@ namespace {
 
 // The workbooks read last, with the bytes of their files. A file holding the same bytes again (the
 // protocol template, read for every protocol) is not read anew: its document is a copy of the one
-// read, sharing cells, texts and parts until it changes them. Small files only, a few of them.
+// read, sharing cells, texts and parts until it changes them. Small workbooks only, a few of them.
 struct ReadBook {
     QByteArray bytes;
     std::unique_ptr<Workbook> workbook;
 };
 constexpr int MaxReadBooks = 3;
-constexpr int MaxReadBookFile = 1024 * 1024;
+constexpr int MaxReadBookSize = 1024 * 1024; // of the file, and of its parts unpacked
 QMutex readBooksMutex;
 std::vector<ReadBook> readBooks; // the latest first
 
@@ -29,7 +29,7 @@ Document::Document(const QString &path) : m_workbook(new Workbook)
     QByteArray bytes;
     if (!Package::readFile(path, &bytes, &m_error))
         return;
-    const bool small = bytes.size() <= MaxReadBookFile;
+    bool small = bytes.size() <= MaxReadBookSize;
     if (small) {
         QMutexLocker lock(&readBooksMutex);
         for (const ReadBook &book : readBooks) {
@@ -44,6 +44,10 @@ Document::Document(const QString &path) : m_workbook(new Workbook)
     Package package;
     if (!package.load(bytes, path, &m_error))
         return;
+    qint64 unpacked = 0;
+    for (const QString &name : package.names())
+        unpacked += package.data(name).size();
+    small = small && unpacked <= MaxReadBookSize;
     std::unique_ptr<Workbook> workbook(new Workbook);
     if (!workbook->load(std::move(package), &m_error))
         return;
