@@ -27,6 +27,10 @@
 // save is what varies: open, write, fdatasync, links and rename took 0.8 to 16 ms a run (strace: fdatasync
 // up to 12 ms, the rename over the old protocol up to 6 ms), and a dd of 82 KB with fdatasync took 67 to
 // 137 ms at one moment.
+// Reading the template made cheaper (fewer allocations per cell, letters in UTF-8, a template read
+// again from the same bytes copied from the workbook read before): "--runs 200", three rounds
+// alternating with the build before at load 2.1, writer 3.2-4.5 ms wall (2.2-3.1 CPU) before, 2.8-3.0
+// (2.0-2.1 CPU) after. Full runs at load 3.8-4: 9.3x openpyxl's wall time before, 13.5x after.
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "framework/Configurator.h"

@@ -24,6 +24,13 @@
 // "--runs 30" at load 10: writer run 5.1 (the writer thread: template 0.85-1.0, fill 0.8-1.1, archive
 // 0.5, durable save 1.2-2, and 3-10 when the disk is busy). strace of the save on this disk:
 // fdatasync 0.8-5 ms, each of the two links and the rename over the old protocol 0.1-6 ms.
+// Reading the template made cheaper (load 2-4): a first reading of calib_a.xlsx with its destruction
+// went from 0.74 to 0.50 ms of the thread's CPU (6.3 to 4.2 million instructions, callgrind): fewer
+// allocations per row and cell, and the template's letters in UTF-8 instead of character references
+// (its sheet 49.8 to 42.7 KB). A template read again from the same bytes is a copy of the workbook read
+// before, sharing its cells until they change: 0.04 ms. "--runs 200", three rounds alternating with
+// the build before: writer run 3.9-4.7 before, 2.8-2.9 after. Full runs at load 3.3-4: writer run 4.7
+// against openpyxl's 29.3 (5.4x) before, 3.0 against 31.7 (7.8x, the load from the database 1.0) after.
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "calibration/GradDatabase.h"

@@ -445,7 +445,13 @@ static bool isEscapeAt(const QString &text, int i)
 
 QString decodeEscapes(const QString &text)
 {
-    if (!text.contains(QLatin1String("_x")))
+    // Most texts hold no escape: a plain loop tells at once.
+    const QChar *d = text.constData();
+    const int n = text.size();
+    bool escapes = false;
+    for (int i = 0; i + 1 < n && !escapes; ++i)
+        escapes = d[i] == QLatin1Char('_') && d[i + 1] == QLatin1Char('x');
+    if (!escapes)
         return text;
     QString out;
     out.reserve(text.size());

@@ -731,6 +731,33 @@ bool quotedAttributeValue(const QChar *d, int n, int &pos, int *valueStart)
     return pos < n;
 }
 
+// Short texts compared in place (element and attribute names).
+bool sameChars(const QChar *a, const QChar *b, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// A number written in decimal digits alone, as QStringRef::toInt() reads it.
+int plainNumber(const QStringRef &text, bool *ok)
+{
+    const int size = text.size();
+    if (size == 0 || size > 9)
+        return text.toInt(ok);
+    int value = 0;
+    for (int i = 0; i < size; ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u < '0' || u > '9')
+            return text.toInt(ok);
+        value = value * 10 + (u - '0');
+    }
+    *ok = true;
+    return value;
+}
+
 // Whether an attribute's name is that one letter.
 bool isLetterName(const QStringRef &name, char letter)
 {
@@ -971,13 +998,13 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
                 return false;
             ++p;
         }
-        if (p + name.size() >= n ||
-            std::memcmp(d + p, name.constData(), size_t(name.size()) * sizeof(QChar)) != 0)
+        const int size = name.size();
+        if (p + size >= n || !sameChars(d + p, name.constData(), size))
             return false;
-        const ushort next = d[p + name.size()].unicode();
+        const ushort next = d[p + size].unicode();
         if (!isXmlSpace(next) && next != '>' && next != '/')
             return false;
-        pos = p + name.size();
+        pos = p + size;
         return true;
     };
     auto endTag = [&](const QString &name) {
@@ -1001,55 +1028,58 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
             skipSpace();
             if (pos >= n)
                 return false;
-            if (d[pos] == QLatin1Char('/')) {
+            const ushort first = d[pos].unicode();
+            if (first == '/') {
                 if (pos + 1 >= n || d[pos + 1] != QLatin1Char('>'))
                     return false;
                 pos += 2;
                 *selfClosing = true;
                 return true;
             }
-            if (d[pos] == QLatin1Char('>')) {
+            if (first == '>') {
                 ++pos;
                 *selfClosing = false;
                 return true;
             }
-            const int start = pos;
-            while (pos < n && !isXmlSpace(d[pos].unicode()) && d[pos] != QLatin1Char('=') &&
-                   d[pos] != QLatin1Char('>') && d[pos] != QLatin1Char('/') && d[pos] != QLatin1Char('<'))
-                ++pos;
-            if (pos == start)
-                return false;
-            const QStringRef name = xml.midRef(start, pos - start);
-            if (name.startsWith(QLatin1String("xmlns")))
-                return false;
             // Plain ASCII names only; anything else is left to the XML reader to judge.
-            for (int i = 0; i < name.size(); ++i) {
-                const ushort u = name.at(i).unicode();
+            const int start = pos;
+            for (; pos < n; ++pos) {
+                const ushort u = d[pos].unicode();
                 const bool letter = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
                 const bool other = (u >= '0' && u <= '9') || u == '.' || u == '-' || u == ':';
-                if (!(letter || (i > 0 && other)))
-                    return false;
+                if (!(letter || (pos > start && other)))
+                    break;
             }
+            if (pos == start || pos >= n)
+                return false;
+            const ushort after = d[pos].unicode();
+            if (!isXmlSpace(after) && after != '=')
+                return false;
+            const int nameSize = pos - start;
+            if (nameSize >= 5 && d[start] == QLatin1Char('x') && d[start + 1] == QLatin1Char('m') &&
+                d[start + 2] == QLatin1Char('l') && d[start + 3] == QLatin1Char('n') &&
+                d[start + 4] == QLatin1Char('s'))
+                return false;
             int valueStart = 0;
             if (!quotedAttributeValue(d, n, pos, &valueStart))
                 return false;
-            const QStringRef raw = xml.midRef(valueStart, pos - valueStart);
             bool plain = true;
-            for (const QChar ch : raw) {
-                const ushort u = ch.unicode();
+            for (int i = valueStart; i < pos; ++i) {
+                const ushort u = d[i].unicode();
                 if (u < 0x20 || u == '&' || u == '<' || u >= 0xD800) {
                     plain = false;
                     break;
                 }
             }
+            const QStringRef raw(&xml, valueStart, pos - valueStart);
             if (!plain && plainText(raw, true).isNull())
                 return false;
             ++pos;
             for (const Attr &a : out) {
-                if (a.name == name)
+                if (a.name.size() == nameSize && sameChars(a.name.unicode(), d + start, nameSize))
                     return false;
             }
-            out.append({name, raw, plain});
+            out.append({QStringRef(&xml, start, nameSize), raw, plain});
         }
     };
     auto text = [&](QString *out) {
@@ -1081,12 +1111,17 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
     };
     static const struct {
         const char *text;
+        int size;
         Cell::TypeText code;
-    } typeTexts[] = {{"n", Cell::TextN}, {"s", Cell::TextS},     {"b", Cell::TextB},
-                     {"e", Cell::TextE}, {"str", Cell::TextStr}, {"inlineStr", Cell::TextInline},
-                     {"d", Cell::TextD}};
+    } typeTexts[] = {{"inlineStr", 9, Cell::TextInline}, {"n", 1, Cell::TextN}, {"s", 1, Cell::TextS},
+                     {"b", 1, Cell::TextB},                {"e", 1, Cell::TextE}, {"str", 3, Cell::TextStr},
+                     {"d", 1, Cell::TextD}};
 
     QVarLengthArray<Attr, 8> attrs;
+    // Rows mostly have the properties of the row before them: they share its list.
+    QVarLengthArray<Attr, 8> rowRaw;
+    QVarLengthArray<Attr, 8> lastRowRaw;
+    XmlAttributes rowAttributes;
     int lastRow = 0;
     for (;;) {
         skipSpace();
@@ -1099,23 +1134,35 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
         if (!at(rowName, false) || !attributes(attrs, &selfClosing))
             return false;
         int row = lastRow + 1;
-        XmlAttributes rowAttributes;
+        rowRaw.clear();
         for (const Attr &a : attrs) {
             if (isLetterName(a.name, 'r')) {
                 bool ok = false;
-                row = a.plain ? a.raw.toInt(&ok) : 0;
+                row = a.plain ? plainNumber(a.raw, &ok) : 0;
                 if (!ok)
                     return false;
             } else if (a.name != QLatin1String("spans")) {
-                XmlAttribute attribute;
-                if (!toAttribute(a, &attribute))
-                    return false;
-                rowAttributes.append(attribute);
+                rowRaw.append(a);
             }
         }
         if (row <= lastRow || row > CellReference::MaxRow)
             return false;
         lastRow = row;
+        bool same = rowRaw.size() == lastRowRaw.size();
+        for (int i = 0; same && i < rowRaw.size(); ++i)
+            same = rowRaw[i].name == lastRowRaw[i].name && rowRaw[i].raw == lastRowRaw[i].raw;
+        if (!same) {
+            XmlAttributes list;
+            list.reserve(rowRaw.size());
+            for (const Attr &a : rowRaw) {
+                XmlAttribute attribute;
+                if (!toAttribute(a, &attribute))
+                    return false;
+                list.append(attribute);
+            }
+            rowAttributes = list;
+            lastRowRaw = rowRaw;
+        }
         if (!rowAttributes.isEmpty()) {
             if (!addCells(1))
                 return false;
@@ -1164,8 +1211,10 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
                     col = number;
                 } else if (isLetterName(a.name, 't')) {
                     for (const auto &tt : typeTexts) {
-                        if (a.raw == QLatin1String(tt.text))
+                        if (a.raw.size() == tt.size && a.raw == QLatin1String(tt.text, tt.size)) {
                             cell.m_typeText = tt.code;
+                            break;
+                        }
                     }
                     if (cell.m_typeText == Cell::NoTypeText)
                         cell.m_attributes.append(
@@ -1177,7 +1226,7 @@ bool Worksheet::fastLoadSheetData(const QString &xml, int pos, const QStringList
                                      (a.raw.size() == 1 || a.raw.at(0) != QLatin1Char('0'));
                     for (const QChar ch : a.raw)
                         canonical = canonical && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-                    const int style = canonical ? a.raw.toInt(&ok) : -1;
+                    const int style = canonical ? plainNumber(a.raw, &ok) : -1;
                     if (ok && style >= 0) {
                         cell.m_style = style;
                     } else {
@@ -1275,8 +1324,10 @@ bool Worksheet::load(const QString &xml, const QStringList &sharedStrings, const
     if (m_workbook) {
         const QString tag = QLatin1Char('<') + q(QStringLiteral("c"));
         qint64 tags = 0;
+        // A text too short to hold that many cells, each at least "<c/>", is not searched.
+        const bool fits = cellsBefore + xml.size() / (tag.size() + 2) <= Workbook::maxCells();
         const QStringView text(xml);
-        const int last = xml.size() - tag.size();
+        const int last = fits ? 0 : xml.size() - tag.size();
         const QChar *d = xml.constData();
         for (int at = 0; at < last; ++at) {
             if (d[at] != QLatin1Char('<') || d[at + 1] != tag.at(1) || text.mid(at, tag.size()) != tag)
@@ -1641,10 +1692,11 @@ bool Worksheet::loadCell(Xml::Scanner &scanner, int row, int *column, const QStr
     *column = col;
     static const struct {
         const char *text;
+        int size;
         Cell::TypeText code;
-    } typeTexts[] = {{"n", Cell::TextN}, {"s", Cell::TextS},     {"b", Cell::TextB},
-                     {"e", Cell::TextE}, {"str", Cell::TextStr}, {"inlineStr", Cell::TextInline},
-                     {"d", Cell::TextD}};
+    } typeTexts[] = {{"inlineStr", 9, Cell::TextInline}, {"n", 1, Cell::TextN}, {"s", 1, Cell::TextS},
+                     {"b", 1, Cell::TextB},                {"e", 1, Cell::TextE}, {"str", 3, Cell::TextStr},
+                     {"d", 1, Cell::TextD}};
     if (!typeText.isNull()) {
         for (const auto &tt : typeTexts) {
             if (typeText == QLatin1String(tt.text)) {

@@ -97,6 +97,9 @@ private:
     friend class Workbook;
 
     Worksheet() = default;
+    // A copy belonging to that workbook, sharing the cells until either side changes them; it keeps
+    // every member below (a member added here is added to the copy too).
+    std::unique_ptr<Worksheet> copy(Workbook *workbook) const;
     // Reads the sheet part; false with a message when it is malformed.
     bool load(const QString &xml, const QStringList &sharedStrings, const QString &partName, QString *error);
     // dropResults leaves out the cached results of formulas, which the cells they read may have outdated.

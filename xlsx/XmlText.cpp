@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <cstring>
+
 namespace QXlsx {
 namespace Xml {
 
@@ -20,7 +22,12 @@ QString decode(const QByteArray &data)
     }
     if (data.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(data.constData() + 3, data.size() - 3);
-    return QString::fromUtf8(data);
+    if (data.isNull())
+        return QString();
+    // Up to a NUL byte, if any; memchr finds it faster than the loop of QString::fromUtf8(QByteArray).
+    const void *nul = std::memchr(data.constData(), 0, size_t(data.size()));
+    const int size = nul ? int(static_cast<const char *>(nul) - data.constData()) : data.size();
+    return QString::fromUtf8(data.constData(), qMax(0, size));
 }
 
 static QString escape(const QString &text, bool attribute)

@@ -9,6 +9,7 @@ notice of unfitness (kept otherwise). Calibration: the protocol and the calibrat
 Cells hold the markers the protocol writer fills; the point table row is repeated once per point.
 """
 import io
+import re
 import sys
 import zipfile
 
@@ -150,14 +151,35 @@ def document_sheet(wb, title, heading, verdict, work="поверки"):
     return ws
 
 
+# A character reference to a letter beyond ASCII, as openpyxl writes every Cyrillic letter.
+NON_ASCII_REFERENCE = re.compile(rb"&#(?:([0-9]+)|x([0-9A-Fa-f]+));")
+
+
+def utf8_letters(xml):
+    """The XML text with its references to characters beyond ASCII written as the characters
+    themselves in UTF-8 (the encoding of every part openpyxl writes); references to ASCII
+    characters stay as they are."""
+    def letter(match):
+        code = int(match.group(1)) if match.group(1) else int(match.group(2), 16)
+        if code < 0x80 or 0xD800 <= code < 0xE000 or code > 0x10FFFF:
+            return match.group(0)
+        return chr(code).encode("utf-8")
+    return NON_ASCII_REFERENCE.sub(letter, xml)
+
+
 def save_stored(wb, path):
     """Saves the workbook with its parts stored, not deflated: the protocol writer reads the
-    template for every protocol and copies the parts it leaves alone into each protocol as they are."""
+    template for every protocol and copies the parts it leaves alone into each protocol as they are.
+    Letters beyond ASCII are written in UTF-8 rather than as character references: the texts are
+    shorter and read without decoding the references."""
     packed = io.BytesIO()
     wb.save(packed)
     with zipfile.ZipFile(packed) as source, zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as out:
         for info in source.infolist():
-            out.writestr(info, source.read(info.filename), compress_type=zipfile.ZIP_STORED)
+            data = source.read(info.filename)
+            if info.filename.endswith((".xml", ".rels")):
+                data = utf8_letters(data)
+            out.writestr(info, data, compress_type=zipfile.ZIP_STORED)
 
 
 def main():
