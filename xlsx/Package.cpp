@@ -1,8 +1,9 @@
 #include "xlsx/Package.h"
 
+#include "xlsx/ReplaceFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace QXlsx {
@@ -143,15 +144,7 @@ bool Package::save(const QString &path, QString *error) const
         *error = QStringLiteral("cannot finish the zip archive: %1").arg(zip.errorString());
         return false;
     }
-    // Unbuffered: a buffered save file flushes at commit and takes a short
-    // write (a full disk) for success, so the write itself must see it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return replaceFile(path, bytes, error);
 }
 
 bool Package::contains(const QString &name) const

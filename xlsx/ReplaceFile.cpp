@@ -1,0 +1,115 @@
+#include "xlsx/ReplaceFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QXlsx {
+
+namespace {
+
+// Room left in a file name for the dot and the random ending of the temporary file.
+constexpr int MaxTempBaseLength = NAME_MAX - 16;
+
+bool fail(QString *error, const QString &path, int code)
+{
+    *error = QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(code));
+    return false;
+}
+
+bool writeAll(int fd, const char *data, qint64 size, int *code)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *code = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// The temporary file's name: hidden, so that no list of the folder shows it, and within the
+// length a name may have.
+QByteArray tempName(const QByteArray &target)
+{
+    const int slash = target.lastIndexOf('/');
+    QByteArray base = target.mid(slash + 1);
+    if (base.size() > MaxTempBaseLength) {
+        int length = MaxTempBaseLength;
+        while (length > 0 && (uchar(base[length]) & 0xC0) == 0x80)
+            --length; // not within a character
+        base.truncate(length);
+    }
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    quint64 random = QRandomGenerator::global()->generate64();
+    QByteArray name = target.left(slash + 1) + '.' + base + '.';
+    for (int i = 0; i < 8; ++i) {
+        name += letters[random % 62];
+        random /= 62;
+    }
+    return name;
+}
+
+} // namespace
+
+bool replaceFile(const QString &path, const QByteArray &data, QString *error)
+{
+    QByteArray target = QFile::encodeName(path);
+    struct stat old;
+    bool exists = ::lstat(target.constData(), &old) == 0;
+    if (exists && S_ISLNK(old.st_mode)) {
+        QFileInfo link(path);
+        for (int depth = 0; depth < 128 && link.isSymLink(); ++depth)
+            link.setFile(link.symLinkTarget());
+        if (link.isSymLink())
+            return fail(error, path, ELOOP);
+        target = QFile::encodeName(link.filePath());
+        exists = ::stat(target.constData(), &old) == 0;
+    }
+    if (exists && S_ISDIR(old.st_mode))
+        return fail(error, path, EISDIR);
+    // A file made read-only is not replaced behind its owner's back.
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return fail(error, path, errno);
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = tempName(target);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fail(error, path, errno);
+    int code = 0;
+    // The mode of the file replaced; its permission bits only, as a copy would have them.
+    if (exists && ::fchmod(fd, old.st_mode & 0777) != 0)
+        code = errno;
+    // On the disk before it takes the old file's place, so that a crash leaves one or the other.
+    if (code == 0 && writeAll(fd, data.constData(), data.size(), &code) && ::fdatasync(fd) != 0)
+        code = errno;
+    if (::close(fd) != 0 && code == 0)
+        code = errno;
+    if (code == 0 && ::rename(temp.constData(), target.constData()) != 0)
+        code = errno;
+    if (code != 0) {
+        ::unlink(temp.constData());
+        return fail(error, path, code);
+    }
+    return true;
+}
+
+} // namespace QXlsx
