@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <climits>
@@ -62,6 +63,16 @@ QByteArray tempName(const QByteArray &target)
     return name;
 }
 
+void release(int fd, bool replaced)
+{
+    if (fd < 0)
+        return;
+    if (replaced)
+        QThreadPool::globalInstance()->start([fd] { ::close(fd); });
+    else
+        ::close(fd);
+}
+
 } // namespace
 
 bool replaceFile(const QString &path, const QByteArray &data, QString *error)
@@ -83,6 +94,10 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error)
     // A file made read-only is not replaced behind its owner's back.
     if (exists && ::access(target.constData(), W_OK) != 0)
         return fail(error, path, errno);
+    // The old file's space is freed when its last reference goes, which on a disk that discards
+    // freed blocks at once takes longer than the rest of the save: a reference held from here on
+    // is let go off the caller's thread once the new file has taken its place.
+    const int oldFile = exists ? ::open(target.constData(), O_PATH | O_CLOEXEC) : -1;
 
     QByteArray temp;
     int fd = -1;
@@ -92,8 +107,11 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error)
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        return fail(error, path, errno);
+    if (fd < 0) {
+        const int code = errno;
+        release(oldFile, false);
+        return fail(error, path, code);
+    }
     int code = 0;
     // The mode of the file replaced; its permission bits only, as a copy would have them.
     if (exists && ::fchmod(fd, old.st_mode & 0777) != 0)
@@ -105,6 +123,7 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error)
         code = errno;
     if (code == 0 && ::rename(temp.constData(), target.constData()) != 0)
         code = errno;
+    release(oldFile, code == 0);
     if (code != 0) {
         ::unlink(temp.constData());
         return fail(error, path, code);

@@ -1,11 +1,10 @@
 #include "xlsx/ZipArchive.h"
 
-#include <QDateTime>
-
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <utility>
 
 namespace QXlsx {
@@ -305,13 +304,15 @@ ZipWriter::ZipWriter(qint64 capacity) : m_stream(new Stream)
 {
     if (capacity > 0)
         m_out.reserve(int(qMin<qint64>(capacity, INT_MAX / 2)));
-    // Every entry gets the time of the save; the clock is read once.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    const int year = qBound(1980, date.year(), 2107);
-    m_dosDate = quint16(((year - 1980) << 9) | (date.month() << 5) | date.day());
-    m_dosTime = quint16((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
+    // Every entry gets the local time of the save; the clock is read once. localtime_r reads the
+    // time zone once per process, where QDateTime looks at the zone file at every call.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return; // no time: entries carry none (0)
+    const int year = qBound(1980, local.tm_year + 1900, 2107);
+    m_dosDate = quint16(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    m_dosTime = quint16((local.tm_hour << 11) | (local.tm_min << 5) | (qMin(local.tm_sec, 59) / 2));
 }
 
 ZipWriter::~ZipWriter() = default;
