@@ -4,12 +4,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThreadPool>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace QXlsx {
@@ -25,18 +27,30 @@ bool fail(QString *error, const QString &path, int code)
     return false;
 }
 
-bool writeAll(int fd, const char *data, qint64 size, int *code)
+bool writeAll(int fd, const QVector<QByteArray> &pieces, int *code)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 30)));
+    QVarLengthArray<iovec, 64> io;
+    for (const QByteArray &piece : pieces) {
+        if (!piece.isEmpty())
+            io.append({const_cast<char *>(piece.constData()), size_t(piece.size())});
+    }
+    int first = 0;
+    while (first < io.size()) {
+        const ssize_t n = ::writev(fd, io.data() + first, qMin(io.size() - first, IOV_MAX));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             *code = n < 0 ? errno : ENOSPC;
             return false;
         }
-        data += n;
-        size -= n;
+        // A short write goes on where it stopped; a full disk then fails with its reason.
+        size_t done = size_t(n);
+        while (first < io.size() && done >= io[first].iov_len)
+            done -= io[first++].iov_len;
+        if (done > 0) {
+            io[first].iov_base = static_cast<char *>(io[first].iov_base) + done;
+            io[first].iov_len -= done;
+        }
     }
     return true;
 }
@@ -76,6 +90,11 @@ void release(int fd, bool replaced)
 } // namespace
 
 bool replaceFile(const QString &path, const QByteArray &data, QString *error)
+{
+    return replaceFile(path, QVector<QByteArray>{data}, error);
+}
+
+bool replaceFile(const QString &path, const QVector<QByteArray> &pieces, QString *error)
 {
     QByteArray target = QFile::encodeName(path);
     struct stat old;
@@ -117,7 +136,7 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error)
     if (exists && ::fchmod(fd, old.st_mode & 0777) != 0)
         code = errno;
     // On the disk before it takes the old file's place, so that a crash leaves one or the other.
-    if (code == 0 && writeAll(fd, data.constData(), data.size(), &code) && ::fdatasync(fd) != 0)
+    if (code == 0 && writeAll(fd, pieces, &code) && ::fdatasync(fd) != 0)
         code = errno;
     if (::close(fd) != 0 && code == 0)
         code = errno;

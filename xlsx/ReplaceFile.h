@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 namespace QXlsx {
 
@@ -10,5 +11,7 @@ namespace QXlsx {
 // the temporary file is removed and *error tells why. A symbolic link is followed: the file it names
 // is replaced. A replaced file keeps its permissions; a new one gets those the umask gives.
 bool replaceFile(const QString &path, const QByteArray &data, QString *error);
+// The same for data given in pieces, written one after another in one call.
+bool replaceFile(const QString &path, const QVector<QByteArray> &pieces, QString *error);
 
 } // namespace QXlsx

@@ -25,6 +25,7 @@ private slots:
     void cleanup();
     void replacesWithPermissions_data();
     void replacesWithPermissions();
+    void writesPiecesInOrder();
     void followsSymbolicLink();
     void longNameFitsItsTemporaryFile();
     void failureKeepsOldFile_data();
@@ -132,6 +133,25 @@ void TestXlsxReplaceFile::replacesWithPermissions()
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("протокол.xlsx")});
 }
 
+void TestXlsxReplaceFile::writesPiecesInOrder()
+{
+    QVector<QByteArray> pieces;
+    QByteArray whole;
+    for (int i = 0; i < 1500; ++i) { // more pieces than one system call takes
+        const QByteArray piece = i % 7 == 0 ? QByteArray() : QByteArray(i % 300, char('a' + i % 26));
+        pieces.append(piece);
+        whole += piece;
+    }
+    pieces.append(QByteArray(3 * 1024 * 1024, 'z'));
+    whole += pieces.last();
+    const QString path = file(QStringLiteral("pieces.xlsx"));
+    QString error;
+    QVERIFY2(replaceFile(path, pieces, &error), qPrintable(error));
+    QCOMPARE(readFile(path), whole);
+    QVERIFY2(replaceFile(path, QVector<QByteArray>{QByteArray(), QByteArray()}, &error), qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray());
+}
+
 void TestXlsxReplaceFile::followsSymbolicLink()
 {
     QVERIFY(QDir().mkpath(file(QStringLiteral("real"))));
@@ -192,7 +212,9 @@ void TestXlsxReplaceFile::failureKeepsOldFile()
             QSKIP("the folder cannot be made read-only here");
     }
     const QStringList entriesBefore = entries(folder);
-    const QByteArray data(256 * 1024, 'x');
+    // The file size limit falls within the second piece: the write stops short there.
+    const QVector<QByteArray> data = {QByteArray(40 * 1024, 'x'), QByteArray(200 * 1024, 'y'),
+                                      QByteArray(16, 'z')};
     QString error;
     bool ok = false;
     if (kind == QLatin1String("full")) {
