@@ -27,6 +27,11 @@
 // save is what varies: open, write, fdatasync, links and rename took 0.8 to 16 ms a run (strace: fdatasync
 // up to 12 ms, the rename over the old protocol up to 6 ms), and a dd of 82 KB with fdatasync took 67 to
 // 137 ms at one moment.
+// Median of 21 at load 3.7, without the pause, before and after the save was made cheaper (sheet text
+// straight to UTF-8, the archive written as pieces in one writev, an own durable write in place of
+// QSaveFile, the replaced protocol freed on a thread of its own): writer 4.4 ms wall (3.3 CPU), end to
+// end 4.7, against openpyxl's 42.9 ms: 9.7x; after, writer 3.4 ms wall (2.5 CPU), end to end 3.8,
+// against 42.6 ms: 12.4x.
 #include "bench/BenchReport.h"
 #include "framework/Configurator.h"
 #include "framework/Timing.h"

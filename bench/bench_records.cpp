@@ -24,6 +24,13 @@
 // "--runs 30" at load 10: writer run 5.1 (the writer thread: template 0.85-1.0, fill 0.8-1.1, archive
 // 0.5, durable save 1.2-2, and 3-10 when the disk is busy). strace of the save on this disk:
 // fdatasync 0.8-5 ms, each of the two links and the rename over the old protocol 0.1-6 ms.
+// The save, timed alone in the writer run (median of 200, load 4): 1.5-2.0 ms wall before, 1.05-1.15
+// after the sheet text went straight to UTF-8, the archive to the file as pieces in one writev, and the
+// own durable write took the place of QSaveFile (one create, write, fdatasync, rename; the replaced
+// protocol's blocks, which this disk discards at once, freed on a thread of its own). Of what is left,
+// fdatasync takes 0.6-0.7 ms, the create 0.07-0.1, building the archive 0.17. "--runs 200", eight
+// alternating rounds at load 2-4: writer run 4.0-5.6 ms before, 3.3-4.5 after. Full runs at load 3.7:
+// writer run 5.54 before, 4.48 after (openpyxl 35-37 ms).
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelCalibProtocolCommon.h"

@@ -3,13 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThreadPool>
 #include <QVarLengthArray>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -77,13 +78,29 @@ QByteArray tempName(const QByteArray &target)
     return name;
 }
 
+void *closeFile(void *fd)
+{
+    ::close(int(reinterpret_cast<intptr_t>(fd)));
+    return nullptr;
+}
+
+// Closes the last reference to a replaced file, on a detached thread of its own; at once when no
+// thread can be started or the file was not replaced.
 void release(int fd, bool replaced)
 {
     if (fd < 0)
         return;
-    if (replaced)
-        QThreadPool::globalInstance()->start([fd] { ::close(fd); });
-    else
+    pthread_attr_t attributes;
+    pthread_t thread;
+    bool started = false;
+    if (replaced && pthread_attr_init(&attributes) == 0) {
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        pthread_attr_setstacksize(&attributes, 64 * 1024);
+        started =
+            pthread_create(&thread, &attributes, closeFile, reinterpret_cast<void *>(intptr_t(fd))) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!started)
         ::close(fd);
 }
 
@@ -115,7 +132,7 @@ bool replaceFile(const QString &path, const QVector<QByteArray> &pieces, QString
         return fail(error, path, errno);
     // The old file's space is freed when its last reference goes, which on a disk that discards
     // freed blocks at once takes longer than the rest of the save: a reference held from here on
-    // is let go off the caller's thread once the new file has taken its place.
+    // is let go on a thread of its own once the new file has taken its place.
     const int oldFile = exists ? ::open(target.constData(), O_PATH | O_CLOEXEC) : -1;
 
     QByteArray temp;
