@@ -113,6 +113,8 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error)
 
 bool replaceFile(const QString &path, const QVector<QByteArray> &pieces, QString *error)
 {
+    if (path.isEmpty())
+        return fail(error, path, ENOENT);
     QByteArray target = QFile::encodeName(path);
     struct stat old;
     bool exists = ::lstat(target.constData(), &old) == 0;

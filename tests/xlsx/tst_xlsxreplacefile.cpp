@@ -74,6 +74,7 @@ private:
 
     QScopedPointer<QTemporaryDir> m_dir;
     QString m_immutable;
+    const QString m_startFolder = QDir::currentPath();
     mode_t m_umask = 022;
 };
 
@@ -87,6 +88,7 @@ void TestXlsxReplaceFile::init()
 
 void TestXlsxReplaceFile::cleanup()
 {
+    QDir::setCurrent(m_startFolder);
     ::umask(m_umask);
     if (!m_immutable.isEmpty())
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_immutable});
@@ -185,6 +187,7 @@ void TestXlsxReplaceFile::failureKeepsOldFile_data()
     QTest::addColumn<int>("code"); // the reason the message gives
     QTest::newRow("target is a folder") << "folder" << EISDIR;
     QTest::newRow("folder missing") << "missing" << ENOENT;
+    QTest::newRow("no name") << "empty" << ENOENT;
     QTest::newRow("folder without write permission") << "locked" << -1;
     QTest::newRow("disk takes only part of it") << "full" << EFBIG;
 }
@@ -202,6 +205,10 @@ void TestXlsxReplaceFile::failureKeepsOldFile()
     } else if (kind == QLatin1String("missing")) {
         folder = file(QStringLiteral("no/such"));
         path = folder + QStringLiteral("/protocol.xlsx");
+    } else if (kind == QLatin1String("empty")) {
+        // Nothing is made in the working folder either.
+        QVERIFY(QDir::setCurrent(folder));
+        path.clear();
     } else {
         if (kind == QLatin1String("locked"))
             folder = file(QStringLiteral("locked"));
@@ -231,7 +238,7 @@ void TestXlsxReplaceFile::failureKeepsOldFile()
         ok = replaceFile(path, data, &error);
     }
     QVERIFY(!ok);
-    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY2(error.contains(path) && !error.isEmpty(), qPrintable(error));
     if (code > 0)
         QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(code))), qPrintable(error));
     else
@@ -241,10 +248,10 @@ void TestXlsxReplaceFile::failureKeepsOldFile()
     QCOMPARE(entries(folder), entriesBefore);
     if (kind == QLatin1String("folder"))
         QCOMPARE(readFile(path + QStringLiteral("/inside")), before);
-    else if (kind != QLatin1String("missing"))
-        QCOMPARE(readFile(path), before);
-    else
+    else if (kind == QLatin1String("missing"))
         QVERIFY(!QFileInfo::exists(folder));
+    else if (kind != QLatin1String("empty"))
+        QCOMPARE(readFile(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReplaceFile)
