@@ -31,7 +31,8 @@
 // straight to UTF-8, the archive written as pieces in one writev, an own durable write in place of
 // QSaveFile, the replaced protocol freed on a thread of its own): writer 4.4 ms wall (3.3 CPU), end to
 // end 4.7, against openpyxl's 42.9 ms: 9.7x; after, writer 3.4 ms wall (2.5 CPU), end to end 3.8,
-// against 42.6 ms: 12.4x.
+// against 42.6 ms: 12.4x. The same at load 0.9: writer 4.3 ms wall (3.4 CPU) against 41.4 ms, 9.6x,
+// before; 3.7 ms wall (2.8 CPU) against 40.7 ms, 10.9x, after.
 #include "bench/BenchReport.h"
 #include "framework/Configurator.h"
 #include "framework/Timing.h"

@@ -29,8 +29,9 @@
 // own durable write took the place of QSaveFile (one create, write, fdatasync, rename; the replaced
 // protocol's blocks, which this disk discards at once, freed on a thread of its own). Of what is left,
 // fdatasync takes 0.6-0.7 ms, the create 0.07-0.1, building the archive 0.17. "--runs 200", eight
-// alternating rounds at load 2-4: writer run 4.0-5.6 ms before, 3.3-4.5 after. Full runs at load 3.7:
-// writer run 5.54 before, 4.48 after (openpyxl 35-37 ms).
+// alternating rounds at load 2-4: writer run 4.0-5.6 ms before, 3.3-4.5 after; four rounds at load 1:
+// 3.7-4.3 before, 3.5-3.7 after. Full runs at load 3.7: writer run 5.54 before, 4.48 after (openpyxl
+// 35-37 ms).
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelCalibProtocolCommon.h"
