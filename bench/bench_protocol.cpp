@@ -31,6 +31,12 @@
 // again from the same bytes copied from the workbook read before): "--runs 200", three rounds
 // alternating with the build before at load 2.1, writer 3.2-4.5 ms wall (2.2-3.1 CPU) before, 2.8-3.0
 // (2.0-2.1 CPU) after. Full runs at load 3.8-4: 9.3x openpyxl's wall time before, 13.5x after.
+// Median of 21 at load 3.7, without the pause, before and after the save was made cheaper (sheet text
+// straight to UTF-8, the archive written as pieces in one writev, an own durable write in place of
+// QSaveFile, the replaced protocol freed on a thread of its own): writer 4.4 ms wall (3.3 CPU), end to
+// end 4.7, against openpyxl's 42.9 ms: 9.7x; after, writer 3.4 ms wall (2.5 CPU), end to end 3.8,
+// against 42.6 ms: 12.4x. The same at load 0.9: writer 4.3 ms wall (3.4 CPU) against 41.4 ms, 9.6x,
+// before; 3.7 ms wall (2.8 CPU) against 40.7 ms, 10.9x, after.
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "framework/Configurator.h"

@@ -31,6 +31,14 @@
 // before, sharing its cells until they change: 0.04 ms. "--runs 200", three rounds alternating with
 // the build before: writer run 3.9-4.7 before, 2.8-2.9 after. Full runs at load 3.3-4: writer run 4.7
 // against openpyxl's 29.3 (5.4x) before, 3.0 against 31.7 (7.8x, the load from the database 1.0) after.
+// The save, timed alone in the writer run (median of 200, load 4): 1.5-2.0 ms wall before, 1.05-1.15
+// after the sheet text went straight to UTF-8, the archive to the file as pieces in one writev, and the
+// own durable write took the place of QSaveFile (one create, write, fdatasync, rename; the replaced
+// protocol's blocks, which this disk discards at once, freed on a thread of its own). Of what is left,
+// fdatasync takes 0.6-0.7 ms, the create 0.07-0.1, building the archive 0.17. "--runs 200", eight
+// alternating rounds at load 2-4: writer run 4.0-5.6 ms before, 3.3-4.5 after; four rounds at load 1:
+// 3.7-4.3 before, 3.5-3.7 after. Full runs at load 3.7: writer run 5.54 before, 4.48 after (openpyxl
+// 35-37 ms).
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "calibration/GradDatabase.h"

@@ -1,8 +1,9 @@
 #include "xlsx/Package.h"
 
+#include "xlsx/ReplaceFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace QXlsx {
@@ -122,20 +123,7 @@ bool Package::load(const QByteArray &bytes, const QString &path, QString *error)
 
 bool Package::save(const QString &path, QString *error) const
 {
-    // Room for the copied entries, the changed ones (stored, or packed to about a quarter) and the
-    // worst case of the largest packed one, into which it is packed.
-    qint64 capacity = 1024;
-    int largest = 0;
-    for (const QString &name : m_names) {
-        const auto packed = m_packed.constFind(name);
-        const int size = packed != m_packed.constEnd() ? packed->bytes.size() : m_data.value(name).size();
-        const bool copied = packed != m_packed.constEnd() || size <= MaxStoredPartSize;
-        capacity += 128 + 2 * name.size() + (copied ? size : size / 4);
-        if (!copied)
-            largest = qMax(largest, size);
-    }
-    capacity += largest + largest / 8;
-    ZipWriter zip(capacity);
+    ZipWriter zip;
     for (const QString &name : m_names) {
         const auto packed = m_packed.constFind(name);
         bool ok = false;
@@ -150,20 +138,12 @@ bool Package::save(const QString &path, QString *error) const
             return false;
         }
     }
-    QByteArray bytes;
-    if (!zip.finish(&bytes)) {
+    QVector<QByteArray> pieces;
+    if (!zip.finish(&pieces)) {
         *error = QStringLiteral("cannot finish the zip archive: %1").arg(zip.errorString());
         return false;
     }
-    // Unbuffered: a buffered save file flushes at commit and takes a short
-    // write (a full disk) for success, so the write itself must see it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return replaceFile(path, pieces, error);
 }
 
 bool Package::contains(const QString &name) const

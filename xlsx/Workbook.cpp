@@ -680,12 +680,16 @@ bool Workbook::save(const QString &path, QString *error) const
     Relationships rels = m_relationships;
     for (const QString &id : m_removedRelationships)
         rels.removeId(id);
+    bool relsChanged = !m_removedRelationships.isEmpty();
     // Cells moved or sheets changed: the calculation chain is stale; the program rebuilds it.
     while (const Relationship *calc = rels.byType(QStringLiteral("/calcChain"))) {
         package.remove(Package::resolve(m_workbookPart, calc->target));
         rels.removeId(calc->id);
+        relsChanged = true;
     }
-    package.setData(Package::relationshipsName(m_workbookPart), rels.toXml());
+    // Relationships left as they were are saved as read.
+    if (relsChanged)
+        package.setData(Package::relationshipsName(m_workbookPart), rels.toXml());
     package.setData(m_workbookPart, workbookXml());
     if (!m_removedRelationships.isEmpty()) {
         const QHash<QString, const Relationships *> known = {

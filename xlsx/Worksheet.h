@@ -21,6 +21,7 @@
 namespace QXlsx {
 
 class Workbook;
+class XmlBytes;
 
 // One node of a kept page-layout element.
 struct KeptElement {
@@ -139,14 +140,14 @@ private:
     bool copyRow(int row, int offset, int count);
     void adjustMerges(int row, int insertion, int count);
     bool mergeIntersects(const CellRange &range) const;
-    // Element names of the cell table as this sheet writes them.
+    // Element names of the cell table as this sheet writes them, in UTF-8.
     struct CellNames {
-        QString c, cEnd, f, fEnd, v, vEnd, isStart, isEnd;
+        QByteArray cStart, cEnd, fStart, fEnd, v, vEnd, isStart, isEnd;
     };
-    void appendSheetDataXml(QString &out, bool dropResults) const;
-    void appendCellXml(QString &out, const CellNames &names, int row, int column, const Cell &cell,
+    void appendSheetDataXml(XmlBytes &out, bool dropResults) const;
+    void appendCellXml(XmlBytes &out, const CellNames &names, int row, int column, const Cell &cell,
                        bool dropResults) const;
-    QString mergeCellsXml() const;
+    void appendMergeCellsXml(XmlBytes &out) const;
     QString keptXml(int position) const;
     QString q(const QString &name) const { return Xml::qualified(m_prefix, name); }
 

@@ -1,11 +1,10 @@
 #include "xlsx/ZipArchive.h"
 
-#include <QDateTime>
-
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <utility>
 
 namespace QXlsx {
@@ -301,108 +300,91 @@ struct ZipWriter::Stream {
     }
 };
 
-ZipWriter::ZipWriter(qint64 capacity) : m_stream(new Stream)
+ZipWriter::ZipWriter() : m_stream(new Stream)
 {
-    if (capacity > 0)
-        m_out.reserve(int(qMin<qint64>(capacity, INT_MAX / 2)));
-    // Every entry gets the time of the save; the clock is read once.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    const int year = qBound(1980, date.year(), 2107);
-    m_dosDate = quint16(((year - 1980) << 9) | (date.month() << 5) | date.day());
-    m_dosTime = quint16((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
+    // Every entry gets the local time of the save; the clock is read once. localtime_r reads the
+    // time zone once per process, where QDateTime looks at the zone file at every call.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return; // no time: entries carry none (0)
+    const int year = qBound(1980, local.tm_year + 1900, 2107);
+    m_dosDate = quint16(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    m_dosTime = quint16((local.tm_hour << 11) | (local.tm_min << 5) | (qMin(local.tm_sec, 59) / 2));
 }
 
 ZipWriter::~ZipWriter() = default;
 
-bool ZipWriter::startEntry(const QString &name, int method, quint32 crc, quint64 size, Record *record)
+bool ZipWriter::fits(qint64 bytes)
 {
-    record->name = name.toUtf8();
-    if (record->name.isEmpty() || record->name.size() > 0xFFFF) {
+    // The archive stays well below what a byte array can hold.
+    if (m_size + bytes + 1024 > INT_MAX / 2) {
+        m_error = QStringLiteral("the workbook is too large for a zip archive");
+        return false;
+    }
+    return true;
+}
+
+bool ZipWriter::addEntry(const QString &name, int method, quint32 crc, quint64 size, const QByteArray &packed)
+{
+    Record record;
+    record.name = name.toUtf8();
+    if (record.name.isEmpty() || record.name.size() > 0xFFFF) {
         m_error = QStringLiteral("bad entry name \"%1\"").arg(name);
         return false;
     }
+    if (!fits(qint64(packed.size()) + LocalSize + record.name.size()))
+        return false;
     bool ascii = true;
-    for (const char ch : qAsConst(record->name))
+    for (const char ch : qAsConst(record.name))
         ascii = ascii && uchar(ch) < 0x80;
-    record->flags = ascii ? 0 : FlagUtf8;
-    record->method = quint16(method);
-    record->crc = crc;
-    record->size = size;
-    record->offset = quint64(m_out.size());
-    if (size > Saturated32 - 1 || record->offset > Saturated32 - 1 || m_records.size() >= 0xFFFF) {
+    record.flags = ascii ? 0 : FlagUtf8;
+    record.method = quint16(method);
+    record.crc = crc;
+    record.size = size;
+    record.packedSize = quint64(packed.size());
+    record.offset = quint64(m_size);
+    if (size > Saturated32 - 1 || record.offset > Saturated32 - 1 || m_records.size() >= 0xFFFF) {
         m_error = QStringLiteral("the workbook is too large for a zip archive");
         return false;
     }
     char h[LocalSize];
     put32(h, LocalSignature);
     put16(h + 4, VersionNeeded);
-    put16(h + 6, record->flags);
-    put16(h + 8, record->method);
+    put16(h + 6, record.flags);
+    put16(h + 8, record.method);
     put16(h + 10, m_dosTime);
     put16(h + 12, m_dosDate);
     put32(h + 14, crc);
-    put32(h + 18, 0); // packed size: set when the data are in
+    put32(h + 18, quint32(record.packedSize));
     put32(h + 22, quint32(size));
-    put16(h + 26, quint16(record->name.size()));
+    put16(h + 26, quint16(record.name.size()));
     put16(h + 28, 0);
-    m_out.append(h, int(LocalSize));
-    m_out.append(record->name);
-    return true;
-}
-
-bool ZipWriter::endEntry(Record &record, quint64 packedSize)
-{
-    if (packedSize > Saturated32 - 1) {
-        m_error = QStringLiteral("the workbook is too large for a zip archive");
-        return false;
+    m_head.append(h, int(LocalSize));
+    m_head.append(record.name);
+    if (!packed.isEmpty()) {
+        m_pieces.append(m_head);
+        m_head.clear();
+        m_pieces.append(packed);
     }
-    record.packedSize = packedSize;
-    put32(m_out.data() + record.offset + 18, quint32(packedSize));
+    m_size += LocalSize + record.name.size() + packed.size();
     m_records.append(record);
-    return true;
-}
-
-bool ZipWriter::fits(qint64 bytes)
-{
-    // The archive is one byte array: it stays well below what one can hold.
-    if (qint64(m_out.size()) + bytes + 1024 > INT_MAX / 2) {
-        m_error = QStringLiteral("the workbook is too large for a zip archive");
-        return false;
-    }
     return true;
 }
 
 bool ZipWriter::addPacked(const QString &name, const ZipPacked &packed)
 {
-    if (!fits(qint64(packed.bytes.size()) + name.size() * 3))
-        return false;
-    Record record;
-    if (!startEntry(name, packed.method, packed.crc, packed.size, &record))
-        return false;
-    m_out.append(packed.bytes);
-    return endEntry(record, quint64(packed.bytes.size()));
+    return addEntry(name, packed.method, packed.crc, packed.size, packed.bytes);
 }
 
 bool ZipWriter::addStored(const QString &name, const QByteArray &data)
 {
-    if (!fits(qint64(data.size()) + name.size() * 3))
-        return false;
     const auto *in = reinterpret_cast<const Bytef *>(data.constData());
-    Record record;
-    if (!startEntry(name, ZipStored, crc32(0, in, uInt(data.size())), quint64(data.size()), &record))
-        return false;
-    m_out.append(data);
-    return endEntry(record, quint64(data.size()));
+    return addEntry(name, ZipStored, crc32(0, in, uInt(data.size())), quint64(data.size()), data);
 }
 
 bool ZipWriter::addData(const QString &name, const QByteArray &data)
 {
-    const auto *in = reinterpret_cast<const Bytef *>(data.constData());
-    Record record;
-    if (!startEntry(name, ZipDeflated, crc32(0, in, uInt(data.size())), quint64(data.size()), &record))
-        return false;
     z_stream &z = m_stream->z;
     if (!m_stream->ready) {
         // Parts are packed for speed rather than for the last bytes. A 16 KB window and a smaller
@@ -416,30 +398,27 @@ bool ZipWriter::addData(const QString &name, const QByteArray &data)
     } else {
         deflateReset(&z);
     }
-    // Deflated straight into the archive, into room for the worst case.
-    const qint64 at = m_out.size();
+    // Deflated into room for the worst case.
     const qint64 bound = qint64(deflateBound(&z, uLong(data.size())));
-    if (at + bound > INT_MAX / 2) {
-        m_error = QStringLiteral("the workbook is too large for a zip archive");
+    if (!fits(bound))
         return false;
-    }
-    m_out.resize(int(at + bound));
+    QByteArray packed(int(bound), Qt::Uninitialized);
+    const auto *in = reinterpret_cast<const Bytef *>(data.constData());
     z.next_in = const_cast<Bytef *>(in);
     z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(m_out.data() + at);
+    z.next_out = reinterpret_cast<Bytef *>(packed.data());
     z.avail_out = uInt(bound);
-    const int rc = deflate(&z, Z_FINISH);
-    m_out.resize(int(at + qint64(z.total_out)));
-    if (rc != Z_STREAM_END) {
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
         m_error = QStringLiteral("cannot pack the entry \"%1\"").arg(name);
         return false;
     }
-    return endEntry(record, z.total_out);
+    packed.truncate(int(z.total_out));
+    return addEntry(name, ZipDeflated, crc32(0, in, uInt(data.size())), quint64(data.size()), packed);
 }
 
-bool ZipWriter::finish(QByteArray *archive)
+bool ZipWriter::finish(QVector<QByteArray> *pieces)
 {
-    const quint64 directoryOffset = quint64(m_out.size());
+    const quint64 directoryOffset = quint64(m_size);
     for (const Record &r : qAsConst(m_records)) {
         char h[CentralSize];
         put32(h, CentralSignature);
@@ -459,10 +438,11 @@ bool ZipWriter::finish(QByteArray *archive)
         put16(h + 36, 0); // internal attributes
         put32(h + 38, RegularFileMode << 16);
         put32(h + 42, quint32(r.offset));
-        m_out.append(h, int(CentralSize));
-        m_out.append(r.name);
+        m_head.append(h, int(CentralSize));
+        m_head.append(r.name);
+        m_size += CentralSize + r.name.size();
     }
-    const quint64 directorySize = quint64(m_out.size()) - directoryOffset;
+    const quint64 directorySize = quint64(m_size) - directoryOffset;
     if (directoryOffset > Saturated32 - 1 || directorySize > Saturated32 - 1) {
         m_error = QStringLiteral("the workbook is too large for a zip archive");
         return false;
@@ -476,10 +456,14 @@ bool ZipWriter::finish(QByteArray *archive)
     put32(h + 12, quint32(directorySize));
     put32(h + 16, quint32(directoryOffset));
     put16(h + 20, 0);
-    m_out.append(h, int(EndSize));
-    *archive = m_out;
-    m_out.clear();
+    m_head.append(h, int(EndSize));
+    m_size += EndSize;
+    m_pieces.append(m_head);
+    *pieces = std::move(m_pieces);
+    m_pieces.clear();
+    m_head.clear();
     m_records.clear();
+    m_size = 0;
     return true;
 }
 

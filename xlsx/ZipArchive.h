@@ -52,12 +52,12 @@ private:
     std::unique_ptr<Stream> m_stream;
 };
 
-// Builds an archive in memory. Changed data are stored as they are or deflated through one stream
-// at the fastest level; packed entries are copied as they are.
+// Builds an archive as a list of pieces to be written one after another: headers, and the bytes of
+// each entry as they are held (nothing is copied into one archive). Changed data are stored as they
+// are or deflated through one stream at the fastest level; packed entries are taken as they are.
 class ZipWriter {
 public:
-    // capacity: the expected size of the archive, reserved at once.
-    explicit ZipWriter(qint64 capacity = 0);
+    ZipWriter();
     ~ZipWriter();
     ZipWriter(const ZipWriter &) = delete;
     ZipWriter &operator=(const ZipWriter &) = delete;
@@ -65,8 +65,8 @@ public:
     bool addData(const QString &name, const QByteArray &data);
     bool addStored(const QString &name, const QByteArray &data);
     bool addPacked(const QString &name, const ZipPacked &packed);
-    // Ends the archive with its central directory; the archive is moved out of the writer.
-    bool finish(QByteArray *archive);
+    // Ends the archive with its central directory; its pieces are moved out of the writer.
+    bool finish(QVector<QByteArray> *pieces);
     QString errorString() const { return m_error; }
 
 private:
@@ -81,12 +81,14 @@ private:
     };
     struct Stream;
 
-    bool startEntry(const QString &name, int method, quint32 crc, quint64 size, Record *record);
-    bool endEntry(Record &record, quint64 packedSize);
+    // The local header and the packed bytes of an entry.
+    bool addEntry(const QString &name, int method, quint32 crc, quint64 size, const QByteArray &packed);
     // False with a message when bytes more would make the archive too large to hold.
     bool fits(qint64 bytes);
 
-    QByteArray m_out;
+    QVector<QByteArray> m_pieces;
+    QByteArray m_head; // headers written since the last piece of data
+    qint64 m_size = 0; // of the archive so far
     QVector<Record> m_records;
     std::unique_ptr<Stream> m_stream;
     quint16 m_dosTime = 0;

@@ -163,7 +163,7 @@ open(path("empty.zip"), "wb").close()
 // What zipfile finds in an archive we wrote, next to the source it was loaded from: its own check,
 // each entry's packing, flags, mode and data, and whether its packed bytes equal the source's.
 const char *kInspect = R"PY(
-import hashlib, json, struct, sys, zipfile
+import datetime, hashlib, json, struct, sys, zipfile
 
 def raw(path):
     data = open(path, "rb").read()
@@ -186,6 +186,7 @@ for info in z.infolist():
         "mode": info.external_attr >> 16,
         "sha": hashlib.sha256(z.read(info.filename)).hexdigest(),
         "same_packed": info.filename in before and before[info.filename] == after[info.filename],
+        "age": abs((datetime.datetime(*info.date_time) - datetime.datetime.now()).total_seconds()),
     }
 print(json.dumps({"testzip": z.testzip(), "names": z.namelist(), "entries": entries}))
 )PY";
@@ -397,6 +398,8 @@ void TestXlsxPackage::savedArchivePassesZipfile()
         QCOMPARE(e.value("method").toInt(), changed ? changedMethod : storedSource ? 0 : 8);
         QCOMPARE(e.value("utf8").toBool(), name.contains(QStringLiteral("рисунок")));
         QCOMPARE(e.value("mode").toInt(), 0100644);
+        // Every entry carries the local time of the save (to two seconds, as the format keeps it).
+        QVERIFY2(e.value("age").toDouble() < 120, qPrintable(QString::number(e.value("age").toDouble())));
     }
     // What we wrote reads back whole.
     Package again;
