@@ -191,6 +191,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(info()->tag()->value(), QStringLiteral("SIM TAG "), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
         QCOMPARE(info()->deviceName()->value(), QStringLiteral("PX 0612/M3-H"));
+        // The workstation is told of the device at its new address; the next test counts the
+        // summaries from here.
+        auto lastSummary = [this] {
+            const QStringList all = m_rig.datagrams(3);
+            return all.isEmpty() ? QString() : all.last().left(5);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lastSummary(), QStringLiteral("01 04"), 30000);
     }
 
     // Search and exit: the search runs for real; the user chooses a device while it
