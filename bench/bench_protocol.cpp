@@ -37,6 +37,10 @@
 // end 4.7, against openpyxl's 42.9 ms: 9.7x; after, writer 3.4 ms wall (2.5 CPU), end to end 3.8,
 // against 42.6 ms: 12.4x. The same at load 0.9: writer 4.3 ms wall (3.4 CPU) against 41.4 ms, 9.6x,
 // before; 3.7 ms wall (2.8 CPU) against 40.7 ms, 10.9x, after.
+// Both together, with the writer's start overlapping the lock of the window (median of 21, without the
+// pause): load 1.5, writer 3.0 ms wall (1.9 CPU) against openpyxl's 53.1 ms, 17.6x; load 1.0, writer
+// 2.9 ms (2.1 CPU) against 45.6 ms, 15.6x. The first run of a process reads the template in full; the
+// median is of the runs after it, as a user writes one protocol after another.
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "framework/Configurator.h"

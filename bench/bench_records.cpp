@@ -39,6 +39,13 @@
 // alternating rounds at load 2-4: writer run 4.0-5.6 ms before, 3.3-4.5 after; four rounds at load 1:
 // 3.7-4.3 before, 3.5-3.7 after. Full runs at load 3.7: writer run 5.54 before, 4.48 after (openpyxl
 // 35-37 ms).
+// Both together, with the calibration point markers found by their column letter, the writer's start
+// overlapping the lock of the window and the local times of stored stamps kept: four full runs at load
+// 0.2-1: load 0.69-1.08, writer run 1.8-3.3 against openpyxl's 29.0-40.6: 12.2x, 9.3x, 10.6x and 11.3x
+// (at load 6.7, 9.7x). What is left of the writer run is mostly fixed costs: the worker thread's start
+// (0.45, most of it the new thread's stack and first pages), the 100 progress signals (0.4), fdatasync
+// (0.6-0.7) and the end of the thread back to the GUI thread (0.3); the load from the database is one
+// statement per date, as the protocol takes the dates from the oldest.
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "calibration/GradDatabase.h"
@@ -249,7 +256,8 @@ int main(int argc, char **argv)
          QStringLiteral("SELECT * FROM table_calib WHERE `serial` = :serial AND `datetime` = :datetime;")},
     };
     std::printf("median of %d runs (ms): ours, sqlite3 shell\n", kRuns);
-    for (const Case &c : profiling ? std::vector<Case>() : std::vector<Case>(std::begin(cases), std::end(cases))) {
+    for (const Case &c :
+         profiling ? std::vector<Case>() : std::vector<Case>(std::begin(cases), std::end(cases))) {
         bool ok = true;
         const Bench::Times ours = Bench::medianTimes(kRuns, [&] { ok = c.ours() && ok; });
         const double theirs = shellMs(parameters, c.statement);
@@ -271,7 +279,7 @@ int main(int argc, char **argv)
     const Bench::Times load = Bench::medianTimes(
         kRuns, [&] { loaded = ModelCalibProtocolPoints::instance()->loadFromDatabase() && loaded; });
     int failed = 0;
-    const Bench::Times run = Bench::medianTimes(runs, [&] {
+    auto writeProtocol = [&] {
         int result = -1;
         QEventLoop loop;
         QObject::connect(&writer, &ExcelHandler::signalFinished, &loop, [&](int r) {
@@ -281,7 +289,10 @@ int main(int argc, char **argv)
         if (writer.startRun(1, QStringLiteral("bench")))
             loop.exec();
         failed += result != 0;
-    });
+    };
+    // The first protocol of the process reads the template in full; the later ones copy it.
+    const Bench::Times first = Bench::medianTimes(1, writeProtocol);
+    const Bench::Times run = Bench::medianTimes(runs, writeProtocol);
     if (!loaded || failed) {
         std::fprintf(stderr, "the protocol was not loaded or written\n");
         return 1;
@@ -313,8 +324,8 @@ int main(int argc, char **argv)
             return 1;
     }
     if (profiling) {
-        std::printf("calibration protocol (ms): load %.3f (%.3f CPU), writer run %.3f (%.3f CPU)\n", load.wallMs,
-                    load.cpuMs, run.wallMs, run.cpuMs);
+        std::printf("calibration protocol (ms): load %.3f (%.3f CPU), writer run %.3f (%.3f CPU)\n",
+                    load.wallMs, load.cpuMs, run.wallMs, run.cpuMs);
         return 0;
     }
     std::vector<double> theirs, theirsCpu;
@@ -334,8 +345,9 @@ int main(int argc, char **argv)
     }
     const double ours = load.wallMs + run.wallMs;
     std::printf(
-        "calibration protocol (ms): load %.3f (%.3f CPU), writer run %.3f; openpyxl %.3f (%.3f CPU)\n",
-        load.wallMs, load.cpuMs, run.wallMs, Bench::median(theirs), Bench::median(theirsCpu));
+        "calibration protocol (ms): load %.3f (%.3f CPU), writer run %.3f (the first of the process %.3f); "
+        "openpyxl %.3f (%.3f CPU)\n",
+        load.wallMs, load.cpuMs, run.wallMs, first.wallMs, Bench::median(theirs), Bench::median(theirsCpu));
     Bench::printLoad("after");
     Bench::goal("calibration-protocol-vs-openpyxl", Bench::median(theirs) / ours, Bench::AtLeast, 10, "x");
     return 0;
