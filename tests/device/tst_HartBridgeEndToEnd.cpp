@@ -109,6 +109,12 @@ void TestHartBridgeEndToEnd::configuratorReadsDeviceThroughCalibrator()
             summary = link->deviceSummary();
         },
         Qt::DirectConnection);
+    {
+        // On a busy machine the summary can come before the connection is made.
+        QMutexLocker locker(&lock);
+        if (summary.isEmpty())
+            summary = link->deviceSummary();
+    }
 
     // The configurator ends by itself once it has reported; the bridge then leaves HART mode.
     QVERIFY(programEnded.wait(60000));
