@@ -145,17 +145,21 @@ uchar DatabaseHandler::applyCoefficients()
     // The records first, then every row changed at once in the GUI thread.
     QVector<GrRecord> records(serials.size());
     QVector<bool> found(serials.size(), false);
-    int missing = 0;
+    QStringList notFound;
+    QStringList unusable;
     for (int i = 0; i < serials.size(); ++i) {
-        // A record without fitted coefficients gives nothing to write.
-        found[i] = readRequest(serials.at(i)) && std::isfinite(readBuffer.coeffA) &&
-                   std::isfinite(readBuffer.coeffB) && std::isfinite(readBuffer.coeffC);
+        // A record without usable coefficients gives nothing to write.
+        const bool read = readRequest(serials.at(i));
+        found[i] = read && usableCoefficients(readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC);
         if (found[i])
             records[i] = readBuffer;
         else
-            ++missing;
+            (read ? unusable : notFound).append(serials.at(i));
     }
+    const int missing = notFound.size() + unusable.size();
     inGuiThread([&] {
+        m_notFound = notFound;
+        m_unusable = unusable;
         model->setResetting(true);
         QVector<MtxSensorRow> &rows = model->rows();
         for (int i = 0; i < serials.size() && i < rows.size(); ++i) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <atomic>
 #include <functional>
 
@@ -33,6 +35,10 @@ public:
     int lastResult() const { return m_lastResult.load(); }
     qint64 readCount() const { return m_readCount; }
     ScreenLocker *locker() const { return m_locker; }
+    // Of the last apply (GUI thread): the meter's sensors without a record, and
+    // those whose newest record holds no usable coefficients.
+    QStringList notFoundSerials() const { return m_notFound; }
+    QStringList unusableSerials() const { return m_unusable; }
 
     // The pick's tolerance a, b and K and the number of sensors it ends with;
     // taken from the record table's pick parameters at each start when it exists.
@@ -77,4 +83,6 @@ private:
     GrRecord readBuffer;
     bool readFound = false;
     PickParameters m_pick;
+    QStringList m_notFound;
+    QStringList m_unusable;
 };

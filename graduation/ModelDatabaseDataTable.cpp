@@ -1,6 +1,7 @@
 #include "graduation/ModelDatabaseDataTable.h"
 
 #include "framework/ConfiguratorBackend.h"
+#include "framework/GlobalTexts.h"
 #include "framework/HParameter.h"
 #include "framework/StyleSet.h"
 #include "framework/ValueText.h"
@@ -8,9 +9,23 @@
 
 #include <QColor>
 
+#include <cmath>
+
 namespace {
 
 ModelDatabaseDataTable *g_instance = nullptr;
+
+QString dash()
+{
+    const GlobalTexts *texts = GlobalTexts::instance();
+    return texts ? texts->strDash : QStringLiteral("-");
+}
+
+// A reading of a stored point; "-" for one the record does not hold.
+QString readingText(double x)
+{
+    return std::isfinite(x) ? fixedNumberText(x, 3) : dash();
+}
 
 QColor styleColour(QColor StyleSet::*member, const char *fallback)
 {
@@ -95,9 +110,9 @@ void ModelDatabaseDataTable::loadRecord(const GrRecord &record)
             slots_[i].sensor->setValue(p.sensor);
             slots_[i].text->setString(tr("Отклонение: %2 %1  Сенсор: %3 %1 Эталон %4 %1")
                                           .arg(unit)
-                                          .arg(fixedNumberText(p.sensor - p.reference, 3), 10)
-                                          .arg(fixedNumberText(p.sensor, 3), 10)
-                                          .arg(fixedNumberText(p.reference, 3), 10));
+                                          .arg(readingText(p.sensor - p.reference), 10)
+                                          .arg(readingText(p.sensor), 10)
+                                          .arg(readingText(p.reference), 10));
         }
     } else {
         decodedPoints = 0;
@@ -158,6 +173,10 @@ QVariant ModelDatabaseDataTable::data(const QModelIndex &index, int role) const
         if (index.column() == 0)
             return row->parameter->name();
         if (index.column() == 1) {
+            // NULL or text in a number column is no value.
+            if (row->parameter->type() == HParameter::TypeDouble &&
+                !std::isfinite(static_cast<const ParameterDouble *>(row->parameter)->value()))
+                return dash();
             QString text = row->parameter->toString();
             if (row->flags != 0)
                 text += QLatin1Char(' ') + unitCaption(row->flags, QString());

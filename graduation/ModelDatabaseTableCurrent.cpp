@@ -18,6 +18,12 @@ double curveAt(double a, double b, double c, double t)
 
 const double kTemperatures[4] = {-40, 0, 40, 80};
 
+// A coefficient the record does not hold is shown as "-".
+QVariant coefficientCell(double x)
+{
+    return std::isfinite(x) ? QVariant(x) : QVariant(numberTextOrDash(qQNaN(), 3));
+}
+
 } // namespace
 
 ModelDatabaseTableCurrent::CurrentPoint ModelDatabaseTableCurrent::nanPoint()
@@ -90,7 +96,7 @@ QVariant ModelDatabaseTableCurrent::data(const QModelIndex &index, int role) con
             return QVariant();
         if (column <= 5)
             return deviation(column - 1);
-        return column == 6 ? row.a : column == 7 ? row.b : row.c;
+        return coefficientCell(column == 6 ? row.a : column == 7 ? row.b : row.c);
     case 3:
         if (column == 0)
             return row.serial;
@@ -105,11 +111,11 @@ QVariant ModelDatabaseTableCurrent::data(const QModelIndex &index, int role) con
         if (column < m_pointCount + 2)
             return deviation(column - 2);
         if (column == m_pointCount + 2)
-            return row.a;
+            return coefficientCell(row.a);
         if (column == m_pointCount + 3)
-            return row.b;
+            return coefficientCell(row.b);
         if (column == m_pointCount + 4)
-            return row.c;
+            return coefficientCell(row.c);
         return QVariant();
     }
 }
@@ -222,8 +228,9 @@ void ModelDatabaseTableCurrent::addRecord(const GrRecord &record)
     row.a = record.coeffA;
     row.b = record.coeffB;
     row.c = record.coeffC;
+    const bool usable = usableCoefficients(row.a, row.b, row.c);
     for (double t : kTemperatures) {
-        const double sensor = curveAt(row.a, row.b, row.c, t) + t;
+        const double sensor = usable ? curveAt(row.a, row.b, row.c, t) + t : qQNaN();
         row.points.append(CurrentPoint{sensor - t, sensor, t});
     }
     while (row.points.size() < m_pointCount)
@@ -285,29 +292,44 @@ void ModelDatabaseTableCurrent::loadSpreadFrom(const ModelDatabaseTableCurrent &
     resizePoints(5);
     loaded = true;
     CurrentRow &row = m_rows[0];
-    row.points[0].deviation = 0;
+    // Only the curves the records hold: a record without usable coefficients
+    // adds nothing, and with none there is no spread to show.
+    QVector<const CurrentRow *> curves;
+    for (const CurrentRow &r : selected.m_rows)
+        if (usableCoefficients(r.a, r.b, r.c))
+            curves.append(&r);
     GrResultRow middle;
     for (int k = 0; k < 4; ++k) {
         const double t = kTemperatures[k];
+        row.points[k + 1].reference = t;
+        row.points[k + 1].deviation = qQNaN();
+        if (curves.isEmpty())
+            continue;
         double high = -std::numeric_limits<double>::max();
         double low = std::numeric_limits<double>::max();
-        for (const CurrentRow &r : selected.m_rows) {
-            const double v = curveAt(r.a, r.b, r.c, t);
+        for (const CurrentRow *r : qAsConst(curves)) {
+            const double v = curveAt(r->a, r->b, r->c, t);
             high = std::max(high, v);
             low = std::min(low, v);
         }
         row.points[k + 1].deviation = high - low;
-        row.points[k + 1].reference = t;
         // Taken as measured: the fit leaves points never measured out.
         middle.points.append(GrResultPoint{true, t + (high + low) * 0.5, t});
     }
-    ModelGrResults::fitRow(middle);
-    row.a = middle.coeffA;
-    row.b = middle.coeffB;
-    row.c = middle.coeffC;
-    double largest = 0;
-    for (const CurrentPoint &p : qAsConst(row.points))
-        largest = std::max(largest, std::fabs(p.deviation));
+    row.a = row.b = row.c = qQNaN();
+    if (!curves.isEmpty()) {
+        ModelGrResults::fitRow(middle);
+        if (!middle.fitFailed) {
+            row.a = middle.coeffA;
+            row.b = middle.coeffB;
+            row.c = middle.coeffC;
+        }
+    }
+    double largest = qQNaN();
+    for (int k = 1; k < row.points.size(); ++k)
+        if (std::isfinite(row.points.at(k).deviation))
+            largest = std::isnan(largest) ? std::fabs(row.points.at(k).deviation)
+                                          : std::max(largest, std::fabs(row.points.at(k).deviation));
     row.points[0].deviation = largest;
     endResetModel();
 }

@@ -193,6 +193,11 @@ bool ModelGrDisplay::acceptPoint()
 bool ModelGrDisplay::takeCurrentPoint(QString *message)
 {
     QMutexLocker locker(&m_mutex);
+    if (m_currentPoint < 0 && m_pointCount > 0 && !m_rows.isEmpty()) {
+        *message =
+            tr("Все точки уже приняты. Чтобы измерить точку заново, щёлкните по её заголовку в таблице.");
+        return false;
+    }
     if (m_currentPoint < 0 || m_currentPoint >= m_pointCount || m_updateCount == 0 || m_rows.isEmpty())
         return false;
     const int point = m_currentPoint;
@@ -206,8 +211,14 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
     for (const QString &text : texts ? texts->externalSensorTexts() : QStringList())
         serials.append(sensorNumber(text));
     ModelGrResults *results = ModelGrResults::instance();
-    if (results)
-        results->setLayout(m_pointCount, serials);
+    QStringList detached;
+    if (results && !results->setLayout(m_pointCount, serials, &detached)) {
+        *message = tr("Точка не принята: в списке результатов нет места для подключенных сенсоров. В нём "
+                      "хранятся результаты сенсоров, которые сейчас не подключены: %1. Сохраните их и "
+                      "очистите список (ответ «Очистить» при старте градуировки).")
+                       .arg(detached.join(QStringLiteral(", ")));
+        return false;
+    }
     for (GrDisplayRow *row : qAsConst(m_rows)) {
         GrDisplayCell &c = row->cells[point];
         c.taken = true;

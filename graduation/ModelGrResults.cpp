@@ -60,6 +60,29 @@ void exchangeNumber(ConfiguratorBackend *backend, const QString &key, ParameterD
     const double read = text.trimmed().toDouble(&ok);
     *value = ok && std::isfinite(read) ? read : std::nan("");
 }
+
+bool holdsResult(const GrResultRow &row)
+{
+    if (row.coeffA != 0 || row.coeffB != 0 || row.coeffC != 0)
+        return true;
+    for (const GrResultPoint &p : row.points)
+        if (p.measured)
+            return true;
+    return false;
+}
+
+int measuredCount(const GrResultRow &row)
+{
+    int n = 0;
+    for (const GrResultPoint &p : row.points)
+        n += p.measured && std::isfinite(p.sensor) && std::isfinite(p.reference) ? 1 : 0;
+    return n;
+}
+
+QVariant coefficientCell(double x)
+{
+    return std::isfinite(x) ? QVariant(x) : QVariant(dashText());
+}
 } // namespace
 
 void ModelGrResults::create(QObject *parent)
@@ -118,14 +141,17 @@ QVariant ModelGrResults::data(const QModelIndex &index, int role) const
         if (!inRows)
             return QVariant();
         const GrResultRow &row = m_rows.at(r);
-        if (c == 0)
+        if (c == 0) {
+            if (role == Qt::DisplayRole && !isConnected(r))
+                return row.serial + tr(" (не подключен)");
             return row.serial;
+        }
         if (c == 1)
-            return row.coeffA;
+            return coefficientCell(row.coeffA);
         if (c == 2)
-            return row.coeffB;
+            return coefficientCell(row.coeffB);
         if (c == 3)
-            return row.coeffC;
+            return coefficientCell(row.coeffC);
         const int k = c - 4;
         if (k < 0 || k >= row.points.size())
             return QVariant();
@@ -137,7 +163,9 @@ QVariant ModelGrResults::data(const QModelIndex &index, int role) const
         const double before = p.sensor - p.reference;
         const double corrected =
             p.sensor - (row.coeffA + row.coeffB * p.sensor + row.coeffC * p.sensor * p.sensor) - p.reference;
-        return fixedNumberText(before, 3) + QStringLiteral("   (%1)").arg(corrected, 0, 'f', 3);
+        return fixedNumberText(before, 3) +
+               QStringLiteral("   (%1)").arg(std::isfinite(corrected) ? QString::number(corrected, 'f', 3)
+                                                                      : dashText());
     }
     case Qt::FontRole:
         if (c != 0)
@@ -150,6 +178,8 @@ QVariant ModelGrResults::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         if (inRows && c >= 1 && c <= 3 && m_rows.at(r).fitFailed)
             return QColor(Qt::red);
+        if (inRows && c == 0 && !isConnected(r))
+            return QColor(Qt::gray);
         return QVariant();
     case Qt::CheckStateRole:
         if (inRows && c == 0)
@@ -216,32 +246,80 @@ bool ModelGrResults::setData(const QModelIndex &index, const QVariant &value, in
     return true;
 }
 
-void ModelGrResults::setLayout(int pointCount, const QStringList &serials)
+bool ModelGrResults::setLayout(int pointCount, const QStringList &serials, QStringList *detached)
 {
-    if (pointCount == m_pointCount && serials.size() == m_rowCount)
-        return;
-    beginResetModel();
-    QVector<GrResultRow> rows(serials.size());
-    for (GrResultRow &row : rows)
-        row.points.resize(pointCount);
-    for (const GrResultRow &old : qAsConst(m_rows)) {
-        const int at = serials.indexOf(old.serial);
-        if (at < 0 || old.points.isEmpty())
-            continue;
-        QVector<GrResultPoint> &points = rows[at].points;
-        for (int k = 0; k < points.size() && k < old.points.size(); ++k)
-            points[k] = old.points.at(k);
+    // Only the live table's sensors get points; a row per sensor beyond it
+    // would only crowd the file.
+    const QStringList live = serials.mid(0, kMaxRows);
+    QVector<bool> used(m_rows.size(), false);
+    QVector<GrResultRow> rows;
+    for (const QString &serial : live) {
+        GrResultRow row;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (!used.at(i) && !serial.isEmpty() && m_rows.at(i).serial == serial) {
+                used[i] = true;
+                row = m_rows.at(i);
+                break;
+            }
+        }
+        row.serial = serial;
+        rows.append(row);
     }
-    m_rowCount = serials.size();
-    m_pointCount = pointCount;
+    QStringList away;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (used.at(i) || !holdsResult(m_rows.at(i)))
+            continue;
+        rows.append(m_rows.at(i));
+        away.append(m_rows.at(i).serial);
+    }
+    if (rows.size() > kMaxRows) {
+        if (detached)
+            *detached = away;
+        return false;
+    }
+    int points = pointCount;
+    for (const GrResultRow &row : qAsConst(rows))
+        for (int k = row.points.size() - 1; k >= points; --k)
+            if (row.points.at(k).measured) {
+                points = k + 1;
+                break;
+            }
+    setLiveSerials(live);
+    bool same = points == m_pointCount && rows.size() == m_rows.size() && rows.size() == m_rowCount;
+    for (int i = 0; same && i < rows.size(); ++i)
+        same = rows.at(i).serial == m_rows.at(i).serial;
+    if (same)
+        return true;
+    for (GrResultRow &row : rows)
+        row.points.resize(points);
+    beginResetModel();
+    m_rowCount = rows.size();
+    m_pointCount = points;
     m_rows = rows;
     endResetModel();
     emit signalSaveEnable(false);
+    return true;
+}
+
+void ModelGrResults::setLiveSerials(const QStringList &serials)
+{
+    m_liveSerials = serials;
+    m_liveKnown = true;
+    announceAll();
+}
+
+bool ModelGrResults::isConnected(int row) const
+{
+    if (!m_liveKnown || row < 0 || row >= m_rows.size())
+        return true;
+    const QString &serial = m_rows.at(row).serial;
+    return serial.isEmpty() || m_liveSerials.contains(serial);
 }
 
 void ModelGrResults::setPoint(int point, int row, const QString &serial, double reference, double sensor)
 {
-    if (point < 0 || point >= m_pointCount || row < 0 || row >= m_rowCount || row >= m_rows.size())
+    if (point < 0 || point >= m_pointCount || row < 0 || row >= m_rowCount || row >= m_rows.size() ||
+        !std::isfinite(reference) || !std::isfinite(sensor))
         return;
     GrResultRow &r = m_rows[row];
     r.serial = serial;
@@ -280,9 +358,9 @@ void ModelGrResults::clear()
 
 bool ModelGrResults::isEmpty() const
 {
+    // A row named by a sensor but holding nothing yet is empty.
     for (const GrResultRow &row : m_rows) {
-        if (!row.serial.isEmpty() || row.coeffA != 0 || row.coeffB != 0 || row.coeffC != 0 ||
-            row.points.size() != m_pointCount)
+        if (holdsResult(row) || row.points.size() != m_pointCount)
             return false;
         for (const GrResultPoint &p : row.points)
             if (p.sensor != 0 || p.reference != 0)
@@ -312,53 +390,100 @@ void ModelGrResults::setAllTicked(bool on)
     emit signalActiveStatesUpdate();
 }
 
+bool ModelGrResults::holdsResults() const
+{
+    for (const GrResultRow &row : m_rows)
+        if (holdsResult(row))
+            return true;
+    return false;
+}
+
 void ModelGrResults::computeAll()
 {
-    for (GrResultRow &row : m_rows)
+    bool measured = false;
+    for (const GrResultRow &row : qAsConst(m_rows))
+        measured = measured || measuredCount(row) > 0;
+    if (!measured) {
+        UserMessage::show(tr("Нет измеренных точек: вычислять нечего"));
+        return;
+    }
+    QStringList failed;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        GrResultRow &row = m_rows[i];
         fitRow(row);
+        if (!row.fitFailed)
+            continue;
+        const QString name = row.serial.isEmpty() ? tr("строка %1").arg(i + 1) : row.serial;
+        failed.append(
+            name + QStringLiteral(" — ") +
+            (measuredCount(row) < 2 ? tr("измерено меньше двух точек") : tr("точки не дают решения")));
+    }
     announceAll();
-    UserMessage::show(tr("Вычисление коэффициентов завершено"));
+    QString text = tr("Вычисление коэффициентов завершено");
+    if (!failed.isEmpty())
+        text += QLatin1Char('\n') + tr("Коэффициенты не вычислены:") + QLatin1Char('\n') +
+                failed.join(QLatin1Char('\n'));
+    UserMessage::show(text);
     emit signalSaveEnable(true);
     writeTmp();
 }
 
-bool ModelGrResults::saveRow(int row, QString *cause)
+bool ModelGrResults::saveRow(int row, QString *cause, QString *heading)
 {
     QString reason;
+    QString head;
     bool saved = false;
     if (row >= 0 && row < m_rows.size()) {
         const GrResultRow &r = m_rows.at(row);
         GrRecord record;
         // A failed fit or a coefficient that is no number has nothing to keep.
-        if (r.fitFailed)
+        if (r.fitFailed) {
+            head = tr("Коэффициенты не вычислены!");
             reason = tr("коэффициенты не вычислены: измерено меньше двух точек или точки не дают решения");
-        else if (!std::isfinite(r.coeffA) || !std::isfinite(r.coeffB) || !std::isfinite(r.coeffC))
+        } else if (!std::isfinite(r.coeffA) || !std::isfinite(r.coeffB) || !std::isfinite(r.coeffC)) {
+            head = tr("Коэффициенты не заданы числами!");
             reason = tr("коэффициенты не заданы числами");
-        else if (!encodeRecord(record, r))
+        } else if (!encodeRecord(record, r)) {
+            head = tr("Серийный номер не задан числом!");
             reason = tr("серийный номер не задан числом");
-        else if (!(saved = ModelDatabaseList::insertRecord(record)))
+        } else if (!(saved = ModelDatabaseList::insertRecord(record))) {
+            head = tr("Ошибка сохранения в базу данных!");
             reason = tr("база данных отказала в записи");
+        }
     }
     if (cause)
         *cause = reason;
+    if (heading)
+        *heading = head;
     return saved;
 }
 
 void ModelGrResults::saveAll()
 {
+    if (!holdsResults()) {
+        UserMessage::show(tr("Нет результатов для сохранения"));
+        return;
+    }
     QStringList failed;
+    QStringList headings;
     for (int i = m_rows.size() - 1; i >= 0; --i) {
+        const GrResultRow &row = m_rows.at(i);
+        if (row.serial.isEmpty() && !holdsResult(row))
+            continue; // nothing there
         QString cause;
-        if (saveRow(i, &cause))
+        QString heading;
+        if (saveRow(i, &cause, &heading))
             continue;
-        const QString &serial = m_rows.at(i).serial;
-        failed.prepend((serial.isEmpty() ? tr("строка %1").arg(i + 1) : serial) + QStringLiteral(" — ") + cause);
+        failed.prepend((row.serial.isEmpty() ? tr("строка %1").arg(i + 1) : row.serial) +
+                       QStringLiteral(" — ") + cause);
+        if (!headings.contains(heading))
+            headings.prepend(heading);
     }
     if (failed.isEmpty())
         UserMessage::show(tr("Сохранение успешно завершено"));
     else
-        UserMessage::show(tr("Ошибка сохранения в базу данных!") + QLatin1Char('\n') +
-                          tr("Не сохранены:") + QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
+        UserMessage::show(headings.join(QLatin1Char('\n')) + QLatin1Char('\n') + tr("Не сохранены:") +
+                          QLatin1Char('\n') + failed.join(QLatin1Char('\n')));
     writeTmp();
 }
 
@@ -367,6 +492,10 @@ bool ModelGrResults::writeTmp(QString *notice)
     Configurator *conf = Configurator::instance();
     if (!conf)
         return false;
+    // No rows: nothing was measured or loaded, and a file of no rows is no
+    // file the loader takes.
+    if (m_rows.isEmpty())
+        return true;
     QString told;
     bool write = true;
     if (!m_refusedTmp.isEmpty() && QFile::exists(m_refusedTmp)) {
@@ -396,6 +525,28 @@ bool ModelGrResults::writeTmp(QString *notice)
     return write && conf->saveTmp();
 }
 
+bool ModelGrResults::holdsMoreThan(ConfiguratorBackend *backend, int rowCount, int pointCount) const
+{
+    const bool beyondRows = backend->beginGroup(QString::number(rowCount));
+    backend->endGroup();
+    if (beyondRows)
+        return true;
+    const QString none = QStringLiteral("\x01");
+    for (int i = 0; i < rowCount; ++i) {
+        const bool present = backend->beginGroup(QString::number(i));
+        QString flag = none;
+        if (present) {
+            backend->beginArray(QStringLiteral("P"), pointCount);
+            backend->loadValue(QStringLiteral("&prInit"), flag);
+            backend->endArray();
+        }
+        backend->endGroup();
+        if (flag != none)
+            return true;
+    }
+    return false;
+}
+
 void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
 {
     backend->beginGroup(QStringLiteral("COMMON"));
@@ -415,17 +566,26 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
         // the file, and the table stays as it is. A file that holds text is
         // kept until a copy of it is made (writeTmp).
         m_refusedTmp.clear();
-        if (!storedCount(rowsText, 1, kMaxRows, &rowCount) ||
-            !storedCount(pointsText, kMinPoints, kMaxPoints, &pointCount)) {
-            const auto *direct = dynamic_cast<const ConfiguratorBackendDirect *>(backend);
-            const QFileInfo file(direct ? direct->sourcePath() : QString());
+        const auto *direct = dynamic_cast<const ConfiguratorBackendDirect *>(backend);
+        const QFileInfo file(direct ? direct->sourcePath() : QString());
+        auto refuse = [&](const QString &why) {
             if (file.isFile() && file.size() > 0) {
                 m_refusedTmp = file.absoluteFilePath();
-                UserMessage::show(
-                    tr("Результаты градуировки из файла %1 не загружены: число датчиков (countD) "
-                       "должно быть целым от 1 до 10, число точек (countP) — от 2 до 50.")
-                        .arg(QDir::toNativeSeparators(m_refusedTmp)));
+                UserMessage::show(tr("Результаты градуировки из файла %1 не загружены: %2")
+                                      .arg(QDir::toNativeSeparators(m_refusedTmp), why));
             }
+        };
+        if (!storedCount(rowsText, 1, kMaxRows, &rowCount) ||
+            !storedCount(pointsText, kMinPoints, kMaxPoints, &pointCount)) {
+            refuse(tr(
+                "число датчиков (countD) должно быть целым от 1 до 10, число точек (countP) — от 2 до 50."));
+            return;
+        }
+        // Counts that cover less than the file holds would read it cut short.
+        if (holdsMoreThan(backend, rowCount, pointCount)) {
+            refuse(tr("в файле больше датчиков или точек, чем указано в нём самом (countD=%1, countP=%2).")
+                       .arg(rowCount)
+                       .arg(pointCount));
             return;
         }
         setSize(pointCount, rowCount);
@@ -464,7 +624,10 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
             exchangeNumber(backend, QStringLiteral("&prDevice"), &sensor, &p.sensor);
             exchangeNumber(backend, QStringLiteral("&prEtalon"), &reference, &p.reference);
             backend->endArray();
+            // A reading that is no number is no taken point.
             p.measured = measured.value() != 0;
+            if (!backend->writing && (!std::isfinite(p.sensor) || !std::isfinite(p.reference)))
+                p = GrResultPoint();
         }
         backend->endGroup();
     }

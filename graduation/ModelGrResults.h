@@ -33,9 +33,18 @@ public:
     int pointCount() const { return m_pointCount; }
     const QVector<GrResultRow> &rows() const { return m_rows; }
 
-    // Brings the table to pointCount points and one row per serial; the points
-    // of a sensor that stays listed move with it.
-    void setLayout(int pointCount, const QStringList &serials);
+    // Brings the table to a row per connected sensor (serials, in their order;
+    // at most 10), each keeping its results, followed by the rows of sensors no
+    // longer connected that hold results, kept whole. A measured point is never
+    // cut: the point count only grows past pointCount to keep one. False, and
+    // nothing changed, when the rows would not fit the table; *detached then
+    // names the sensors not connected that hold the room.
+    bool setLayout(int pointCount, const QStringList &serials, QStringList *detached = nullptr);
+    // The serials of the sensors connected now; rows of others are shown as
+    // not connected.
+    void setLiveSerials(const QStringList &serials);
+    bool isConnected(int row) const;
+    // A reading or reference that is no finite number is no point: nothing changes.
     void setPoint(int point, int row, const QString &serial, double reference, double sensor);
     // Cuts or extends the table, keeping what fits.
     void setSize(int pointCount, int rowCount);
@@ -45,20 +54,24 @@ public:
     int untickedCount() const;
     void setAllTicked(bool on);
 
-    // Fits every row, tells the user and writes "tmp.ini".
+    // Fits every row, tells the user (naming the sensors whose fit failed) and
+    // writes "tmp.ini". Without a measured point there is nothing to fit.
     void computeAll();
     // Stores the row as a graduation record; false when it was not stored (a
     // failed fit, coefficients that are no numbers, no decimal serial or a
-    // failed insert), with the cause in *cause.
-    bool saveRow(int row, QString *cause = nullptr);
+    // failed insert), with the cause in *cause and its heading in *heading.
+    bool saveRow(int row, QString *cause = nullptr, QString *heading = nullptr);
     // Stores every row, tells the user the outcome (naming the sensors that
-    // were not stored) and writes "tmp.ini".
+    // were not stored, headed by the causes) and writes "tmp.ini". A table that
+    // holds no result has nothing to store, and says so.
     void saveAll();
+    // Some row holds a measured point or coefficients.
+    bool holdsResults() const;
     void exchangeSettings(ConfiguratorBackend *backend);
-    // Writes "tmp.ini". A file refused on loading is first copied beside it,
-    // so the results it holds are never lost to the table's; when no copy can
-    // be made nothing is written. What the user must learn goes to *notice,
-    // or is shown at once without one.
+    // Writes "tmp.ini"; a table without rows writes nothing. A file refused on
+    // loading is first copied beside it, so the results it holds are never
+    // lost to the table's; when no copy can be made nothing is written. What
+    // the user must learn goes to *notice, or is shown at once without one.
     bool writeTmp(QString *notice = nullptr);
 
     // The fit of one row: A + B·t + C·t² through the measured points by least
@@ -81,10 +94,14 @@ signals:
 private:
     GrResultRow newRow() const;
     void announceAll();
+    // Reading: the file holds rows or points beyond its counts.
+    bool holdsMoreThan(ConfiguratorBackend *backend, int rowCount, int pointCount) const;
 
     int m_rowCount = 1;
     int m_pointCount = 1;
     QVector<GrResultRow> m_rows;
     // "tmp.ini" as refused on loading, until a copy of it is kept.
     QString m_refusedTmp;
+    QStringList m_liveSerials;
+    bool m_liveKnown = false;
 };

@@ -83,8 +83,8 @@ void ModelGrResults::fitRow(GrResultRow &row)
     }
     row.coeffA = double(x(0, 0));
     row.coeffB = double(x(1, 0));
-    if (m == 3)
-        row.coeffC = double(x(2, 0));
+    // A line has no C; one kept from an earlier fit would bend it off its points.
+    row.coeffC = m == 3 ? double(x(2, 0)) : 0;
     row.fitFailed = false;
 }
 

@@ -98,6 +98,8 @@ TabGrDatabase::TabGrDatabase(QWidget *parent) : Tab(tr("База данных"),
         filterBox->addItems(*list->filterPresets());
     filterBox->setMaxCount(25);
     filterBox->setEditable(true);
+    // Only texts the list accepts join the history (onFilterChanged).
+    filterBox->setInsertPolicy(QComboBox::NoInsert);
     if (list)
         filterBox->lineEdit()->setCompleter(new QCompleter(*list->completerWords(), filterBox));
     leftLayout->addWidget(filterBox);
@@ -182,6 +184,8 @@ TabGrDatabase::TabGrDatabase(QWidget *parent) : Tab(tr("База данных"),
             [this](const QItemSelection &selected, const QItemSelection &) { onSerailCahnged(selected); });
     connect(dateField, &PrField::changed, this, &TabGrDatabase::onDataTimeEdit);
     connect(filterBox->lineEdit(), &QLineEdit::editingFinished, this, &TabGrDatabase::onFilterChanged);
+    // An entry chosen from the drop-down applies at once.
+    connect(filterBox, QOverload<int>::of(&QComboBox::activated), this, &TabGrDatabase::onFilterChanged);
     if (record)
         connect(record, &ModelDatabaseDataTable::signalLoadFinish, this, &TabGrDatabase::onDataLoadFinish);
     if (list) {
@@ -265,6 +269,8 @@ void TabGrDatabase::onFilterChanged()
     followSerial();
     if (!accepted)
         UserMessage::show(ModelDatabaseList::filterRefusedText());
+    else if (!text.trimmed().isEmpty() && filterBox->findText(text) < 0)
+        filterBox->addItem(text);
 }
 
 void TabGrDatabase::onDataLoadFinish()

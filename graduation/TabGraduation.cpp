@@ -248,10 +248,18 @@ void TabGraduation::onActionFinished(int act, int result)
         if (GraphHandler *graph = GraphHandler::instance())
             graph->clear();
         results->refresh();
-        if (config && display)
-            display->setSensors(config->pointCount(), GlobalTexts::instance()
-                                                          ? GlobalTexts::instance()->externalSensorTexts()
-                                                          : QStringList());
+        if (config && display) {
+            const QStringList texts =
+                GlobalTexts::instance() ? GlobalTexts::instance()->externalSensorTexts() : QStringList();
+            display->setSensors(config->pointCount(), texts);
+            // The results of sensors not among these are kept, shown as not connected.
+            if (ModelGrResults *model = ModelGrResults::instance()) {
+                QStringList serials;
+                for (const QString &text : texts)
+                    serials.append(ModelGrDisplay::sensorNumber(text));
+                model->setLiveSerials(serials);
+            }
+        }
         measure->tickAll();
         measure->updateView();
         break;
@@ -343,10 +351,10 @@ void TabGraduation::startMeterAction(int act)
     meterDriver->startAction(act);
 }
 
-bool TabGraduation::askWriteAll()
+bool TabGraduation::askWriteAll(const QString &text)
 {
     HMessageBox box;
-    box.setText(tr("Часть серийных номеров не найдено в базе данных. Продолжить запись?"));
+    box.setText(text);
     QPushButton *write = box.addButton(tr("Записать"), QMessageBox::AcceptRole);
     box.addButton(tr("Отмена"), QMessageBox::RejectRole);
     box.exec();
@@ -357,11 +365,27 @@ void TabGraduation::onDbActionResult(uchar key, uchar result)
 {
     if (key != DatabaseHandler::actApply)
         return;
+    // A record whose coefficients are of no use is found, but tells nothing to write.
+    const QStringList unusable = database->handler()->unusableSerials();
+    const QStringList notFound = database->handler()->notFoundSerials();
+    QString which;
+    if (!notFound.isEmpty())
+        which +=
+            QLatin1Char('\n') + tr("Не найдены в базе данных: %1").arg(notFound.join(QStringLiteral(", ")));
+    which += QLatin1Char('\n') +
+             tr("Записи непригодны (коэффициенты не заданы числами или не умещаются в МТХ): %1")
+                 .arg(unusable.join(QStringLiteral(", ")));
     if (result == 0)
         startMeterAction(MtxHandler::write);
     else if (result == 6)
-        UserMessage::show(tr("Серийные номера не найдены в базе данных!"));
-    else if (result == 7 && askWriteAll())
+        UserMessage::show(unusable.isEmpty()
+                              ? tr("Серийные номера не найдены в базе данных!")
+                              : tr("Для сенсоров МТХ нет пригодных записей в базе данных!") + which);
+    else if (result == 7 &&
+             askWriteAll(unusable.isEmpty()
+                             ? tr("Часть серийных номеров не найдено в базе данных. Продолжить запись?")
+                             : tr("Для части сенсоров МТХ нет пригодных записей в базе данных.") + which +
+                                   QLatin1Char('\n') + tr("Продолжить запись?")))
         startMeterAction(MtxHandler::write);
     else if (result == 7)
         meter->dataModel()->loadFromDevice(); // nothing written: the table shows the meter again

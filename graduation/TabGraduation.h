@@ -54,7 +54,7 @@ public slots:
 private:
     void pressButton(uchar id);
     void askClearResults();
-    bool askWriteAll();
+    bool askWriteAll(const QString &text);
     // Names the locker's wait and requests the meter action.
     void startMeterAction(int act);
     // "Ошибка подключения" with what failed: no port, no answer or another device.

@@ -103,13 +103,13 @@ void TestGradFit::fitMatchesNumpy()
 void TestGradFit::workedTwoPointExample()
 {
     GrResultRow row;
-    row.coeffC = 7.5; // a line leaves C alone
+    row.coeffC = 7.5; // a C left from an earlier fit is no part of the line
     row.points = measured({{20.5, 20.0}, {40.25, 40.0}});
     ModelGrResults::fitRow(row);
     QVERIFY(!row.fitFailed);
     QCOMPARE(std::round(row.coeffA * 1e6) / 1e6, 0.759494);
     QCOMPARE(std::round(row.coeffB * 1e6) / 1e6, -0.012658);
-    QCOMPARE(row.coeffC, 7.5);
+    QCOMPARE(row.coeffC, 0.0);
 }
 
 // A run stopped after three of four points: the fourth slot was never measured

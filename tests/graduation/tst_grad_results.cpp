@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 class TestGradResults : public QObject {
     Q_OBJECT
@@ -20,7 +21,9 @@ private slots:
     void initTestCase();
     void init();
     void layoutKeepsTheSensorsPoints();
-    void layoutOfTheSameShapeChangesNothing();
+    void layoutOfTheSameSensorsChangesNothing();
+    void sensorsNotConnectedKeepTheirResults();
+    void fullTableRefusesNewSensors();
     void pointOutsideChangesNothing();
     void twoPointResultSurvivesRestart();
     void storedCountsOutsideAreRefused_data();
@@ -29,6 +32,11 @@ private slots:
     void refusedFileIsKeptBeforeItIsWritten_data();
     void refusedFileIsKeptBeforeItIsWritten();
     void withoutFileTheTableStays();
+    void writtenFilesAreAccepted_data();
+    void writtenFilesAreAccepted();
+    void emptyTableHasNothingToComputeOrSave();
+    void pointsThatAreNoNumbersAreNotTaken_data();
+    void pointsThatAreNoNumbersAreNotTaken();
     void saveAllStoresGoodRowsAndNamesTheOthers();
     void displayTexts();
 
@@ -90,27 +98,114 @@ void TestGradResults::layoutKeepsTheSensorsPoints()
     QVERIFY(rows[2].points[0].measured);
     QCOMPARE(rows[2].points[0].reference, 20.0);
     QCOMPARE(rows[2].points.size(), 4);
-    QVERIFY(rows[2].serial.isEmpty()); // the next point names it again
+    QCOMPARE(rows[2].serial, QStringLiteral("11"));
 }
 
-void TestGradResults::layoutOfTheSameShapeChangesNothing()
+// The same sensors in the same order: nothing changes. Other sensors of the
+// same number never take over a sensor's points.
+void TestGradResults::layoutOfTheSameSensorsChangesNothing()
 {
+    m_model->clear();
     m_model->setLayout(2, {"1", "2"});
     m_model->setPoint(0, 0, "1", 1.0, 1.5);
     QSignalSpy reset(m_model, &QAbstractItemModel::modelReset);
-    m_model->setLayout(2, {"7", "8"});
+    m_model->setLayout(2, {"1", "2"});
     QCOMPARE(reset.count(), 0);
-    QCOMPARE(m_model->rows()[0].serial, QStringLiteral("1"));
-    QVERIFY(m_model->rows()[0].points[0].measured);
+    m_model->setLayout(2, {"7", "8"});
+    QCOMPARE(m_model->rows().size(), 3);
+    QCOMPARE(m_model->rows()[0].serial, QStringLiteral("7"));
+    QVERIFY(!m_model->rows()[0].points[0].measured);
+    QCOMPARE(m_model->rows()[2].serial, QStringLiteral("1"));
+    QCOMPARE(m_model->rows()[2].points[0].sensor, 1.5);
+}
+
+// A sensor unplugged between runs keeps its row, points and coefficients, and
+// so do the others; its row says it is not connected, and "tmp.ini" keeps it.
+// A measured point beyond the new point count stays too.
+void TestGradResults::sensorsNotConnectedKeepTheirResults()
+{
+    m_model->clear();
+    const QStringList serials{"301", "302", "303"};
+    m_model->setLayout(3, serials);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) {
+            const double t = -20.0 + 45.0 * k;
+            m_model->setPoint(k, r, serials[r], t, t + 0.1 * (r + 1) + 0.002 * t);
+        }
+    m_model->computeAll();
+    const QVector<GrResultRow> before = m_model->rows();
+    QVERIFY(!before[2].fitFailed);
+
+    m_model->setLayout(2, {"302", "301"});
+    const QVector<GrResultRow> &rows = m_model->rows();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(m_model->rowCount(), 3);
+    QCOMPARE(m_model->pointCount(), 3);
+    const int order[] = {1, 0, 2};
+    for (int r = 0; r < 3; ++r) {
+        const GrResultRow &was = before[order[r]];
+        QCOMPARE(rows[r].serial, was.serial);
+        QCOMPARE(rows[r].coeffA, was.coeffA);
+        QCOMPARE(rows[r].coeffB, was.coeffB);
+        QCOMPARE(rows[r].coeffC, was.coeffC);
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(rows[r].points[k].sensor, was.points[k].sensor);
+    }
+    QVERIFY(m_model->isConnected(0));
+    QVERIFY(!m_model->isConnected(2));
+    QCOMPARE(m_model->index(2, 0).data().toString(), QStringLiteral("303 (не подключен)"));
+    QCOMPARE(m_model->index(2, 0).data(Qt::EditRole).toString(), QStringLiteral("303"));
+    QCOMPARE(m_model->index(0, 0).data().toString(), QStringLiteral("302"));
+
+    // The next point taken writes all three rows.
+    m_model->setPoint(0, 0, "302", -20.0, -19.8);
+    QVERIFY(m_model->writeTmp());
+    QByteArray stored;
+    QVERIFY(TestSupport::runPython(R"(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.optionxform = str
+c.read(sys.argv[1], encoding='utf-8')
+print(c['COMMON']['countD'], ','.join(c[str(i)]['&prSerial'] for i in range(3)), repr(float(c['2']['&prCoeffA'])), end='')
+)",
+                                   {tmpPath()}, &stored));
+    const QStringList fields = QString::fromUtf8(stored).split(QLatin1Char(' '));
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields[0], QStringLiteral("3"));
+    QCOMPARE(fields[1], QStringLiteral("302,301,303"));
+    QCOMPARE(fields[2].toDouble(), before[2].coeffA);
+}
+
+// Rows of sensors not connected are kept while the table has room; a new
+// set of sensors that would leave no room is refused, naming them.
+void TestGradResults::fullTableRefusesNewSensors()
+{
+    m_model->clear();
+    m_model->setLayout(2, {"1", "2"});
+    m_model->setPoint(0, 0, "1", 10.0, 10.5);
+    m_model->setPoint(1, 1, "2", 20.0, 20.5);
+    QStringList ten;
+    for (int i = 0; i < 9; ++i)
+        ten << QString::number(100 + i);
+    QStringList detached;
+    QVERIFY(!m_model->setLayout(2, ten, &detached));
+    QCOMPARE(detached, (QStringList{"1", "2"}));
+    QCOMPARE(m_model->rows().size(), 2);
+    ten.removeLast();
+    QVERIFY(m_model->setLayout(2, ten));
+    QCOMPARE(m_model->rows().size(), 10);
+    QCOMPARE(m_model->rows()[9].serial, QStringLiteral("2"));
+    m_model->clear();
 }
 
 void TestGradResults::pointOutsideChangesNothing()
 {
+    m_model->clear();
     m_model->setLayout(2, {"77"});
     m_model->setPoint(2, 0, "9", 1.0, 2.0);
     m_model->setPoint(0, 1, "9", 1.0, 2.0);
     m_model->setPoint(-1, 0, "9", 1.0, 2.0);
-    QVERIFY(m_model->rows()[0].serial.isEmpty());
+    QCOMPARE(m_model->rows()[0].serial, QStringLiteral("77"));
     QVERIFY(!m_model->rows()[0].points[0].measured);
     QVERIFY(!m_model->rows()[0].points[1].measured);
 }
@@ -178,9 +273,8 @@ void TestGradResults::storedCountsOutsideAreRefused_data()
 void TestGradResults::storedCountsOutsideAreRefused()
 {
     QFETCH(QString, counts);
-    const QByteArray text = QStringLiteral("[COMMON]\n%1\n\n[0]\n&prSerial=401\n&prCoeffA=0.5\n\n")
-                                .arg(counts)
-                                .toUtf8();
+    const QByteArray text =
+        QStringLiteral("[COMMON]\n%1\n\n[0]\n&prSerial=401\n&prCoeffA=0.5\n\n").arg(counts).toUtf8();
     QFile f(tmpPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text);
@@ -222,8 +316,15 @@ void TestGradResults::storedNumbersThatAreNoValue()
         QCOMPARE(restarted.rows()[i].coeffB, 0.001);
     }
     QCOMPARE(restarted.rows()[6].coeffA, 0.5);
-    QVERIFY(std::isnan(restarted.rows()[6].points[0].sensor));
+    QVERIFY(!restarted.rows()[6].points[0].measured);
     QCOMPARE(restarted.rows()[6].points[1].sensor, 40.75);
+    // Shown as no value, never as "nan".
+    for (int i = 0; i < coefficients.size(); ++i) {
+        QCOMPARE(restarted.index(i, 1).data().toString(), QStringLiteral("-"));
+        QVERIFY2(restarted.index(i, 4).data().toString().endsWith(QStringLiteral("   (-)")),
+                 qPrintable(restarted.index(i, 4).data().toString()));
+    }
+    QCOMPARE(restarted.index(6, 1).data().toDouble(), 0.5);
 
     m_messages.clear();
     restarted.saveAll();
@@ -231,8 +332,9 @@ void TestGradResults::storedNumbersThatAreNoValue()
     for (int i = 0; i < coefficients.size(); ++i)
         QVERIFY2(m_messages[0].contains(QStringLiteral("%1 — коэффициенты не заданы числами").arg(501 + i)),
                  qPrintable(m_messages[0]));
-    QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial BETWEEN 501 AND 507")),
-             QStringLiteral("507"));
+    QCOMPARE(
+        GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial BETWEEN 501 AND 507")),
+        QStringLiteral("507"));
 }
 
 // A file whose counts are refused keeps its results: before the first write
@@ -241,28 +343,41 @@ void TestGradResults::storedNumbersThatAreNoValue()
 void TestGradResults::refusedFileIsKeptBeforeItIsWritten_data()
 {
     QTest::addColumn<QString>("common");
+    QTest::addColumn<QString>("rowTail"); // more lines of row 0
     QTest::addColumn<bool>("byCompute");
     QTest::addColumn<bool>("refused");
     QTest::newRow("negative rows, compute")
-        << QStringLiteral("[COMMON]\ncountD=-5\ncountP=2\n\n") << true << true;
+        << QStringLiteral("[COMMON]\ncountD=-5\ncountP=2\n\n") << QString() << true << true;
     QTest::newRow("points not a number, save")
-        << QStringLiteral("[COMMON]\ncountD=1\ncountP=abc\n\n") << false << true;
-    QTest::newRow("no counts, compute") << QString() << true << true;
+        << QStringLiteral("[COMMON]\ncountD=1\ncountP=abc\n\n") << QString() << false << true;
+    QTest::newRow("no counts, compute") << QString() << QString() << true << true;
     QTest::newRow("counts within range, save")
-        << QStringLiteral("[COMMON]\ncountD=1\ncountP=2\n\n") << false << false;
+        << QStringLiteral("[COMMON]\ncountD=1\ncountP=2\n\n") << QString() << false << false;
+    // Counts within range that cover less than the file holds.
+    QTest::newRow("more rows than counted, save")
+        << QStringLiteral("[COMMON]\ncountD=1\ncountP=2\n\n[2]\n&prSerial=403\n\n[1]\n&prSerial=404\n\n")
+        << QString() << false << true;
+    QTest::newRow("more points than counted, compute")
+        << QStringLiteral("[COMMON]\ncountD=1\ncountP=2\n\n")
+        << QStringLiteral("P\\2\\&prInit=1\nP\\2\\&prDevice=40.5\nP\\2\\&prEtalon=40\n"
+                          "P\\3\\&prInit=1\nP\\3\\&prDevice=60.5\nP\\3\\&prEtalon=60\n")
+        << true << true;
 }
 
 void TestGradResults::refusedFileIsKeptBeforeItIsWritten()
 {
     QFETCH(QString, common);
+    QFETCH(QString, rowTail);
     QFETCH(bool, byCompute);
     QFETCH(bool, refused);
     for (const QString &name : refusedCopies())
         QVERIFY(QFile::remove(Configurator::instance()->configFolder() + name));
-    const QByteArray text = (common + QStringLiteral("[0]\n&prSerial=401\n&prCoeffA=0.5\n&prCoeffB=0.001\n"
-                                                     "&prCoeffC=0\n&prCheck=1\n&prCoeffError=0\n"
-                                                     "P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\n"
-                                                     "P\\0\\&prEtalon=20\n\n"))
+    const QByteArray text = (common +
+                             QStringLiteral("[0]\n&prSerial=401\n&prCoeffA=0.5\n&prCoeffB=0.001\n"
+                                            "&prCoeffC=0\n&prCheck=1\n&prCoeffError=0\n"
+                                            "P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\n"
+                                            "P\\0\\&prEtalon=20\n") +
+                             rowTail + QStringLiteral("\n"))
                                 .toUtf8();
     QFile f(tmpPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -285,7 +400,8 @@ void TestGradResults::refusedFileIsKeptBeforeItIsWritten()
         QCOMPARE(restarted.rows().size(), 1);
     }
 
-    // A new run writes its results.
+    // A new run writes its results, the old ones cleared.
+    restarted.clear();
     restarted.setLayout(2, {"402"});
     restarted.setPoint(0, 0, "402", -20.0, -19.5);
     restarted.setPoint(1, 0, "402", 40.0, 40.25);
@@ -334,6 +450,223 @@ void TestGradResults::withoutFileTheTableStays()
     QVERIFY(restarted.isEmpty());
 }
 
+namespace {
+// The table in one of the states a run leaves it in, with "tmp.ini" written
+// as the program writes it there (a point taken, "Вычислить").
+void buildState(ModelGrResults &model, const QString &state)
+{
+    auto takeAll = [&model](const QStringList &serials, int points) {
+        model.setLayout(points, serials);
+        for (int r = 0; r < serials.size(); ++r)
+            for (int k = 0; k < points; ++k) {
+                const double t = -40.0 + 125.0 * k / (points - 1);
+                model.setPoint(k, r, serials[r], t, t + 0.05 * (r + 1) - 0.0013 * t + 2e-6 * r * t * t);
+            }
+    };
+    if (state == QLatin1String("nothing computed")) {
+        model.computeAll();
+    } else if (state == QLatin1String("points taken")) {
+        model.setLayout(3, {"11", "22"});
+        model.setPoint(0, 0, "11", -20.0, -19.75);
+        model.setPoint(1, 1, "22", 25.0, 25.125);
+        model.writeTmp();
+    } else if (state == QLatin1String("fitted")) {
+        takeAll({"11", "22", "33"}, 4);
+        model.computeAll();
+    } else if (state == QLatin1String("fit failed")) {
+        model.setLayout(2, {"5"});
+        model.setPoint(1, 0, "5", 40.0, 40.5);
+        model.computeAll();
+    } else if (state == QLatin1String("cleared")) {
+        takeAll({"11", "22"}, 3);
+        model.clear();
+        model.writeTmp();
+    } else if (state == QLatin1String("sensor not connected")) {
+        takeAll({"11", "22", "33"}, 3);
+        model.computeAll();
+        model.setLayout(2, {"33", "44"});
+        model.setPoint(0, 1, "44", 1.0, 1.25);
+        model.writeTmp();
+    } else if (state == QLatin1String("largest")) {
+        QStringList serials;
+        for (int i = 0; i < 12; ++i)
+            serials << QString::number(900 + i);
+        takeAll(serials, 50);
+        model.setAllTicked(false);
+        model.computeAll();
+    } else if (state == QLatin1String("readings no number")) {
+        model.setLayout(3, {"71"});
+        model.setPoint(0, 0, "71", 0.0, std::nan(""));
+        model.setPoint(1, 0, "71", std::numeric_limits<double>::infinity(), 20.0);
+        model.setPoint(2, 0, "71", 50.0, 50.5);
+        model.writeTmp();
+    }
+}
+
+bool sameNumber(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+} // namespace
+
+// Every "tmp.ini" the program writes is one its loader takes whole.
+void TestGradResults::writtenFilesAreAccepted_data()
+{
+    QTest::addColumn<QString>("state");
+    for (const char *state : {"nothing computed", "points taken", "fitted", "fit failed", "cleared",
+                              "sensor not connected", "largest", "readings no number"})
+        QTest::newRow(state) << QString::fromLatin1(state);
+}
+
+void TestGradResults::writtenFilesAreAccepted()
+{
+    QFETCH(QString, state);
+    Configurator *conf = Configurator::instance();
+    ModelGrResults written;
+    conf->setHook(Configurator::TmpGraduationResults, &written);
+    const auto restore = qScopeGuard([&] { conf->setHook(Configurator::TmpGraduationResults, m_model); });
+    buildState(written, state);
+    QVERIFY(written.rows().size() <= 10);
+    if (!QFile::exists(tmpPath())) {
+        QVERIFY(written.rows().isEmpty()); // nothing to keep
+        return;
+    }
+
+    m_messages.clear();
+    ModelGrResults loaded;
+    loadInto(&loaded);
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(loaded.rowCount(), written.rowCount());
+    QCOMPARE(loaded.pointCount(), written.pointCount());
+    QCOMPARE(loaded.rows().size(), written.rows().size());
+    for (int r = 0; r < written.rows().size(); ++r) {
+        const GrResultRow &a = written.rows()[r];
+        const GrResultRow &b = loaded.rows()[r];
+        QCOMPARE(b.serial, a.serial);
+        QVERIFY(sameNumber(b.coeffA, a.coeffA));
+        QVERIFY(sameNumber(b.coeffB, a.coeffB));
+        QVERIFY(sameNumber(b.coeffC, a.coeffC));
+        QCOMPARE(b.ticked, a.ticked);
+        QCOMPARE(b.fitFailed, a.fitFailed);
+        QCOMPARE(b.points.size(), a.points.size());
+        for (int k = 0; k < a.points.size(); ++k) {
+            QCOMPARE(b.points[k].measured, a.points[k].measured);
+            QCOMPARE(b.points[k].sensor, a.points[k].sensor);
+            QCOMPARE(b.points[k].reference, a.points[k].reference);
+        }
+    }
+}
+
+// "Вычислить" and "Сохранить" on a table without results write nothing and
+// say there is nothing to do.
+void TestGradResults::emptyTableHasNothingToComputeOrSave()
+{
+    Configurator *conf = Configurator::instance();
+    ModelGrResults fresh;
+    conf->setHook(Configurator::TmpGraduationResults, &fresh);
+    const auto restore = qScopeGuard([&] { conf->setHook(Configurator::TmpGraduationResults, m_model); });
+    const QString before = GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad"));
+    QSignalSpy save(&fresh, &ModelGrResults::signalSaveEnable);
+    fresh.computeAll();
+    fresh.saveAll();
+    QCOMPARE(m_messages,
+             (QStringList{"Нет измеренных точек: вычислять нечего", "Нет результатов для сохранения"}));
+    QVERIFY(!QFile::exists(tmpPath()));
+    QCOMPARE(save.count(), 0);
+
+    // Cleared: rows without results.
+    fresh.setLayout(2, {"61"});
+    fresh.setPoint(0, 0, "61", 10.0, 10.5);
+    fresh.clear();
+    m_messages.clear();
+    fresh.saveAll();
+    QCOMPARE(m_messages, QStringList{"Нет результатов для сохранения"});
+    QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad")), before);
+}
+
+// A point of "tmp.ini" whose reading is no number is not taken: it is left
+// out of the fit and stored as not measured; a sensor left with too few
+// points is named, under the heading of its real cause.
+void TestGradResults::pointsThatAreNoNumbersAreNotTaken_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    for (const char *value : {"abc", "nan", "inf", "-inf", ""}) {
+        QTest::newRow(qPrintable(QStringLiteral("sensor %1").arg(value))) << "&prDevice" << value;
+        QTest::newRow(qPrintable(QStringLiteral("reference %1").arg(value))) << "&prEtalon" << value;
+    }
+}
+
+void TestGradResults::pointsThatAreNoNumbersAreNotTaken()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    static quint64 next = 6001;
+    const quint64 good = next;
+    const quint64 poor = good + 1;
+    next += 2;
+    QString text = QStringLiteral("[COMMON]\ncountD=2\ncountP=3\n\n");
+    const double references[] = {-20.0, 25.0, 70.0};
+    for (int r = 0; r < 2; ++r) {
+        text += QStringLiteral("[%1]\n&prSerial=%2\n&prCoeffA=0\n&prCoeffB=0\n&prCoeffC=0\n&prCheck=1\n"
+                               "&prCoeffError=0\n")
+                    .arg(r)
+                    .arg(r == 0 ? good : poor);
+        for (int k = 0; k < 3; ++k) {
+            QString device = QString::number(references[k] + 0.25 + 0.001 * references[k]);
+            QString etalon = QString::number(references[k]);
+            if (k == 1)
+                (key == QLatin1String("&prDevice") ? device : etalon) = value;
+            const bool measured = r == 0 || k < 2; // the second sensor has two points, one of them poor
+            text += QStringLiteral("P\\%1\\&prInit=%2\nP\\%1\\&prDevice=%3\nP\\%1\\&prEtalon=%4\n")
+                        .arg(k)
+                        .arg(measured ? 1 : 0)
+                        .arg(device, etalon);
+        }
+        text += QLatin1Char('\n');
+    }
+    QFile f(tmpPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    Configurator *conf = Configurator::instance();
+    ModelGrResults restarted;
+    conf->setHook(Configurator::TmpGraduationResults, &restarted);
+    const auto restore = qScopeGuard([&] { conf->setHook(Configurator::TmpGraduationResults, m_model); });
+    conf->loadTmp();
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(restarted.rows().size(), 2);
+    QVERIFY(!restarted.rows()[0].points[1].measured);
+    QVERIFY(restarted.index(0, 5).data().toString().isEmpty());
+
+    restarted.computeAll();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(QStringLiteral("%1 — измерено меньше двух точек").arg(poor)),
+             qPrintable(m_messages[0]));
+    QVERIFY(!m_messages[0].contains(QString::number(good)));
+    QVERIFY(!restarted.rows()[0].fitFailed);
+    QVERIFY(restarted.rows()[1].fitFailed);
+
+    m_messages.clear();
+    restarted.saveAll();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].startsWith(
+                 QStringLiteral("Коэффициенты не вычислены!\nНе сохранены:\n%1 — ").arg(poor)),
+             qPrintable(m_messages[0]));
+    QVERIFY(!m_messages[0].contains(QStringLiteral("Ошибка сохранения в базу данных!")));
+    // The stored points as the sqlite3 shell reads them: the poor one not measured.
+    const QString data =
+        GradHome::sqlite(QStringLiteral("SELECT data FROM table_grad WHERE serial = %1").arg(good));
+    const QStringList groups = data.split(QLatin1Char('|'));
+    QCOMPARE(groups.size(), 5);
+    QCOMPARE(groups[0], QStringLiteral("3"));
+    QVERIFY(groups[1].startsWith(QStringLiteral("01;")));
+    QVERIFY2(groups[2].startsWith(QStringLiteral("00;")), qPrintable(data));
+    QVERIFY(groups[3].startsWith(QStringLiteral("01;")));
+    QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad WHERE serial = %1").arg(poor)),
+             QStringLiteral("0"));
+}
+
 // A row without a decimal serial and a row whose fit failed are not stored; the
 // others are, and the user learns which were not.
 void TestGradResults::saveAllStoresGoodRowsAndNamesTheOthers()
@@ -351,8 +684,11 @@ void TestGradResults::saveAllStoresGoodRowsAndNamesTheOthers()
     m_messages.clear();
     m_model->saveAll();
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages[0].startsWith(QStringLiteral("Ошибка сохранения в базу данных!")),
+    // Headed by the causes, not by a database error that did not happen.
+    QVERIFY2(m_messages[0].startsWith(QStringLiteral(
+                 "Серийный номер не задан числом!\nКоэффициенты не вычислены!\nНе сохранены:\n")),
              qPrintable(m_messages[0]));
+    QVERIFY(!m_messages[0].contains(QStringLiteral("Ошибка сохранения в базу данных!")));
     QVERIFY(m_messages[0].contains(QStringLiteral("строка 2 — серийный номер не задан числом")));
     QVERIFY(m_messages[0].contains(QStringLiteral("203 — коэффициенты не вычислены")));
     QVERIFY(!m_messages[0].contains(QStringLiteral("201")));

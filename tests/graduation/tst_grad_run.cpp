@@ -85,6 +85,7 @@ private slots:
     void coefficientsAreThoseOfTheSensors();
     void restartRestoresTheResults();
     void liveTableCorrectsWithStoredCoefficients();
+    void unpluggedSensorKeepsItsResults();
 
 private:
     bool buildAndConnect();
@@ -295,7 +296,11 @@ void TestGradRun::pointsAreTakenFromTheLiveTable()
     QVERIFY(refreshes.wait(30000));
     QVERIFY(refreshes.wait(30000));
     QCOMPARE(display->data(display->index(1, 1)).toString(), taken);
+    // Another "Принять" takes nothing, and says why.
+    m_rig.messages.clear();
     QVERIFY(!display->acceptPoint());
+    QCOMPARE(m_rig.messages,
+             QStringList{"Все точки уже приняты. Чтобы измерить точку заново, щёлкните по её заголовку в таблице."});
 
     // A taken point is measured again only when the user says so.
     TabGrMeasure *page = m_rig.window->findChild<TabGrMeasure *>();
@@ -434,6 +439,78 @@ void TestGradRun::liveTableCorrectsWithStoredCoefficients()
         QCOMPARE(display->data(other, Qt::BackgroundRole).value<QColor>(), QColor("#f7f7e6"));
     }
     config->dataOutput->setValue(0);
+    display->setActive(false);
+}
+
+// The next run sees one sensor fewer; "Оставить" keeps every result: the
+// unplugged sensor's row, points and coefficients, and those of the others,
+// in the table and in "tmp.ini" after the next point taken.
+void TestGradRun::unpluggedSensorKeepsItsResults()
+{
+    auto *tab = m_rig.window->findChild<TabGraduation *>();
+    QVERIFY(tab);
+    const QVector<GrResultRow> before = ModelGrResults::instance()->rows();
+    QCOMPARE(before.size(), 3);
+    if (tab->button(1)) {
+        tab->button(1)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(0) != nullptr, 30000);
+    }
+    QVERIFY(m_sim.control(QStringLiteral("names1 %1;%2").arg(kSensors[0].text, kSensors[1].text)));
+    TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+    ModalAnswer answers;
+    answers.answer({QStringLiteral("Оставить")});
+    QVERIFY(startFromTab());
+    QVERIFY(finished.waitForFirst(int(ModbusHandler::actGraduationRead), 30000));
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
+    ModelGrResults *results = ModelGrResults::instance();
+    QCOMPARE(results->rows().size(), 3);
+    const QString away = QString::number(kSensors[2].serial);
+    QCOMPARE(results->index(2, 0).data().toString(), away + QStringLiteral(" (не подключен)"));
+
+    const double ref = kReferences[1];
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(ref)));
+    display->setCurrentPoint(1);
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            for (int i = 0; i < 2; ++i) {
+                const GrDisplayCell &c = display->row(i + 1)->cells.at(1);
+                if (c.live.state != 0 || !close(c.live.value, reading(kSensors[i], ref), 1e-9))
+                    return false;
+            }
+            return display->row(0)->cells.at(1).live.value == ref;
+        },
+        30000));
+    QVERIFY(display->acceptPoint());
+    const QVector<GrResultRow> &rows = results->rows();
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(rows[i].serial, before[i].serial);
+        QCOMPARE(rows[i].coeffA, before[i].coeffA);
+        QCOMPARE(rows[i].coeffB, before[i].coeffB);
+        QCOMPARE(rows[i].coeffC, before[i].coeffC);
+        for (int p = 0; p < 3; ++p)
+            QVERIFY(rows[i].points[p].measured);
+    }
+    QCOMPARE(rows[2].points[1].sensor, before[2].points[1].sensor);
+    QVERIFY(close(rows[0].points[1].sensor, reading(kSensors[0], ref), 1e-9));
+
+    QByteArray stored;
+    QVERIFY(TestSupport::runPython(R"(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.optionxform = str
+c.read(sys.argv[1], encoding='utf-8')
+print(c['COMMON']['countD'], c['2']['&prSerial'], repr(float(c['2']['&prCoeffA'])), end='')
+)",
+                                   {Configurator::instance()->configFolder() + QStringLiteral("tmp.ini")},
+                                   &stored));
+    const QStringList fields = QString::fromUtf8(stored).split(QLatin1Char(' '));
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields[0], QStringLiteral("3"));
+    QCOMPARE(fields[1], away);
+    QCOMPARE(fields[2].toDouble(), before[2].coeffA);
     display->setActive(false);
 }
 

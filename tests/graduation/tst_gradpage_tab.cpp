@@ -686,6 +686,64 @@ private slots:
         QCOMPARE(rig.messages, QStringList{QStringLiteral("Порт не выбран!")});
         QVERIFY(tab->button(10));
     }
+
+    // A sensor whose newest record holds no usable coefficients is named as
+    // such, not counted among those without a record; nothing is written.
+    void unusableRecordNamedOnApply_data()
+    {
+        QTest::addColumn<int>("sensors");
+        QTest::addColumn<QString>("coefficients");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("only sensor, NULL") << 1 << QStringLiteral("NULL, 0.001, 0")
+                                           << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
+        QTest::newRow("only sensor, beyond float") << 1 << QStringLiteral("1e300, 0.001, 0")
+                                                   << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
+        QTest::newRow("one of two, text") << 2 << QStringLiteral("0.5, 'abc', 0")
+                                          << QStringLiteral("Для части сенсоров МТХ нет пригодных записей в базе данных.");
+    }
+    void unusableRecordNamedOnApply()
+    {
+        QFETCH(int, sensors);
+        QFETCH(QString, coefficients);
+        QFETCH(QString, told);
+        const quint64 known = 0x34127856BC9AULL;
+        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, %2, '');")
+                          .arg(known)
+                          .arg(coefficients)));
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QString::number(sensors), QStringLiteral("--sensor"),
+                           QStringLiteral("34127856BC9A:1:0.5:-0.25")}));
+        connectMeter(sim.port());
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QTRY_COMPARE_WITH_TIMEOUT(data->rows().size(), sensors, 30000);
+        const int beforeApply = sim.log().size();
+        rig.messages.clear();
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Отмена")});
+        tab->button(14)->click();
+        QString text;
+        if (sensors == 1) {
+            QTRY_COMPARE_WITH_TIMEOUT(rig.messages.size(), 1, 30000);
+            text = rig.messages.first();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
+            text = answers.seen().first().text;
+            QVERIFY2(text.contains(QStringLiteral("Не найдены в базе данных: %1").arg(data->rows().at(1).serial)),
+                     qPrintable(text));
+        }
+        QVERIFY2(text.startsWith(told), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Записи непригодны (коэффициенты не заданы числами или не умещаются в "
+                                              "МТХ): %1")
+                                   .arg(known)),
+                 qPrintable(text));
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->databasePage()->handler()->isRunning(), 30000);
+        const QString write = firstWrite(sim.log().mid(beforeApply));
+        QVERIFY2(write.isEmpty(), qPrintable(write));
+        tab->button(11)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
+    }
 };
 
 QTEST_MAIN(TestGradPageTab)
