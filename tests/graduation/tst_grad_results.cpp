@@ -702,11 +702,16 @@ void TestGradResults::saveAllStoresGoodRowsAndNamesTheOthers()
 
 void TestGradResults::displayTexts()
 {
+    m_model->clear();
     m_model->setLayout(2, {"5"});
     m_model->setPoint(0, 0, "5", 20.0, 20.5);
+    // A reading that is no number is no point.
     m_model->setPoint(1, 0, "5", 40.0, std::nan(""));
     QCOMPARE(m_model->index(0, 4).data().toString().endsWith(QStringLiteral("   (0.500)")), true);
-    QCOMPARE(m_model->index(0, 5).data().toString(), QStringLiteral("-"));
+    QVERIFY(!m_model->rows()[0].points[1].measured);
+    QCOMPARE(m_model->index(0, 5).data().toString(), QString());
+    QCOMPARE(m_model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("-"));
+    m_model->setPoint(1, 0, "5", 40.0, 40.25);
     QCOMPARE(m_model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(m_model->index(0, 0).data(Qt::UserRole + 3).toInt(), 14);
     QCOMPARE(m_model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Серийный №"));
