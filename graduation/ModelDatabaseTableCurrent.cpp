@@ -35,9 +35,6 @@ ModelDatabaseTableCurrent::CurrentPoint ModelDatabaseTableCurrent::nanPoint()
 ModelDatabaseTableCurrent::ModelDatabaseTableCurrent(int mode, QObject *parent)
     : HAbstractTableModel(parent), m_mode(mode)
 {
-    // The serial column holds the longest serial whole.
-    setCellSize(QStringLiteral("00000000000000000000"), 10, 10);
-    m_serialCellSize = cellSize();
     setCellSize(headerData(0, Qt::Horizontal).toString(), 10, 10);
     if (mode == 0) {
         m_rows.resize(1);
@@ -79,8 +76,10 @@ QVariant ModelDatabaseTableCurrent::data(const QModelIndex &index, int role) con
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
+    // Serials, dates and the spread row's cells fit their own texts; the
+    // other columns share what is left.
     if (role == Qt::SizeHintRole)
-        return index.column() == 0 && m_mode != 2 ? m_serialCellSize : cellSize();
+        return m_mode == 2 || index.column() <= 1 ? QVariant() : QVariant(cellSize());
     if (role != Qt::DisplayRole || !loaded || index.row() >= m_rows.size())
         return QVariant();
     const CurrentRow &row = m_rows.at(index.row());

@@ -60,6 +60,5 @@ private:
     int m_pointCount = 0;
     bool loaded = false;
     int m_mode = 0;
-    QSize m_serialCellSize; // the serial column's cells
     QVector<CurrentRow> m_rows;
 };

@@ -97,6 +97,10 @@ TabGrDatabase::TabGrDatabase(QWidget *parent) : Tab(tr("База данных"),
     if (list)
         filterBox->addItems(*list->filterPresets());
     filterBox->setMaxCount(25);
+    // The longest preset would widen the list's column at the records' cost;
+    // the drop-down still shows every text whole.
+    filterBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    filterBox->setMinimumContentsLength(12);
     filterBox->setEditable(true);
     // Only texts the list accepts join the history (onFilterChanged).
     filterBox->setInsertPolicy(QComboBox::NoInsert);
@@ -439,6 +443,8 @@ void TabGrDatabase::updateView()
     selectedView->setVisible(selectedTable->isLoaded());
     spreadView->setVisible(spreadTable->isLoaded());
     deviationView->setVisible(false);
-    rightPanel->setMinimumWidth(110 * fontMetrics().horizontalAdvance(QLatin1Char('a')));
+    // Room for the record tables, yet no wider than a 1280-pixel window leaves
+    // beside the serial list at the default font.
+    rightPanel->setMinimumWidth(96 * fontMetrics().horizontalAdvance(QLatin1Char('a')));
     Tab::updateView();
 }
