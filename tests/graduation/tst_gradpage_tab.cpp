@@ -698,7 +698,8 @@ private slots:
                                            << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
         QTest::newRow("only sensor, beyond float") << 1 << QStringLiteral("1e300, 0.001, 0")
                                                    << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
-        QTest::newRow("one of two, text") << 2 << QStringLiteral("0.5, 'abc', 0")
+        // Of three: one unusable, one with a record, one without.
+        QTest::newRow("one of three, text") << 3 << QStringLiteral("0.5, 'abc', 0")
                                           << QStringLiteral("Для части сенсоров МТХ нет пригодных записей в базе данных.");
     }
     void unusableRecordNamedOnApply()
@@ -716,6 +717,10 @@ private slots:
         connectMeter(sim.port());
         ModelMtxData *data = tab->meterDevice()->dataModel();
         QTRY_COMPARE_WITH_TIMEOUT(data->rows().size(), sensors, 30000);
+        const QString withRecord = sensors == 3 ? data->rows().at(1).serial : QString();
+        if (sensors == 3)
+            QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.25, 0.001, 0, '');")
+                              .arg(withRecord)));
         const int beforeApply = sim.log().size();
         rig.messages.clear();
         ModalAnswer answers;
@@ -728,7 +733,7 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
             text = answers.seen().first().text;
-            QVERIFY2(text.contains(QStringLiteral("Не найдены в базе данных: %1").arg(data->rows().at(1).serial)),
+            QVERIFY2(text.contains(QStringLiteral("Не найдены в базе данных: %1").arg(data->rows().at(2).serial)),
                      qPrintable(text));
         }
         QVERIFY2(text.startsWith(told), qPrintable(text));
@@ -743,6 +748,8 @@ private slots:
         tab->button(11)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
+        if (sensors == 3)
+            QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(withRecord)));
     }
 };
 
