@@ -467,7 +467,6 @@ void TestGradRun::unpluggedSensorKeepsItsResults()
     ModelGrResults *results = ModelGrResults::instance();
     QCOMPARE(results->rows().size(), 3);
     const QString away = QString::number(kSensors[2].serial);
-    QCOMPARE(results->index(2, 0).data().toString(), away + QStringLiteral(" (не подключен)"));
 
     const double ref = kReferences[1];
     QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(ref)));
@@ -494,6 +493,7 @@ void TestGradRun::unpluggedSensorKeepsItsResults()
             QVERIFY(rows[i].points[p].measured);
     }
     QCOMPARE(rows[2].points[1].sensor, before[2].points[1].sensor);
+    QCOMPARE(results->index(2, 0).data().toString(), away + QStringLiteral(" (не подключен)"));
     QVERIFY(close(rows[0].points[1].sensor, reading(kSensors[0], ref), 1e-9));
 
     QByteArray stored;
