@@ -222,10 +222,14 @@ void TestGradRun::invalidReadingsAreNotTaken()
 
     QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[0])));
     QVERIFY(m_sim.control(QStringLiteral("live 146 nan")));
+    // The calibrator reads its 1-Wire sensors one after another through one
+    // register: every sensor row comes to read no number in turn.
     QVERIFY(TestSupport::waitFor(
         [&] {
-            return display->row(0)->cells.at(0).live.value == kReferences[0] &&
-                   std::isnan(display->row(2)->cells.at(0).live.value);
+            for (int i = 1; i <= 3; ++i)
+                if (!std::isnan(display->row(i)->cells.at(0).live.value))
+                    return false;
+            return display->row(0)->cells.at(0).live.value == kReferences[0];
         },
         30000));
     QVERIFY(display->acceptPoint());
