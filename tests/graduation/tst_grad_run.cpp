@@ -304,7 +304,8 @@ void TestGradRun::pointsAreTakenFromTheLiveTable()
     m_rig.messages.clear();
     QVERIFY(!display->acceptPoint());
     QCOMPARE(m_rig.messages,
-             QStringList{"Все точки уже приняты. Чтобы измерить точку заново, щёлкните по её заголовку в таблице."});
+             QStringList{
+                 "Все точки уже приняты. Чтобы измерить точку заново, щёлкните по её заголовку в таблице."});
 
     // A taken point is measured again only when the user says so.
     TabGrMeasure *page = m_rig.window->findChild<TabGrMeasure *>();

@@ -694,13 +694,16 @@ private slots:
         QTest::addColumn<int>("sensors");
         QTest::addColumn<QString>("coefficients");
         QTest::addColumn<QString>("told");
-        QTest::newRow("only sensor, NULL") << 1 << QStringLiteral("NULL, 0.001, 0")
-                                           << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
-        QTest::newRow("only sensor, beyond float") << 1 << QStringLiteral("1e300, 0.001, 0")
-                                                   << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
+        QTest::newRow("only sensor, NULL")
+            << 1 << QStringLiteral("NULL, 0.001, 0")
+            << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
+        QTest::newRow("only sensor, beyond float")
+            << 1 << QStringLiteral("1e300, 0.001, 0")
+            << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
         // Of three: one unusable, one with a record, one without.
-        QTest::newRow("one of three, text") << 3 << QStringLiteral("0.5, 'abc', 0")
-                                          << QStringLiteral("Для части сенсоров МТХ нет пригодных записей в базе данных.");
+        QTest::newRow("one of three, text")
+            << 3 << QStringLiteral("0.5, 'abc', 0")
+            << QStringLiteral("Для части сенсоров МТХ нет пригодных записей в базе данных.");
     }
     void unusableRecordNamedOnApply()
     {
@@ -719,8 +722,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(data->rows().size(), sensors, 30000);
         const QString withRecord = sensors == 3 ? data->rows().at(1).serial : QString();
         if (sensors == 3)
-            QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.25, 0.001, 0, '');")
-                              .arg(withRecord)));
+            QVERIFY(shell(
+                QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.25, 0.001, 0, '');")
+                    .arg(withRecord)));
         const int beforeApply = sim.log().size();
         rig.messages.clear();
         ModalAnswer answers;
@@ -733,13 +737,15 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
             text = answers.seen().first().text;
-            QVERIFY2(text.contains(QStringLiteral("Не найдены в базе данных: %1").arg(data->rows().at(2).serial)),
-                     qPrintable(text));
+            QVERIFY2(
+                text.contains(QStringLiteral("Не найдены в базе данных: %1").arg(data->rows().at(2).serial)),
+                qPrintable(text));
         }
         QVERIFY2(text.startsWith(told), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Записи непригодны (коэффициенты не заданы числами или не умещаются в "
-                                              "МТХ): %1")
-                                   .arg(known)),
+        QVERIFY2(text.contains(
+                     QStringLiteral("Записи непригодны (коэффициенты не заданы числами или не умещаются в "
+                                    "МТХ): %1")
+                         .arg(known)),
                  qPrintable(text));
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!tab->databasePage()->handler()->isRunning(), 30000);
