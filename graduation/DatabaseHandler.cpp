@@ -69,6 +69,8 @@ void DatabaseHandler::startAction(int action)
     }
     m_action.store(action);
     m_readCount = 0;
+    m_missingSerials.clear();
+    m_unusableSerials.clear();
     start();
 }
 
@@ -145,17 +147,25 @@ uchar DatabaseHandler::applyCoefficients()
     // The records first, then every row changed at once in the GUI thread.
     QVector<GrRecord> records(serials.size());
     QVector<bool> found(serials.size(), false);
-    int missing = 0;
+    QStringList missingSerials, unusableSerials;
     for (int i = 0; i < serials.size(); ++i) {
-        // A record without fitted coefficients gives nothing to write.
-        found[i] = readRequest(serials.at(i)) && std::isfinite(readBuffer.coeffA) &&
-                   std::isfinite(readBuffer.coeffB) && std::isfinite(readBuffer.coeffC);
+        if (!readRequest(serials.at(i))) {
+            missingSerials.append(serials.at(i));
+            continue;
+        }
+        // Coefficients the meter's float cannot hold (none fitted, text, beyond
+        // the float range) give nothing to write.
+        found[i] = DeviceMtx32::fitsFloat(readBuffer.coeffA) && DeviceMtx32::fitsFloat(readBuffer.coeffB) &&
+                   DeviceMtx32::fitsFloat(readBuffer.coeffC);
         if (found[i])
             records[i] = readBuffer;
         else
-            ++missing;
+            unusableSerials.append(serials.at(i));
     }
+    const int missing = missingSerials.size() + unusableSerials.size();
     inGuiThread([&] {
+        m_missingSerials = missingSerials;
+        m_unusableSerials = unusableSerials;
         model->setResetting(true);
         QVector<MtxSensorRow> &rows = model->rows();
         for (int i = 0; i < serials.size() && i < rows.size(); ++i) {

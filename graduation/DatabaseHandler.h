@@ -5,6 +5,7 @@
 #include "graduation/SensorPick.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -31,6 +32,10 @@ public:
     void setDevice(DeviceMtx32 *device) { m_device.store(device); }
     DeviceMtx32 *device() const { return m_device.load(); }
     int lastResult() const { return m_lastResult.load(); }
+    // After an apply (GUI thread): the meter's sensors without a record, and
+    // those whose newest record holds coefficients the meter cannot take.
+    QStringList missingSerials() const { return m_missingSerials; }
+    QStringList unusableSerials() const { return m_unusableSerials; }
     qint64 readCount() const { return m_readCount; }
     ScreenLocker *locker() const { return m_locker; }
 
@@ -77,4 +82,6 @@ private:
     GrRecord readBuffer;
     bool readFound = false;
     PickParameters m_pick;
+    QStringList m_missingSerials;
+    QStringList m_unusableSerials;
 };
