@@ -217,6 +217,9 @@ private slots:
             QCOMPARE(background(data, 0), QColor(Qt::red));
             // The sensor without a record was sent as read: the meter holds it still.
             QCOMPARE(data->index(1, 1).data().toFloat(), 0.0f);
+            const QString shot = QDir::temp().filePath(QStringLiteral("gradpage_write_failed.png"));
+            QVERIFY(rig.window->grab().save(shot));
+            qInfo() << "picture:" << shot;
         } else {
             disconnectMeter();
         }
