@@ -9,8 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QHostAddress>
 #include <QHash>
+#include <QHostAddress>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -209,11 +209,11 @@ uchar Settings::listedPortCode(const QString &name)
             return it.key();
     }
     const uchar natural = portCode(name);
-    if (!codes.names.contains(natural)) {
+    if (natural != NoPortCode && !codes.names.contains(natural)) {
         codes.names.insert(natural, name);
         return natural;
     }
-    for (int code = 255; code >= 0; --code) {
+    for (int code = 255; code > NoPortCode; --code) {
         if (!codes.names.contains(uchar(code))) {
             codes.names.insert(uchar(code), name);
             return uchar(code);
@@ -243,6 +243,14 @@ void Settings::exchangePort(ConfiguratorBackend *backend, const QString &key, Pa
     backend->loadValue(nameKey, name);
     if (!name.isEmpty())
         port->setValue(listedPortCode(name));
+}
+
+bool Settings::settlePort(ParameterEnum *port)
+{
+    if (port->hasValidValue() || !portOfCode(port->value()).isEmpty())
+        return false;
+    port->selectFirst();
+    return true;
 }
 
 QList<EnumItem> Settings::buildPortList(const QList<PortInfo> &ports, bool ftdiOnly)
@@ -297,11 +305,7 @@ void Settings::updatePorts()
         return;
     }
     GlobalTexts::replaceList(&t->listPorts, ports);
-    bool reapply = false;
-    if (!prModbusRtuPort->hasValidValue()) {
-        prModbusRtuPort->selectFirst();
-        reapply = isUsb();
-    }
+    bool reapply = settlePort(prModbusRtuPort) && isUsb();
     if (!hartPort->hasValidValue())
         hartPort->selectFirst();
     if (isUsb() && appliedPortName != prModbusRtuPort->toString())

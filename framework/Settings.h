@@ -76,16 +76,24 @@ public:
     // Code of a port: all decimal digits of its name as a number, cut to 8 bits.
     static uchar portCode(const QString &name);
     // Code a port list gives a port: its portCode unless another name holds
-    // that code in this process, else the highest code no name holds. A name
-    // keeps its code while the program runs, so ports whose names share their
-    // digits (ttyS0, ttyUSB0, ttyACM0) are told apart in every port list.
+    // that code in this process (or it is NoPortCode), else the highest code
+    // no name holds. A name keeps its code while the program runs, so ports
+    // whose names share their digits (ttyS0, ttyUSB0, ttyACM0) are told apart
+    // in every port list.
     static uchar listedPortCode(const QString &name);
+    // The code of a port parameter that stands for no port: no name gets it.
+    static constexpr uchar NoPortCode = 0;
     // The name holding a code given by listedPortCode; empty for none.
     static QString portOfCode(uchar code);
     // Hands a port parameter to the store under key, with the port's name
     // under key + "Name"; a loaded name chooses the code, so the chosen port
     // comes back after a restart.
     static void exchangePort(ConfiguratorBackend *backend, const QString &key, ParameterEnum *port);
+    // After the port's list changed: a code that stands for a port name stays,
+    // listed or not (an absent port shows as absent and is refused at
+    // connect), so a saved choice outlives a start without its adapter; a
+    // code no name holds moves to the first listed port. True when it moved.
+    static bool settlePort(ParameterEnum *port);
     // Port names or device paths the serial port enumeration does not report
     // (pseudo-terminals, adapters without a driver entry); also taken from the
     // environment variable NAVU_SERIAL_PORTS (separated by ';' or ',').

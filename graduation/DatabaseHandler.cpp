@@ -69,6 +69,8 @@ void DatabaseHandler::startAction(int action)
     }
     m_action.store(action);
     m_readCount = 0;
+    m_missingSerials.clear();
+    m_unusableSerials.clear();
     start();
 }
 
@@ -145,21 +147,24 @@ uchar DatabaseHandler::applyCoefficients()
     // The records first, then every row changed at once in the GUI thread.
     QVector<GrRecord> records(serials.size());
     QVector<bool> found(serials.size(), false);
-    QStringList notFound;
-    QStringList unusable;
+    QStringList missingSerials, unusableSerials;
     for (int i = 0; i < serials.size(); ++i) {
-        // A record without usable coefficients gives nothing to write.
-        const bool read = readRequest(serials.at(i));
-        found[i] = read && usableCoefficients(readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC);
+        if (!readRequest(serials.at(i))) {
+            missingSerials.append(serials.at(i));
+            continue;
+        }
+        // Coefficients the meter's float cannot hold (none fitted, text, beyond
+        // the float range) give nothing to write.
+        found[i] = usableCoefficients(readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC);
         if (found[i])
             records[i] = readBuffer;
         else
-            (read ? unusable : notFound).append(serials.at(i));
+            unusableSerials.append(serials.at(i));
     }
-    const int missing = notFound.size() + unusable.size();
+    const int missing = missingSerials.size() + unusableSerials.size();
     inGuiThread([&] {
-        m_notFound = notFound;
-        m_unusable = unusable;
+        m_missingSerials = missingSerials;
+        m_unusableSerials = unusableSerials;
         model->setResetting(true);
         QVector<MtxSensorRow> &rows = model->rows();
         for (int i = 0; i < serials.size() && i < rows.size(); ++i) {

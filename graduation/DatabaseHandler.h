@@ -5,7 +5,6 @@
 #include "graduation/SensorPick.h"
 
 #include <QString>
-
 #include <QStringList>
 
 #include <atomic>
@@ -33,12 +32,12 @@ public:
     void setDevice(DeviceMtx32 *device) { m_device.store(device); }
     DeviceMtx32 *device() const { return m_device.load(); }
     int lastResult() const { return m_lastResult.load(); }
+    // After an apply (GUI thread): the meter's sensors without a record, and
+    // those whose newest record holds coefficients the meter cannot take.
+    QStringList missingSerials() const { return m_missingSerials; }
+    QStringList unusableSerials() const { return m_unusableSerials; }
     qint64 readCount() const { return m_readCount; }
     ScreenLocker *locker() const { return m_locker; }
-    // Of the last apply (GUI thread): the meter's sensors without a record, and
-    // those whose newest record holds no usable coefficients.
-    QStringList notFoundSerials() const { return m_notFound; }
-    QStringList unusableSerials() const { return m_unusable; }
 
     // The pick's tolerance a, b and K and the number of sensors it ends with;
     // taken from the record table's pick parameters at each start when it exists.
@@ -83,6 +82,6 @@ private:
     GrRecord readBuffer;
     bool readFound = false;
     PickParameters m_pick;
-    QStringList m_notFound;
-    QStringList m_unusable;
+    QStringList m_missingSerials;
+    QStringList m_unusableSerials;
 };

@@ -6,7 +6,9 @@
 
 #include <QMetaObject>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 DeviceMtx32::DeviceMtx32(QObject *parent) : QObject(parent)
 {
@@ -23,6 +25,22 @@ int DeviceMtx32::sensorCount() const
 bool DeviceMtx32::isIdentified() const
 {
     return m_infoBlock.data(0) == TypeMtx;
+}
+
+void DeviceMtx32::setConnected(bool on)
+{
+    if (m_connected.exchange(on) == on)
+        return;
+    ModelMtxInfo *info = m_infoModel;
+    QMetaObject::invokeMethod(
+        info, [info] { info->stateChanged(); }, Qt::QueuedConnection);
+}
+
+void DeviceMtx32::markWriteFailed()
+{
+    ModelMtxData *data = m_dataModel;
+    QMetaObject::invokeMethod(
+        data, [data] { data->markWriteFailed(); }, Qt::QueuedConnection);
 }
 
 void DeviceMtx32::setWriteLock(bool locked)

@@ -63,8 +63,11 @@ public:
     const RegisterBlock *infoBlock() const { return &m_infoBlock; }
 
     bool connected() const { return m_connected.load(); }
-    void setConnected(bool on) { m_connected.store(on); }
-
+    // Set by the worker at each connect and disconnect; the state row follows (queued).
+    void setConnected(bool on);
+    // After a failed write the meter may hold the old, the new or part of the
+    // sent coefficients: the table shows the rows it changed as unknown (queued).
+    void markWriteFailed();
     ModelMtxInfo *infoModel() const { return m_infoModel; }
     ModelMtxData *dataModel() const { return m_dataModel; }
 

@@ -6,12 +6,21 @@
 #include <QColor>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 bool differs(float x, float y)
 {
     return std::isnan(x) || std::isnan(y) || x != y;
+}
+
+// What the meter holds; "-" where it holds no number or it is not known.
+QVariant coefficient(float x)
+{
+    if (!std::isfinite(x))
+        return QStringLiteral("-");
+    return x;
 }
 
 } // namespace
@@ -44,11 +53,11 @@ QVariant ModelMtxData::data(const QModelIndex &index, int role) const
         case 0:
             return row.serial;
         case 1:
-            return row.coeffA;
+            return coefficient(row.coeffA);
         case 2:
-            return row.coeffB;
+            return coefficient(row.coeffB);
         case 3:
-            return row.coeffC;
+            return coefficient(row.coeffC);
         default:
             return QVariant();
         }
@@ -131,6 +140,18 @@ void ModelMtxData::loadRecords(const MtxSensorRecords &records)
         row.coeffA = r.a;
         row.coeffB = r.b;
         row.coeffC = r.c;
+    }
+    takeSnapshot();
+    endResetModel();
+}
+
+void ModelMtxData::markWriteFailed()
+{
+    beginResetModel();
+    for (MtxSensorRow &row : m_rows) {
+        if (!row.applied)
+            continue; // sent as read: the meter holds it whatever happened
+        row.coeffA = row.coeffB = row.coeffC = std::numeric_limits<float>::quiet_NaN();
     }
     takeSnapshot();
     endResetModel();

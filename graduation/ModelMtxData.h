@@ -48,6 +48,9 @@ public:
     void loadRecords(const MtxSensorRecords &records);
     // The rows' coefficients into the meter's images (any thread: from the snapshot).
     void storeToDevice();
+    // A write failed: the applied rows' coefficients are no longer known (NaN,
+    // shown as "-") until the next read (GUI thread).
+    void markWriteFailed();
 
 private:
     void takeSnapshot();

@@ -15,7 +15,7 @@ ModelMtxInfo::ModelMtxInfo(DeviceMtx32 *device, QObject *parent)
     };
     add(tr("Состояние"), [device] {
         GlobalTexts *t = GlobalTexts::instance();
-        if (device->isIdentified())
+        if (device->connected() && device->isIdentified())
             return QVariant(t ? t->strAttached : tr("Подключен"));
         return QVariant(t ? t->strDetached : tr("Не подключен"));
     });
@@ -44,6 +44,11 @@ void ModelMtxInfo::refresh()
     beginResetModel();
     rows = device->isIdentified() ? infoRows.size() : 1;
     endResetModel();
+}
+
+void ModelMtxInfo::stateChanged()
+{
+    emit dataChanged(index(0, 0), index(0, 1));
 }
 
 int ModelMtxInfo::rowCount(const QModelIndex &parent) const

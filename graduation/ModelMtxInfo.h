@@ -18,7 +18,8 @@ struct MtxInfoRow {
 
 // The MTX meter's identification (state, model, type, serial, versions, date,
 // address), read from the information image whenever the view asks. Shows the
-// state row alone until a read identified the meter.
+// state row alone until a read identified the meter; after a disconnect the
+// last identification stays, the state row saying the link is closed.
 class ModelMtxInfo : public HParameterTableModel {
     Q_OBJECT
 
@@ -28,6 +29,8 @@ public:
 
     // All eight rows for an identified meter, else the state row alone.
     void refresh();
+    // The link opened or closed: the state row is shown again.
+    void stateChanged();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

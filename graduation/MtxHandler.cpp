@@ -49,8 +49,7 @@ void MtxHandler::updatePorts()
             list.append(EnumItem(name, Settings::listedPortCode(name)));
         replaceEnumList(&ports, list);
     }
-    if (!m_port->hasValidValue())
-        m_port->selectFirst();
+    Settings::settlePort(m_port);
 }
 
 bool MtxHandler::isPortSelected()
@@ -145,8 +144,11 @@ void MtxHandler::executeAction(int act)
             fail();
         break;
     case write:
-        if (!dev || !writeSensors())
+        if (!dev || !writeSensors()) {
+            if (dev)
+                dev->markWriteFailed();
             fail();
+        }
         break;
     default:
         nextAction.store(idle);

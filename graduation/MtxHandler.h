@@ -29,7 +29,8 @@ public:
     ParameterEnum *port() const { return m_port; }
     ParameterInt *address() const { return m_address; }
 
-    // Every serial port (and the ports the user named), the calibrator's too.
+    // Every serial port (and the ports the user named), the calibrator's too;
+    // a port chosen by name stays chosen while it is absent (Settings::settlePort).
     void updatePorts();
     // False after "Порт не выбран!" when the chosen port is not listed.
     bool isPortSelected();

@@ -248,18 +248,10 @@ void TabGraduation::onActionFinished(int act, int result)
         if (GraphHandler *graph = GraphHandler::instance())
             graph->clear();
         results->refresh();
-        if (config && display) {
-            const QStringList texts =
-                GlobalTexts::instance() ? GlobalTexts::instance()->externalSensorTexts() : QStringList();
-            display->setSensors(config->pointCount(), texts);
-            // The results of sensors not among these are kept, shown as not connected.
-            if (ModelGrResults *model = ModelGrResults::instance()) {
-                QStringList serials;
-                for (const QString &text : texts)
-                    serials.append(ModelGrDisplay::sensorNumber(text));
-                model->setLiveSerials(serials);
-            }
-        }
+        if (config && display)
+            display->setSensors(config->pointCount(), GlobalTexts::instance()
+                                                          ? GlobalTexts::instance()->externalSensorTexts()
+                                                          : QStringList());
         measure->tickAll();
         measure->updateView();
         break;
@@ -322,8 +314,11 @@ void TabGraduation::onMtxActionFinished(int act, int result)
                                                       : tr("Ошибка записи параметров!"));
         else if (meter->sensorCount() == 0)
             UserMessage::show(tr("В МТХ нет подключенных сенсоров!"));
-        else if (act == MtxHandler::write)
+        else if (act == MtxHandler::write && notWritten.isEmpty())
             UserMessage::show(tr("Коэффициенты записаны в МТХ"));
+        else if (act == MtxHandler::write)
+            UserMessage::show(tr("Коэффициенты записаны в МТХ") + QLatin1Char('\n') +
+                              tr("Не записаны сенсоры: %1").arg(notWritten.join(QStringLiteral(", "))));
         break;
     default:
         break;
@@ -334,10 +329,13 @@ QString TabGraduation::connectFailureText(int result) const
 {
     const QString failed = tr("Ошибка подключения");
     if (result == MtxHandler::resultInvalid || meterDriver->connectFailure() == MtxHandler::NotMeter)
-        return failed + QStringLiteral(": ") + tr("устройство на порту %1 не МТХ").arg(meterDriver->port()->toString());
+        return failed + QStringLiteral(": ") +
+               tr("устройство на порту %1 не МТХ").arg(meterDriver->port()->toString());
     if (meterDriver->connectFailure() == MtxHandler::PortNotOpened)
-        return failed + QStringLiteral(": ") + tr("порт %1 не открывается").arg(meterDriver->port()->toString());
-    return failed + QStringLiteral(": ") + tr("МТХ не отвечает на порту %1").arg(meterDriver->port()->toString());
+        return failed + QStringLiteral(": ") +
+               tr("порт %1 не открывается").arg(meterDriver->port()->toString());
+    return failed + QStringLiteral(": ") +
+           tr("МТХ не отвечает на порту %1").arg(meterDriver->port()->toString());
 }
 
 void TabGraduation::startMeterAction(int act)
@@ -351,10 +349,22 @@ void TabGraduation::startMeterAction(int act)
     meterDriver->startAction(act);
 }
 
-bool TabGraduation::askWriteAll(const QString &text)
+QString TabGraduation::unusableText(const QStringList &serials)
 {
+    return tr("Записи сенсоров %1 в базе данных не содержат коэффициентов, которые можно записать в МТХ.")
+        .arg(serials.join(QStringLiteral(", ")));
+}
+
+bool TabGraduation::askWriteAll(const QStringList &missing, const QStringList &unusable)
+{
+    QStringList text;
+    if (!missing.isEmpty())
+        text << tr("Часть серийных номеров не найдено в базе данных.");
+    if (!unusable.isEmpty())
+        text << unusableText(unusable);
+    text << tr("Продолжить запись?");
     HMessageBox box;
-    box.setText(text);
+    box.setText(text.join(QLatin1Char(' ')));
     QPushButton *write = box.addButton(tr("Записать"), QMessageBox::AcceptRole);
     box.addButton(tr("Отмена"), QMessageBox::RejectRole);
     box.exec();
@@ -365,27 +375,20 @@ void TabGraduation::onDbActionResult(uchar key, uchar result)
 {
     if (key != DatabaseHandler::actApply)
         return;
-    // A record whose coefficients are of no use is found, but tells nothing to write.
+    const QStringList missing = database->handler()->missingSerials();
     const QStringList unusable = database->handler()->unusableSerials();
-    const QStringList notFound = database->handler()->notFoundSerials();
-    QString which;
-    if (!notFound.isEmpty())
-        which +=
-            QLatin1Char('\n') + tr("Не найдены в базе данных: %1").arg(notFound.join(QStringLiteral(", ")));
-    which += QLatin1Char('\n') +
-             tr("Записи непригодны (коэффициенты не заданы числами или не умещаются в МТХ): %1")
-                 .arg(unusable.join(QStringLiteral(", ")));
+    notWritten = missing + unusable;
     if (result == 0)
         startMeterAction(MtxHandler::write);
+    else if (result == 6 && unusable.isEmpty())
+        UserMessage::show(tr("Серийные номера не найдены в базе данных!"));
+    else if (result == 6 && missing.isEmpty())
+        UserMessage::show(unusableText(unusable));
     else if (result == 6)
-        UserMessage::show(unusable.isEmpty()
-                              ? tr("Серийные номера не найдены в базе данных!")
-                              : tr("Для сенсоров МТХ нет пригодных записей в базе данных!") + which);
-    else if (result == 7 &&
-             askWriteAll(unusable.isEmpty()
-                             ? tr("Часть серийных номеров не найдено в базе данных. Продолжить запись?")
-                             : tr("Для части сенсоров МТХ нет пригодных записей в базе данных.") + which +
-                                   QLatin1Char('\n') + tr("Продолжить запись?")))
+        UserMessage::show(
+            tr("Серийные номера не найдены в базе данных: %1.").arg(missing.join(QStringLiteral(", "))) +
+            QLatin1Char('\n') + unusableText(unusable));
+    else if (result == 7 && askWriteAll(missing, unusable))
         startMeterAction(MtxHandler::write);
     else if (result == 7)
         meter->dataModel()->loadFromDevice(); // nothing written: the table shows the meter again

@@ -3,6 +3,7 @@
 #include "framework/Tab.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class DeviceMtx32;
 class HButton;
@@ -54,7 +55,10 @@ public slots:
 private:
     void pressButton(uchar id);
     void askClearResults();
-    bool askWriteAll(const QString &text);
+    // Asks whether to write the sensors that have usable records, naming what is left out.
+    bool askWriteAll(const QStringList &missing, const QStringList &unusable);
+    // Names the sensors whose newest records hold no coefficients the meter can take.
+    static QString unusableText(const QStringList &serials);
     // Names the locker's wait and requests the meter action.
     void startMeterAction(int act);
     // "Ошибка подключения" with what failed: no port, no answer or another device.
@@ -77,6 +81,7 @@ private:
     bool wantRunning = false;
     bool askClear = false;
     bool connectPending = false; // a connect asked for and not yet reported
+    QStringList notWritten;      // sensors the write from the records leaves as they are
     DeviceMtx32 *meter = nullptr;
     MtxHandler *meterDriver = nullptr;
     // Lives over the main window, which may delete it first.

@@ -410,8 +410,8 @@ void TestSettings::updatePortsRefreshesList()
     QSignalSpy spy(s(), &Settings::signalPortsUpdate);
 
     s()->setUserPorts({"/dev/pts/4", "/dev/pts/6"});
-    s()->prModbusRtuPort->setValue(9); // not present
-    s()->hartPort->setValue(6);        // present
+    s()->prModbusRtuPort->setValue(Settings::NoPortCode); // nothing chosen
+    s()->hartPort->setValue(6);                           // present
     s()->updatePorts();
     QCOMPARE(spy.count(), 1);
     const QList<EnumItem> listed = GlobalTexts::listSnapshot(&GlobalTexts::instance()->listPorts);
@@ -421,20 +421,36 @@ void TestSettings::updatePortsRefreshesList()
     QCOMPARE(control->calls.size(), 3);                           // re-applied over USB
     QCOMPARE(s()->appliedPortName, listed.first().text);
 
+    // A port chosen by its name stays chosen while it is absent, shown as absent.
+    const uchar chosen = Settings::listedPortCode(QStringLiteral("/dev/pts/6"));
+    s()->prModbusRtuPort->setValue(chosen);
+    s()->setUserPorts({"/dev/pts/4", "/dev/pts/5"});
+    s()->updatePorts();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(s()->prModbusRtuPort->value(), chosen);
+    QVERIFY(!s()->prModbusRtuPort->hasValidValue());
+    QVERIFY(!s()->checkPortSelected());
+    m_messages.clear();
+    s()->setUserPorts({"/dev/pts/4", "/dev/pts/6"});
+    s()->updatePorts();
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(s()->prModbusRtuPort->toString(), QStringLiteral("/dev/pts/6"));
+
     // Unchanged list: no signal, nothing applied.
     control->calls.clear();
     s()->updatePorts();
-    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.count(), 3);
     QVERIFY(control->calls.isEmpty());
 
     // A refresh requested while one runs is dropped.
+    s()->hartPort->setValue(6);
     s()->setUserPorts({"/dev/pts/4"});
     QVERIFY(s()->portsMutex.tryLock());
     s()->updatePorts();
     s()->portsMutex.unlock();
-    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.count(), 3);
     s()->updatePorts();
-    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.count(), 4);
     QCOMPARE(int(s()->hartPort->value()), int(GlobalTexts::instance()->listPorts.first().code));
     delete control;
 }

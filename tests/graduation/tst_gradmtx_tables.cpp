@@ -78,6 +78,9 @@ private slots:
         device.infoBlock()->copyFrom(0, 9, regs);
         model->refresh();
         QCOMPARE(model->rowCount(), 8);
+        // The identification alone is not a link.
+        QCOMPARE(info(device, 0), QStringLiteral("Не подключен"));
+        device.setConnected(true);
         QCOMPARE(info(device, 0), QStringLiteral("Подключен"));
         QCOMPARE(info(device, 1), QStringLiteral("МТХ 32 1W"));
         QCOMPARE(model->index(3, 0).data().toString(), QStringLiteral("Cерийный номер"));

@@ -694,16 +694,12 @@ private slots:
         QTest::addColumn<int>("sensors");
         QTest::addColumn<QString>("coefficients");
         QTest::addColumn<QString>("told");
-        QTest::newRow("only sensor, NULL")
-            << 1 << QStringLiteral("NULL, 0.001, 0")
-            << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
-        QTest::newRow("only sensor, beyond float")
-            << 1 << QStringLiteral("1e300, 0.001, 0")
-            << QStringLiteral("Для сенсоров МТХ нет пригодных записей в базе данных!");
+        QTest::newRow("only sensor, NULL") << 1 << QStringLiteral("NULL, 0.001, 0") << QString();
+        QTest::newRow("only sensor, beyond float") << 1 << QStringLiteral("1e300, 0.001, 0") << QString();
         // Of three: one unusable, one with a record, one without.
         QTest::newRow("one of three, text")
             << 3 << QStringLiteral("0.5, 'abc', 0")
-            << QStringLiteral("Для части сенсоров МТХ нет пригодных записей в базе данных.");
+            << QStringLiteral("Часть серийных номеров не найдено в базе данных.");
     }
     void unusableRecordNamedOnApply()
     {
@@ -737,15 +733,11 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
             text = answers.seen().first().text;
-            QVERIFY2(
-                text.contains(QStringLiteral("Не найдены в базе данных: %1").arg(data->rows().at(2).serial)),
-                qPrintable(text));
         }
         QVERIFY2(text.startsWith(told), qPrintable(text));
-        QVERIFY2(text.contains(
-                     QStringLiteral("Записи непригодны (коэффициенты не заданы числами или не умещаются в "
-                                    "МТХ): %1")
-                         .arg(known)),
+        QVERIFY2(text.contains(QStringLiteral("Записи сенсоров %1 в базе данных не содержат коэффициентов, "
+                                              "которые можно записать в МТХ.")
+                                   .arg(known)),
                  qPrintable(text));
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!tab->databasePage()->handler()->isRunning(), 30000);

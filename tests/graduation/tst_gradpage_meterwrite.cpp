@@ -1,0 +1,236 @@
+// What the graduation tab sends to the MTX meter and shows of it, against
+// mtx-sim and a grad.db written by the sqlite3 shell: records whose
+// coefficients the meter's float cannot hold, a write the meter leaves
+// unanswered, and the link's state once it is closed.
+
+#include "GradHome.h"
+#include "ModalAnswer.h"
+#include "MtxSimProcess.h"
+#include "app/WindowRig.h"
+#include "framework/HButton.h"
+#include "framework/ScreenLocker.h"
+#include "framework/Settings.h"
+#include "framework/StyleSet.h"
+#include "graduation/DeviceMtx32.h"
+#include "graduation/GraduationLayer.h"
+#include "graduation/ModelMtxData.h"
+#include "graduation/ModelMtxInfo.h"
+#include "graduation/MtxHandler.h"
+#include "graduation/TabGraduation.h"
+
+#include <QColor>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// The meter's two sensors as mtx-sim numbers them, and what the first one holds.
+const quint64 kFirst = 0x280000000001ULL;
+const quint64 kSecond = 0x280000000002ULL;
+const QString kFirstHolds = QStringLiteral("280000000001:1:0.5:-0.25");
+
+// Register texts of big-endian floats as python's struct gives them ("3F80 0000").
+QString floatRegisters(const QStringList &values)
+{
+    QByteArray out;
+    if (!TestSupport::runPython("import struct,sys\n"
+                                "print(' '.join(struct.pack('>f', float(a)).hex().upper()[i:i+4]\n"
+                                "               for a in sys.argv[1:] for i in (0, 4)))\n",
+                                values, &out))
+        return QStringLiteral("<python failed>");
+    return QString::fromLatin1(out).trimmed();
+}
+
+// The values of the first multiple-register write among the meter's logged lines.
+QString coefficientWrite(const QStringList &logged)
+{
+    for (const QString &line : logged) {
+        if (line.startsWith(QLatin1String("16 2500 ")) && line.contains(QLatin1String(" ok ")))
+            return line.section(QLatin1String(" ok "), 1);
+    }
+    return QString();
+}
+
+QColor background(ModelMtxData *data, int row)
+{
+    return data->index(row, 1).data(Qt::BackgroundRole).value<QColor>();
+}
+
+} // namespace
+
+class TestGradPageMeterWrite : public QObject {
+    Q_OBJECT
+
+    WindowRig rig;
+    TabGraduation *tab = nullptr;
+
+    static bool shell(const QString &sql) { return !GradHome::sqlite(sql).startsWith(QLatin1Char('<')); }
+
+    bool startMeter(MtxSimProcess &sim)
+    {
+        return sim.start({QStringLiteral("--sensors"), QStringLiteral("2"), QStringLiteral("--sensor"),
+                          kFirstHolds, QStringLiteral("--unlock"),
+                          QString::number(tab->meterDevice()->unlockValue())});
+    }
+
+    // Lists the simulator's port alone on the meter page, chooses it and connects.
+    void connectMeter(const QString &port)
+    {
+        tab->pageWidget()->setCurrentIndex(3);
+        MtxHandler *driver = tab->meterHandler();
+        Settings::instance()->setUserPorts({port});
+        tab->button(12)->click();
+        for (const EnumItem &item : driver->port()->itemList())
+            if (item.text == port)
+                driver->port()->setValue(item.code);
+        QVERIFY(tab->button(10));
+        tab->button(10)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().size(), 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+    }
+
+    void disconnectMeter()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        if (tab->button(11))
+            tab->button(11)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.02);
+        qputenv("NAVU_TIME_SCALE", "0.02");
+        StartOptions::instance().onewiregrad = true;
+        GraduationLayer::registerInMainWindow();
+        rig.build();
+        tab = rig.window->findChild<TabGraduation *>();
+        QVERIFY(tab);
+        rig.window->resize(1280, 800);
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        rig.window->tabWidget()->setCurrentWidget(tab);
+    }
+    void cleanupTestCase()
+    {
+        tab = nullptr;
+        rig.destroyWindow();
+    }
+    void init()
+    {
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad;")));
+        rig.messages.clear();
+    }
+    // The meter of a case goes with it.
+    void cleanup() { disconnectMeter(); }
+
+    // A newest record whose coefficients the meter's float cannot hold (beyond
+    // its range, none fitted, text) is named and its sensor keeps what the
+    // meter holds; the other sensor is written.
+    void unusableRecordNotWritten_data()
+    {
+        QTest::addColumn<QString>("coefficients"); // A, B, C of the first sensor's record, as SQL
+        QTest::newRow("A beyond the float range") << QStringLiteral("1e300, 0.001, 0");
+        QTest::newRow("B beyond the float range, negative") << QStringLiteral("0.25, -1e39, 0");
+        QTest::newRow("C not fitted") << QStringLiteral("0.25, 0.001, NULL");
+        QTest::newRow("A a text") << QStringLiteral("'abc', 0.001, 0");
+    }
+    void unusableRecordNotWritten()
+    {
+        QFETCH(QString, coefficients);
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1700000000000, 0.1, 0.5, 0.5, 0.5, '');"
+                           "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, %2, '');"
+                           "INSERT INTO table_grad VALUES (%3, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
+                .arg(kFirst)
+                .arg(coefficients)
+                .arg(kSecond)));
+        MtxSimProcess sim;
+        QVERIFY(startMeter(sim));
+        connectMeter(sim.port());
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QCOMPARE(data->rows().at(0).serial, QString::number(kFirst));
+
+        const int beforeApply = sim.log().size();
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Записать")});
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
+        QCOMPARE(answers.seen().first().text,
+                 QStringLiteral("Записи сенсоров %1 в базе данных не содержат коэффициентов, которые можно "
+                                "записать в МТХ. Продолжить запись?")
+                     .arg(kFirst));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.messages,
+            QStringList{QStringLiteral("Коэффициенты записаны в МТХ\nНе записаны сенсоры: %1").arg(kFirst)},
+            30000);
+
+        // The first sensor gets back what it held, the second its record.
+        const QString sent = coefficientWrite(sim.log().mid(beforeApply));
+        QCOMPARE(sent, floatRegisters({"1", "0.5", "-0.25", "0.375", "0.003", "1e-6"}));
+
+        // After the read-back only the written sensor is shown as applied.
+        QTRY_COMPARE_WITH_TIMEOUT(data->rows().at(1).coeffA, 0.375f, 30000);
+        QCOMPARE(data->index(0, 1).data().toFloat(), 1.0f);
+        QVERIFY(!data->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(background(data, 1), StyleSet::instance()->colorBackground4);
+    }
+
+    // However the link closes, the state row says so and the last
+    // identification stays; after a write the meter left unanswered from the
+    // unlock on, the written sensor's coefficients are not known.
+    void closedLinkShownClosed_data()
+    {
+        QTest::addColumn<bool>("failedWrite"); // else a plain "Отключить"
+        QTest::newRow("Отключить") << false;
+        QTest::newRow("write unanswered") << true;
+    }
+    void closedLinkShownClosed()
+    {
+        QFETCH(bool, failedWrite);
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
+                .arg(kFirst)));
+        MtxSimProcess sim;
+        QVERIFY(startMeter(sim));
+        connectMeter(sim.port());
+        ModelMtxInfo *info = tab->meterDevice()->infoModel();
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QCOMPARE(info->rowCount(), 8);
+        QCOMPARE(info->index(0, 1).data().toString(), QStringLiteral("Подключен"));
+        QSignalSpy stateShown(info, &QAbstractItemModel::dataChanged);
+
+        if (failedWrite) {
+            QVERIFY(sim.control(QStringLiteral("silence -1")));
+            ModalAnswer answers;
+            answers.answer({QStringLiteral("Записать")});
+            tab->button(14)->click();
+            QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{QStringLiteral("Ошибка записи параметров!")},
+                                      30000);
+            QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+            QVERIFY(!sim.log().filter(QStringLiteral("06 2352 1 silent")).isEmpty());
+            QVERIFY(coefficientWrite(sim.log()).isEmpty());
+            for (int column = 1; column <= 3; ++column)
+                QCOMPARE(data->index(0, column).data().toString(), QStringLiteral("-"));
+            QCOMPARE(background(data, 0), QColor(Qt::red));
+            // The sensor without a record was sent as read: the meter holds it still.
+            QCOMPARE(data->index(1, 1).data().toFloat(), 0.0f);
+            const QString shot = QDir::temp().filePath(QStringLiteral("gradpage_write_failed.png"));
+            QVERIFY(rig.window->grab().save(shot));
+            qInfo() << "picture:" << shot;
+        } else {
+            disconnectMeter();
+        }
+        QCOMPARE(info->index(0, 1).data().toString(), QStringLiteral("Не подключен"));
+        QCOMPARE(info->rowCount(), 8);
+        QCOMPARE(info->index(3, 1).data().toString(), QStringLiteral("65538"));
+        // The view is told that the state row changed.
+        QTRY_VERIFY(!stateShown.isEmpty());
+        QCOMPARE(stateShown.last().at(0).toModelIndex().row(), 0);
+    }
+};
+
+QTEST_MAIN(TestGradPageMeterWrite)
+#include "tst_gradpage_meterwrite.moc"
