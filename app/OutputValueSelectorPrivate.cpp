@@ -114,7 +114,8 @@ void OutputValueSelectorPrivate::setRange(double min, double max, uchar dec)
     const double m = qMax(std::log10(std::fabs(min)), std::log10(std::fabs(max))) + 1;
     integerDigits = (std::isfinite(m) && m >= 0) ? quint8(std::trunc(m)) : quint8(0);
     decimals = dec;
-    validator->setDecimals(dec);
+    // The validator takes any number of decimals: a typed value with more
+    // than are shown is refused with a message, never cut while typing.
     minimum = min;
     maximum = max;
     validator->setBottom(min);
@@ -160,6 +161,11 @@ bool OutputValueSelectorPrivate::applyText(const QString &text)
     // A text that is no number is refused: it must never reach the output as 0.
     if (!ok || !std::isfinite(v))
         return false;
+    // Nor is it rounded to the decimals shown.
+    if (typedDecimals(t) > decimals) {
+        UserMessage::show(EditField::decimalsText(text.trimmed(), title, decimals));
+        return false;
+    }
     // Nor is a number outside the limits made into a limit: it is refused and the user told.
     if (v < minimum || v > maximum) {
         UserMessage::show(EditField::refusedText(text.trimmed(), title, numberText(minimum, decimals),

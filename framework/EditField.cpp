@@ -405,13 +405,37 @@ void EditField::onValueRefused(const QString &text)
         return;
     QString low, high;
     if (auto *spin = qobject_cast<HDoubleSpinBox *>(m_editor)) {
+        if (spin->tooManyDecimals(text)) {
+            UserMessage::show(decimalsText(text, m_parameter->name(), spin->decimals()));
+            return;
+        }
         low = numberText(spin->minimum(), spin->decimals());
         high = numberText(spin->maximum(), spin->decimals());
     } else if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor)) {
         low = widgetLocale().toString(spin->minimum());
         high = widgetLocale().toString(spin->maximum());
+        if (HIntSpinBox::isFraction(text)) {
+            UserMessage::show(notWholeText(text, m_parameter->name(), low, high));
+            return;
+        }
     }
     UserMessage::show(refusedText(text, m_parameter->name(), low, high));
+}
+
+QString EditField::decimalsText(const QString &typed, const QString &field, int decimals)
+{
+    if (decimals <= 0)
+        return tr("Значение %1 не принято: «%2» допускает только целые значения.").arg(typed, field);
+    return tr("Значение %1 не принято: в «%2» знаков после запятой не больше %3.")
+        .arg(typed, field)
+        .arg(decimals);
+}
+
+QString EditField::notWholeText(const QString &typed, const QString &field, const QString &low,
+                                const QString &high)
+{
+    return tr("Значение %1 не принято: «%2» допускает только целые значения от %3 до %4.")
+        .arg(typed, field, low, high);
 }
 
 QString EditField::refusedText(const QString &typed, const QString &field, const QString &low,

@@ -26,6 +26,12 @@ public:
     static QString refusedText(const QString &typed, const QString &field, const QString &low,
                                const QString &high);
 
+    // The message refusing a typed number with more decimals than a field shows.
+    static QString decimalsText(const QString &typed, const QString &field, int decimals);
+    // The message refusing a typed number with a fraction in a whole-number field.
+    static QString notWholeText(const QString &typed, const QString &field, const QString &low,
+                                const QString &high);
+
     HParameter *parameter() const { return m_parameter; }
     QWidget *editor() const { return m_editor; }
     int builtType() const { return m_builtType; }
