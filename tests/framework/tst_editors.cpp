@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cmath>
@@ -624,30 +625,52 @@ private slots:
         QCOMPARE(dt.value(), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
     }
 
+    // The address field shows the address in use: a text that is not one yet
+    // ("1.2.3", "155"), ended by Return or by leaving the field, is refused
+    // with a message and the address in use comes back.
     void hostAddress_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byFocus");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("valid") << "192.168.0.3"
-                               << "192.168.0.3";
-        QTest::newRow("octet above 255: the 6 is refused") << "256.1.1.1"
-                                                           << "25.1.1.1";
-        QTest::newRow("three octets") << "1.2.3"
-                                      << "10.0.0.1";
-        QTest::newRow("largest") << "255.255.255.255"
-                                 << "255.255.255.255";
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("valid") << "192.168.0.3" << false << "192.168.0.3" << false;
+        QTest::newRow("octet above 255: the 6 is refused") << "256.1.1.1" << false << "25.1.1.1" << false;
+        QTest::newRow("three octets") << "1.2.3" << false << "10.0.0.1" << true;
+        QTest::newRow("three octets, focus left") << "10.0.0" << true << "10.0.0.1" << true;
+        QTest::newRow("one number, focus left") << "155" << true << "10.0.0.1" << true;
+        QTest::newRow("largest") << "255.255.255.255" << false << "255.255.255.255" << false;
+        QTest::newRow("valid, focus left") << "127.0.0.1" << true << "127.0.0.1" << false;
     }
     void hostAddress()
     {
         QFETCH(QString, typed);
+        QFETCH(bool, byFocus);
         QFETCH(QString, stored);
+        QFETCH(bool, refused);
         ParameterHostAddress p(QStringLiteral("IP"));
         p.setValue(QHostAddress(QStringLiteral("10.0.0.1")));
-        EditField field(&p, nullptr);
-        auto *line = qobject_cast<QLineEdit *>(field.editor());
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new EditField(&p, &window);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *line = qobject_cast<QLineEdit *>(field->editor());
         QVERIFY(line);
-        typeAndReturn(line, typed);
+        line->setFocus();
+        line->selectAll();
+        typeText(line, typed);
+        if (byFocus)
+            other->setFocus();
+        else
+            QTest::keyClick(line, Qt::Key_Return);
         QCOMPARE(p.value().toString(), stored);
+        QCOMPARE(line->text(), stored);
+        QCOMPARE(m_messages, refused ? QStringList{EditField::addressRefusedText(typed, QStringLiteral("IP"))}
+                                     : QStringList());
     }
 
     void pathFileMode()
