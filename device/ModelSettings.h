@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/HeldValues.h"
 #include "framework/HParameter.h"
 #include "framework/HParameterTableModel.h"
 
@@ -63,6 +64,8 @@ private:
     void bindCode(ParameterEnum *p, RegisterBlock *block, int address);
     const SettingBinding *bindingOf(const HParameter *p) const;
 
+    // Counts and the dimming delay the calibrator holds outside their limits.
+    HeldValues m_held;
     DeviceNavu *m_device = nullptr;
     RegisterBlock *m_settings = nullptr;
     RegisterBlock *m_settings2 = nullptr;
