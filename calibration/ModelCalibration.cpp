@@ -4,7 +4,9 @@
 #include "device/DeviceNavu.h"
 #include "framework/GlobalTexts.h"
 #include "framework/StyleSet.h"
+#include "framework/ValueText.h"
 
+#include <QColor>
 #include <QDebug>
 #include <QPointer>
 
@@ -180,12 +182,26 @@ void ModelCalibration::bindRegister(RegisterBlock *block, int address, int count
         b->write = [p, block, i] { block->setData(i, p->value()); };
     } else if (type == HParameter::TypeInt) {
         auto *p = static_cast<ParameterInt *>(parameter);
-        b->read = [p, block, i] { p->setValue(block->dataInt(i)); };
-        b->write = [p, block, i] { block->setDataInt(i, p->value()); };
+        b->read = [this, p, block, i] {
+            const qint32 held = block->dataInt(i);
+            p->setValue(held);
+            m_held.noteRead(p, held, QString::number(held));
+        };
+        b->write = [this, p, block, i] {
+            if (!m_held.keeps(p))
+                block->setDataInt(i, p->value());
+        };
     } else {
         auto *p = static_cast<ParameterDouble *>(parameter);
-        b->read = [p, block, i] { p->setValue(block->dataDouble(i)); };
-        b->write = [p, block, i] { block->setDataDouble(i, p->value()); };
+        b->read = [this, p, block, i] {
+            const double held = block->dataDouble(i);
+            p->setValue(held);
+            m_held.noteRead(p, held, numberText(held, p->precision()));
+        };
+        b->write = [this, p, block, i] {
+            if (!m_held.keeps(p))
+                block->setDataDouble(i, p->value());
+        };
     }
     bindings.push_back(std::move(b));
 }
@@ -479,7 +495,11 @@ QVariant ModelCalibration::data(const QModelIndex &index, int role) const
         if (index.column() == 0)
             return p->name();
         if (index.column() == 1)
-            return p->toString();
+            return m_held.shownText(p);
+        return HParameterTableModel::data(index, role);
+    case Qt::ForegroundRole:
+        if (index.column() == 1 && m_held.keeps(p))
+            return QColor(Qt::red);
         return HParameterTableModel::data(index, role);
     case Qt::BackgroundRole: {
         if (p->isEditable())

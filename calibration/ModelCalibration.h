@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration/CalibrationModelAccess.h"
+#include "device/HeldValues.h"
 #include "framework/HParameter.h"
 #include "framework/HParameterTableModel.h"
 
@@ -120,6 +121,8 @@ private:
     HParameter *fieldParameter(Field f) const;
     void setBlockLimits(double lo, double hi);
 
+    // Values the calibrator holds outside the limits their parameters have.
+    HeldValues m_held;
     DeviceNavu *m_device;
     RegisterBlock *mainBlock;
     RegisterBlock *coeffBlock;
