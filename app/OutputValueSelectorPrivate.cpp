@@ -132,8 +132,11 @@ bool OutputValueSelectorPrivate::storeValue(double v)
     v = qMax(minimum, v);
     const double k = std::pow(10.0, decimals);
     v = std::round(v * k) / k;
-    const bool changed = !sameValue(v, value);
+    // Compared with the value as given, not as rounded: a typed 42,01 is sent
+    // to a calibrator holding 42.005.
+    const bool changed = !sameValue(v, given);
     value = v;
+    given = v;
     valueText = QString::number(v, 'f', decimals).replace(QLatin1Char('.'), decimalPoint);
     layoutDigitButtons();
     owner->update();
@@ -143,6 +146,8 @@ bool OutputValueSelectorPrivate::storeValue(double v)
 void OutputValueSelectorPrivate::setValue(double v)
 {
     storeValue(v);
+    if (!std::isnan(v))
+        given = qMax(minimum, qMin(v, maximum));
 }
 
 void OutputValueSelectorPrivate::applyValue(double v)
@@ -589,6 +594,7 @@ void OutputValueSelectorInput::open()
     setFont(m_d->font);
     setValidator(m_d->validator);
     setText(m_d->valueText);
+    m_openedText = text();
     m_open = true;
     show();
     setFocus(Qt::OtherFocusReason);
@@ -600,7 +606,9 @@ void OutputValueSelectorInput::close(bool apply)
     if (!m_open)
         return;
     m_open = false;
-    if (apply)
+    // Only a text the user edited is applied: the shown text may be a value
+    // read from the calibrator rounded to the decimals shown, which nobody chose.
+    if (apply && (isModified() || text() != m_openedText))
         m_d->applyText(text());
     hide();
 }

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDebug>
 #include <QPointer>
+#include <QThread>
 
 #include <cmath>
 
@@ -233,12 +234,16 @@ const ModelCalibration::RegisterBinding *ModelCalibration::rowBinding(int row) c
 
 void ModelCalibration::storeToRegisters()
 {
+    // The parameters and their held-value marks belong to the GUI thread; the
+    // procedures hand their calls over to it.
+    Q_ASSERT(QThread::currentThread() == thread());
     for (const auto &b : bindings)
         b->write();
 }
 
 void ModelCalibration::loadFromRegisters()
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     beginResetModel();
     for (const auto &b : bindings)
         b->read();
@@ -602,6 +607,9 @@ void ModelCalibration::setField(Field f, double v)
     HParameter *p = fieldParameter(f);
     if (!p || std::isnan(v))
         return;
+    // A procedure's value is chosen like a typed one: written even when it
+    // equals the clamped value of a read.
+    m_held.release(p);
     switch (p->type()) {
     case HParameter::TypeEnum:
         static_cast<ParameterEnum *>(p)->setValue(uchar(qBound(0.0, v, 255.0)));
@@ -639,7 +647,14 @@ void ModelCalibration::setStepField(int step, StepField f, double v)
 {
     if (step < 1 || step > 6)
         return;
-    stepParameter(steps[step - 1], f)->setValue(v);
+    ParameterDouble *p = stepParameter(steps[step - 1], f);
+    m_held.release(p);
+    p->setValue(v);
+}
+
+void ModelCalibration::parameterEdited(HParameter *p)
+{
+    m_held.release(p);
 }
 
 void ModelCalibration::selectForWrite(Field f)

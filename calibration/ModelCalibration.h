@@ -115,6 +115,9 @@ public:
     ParameterString headerAboveTn;
     ParameterString headerTemperature;
 
+protected:
+    void parameterEdited(HParameter *p) override;
+
 private:
     void bindRegister(RegisterBlock *block, int address, int count, HParameter *parameter, qint8 actionCode);
     void bindHeader(ParameterString *header, qint8 actionCode);

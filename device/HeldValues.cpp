@@ -38,6 +38,11 @@ void HeldValues::noteRead(const HParameter *p, double held, const QString &heldT
         m_held.insert(p, Held{shown, heldText});
 }
 
+void HeldValues::release(const HParameter *p)
+{
+    m_held.remove(p);
+}
+
 bool HeldValues::keeps(const HParameter *p) const
 {
     const auto it = m_held.constFind(p);

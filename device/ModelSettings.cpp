@@ -217,6 +217,11 @@ void ModelSettings::rebuildRows()
     endResetModel();
 }
 
+void ModelSettings::parameterEdited(HParameter *p)
+{
+    m_held.release(p);
+}
+
 QVariant ModelSettings::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= rows || index.row() >= visibleBindings.size())

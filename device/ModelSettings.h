@@ -59,6 +59,9 @@ public:
     QList<SettingBinding> bindings;
     QList<const SettingBinding *> visibleBindings;
 
+protected:
+    void parameterEdited(HParameter *p) override;
+
 private:
     void addBinding(HParameter *p, std::function<void()> read, std::function<void()> write);
     void bindCode(ParameterEnum *p, RegisterBlock *block, int address);
