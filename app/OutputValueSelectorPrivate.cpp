@@ -114,7 +114,8 @@ void OutputValueSelectorPrivate::setRange(double min, double max, uchar dec)
     const double m = qMax(std::log10(std::fabs(min)), std::log10(std::fabs(max))) + 1;
     integerDigits = (std::isfinite(m) && m >= 0) ? quint8(std::trunc(m)) : quint8(0);
     decimals = dec;
-    validator->setDecimals(dec);
+    // The validator takes any number of decimals: a typed value with more
+    // than are shown is refused with a message, never cut while typing.
     minimum = min;
     maximum = max;
     validator->setBottom(min);
@@ -131,8 +132,11 @@ bool OutputValueSelectorPrivate::storeValue(double v)
     v = qMax(minimum, v);
     const double k = std::pow(10.0, decimals);
     v = std::round(v * k) / k;
-    const bool changed = !sameValue(v, value);
+    // Compared with the value as given, not as rounded: a typed 42,01 is sent
+    // to a calibrator holding 42.005.
+    const bool changed = !sameValue(v, given);
     value = v;
+    given = v;
     valueText = QString::number(v, 'f', decimals).replace(QLatin1Char('.'), decimalPoint);
     layoutDigitButtons();
     owner->update();
@@ -142,6 +146,8 @@ bool OutputValueSelectorPrivate::storeValue(double v)
 void OutputValueSelectorPrivate::setValue(double v)
 {
     storeValue(v);
+    if (!std::isnan(v))
+        given = qMax(minimum, qMin(v, maximum));
 }
 
 void OutputValueSelectorPrivate::applyValue(double v)
@@ -160,6 +166,11 @@ bool OutputValueSelectorPrivate::applyText(const QString &text)
     // A text that is no number is refused: it must never reach the output as 0.
     if (!ok || !std::isfinite(v))
         return false;
+    // Nor is it rounded to the decimals shown.
+    if (typedDecimals(t) > decimals) {
+        UserMessage::show(EditField::decimalsText(text.trimmed(), title, decimals));
+        return false;
+    }
     // Nor is a number outside the limits made into a limit: it is refused and the user told.
     if (v < minimum || v > maximum) {
         UserMessage::show(EditField::refusedText(text.trimmed(), title, numberText(minimum, decimals),
@@ -583,6 +594,7 @@ void OutputValueSelectorInput::open()
     setFont(m_d->font);
     setValidator(m_d->validator);
     setText(m_d->valueText);
+    m_openedText = text();
     m_open = true;
     show();
     setFocus(Qt::OtherFocusReason);
@@ -594,7 +606,9 @@ void OutputValueSelectorInput::close(bool apply)
     if (!m_open)
         return;
     m_open = false;
-    if (apply)
+    // Only a text the user edited is applied: the shown text may be a value
+    // read from the calibrator rounded to the decimals shown, which nobody chose.
+    if (apply && (isModified() || text() != m_openedText))
         m_d->applyText(text());
     hide();
 }

@@ -71,7 +71,8 @@ public:
     // Clamps, rounds and shows v; applyValue also emits valueChanged() on a change.
     void setValue(double v);
     void applyValue(double v);
-    // Applies the editor's text; false (nothing changed) when it is not a number.
+    // Applies the editor's text, emitting valueChanged() even for the value
+    // shown; false (nothing changed) when it is refused.
     bool applyText(const QString &text);
     void updateFixedHeight();
     void layout();
@@ -117,6 +118,8 @@ public:
     quint8 integerDigits = 0;
     quint8 decimals = 0;
     double value = 0;
+    // The value setValue() was given, before its rounding to the decimals shown.
+    double given = 0;
     double minimum = 0;
     double maximum = 0;
     QString valueText;
@@ -139,7 +142,7 @@ signals:
     void signalOpenEdit();
 
 private:
-    // Stores v clamped and rounded; true when the stored value changed.
+    // Stores v clamped and rounded; true when it differs from the value before as given.
     bool storeValue(double v);
     void fitFont();
     void layoutDigitButtons();
@@ -155,7 +158,8 @@ public:
     OutputValueSelectorInput(OutputValueSelectorPrivate *d, QWidget *parent);
 
     void open();
-    // Closes; with apply the text is taken first (a text that is no number is refused).
+    // Closes; with apply a text the user edited is taken first (a text that is
+    // no number is refused).
     void close(bool apply);
     bool isOpen() const { return m_open; }
 
@@ -166,6 +170,7 @@ protected:
 private:
     OutputValueSelectorPrivate *m_d;
     bool m_open = false;
+    QString m_openedText;
 };
 
 // The floating window with the value switch's settings.

@@ -4,9 +4,12 @@
 #include "device/DeviceNavu.h"
 #include "framework/GlobalTexts.h"
 #include "framework/StyleSet.h"
+#include "framework/ValueText.h"
 
+#include <QColor>
 #include <QDebug>
 #include <QPointer>
+#include <QThread>
 
 #include <cmath>
 
@@ -180,12 +183,26 @@ void ModelCalibration::bindRegister(RegisterBlock *block, int address, int count
         b->write = [p, block, i] { block->setData(i, p->value()); };
     } else if (type == HParameter::TypeInt) {
         auto *p = static_cast<ParameterInt *>(parameter);
-        b->read = [p, block, i] { p->setValue(block->dataInt(i)); };
-        b->write = [p, block, i] { block->setDataInt(i, p->value()); };
+        b->read = [this, p, block, i] {
+            const qint32 held = block->dataInt(i);
+            p->setValue(held);
+            m_held.noteRead(p, held, QString::number(held));
+        };
+        b->write = [this, p, block, i] {
+            if (!m_held.keeps(p))
+                block->setDataInt(i, p->value());
+        };
     } else {
         auto *p = static_cast<ParameterDouble *>(parameter);
-        b->read = [p, block, i] { p->setValue(block->dataDouble(i)); };
-        b->write = [p, block, i] { block->setDataDouble(i, p->value()); };
+        b->read = [this, p, block, i] {
+            const double held = block->dataDouble(i);
+            p->setValue(held);
+            m_held.noteRead(p, held, numberText(held, p->precision()));
+        };
+        b->write = [this, p, block, i] {
+            if (!m_held.keeps(p))
+                block->setDataDouble(i, p->value());
+        };
     }
     bindings.push_back(std::move(b));
 }
@@ -217,12 +234,16 @@ const ModelCalibration::RegisterBinding *ModelCalibration::rowBinding(int row) c
 
 void ModelCalibration::storeToRegisters()
 {
+    // The parameters and their held-value marks belong to the GUI thread; the
+    // procedures hand their calls over to it.
+    Q_ASSERT(QThread::currentThread() == thread());
     for (const auto &b : bindings)
         b->write();
 }
 
 void ModelCalibration::loadFromRegisters()
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     beginResetModel();
     for (const auto &b : bindings)
         b->read();
@@ -479,7 +500,11 @@ QVariant ModelCalibration::data(const QModelIndex &index, int role) const
         if (index.column() == 0)
             return p->name();
         if (index.column() == 1)
-            return p->toString();
+            return m_held.shownText(p);
+        return HParameterTableModel::data(index, role);
+    case Qt::ForegroundRole:
+        if (index.column() == 1 && m_held.keeps(p))
+            return QColor(Qt::red);
         return HParameterTableModel::data(index, role);
     case Qt::BackgroundRole: {
         if (p->isEditable())
@@ -582,6 +607,9 @@ void ModelCalibration::setField(Field f, double v)
     HParameter *p = fieldParameter(f);
     if (!p || std::isnan(v))
         return;
+    // A procedure's value is chosen like a typed one: written even when it
+    // equals the clamped value of a read.
+    m_held.release(p);
     switch (p->type()) {
     case HParameter::TypeEnum:
         static_cast<ParameterEnum *>(p)->setValue(uchar(qBound(0.0, v, 255.0)));
@@ -619,7 +647,14 @@ void ModelCalibration::setStepField(int step, StepField f, double v)
 {
     if (step < 1 || step > 6)
         return;
-    stepParameter(steps[step - 1], f)->setValue(v);
+    ParameterDouble *p = stepParameter(steps[step - 1], f);
+    m_held.release(p);
+    p->setValue(v);
+}
+
+void ModelCalibration::parameterEdited(HParameter *p)
+{
+    m_held.release(p);
 }
 
 void ModelCalibration::selectForWrite(Field f)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration/CalibrationModelAccess.h"
+#include "device/HeldValues.h"
 #include "framework/HParameter.h"
 #include "framework/HParameterTableModel.h"
 
@@ -114,12 +115,17 @@ public:
     ParameterString headerAboveTn;
     ParameterString headerTemperature;
 
+protected:
+    void parameterEdited(HParameter *p) override;
+
 private:
     void bindRegister(RegisterBlock *block, int address, int count, HParameter *parameter, qint8 actionCode);
     void bindHeader(ParameterString *header, qint8 actionCode);
     HParameter *fieldParameter(Field f) const;
     void setBlockLimits(double lo, double hi);
 
+    // Values the calibrator holds outside the limits their parameters have.
+    HeldValues m_held;
     DeviceNavu *m_device;
     RegisterBlock *mainBlock;
     RegisterBlock *coeffBlock;

@@ -57,11 +57,16 @@ ModelSettings::ModelSettings(QObject *parent) : HParameterTableModel(parent)
     addBinding(
         prDimmingDelay,
         [this, s] {
-            if (s)
-                prDimmingDelay->setValue(s->dataTime(20 - 17));
+            if (!s)
+                return;
+            const QTime held = s->dataTime(20 - 17);
+            prDimmingDelay->setValue(held);
+            const QString text = held.isValid() ? held.toString(QStringLiteral("hh:mm:ss"))
+                                                : QStringLiteral("[%1]").arg(s->data(20 - 17));
+            m_held.noteRead(prDimmingDelay, held.isValid() ? held.msecsSinceStartOfDay() : -1, text);
         },
         [this, s] {
-            if (s)
+            if (s && !m_held.keeps(prDimmingDelay))
                 s->setDataTime(20 - 17, prDimmingDelay->value());
         });
     bindCode(prStyle, s, 21);
@@ -69,21 +74,27 @@ ModelSettings::ModelSettings(QObject *parent) : HParameterTableModel(parent)
     addBinding(
         prHardwareAverages,
         [this, s] {
-            if (s)
-                prHardwareAverages->setValue(s->data(23 - 17));
+            if (!s)
+                return;
+            const quint16 held = s->data(23 - 17);
+            prHardwareAverages->setValue(held);
+            m_held.noteRead(prHardwareAverages, held, QString::number(held));
         },
         [this, s] {
-            if (s)
+            if (s && !m_held.keeps(prHardwareAverages))
                 s->setData(23 - 17, quint16(prHardwareAverages->value()));
         });
     addBinding(
         prSoftwareAverages,
         [this, s] {
-            if (s)
-                prSoftwareAverages->setValue(s->data(24 - 17));
+            if (!s)
+                return;
+            const quint16 held = s->data(24 - 17);
+            prSoftwareAverages->setValue(held);
+            m_held.noteRead(prSoftwareAverages, held, QString::number(held));
         },
         [this, s] {
-            if (s)
+            if (s && !m_held.keeps(prSoftwareAverages))
                 s->setData(24 - 17, quint16(prSoftwareAverages->value()));
         });
     bindCode(prThermocompensation, s, 25);
@@ -206,6 +217,11 @@ void ModelSettings::rebuildRows()
     endResetModel();
 }
 
+void ModelSettings::parameterEdited(HParameter *p)
+{
+    m_held.release(p);
+}
+
 QVariant ModelSettings::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= rows || index.row() >= visibleBindings.size())
@@ -217,7 +233,11 @@ QVariant ModelSettings::data(const QModelIndex &index, int role) const
         if (index.column() == 0)
             return p->name();
         if (index.column() == 1)
-            return p->toString();
+            return m_held.shownText(p);
+        break;
+    case Qt::ForegroundRole:
+        if (index.column() == 1 && m_held.keeps(p))
+            return QColor(Qt::red);
         break;
     case Qt::BackgroundRole:
         if (!p->isEditable() && StyleSet::instance())

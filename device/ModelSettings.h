@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/HeldValues.h"
 #include "framework/HParameter.h"
 #include "framework/HParameterTableModel.h"
 
@@ -58,11 +59,16 @@ public:
     QList<SettingBinding> bindings;
     QList<const SettingBinding *> visibleBindings;
 
+protected:
+    void parameterEdited(HParameter *p) override;
+
 private:
     void addBinding(HParameter *p, std::function<void()> read, std::function<void()> write);
     void bindCode(ParameterEnum *p, RegisterBlock *block, int address);
     const SettingBinding *bindingOf(const HParameter *p) const;
 
+    // Counts and the dimming delay the calibrator holds outside their limits.
+    HeldValues m_held;
     DeviceNavu *m_device = nullptr;
     RegisterBlock *m_settings = nullptr;
     RegisterBlock *m_settings2 = nullptr;

@@ -10,10 +10,13 @@
 #include "framework/ValueText.h"
 #include "framework/WidgetLocale.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegExpValidator>
@@ -141,6 +144,9 @@ void EditField::createEditor(int type, bool listFlag)
             new QRegExpValidator(QRegExp(hostAddressPattern(), Qt::CaseSensitive, QRegExp::RegExp), line));
         connect(line, &QLineEdit::textChanged, this, &EditField::onValueChangeStart);
         connect(line, &QLineEdit::editingFinished, this, &EditField::onValueChangeFinish);
+        // The line edit ends no edit with a text that is not an address yet;
+        // the field refuses it itself, so it never shows one the parameter lacks.
+        line->installEventFilter(this);
         m_editor = line;
         break;
     }
@@ -405,19 +411,84 @@ void EditField::onValueRefused(const QString &text)
         return;
     QString low, high;
     if (auto *spin = qobject_cast<HDoubleSpinBox *>(m_editor)) {
+        if (spin->tooManyDecimals(text)) {
+            UserMessage::show(decimalsText(text, m_parameter->name(), spin->decimals()));
+            return;
+        }
         low = numberText(spin->minimum(), spin->decimals());
         high = numberText(spin->maximum(), spin->decimals());
     } else if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor)) {
         low = widgetLocale().toString(spin->minimum());
         high = widgetLocale().toString(spin->maximum());
+        if (HIntSpinBox::isFraction(text)) {
+            UserMessage::show(notWholeText(text, m_parameter->name(), low, high));
+            return;
+        }
     }
     UserMessage::show(refusedText(text, m_parameter->name(), low, high));
+}
+
+QString EditField::decimalsText(const QString &typed, const QString &field, int decimals)
+{
+    if (decimals <= 0)
+        return tr("Значение %1 не принято: «%2» допускает только целые значения.").arg(typed, field);
+    return tr("Значение %1 не принято: в «%2» знаков после запятой не больше %3.")
+        .arg(typed, field)
+        .arg(decimals);
+}
+
+QString EditField::notWholeText(const QString &typed, const QString &field, const QString &low,
+                                const QString &high)
+{
+    return tr("Значение %1 не принято: «%2» допускает только целые значения от %3 до %4.")
+        .arg(typed, field, low, high);
 }
 
 QString EditField::refusedText(const QString &typed, const QString &field, const QString &low,
                                const QString &high)
 {
     return tr("Значение %1 не принято: «%2» допускает значения от %3 до %4.").arg(typed, field, low, high);
+}
+
+bool EditField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_editor || m_builtType != HParameter::TypeHostAddress)
+        return QWidget::eventFilter(watched, event);
+    bool ends = false;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        ends = key == Qt::Key_Return || key == Qt::Key_Enter;
+    } else if (event->type() == QEvent::FocusOut) {
+        // The line edit's own context menu is no end of the edit.
+        QWidget *popup = QApplication::activePopupWidget();
+        ends = !(static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason && popup &&
+                 m_editor->isAncestorOf(popup));
+    }
+    if (ends)
+        refuseUnfinishedAddress();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditField::refuseUnfinishedAddress()
+{
+    auto *line = qobject_cast<QLineEdit *>(m_editor);
+    if (!line || !m_parameter || m_refreshing || line->hasAcceptableInput())
+        return;
+    const QString typed = line->text();
+    if (typed == m_parameter->toString())
+        return;
+    // The address in use comes back before the message, whose box takes the focus.
+    m_refreshing = true;
+    line->setText(m_parameter->toString());
+    m_refreshing = false;
+    m_editStarted = false;
+    UserMessage::show(addressRefusedText(typed, m_parameter->name()));
+}
+
+QString EditField::addressRefusedText(const QString &typed, const QString &field)
+{
+    return tr("Адрес %1 не принят: «%2» — четыре числа от 0 до 255 через точку, например 192.168.0.3.")
+        .arg(typed, field);
 }
 
 void EditField::onListItemRemove(QString txtData)

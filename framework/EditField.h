@@ -26,6 +26,15 @@ public:
     static QString refusedText(const QString &typed, const QString &field, const QString &low,
                                const QString &high);
 
+    // The message refusing a typed number with more decimals than a field shows.
+    static QString decimalsText(const QString &typed, const QString &field, int decimals);
+    // The message refusing a typed number with a fraction in a whole-number field.
+    static QString notWholeText(const QString &typed, const QString &field, const QString &low,
+                                const QString &high);
+
+    // The message refusing a typed text that is not a host address.
+    static QString addressRefusedText(const QString &typed, const QString &field);
+
     HParameter *parameter() const { return m_parameter; }
     QWidget *editor() const { return m_editor; }
     int builtType() const { return m_builtType; }
@@ -42,8 +51,13 @@ signals:
     void changed();
     void signalApply();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void build();
+    // A host-address text left unfinished goes back to the address in use, with a message.
+    void refuseUnfinishedAddress();
     void createEditor(int type, bool listFlag);
 
     HParameter *m_parameter;

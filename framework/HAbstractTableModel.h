@@ -10,6 +10,7 @@ enum HItemRole {
     ButtonTextRole = Qt::UserRole + 2, // button caption
     ColorMarkRole = Qt::UserRole + 3,  // channel number of the colour mark
     InfoTextRole = Qt::UserRole + 4,   // text of the information pop-up
+    EditedRole = Qt::UserRole + 5,     // set by an editor: the user gave the cell's parameter a value
 };
 
 // Base of the pages' table models, with a cell size fitted to a sample text.

@@ -10,6 +10,8 @@
 #include <cmath>
 
 namespace {
+constexpr int kAnyDecimals = 1000;
+
 // Keeps digits, Unicode numbers above U+007F, the exponent letters, the
 // decimal point and the signs.
 void keepNumberCharacters(QString &text, QChar point)
@@ -30,7 +32,9 @@ void keepNumberCharacters(QString &text, QChar point)
 HDoubleSpinBox::HDoubleSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
 {
     setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_validator = new QDoubleValidator(0, 0, 9, this);
+    // The validator takes any number of decimals: more than the box shows are
+    // refused when the edit ends, with a message, not dropped as typed.
+    m_validator = new QDoubleValidator(0, 0, kAnyDecimals, this);
     // Group separators are refused, so that a ',' typed in a '.' locale (or the
     // reverse) goes through fixup and becomes the decimal point.
     QLocale locale = widgetLocale();
@@ -43,14 +47,18 @@ HDoubleSpinBox::HDoubleSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
 void HDoubleSpinBox::setDecimals(int decimals)
 {
     m_decimals = decimals;
-    m_validator->setDecimals(decimals);
 }
 
 void HDoubleSpinBox::setRange(double min, double max)
 {
     m_min = min;
     m_max = max;
-    m_validator->setRange(min, max, m_decimals);
+    m_validator->setRange(min, max, kAnyDecimals);
+}
+
+bool HDoubleSpinBox::tooManyDecimals(const QString &text) const
+{
+    return m_format != 1 && typedDecimals(text) > m_decimals;
 }
 
 QString HDoubleSpinBox::valueText(double v) const
@@ -87,7 +95,7 @@ void HDoubleSpinBox::onTextChanged(QString text)
     // Text on its way to a number ("", "-", ",", or "0" on its way to "0,75"
     // with a minimum of 0,5) is no value: the old one stays and comes back
     // when the edit ends, so nothing reads it as 0 or as a limit.
-    if (!ok || !inRange(x))
+    if (!ok || !inRange(x) || tooManyDecimals(text))
         return;
     m_value = x;
     emit valueChanged(x);
@@ -98,7 +106,7 @@ void HDoubleSpinBox::onEditFinished()
     bool ok = false;
     const QString typed = lineEdit()->text();
     const double x = widgetLocale().toDouble(typed, &ok);
-    const bool refused = ok && !std::isnan(x) && !inRange(x);
+    const bool refused = ok && !std::isnan(x) && (!inRange(x) || tooManyDecimals(typed));
     // A text that is no number, or a refused one, leaves the value from before the edit.
     if (!ok || refused)
         m_value = m_committed;

@@ -9,7 +9,8 @@ class QDoubleValidator;
 // converted in the workstation's locale at every change. A number outside the
 // range is no value: it may still become one while typing, and when the edit
 // ends with it, the value from before the edit comes back and valueRefused()
-// reports the text; nothing is ever clamped into another number.
+// reports the text; nothing is ever clamped into another number. So is a
+// number with more decimals than the box shows: never cut or rounded.
 class HDoubleSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -30,6 +31,9 @@ public:
     // form that always holds a decimal point (5 shows as 5,0 with a decimal comma).
     QString valueText(double v) const;
 
+    // The text holds more decimals than the box shows (fixed notation only).
+    bool tooManyDecimals(const QString &text) const;
+
     QValidator::State validate(QString &text, int &pos) const override;
     void fixup(QString &text) const override;
     void stepBy(int) override {}
@@ -42,7 +46,7 @@ public slots:
 
 signals:
     void valueChanged(double value);
-    // The edit ended with a number outside the range (the typed text).
+    // The edit ended with a number outside the range or with more decimals than shown (the typed text).
     void valueRefused(const QString &text);
 
 protected:

@@ -13,11 +13,18 @@ HDoubleValidator::HDoubleValidator(QObject *parent) : QDoubleValidator(parent)
 
 QValidator::State HDoubleValidator::validate(QString &text, int &pos) const
 {
-    const State state = QDoubleValidator::validate(text, pos);
+    // Validated in the workstation's locale of the moment, the one fixup and
+    // the reading of the text use, whatever it was when the validator was made.
+    QDoubleValidator current(bottom(), top(), decimals());
+    current.setNotation(notation());
+    QLocale locale = widgetLocale();
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    current.setLocale(locale);
+    const State state = current.validate(text, pos);
     if (state != Invalid)
         return state;
     fixup(text);
-    return QDoubleValidator::validate(text, pos);
+    return current.validate(text, pos);
 }
 
 void HDoubleValidator::fixup(QString &text) const

@@ -4,7 +4,19 @@
 
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QWheelEvent>
+
+namespace {
+// A number with a decimal separator ("1.5", "1,5", "2."): it is never made a
+// whole number by dropping the separator; it stays as typed and is refused
+// when the edit ends.
+bool holdsFraction(const QString &text)
+{
+    static const QRegularExpression fraction(QStringLiteral("^[+-]?[0-9]*[.,][0-9]*$"));
+    return text.contains(fraction);
+}
+} // namespace
 
 HIntSpinBox::HIntSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
 {
@@ -60,7 +72,7 @@ void HIntSpinBox::onEditFinished()
     bool ok = false;
     const QString typed = lineEdit()->text();
     const qlonglong x = widgetLocale().toLongLong(typed, &ok);
-    const bool refused = ok && (x < m_min || x > m_max);
+    const bool refused = (ok && (x < m_min || x > m_max)) || (!ok && holdsFraction(typed));
     // A text that is no number, or a refused one, leaves the value from before the edit.
     if (!ok || refused)
         m_value = m_committed;
@@ -76,21 +88,33 @@ void HIntSpinBox::onEditFinished()
 
 QValidator::State HIntSpinBox::validate(QString &text, int &pos) const
 {
-    return validateWithFixup(
+    const QValidator::State state = validateWithFixup(
         m_validator, [this](QString &t) { fixup(t); }, text, pos);
+    if (state == QValidator::Invalid && holdsFraction(text))
+        return QValidator::Intermediate;
+    return state;
+}
+
+bool HIntSpinBox::isFraction(const QString &text)
+{
+    return holdsFraction(text.trimmed());
 }
 
 void HIntSpinBox::fixup(QString &text) const
 {
     const QLocale locale = widgetLocale();
-    text.remove(locale.groupSeparator());
-    const QChar point = locale.decimalPoint();
+    // A group separator that is '.' or ',' (the point and comma locales use
+    // them) is a decimal separator to the user: kept, so that it is refused
+    // rather than the digits around it joined.
+    const QChar group = locale.groupSeparator();
+    if (group != QLatin1Char('.') && group != QLatin1Char(','))
+        text.remove(group);
     QString out;
     for (const QChar c : qAsConst(text)) {
         const bool asciiDigit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
         const bool wideNumber = c.unicode() > 0x7f && c.isNumber();
-        if (asciiDigit || wideNumber || c == QLatin1Char('e') || c == QLatin1Char('E') || c == point ||
-            c == QLatin1Char('+') || c == QLatin1Char('-'))
+        if (asciiDigit || wideNumber || c == QLatin1Char('e') || c == QLatin1Char('E') ||
+            c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('+') || c == QLatin1Char('-'))
             out.append(c);
     }
     text = out;

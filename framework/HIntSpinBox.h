@@ -7,7 +7,8 @@ class QIntValidator;
 
 // Integer editor without stepping: the typed text is converted in the
 // workstation's locale at every change; a number outside the range is treated
-// as HDoubleSpinBox treats it (no value while typing, refused at the end).
+// as HDoubleSpinBox treats it (no value while typing, refused at the end), and
+// so is a number with a decimal separator, which stays as typed.
 class HIntSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
     QValidator::State validate(QString &text, int &pos) const override;
     void fixup(QString &text) const override;
     void stepBy(int) override {}
+    // A number with a decimal separator: no whole number, whatever the locale.
+    static bool isFraction(const QString &text);
 
 public slots:
     void setText(QString text);
@@ -33,7 +36,7 @@ public slots:
 
 signals:
     void valueChanged(int value);
-    // The edit ended with a number outside the range (the typed text).
+    // The edit ended with a number outside the range or with a fraction (the typed text).
     void valueRefused(const QString &text);
 
 protected:

@@ -100,6 +100,21 @@ Qt::ItemFlags HParameterTableModel::flags(const QModelIndex &index) const
     return f;
 }
 
+bool HParameterTableModel::setData(const QModelIndex &index, const QVariant &, int role)
+{
+    if (role != EditedRole || !index.isValid() || index.column() != 1)
+        return false;
+    // The parameter the cell's editor edits, however the model keeps its rows.
+    auto *p = static_cast<HParameter *>(data(index, ParameterRole).value<void *>());
+    if (!p)
+        return false;
+    parameterEdited(p);
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return true;
+}
+
+void HParameterTableModel::parameterEdited(HParameter *) {}
+
 QString HParameterTableModel::configName() const
 {
     return QString();

@@ -45,6 +45,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Those of QAbstractTableModel, plus Qt::ItemIsEditable in column 1.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // EditedRole on a value cell: parameterEdited() for its parameter, the cell
+    // shown again. Nothing else is set through the model.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // Name proposed for a saved named set; empty in the base.
     virtual QString configName() const;
@@ -55,6 +58,10 @@ public:
     HParameter *parameterAt(int row) const;
 
 protected:
+    // The user applied a value to p in the table, whether or not it differs
+    // from the value before; nothing in the base.
+    virtual void parameterEdited(HParameter *p);
+
     // Shown rows := rows whose visible flag is set and whose parameter is
     // visible; rows := their count. Callers wrap it in a model reset.
     void updateVisibleRows();

@@ -1,6 +1,7 @@
 #include "framework/HTableEditItem.h"
 
 #include "framework/EditField.h"
+#include "framework/HAbstractTableModel.h"
 #include "framework/HParameter.h"
 #include "framework/PrField.h"
 
@@ -17,6 +18,13 @@ QWidget *HTableEditItem::createEditor(QWidget *parent, const QStyleOptionViewIte
         return nullptr;
     auto *field = new PrField(p, parent, 2);
     connect(field, &PrField::changed, this, &HTableEditItem::signalChange, Qt::QueuedConnection);
+    // The model learns of the edit itself, not only of a changed value: a value
+    // typed equal to the one shown is the user's all the same.
+    const QPersistentModelIndex cell(index);
+    connect(field, &PrField::changed, this, [cell] {
+        if (cell.isValid())
+            const_cast<QAbstractItemModel *>(cell.model())->setData(cell, true, EditedRole);
+    });
     connect(field, &PrField::signalShow, field, &PrField::selectAll, Qt::QueuedConnection);
     return field;
 }

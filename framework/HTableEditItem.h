@@ -3,7 +3,8 @@
 #include <QStyledItemDelegate>
 
 // Edits the HParameter a cell carries (Qt::UserRole) with a label-less PrField;
-// read-only parameters and cells without one get no editor.
+// read-only parameters and cells without one get no editor. Each value the
+// user applies is reported to the model as EditedRole on the cell.
 class HTableEditItem : public QStyledItemDelegate {
     Q_OBJECT
 

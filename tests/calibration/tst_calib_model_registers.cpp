@@ -5,10 +5,13 @@
 
 #include "BenchRig.h"
 #include "calibration/ModelCalibration.h"
+#include "framework/ValueText.h"
 
 #include <QtTest>
 
 #include <modbus.h>
+
+#include <cstring>
 
 class TestCalibModelRegisters : public QObject {
     Q_OBJECT
@@ -138,6 +141,76 @@ private slots:
         m.loadFromRegisters();
         QCOMPARE(m.valueLo.value(), 2.0);
         QCOMPARE(m.offsetCode.value(), 417);
+    }
+
+    // Coefficients the calibrator holds outside their limits are shown
+    // clamped, with the held value beside them, and a write meant for another
+    // coefficient sends them back as held; one the user changes is written.
+    void heldOutsideLimits()
+    {
+        ModelCalibration &m = *m_model;
+        auto words = [](double v) {
+            quint64 bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            QStringList w;
+            for (int k = 0; k < 4; ++k)
+                w << QString::number((bits >> (16 * k)) & 0xFFFF);
+            return w.join(QLatin1Char(' '));
+        };
+        auto held = [&](int address) {
+            const QVector<quint16> r = peerRead(address, 4);
+            quint64 bits = 0;
+            for (int k = 3; k >= 0; --k)
+                bits = bits << 16 | r.value(k);
+            double v;
+            std::memcpy(&v, &bits, sizeof v);
+            return v;
+        };
+        // A0 = 5000 and B0 = 3.0 below Tн, B0 = 0.2 above it.
+        QVERIFY(m_sim.control(QStringLiteral("set H 440 ") + words(5000)));
+        QVERIFY(m_sim.control(QStringLiteral("set H 452 ") + words(3.0)));
+        QVERIFY(m_sim.control(QStringLiteral("set H 476 ") + words(0.2)));
+        QVERIFY(runAction(ModbusHandler::actCalibrationRead));
+        m.loadFromRegisters();
+        m.rebuildRows();
+        QCOMPARE(m.coeffLow.a0.value(), 1000.0);
+        QCOMPARE(m.coeffLow.b0.value(), 1.5);
+        QCOMPARE(m.coeffHigh.b0.value(), 0.5);
+        QStringList shown;
+        for (int row = 0; row < m.rowCount(); ++row) {
+            if (m.parameterAt(row) == &m.coeffLow.a0 || m.parameterAt(row) == &m.coeffHigh.b0)
+                shown << m.data(m.index(row, 1)).toString();
+        }
+        QCOMPARE(
+            shown,
+            (QStringList{numberText(1000.0, m.coeffLow.a0.precision()) + QStringLiteral(" (в калибраторе ") +
+                             numberText(5000.0, m.coeffLow.a0.precision()) + QLatin1Char(')'),
+                         numberText(0.5, m.coeffHigh.b0.precision()) + QStringLiteral(" (в калибраторе ") +
+                             numberText(0.2, m.coeffHigh.b0.precision()) + QLatin1Char(')')}));
+
+        m.coeffLow.a1.setValue(2.5);
+        m.storeToRegisters();
+        QVERIFY(runAction(ModbusHandler::actCalibrationWrite, ModbusHandler::actCalibrationRead));
+        QCOMPARE(held(444), 2.5);
+        QCOMPARE(held(440), 5000.0);
+        QCOMPARE(held(452), 3.0);
+        QCOMPARE(held(476), 0.2);
+
+        m.loadFromRegisters();
+        m.coeffLow.b0.setValue(1.25);
+        m.storeToRegisters();
+        QVERIFY(runAction(ModbusHandler::actCalibrationWrite, ModbusHandler::actCalibrationRead));
+        QCOMPARE(held(452), 1.25);
+        QCOMPARE(held(440), 5000.0);
+        m.loadFromRegisters();
+        QCOMPARE(m.data(m.index(0, 1)).toString(), m.parameterAt(0)->toString());
+        // In limits again for the tests that follow.
+        m.coeffLow.a0.setValue(0);
+        m.coeffHigh.b0.setValue(1);
+        QVERIFY(m_sim.control(QStringLiteral("set H 440 ") + words(0)));
+        QVERIFY(m_sim.control(QStringLiteral("set H 476 ") + words(1)));
+        QVERIFY(runAction(ModbusHandler::actCalibrationRead));
+        m.loadFromRegisters();
     }
 
     // What the calibrator holds, read as the page does after a read: mode,

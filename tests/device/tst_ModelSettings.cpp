@@ -81,10 +81,13 @@ private slots:
                                            << "[9]";
         QTest::newRow("code in the low byte") << 22 << 0x0102 << "Автовыключение"
                                               << "30 минут";
+        // A count outside its limits shows the limit and what the calibrator holds.
         QTest::newRow("hardware averages clamped") << 23 << 25 << "Кол-во аппаратных усреднений"
-                                                   << "20";
+                                                   << "20 (в калибраторе 25)";
         QTest::newRow("software averages clamped") << 24 << 0 << "Кол-во программных усреднений"
-                                                   << "1";
+                                                   << "1 (в калибраторе 0)";
+        QTest::newRow("software averages in limits") << 24 << 10 << "Кол-во программных усреднений"
+                                                     << "10";
         QTest::newRow("beeper on") << 26 << 1 << "Звуковой сигнал"
                                    << "ВКЛ";
     }
@@ -115,6 +118,38 @@ private slots:
         s1().setData(20 - 17, quint16(raw));
         model()->readFromRegisters();
         QCOMPARE(model()->prDimmingDelay->value(), time);
+    }
+
+    // A write leaves a value held outside its limits as the calibrator holds
+    // it, unless the user gave the parameter another value.
+    void writeKeepsValuesHeldOutsideLimits_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<int>("written");
+        QTest::newRow("software averages 0 kept") << 24 << 0 << -1 << 0;
+        QTest::newRow("software averages 0, user's 3") << 24 << 0 << 3 << 3;
+        QTest::newRow("hardware averages 25 kept") << 23 << 25 << -1 << 25;
+        QTest::newRow("hardware averages 4, user's 9") << 23 << 4 << 9 << 9;
+        QTest::newRow("dimming delay 5 s kept") << 20 << (5 << 8) << -1 << (5 << 8);
+    }
+    void writeKeepsValuesHeldOutsideLimits()
+    {
+        QFETCH(int, address);
+        QFETCH(int, held);
+        QFETCH(int, edited);
+        QFETCH(int, written);
+        s1().setData(address - 17, quint16(held));
+        model()->readFromRegisters();
+        ParameterInt *p = address == 23 ? model()->prHardwareAverages : model()->prSoftwareAverages;
+        if (edited >= 0)
+            p->setValue(edited);
+        // Another setting changed, then the whole block written.
+        model()->prBeeper->setValue(1);
+        model()->writeToRegisters();
+        QCOMPARE(int(s1().data(address - 17)), written);
+        QCOMPARE(int(s1().data(26 - 17)), 1);
     }
 
     void verificationCaptionRow()

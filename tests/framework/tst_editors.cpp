@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cmath>
@@ -372,38 +373,106 @@ private slots:
         QCOMPARE(text, after);
     }
 
+    // A whole-number field takes the number as typed or refuses it with a
+    // message: a decimal separator, either one, in either locale, never drops
+    // out to join the digits around it ("1.5" is not 15).
     void intTyped_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("message");
+        const QString outside =
+            QStringLiteral("Значение %1 не принято: «n» допускает значения от -50 до 500.");
+        const QString fraction =
+            QStringLiteral("Значение %1 не принято: «n» допускает только целые значения от -50 до 500.");
         QTest::newRow("plain") << "C"
-                               << "42" << 42;
+                               << "42" << 42 << QString();
         QTest::newRow("comma locale") << "ru_RU"
-                                      << "-42" << -42;
+                                      << "-42" << -42 << QString();
         QTest::newRow("above maximum refused") << "C"
-                                               << "999" << 3;
+                                               << "999" << 3 << outside.arg(QStringLiteral("999"));
         QTest::newRow("below a negative minimum refused") << "ru_RU"
-                                                          << "-99" << -9;
+                                                          << "-99" << -9 << QString();
         QTest::newRow("letters refused") << "C"
-                                         << "zz" << 3;
+                                         << "zz" << 3 << QString();
+        for (const char *locale : {"ru_RU", "C"}) {
+            for (const char *typed : {"1.5", "1,5", "2.", ",5", "-1.5", "."})
+                QTest::addRow("%s, %s refused", locale, typed)
+                    << locale << typed << 3 << fraction.arg(QString::fromLatin1(typed));
+        }
     }
     void intTyped()
     {
         QFETCH(QString, locale);
         QFETCH(QString, typed);
         QFETCH(int, stored);
+        QFETCH(QString, message);
         setLocale(locale);
         ParameterInt p(QStringLiteral("n"), -50, 500);
         p.setValue(3);
         EditField field(&p, nullptr);
+        QSignalSpy changed(&field, &EditField::changed);
         auto *spin = qobject_cast<HIntSpinBox *>(field.editor());
         QVERIFY(spin);
-        typeAndReturn(spin, typed);
+        lineOf(spin)->selectAll();
+        typeText(spin, typed);
+        // What was typed is what the field shows until the edit ends.
+        if (!message.isEmpty())
+            QCOMPARE(lineOf(spin)->text(), typed);
+        QTest::keyClick(spin, Qt::Key_Return);
         QCOMPARE(p.value(), stored);
         QCOMPARE(lineOf(spin)->text(), QLocale(locale).toString(stored));
-        const bool outside = QByteArray(QTest::currentDataTag()).contains("maximum refused");
-        QCOMPARE(m_messages.size(), outside ? 1 : 0);
+        QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(changed.count(), stored == 3 ? 0 : 1);
+    }
+
+    // A decimal field takes no more decimals than it shows: more are refused
+    // with a message, never dropped while typing or rounded.
+    void doubleDecimals_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("message");
+        // The message quotes the text as the field shows it, with the locale's separator.
+        for (const char *locale : {"ru_RU", "C"}) {
+            QTest::addRow("%s, as many as shown", locale) << locale << 2 << "12.25" << 12.25 << QString();
+            QTest::addRow("%s, one more, point", locale)
+                << locale << 2 << "12.255" << 1.0
+                << "Значение 12.255 не принято: в «x» знаков после запятой не больше 2.";
+            QTest::addRow("%s, one more, comma", locale)
+                << locale << 1 << "0,75" << 1.0
+                << "Значение 0,75 не принято: в «x» знаков после запятой не больше 1.";
+            QTest::addRow("%s, whole numbers only", locale)
+                << locale << 0 << "12.5" << 1.0
+                << "Значение 12.5 не принято: «x» допускает только целые значения.";
+        }
+    }
+    void doubleDecimals()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, precision);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, message);
+        setLocale(locale);
+        ParameterDouble p(QStringLiteral("x"), -100, 100);
+        p.setPrecision(precision);
+        p.setValue(1.0);
+        EditField field(&p, nullptr);
+        auto *spin = qobject_cast<HDoubleSpinBox *>(field.editor());
+        QVERIFY(spin);
+        lineOf(spin)->selectAll();
+        typeText(spin, typed);
+        QCOMPARE(lineOf(spin)->text().size(), typed.size());
+        QTest::keyClick(spin, Qt::Key_Return);
+        QCOMPARE(p.value(), stored);
+        const QChar point = QLocale(locale).decimalPoint();
+        message.replace(QRegularExpression(QStringLiteral("(\\d)[.,](\\d)")),
+                        QStringLiteral("\\1%1\\2").arg(point));
+        QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
     }
 
     void enumCombo()
@@ -556,30 +625,52 @@ private slots:
         QCOMPARE(dt.value(), QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
     }
 
+    // The address field shows the address in use: a text that is not one yet
+    // ("1.2.3", "155"), ended by Return or by leaving the field, is refused
+    // with a message and the address in use comes back.
     void hostAddress_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byFocus");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("valid") << "192.168.0.3"
-                               << "192.168.0.3";
-        QTest::newRow("octet above 255: the 6 is refused") << "256.1.1.1"
-                                                           << "25.1.1.1";
-        QTest::newRow("three octets") << "1.2.3"
-                                      << "10.0.0.1";
-        QTest::newRow("largest") << "255.255.255.255"
-                                 << "255.255.255.255";
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("valid") << "192.168.0.3" << false << "192.168.0.3" << false;
+        QTest::newRow("octet above 255: the 6 is refused") << "256.1.1.1" << false << "25.1.1.1" << false;
+        QTest::newRow("three octets") << "1.2.3" << false << "10.0.0.1" << true;
+        QTest::newRow("three octets, focus left") << "10.0.0" << true << "10.0.0.1" << true;
+        QTest::newRow("one number, focus left") << "155" << true << "10.0.0.1" << true;
+        QTest::newRow("largest") << "255.255.255.255" << false << "255.255.255.255" << false;
+        QTest::newRow("valid, focus left") << "127.0.0.1" << true << "127.0.0.1" << false;
     }
     void hostAddress()
     {
         QFETCH(QString, typed);
+        QFETCH(bool, byFocus);
         QFETCH(QString, stored);
+        QFETCH(bool, refused);
         ParameterHostAddress p(QStringLiteral("IP"));
         p.setValue(QHostAddress(QStringLiteral("10.0.0.1")));
-        EditField field(&p, nullptr);
-        auto *line = qobject_cast<QLineEdit *>(field.editor());
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new EditField(&p, &window);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *line = qobject_cast<QLineEdit *>(field->editor());
         QVERIFY(line);
-        typeAndReturn(line, typed);
+        line->setFocus();
+        line->selectAll();
+        typeText(line, typed);
+        if (byFocus)
+            other->setFocus();
+        else
+            QTest::keyClick(line, Qt::Key_Return);
         QCOMPARE(p.value().toString(), stored);
+        QCOMPARE(line->text(), stored);
+        QCOMPARE(m_messages, refused ? QStringList{EditField::addressRefusedText(typed, QStringLiteral("IP"))}
+                                     : QStringList());
     }
 
     void pathFileMode()
