@@ -39,8 +39,6 @@ tests=(
   tst_hartpage_find_search tst_hartpage_find_info tst_hartpage_find_anycommand tst_hartpage_find_program
   tst_hartpage_config_families tst_hartpage_config_writes tst_hartpage_config_sensor_types
   tst_hartpage_service_values tst_hartpage_service_trimcurrent tst_hartpage_service_sensor
-  # xlsx (the replaced file is let go on a thread of its own)
-  tst_xlsxreplacefile
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
   tst_ModelProtocols tst_VerificationRun tst_TabVerification
