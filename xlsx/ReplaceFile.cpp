@@ -1,16 +1,22 @@
 #include "xlsx/ReplaceFile.h"
 
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QVarLengthArray>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include <sys/uio.h>
 
 namespace QXlsx {
 
 namespace {
+
+// The longest file name QSaveFile saves to: its temporary file takes the name and a suffix.
+constexpr int MaxSaveFileName = NAME_MAX - 16;
 
 QString failure(const QString &path, const QString &reason)
 {
@@ -47,6 +53,31 @@ bool writeAll(int fd, const QVector<QByteArray> &pieces, int *code)
     return true;
 }
 
+// The pieces to path by QSaveFile; permissions, when given, replace those the file would get. The
+// message names the path shown.
+bool save(const QString &path, const QString &shown, const QVector<QByteArray> &pieces, QString *error,
+          QFileDevice::Permissions permissions = QFileDevice::Permissions())
+{
+    QSaveFile file(path);
+    // Unbuffered: nothing of Qt's stands between the pieces and the file's handle.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        (permissions != QFileDevice::Permissions() && !file.setPermissions(permissions))) {
+        *error = failure(shown, file.errorString());
+        return false;
+    }
+    int code = 0;
+    if (!writeAll(file.handle(), pieces, &code)) {
+        file.cancelWriting();
+        *error = failure(shown, qt_error_string(code));
+        return false;
+    }
+    if (!file.commit()) {
+        *error = failure(shown, file.errorString());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool replaceFile(const QString &path, const QByteArray &data, QString *error)
@@ -56,20 +87,31 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error)
 
 bool replaceFile(const QString &path, const QVector<QByteArray> &pieces, QString *error)
 {
-    QSaveFile file(path);
-    // Unbuffered: nothing of Qt's stands between the pieces and the file's handle.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = failure(path, file.errorString());
+    // QSaveFile tells a folder in words of its own; the message gives the system's.
+    if (QFileInfo(path).isDir()) {
+        *error = failure(path, qt_error_string(EISDIR));
         return false;
     }
-    int code = 0;
-    if (!writeAll(file.handle(), pieces, &code)) {
-        file.cancelWriting();
-        *error = failure(path, qt_error_string(code));
+    const QFileInfo target(
+        QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
+    if (QFile::encodeName(target.fileName()).size() <= MaxSaveFileName)
+        return save(path, path, pieces, error);
+    // A name too long for QSaveFile's temporary file: saved under a short hidden name beside it,
+    // with the old file's permissions, which then takes the old file's place.
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    quint64 random = QRandomGenerator::global()->generate64();
+    QString name = QStringLiteral(".protocol.");
+    for (int i = 0; i < 8; ++i, random /= 62)
+        name += QLatin1Char(letters[random % 62]);
+    const QString temp = target.absolutePath() + QLatin1Char('/') + name;
+    const bool exists = target.exists();
+    if (!save(temp, path, pieces, error,
+              exists ? QFile::permissions(target.filePath()) : QFileDevice::Permissions()))
         return false;
-    }
-    if (!file.commit()) {
-        *error = failure(path, file.errorString());
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.filePath()).constData()) !=
+        0) {
+        *error = failure(path, qt_error_string(errno));
+        QFile::remove(temp);
         return false;
     }
     return true;
