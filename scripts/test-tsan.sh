@@ -19,6 +19,11 @@ jobs=${NAVU_JOBS:-$(nproc)}
 # QThread or std::thread of the test) or a program of ours with threads
 # (NAVU_HART). The simulators the tests start are single-threaded; they are
 # built with the annotations all the same and report like the programs.
+# tst_programstart is left off: it starts the programs under "ulimit -f 0"
+# with SIGXFSZ at its default action, to show that they ignore the signal
+# themselves. The sanitizer's runtime writes a file of its own (512 KB to
+# $TMPDIR/tsan.rodata.<pid>) before main, so the kernel ends the program with
+# SIGXFSZ before it can ignore the signal; nothing of ours has run by then.
 tests=(
   # framework, metrology
   tst_statistics tst_globaltexts tst_model tst_overlay tst_parameter tst_thermocouple

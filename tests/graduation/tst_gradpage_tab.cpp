@@ -99,7 +99,9 @@ class TestGradPageTab : public QObject {
     {
         // A disconnect pressed while the read-back still locks the window is not taken.
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
-        tab->button(11)->click();
+        // A write that failed has disconnected the meter already.
+        if (HButton *disconnect = tab->button(11))
+            disconnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
         const QString write = firstWrite(sim.log().mid(from));
         QVERIFY2(write.isEmpty(), qPrintable(write));
