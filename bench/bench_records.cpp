@@ -46,6 +46,13 @@
 // (0.45, most of it the new thread's stack and first pages), the 100 progress signals (0.4), fdatasync
 // (0.6-0.7) and the end of the thread back to the GUI thread (0.3); the load from the database is one
 // statement per date, as the protocol takes the dates from the oldest.
+// Plain again (the template read for each protocol, no copy of it kept; the sheet text a QString
+// encoded once; QSaveFile, the archive's pieces written to it with one writev; the replaced file
+// closed inline), the goal now 5x openpyxl by CPU, ours counted over every thread of the process
+// (median of 21): load 16.3, load from the database 0.84 (0.84 CPU), writer run 4.1 (3.8 CPU)
+// against openpyxl's 31.7 (31.2 CPU): 6.8x CPU, 6.4x wall; load 7.1, load 1.38, writer run 11.0
+// (4.5 CPU) against 52.5 (51.9 CPU): 8.8x CPU, 4.3x wall. The serial list with a filter 15.9
+// against the shell's 10.4 at load 16.
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "calibration/GradDatabase.h"
