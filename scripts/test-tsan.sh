@@ -19,6 +19,11 @@ jobs=${NAVU_JOBS:-$(nproc)}
 # QThread or std::thread of the test) or a program of ours with threads
 # (NAVU_HART). The simulators the tests start are single-threaded; they are
 # built with the annotations all the same and report like the programs.
+# tst_programstart is left off: it starts the programs under "ulimit -f 0"
+# with SIGXFSZ at its default action, to show that they ignore the signal
+# themselves. The sanitizer's runtime writes a file of its own (512 KB to
+# $TMPDIR/tsan.rodata.<pid>) before main, so the kernel ends the program with
+# SIGXFSZ before it can ignore the signal; nothing of ours has run by then.
 tests=(
   # framework, metrology
   tst_statistics tst_globaltexts tst_model tst_overlay tst_parameter tst_thermocouple
@@ -39,8 +44,6 @@ tests=(
   tst_hartpage_find_search tst_hartpage_find_info tst_hartpage_find_anycommand tst_hartpage_find_program
   tst_hartpage_config_families tst_hartpage_config_writes tst_hartpage_config_sensor_types
   tst_hartpage_service_values tst_hartpage_service_trimcurrent tst_hartpage_service_sensor
-  # xlsx (the replaced file is let go on a thread of its own)
-  tst_xlsxreplacefile
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
   tst_ModelProtocols tst_VerificationRun tst_TabVerification

@@ -231,6 +231,9 @@ bool ExcelHandler::startRun(int protocolKind, const QString &protocolName)
     }
     m_protocolPath = protocolFilePath(name);
 
+    overlay->setLocked(true);
+    overlay->setLockerMode(1);
+    overlay->raise();
     abortRequested = false;
     lastProgress = -1;
 
@@ -238,11 +241,6 @@ bool ExcelHandler::startRun(int protocolKind, const QString &protocolName)
     connect(thread, &QThread::started, this, &ExcelHandler::onHandle, Qt::DirectConnection);
     connect(thread, &QThread::finished, this, &ExcelHandler::onFinish, Qt::QueuedConnection);
     thread->start(QThread::NormalPriority);
-    // The window is locked while the worker starts: its progress and its end are queued to this
-    // thread, so none of them is handled before the lock.
-    overlay->setLocked(true);
-    overlay->setLockerMode(1);
-    overlay->raise();
     return true;
 }
 

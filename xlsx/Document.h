@@ -20,8 +20,7 @@ namespace QXlsx {
 class Document {
 public:
     // Opens the workbook; a file that cannot be read as one leaves the document not loaded,
-    // with the reason in errorString(). A small file holding the same bytes as one read before
-    // (a template) gives a copy of that workbook, as the file would be read again.
+    // with the reason in errorString().
     explicit Document(const QString &path);
     ~Document();
     Document(const Document &) = delete;

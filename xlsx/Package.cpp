@@ -32,9 +32,9 @@ void Package::clear()
     m_folded.clear();
 }
 
-bool Package::readFile(const QString &path, QByteArray *bytes, QString *error)
+bool Package::load(const QString &path, QString *error)
 {
-    bytes->clear();
+    clear();
     // A device or a pipe would be read without end, or block the open.
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
         *error = QStringLiteral("%1 is not a file").arg(path);
@@ -51,20 +51,8 @@ bool Package::readFile(const QString &path, QByteArray *bytes, QString *error)
         return false;
     }
     // The size seen at the start: a file growing meanwhile is not read on without bound.
-    *bytes = file.read(size);
-    return true;
-}
-
-bool Package::load(const QString &path, QString *error)
-{
-    clear();
-    QByteArray bytes;
-    return readFile(path, &bytes, error) && load(bytes, path, error);
-}
-
-bool Package::load(const QByteArray &bytes, const QString &path, QString *error)
-{
-    clear();
+    const QByteArray bytes = file.read(size);
+    file.close();
     QVector<ZipItem> items;
     QString why;
     // Folder entries are not parts; a few of them may come beside the parts.

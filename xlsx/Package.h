@@ -23,9 +23,6 @@ public:
     static constexpr int MaxStoredPartSize = 256 * 1024;
 
     bool load(const QString &path, QString *error);
-    // The same in two steps: the file's bytes, then the package they hold (path names it in messages).
-    static bool readFile(const QString &path, QByteArray *bytes, QString *error);
-    bool load(const QByteArray &bytes, const QString &path, QString *error);
     bool save(const QString &path, QString *error) const;
 
     QStringList names() const { return m_names; }

@@ -1,33 +1,30 @@
 #include "xlsx/ReplaceFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QVarLengthArray>
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
+#include <cstdio>
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
-#include <unistd.h>
 
 namespace QXlsx {
 
 namespace {
 
-// Room left in a file name for the dot and the random ending of the temporary file.
-constexpr int MaxTempBaseLength = NAME_MAX - 16;
+// The longest file name QSaveFile saves to: its temporary file takes the name and a suffix.
+constexpr int MaxSaveFileName = NAME_MAX - 16;
 
-bool fail(QString *error, const QString &path, int code)
+QString failure(const QString &path, const QString &reason)
 {
-    *error = QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(code));
-    return false;
+    return QStringLiteral("cannot write %1: %2").arg(path, reason);
 }
 
+// The pieces one after another, in as few system calls as the kernel takes; false with the
+// system's reason when the disk takes only part of them.
 bool writeAll(int fd, const QVector<QByteArray> &pieces, int *code)
 {
     QVarLengthArray<iovec, 64> io;
@@ -56,52 +53,29 @@ bool writeAll(int fd, const QVector<QByteArray> &pieces, int *code)
     return true;
 }
 
-// The temporary file's name: hidden, so that no list of the folder shows it, and within the
-// length a name may have.
-QByteArray tempName(const QByteArray &target)
+// The pieces to path by QSaveFile; permissions, when given, replace those the file would get. The
+// message names the path shown.
+bool save(const QString &path, const QString &shown, const QVector<QByteArray> &pieces, QString *error,
+          QFileDevice::Permissions permissions = QFileDevice::Permissions())
 {
-    const int slash = target.lastIndexOf('/');
-    QByteArray base = target.mid(slash + 1);
-    if (base.size() > MaxTempBaseLength) {
-        int length = MaxTempBaseLength;
-        while (length > 0 && (uchar(base[length]) & 0xC0) == 0x80)
-            --length; // not within a character
-        base.truncate(length);
+    QSaveFile file(path);
+    // Unbuffered: nothing of Qt's stands between the pieces and the file's handle.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        (permissions != QFileDevice::Permissions() && !file.setPermissions(permissions))) {
+        *error = failure(shown, file.errorString());
+        return false;
     }
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    quint64 random = QRandomGenerator::global()->generate64();
-    QByteArray name = target.left(slash + 1) + '.' + base + '.';
-    for (int i = 0; i < 8; ++i) {
-        name += letters[random % 62];
-        random /= 62;
+    int code = 0;
+    if (!writeAll(file.handle(), pieces, &code)) {
+        file.cancelWriting();
+        *error = failure(shown, qt_error_string(code));
+        return false;
     }
-    return name;
-}
-
-void *closeFile(void *fd)
-{
-    ::close(int(reinterpret_cast<intptr_t>(fd)));
-    return nullptr;
-}
-
-// Closes the last reference to a replaced file, on a detached thread of its own; at once when no
-// thread can be started or the file was not replaced.
-void release(int fd, bool replaced)
-{
-    if (fd < 0)
-        return;
-    pthread_attr_t attributes;
-    pthread_t thread;
-    bool started = false;
-    if (replaced && pthread_attr_init(&attributes) == 0) {
-        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-        pthread_attr_setstacksize(&attributes, 64 * 1024);
-        started =
-            pthread_create(&thread, &attributes, closeFile, reinterpret_cast<void *>(intptr_t(fd))) == 0;
-        pthread_attr_destroy(&attributes);
+    if (!file.commit()) {
+        *error = failure(shown, file.errorString());
+        return false;
     }
-    if (!started)
-        ::close(fd);
+    return true;
 }
 
 } // namespace
@@ -113,58 +87,32 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *error)
 
 bool replaceFile(const QString &path, const QVector<QByteArray> &pieces, QString *error)
 {
-    if (path.isEmpty())
-        return fail(error, path, ENOENT);
-    QByteArray target = QFile::encodeName(path);
-    struct stat old;
-    bool exists = ::lstat(target.constData(), &old) == 0;
-    if (exists && S_ISLNK(old.st_mode)) {
-        QFileInfo link(path);
-        for (int depth = 0; depth < 128 && link.isSymLink(); ++depth)
-            link.setFile(link.symLinkTarget());
-        if (link.isSymLink())
-            return fail(error, path, ELOOP);
-        target = QFile::encodeName(link.filePath());
-        exists = ::stat(target.constData(), &old) == 0;
+    // QSaveFile tells a folder in words of its own; the message gives the system's.
+    if (QFileInfo(path).isDir()) {
+        *error = failure(path, qt_error_string(EISDIR));
+        return false;
     }
-    if (exists && S_ISDIR(old.st_mode))
-        return fail(error, path, EISDIR);
-    // A file made read-only is not replaced behind its owner's back.
-    if (exists && ::access(target.constData(), W_OK) != 0)
-        return fail(error, path, errno);
-    // The old file's space is freed when its last reference goes, which on a disk that discards
-    // freed blocks at once takes longer than the rest of the save: a reference held from here on
-    // is let go on a thread of its own once the new file has taken its place.
-    const int oldFile = exists ? ::open(target.constData(), O_PATH | O_CLOEXEC) : -1;
-
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = tempName(target);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        const int code = errno;
-        release(oldFile, false);
-        return fail(error, path, code);
-    }
-    int code = 0;
-    // The mode of the file replaced; its permission bits only, as a copy would have them.
-    if (exists && ::fchmod(fd, old.st_mode & 0777) != 0)
-        code = errno;
-    // On the disk before it takes the old file's place, so that a crash leaves one or the other.
-    if (code == 0 && writeAll(fd, pieces, &code) && ::fdatasync(fd) != 0)
-        code = errno;
-    if (::close(fd) != 0 && code == 0)
-        code = errno;
-    if (code == 0 && ::rename(temp.constData(), target.constData()) != 0)
-        code = errno;
-    release(oldFile, code == 0);
-    if (code != 0) {
-        ::unlink(temp.constData());
-        return fail(error, path, code);
+    const QFileInfo target(
+        QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
+    if (QFile::encodeName(target.fileName()).size() <= MaxSaveFileName)
+        return save(path, path, pieces, error);
+    // A name too long for QSaveFile's temporary file: saved under a short hidden name beside it,
+    // with the old file's permissions, which then takes the old file's place.
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    quint64 random = QRandomGenerator::global()->generate64();
+    QString name = QStringLiteral(".protocol.");
+    for (int i = 0; i < 8; ++i, random /= 62)
+        name += QLatin1Char(letters[random % 62]);
+    const QString temp = target.absolutePath() + QLatin1Char('/') + name;
+    const bool exists = target.exists();
+    if (!save(temp, path, pieces, error,
+              exists ? QFile::permissions(target.filePath()) : QFileDevice::Permissions()))
+        return false;
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.filePath()).constData()) !=
+        0) {
+        *error = failure(path, qt_error_string(errno));
+        QFile::remove(temp);
+        return false;
     }
     return true;
 }

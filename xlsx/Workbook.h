@@ -68,9 +68,6 @@ private:
     };
 
     Workbook() = default;
-    // A copy sharing the cells, texts and parts until either side changes them; it keeps every
-    // member below (a member added here is added to the copy too).
-    std::unique_ptr<Workbook> copy() const;
     bool load(Package package, QString *error);
     bool loadWorkbookPart(QString *error);
     bool save(const QString &path, QString *error) const;

@@ -21,7 +21,6 @@
 namespace QXlsx {
 
 class Workbook;
-class XmlBytes;
 
 // One node of a kept page-layout element.
 struct KeptElement {
@@ -98,9 +97,6 @@ private:
     friend class Workbook;
 
     Worksheet() = default;
-    // A copy belonging to that workbook, sharing the cells until either side changes them; it keeps
-    // every member below (a member added here is added to the copy too).
-    std::unique_ptr<Worksheet> copy(Workbook *workbook) const;
     // Reads the sheet part; false with a message when it is malformed.
     bool load(const QString &xml, const QStringList &sharedStrings, const QString &partName, QString *error);
     // dropResults leaves out the cached results of formulas, which the cells they read may have outdated.
@@ -140,14 +136,14 @@ private:
     bool copyRow(int row, int offset, int count);
     void adjustMerges(int row, int insertion, int count);
     bool mergeIntersects(const CellRange &range) const;
-    // Element names of the cell table as this sheet writes them, in UTF-8.
+    // Element names of the cell table as this sheet writes them.
     struct CellNames {
-        QByteArray cStart, cEnd, fStart, fEnd, v, vEnd, isStart, isEnd;
+        QString cStart, cEnd, fStart, fEnd, v, vEnd, isStart, isEnd;
     };
-    void appendSheetDataXml(XmlBytes &out, bool dropResults) const;
-    void appendCellXml(XmlBytes &out, const CellNames &names, int row, int column, const Cell &cell,
+    void appendSheetDataXml(QString &out, bool dropResults) const;
+    void appendCellXml(QString &out, const CellNames &names, int row, int column, const Cell &cell,
                        bool dropResults) const;
-    void appendMergeCellsXml(XmlBytes &out) const;
+    void appendMergeCellsXml(QString &out) const;
     QString keptXml(int position) const;
     QString q(const QString &name) const { return Xml::qualified(m_prefix, name); }
 

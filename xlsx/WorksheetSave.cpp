@@ -1,10 +1,8 @@
+#include "xlsx/CellReference.h"
 #include "xlsx/FormulaText.h"
 #include "xlsx/Worksheet.h"
-#include "xlsx/XmlBytes.h"
 
 #include <QSet>
-
-#include <cstring>
 
 namespace QXlsx {
 
@@ -51,81 +49,83 @@ bool refersToRows(const QString &name)
 
 } // namespace
 
-void Worksheet::appendCellXml(XmlBytes &out, const CellNames &names, int row, int column, const Cell &cell,
+void Worksheet::appendCellXml(QString &out, const CellNames &names, int row, int column, const Cell &cell,
                               bool dropResults) const
 {
-    static const char *const typeTexts[] = {"", "n", "s", "b", "e", "str", "inlineStr", "d"};
+    static const QLatin1String typeTexts[] = {
+        QLatin1String(""),  QLatin1String("n"),   QLatin1String("s"),         QLatin1String("b"),
+        QLatin1String("e"), QLatin1String("str"), QLatin1String("inlineStr"), QLatin1String("d")};
     const bool dropValue = dropResults && cell.m_hasFormula && cell.m_type != Cell::Type::InlineString;
-    out.add(names.cStart);
-    out.addReference(row, column);
-    out.add('"');
+    out += names.cStart;
+    out += CellReference(row, column).toString();
+    out += QLatin1Char('"');
     if (cell.m_style >= 0) {
-        out.add(" s=\"");
-        out.addNumber(cell.m_style);
-        out.add('"');
+        out += QLatin1String(" s=\"");
+        out += QString::number(cell.m_style);
+        out += QLatin1Char('"');
     }
     if (!cell.m_attributes.isEmpty())
-        out.addAttributes(cell.m_attributes);
+        out += Xml::attributesText(cell.m_attributes);
     if (!dropValue && cell.m_typeText != Cell::NoTypeText &&
         (cell.m_type != Cell::Type::Blank || cell.m_hasFormula || cell.m_hasValueElement)) {
-        out.add(" t=\"");
-        out.add(typeTexts[cell.m_typeText], int(std::strlen(typeTexts[cell.m_typeText])));
-        out.add('"');
+        out += QLatin1String(" t=\"");
+        out += typeTexts[cell.m_typeText];
+        out += QLatin1Char('"');
     }
     const bool value = cell.m_hasValueElement && !dropValue;
     const bool inlineText = cell.m_type == Cell::Type::InlineString && !cell.m_richInline;
     if (!cell.m_hasFormula && !value && !inlineText && cell.m_extraXml.isEmpty()) {
-        out.add("/>");
+        out += QLatin1String("/>");
         return;
     }
-    out.add('>');
+    out += QLatin1Char('>');
     if (cell.m_hasFormula) {
-        out.add(names.fStart);
+        out += names.fStart;
         if (!cell.m_formulaAttributes.isEmpty())
-            out.addAttributes(cell.m_formulaAttributes);
+            out += Xml::attributesText(cell.m_formulaAttributes);
         if (cell.m_formula.isEmpty()) {
-            out.add("/>");
+            out += QLatin1String("/>");
         } else {
-            out.add('>');
-            out.addEscapedText(cell.m_formula);
-            out.add(names.fEnd);
+            out += QLatin1Char('>');
+            out += Xml::escapeText(cell.m_formula);
+            out += names.fEnd;
         }
     }
     if (value) {
-        out.add(names.v);
+        out += names.v;
         if (cell.m_type == Cell::Type::SharedString)
-            out.addNumber(cell.m_stringIndex);
+            out += QString::number(cell.m_stringIndex);
         else
-            out.addEscapedText(cell.m_text);
-        out.add(names.vEnd);
+            out += Xml::escapeText(cell.m_text);
+        out += names.vEnd;
     }
     if (inlineText) {
-        out.add(names.isStart);
-        out.addEscapedText(FormulaText::encodeEscapes(cell.m_text));
-        out.add(names.isEnd);
+        out += names.isStart;
+        out += Xml::escapeText(FormulaText::encodeEscapes(cell.m_text));
+        out += names.isEnd;
     }
-    out.add(cell.m_extraXml);
-    out.add(names.cEnd);
+    out += cell.m_extraXml;
+    out += names.cEnd;
 }
 
-void Worksheet::appendSheetDataXml(XmlBytes &out, bool dropResults) const
+void Worksheet::appendSheetDataXml(QString &out, bool dropResults) const
 {
-    const auto name = [this](const char *local) { return q(QLatin1String(local)).toUtf8(); };
     CellNames names;
-    names.cStart = '<' + name("c") + " r=\"";
-    names.cEnd = "</" + name("c") + '>';
-    names.fStart = '<' + name("f");
-    names.fEnd = "</" + name("f") + '>';
-    names.v = '<' + name("v") + '>';
-    names.vEnd = "</" + name("v") + '>';
-    names.isStart = '<' + name("is") + "><" + name("t") + " xml:space=\"preserve\">";
-    names.isEnd = "</" + name("t") + "></" + name("is") + '>';
-    const QByteArray rowStart = '<' + name("row") + " r=\"";
-    const QByteArray rowEnd = "</" + name("row") + '>';
+    names.cStart = QLatin1Char('<') + q(QStringLiteral("c")) + QStringLiteral(" r=\"");
+    names.cEnd = QStringLiteral("</") + q(QStringLiteral("c")) + QLatin1Char('>');
+    names.fStart = QLatin1Char('<') + q(QStringLiteral("f"));
+    names.fEnd = QStringLiteral("</") + q(QStringLiteral("f")) + QLatin1Char('>');
+    names.v = QLatin1Char('<') + q(QStringLiteral("v")) + QLatin1Char('>');
+    names.vEnd = QStringLiteral("</") + q(QStringLiteral("v")) + QLatin1Char('>');
+    const QString t = q(QStringLiteral("t"));
+    names.isStart = QLatin1Char('<') + q(QStringLiteral("is")) + QLatin1String("><") + t +
+                    QStringLiteral(" xml:space=\"preserve\">");
+    names.isEnd =
+        QStringLiteral("</") + t + QStringLiteral("></") + q(QStringLiteral("is")) + QLatin1Char('>');
+    const QString rowStart = QLatin1Char('<') + q(QStringLiteral("row")) + QStringLiteral(" r=\"");
+    const QString rowEnd = QStringLiteral("</") + q(QStringLiteral("row")) + QLatin1Char('>');
 
-    out.add('<');
-    out.add(name("sheetData"));
-    out.add('>');
+    out += QLatin1Char('<') + q(QStringLiteral("sheetData")) + QLatin1Char('>');
     auto cells = m_cells.constBegin();
     auto rows = m_rows.constBegin();
     while (cells != m_cells.constEnd() || rows != m_rows.constEnd()) {
@@ -136,71 +136,57 @@ void Worksheet::appendSheetDataXml(XmlBytes &out, bool dropResults) const
             row = cells.key();
         else
             row = qMin(cells.key(), rows.key());
-        out.add(rowStart);
-        out.addNumber(row);
-        out.add('"');
+        out += rowStart;
+        out += QString::number(row);
+        out += QLatin1Char('"');
         if (rows != m_rows.constEnd() && rows.key() == row) {
-            out.addAttributes(rows.value());
+            out += Xml::attributesText(rows.value());
             ++rows;
         }
         if (cells != m_cells.constEnd() && cells.key() == row) {
-            out.add('>');
+            out += QLatin1Char('>');
             for (auto c = cells->constBegin(); c != cells->constEnd(); ++c)
                 appendCellXml(out, names, row, c.key(), c.value(), dropResults);
-            out.add(rowEnd);
+            out += rowEnd;
             ++cells;
         } else {
-            out.add("/>");
+            out += QLatin1String("/>");
         }
     }
-    out.add("</");
-    out.add(name("sheetData"));
-    out.add('>');
+    out += QStringLiteral("</") + q(QStringLiteral("sheetData")) + QLatin1Char('>');
 }
 
-void Worksheet::appendMergeCellsXml(XmlBytes &out) const
+void Worksheet::appendMergeCellsXml(QString &out) const
 {
     if (m_merged.empty())
         return;
-    const QByteArray item = '<' + q(QStringLiteral("mergeCell")).toUtf8() + " ref=\"";
-    out.add('<');
-    out.add(q(QStringLiteral("mergeCells")));
-    out.add(" count=\"");
-    out.addNumber(qint64(m_merged.size()));
-    out.add("\">");
+    const QString item = QLatin1Char('<') + q(QStringLiteral("mergeCell")) + QStringLiteral(" ref=\"");
+    out += QLatin1Char('<') + q(QStringLiteral("mergeCells")) + QStringLiteral(" count=\"");
+    out += QString::number(qint64(m_merged.size()));
+    out += QLatin1String("\">");
     for (const CellRange &range : m_merged) {
-        out.add(item);
-        out.addReference(range.firstRow(), range.firstColumn());
+        out += item;
+        out += CellReference(range.firstRow(), range.firstColumn()).toString();
         if (range.rowCount() > 1 || range.columnCount() > 1) {
-            out.add(':');
-            out.addReference(range.lastRow(), range.lastColumn());
+            out += QLatin1Char(':');
+            out += CellReference(range.lastRow(), range.lastColumn()).toString();
         }
-        out.add("\"/>");
+        out += QLatin1String("\"/>");
     }
-    out.add("</");
-    out.add(q(QStringLiteral("mergeCells")));
-    out.add('>');
+    out += QStringLiteral("</") + q(QStringLiteral("mergeCells")) + QLatin1Char('>');
 }
 
 QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
 {
+    QString out;
     // About the text read, and what the fill adds: the text is built without growing it in steps.
-    XmlBytes out(qMin(m_loadedSize + m_loadedSize / 4 + 4096, 64 * 1024 * 1024));
-    out.add(Xml::declaration());
-    out.add('<');
-    out.add(m_rootName);
-    out.addNamespaces(m_rootNamespaces);
-    out.addAttributes(m_rootAttributes);
-    out.add('>');
-    out.add(keptXml(0));
-    out.add('<');
-    out.add(q(QStringLiteral("dimension")));
-    out.add(" ref=\"");
-    if (m_dimension.isValid())
-        out.add(m_dimension.toString());
-    else
-        out.add("A1");
-    out.add("\"/>");
+    out.reserve(qMin(m_loadedSize + m_loadedSize / 4 + 4096, 64 * 1024 * 1024));
+    out += Xml::declaration();
+    out += QLatin1Char('<') + m_rootName + Xml::namespacesText(m_rootNamespaces) +
+           Xml::attributesText(m_rootAttributes) + QLatin1Char('>');
+    out += keptXml(0);
+    out += QLatin1Char('<') + q(QStringLiteral("dimension")) + QStringLiteral(" ref=\"") +
+           (m_dimension.isValid() ? m_dimension.toString() : QStringLiteral("A1")) + QStringLiteral("\"/>");
     bool sheetDataDone = false;
     bool mergeDone = false;
     bool keptDone = false;
@@ -215,17 +201,15 @@ QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
         }
         switch (child.kind) {
         case Child::Raw:
-            if (m_insertions.isEmpty() || !refersToRows(child.name))
-                out.add(child.xml);
-            else
-                out.add(insertedRowsXml(child.xml));
+            out +=
+                m_insertions.isEmpty() || !refersToRows(child.name) ? child.xml : insertedRowsXml(child.xml);
             break;
         case Child::SheetViews: {
             const QString selected =
                 Xml::attribute(child.viewAttributes, QStringLiteral("tabSelected"), QString());
             const bool isSelected = selected == QLatin1String("1") || selected == QLatin1String("true");
             if (child.viewStart < 0 || isSelected == tabSelected) {
-                out.add(child.xml);
+                out += child.xml;
                 break;
             }
             XmlAttributes attrs = child.viewAttributes;
@@ -233,15 +217,10 @@ QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
                 Xml::setAttribute(attrs, QStringLiteral("tabSelected"), QStringLiteral("1"));
             else
                 Xml::removeAttribute(attrs, QStringLiteral("tabSelected"));
-            out.add(child.xml.leftRef(child.viewStart));
-            out.add('<');
-            out.add(child.viewName);
-            out.addAttributes(attrs);
-            if (child.viewSelfClosing)
-                out.add("/>");
-            else
-                out.add('>');
-            out.add(child.xml.midRef(child.viewEnd));
+            out += child.xml.leftRef(child.viewStart);
+            out += QLatin1Char('<') + child.viewName + Xml::attributesText(attrs) +
+                   (child.viewSelfClosing ? QStringLiteral("/>") : QStringLiteral(">"));
+            out += child.xml.midRef(child.viewEnd);
             break;
         }
         case Child::SheetData:
@@ -258,7 +237,7 @@ QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
             break;
         case Child::Kept:
             if (isKeptElement(1, child.name) && !keptDone) {
-                out.add(keptXml(1));
+                out += keptXml(1);
                 keptDone = true;
             }
             break;
@@ -268,10 +247,8 @@ QByteArray Worksheet::save(bool tabSelected, bool dropResults) const
         appendSheetDataXml(out, dropResults);
     if (!mergeDone)
         appendMergeCellsXml(out);
-    out.add("</");
-    out.add(m_rootName);
-    out.add('>');
-    return out.take();
+    out += QStringLiteral("</") + m_rootName + QLatin1Char('>');
+    return out.toUtf8();
 }
 
 } // namespace QXlsx

@@ -17,8 +17,11 @@ private slots:
     void standardTextsInRussian()
     {
         const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
-        if (!QFile::exists(folder + QStringLiteral("/qtbase_ru.qm")))
-            QSKIP("Qt's Russian translations are not installed (scripts/install-deps.sh installs them)");
+        // The program's dialogs would speak English: scripts/install-deps.sh installs the package.
+        QVERIFY2(QFile::exists(folder + QStringLiteral("/qtbase_ru.qm")),
+                 qPrintable(QStringLiteral("Qt's Russian translations are missing in %1 "
+                                           "(qttranslations5-l10n, scripts/install-deps.sh)")
+                                .arg(folder)));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
         QVERIFY(QtTranslations::install(qApp));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));

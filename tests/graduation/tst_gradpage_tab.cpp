@@ -92,6 +92,21 @@ class TestGradPageTab : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
     }
 
+    // Disconnects the meter, then checks that nothing was written since the log held `from` lines. The
+    // driver takes the disconnect only after any write the apply may have started and its read-back,
+    // so the disconnect's end is the latest a write could show in the log.
+    void disconnectWithoutWrite(const MtxSimProcess &sim, int from)
+    {
+        // A disconnect pressed while the read-back still locks the window is not taken.
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        // A write that failed has disconnected the meter already.
+        if (HButton *disconnect = tab->button(11))
+            disconnect->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        const QString write = firstWrite(sim.log().mid(from));
+        QVERIFY2(write.isEmpty(), qPrintable(write));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -380,14 +395,9 @@ private slots:
         tab->button(14)->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             rig.messages, QStringList{QStringLiteral("Серийные номера не найдены в базе данных!")}, 30000);
-        QTest::qWait(200);
-        const QString write = firstWrite(sim.log().mid(beforeApply));
-        QVERIFY2(write.isEmpty(), qPrintable(write));
-
-        // A disconnect pressed while the read-back still locks the window is not taken.
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
-        tab->button(11)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        disconnectWithoutWrite(sim, beforeApply);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!tab->button(13)->isEnabled());
         QVERIFY(tab->meterPortField()->isEnabled());
     }
@@ -543,14 +553,9 @@ private slots:
         QCOMPARE(data->rows().at(0).coeffC, -0.25f);
         // Red: the meter does not hold the record's coefficients.
         QCOMPARE(data->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
-        QTest::qWait(200);
-        const QString write = firstWrite(sim.log().mid(beforeApply));
-        QVERIFY2(write.isEmpty(), qPrintable(write));
-
-        // A disconnect pressed while the read-back still locks the window is not taken.
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
-        tab->button(11)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        disconnectWithoutWrite(sim, beforeApply);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
     }
 

@@ -9,7 +9,6 @@
 #include <csignal>
 
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -40,8 +39,6 @@ private slots:
     void brokenInputs();
     void deeplyNestedLayoutElement();
     void cellLimit();
-    void readAgainIsACopy();
-    void readAgainFollowsTheFile();
     void rowsOfOneHeightChangeAlone();
     void saveFailsOnUnwritablePath();
     void saveFailsOnAFullDisk();
@@ -750,118 +747,6 @@ void TestXlsxDocument::cellLimit()
     QVERIFY(!doc.cellAt(51, 1));
     doc.currentWorksheet()->insertRowCopies(1, 1);
     QCOMPARE(doc.read(2, 1).toString(), QStringLiteral("строка 2"));
-}
-
-namespace {
-
-// A copy of a fixture whose bytes no other test reads: the zip comment names it.
-bool uniqueCopy(const QString &from, const QString &to, const QByteArray &comment)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray bytes = in.readAll();
-    // The end record, without a comment of its own, closes the archive.
-    if (bytes.size() < 22 || !bytes.mid(bytes.size() - 22).startsWith("PK\x05\x06") || comment.size() > 255)
-        return false;
-    bytes[bytes.size() - 2] = char(comment.size());
-    bytes[bytes.size() - 1] = 0;
-    bytes += comment;
-    QSaveFile out(to);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-}
-
-// The parts of a saved workbook by name.
-QMap<QString, QByteArray> parts(const QString &path)
-{
-    QMap<QString, QByteArray> out;
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
-        return out;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFile file(&zip);
-        if (file.open(QIODevice::ReadOnly))
-            out.insert(zip.getCurrentFileName(), file.readAll());
-    }
-    return out;
-}
-
-// The same changes of every kind the protocol writer makes.
-bool change(Document &doc)
-{
-    Worksheet *sheet = doc.currentWorksheet();
-    if (!sheet || !doc.write(6, 1, QStringLiteral("заполнено")) || !doc.write(40, 2, 12.5))
-        return false;
-    sheet->insertRowCopies(6, 2);
-    return sheet->setRowHidden(3, 3, true) && sheet->mergeCells(CellRange(QStringLiteral("C40:D41"))) &&
-           doc.renameSheet(doc.sheetNames().at(0), QStringLiteral("Копия"));
-}
-
-} // namespace
-
-// A workbook read again from the same bytes (a template read for every protocol) is a copy of
-// the one read first: it holds and saves the same, and what one document changes never shows in
-// another read before or after it.
-void TestXlsxDocument::readAgainIsACopy()
-{
-    const QString path = output(QStringLiteral("again.xlsx"));
-    QVERIFY(uniqueCopy(fixture(QStringLiteral("template.xlsx")), path, "read again"));
-    Document first(path);
-    Document copy(path);
-    QVERIFY2(first.isLoaded() && copy.isLoaded(), qPrintable(first.errorString() + copy.errorString()));
-    const QStringList names = first.sheetNames();
-    const QVariant a6 = first.read(6, 1);
-    const QVariant formula = first.workbook()->worksheet(1)->read(2, 2);
-    QCOMPARE(formula, QVariant(QStringLiteral("='Данные'!A2+1")));
-    QVERIFY(!first.cellAt(40, 2));
-    QCOMPARE(copy.sheetNames(), names);
-    QVERIFY(change(first));
-    QVERIFY(change(copy));
-    QCOMPARE(copy.workbook()->worksheet(1)->read(2, 2), QVariant(QStringLiteral("='Копия'!A2+1")));
-    Document third(path);
-    QVERIFY(third.isLoaded());
-    QCOMPARE(third.sheetNames(), names);
-    QCOMPARE(third.read(6, 1), a6);
-    QCOMPARE(third.workbook()->worksheet(1)->read(2, 2), formula);
-    QVERIFY(!third.cellAt(40, 2));
-    QVERIFY(!third.currentWorksheet()->isRowHidden(3));
-    QVERIFY(!third.currentWorksheet()->mergedCells().contains(CellRange(QStringLiteral("C40:D41"))));
-    QCOMPARE(third.currentWorksheet()->insertedRowCount(), 0);
-
-    const QString a = output(QStringLiteral("again-first.xlsx"));
-    const QString b = output(QStringLiteral("again-copy.xlsx"));
-    QVERIFY2(first.saveAs(a), qPrintable(first.errorString()));
-    QVERIFY2(copy.saveAs(b), qPrintable(copy.errorString()));
-    const QMap<QString, QByteArray> saved = parts(a);
-    QVERIFY(saved.size() > 5);
-    QCOMPARE(parts(b), saved);
-    // The one read after both changed saves as the file was.
-    QVERIFY(change(third));
-    const QString c = output(QStringLiteral("again-third.xlsx"));
-    QVERIFY2(third.saveAs(c), qPrintable(third.errorString()));
-    QCOMPARE(parts(c), saved);
-}
-
-// A file changed on disk is read anew, and a smaller allowance of cells set since it was read
-// refuses it as it would on its first reading.
-void TestXlsxDocument::readAgainFollowsTheFile()
-{
-    const QString path = output(QStringLiteral("follows.xlsx"));
-    QVERIFY(uniqueCopy(fixture(QStringLiteral("good.xlsx")), path, "follows the file"));
-    {
-        Document doc(path);
-        QVERIFY2(doc.isLoaded(), qPrintable(doc.errorString()));
-        const auto restore = qScopeGuard([] { Workbook::setMaxCells(2000000); });
-        Workbook::setMaxCells(48); // good.xlsx holds 49 cells
-        Document again(path);
-        QVERIFY(!again.isLoaded());
-        QVERIFY2(again.errorString().contains(QStringLiteral("more than 48 cells")),
-                 qPrintable(again.errorString()));
-    }
-    QVERIFY(uniqueCopy(fixture(QStringLiteral("values.xlsx")), path, "follows the file"));
-    Document changed(path);
-    QVERIFY2(changed.isLoaded(), qPrintable(changed.errorString()));
-    QCOMPARE(changed.read(1, 1), QVariant(QStringLiteral("plain")));
 }
 
 // Rows written with the same properties (the templates give every row its height) are read into

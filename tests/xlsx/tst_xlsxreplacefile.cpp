@@ -167,17 +167,25 @@ void TestXlsxReplaceFile::followsSymbolicLink()
     QCOMPARE(entries(file(QStringLiteral("real"))), QStringList{QStringLiteral("protocol.xlsx")});
 }
 
-// The temporary file takes the name with a dot before and a random part after it: a name at the
-// longest a folder takes must still leave room for it.
+// A name at the longest a folder takes leaves no room for the name of a temporary file made from it:
+// it is saved all the same, with the old file's permissions.
 void TestXlsxReplaceFile::longNameFitsItsTemporaryFile()
 {
     const QString name = QString(124, QChar(0x0416)) + QStringLiteral(".xlsx"); // 253 bytes
     QVERIFY(QFile::encodeName(name).size() > 250);
     const QString path = file(name);
     QVERIFY(writeFile(path, "old"));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     QString error;
     QVERIFY2(replaceFile(path, "new", &error), qPrintable(error));
     QCOMPARE(readFile(path), QByteArray("new"));
+    QCOMPARE(int(modeOf(path)), 0640);
+    QCOMPARE(entries(m_dir->path()), QStringList{name});
+    // A new file of such a name.
+    QVERIFY(QFile::remove(path));
+    QVERIFY2(replaceFile(path, "first", &error), qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray("first"));
+    QCOMPARE(int(modeOf(path)), 0666 & ~int(m_umask));
     QCOMPARE(entries(m_dir->path()), QStringList{name});
 }
 

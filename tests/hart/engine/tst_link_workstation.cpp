@@ -367,11 +367,12 @@ void TestLinkWorkstation::currentReportsDoNotKeepTheLinkFromSettling()
         m_engine->transaction(1, m_engine->record(), QByteArray());
     });
     QCOMPARE(m_peer->requestCount(), 2);
-    // Request, its wait, the quiet wait, the second request. A quiet wait that the
-    // reports kept restarting would only end at its limit of two waits: three in all.
+    // Request, its wait, the quiet wait, the second request: two waits. A quiet wait that the
+    // reports kept restarting would only end at its limit of two waits: three in all. Half a wait
+    // between the two leaves room for a busy machine and still tells them apart.
     const qint64 gap = m_peer->firstRequestGapMs();
     QVERIFY2(gap >= 2 * wait - 50, qPrintable(QString::number(gap)));
-    QVERIFY2(gap < 3 * wait, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 2 * wait + wait / 2, qPrintable(QString::number(gap)));
     QVERIFY(m_peer->reportsSent() > wait);
 }
 
