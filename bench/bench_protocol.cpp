@@ -4,49 +4,19 @@
 // "End to end" runs the whole protocol run of the program: the overlay shown (here a window of its
 // own, as there is no main window), worker thread start, the overlay's progress repaints in the GUI
 // thread and the finish queued back to it. "Writer" is the worker thread from its creation to its
-// end: thread start, load, both passes over every sheet, save. Unlike openpyxl, our save also writes a
-// temporary file, flushes it to the disk (fdatasync) and renames it over the protocol.
+// end: thread start, load, both passes over every sheet, save. Unlike openpyxl, our save writes
+// through QSaveFile, which flushes the file to the disk before it renames it over the protocol: that
+// wait counts in wall time only, so the goal is set on CPU time (5x openpyxl).
 //
-// The writer pauses 100 µs after each template row (the designed pause that keeps the GUI thread
-// and the rest of the machine served): the first figures are with it, as a user waits for the
-// protocol; the comparison with openpyxl, which makes no pause, is without it.
+// The writer pauses 100 µs after each template row (the pause that keeps the GUI thread and the rest
+// of the machine served): the first figures are with it, as a user waits for the protocol; the
+// comparison with openpyxl, which makes no pause, is without it.
 //
-// Earlier figures (Release build, 8 cores, best of 20, load 1.4, openpyxl 0.030 s, without the pause):
-//   first version                                  end to end 0.0117 s, writer 0.0069 s
-//   own zip over zlib, marker lookup by hash, rows copied at once, changed parts stored, stored
-//   template, batched progress repaints            end to end 0.0025 s, writer 0.0024 s (12x)
-// Median of 21, load 16: with the pause 0.61 s end to end; without it the writer 0.015 s wall,
-// 0.0044 s CPU against openpyxl's 0.088 s wall, 0.070 s CPU (5.8x wall, 15.9x CPU).
-// What remains of the writer's 2.5 ms is about a third each: the durable save (write, fdatasync and
-// rename: 1 ms, mostly waiting for the disk), loading the template, and the passes with the sheet
-// XML.
-// Median of 21 at load 12-18, other builds sharing the machine and its disk, without the pause: writer
-// 8.3, 10.3, 11.8, 12.3 and 18.8 ms wall (3.8-6.1 ms CPU) against openpyxl's 52-86 ms: 4.0x to 7.2x
-// wall, 9.7x to 19x CPU; the wall goal missed. "--runs 40" at load 10 on a quiet moment of the disk:
-// writer 4.0 ms wall, 3.0 ms CPU (template 0.6, passes 1.0, archive 0.5, save 0.8-2.5). The durable
-// save is what varies: open, write, fdatasync, links and rename took 0.8 to 16 ms a run (strace: fdatasync
-// up to 12 ms, the rename over the old protocol up to 6 ms), and a dd of 82 KB with fdatasync took 67 to
-// 137 ms at one moment.
-// Reading the template made cheaper (fewer allocations per cell, letters in UTF-8, a template read
-// again from the same bytes copied from the workbook read before): "--runs 200", three rounds
-// alternating with the build before at load 2.1, writer 3.2-4.5 ms wall (2.2-3.1 CPU) before, 2.8-3.0
-// (2.0-2.1 CPU) after. Full runs at load 3.8-4: 9.3x openpyxl's wall time before, 13.5x after.
-// Median of 21 at load 3.7, without the pause, before and after the save was made cheaper (sheet text
-// straight to UTF-8, the archive written as pieces in one writev, an own durable write in place of
-// QSaveFile, the replaced protocol freed on a thread of its own): writer 4.4 ms wall (3.3 CPU), end to
-// end 4.7, against openpyxl's 42.9 ms: 9.7x; after, writer 3.4 ms wall (2.5 CPU), end to end 3.8,
-// against 42.6 ms: 12.4x. The same at load 0.9: writer 4.3 ms wall (3.4 CPU) against 41.4 ms, 9.6x,
-// before; 3.7 ms wall (2.8 CPU) against 40.7 ms, 10.9x, after.
-// Both together, with the writer's start overlapping the lock of the window (median of 21, without the
-// pause): load 1.5, writer 3.0 ms wall (1.9 CPU) against openpyxl's 53.1 ms, 17.6x; load 1.0, writer
-// 2.9 ms (2.1 CPU) against 45.6 ms, 15.6x. The first run of a process reads the template in full; the
-// median is of the runs after it, as a user writes one protocol after another.
-// Plain again (the template read for each protocol, no copy of it kept; the sheet text a QString
-// encoded once; QSaveFile, the archive's pieces written to it with one writev; the replaced file
-// closed inline), the goal now 5x openpyxl by CPU (median of 21, without the pause): load 16.5, writer
-// 11.1 ms wall (3.7 CPU), end to end 11.9, against openpyxl's 60.7 ms (50.4 CPU): 13.5x CPU, 5.5x
-// wall; load 7.5, writer 3.7 ms wall (2.7 CPU), end to end 3.9, against 47.4 ms (46.0 CPU): 16.9x CPU,
-// 12.8x wall.
+// Figures (Release build, 8 cores shared with other builds, median of 21, without the pause): load
+// 16.5, writer 11.1 ms wall (3.7 CPU), end to end 11.9, against openpyxl's 60.7 ms (50.4 CPU): 13.5x
+// CPU, 5.5x wall; load 7.5, writer 3.7 ms wall (2.7 CPU), end to end 3.9, against 47.4 ms (46.0
+// CPU): 16.9x CPU, 12.8x wall. The template is read for each protocol (about 1 ms); the save's
+// flush to the disk varies most with the disk's load.
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "framework/Configurator.h"

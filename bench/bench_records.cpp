@@ -3,56 +3,17 @@
 // statement run by the sqlite3 shell on the same file (its own ".timer", so no process start is
 // counted); and the calibration protocol of a serial whose records fill every range that records
 // fill, loaded from the database and written by the protocol writer, against openpyxl filling the
-// same template with the same values.
+// same template with the same values. The protocol's goal is 5x openpyxl by CPU, ours counted over
+// every thread of the process: the save's flush to the disk (QSaveFile) counts in wall time only.
 //
-// Figures (Release build, 8 cores under a load of 4 to 10, median of 21, ms; ours against the shell):
-//   serial list with a filter 9.0 against 10.6, dates of a serial 0.057 against 0.036 (0.18 before the
-//   date texts were kept per stamp), newest record 0.058 against 0.044, detail of a date 0.115 against
-//   0.062 (0.57 before the columns were read by index, the stamp's local time kept and a loaded row
-//   added without a rebuild of the table). Calibration protocol: load from the database 0.96 (1.9
-//   before), writer run 7.9 (7.5 before the point markers were built once; 5.0 once warm), against
-//   openpyxl's 37 to 86: 9.7x on the last run, the goal met only when openpyxl runs slow. What is left
-//   of the writer is spread over reading the template (inflate, sheet parse), the fill and the save.
-// At load 24: load 1.7, writer run 24.8 against openpyxl's 111 (62 CPU): 4.2x. "--runs 300" under perf at
-// load 20: 16 ms wall for about 4.7 ms of the writer thread's CPU (a third of it in the kernel: the
-// temporary file, fdatasync, link and rename) and 2 ms of the GUI thread's (the overlay), spread thin
-// over parse, fill and save; the wall time is mostly waiting for a CPU and the disk.
-// The calibration templates are now stored, not deflated, and a sheet's text is built in room taken
-// once: reading the template went from 1.34-1.59 to 1.02-1.32 ms ("--runs 40", four rounds each,
-// load 14). Full runs at load 12-17, with other builds on the machine and its disk: load 1.5, writer
-// run 12.3 and 15.2 against openpyxl's 54.5 and 68.6 (46-65 CPU): 4.0x and 4.1x, the goal missed.
-// "--runs 30" at load 10: writer run 5.1 (the writer thread: template 0.85-1.0, fill 0.8-1.1, archive
-// 0.5, durable save 1.2-2, and 3-10 when the disk is busy). strace of the save on this disk:
-// fdatasync 0.8-5 ms, each of the two links and the rename over the old protocol 0.1-6 ms.
-// Reading the template made cheaper (load 2-4): a first reading of calib_a.xlsx with its destruction
-// went from 0.74 to 0.50 ms of the thread's CPU (6.3 to 4.2 million instructions, callgrind): fewer
-// allocations per row and cell, and the template's letters in UTF-8 instead of character references
-// (its sheet 49.8 to 42.7 KB). A template read again from the same bytes is a copy of the workbook read
-// before, sharing its cells until they change: 0.04 ms. "--runs 200", three rounds alternating with
-// the build before: writer run 3.9-4.7 before, 2.8-2.9 after. Full runs at load 3.3-4: writer run 4.7
-// against openpyxl's 29.3 (5.4x) before, 3.0 against 31.7 (7.8x, the load from the database 1.0) after.
-// The save, timed alone in the writer run (median of 200, load 4): 1.5-2.0 ms wall before, 1.05-1.15
-// after the sheet text went straight to UTF-8, the archive to the file as pieces in one writev, and the
-// own durable write took the place of QSaveFile (one create, write, fdatasync, rename; the replaced
-// protocol's blocks, which this disk discards at once, freed on a thread of its own). Of what is left,
-// fdatasync takes 0.6-0.7 ms, the create 0.07-0.1, building the archive 0.17. "--runs 200", eight
-// alternating rounds at load 2-4: writer run 4.0-5.6 ms before, 3.3-4.5 after; four rounds at load 1:
-// 3.7-4.3 before, 3.5-3.7 after. Full runs at load 3.7: writer run 5.54 before, 4.48 after (openpyxl
-// 35-37 ms).
-// Both together, with the calibration point markers found by their column letter, the writer's start
-// overlapping the lock of the window and the local times of stored stamps kept: four full runs at load
-// 0.2-1: load 0.69-1.08, writer run 1.8-3.3 against openpyxl's 29.0-40.6: 12.2x, 9.3x, 10.6x and 11.3x
-// (at load 6.7, 9.7x). What is left of the writer run is mostly fixed costs: the worker thread's start
-// (0.45, most of it the new thread's stack and first pages), the 100 progress signals (0.4), fdatasync
-// (0.6-0.7) and the end of the thread back to the GUI thread (0.3); the load from the database is one
-// statement per date, as the protocol takes the dates from the oldest.
-// Plain again (the template read for each protocol, no copy of it kept; the sheet text a QString
-// encoded once; QSaveFile, the archive's pieces written to it with one writev; the replaced file
-// closed inline), the goal now 5x openpyxl by CPU, ours counted over every thread of the process
-// (median of 21): load 16.3, load from the database 0.84 (0.84 CPU), writer run 4.1 (3.8 CPU)
-// against openpyxl's 31.7 (31.2 CPU): 6.8x CPU, 6.4x wall; load 7.1, load 1.38, writer run 11.0
-// (4.5 CPU) against 52.5 (51.9 CPU): 8.8x CPU, 4.3x wall. The serial list with a filter 15.9
-// against the shell's 10.4 at load 16.
+// Figures (Release build, 8 cores shared with other builds, median of 21, ms; ours against the
+// shell): serial list with a filter 9.0 against 10.6 at load 4-10 (15.9 against 10.4 at load 16),
+// dates of a serial 0.057 against 0.036, newest record 0.058 against 0.044, detail of a date 0.115
+// against 0.062. Calibration protocol: load 16.3, load from the database 0.84 (0.84 CPU), writer run
+// 4.1 (3.8 CPU) against openpyxl's 31.7 (31.2 CPU): 6.8x CPU, 6.4x wall; load 7.1, load from the
+// database 1.38, writer run 11.0 (4.5 CPU) against 52.5 (51.9 CPU): 8.8x CPU, 4.3x wall. The load
+// from the database is one statement per date, as the protocol takes the dates from the oldest; the
+// writer run is spread over reading the template, the fill, the archive and the save.
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "calibration/GradDatabase.h"
