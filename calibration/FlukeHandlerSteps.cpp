@@ -846,12 +846,18 @@ bool FlukeHandler::writeRecords()
         return true;
     showInfo(tr("Запись в базу данных..."));
     bool ok = false;
+    QString kept;
     const bool ran = inGui([&] {
-        if (CalibrationRecordStore *s = s_store.load())
+        if (CalibrationRecordStore *s = s_store.load()) {
             ok = s->writeRecords();
+            if (!ok)
+                kept = s->keptRecordsText();
+        }
     });
     if (!ran || !ok) {
         showError(tr("Ошибка записи в базу данных!"));
+        if (!kept.isEmpty())
+            showInfo(kept);
         return false;
     }
     showInfo(tr("Запись в базу данных успешно завершена"));
