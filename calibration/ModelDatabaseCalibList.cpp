@@ -197,10 +197,10 @@ ModelDatabaseCalibList::ModelDatabaseCalibList(QObject *parent) : HAbstractTable
     const QString path = PendingCalibRecords::filePath();
     const QString aside = path + QDateTime::currentDateTime().toString(QStringLiteral(".yyyyMMdd-hhmmss"));
     qWarning() << "grad-pending.json:" << error;
-    UserMessage::show(tr("Файл %1 с записями калибровки, ещё не записанными в базу данных, не читается (%2). "
-                         "Он переименован в %3.")
-                          .arg(nativePath(path), error,
-                               nativePath(QFile::rename(path, aside) ? aside : path)));
+    UserMessage::show(
+        tr("Файл %1 с записями калибровки, ещё не записанными в базу данных, не читается (%2). "
+           "Он переименован в %3.")
+            .arg(nativePath(path), error, nativePath(QFile::rename(path, aside) ? aside : path)));
 }
 
 ModelDatabaseCalibList::~ModelDatabaseCalibList()
@@ -587,7 +587,8 @@ QString ModelDatabaseCalibList::keptRecordsText()
         return QString();
     const QString path = nativePath(PendingCalibRecords::filePath());
     if (m_keepError.isEmpty())
-        return tr("Записи сохранены в файле %1 и будут записаны в базу данных, как только она станет доступна.")
+        return tr("Записи сохранены в файле %1 и будут записаны в базу данных, как только она станет "
+                  "доступна.")
             .arg(path);
     return tr("Записи не удалось сохранить и в файле %1: %2.").arg(path, m_keepError);
 }

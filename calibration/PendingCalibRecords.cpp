@@ -129,7 +129,8 @@ bool load(QList<CalibRecord> *records, QString *error)
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
     if (parse.error != QJsonParseError::NoError || !doc.object().value(QStringLiteral("records")).isArray()) {
-        *error = parse.error != QJsonParseError::NoError ? parse.errorString() : QStringLiteral("no record list");
+        *error =
+            parse.error != QJsonParseError::NoError ? parse.errorString() : QStringLiteral("no record list");
         return false;
     }
     const QJsonArray list = doc.object().value(QStringLiteral("records")).toArray();

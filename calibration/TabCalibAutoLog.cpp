@@ -19,8 +19,10 @@ namespace {
 // Writes all of data into a new file beside the old one, which it replaces only when whole.
 bool writeWhole(const QString &fileName, const QByteArray &data, QString *error)
 {
+    // Unbuffered: a failed write tells the system's reason at once.
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(data) == data.size() &&
+        file.commit())
         return true;
     *error = file.errorString();
     return false;

@@ -102,7 +102,7 @@ TabCalibDatabase::TabCalibDatabase(QWidget *parent)
     connect(m_dateField, &PrField::changed, this, &TabCalibDatabase::onDataTimeEdit);
     connect(m_filterBox->lineEdit(), &QLineEdit::editingFinished, this, &TabCalibDatabase::onFilterChanged);
     // An entry chosen from the drop-down applies at once.
-    connect(m_filterBox, QOverload<int>::of(&QComboBox::activated), this, [this] { applyFilter(true); });
+    connect(m_filterBox, QOverload<int>::of(&QComboBox::activated), this, &TabCalibDatabase::onFilterChanged);
     connect(m_table, &ModelDatabaseCalibDataTable::signalLoadFinish, this,
             &TabCalibDatabase::onDataLoadFinish);
     connect(m_list, &ModelDatabaseCalibList::signalReadModel, this, &TabCalibDatabase::onReadListModel);
@@ -219,17 +219,10 @@ void TabCalibDatabase::onDataTimeEdit()
 
 void TabCalibDatabase::onFilterChanged()
 {
-    // Return comes while the box has the focus; leaving it unchanged reads nothing again.
-    applyFilter(m_filterBox->lineEdit()->hasFocus());
-}
-
-void TabCalibDatabase::applyFilter(bool asked)
-{
+    // Return both ends the edit and activates the entry: the list is read once.
     const QString text = m_filterBox->currentText();
     const QString all = m_list->filterPresets()->value(0);
-    const bool applied = text == m_list->filterText() || (text == all && m_list->filterText().isEmpty());
-    // Return on the filter already applied reads the list again: records may have come since.
-    if ((applied && !asked) || !m_filterPass.first())
+    if (text == m_list->filterText() || (text == all && m_list->filterText().isEmpty()))
         return;
     m_list->setFilter(text);
 }

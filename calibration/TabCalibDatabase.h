@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/OncePerPass.h"
 #include "framework/Tab.h"
 
 #include <QItemSelection>
@@ -49,8 +48,6 @@ private:
     bool selectChosenSerial(const QString &chosen);
     // The dates of that serial and the records of its newest date.
     void showSerial(const QString &text);
-    // The filter box's text applied; `asked`: also when it is the filter already applied.
-    void applyFilter(bool asked);
 
     HTableView *m_serialView = nullptr;
     HTableView *m_dataView = nullptr;
@@ -60,6 +57,4 @@ private:
     DatabaseCalibHandler *m_handler = nullptr;
     ModelDatabaseCalibList *m_list = nullptr;
     ModelDatabaseCalibDataTable *m_table = nullptr;
-    // One Return both ends the edit and activates the entry: the list is read once for it.
-    OncePerPass m_filterPass;
 };

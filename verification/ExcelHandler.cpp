@@ -165,9 +165,10 @@ QString ExcelHandler::resultMessage(int code, const QString &folder, const QStri
     case ResultNoTemplate:
         return prefix + tr("Шаблон протокола не найден!");
     case ResultWriteError: {
-        QString text = prefix + tr("Ошибка при записи протокола! Проверьте свободное место и доступ на запись "
-                                   "для директории протоколов: \"%1\"!")
-                                    .arg(folder);
+        QString text =
+            prefix + tr("Ошибка при записи протокола! Проверьте свободное место и доступ на запись "
+                        "для директории протоколов: \"%1\"!")
+                         .arg(folder);
         if (!protocolPath.isEmpty() || !reason.isEmpty())
             text += QStringLiteral("\n%1: %2").arg(QDir::toNativeSeparators(protocolPath), reason);
         return text;
@@ -300,7 +301,8 @@ void ExcelHandler::onFinish()
     thread->deleteLater();
     thread = nullptr;
     overlay->setLocked(false);
-    const QString text = resultMessage(result, protocolDirectory(kind), m_templatePath, m_protocolPath, m_writeReason);
+    const QString text =
+        resultMessage(result, protocolDirectory(kind), m_templatePath, m_protocolPath, m_writeReason);
     if (!text.isEmpty())
         UserMessage::show(text);
     if (kind == 0) {

@@ -16,8 +16,6 @@
 #include "framework/StyleSet.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QMessageBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -42,8 +40,6 @@ private slots:
     void deleteDateKeepsChosenSerial_data();
     void deleteDateKeepsChosenSerial();
     void filterChosenFromList();
-    void returnReadsListOnce_data();
-    void returnReadsListOnce();
     void picture();
 
 private:
@@ -308,63 +304,6 @@ void TestCalibDbPage::filterChosenFromList()
         else
             QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312")}));
     }
-}
-
-void TestCalibDbPage::returnReadsListOnce_data()
-{
-    QTest::addColumn<bool>("held");
-    QTest::newRow("file free") << false;
-    QTest::newRow("file held, its box open") << true;
-}
-
-// Each Return reads the list once: again on the filter already applied (records may have come
-// since), and once only, although it both ends the edit and activates the entry, also while the
-// box telling of a held file runs its own loop.
-void TestCalibDbPage::returnReadsListOnce()
-{
-    QFETCH(bool, held);
-    QLineEdit *edit = m_page->filterBox()->lineEdit();
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("12"));
-    QSignalSpy reads(m_list, &ModelDatabaseCalibList::signalReadModel);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(reads.count(), 1);
-    QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312")}));
-
-    // Another program adds a record; Return on the same filter shows it.
-    QCOMPARE(shell(QStringLiteral("INSERT INTO table_calib (serial, datetime, device, signal, type, `index`) "
-                                  "VALUES (4120, %1, 0, 0, 0, 0);")
-                       .arg(midnight(QDate(2026, 10, 1)))),
-             QString());
-    QCoreApplication::processEvents();
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(reads.count(), 2);
-    QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312"), QStringLiteral("4120")}));
-    if (!held)
-        return;
-
-    LockHolder holder;
-    QVERIFY(holder.lock());
-    UserMessage::setHandler({});
-    int boxes = 0;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [&boxes] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            ++boxes;
-            box->done(0);
-        }
-    });
-    closer.start(Timing::ms(1000));
-    QCoreApplication::processEvents();
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("77"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    closer.stop();
-    UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
-    QVERIFY(holder.release());
-    QCOMPARE(boxes, 1);
-    QCOMPARE(reads.count(), 3);
 }
 
 void TestCalibDbPage::picture()

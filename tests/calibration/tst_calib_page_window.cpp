@@ -2,12 +2,12 @@
 // with the calibration option, its sub-pages reached by id, and the close that
 // runs every closing hook in order and writes "grad.ini" only when changed.
 
+#include "CalibDbFixture.h"
 #include "app/MainWindow.h"
 #include "app/WindowRig.h"
-#include "CalibDbFixture.h"
-#include "calibration/PendingCalibRecords.h"
 #include "calibration/DialogCalibAutoMeas.h"
 #include "calibration/FlukeHandler.h"
+#include "calibration/PendingCalibRecords.h"
 #include "calibration/TabCalibAuto.h"
 #include "calibration/TabCalibration.h"
 #include "framework/Configurator.h"
@@ -16,6 +16,7 @@
 #include "framework/TabId.h"
 #include "framework/Timing.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -160,18 +161,19 @@ private slots:
             QCOMPARE(rig.messages, QStringList{GradDatabase::busyText()});
             QVERIFY(closeWindow(w));
             QCOMPARE(rig.messages.size(), 2);
-            QVERIFY2(rig.messages.last().contains(QStringLiteral("(1)")) &&
-                         rig.messages.last().contains(
-                             QDir::toNativeSeparators(PendingCalibRecords::filePath())),
-                     qPrintable(rig.messages.last()));
+            QVERIFY2(
+                rig.messages.last().contains(QStringLiteral("(1)")) &&
+                    rig.messages.last().contains(QDir::toNativeSeparators(PendingCalibRecords::filePath())),
+                qPrintable(rig.messages.last()));
             rig.destroyWindow();
             GradDatabase::close();
             QVERIFY(holder.release());
 
             // The program started again in the same home.
             w = rig.build();
-            QTRY_COMPARE_WITH_TIMEOUT(CalibDb::shell(QStringLiteral("SELECT serial, device, signal FROM table_calib;")),
-                                      QStringLiteral("66|3|2"), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                CalibDb::shell(QStringLiteral("SELECT serial, device, signal FROM table_calib;")),
+                QStringLiteral("66|3|2"), 20000);
             QVERIFY(!QFile::exists(PendingCalibRecords::filePath()));
             QVERIFY(closeWindow(w));
             QCOMPARE(rig.messages.size(), 2);

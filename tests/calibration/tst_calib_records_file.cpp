@@ -4,8 +4,8 @@
 
 #include "CalibDbFixture.h"
 
-#include <QCryptographicHash>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QtTest>

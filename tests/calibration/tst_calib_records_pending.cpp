@@ -43,8 +43,9 @@ CalibRecord fullRecord(uint serial, uchar signal)
     return r;
 }
 
-const char kStored[] = "SELECT serial, datetime, device, signal, `index`, valMeas, valShift, typeof(coeff), info "
-                       "FROM table_calib ORDER BY serial, signal;";
+const char kStored[] =
+    "SELECT serial, datetime, device, signal, `index`, valMeas, valShift, typeof(coeff), info "
+    "FROM table_calib ORDER BY serial, signal;";
 
 QString expectedRow(uint serial, uchar signal)
 {
@@ -145,7 +146,8 @@ void TestCalibRecordsPending::closedProgramLosesNothing()
         QVERIFY(holder.release());
     }
     QTRY_COMPARE_WITH_TIMEOUT(shell(QLatin1String(kStored)).split(QLatin1Char('\n')),
-                              QStringList({expectedRow(62, 4), expectedRow(63, 5), expectedRow(64, 6)}), 20000);
+                              QStringList({expectedRow(62, 4), expectedRow(63, 5), expectedRow(64, 6)}),
+                              20000);
     QTRY_COMPARE(pendingSerials(), QStringLiteral("-"));
     QVERIFY(list()->closingWarning().isEmpty());
     // The page lists them as any others.

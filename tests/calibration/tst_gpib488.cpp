@@ -353,7 +353,8 @@ private slots:
     void simulatedMeterInUsersLocale()
     {
         const QByteArray before = setlocale(LC_ALL, nullptr);
-        QVERIFY2(setlocale(LC_ALL, "ru_RU.UTF-8"), "the locale ru_RU.UTF-8 is missing: run scripts/install-deps.sh");
+        QVERIFY2(setlocale(LC_ALL, "ru_RU.UTF-8"),
+                 "the locale ru_RU.UTF-8 is missing: run scripts/install-deps.sh");
         const QString source = m_dir.filePath(QStringLiteral("source.txt"));
         {
             QSaveFile f(source);
@@ -372,7 +373,8 @@ private slots:
         setlocale(LC_ALL, before.constData());
         QVERIFY(connected);
         QVERIFY(read);
-        QCOMPARE(calls, QStringList({QStringLiteral("ibwrt 16 RDG?"), QStringLiteral("ibrd 16 +2.75000000E+00")}));
+        QCOMPARE(calls,
+                 QStringList({QStringLiteral("ibwrt 16 RDG?"), QStringLiteral("ibrd 16 +2.75000000E+00")}));
         QCOMPARE(v, 2.75);
     }
 };

@@ -602,9 +602,10 @@ void TstExcelHandler::failedOverwriteKeepsOldProtocol()
     // The message names the file and the system's reason.
     QCOMPARE(m_messages.size(), 1);
     const QStringList lines = m_messages.first().split(QLatin1Char('\n'));
-    QCOMPARE(lines.first(), QStringLiteral("Ошибка!: Ошибка при записи протокола! Проверьте свободное место и "
-                                           "доступ на запись для директории протоколов: \"%1\"!")
-                                .arg(Configurator::instance()->protocolsFolder()));
+    QCOMPARE(lines.first(),
+             QStringLiteral("Ошибка!: Ошибка при записи протокола! Проверьте свободное место и "
+                            "доступ на запись для директории протоколов: \"%1\"!")
+                 .arg(Configurator::instance()->protocolsFolder()));
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.last().startsWith(old + QStringLiteral(": ")) &&
                  lines.last().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),

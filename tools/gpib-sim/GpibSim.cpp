@@ -256,7 +256,8 @@ double laggedInput(Model &m, double input)
     if (!(m.lagMs > 0))
         return input;
     const double now =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     if (m.arrivals.empty() || m.arrivals.back().second != input)
         m.arrivals.emplace_back(now, input);
     const double lag = m.lagMs * timeScale();
