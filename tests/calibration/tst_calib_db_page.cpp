@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace CalibDb;
@@ -40,6 +41,8 @@ private slots:
     void deleteDateKeepsChosenSerial_data();
     void deleteDateKeepsChosenSerial();
     void filterChosenFromList();
+    void lockedFileIsToldOncePerAction_data();
+    void lockedFileIsToldOncePerAction();
     void picture();
 
 private:
@@ -304,6 +307,53 @@ void TestCalibDbPage::filterChosenFromList()
         else
             QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312")}));
     }
+}
+
+// A held file is told once per action, even when the action shows boxes of its own after it: each
+// box runs the event loop, which must not end the action's one message.
+void TestCalibDbPage::lockedFileIsToldOncePerAction_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("Обновить") << false
+                              << QStringList{GradDatabase::busyText(), QStringLiteral("Ошибка чтения данных!")};
+    QTest::newRow("Удалить") << true
+                             << QStringList{GradDatabase::busyText(), QStringLiteral("Ошибка удаления данных!"),
+                                            QStringLiteral("Ошибка чтения данных!")};
+}
+void TestCalibDbPage::lockedFileIsToldOncePerAction()
+{
+    QFETCH(bool, remove);
+    QFETCH(QStringList, boxes);
+    choose(QStringLiteral("1201"));
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    // The real boxes, each closed as soon as it shows.
+    UserMessage::setHandler({});
+    QStringList seen;
+    ModalAnswers answers(remove ? QList<ModalAnswers::Step>{pressInDialog(QStringLiteral("Удалить данные для даты"),
+                                                                          &seen)}
+                                : QList<ModalAnswers::Step>{});
+    if (remove)
+        answers.add(answers.press(QStringLiteral("Удалить")));
+    // More closings than any action needs: a box too many is counted, not left open.
+    for (int i = 0; i < 8; ++i)
+        answers.add([&answers](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                answers.texts.append(box->text());
+                box->done(0);
+            }
+        });
+    if (remove)
+        m_page->deleteRecords();
+    else
+        m_page->readDatabase();
+    UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
+    QVERIFY(holder.release());
+    if (remove)
+        answers.texts.removeFirst(); // the question "Удалить данные для даты?"
+    QCOMPARE(answers.texts, boxes);
+    QCOMPARE(shell(QStringLiteral("SELECT count(*) FROM table_calib;")), QStringLiteral("6"));
 }
 
 void TestCalibDbPage::picture()

@@ -149,8 +149,8 @@ void TestCalibRecordsFile::lockedFileIsToldAndWaitedForBriefly()
     QCOMPARE(listed, QStringList({QStringLiteral("77"), QStringLiteral("78")}));
 }
 
-// The user's own box, closed by a timer: its loop runs while the action waits, and must not let the
-// action's later statements tell again.
+// The user's own box, closed by a timer: the statements after it in the same action stay quiet, and
+// the next action tells again, once. (Boxes the action shows of its own: tst_calib_db_page.)
 void TestCalibRecordsFile::lockedFileIsToldInOneBoxPerAction()
 {
     QVERIFY(list()->enqueueRecord(record(79, QDate(2026, 8, 4), 0, 0)));
