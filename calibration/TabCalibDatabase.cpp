@@ -109,6 +109,12 @@ TabCalibDatabase::TabCalibDatabase(QWidget *parent)
     connect(m_handler, &DatabaseCalibHandler::signalSelectRow, this, &TabCalibDatabase::onHandlerRowSelect);
 }
 
+// The filter box loses the focus while the widgets are taken down, and ends its edit: no longer ours.
+TabCalibDatabase::~TabCalibDatabase()
+{
+    disconnect(m_filterBox->lineEdit(), nullptr, this, nullptr);
+}
+
 void TabCalibDatabase::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -219,11 +225,13 @@ void TabCalibDatabase::onDataTimeEdit()
 
 void TabCalibDatabase::onFilterChanged()
 {
-    // Return both ends the edit and activates the entry: the list is read once.
+    // Every Return reads the list again (records may have come since), but one Return both activates
+    // the entry and ends the edit: the second signal of that pass, with the same text, reads nothing.
     const QString text = m_filterBox->currentText();
-    const QString all = m_list->filterPresets()->value(0);
-    if (text == m_list->filterText() || (text == all && m_list->filterText().isEmpty()))
+    const bool samePass = !m_filterPass.first();
+    if (samePass && text == m_filterAsked)
         return;
+    m_filterAsked = text;
     m_list->setFilter(text);
 }
 

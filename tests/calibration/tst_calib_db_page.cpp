@@ -41,6 +41,8 @@ private slots:
     void deleteDateKeepsChosenSerial_data();
     void deleteDateKeepsChosenSerial();
     void filterChosenFromList();
+    void returnReadsListAgainOnce_data();
+    void returnReadsListAgainOnce();
     void lockedFileIsToldOncePerAction_data();
     void lockedFileIsToldOncePerAction();
     void picture();
@@ -306,6 +308,61 @@ void TestCalibDbPage::filterChosenFromList()
                      QStringList({QStringLiteral("1201"), QStringLiteral("312"), QStringLiteral("77")}));
         else
             QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312")}));
+    }
+}
+
+void TestCalibDbPage::returnReadsListAgainOnce_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("file free") << false;
+    QTest::newRow("file held") << true;
+}
+
+// Return on the filter already applied reads the list again, so records written since show; one
+// Return both activates the entry and ends the edit, and reads the list once, also when the box
+// telling of a held file runs its own loop in between.
+void TestCalibDbPage::returnReadsListAgainOnce()
+{
+    QFETCH(bool, held);
+    QLineEdit *edit = m_page->filterBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QSignalSpy reads(m_list, &ModelDatabaseCalibList::signalReadModel);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(reads.count(), 1);
+    QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312")}));
+
+    // Another program adds a record; Return on the same filter shows it.
+    QCOMPARE(shell(QStringLiteral("INSERT INTO table_calib (serial, datetime, device, signal, type, `index`) "
+                                  "VALUES (4120, %1, 0, 0, 0, 0);")
+                       .arg(midnight(QDate(2026, 10, 1)))),
+             QString());
+    LockHolder holder;
+    if (held)
+        QVERIFY(holder.lock());
+    UserMessage::setHandler({});
+    ModalAnswers answers({});
+    for (int i = 0; i < 4; ++i)
+        answers.add([&answers](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                answers.texts.append(box->text());
+                box->done(0);
+            }
+        });
+    // A new pass of the event loop, as between two key presses of a user.
+    QCoreApplication::processEvents();
+    reads.clear();
+    QTest::keyClick(edit, Qt::Key_Return);
+    UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
+    QCOMPARE(reads.count(), 1);
+    if (held) {
+        QCOMPARE(answers.texts, QStringList{GradDatabase::busyText()});
+        QVERIFY(holder.release());
+    } else {
+        QCOMPARE(answers.texts, QStringList());
+        QCOMPARE(listed(),
+                 QStringList({QStringLiteral("1201"), QStringLiteral("312"), QStringLiteral("4120")}));
     }
 }
 
