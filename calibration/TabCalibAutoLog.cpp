@@ -19,10 +19,23 @@ namespace {
 // Writes all of data into a new file beside the old one, which it replaces only when whole.
 bool writeWhole(const QString &fileName, const QByteArray &data, QString *error)
 {
-    // Unbuffered: a failed write tells the system's reason at once.
+    // Unbuffered: a failed write tells the system's reason at once. A short write (the disk full) is
+    // followed by one for the rest, whose failure carries the reason. The reason is taken at the step
+    // that failed: commit() closes the file first, which forgets it.
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(data) == data.size() &&
-        file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
+        return false;
+    }
+    for (qint64 done = 0; done < data.size();) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            *error = file.errorString();
+            return false;
+        }
+        done += n;
+    }
+    if (file.commit())
         return true;
     *error = file.errorString();
     return false;
