@@ -232,7 +232,7 @@ private slots:
         const int got = r.run(8);
         QVERIFY2(got == result, qPrintable(r.texts().mid(r.texts().size() - 12).join('\n')));
         if (result != 0) {
-            QVERIFY(r.texts(1).contains(QStringLiteral("Температура 24.9 °C выходит за пределы [25, 55]")));
+            QVERIFY(r.texts(1).contains(QStringLiteral("Температура %1 °C выходит за пределы [25, 55]").arg(numberText(24.9, 3))));
             QVERIFY(r.records.written.isEmpty());
             return;
         }
