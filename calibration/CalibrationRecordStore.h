@@ -13,4 +13,7 @@ public:
     virtual bool enqueueRecord(const CalibRecord &row) = 0;
     // Writes the queued rows into the database; called in the GUI thread.
     virtual bool writeRecords() = 0;
+    // After a failed write: where the rows that were not written are kept, in the user's words;
+    // empty when the store keeps none. Called in the GUI thread.
+    virtual QString keptRecordsText() { return QString(); }
 };

@@ -728,6 +728,9 @@ bool FlukeHandler::waitStable(double *value, CalibrationPoint *point, double nom
     since.start();
     QElapsedTimer hold;
     bool holding = false;
+    // A settled mean in the window that was refused as the previous point's; the user, who sees no
+    // end to the wait, is told it when he stops.
+    double stale = NAN;
     while (!stopRequested.load()) {
         double v = 0;
         if (aux) {
@@ -753,7 +756,11 @@ bool FlukeHandler::waitStable(double *value, CalibrationPoint *point, double nom
         if (buffer.isSettled(point->stabilityLimit) && since.elapsed() > delayScaled) {
             if (holding && hold.elapsed() > Timing::ms(3000)) {
                 const double mean = double(buffer.mean());
-                if (mean >= low && mean <= high && !stillPrevious(mean, nominal, point->stabilityLimit)) {
+                const bool inWindow = mean >= low && mean <= high;
+                stale = NAN;
+                if (inWindow && stillPrevious(mean, nominal, point->stabilityLimit)) {
+                    stale = mean;
+                } else if (inWindow) {
                     m_lastStableValue = mean / referenceUnits();
                     m_lastStableNominal = nominal / referenceUnits();
                     m_lastStableAux = aux;
@@ -769,10 +776,16 @@ bool FlukeHandler::waitStable(double *value, CalibrationPoint *point, double nom
             }
         } else {
             holding = false;
+            stale = NAN;
         }
         if (!waitMs(1000, 10))
-            return false;
+            break;
     }
+    if (!std::isnan(stale))
+        showError(tr("Показание %1 %2 не принято: оно ближе к значению предыдущей точки %3 %2, чем к %4 %2")
+                      .arg(numberText(stale, decimals), unitsText(),
+                           numberText(m_lastStableValue * referenceUnits(), decimals),
+                           numberText(nominal, decimals)));
     return false;
 }
 
@@ -846,12 +859,18 @@ bool FlukeHandler::writeRecords()
         return true;
     showInfo(tr("Запись в базу данных..."));
     bool ok = false;
+    QString kept;
     const bool ran = inGui([&] {
-        if (CalibrationRecordStore *s = s_store.load())
+        if (CalibrationRecordStore *s = s_store.load()) {
             ok = s->writeRecords();
+            if (!ok)
+                kept = s->keptRecordsText();
+        }
     });
     if (!ran || !ok) {
         showError(tr("Ошибка записи в базу данных!"));
+        if (!kept.isEmpty())
+            showInfo(kept);
         return false;
     }
     showInfo(tr("Запись в базу данных успешно завершена"));

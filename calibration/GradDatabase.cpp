@@ -1,6 +1,7 @@
 #include "calibration/GradDatabase.h"
 
 #include "framework/Configurator.h"
+#include "framework/OncePerPass.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
@@ -10,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -32,8 +32,8 @@ struct State {
     FileState file = FileState::Unchecked;
     bool checking = false;
     bool damageTold = false;
-    bool busyTold = false; // in this pass of the event loop
     bool lastBusy = false;
+    bool quiet = false;
     bool pagesChecked = false;
     QStringList pendingTables;
 };
@@ -66,14 +66,10 @@ int sqliteCode(const QSqlError &error)
 
 void tellBusy()
 {
-    State &s = state();
-    if (s.busyTold)
-        return;
-    s.busyTold = true;
-    UserMessage::show(busyText());
-    // Once per user action: the statements that follow in this pass stay quiet.
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { state().busyTold = false; });
+    // Once per user action: the statements that follow it, also those after the box, stay quiet.
+    static OncePerPass busyTold;
+    if (!state().quiet && busyTold.first())
+        UserMessage::show(busyText());
 }
 
 void tellDamaged(const QString &reason)
@@ -242,6 +238,36 @@ bool createTable(const QString &sql)
     if (s.file == FileState::Checked)
         s.file = FileState::Unchecked;
     return settle();
+}
+
+namespace {
+
+// Sets the connection's wait for a held file; the wait it had before, -1 when unknown.
+int setBusyWait(int ms)
+{
+    if (ms < 0 || !isOpen())
+        return -1;
+    QSqlQuery pragma;
+    int before = -1;
+    if (pragma.exec(QStringLiteral("PRAGMA busy_timeout")) && pragma.next())
+        before = pragma.value(0).toInt();
+    if (!pragma.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms)))
+        qDebug() << "ERROR" << pragma.lastError();
+    return before;
+}
+
+} // namespace
+
+QuietRetry::QuietRetry()
+{
+    state().quiet = true;
+    m_savedWait = setBusyWait(0);
+}
+
+QuietRetry::~QuietRetry()
+{
+    setBusyWait(m_savedWait);
+    state().quiet = false;
 }
 
 bool lastFailureBusy()

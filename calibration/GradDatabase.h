@@ -45,6 +45,19 @@ bool isBusy(const QSqlError &error);
 bool lastFailureBusy();
 bool isDamaged();
 
+// While one lives, statements neither wait for a file another program holds nor tell the user it
+// is busy: a retry in the background, which the user has been told of already.
+class QuietRetry {
+public:
+    QuietRetry();
+    ~QuietRetry();
+    QuietRetry(const QuietRetry &) = delete;
+    QuietRetry &operator=(const QuietRetry &) = delete;
+
+private:
+    int m_savedWait = -1;
+};
+
 // How long one statement waits for a file another program holds (unscaled ms).
 constexpr int kBusyWaitMs = 1000;
 

@@ -3,16 +3,22 @@
 #include "calibration/FlukeHandler.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelDatabaseCalibDataTable.h"
+#include "calibration/PendingCalibRecords.h"
 #include "framework/Timing.h"
+#include "framework/UserMessage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -21,6 +27,19 @@ ModelDatabaseCalibList *s_instance = nullptr;
 
 const QString kAllSerials = QStringLiteral("все номера");
 constexpr int kMaxDates = 202;
+// How often records a held file kept from the database are tried again.
+constexpr int kRetryMs = 5000;
+
+bool sameKey(const CalibRecord &a, const CalibRecord &b)
+{
+    return a.serial == b.serial && a.datetime.toMSecsSinceEpoch() == b.datetime.toMSecsSinceEpoch() &&
+           a.device == b.device && a.signal == b.signal && a.type == b.type;
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 bool exec(QSqlQuery &query)
 {
@@ -163,10 +182,35 @@ ModelDatabaseCalibList::ModelDatabaseCalibList(QObject *parent) : HAbstractTable
     m_filterPresets.append(kAllSerials);
     if (!openDatabase())
         qDebug() << "INIT DB ERROR!";
+    m_retry = new QTimer(this);
+    m_retry->setInterval(Timing::ms(kRetryMs));
+    connect(m_retry, &QTimer::timeout, this, &ModelDatabaseCalibList::retryQueued);
+
+    // The records an earlier run could not write go first.
+    QString error;
+    if (PendingCalibRecords::load(&m_queue, &error)) {
+        if (!m_queue.isEmpty())
+            retryQueued();
+        return;
+    }
+    // Never written over: it may hold records no other place has.
+    const QString path = PendingCalibRecords::filePath();
+    const QString aside = path + QDateTime::currentDateTime().toString(QStringLiteral(".yyyyMMdd-hhmmss"));
+    qWarning() << "grad-pending.json:" << error;
+    UserMessage::show(
+        tr("Файл %1 с записями калибровки, ещё не записанными в базу данных, не читается (%2). "
+           "Он переименован в %3.")
+            .arg(nativePath(path), error, nativePath(QFile::rename(path, aside) ? aside : path)));
 }
 
 ModelDatabaseCalibList::~ModelDatabaseCalibList()
 {
+    // Queued records no write has met yet are kept as well.
+    if (m_queueMutex.tryLock(Timing::ms(1000))) {
+        if (!m_queue.isEmpty())
+            keepQueue();
+        m_queueMutex.unlock();
+    }
     if (FlukeHandler::recordStore() == this)
         FlukeHandler::setRecordStore(nullptr);
     if (s_instance == this)
@@ -457,7 +501,13 @@ bool ModelDatabaseCalibList::enqueueRecord(const CalibRecord &record)
 {
     if (!m_queueMutex.tryLock(Timing::ms(1000)))
         return false;
-    m_queue.append(record);
+    // The database would keep the later of two rows of one key: so does the queue.
+    auto same = std::find_if(m_queue.begin(), m_queue.end(),
+                             [&record](const CalibRecord &queued) { return sameKey(queued, record); });
+    if (same != m_queue.end())
+        *same = record;
+    else
+        m_queue.append(record);
     m_queueMutex.unlock();
     return true;
 }
@@ -497,6 +547,67 @@ bool ModelDatabaseCalibList::onWriteDataRequest()
         failed.append(m_queue.at(i));
     }
     m_queue = failed;
+    keepQueue();
     m_queueMutex.unlock();
     return failed.isEmpty();
+}
+
+void ModelDatabaseCalibList::keepQueue()
+{
+    QString error;
+    if (PendingCalibRecords::save(m_queue, &error)) {
+        m_keepError.clear();
+    } else {
+        m_keepError = error.isEmpty() ? tr("неизвестная ошибка") : error;
+        qWarning() << "grad-pending.json:" << m_keepError;
+    }
+    if (!m_retry || QThread::currentThread() != thread())
+        return;
+    // Only a held file frees itself; any other failure waits for the user's next write or start.
+    if (m_queue.isEmpty() || !GradDatabase::lastFailureBusy())
+        m_retry->stop();
+    else if (!m_retry->isActive())
+        m_retry->start();
+}
+
+void ModelDatabaseCalibList::retryQueued()
+{
+    if (queuedCount() == 0) {
+        m_retry->stop();
+        return;
+    }
+    GradDatabase::QuietRetry quiet;
+    onWriteDataRequest();
+}
+
+QString ModelDatabaseCalibList::keptRecordsText()
+{
+    QMutexLocker locker(&m_queueMutex);
+    if (m_queue.isEmpty())
+        return QString();
+    const QString path = nativePath(PendingCalibRecords::filePath());
+    if (m_keepError.isEmpty())
+        return tr("Записи сохранены в файле %1 и будут записаны в базу данных, как только она станет "
+                  "доступна.")
+            .arg(path);
+    return tr("Записи не удалось сохранить и в файле %1: %2.").arg(path, m_keepError);
+}
+
+QString ModelDatabaseCalibList::closingWarning()
+{
+    retryQueued();
+    QMutexLocker locker(&m_queueMutex);
+    if (m_queue.isEmpty())
+        return QString();
+    const QString database = nativePath(GradDatabase::filePath());
+    const QString path = nativePath(PendingCalibRecords::filePath());
+    if (m_keepError.isEmpty())
+        return tr("Записи калибровки (%1) не записаны в базу данных %2. Они сохранены в файле %3 и будут "
+                  "записаны в базу данных при следующем запуске программы.")
+            .arg(m_queue.size())
+            .arg(database, path);
+    return tr("Записи калибровки (%1) не записаны в базу данных %2 и не сохранены в файле %3: %4. "
+              "После закрытия программы их не будет.")
+        .arg(m_queue.size())
+        .arg(database, path, m_keepError);
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QSqlQuery;
+class QTimer;
 
 // The calibration records of "grad.db" (table table_calib): the serials found in
 // the table (with a filter), the dates of the current serial, the records of the
@@ -55,11 +56,18 @@ public:
     // Whether the table holds rows of that serial (compared as a number).
     static bool hasSerial(quint64 serial, bool *ok = nullptr);
 
-    // Queues a copy of the record; any thread.
+    // Queues a copy of the record (in place of a queued one of the same key); any thread.
     bool enqueueRecord(const CalibRecord &record) override;
     // Writes the queue: directly in the GUI thread, else through signalSendWriteRequrest.
     bool writeRecords() override;
     int queuedCount();
+    // What became of records a write left queued: kept in the pending file, or not even there.
+    QString keptRecordsText() override;
+    // Tries the queue once more without waiting; what the user must know when records still wait
+    // (empty when none do). The window calls it when it closes.
+    QString closingWarning();
+    // Writes the queue without waiting for a held file and without telling; the timer's retry.
+    void retryQueued();
 
 signals:
     void signalReadModel();
@@ -71,6 +79,8 @@ private slots:
 private:
     explicit ModelDatabaseCalibList(QObject *parent);
     void setDates(const QList<EnumItem> &items, const QList<qint64> &stamps);
+    // Puts the queue into the pending file (the queue's lock held); arms the retry while it waits.
+    void keepQueue();
 
     QStringList m_serials;
     QList<CalibRecord> m_queue;
@@ -83,4 +93,6 @@ private:
     QString m_currentSerial;
     QString m_filter;
     QMutex m_queueMutex;
+    QTimer *m_retry = nullptr;
+    QString m_keepError; // why the queue is not in the pending file; empty when it is
 };

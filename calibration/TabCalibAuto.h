@@ -47,8 +47,11 @@ public:
     // for a fault. *reasonShown tells whether the user was already told why.
     bool saveLog(bool *reasonShown = nullptr);
     // The log as PDF, text or HTML by the name's ending (anything else: PDF
-    // with ".pdf" appended). False when the file could not be written whole.
-    bool writeLog(const QString &fileName) const;
+    // with ".pdf" appended), written beside and put in the old file's place
+    // only when whole. False, with the system's reason in *error, when not.
+    bool writeLog(const QString &fileName, QString *error = nullptr) const;
+    // The file writeLog writes for that name.
+    static QString logPath(const QString &fileName);
 
     const QList<HButton *> &startButtons() const { return buttons; }
     QLabel *offsetsLabel() const { return offsetLabel; }

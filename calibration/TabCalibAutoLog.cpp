@@ -9,22 +9,36 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QPrinter>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextBrowser>
 #include <QTextDocument>
 
 namespace {
 
-// Writes all of data; false when the file did not open or took less.
-bool writeWhole(const QString &fileName, const QByteArray &data)
+// Writes all of data into a new file beside the old one, which it replaces only when whole.
+bool writeWhole(const QString &fileName, const QByteArray &data, QString *error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    // Unbuffered: a failed write tells the system's reason at once. A short write (the disk full) is
+    // followed by one for the rest, whose failure carries the reason. The reason is taken at the step
+    // that failed: commit() closes the file first, which forgets it.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
         return false;
-    const bool written = file.write(data) == data.size();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    }
+    for (qint64 done = 0; done < data.size();) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            *error = file.errorString();
+            return false;
+        }
+        done += n;
+    }
+    if (file.commit())
+        return true;
+    *error = file.errorString();
+    return false;
 }
 
 } // namespace
@@ -55,32 +69,52 @@ bool TabCalibAuto::saveLog(bool *reasonShown)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return true;
-    return writeLog(dialog.selectedFiles().first());
+    const QString chosen = dialog.selectedFiles().first();
+    QString error;
+    if (writeLog(chosen, &error))
+        return true;
+    UserMessage::show(tr("Ошибка сохранения файла!") +
+                      QStringLiteral("\n%1: %2").arg(QDir::toNativeSeparators(logPath(chosen)), error));
+    if (reasonShown)
+        *reasonShown = true;
+    return false;
 }
 
-bool TabCalibAuto::writeLog(const QString &fileName) const
+QString TabCalibAuto::logPath(const QString &fileName)
 {
-    if (fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-        return writeWhole(fileName, log->toPlainText().toUtf8());
-    if (fileName.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
-        return writeWhole(fileName, log->toHtml().toUtf8());
-    QString pdf = fileName;
-    if (!pdf.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        pdf += QStringLiteral(".pdf");
-    // The printer reports no failure of its own: the file is tried first.
-    {
-        QFile probe(pdf);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Text))
-            return false;
+    if (fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ||
+        fileName.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
+        fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return fileName;
+    return fileName + QStringLiteral(".pdf");
+}
+
+bool TabCalibAuto::writeLog(const QString &fileName, QString *error) const
+{
+    QString reason;
+    QString *why = error ? error : &reason;
+    const QString path = logPath(fileName);
+    if (path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        return writeWhole(path, log->toPlainText().toUtf8(), why);
+    if (path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+        return writeWhole(path, log->toHtml().toUtf8(), why);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *why = file.errorString();
+        return false;
     }
-    QPrinter printer(QPrinter::PrinterResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(pdf);
-    QTextDocument document;
-    document.setHtml(log->toHtml());
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    document.setPageSize(QSizeF(page.width() + 1, page.height() + 1));
-    document.print(&printer);
-    return QFileInfo(pdf).size() > 0;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(72); // the printer resolution of a PDF printer
+        QTextDocument document;
+        document.setHtml(log->toHtml());
+        const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
+        document.setPageSize(QSizeF(page.width() + 1, page.height() + 1));
+        document.print(&writer);
+    }
+    if (file.commit())
+        return true;
+    *why = file.errorString();
+    return false;
 }

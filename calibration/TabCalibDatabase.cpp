@@ -109,6 +109,12 @@ TabCalibDatabase::TabCalibDatabase(QWidget *parent)
     connect(m_handler, &DatabaseCalibHandler::signalSelectRow, this, &TabCalibDatabase::onHandlerRowSelect);
 }
 
+// The filter box loses the focus while the widgets are taken down, and ends its edit: no longer ours.
+TabCalibDatabase::~TabCalibDatabase()
+{
+    disconnect(m_filterBox->lineEdit(), nullptr, this, nullptr);
+}
+
 void TabCalibDatabase::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -148,6 +154,9 @@ void TabCalibDatabase::selectNoSerial()
 
 void TabCalibDatabase::readDatabase()
 {
+    // Records a held file kept out are tried first, so that the list shows them.
+    if (m_list->queuedCount() > 0)
+        m_list->writeRecords();
     const QString chosen = m_list->currentSerial();
     if (!m_list->readSerials())
         showMessage(tr("Ошибка чтения данных!"));
@@ -216,11 +225,13 @@ void TabCalibDatabase::onDataTimeEdit()
 
 void TabCalibDatabase::onFilterChanged()
 {
-    // Return both ends the edit and activates the entry: the list is read once.
+    // Every Return reads the list again (records may have come since), but one Return both activates
+    // the entry and ends the edit: the second signal of that pass, with the same text, reads nothing.
     const QString text = m_filterBox->currentText();
-    const QString all = m_list->filterPresets()->value(0);
-    if (text == m_list->filterText() || (text == all && m_list->filterText().isEmpty()))
+    const bool samePass = !m_filterPass.first();
+    if (samePass && text == m_filterAsked)
         return;
+    m_filterAsked = text;
     m_list->setFilter(text);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/OncePerPass.h"
 #include "framework/Tab.h"
 
 #include <QItemSelection>
@@ -19,6 +20,7 @@ class TabCalibDatabase : public Tab {
     Q_OBJECT
 public:
     explicit TabCalibDatabase(QWidget *parent);
+    ~TabCalibDatabase() override;
 
     void updateView() override;
 
@@ -57,4 +59,6 @@ private:
     DatabaseCalibHandler *m_handler = nullptr;
     ModelDatabaseCalibList *m_list = nullptr;
     ModelDatabaseCalibDataTable *m_table = nullptr;
+    OncePerPass m_filterPass;
+    QString m_filterAsked; // the filter text last applied
 };

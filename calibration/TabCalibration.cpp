@@ -1,5 +1,7 @@
 #include "calibration/TabCalibration.h"
 
+#include "calibration/ModelDatabaseCalibList.h"
+
 #include "app/MainWindow.h"
 #include "calibration/CalibrationModelAccess.h"
 #include "calibration/FlukeHandler.h"
@@ -146,6 +148,11 @@ void TabCalibration::registerInMainWindow()
             w->hStatusBar()->showMessage(
                 tr("Процедура градуировки не остановилась: программа закрывается без её завершения"));
         page->saveSettings();
+        if (ModelDatabaseCalibList *records = ModelDatabaseCalibList::instance()) {
+            const QString warning = records->closingWarning();
+            if (!warning.isEmpty())
+                UserMessage::show(warning);
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 #include "framework/Timing.h"
 
+#include <QByteArray>
 #include <QThread>
 #include <QtGlobal>
 
@@ -14,9 +15,10 @@ double initialScale()
     const char *env = std::getenv("NAVU_TIME_SCALE");
     if (!env)
         return 1.0;
-    char *end = nullptr;
-    const double v = std::strtod(env, &end);
-    if (end == env || !std::isfinite(v) || v <= 0.0)
+    // With a point in every locale: strtod would stop at it under the user's (ru_RU: a comma).
+    bool ok = false;
+    const double v = QByteArray(env).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v <= 0.0)
         return 1.0;
     return v;
 }

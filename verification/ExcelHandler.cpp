@@ -157,17 +157,22 @@ QString ExcelHandler::nameError(const QString &protocolName) const
     return QString();
 }
 
-QString ExcelHandler::resultMessage(int code, const QString &folder, const QString &templatePath)
+QString ExcelHandler::resultMessage(int code, const QString &folder, const QString &templatePath,
+                                    const QString &protocolPath, const QString &reason)
 {
     const QString prefix = tr("Ошибка!: ");
     switch (code) {
     case ResultNoTemplate:
         return prefix + tr("Шаблон протокола не найден!");
-    case ResultWriteError:
-        return prefix +
-               tr("Ошибка при записи протокола! Проверьте свободное место и доступ на запись для директории "
-                  "протоколов: \"%1\"!")
-                   .arg(folder);
+    case ResultWriteError: {
+        QString text =
+            prefix + tr("Ошибка при записи протокола! Проверьте свободное место и доступ на запись "
+                        "для директории протоколов: \"%1\"!")
+                         .arg(folder);
+        if (!protocolPath.isEmpty() || !reason.isEmpty())
+            text += QStringLiteral("\n%1: %2").arg(QDir::toNativeSeparators(protocolPath), reason);
+        return text;
+    }
     case ResultBadTemplate:
         return prefix + tr("Шаблон протокола не читается: \"%1\"!").arg(templatePath);
     default:
@@ -230,6 +235,7 @@ bool ExcelHandler::startRun(int protocolKind, const QString &protocolName)
         m_templatePath = m_data.templatePath;
     }
     m_protocolPath = protocolFilePath(name);
+    m_writeReason.clear();
 
     overlay->setLocked(true);
     overlay->setLockerMode(1);
@@ -293,7 +299,8 @@ void ExcelHandler::onFinish()
     thread->deleteLater();
     thread = nullptr;
     overlay->setLocked(false);
-    const QString text = resultMessage(result, protocolDirectory(kind), m_templatePath);
+    const QString text =
+        resultMessage(result, protocolDirectory(kind), m_templatePath, m_protocolPath, m_writeReason);
     if (!text.isEmpty())
         UserMessage::show(text);
     if (kind == 0) {
@@ -389,9 +396,14 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
         doc.workbook()->setActiveSheet(0);
 
     const QString folder = protocolDirectory(kind);
-    if (!QDir(folder).exists() && !QDir(folder).mkpath(QStringLiteral(".")))
+    if (!QDir(folder).exists() && !QDir(folder).mkpath(QStringLiteral("."))) {
+        m_writeReason = tr("папка протоколов не создана");
         return ResultWriteError;
-    return saveReplacing(doc, m_protocolPath) ? ResultOk : ResultWriteError;
+    }
+    if (saveReplacing(doc, m_protocolPath))
+        return ResultOk;
+    m_writeReason = doc.errorString();
+    return ResultWriteError;
 }
 
 bool ExcelHandler::saveReplacing(const QXlsx::Document &doc, const QString &path)

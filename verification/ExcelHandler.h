@@ -67,7 +67,9 @@ public:
     // Why the name dialog refuses that protocol name, in the user's words; empty when it takes it.
     QString nameError(const QString &protocolName) const;
 
-    static QString resultMessage(int result, const QString &folder, const QString &templatePath);
+    // The user's message for a run's result; a failed write names the file and the system's reason.
+    static QString resultMessage(int result, const QString &folder, const QString &templatePath,
+                                 const QString &protocolPath = QString(), const QString &reason = QString());
 
 signals:
     void signalLockState(bool state);
@@ -111,4 +113,5 @@ private:
     CalProtocolData m_calData; // snapshot of the running calibration protocol
     QString m_protocolPath;    // file of the running protocol
     QString m_templatePath;    // template of the running protocol
+    QString m_writeReason;     // why the protocol was not written
 };

@@ -444,12 +444,12 @@ public:
     static double fixedValue(const QStringList &lines, const QString &prefix, const QString &units)
     {
         const QRegularExpression form(
-            QStringLiteral("^%1(-?\\d+\\.\\d{5}) %2$")
+            QStringLiteral("^%1(-?\\d+[.,]\\d{5}) %2$")
                 .arg(QRegularExpression::escape(prefix), QRegularExpression::escape(units)));
         for (const QString &l : lines) {
             const QRegularExpressionMatch m = form.match(l);
             if (m.hasMatch())
-                return m.captured(1).toDouble();
+                return m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
         }
         return NAN;
     }

@@ -140,6 +140,44 @@ private slots:
         }
     }
 
+    // A meter that goes on showing the previous point's value: its settled reading lies in the next
+    // point's window but is not taken as that point's, and the wait, which has no end of its own,
+    // says so when the user stops it.
+    void staleReadingNamedAtStop()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->prActiveCalib->setValue(0);
+        r.setMeter(r.meterDefault + QStringLiteral("lag 100000000\n"));
+        const int from = r.finished.size();
+        QVERIFY(r.handler->requestAction(7));
+        QVERIFY(TestSupport::waitFor(
+            [&] { return !r.texts(3).filter(QStringLiteral("Точка ")).isEmpty(); }, 60000));
+        const int readsBefore = r.meterCalls().filter(QStringLiteral("RDG?")).size();
+        // Enough readings for the settling delay and the hold, each a second apart.
+        QVERIFY(TestSupport::waitFor(
+            [&] { return r.meterCalls().filter(QStringLiteral("RDG?")).size() > readsBefore + 40; }, 60000));
+        r.handler->stopRequested.store(true);
+        QVERIFY(TestSupport::waitFor([&] { return r.finished.size() > from; }, 30000));
+        r.setMeter(r.meterDefault);
+        QCOMPARE(r.finished.at(from), qMakePair(7, 3));
+        const QStringList graded = r.texts().filter(QStringLiteral("Точка "));
+        QCOMPARE(graded.size(), 1);
+        QVERIFY2(graded.first().startsWith(QStringLiteral("Точка %1 мВ").arg(numberText(-100, 9))),
+                 qPrintable(graded.join('\n')));
+        const QStringList errors = r.texts(1);
+        QCOMPARE(errors.size(), 1);
+        // The reading and the previous point's value, both near -100 mV, and this point's nominal.
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("^Показание (\\S+) мВ не принято: оно ближе к значению предыдущей "
+                                              "точки (\\S+) мВ, чем к (\\S+) мВ$"))
+                .match(errors.first());
+        QVERIFY2(told.hasMatch(), qPrintable(errors.first()));
+        const QLocale *locale = GlobalTexts::instance()->locale();
+        for (int i = 1; i <= 2; ++i)
+            QVERIFY2(std::fabs(locale->toDouble(told.captured(i)) + 100) < 1e-3, qPrintable(errors.first()));
+        QCOMPARE(told.captured(3), numberText(-50, 9));
+    }
+
     // A simplified run checks only the points not marked full and records nothing.
     void simplifiedMillivoltReproduction()
     {
@@ -194,7 +232,7 @@ private slots:
         const int got = r.run(8);
         QVERIFY2(got == result, qPrintable(r.texts().mid(r.texts().size() - 12).join('\n')));
         if (result != 0) {
-            QVERIFY(r.texts(1).contains(QStringLiteral("Температура 24.9 °C выходит за пределы [25, 55]")));
+            QVERIFY(r.texts(1).contains(QStringLiteral("Температура %1 °C выходит за пределы [25, 55]").arg(numberText(24.9, 3))));
             QVERIFY(r.records.written.isEmpty());
             return;
         }

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace CalibDb;
@@ -40,6 +41,10 @@ private slots:
     void deleteDateKeepsChosenSerial_data();
     void deleteDateKeepsChosenSerial();
     void filterChosenFromList();
+    void returnReadsListAgainOnce_data();
+    void returnReadsListAgainOnce();
+    void lockedFileIsToldOncePerAction_data();
+    void lockedFileIsToldOncePerAction();
     void picture();
 
 private:
@@ -304,6 +309,108 @@ void TestCalibDbPage::filterChosenFromList()
         else
             QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312")}));
     }
+}
+
+void TestCalibDbPage::returnReadsListAgainOnce_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("file free") << false;
+    QTest::newRow("file held") << true;
+}
+
+// Return on the filter already applied reads the list again, so records written since show; one
+// Return both activates the entry and ends the edit, and reads the list once, also when the box
+// telling of a held file runs its own loop in between.
+void TestCalibDbPage::returnReadsListAgainOnce()
+{
+    QFETCH(bool, held);
+    QLineEdit *edit = m_page->filterBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QSignalSpy reads(m_list, &ModelDatabaseCalibList::signalReadModel);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(reads.count(), 1);
+    QCOMPARE(listed(), QStringList({QStringLiteral("1201"), QStringLiteral("312")}));
+
+    // Another program adds a record; Return on the same filter shows it.
+    QCOMPARE(shell(QStringLiteral("INSERT INTO table_calib (serial, datetime, device, signal, type, `index`) "
+                                  "VALUES (4120, %1, 0, 0, 0, 0);")
+                       .arg(midnight(QDate(2026, 10, 1)))),
+             QString());
+    LockHolder holder;
+    if (held)
+        QVERIFY(holder.lock());
+    UserMessage::setHandler({});
+    ModalAnswers answers({});
+    for (int i = 0; i < 4; ++i)
+        answers.add([&answers](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                answers.texts.append(box->text());
+                box->done(0);
+            }
+        });
+    // A new pass of the event loop, as between two key presses of a user.
+    QCoreApplication::processEvents();
+    reads.clear();
+    QTest::keyClick(edit, Qt::Key_Return);
+    UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
+    QCOMPARE(reads.count(), 1);
+    if (held) {
+        QCOMPARE(answers.texts, QStringList{GradDatabase::busyText()});
+        QVERIFY(holder.release());
+    } else {
+        QCOMPARE(answers.texts, QStringList());
+        QCOMPARE(listed(),
+                 QStringList({QStringLiteral("1201"), QStringLiteral("312"), QStringLiteral("4120")}));
+    }
+}
+
+// A held file is told once per action, even when the action shows boxes of its own after it: each
+// box runs the event loop, which must not end the action's one message.
+void TestCalibDbPage::lockedFileIsToldOncePerAction_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("Обновить") << false
+                              << QStringList{GradDatabase::busyText(), QStringLiteral("Ошибка чтения данных!")};
+    QTest::newRow("Удалить") << true
+                             << QStringList{GradDatabase::busyText(), QStringLiteral("Ошибка удаления данных!"),
+                                            QStringLiteral("Ошибка чтения данных!")};
+}
+void TestCalibDbPage::lockedFileIsToldOncePerAction()
+{
+    QFETCH(bool, remove);
+    QFETCH(QStringList, boxes);
+    choose(QStringLiteral("1201"));
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    // The real boxes, each closed as soon as it shows.
+    UserMessage::setHandler({});
+    QStringList seen;
+    ModalAnswers answers(remove ? QList<ModalAnswers::Step>{pressInDialog(QStringLiteral("Удалить данные для даты"),
+                                                                          &seen)}
+                                : QList<ModalAnswers::Step>{});
+    if (remove)
+        answers.add(answers.press(QStringLiteral("Удалить")));
+    // More closings than any action needs: a box too many is counted, not left open.
+    for (int i = 0; i < 8; ++i)
+        answers.add([&answers](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                answers.texts.append(box->text());
+                box->done(0);
+            }
+        });
+    if (remove)
+        m_page->deleteRecords();
+    else
+        m_page->readDatabase();
+    UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
+    QVERIFY(holder.release());
+    if (remove)
+        answers.texts.removeFirst(); // the question "Удалить данные для даты?"
+    QCOMPARE(answers.texts, boxes);
+    QCOMPARE(shell(QStringLiteral("SELECT count(*) FROM table_calib;")), QStringLiteral("6"));
 }
 
 void TestCalibDbPage::picture()

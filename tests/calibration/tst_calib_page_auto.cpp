@@ -29,7 +29,11 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -410,15 +414,94 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("НАВУ соответствует классу A")), qPrintable(text));
     }
 
-    // A file that cannot be written is a failure in every format.
+    // A file that cannot be written is a failure in every format, with the system's reason.
     void writeLogFails()
     {
         FlukeHandler handler;
         TabCalibAuto page(&handler, nullptr);
         page.addInfoText(QStringLiteral("строка"));
         for (const QString &name :
-             {QStringLiteral("a.pdf"), QStringLiteral("a.txt"), QStringLiteral("a.html")})
-            QVERIFY(!page.writeLog(QStringLiteral("/nonexistent/folder/") + name));
+             {QStringLiteral("a.pdf"), QStringLiteral("a.txt"), QStringLiteral("a.html")}) {
+            QString error;
+            QVERIFY(!page.writeLog(QStringLiteral("/nonexistent/folder/") + name, &error));
+            QVERIFY2(!error.isEmpty(), qPrintable(name));
+        }
+    }
+
+    // A save that fails half-way (the disk full) leaves the file saved before as it was, and
+    // nothing beside it.
+    void failedLogSaveKeepsOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("pdf") << QStringLiteral("журнал.pdf");
+        QTest::newRow("text") << QStringLiteral("журнал.txt");
+        QTest::newRow("html") << QStringLiteral("журнал.html");
+    }
+    void failedLogSaveKeepsOldFile()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QByteArray oldBytes("the log saved before");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(oldBytes), qint64(oldBytes.size()));
+        }
+        FlukeHandler handler;
+        TabCalibAuto page(&handler, nullptr);
+        for (int i = 0; i < 200; ++i)
+            page.addInfoText(
+                QStringLiteral("Точка %1 мА,  ΔА = 0.00012 мА  НАВУ соответствует классу A").arg(i), 3);
+        // Files may grow to 1024 bytes only: the old one fits, the new one does not.
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool written = page.writeLog(path, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!written);
+        // The system's reason, not a bare "could not".
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(readFile(path), oldBytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    // The user is told the file and the reason, not only that the save failed.
+    void failedLogSaveSaysWhy()
+    {
+        FlukeHandler handler;
+        TabCalibAuto page(&handler, nullptr);
+        page.addInfoText(QStringLiteral("строка"));
+        page.addInfoText(QStringLiteral("строка"));
+        const QString folder = Configurator::instance()->calibrationFolder();
+        QVERIFY(QDir().mkpath(folder));
+        // A file where the chosen file's folder should be.
+        QFile blocker(folder + QStringLiteral("занято"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString chosen = blocker.fileName() + QStringLiteral("/итог.txt");
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            QVERIFY(dialog);
+            dialog->selectFile(chosen);
+            static_cast<QDialog *>(dialog)->accept();
+        }});
+        bool reasonShown = false;
+        QVERIFY(!page.saveLog(&reasonShown));
+        QVERIFY(answers.done());
+        QVERIFY(reasonShown);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Ошибка сохранения файла!"));
+        QVERIFY2(m_messages.first().section(QLatin1Char('\n'), 1).startsWith(chosen + QStringLiteral(": ")) &&
+                     m_messages.first().size() > chosen.size() + 30,
+                 qPrintable(m_messages.first()));
+        QFile::remove(blocker.fileName());
     }
 
     // Saving through the dialog: an empty log is only reported; the default

@@ -2,10 +2,12 @@
 // with the calibration option, its sub-pages reached by id, and the close that
 // runs every closing hook in order and writes "grad.ini" only when changed.
 
+#include "CalibDbFixture.h"
 #include "app/MainWindow.h"
 #include "app/WindowRig.h"
 #include "calibration/DialogCalibAutoMeas.h"
 #include "calibration/FlukeHandler.h"
+#include "calibration/PendingCalibRecords.h"
 #include "calibration/TabCalibAuto.h"
 #include "calibration/TabCalibration.h"
 #include "framework/Configurator.h"
@@ -14,6 +16,7 @@
 #include "framework/TabId.h"
 #include "framework/Timing.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -136,6 +139,46 @@ private slots:
             QFile f(gradPath());
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll().contains("42"));
+        }
+        MainWindow::setStageHook(MainWindow::StageClosing, {});
+    }
+
+    // Records a held "grad.db" kept out when the window closes: the user is told where they wait,
+    // and the next start of the program writes them.
+    void closeWithRecordsWaiting()
+    {
+        TabCalibration::registerInMainWindow();
+        CalibDb::LockHolder holder;
+        {
+            GradDatabase::close(); // this home's file, not an earlier window's
+            WindowRig rig;
+            MainWindow *w = rig.build();
+            ModelDatabaseCalibList *records = ModelDatabaseCalibList::instance();
+            QVERIFY(records);
+            QVERIFY(holder.lock());
+            QVERIFY(records->enqueueRecord(CalibDb::record(66, QDate(2026, 6, 1), 3, 2)));
+            QVERIFY(!records->writeRecords());
+            QCOMPARE(rig.messages, QStringList{GradDatabase::busyText()});
+            QVERIFY(closeWindow(w));
+            QCOMPARE(rig.messages.size(), 2);
+            QVERIFY2(
+                rig.messages.last().contains(QStringLiteral("(1)")) &&
+                    rig.messages.last().contains(QDir::toNativeSeparators(PendingCalibRecords::filePath())),
+                qPrintable(rig.messages.last()));
+            rig.destroyWindow();
+            GradDatabase::close();
+            QVERIFY(holder.release());
+
+            // The program started again in the same home.
+            w = rig.build();
+            QTRY_COMPARE_WITH_TIMEOUT(
+                CalibDb::shell(QStringLiteral("SELECT serial, device, signal FROM table_calib;")),
+                QStringLiteral("66|3|2"), 20000);
+            QVERIFY(!QFile::exists(PendingCalibRecords::filePath()));
+            QVERIFY(closeWindow(w));
+            QCOMPARE(rig.messages.size(), 2);
+            rig.destroyWindow();
+            GradDatabase::close();
         }
         MainWindow::setStageHook(MainWindow::StageClosing, {});
     }

@@ -4,8 +4,10 @@
 
 #include "CalibDbFixture.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <cmath>
@@ -84,6 +86,7 @@ private slots:
     }
 
     void lockedFileIsToldAndWaitedForBriefly();
+    void lockedFileIsToldInOneBoxPerAction();
     void damagedOrForeignFileIsToldOnceAndLeftAlone_data();
     void damagedOrForeignFileIsToldOnceAndLeftAlone();
     void textInNumberColumnsReadsAsNoValue_data();
@@ -144,6 +147,40 @@ void TestCalibRecordsFile::lockedFileIsToldAndWaitedForBriefly()
     QStringList listed = list()->serials();
     listed.sort();
     QCOMPARE(listed, QStringList({QStringLiteral("77"), QStringLiteral("78")}));
+}
+
+// The user's own box, closed by a timer: the statements after it in the same action stay quiet, and
+// the next action tells again, once. (Boxes the action shows of its own: tst_calib_db_page.)
+void TestCalibRecordsFile::lockedFileIsToldInOneBoxPerAction()
+{
+    QVERIFY(list()->enqueueRecord(record(79, QDate(2026, 8, 4), 0, 0)));
+    QVERIFY(list()->writeRecords());
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    UserMessage::setHandler({});
+    QStringList boxes;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&boxes] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->done(0);
+        }
+    });
+    closer.start(Timing::ms(1000));
+
+    // One action: the serials, the dates and the records of a serial, each meeting the lock.
+    list()->readSerials();
+    list()->readDates(QStringLiteral("79"));
+    list()->loadSelectedRecords();
+    QCOMPARE(boxes, QStringList{GradDatabase::busyText()});
+    // The next action tells again, once.
+    QTRY_VERIFY_WITH_TIMEOUT((list()->readSerials(), boxes.size() == 2), 10000);
+    list()->readDates(QStringLiteral("79"));
+    QCOMPARE(boxes.size(), 2);
+
+    closer.stop();
+    UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
+    QVERIFY(holder.release());
 }
 
 void TestCalibRecordsFile::damagedOrForeignFileIsToldOnceAndLeftAlone_data()

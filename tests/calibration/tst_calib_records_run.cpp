@@ -55,7 +55,8 @@ private slots:
         QVERIFY(fields[8].startsWith(QStringLiteral("Точка 0 В,  ΔА = ")));
     }
 
-    // A write that meets a locked file is reported, and its row is written with the next run's.
+    // A write that meets a locked file is reported with where the row waits, and the row is
+    // written by itself once the file is free.
     void lockedFileReportedAndRowKept()
     {
         BenchRig &r = *m_rig;
@@ -68,10 +69,14 @@ private slots:
             QVERIFY(r.run(8) != 0);
             QVERIFY2(r.texts(1).contains(QStringLiteral("Ошибка записи в базу данных!")),
                      qPrintable(r.texts(1).join('\n')));
+            QVERIFY2(!r.texts(0).filter(QStringLiteral("grad-pending.json")).isEmpty(),
+                     qPrintable(r.texts(0).join('\n')));
             QCOMPARE(ModelDatabaseCalibList::instance()->queuedCount(), 1);
             QVERIFY(holder.release());
         }
-        QCOMPARE(shell(QStringLiteral("SELECT count(*) FROM table_calib;")), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell(QStringLiteral("SELECT device, signal, `index` FROM table_calib;")),
+                                  QStringLiteral("0|1|0"), 20000);
+        QCOMPARE(ModelDatabaseCalibList::instance()->queuedCount(), 0);
         r.reset();
         r.bench.reproductionError.store(0.0003); // class B this time
         QCOMPARE(r.run(8), 0);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <clocale>
 #include <cmath>
 
 namespace {
@@ -345,6 +346,36 @@ private slots:
         QCOMPARE(v, 1.501);
         QVERIFY(gpib.readNumber(&v));
         QCOMPARE(v, 1.751);
+    }
+
+    // Loaded into the workstation under the users' locale (a decimal comma), the meter still reads
+    // its files and answers with a point, as the real meter does.
+    void simulatedMeterInUsersLocale()
+    {
+        const QByteArray before = setlocale(LC_ALL, nullptr);
+        QVERIFY2(setlocale(LC_ALL, "ru_RU.UTF-8"),
+                 "the locale ru_RU.UTF-8 is missing: run scripts/install-deps.sh");
+        const QString source = m_dir.filePath(QStringLiteral("source.txt"));
+        {
+            QSaveFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("2.25");
+            QVERIFY(f.commit());
+        }
+        setModel(QStringLiteral("source %1\noffset 0.5\n").arg(source));
+        GPIB488 gpib;
+        loadSim(gpib);
+        const bool connected = gpib.connectDevice();
+        clearLog();
+        double v = NAN;
+        const bool read = gpib.readNumber(&v);
+        const QStringList calls = callLog();
+        setlocale(LC_ALL, before.constData());
+        QVERIFY(connected);
+        QVERIFY(read);
+        QCOMPARE(calls,
+                 QStringList({QStringLiteral("ibwrt 16 RDG?"), QStringLiteral("ibrd 16 +2.75000000E+00")}));
+        QCOMPARE(v, 2.75);
     }
 };
 

@@ -1,7 +1,11 @@
 #include "framework/Timing.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
+
+#include <cstdio>
+#include <cstring>
 
 class TestTiming : public QObject {
     Q_OBJECT
@@ -67,6 +71,28 @@ private slots:
         Timing::setScale(1.0);
     }
 
+    // The scale a test hands to the programs it starts is read alike in the user's locale, where a
+    // number's separator is a comma: read in a fresh process of this test.
+    void scaleFromEnvironmentInAnyLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << QStringLiteral("C.UTF-8");
+        QTest::newRow("ru_RU") << QStringLiteral("ru_RU.UTF-8");
+    }
+    void scaleFromEnvironmentInAnyLocale()
+    {
+        QFETCH(QString, locale);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.insert(QStringLiteral("NAVU_TIME_SCALE"), QStringLiteral("0.25"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print-scale")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), QStringLiteral("0.25"));
+    }
+
     void sleepIsScaled()
     {
         Timing::setScale(0.01);
@@ -78,5 +104,16 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTiming)
+// "--print-scale": the scale this process read from its environment, after the application object
+// set the locale of the environment.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--print-scale") == 0) {
+        std::printf("%s\n", QByteArray::number(Timing::scale()).constData());
+        return 0;
+    }
+    TestTiming test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_timing.moc"

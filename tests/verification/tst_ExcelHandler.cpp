@@ -28,7 +28,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace ProtocolRun;
@@ -597,10 +599,17 @@ void TstExcelHandler::failedOverwriteKeepsOldProtocol()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     QCOMPARE(result, 2);
-    QCOMPARE(m_messages,
-             QStringList{QStringLiteral("Ошибка!: Ошибка при записи протокола! Проверьте свободное место и "
-                                        "доступ на запись для директории протоколов: \"%1\"!")
-                             .arg(Configurator::instance()->protocolsFolder())});
+    // The message names the file and the system's reason.
+    QCOMPARE(m_messages.size(), 1);
+    const QStringList lines = m_messages.first().split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(),
+             QStringLiteral("Ошибка!: Ошибка при записи протокола! Проверьте свободное место и "
+                            "доступ на запись для директории протоколов: \"%1\"!")
+                 .arg(Configurator::instance()->protocolsFolder()));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.last().startsWith(old + QStringLiteral(": ")) &&
+                 lines.last().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(lines.last()));
     QCOMPARE(fileBytes(old), oldBytes);
     QCOMPARE(QDir(Configurator::instance()->protocolsFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"p.xlsx"});

@@ -41,6 +41,8 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iomanip>
+#include <locale>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -147,6 +149,7 @@ void refresh(Model &m)
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
+        words.imbue(std::locale::classic());
         std::string key;
         words >> key;
         if (key == "boards") {
@@ -207,32 +210,43 @@ bool knownDescriptor(const Model &m, int ud)
 }
 
 #ifndef GPIB_SIM_NO_IBRD
+// Numbers in the files and on the bus are written with a point, whatever locale the program that
+// loaded the library runs in (strtod and printf would follow LC_NUMERIC).
+bool parseNumber(const std::string &text, double *out)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    if (!(in >> v))
+        return false;
+    *out = v;
+    return true;
+}
+
 double inputValue(const Model &m)
 {
     if (m.source.empty())
         return m.value;
     bool ok = false;
     const std::string text = readFile(m.source, &ok);
-    char *end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    return ok && end != text.c_str() ? v : m.value;
+    double v = 0;
+    return ok && parseNumber(text, &v) ? v : m.value;
 }
 
 // Full scale of an ohms function ("OHMS 1999, FOUR_WR": 1999 ohms), 0 for
 // the other functions.
 double ohmsRange(const std::string &function)
 {
-    if (function.compare(0, 5, "OHMS ") != 0)
+    double v = 0;
+    if (function.compare(0, 5, "OHMS ") != 0 || !parseNumber(function.substr(5), &v))
         return 0;
-    return std::strtod(function.c_str() + 5, nullptr);
+    return v;
 }
 
 double timeScale()
 {
-    const char *env = std::getenv("NAVU_TIME_SCALE");
-    char *end = nullptr;
-    const double v = env ? std::strtod(env, &end) : 1.0;
-    return env && end != env && std::isfinite(v) && v > 0 ? v : 1.0;
+    double v = 1.0;
+    return parseNumber(envText("NAVU_TIME_SCALE"), &v) && std::isfinite(v) && v > 0 ? v : 1.0;
 }
 
 // The quantity the readings follow: under a lag, the last one that arrived
@@ -242,7 +256,8 @@ double laggedInput(Model &m, double input)
     if (!(m.lagMs > 0))
         return input;
     const double now =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     if (m.arrivals.empty() || m.arrivals.back().second != input)
         m.arrivals.emplace_back(now, input);
     const double lag = m.lagMs * timeScale();
@@ -269,9 +284,10 @@ std::string reading(Model &m)
         std::normal_distribution<double> d(0.0, m.noise);
         v += d(m.random);
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "%+.8E\r\n", v);
-    return text;
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::showpos << std::uppercase << std::scientific << std::setprecision(8) << v << "\r\n";
+    return text.str();
 }
 
 #endif

@@ -1,0 +1,178 @@
+// Records a run could not write into "grad.db", because another program held the file, are kept
+// in the pending file beside it: written by themselves once the file is free, and at the next start
+// when the program was closed before. The sqlite3 shell reads what reached the database, python3
+// what waits in the pending file.
+
+#include "CalibDbFixture.h"
+
+#include "calibration/PendingCalibRecords.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace CalibDb;
+
+namespace {
+
+// The serials the pending file holds, in its order, as python3 reads the file; "-" when there is no
+// file.
+QString pendingSerials()
+{
+    if (!QFile::exists(PendingCalibRecords::filePath()))
+        return QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json, sys\n"
+                            "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                            "print(' '.join(str(r['serial']) for r in d['records']))\n"),
+             PendingCalibRecords::filePath()});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A record with values of every kind: a real, no value, text of the user's language.
+CalibRecord fullRecord(uint serial, uchar signal)
+{
+    CalibRecord r = record(serial, QDate(2026, 5, 12), 1, signal, 0, 1);
+    r.valMeas = 1000.0625 + signal;
+    r.valShift = -0.000125;
+    r.info = QStringLiteral("Точка 500 Ом,  ΔА = 0,01");
+    return r;
+}
+
+const char kStored[] =
+    "SELECT serial, datetime, device, signal, `index`, valMeas, valShift, typeof(coeff), info "
+    "FROM table_calib ORDER BY serial, signal;";
+
+QString expectedRow(uint serial, uchar signal)
+{
+    return QStringLiteral("%1|%2|1|%3|1|%4|-0.000125|null|Точка 500 Ом,  ΔА = 0,01")
+        .arg(serial)
+        .arg(midnight(QDate(2026, 5, 12)))
+        .arg(signal)
+        .arg(QString::number(1000.0625 + signal, 'g', 17));
+}
+
+} // namespace
+
+class TestCalibRecordsPending : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_home.start(this)); }
+    void init()
+    {
+        QCoreApplication::processEvents();
+        m_home.clear();
+    }
+    void cleanup()
+    {
+        // Whatever a case left waiting is not the next case's.
+        delete ModelDatabaseCalibList::instance();
+        GradDatabase::close();
+        QFile::remove(PendingCalibRecords::filePath());
+        ModelDatabaseCalibList::create(this);
+    }
+
+    void heldFileRecordsWrittenOnceFree();
+    void closedProgramLosesNothing_data();
+    void closedProgramLosesNothing();
+    void sameKeyWaitsOnce();
+
+private:
+    ModelDatabaseCalibList *list() { return ModelDatabaseCalibList::instance(); }
+    Home m_home;
+};
+
+void TestCalibRecordsPending::heldFileRecordsWrittenOnceFree()
+{
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    for (uchar s = 0; s < 3; ++s)
+        QVERIFY(list()->enqueueRecord(fullRecord(61, s)));
+    QVERIFY(!list()->writeRecords());
+    QCOMPARE(m_home.messages, QStringList{GradDatabase::busyText()});
+    QCOMPARE(pendingSerials(), QStringLiteral("61 61 61"));
+    QVERIFY(list()->keptRecordsText().contains(QDir::toNativeSeparators(PendingCalibRecords::filePath())));
+
+    QVERIFY(holder.release());
+    // Nobody writes again: the store does, by itself, without telling anyone.
+    QTRY_COMPARE_WITH_TIMEOUT(shell(QStringLiteral("SELECT count(*) FROM table_calib;")), QStringLiteral("3"),
+                              20000);
+    QCOMPARE(shell(QLatin1String(kStored)).split(QLatin1Char('\n')),
+             QStringList({expectedRow(61, 0), expectedRow(61, 1), expectedRow(61, 2)}));
+    QTRY_COMPARE(pendingSerials(), QStringLiteral("-"));
+    QCOMPARE(list()->queuedCount(), 0);
+    QCOMPARE(m_home.messages.size(), 1);
+}
+
+void TestCalibRecordsPending::closedProgramLosesNothing_data()
+{
+    QTest::addColumn<bool>("heldAtStart");
+    QTest::newRow("free at the next start") << false;
+    QTest::newRow("still held at the next start") << true;
+}
+
+// The program is closed while its records wait; the next start writes them.
+void TestCalibRecordsPending::closedProgramLosesNothing()
+{
+    QFETCH(bool, heldAtStart);
+    QVERIFY(list()->enqueueRecord(fullRecord(62, 4)));
+    QVERIFY(list()->writeRecords());
+
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    QVERIFY(list()->enqueueRecord(fullRecord(63, 5)));
+    QVERIFY(list()->enqueueRecord(fullRecord(64, 6)));
+    QVERIFY(!list()->writeRecords());
+    const QString warning = list()->closingWarning();
+    QVERIFY2(warning.contains(QStringLiteral("(2)")) &&
+                 warning.contains(QDir::toNativeSeparators(PendingCalibRecords::filePath())),
+             qPrintable(warning));
+    // The program ends: nothing of it stays but the files.
+    delete ModelDatabaseCalibList::instance();
+    GradDatabase::close();
+    QCOMPARE(pendingSerials(), QStringLiteral("63 64"));
+    if (!heldAtStart)
+        QVERIFY(holder.release());
+
+    ModelDatabaseCalibList::create(this);
+    if (heldAtStart) {
+        QCOMPARE(list()->queuedCount(), 2);
+        QCOMPARE(pendingSerials(), QStringLiteral("63 64"));
+        QVERIFY(holder.release());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shell(QLatin1String(kStored)).split(QLatin1Char('\n')),
+                              QStringList({expectedRow(62, 4), expectedRow(63, 5), expectedRow(64, 6)}),
+                              20000);
+    QTRY_COMPARE(pendingSerials(), QStringLiteral("-"));
+    QVERIFY(list()->closingWarning().isEmpty());
+    // The page lists them as any others.
+    QVERIFY(list()->readSerials());
+    QStringList listed = list()->serials();
+    listed.sort();
+    QCOMPARE(listed, QStringList({QStringLiteral("62"), QStringLiteral("63"), QStringLiteral("64")}));
+}
+
+// A run repeated while the file is held leaves one row of each range, the later one, as the
+// database itself would.
+void TestCalibRecordsPending::sameKeyWaitsOnce()
+{
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    CalibRecord first = fullRecord(65, 2);
+    first.index = 2;
+    QVERIFY(list()->enqueueRecord(first));
+    QVERIFY(!list()->writeRecords());
+    QVERIFY(list()->enqueueRecord(fullRecord(65, 2)));
+    QVERIFY(!list()->writeRecords());
+    QCOMPARE(pendingSerials(), QStringLiteral("65"));
+    QVERIFY(holder.release());
+    QTRY_COMPARE_WITH_TIMEOUT(shell(QLatin1String(kStored)), expectedRow(65, 2), 20000);
+}
+
+QTEST_MAIN(TestCalibRecordsPending)
+#include "tst_calib_records_pending.moc"
