@@ -2,7 +2,7 @@
 // sqlite3 shell: records without values shown as "-", the spread of the ticked
 // records over the values they hold, and the filter box's drop-down.
 
-#include "GradHome.h"
+#include "GradTabRig.h"
 #include "app/WindowRig.h"
 #include "framework/HButton.h"
 #include "framework/HTableView.h"
@@ -27,14 +27,10 @@ namespace {
 const char kPointsWithNaN[] = "2|01;0000000000003440;0000000000803440|01;0000000000004440;000000000000f87f|";
 } // namespace
 
-class TestGradRecordPage : public QObject {
+class TestGradRecordPage : public GradTabRig {
     Q_OBJECT
 
-    WindowRig rig;
-    TabGraduation *tab = nullptr;
     TabGrDatabase *page = nullptr;
-
-    static bool shell(const QString &sql) { return !GradHome::sqlite(sql).startsWith(QLatin1Char('<')); }
 
     void savePicture(const QString &name)
     {
@@ -79,15 +75,9 @@ private slots:
         qputenv("NAVU_TIME_SCALE", "0.02");
         StartOptions::instance().onewiregrad = true;
         GraduationLayer::registerInMainWindow();
-        rig.build();
-        tab = rig.window->findChild<TabGraduation *>();
-        QVERIFY(tab);
+        showTab();
         page = tab->databasePage();
         QVERIFY(page);
-        rig.window->resize(1280, 800);
-        rig.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
-        rig.window->tabWidget()->setCurrentWidget(tab);
         tab->pageWidget()->setCurrentIndex(2);
         QVERIFY(shell(
             QStringLiteral(

@@ -3,7 +3,7 @@
 // coefficients the meter's float cannot hold, a write the meter leaves
 // unanswered, and the link's state once it is closed.
 
-#include "GradHome.h"
+#include "GradTabRig.h"
 #include "ModalAnswer.h"
 #include "MtxSimProcess.h"
 #include "app/WindowRig.h"
@@ -58,13 +58,8 @@ QColor background(ModelMtxData *data, int row)
 
 } // namespace
 
-class TestGradPageMeterWrite : public QObject {
+class TestGradPageMeterWrite : public GradTabRig {
     Q_OBJECT
-
-    WindowRig rig;
-    TabGraduation *tab = nullptr;
-
-    static bool shell(const QString &sql) { return !GradHome::sqlite(sql).startsWith(QLatin1Char('<')); }
 
     bool startMeter(MtxSimProcess &sim)
     {
@@ -73,19 +68,10 @@ class TestGradPageMeterWrite : public QObject {
                           QString::number(tab->meterDevice()->unlockValue())});
     }
 
-    // Lists the simulator's port alone on the meter page, chooses it and connects.
-    void connectMeter(const QString &port)
+    // Connects the meter and waits for both of its sensors.
+    void connectBoth(const QString &port)
     {
-        tab->pageWidget()->setCurrentIndex(3);
-        MtxHandler *driver = tab->meterHandler();
-        Settings::instance()->setUserPorts({port});
-        tab->button(12)->click();
-        for (const EnumItem &item : driver->port()->itemList())
-            if (item.text == port)
-                driver->port()->setValue(item.code);
-        QVERIFY(tab->button(10));
-        tab->button(10)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
+        connectMeter(port);
         QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().size(), 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
     }
@@ -105,13 +91,7 @@ private slots:
         qputenv("NAVU_TIME_SCALE", "0.02");
         StartOptions::instance().onewiregrad = true;
         GraduationLayer::registerInMainWindow();
-        rig.build();
-        tab = rig.window->findChild<TabGraduation *>();
-        QVERIFY(tab);
-        rig.window->resize(1280, 800);
-        rig.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
-        rig.window->tabWidget()->setCurrentWidget(tab);
+        showTab();
     }
     void cleanupTestCase()
     {
@@ -149,7 +129,7 @@ private slots:
                 .arg(kSecond)));
         MtxSimProcess sim;
         QVERIFY(startMeter(sim));
-        connectMeter(sim.port());
+        connectBoth(sim.port());
         ModelMtxData *data = tab->meterDevice()->dataModel();
         QCOMPARE(data->rows().at(0).serial, QString::number(kFirst));
 
@@ -195,7 +175,7 @@ private slots:
                 .arg(kFirst)));
         MtxSimProcess sim;
         QVERIFY(startMeter(sim));
-        connectMeter(sim.port());
+        connectBoth(sim.port());
         ModelMtxInfo *info = tab->meterDevice()->infoModel();
         ModelMtxData *data = tab->meterDevice()->dataModel();
         QCOMPARE(info->rowCount(), 8);

@@ -2,7 +2,7 @@
 // the button bar, the live table's tick header, the records page against a
 // grad.db written by the sqlite3 shell, and the meter through mtx-sim.
 
-#include "GradHome.h"
+#include "GradTabRig.h"
 #include "ModalAnswer.h"
 #include "MtxSimProcess.h"
 #include "app/WindowRig.h"
@@ -44,52 +44,16 @@ const QString kSerialA = QStringLiteral("1111");
 const QString kSerialB = QStringLiteral("2222");
 const QString kSerialC = QStringLiteral("3333");
 
-// The first write request (functions 16 and 6) among the meter's logged lines, or nothing.
-QString firstWrite(const QStringList &logged)
-{
-    for (const QString &line : logged) {
-        if (line.startsWith(QLatin1String("16 ")) || line.startsWith(QLatin1String("06 ")))
-            return line;
-    }
-    return QString();
-}
 } // namespace
 
-class TestGradPageTab : public QObject {
+class TestGradPageTab : public GradTabRig {
     Q_OBJECT
-
-    WindowRig rig;
-    TabGraduation *tab = nullptr;
-
-    static bool shell(const QString &sql) { return !GradHome::sqlite(sql).startsWith(QLatin1Char('<')); }
 
     void savePicture(const QString &name)
     {
         const QString shot = QDir::temp().filePath(QStringLiteral("gradpage_%1.png").arg(name));
         QVERIFY(rig.window->grab().save(shot));
         qInfo() << "picture:" << shot;
-    }
-
-    // Lists the port alone on the meter page and chooses it.
-    void choosePort(const QString &port)
-    {
-        tab->pageWidget()->setCurrentIndex(3);
-        MtxHandler *driver = tab->meterHandler();
-        Settings::instance()->setUserPorts({port});
-        tab->button(12)->click();
-        for (const EnumItem &item : driver->port()->itemList())
-            if (item.text == port)
-                driver->port()->setValue(item.code);
-    }
-
-    // Chooses the port on the meter page and connects through the tab's buttons.
-    void connectMeter(const QString &port)
-    {
-        choosePort(port);
-        tab->button(10)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->meterDevice()->dataModel()->rows().isEmpty(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
     }
 
     // Disconnects the meter, then checks that nothing was written since the log held `from` lines. The
@@ -103,7 +67,7 @@ class TestGradPageTab : public QObject {
         if (HButton *disconnect = tab->button(11))
             disconnect->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
-        const QString write = firstWrite(sim.log().mid(from));
+        const QString write = GradTab::firstWrite(sim.log().mid(from));
         QVERIFY2(write.isEmpty(), qPrintable(write));
     }
 
@@ -119,16 +83,10 @@ private slots:
             conf.setValue(QStringLiteral("SPEC/prMtxUnlock"), 12345);
             conf.setValue(QStringLiteral("SPEC/prPickCount"), 7);
         }
-        rig.build();
-        tab = rig.window->findChild<TabGraduation *>();
-        QVERIFY(tab);
+        showTab();
         QCOMPARE(tab->title(), QStringLiteral("Градуировка 1-Wire"));
         QVERIFY(rig.pageTitles().contains(QStringLiteral("Градуировка 1-Wire")));
         QVERIFY(ModelDatabaseDataTable::instance());
-        rig.window->resize(1280, 800);
-        rig.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
-        rig.window->tabWidget()->setCurrentWidget(tab);
     }
     void cleanupTestCase()
     {
@@ -746,7 +704,7 @@ private slots:
                  qPrintable(text));
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!tab->databasePage()->handler()->isRunning(), 30000);
-        const QString write = firstWrite(sim.log().mid(beforeApply));
+        const QString write = GradTab::firstWrite(sim.log().mid(beforeApply));
         QVERIFY2(write.isEmpty(), qPrintable(write));
         tab->button(11)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
