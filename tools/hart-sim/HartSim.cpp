@@ -250,7 +250,9 @@ QString usage()
         "\n"
         "A device whose type is one of the configurator's device families answers that\n"
         "family's device-specific commands: reads with zero data of the family's length\n"
-        "(but the EJX and Deltabar S sensor serial numbers),\n"
+        "(but the EJX and Deltabar S sensor serial numbers), command 128 with the output\n"
+        "kind where the family has no command 128 of its own (in-house and SITRANS P DS;\n"
+        "the others refuse it with code 64),\n"
         "settings writes and actions with the request's data; TMT82 and Deltabar S keep\n"
         "each parameter as last written and read it back. Command 31's sensor\n"
         "sub-commands read and write the device's sensor code, wiring, sensor block and\n"
@@ -1089,6 +1091,21 @@ bool Simulator::familyCommandData(Device &dev, int command, const QByteArray &da
                 *out = packAscii(QString::fromLatin1(EjxSensorSerial), 24);
             return true;
         }
+    }
+    if (command == 128) {
+        // The output kind (current output, no option, output limits 3.8 and 20.5 mA) is
+        // known to the in-house and SITRANS devices the configurator asks it of; the
+        // other families do not know the command.
+        const bool inHouse = family->type[0] >= 0xE0 && family->type[0] <= 0xE4;
+        const bool sitrans = family->type[0] == 0x2A && family->type[1] == 0x0B;
+        if (!inHouse && !sitrans) {
+            *code = 64; // command not implemented
+            return true;
+        }
+        *out = QByteArray("\x01\x00", 2);
+        appendFloat(*out, 3.8f);
+        appendFloat(*out, 20.5f);
+        return true;
     }
     // Settings writes and actions answer with what they were given.
     *out = data;

@@ -556,11 +556,13 @@ void TestHandlerSequences::analogChannelLevelIsShown()
     QTRY_VERIFY_WITH_TIMEOUT(m_engine->link()->measuredCurrent() == 4.25, 20000);
     pass(Lp3051C, [&](HartDeviceRecord &) {
         m_engine->flag_OutCurrent_View = 1;
+        m_engine->flag_4maStarted = 1;
         m_engine->flag_Fix4ma = 1;
     });
     QCOMPARE(requestsSince(m_before),
              (QStringList{"long 66 012740800000", "long 60 0100", "long 3", "long 60 0100"}));
-    QCOMPARE(begin.count(), 1);
+    // The stage opens with the level once the fix was answered.
+    QTRY_COMPARE_WITH_TIMEOUT(begin.count(), 1, 10000);
     QCOMPARE(view.count(), 1);
     // The channel reports the level it was fixed at: the lower endpoint.
     const float level = float(m_engine->record()->analogChannel60.level);

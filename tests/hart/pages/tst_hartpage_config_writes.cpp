@@ -114,6 +114,15 @@ class TstHartPageConfigWrites : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
     }
 
+    // Waits until two passes of the engine have ended since the call: whatever was asked
+    // of it before has been sent by then, so a request that is absent was never made.
+    static bool enginePassed()
+    {
+        const HartHandler *engine = HartHandler::instance();
+        const unsigned start = engine->passesDone();
+        return TestSupport::waitFor([&] { return engine->passesDone() - start >= 2; }, 30000);
+    }
+
     bool sentData(int from, const QByteArray &data) const
     {
         for (const Request &r : m_rig.requestsSince(from)) {
@@ -213,7 +222,7 @@ private slots:
         }
         QVERIFY(pressAnswering(button, answers));
         QVERIFY(!Tab::isExchangeLocked());
-        QTest::qWait(300);
+        QVERIFY(enginePassed());
         QCOMPARE(m_rig.sim().requests().size(), before);
         for (const auto &spy : requests)
             QCOMPARE(spy->size(), 0);
@@ -381,7 +390,7 @@ private slots:
         const int before = m_rig.sim().requests().size();
         Rig::page()->WriteBtnParamClicked();
         QVERIFY(!Tab::isExchangeLocked());
-        QTest::qWait(300);
+        QVERIFY(enginePassed());
         QCOMPARE(m_rig.sim().requests().size(), before);
     }
 
@@ -428,7 +437,7 @@ private slots:
         if (command >= 0) {
             QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), command), 20000);
         } else {
-            QTest::qWait(300);
+            QVERIFY(enginePassed());
         }
         const QList<Request> sent = m_rig.requestsSince(from);
         QCOMPARE(Rig::hasCommand(sent, 36), command == 36);
@@ -553,7 +562,7 @@ private slots:
                                   QStringLiteral("Нет значения «Максим. преоб-я осн. переменной»: запись не "
                                                  "выполнена."),
                                   20000);
-        QTest::qWait(300);
+        QVERIFY(enginePassed());
         QVERIFY(!Rig::hasCommand(m_rig.requestsSince(from), 35));
         for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
             box->setShown(false);
@@ -572,8 +581,9 @@ private slots:
         QCOMPARE(Rig::text(QStringLiteral("SP(Абс\\ИзбДавл)\nВремяДемпфир-я")), QStringLiteral("-"));
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
-        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 35), 20000);
-        settle();
+        // The write has ended when its read-back (command 0) has gone out and unlocked.
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 0), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 60000);
         const QList<Request> sent = m_rig.requestsSince(from);
         for (int command : {136, 138, 139})
             QVERIFY2(!Rig::hasCommand(sent, command), qPrintable(QString::number(command)));
