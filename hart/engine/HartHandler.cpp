@@ -76,7 +76,10 @@ void HartHandler::ExitWhile()
 
 void HartHandler::harthandlerSlot()
 {
-    // Only a measurement taken once the device confirmed the fixed output belongs to the stage.
+    // Only a measurement that came after the device confirmed the fixed output belongs
+    // to the stage.
+    if (m_link->currentReports() == m_reportsAtFix)
+        return;
     if (flag_4maStarted.load() && flag_4maFixed.load())
         emit hart4maCurrentBegin(m_link->measuredCurrent());
     else if (flag_20maStarted.load() && flag_20maFixed.load())

@@ -484,6 +484,8 @@ private:
     // Counts the trim stages opened and ended, so that a fix's late confirmation never
     // opens a stage that was cancelled or started again meanwhile.
     std::atomic<unsigned> m_trimStageSerial{0};
+    // The workstation's measurements taken when the open stage's fix was confirmed.
+    unsigned m_reportsAtFix = 0;
     std::atomic<unsigned> m_passesDone{0};
     std::atomic<unsigned> m_progress{0};
     std::atomic<int> m_inTransaction{0};

@@ -693,6 +693,7 @@ void HartHandler::trimFixEnded(bool lowPoint, unsigned serial, bool confirmed, d
             emit hart20maCurrentEnd();
         return;
     }
+    m_reportsAtFix = m_link->currentReports();
     (lowPoint ? flag_4maFixed : flag_20maFixed) = 1;
     if (lowPoint)
         emit hart4maCurrentBegin(level);

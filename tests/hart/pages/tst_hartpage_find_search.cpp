@@ -172,7 +172,7 @@ private slots:
         const int row = listedAddresses().indexOf(7);
         QVERIFY(row >= 0);
         search()->deviceList()->setCurrentIndex(devices()->index(row));
-        QCOMPARE(search()->identityTexts(), QStringList(6, QStringLiteral("-")));
+        QCOMPARE(search()->identityTexts(), QStringList({"-", "-", "-", "-", "-", "-"}));
         QVERIFY(Tab::isExchangeLocked());
         QVERIFY(TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 60000));
         QCOMPARE(search()->identityTexts().first(), QStringLiteral("0x12:34"));
@@ -185,6 +185,10 @@ private slots:
         QCOMPARE(transferErrors, 3);
         QVERIFY(m_rig.sim.control(QStringLiteral("clear")));
         m_rig.closeMessages();
+        // The device at 3 is chosen again for the tests after this one.
+        search()->deviceList()->setCurrentIndex(devices()->index(listedAddresses().indexOf(3)));
+        QTRY_COMPARE_WITH_TIMEOUT(search()->identityTexts().first(), QStringLiteral("0xe4:d5"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
     }
 
     // "Записать адрес" hands the address field's value to the engine, which writes it

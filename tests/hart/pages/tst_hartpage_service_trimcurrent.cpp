@@ -541,8 +541,9 @@ private slots:
         QVERIFY(!page->adjust4maButton()->isEnabled() && !page->adjust20maButton()->isEnabled());
         QVERIFY(!page->fixButton()->isEnabled() && !page->clearFixButton()->isEnabled());
         HartHandler *engine = HartHandler::instance();
-        engine->onBtnAdjust4maCurrentAction(0.0f);
-        QTRY_COMPARE_WITH_TIMEOUT(page->trimState(), uchar(TabHartTrimCurrent::Trim4ma), 30000);
+        // The engine's report of an open stage (this device, in multidrop, refuses a fix).
+        emit engine->hart4maCurrentBegin(4.0);
+        QCOMPARE(page->trimState(), uchar(TabHartTrimCurrent::Trim4ma));
         engine->onBtnBreak4maCurrentAction();
         QCOMPARE(page->trimState(), uchar(TabHartTrimCurrent::Idle));
         QVERIFY(!page->adjust4maButton()->isEnabled());
