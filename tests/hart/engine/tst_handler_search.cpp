@@ -723,14 +723,15 @@ void TestHandlerSearch::readAllRequests_data()
     QTest::newRow("PR 5337") << 3 << false
                              << QStringList{"13",     "15",        "148",   "14",         "12",
                                             "20",     "1",         "50",    "9 00010203", "31 040100",
-                                            "142 00", "31 040200", "80 00", "81 00",      "128"};
-    // These two families do not know command 128: the device refuses it at once.
+                                            "142 00", "31 040200", "80 00", "81 00",      "146 00"};
+    // Devices of these two families report their makers' codes: the output kind is read
+    // with the family's own command (PR 5337) or taken without asking (EJX).
     // Its third model number reads the dynamic variables with command 3, whatever the
     // revision, and takes the assignments without asking.
     QTest::newRow("EJX") << 8 << false
                          << QStringList{"13",     "15",     "177",        "178",    "14",     "12",
                                         "20",     "1",      "3 00010203", "168 00", "135 00", "173 00",
-                                        "169 00", "130 00", "183 00",     "146 00", "128"};
+                                        "169 00", "130 00", "183 00",     "146 00"};
 }
 
 void TestHandlerSearch::readAllRequests()

@@ -519,8 +519,23 @@ private slots:
         }
         const bool rangeSent = !std::isnan(upper) && !std::isnan(lower);
         const bool dampingSent = !std::isnan(damping);
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        // The end the range lacks is named; the rest is written.
+        const QString missing = std::isnan(upper) ? QStringLiteral("Максим. преоб-я осн. переменной")
+                                                  : QStringLiteral("Миним. преоб-я осн. переменной:");
+        const QString said = QStringLiteral("Нет значения «%1»: диапазон не записан.").arg(missing);
+        auto saidIt = [this, &said] {
+            for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>()) {
+                if (box->isShown() && box->text() == said)
+                    return true;
+            }
+            return false;
+        };
+        if (!rangeSent)
+            QTRY_VERIFY_WITH_TIMEOUT(saidIt(), 20000);
         // The write goes on past the value it leaves out; the re-poll that follows it
         // (command 0) shows it has ended.
         QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 31), 20000);
@@ -531,6 +546,9 @@ private slots:
                  rangeSent ? QList<QByteArray>{QByteArray(1, '\x0c') + floatBytes(100.0f) + floatBytes(0.0f)}
                            : QList<QByteArray>{});
         QCOMPARE(dataOf(sent, 34), dampingSent ? QList<QByteArray>{floatBytes(0.5f)} : QList<QByteArray>{});
+        QCOMPARE(saidIt(), !rangeSent);
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
     }
 
     // Deltabar S: the single write of a range end the device gave as infinite is
