@@ -175,16 +175,18 @@ private slots:
         const int before = m_rig.requests().size();
         QTest::mouseClick(info()->writeButton(), Qt::LeftButton);
         QTRY_VERIFY(m_rig.messages().contains(QString::fromUtf8("От 5 до 20")));
+        // A press the button takes flashes it and emits its click before the flash ends.
+        QTRY_VERIFY(!info()->writeButton()->isAnimating());
+        QCOMPARE(writes.count(), 0);
         QVERIFY(!Tab::isExchangeLocked());
         QCOMPARE(info()->preambles()->value(), kept);
         m_rig.closeMessages();
 
         QTest::mouseClick(info()->writeButton(), Qt::LeftButton);
-        // The refused click's write, had it been made, comes before this one's.
-        QTRY_VERIFY(writes.count() >= 1);
-        QCOMPARE(writes.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, before).isEmpty(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        // The refused click's write, had it been made, came before this one's.
+        QCOMPARE(writes.count(), 1);
         for (int command : {17, 18, 22, 59})
             QCOMPARE(m_rig.requests(command, before).size(), 1);
         QCOMPARE(m_rig.requests(59, before).value(0).data,
