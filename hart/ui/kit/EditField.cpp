@@ -6,18 +6,15 @@
 #include "hart/ui/kit/HIntSpinBox.h"
 #include "hart/ui/kit/MessageBox.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRegExpValidator>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTimeEdit>
-#include <QTimer>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -25,9 +22,6 @@
 namespace NavuHart {
 
 namespace {
-
-// The widget that took the focus from an editor whose value was refused as it left.
-QPointer<QWidget> g_refusedToward;
 
 double lowerLimit(double x)
 {
@@ -130,9 +124,10 @@ void EditField::setParameter(HParameter *p)
                 if (!m_parameter || m_parameter->type() != HParameter::TypeInt)
                     return;
                 const auto *param = static_cast<const ParameterInt *>(m_parameter.get());
-                refuse(tr("От %1 до %2")
-                           .arg(GlobalTexts::locale().toString(param->minimum()),
-                                GlobalTexts::locale().toString(param->maximum())));
+                if (MessageHandler *messages = MessageHandler::instance())
+                    messages->showWarning(tr("От %1 до %2")
+                                              .arg(GlobalTexts::locale().toString(param->minimum()),
+                                                   GlobalTexts::locale().toString(param->maximum())));
             });
         }
         box->setMaximum(param->maximum());
@@ -265,22 +260,6 @@ void EditField::onValueChangeFinish()
         emit signalApply();
 }
 
-void EditField::refuse(const QString &message)
-{
-    if (MessageHandler *messages = MessageHandler::instance())
-        messages->showWarning(message);
-    // A press that took the focus from this editor was made with the refused value in
-    // sight: it must not act on what the field holds instead. The note lasts only for
-    // the event that moved the focus.
-    g_refusedToward = QApplication::focusWidget();
-    QTimer::singleShot(0, qApp, [] { g_refusedToward.clear(); });
-}
-
-bool EditField::refusedTowards(const QWidget *widget)
-{
-    return widget && g_refusedToward.data() == widget;
-}
-
 bool EditField::refuseOutOfRange()
 {
     if (m_parameter->type() != HParameter::TypeDouble)
@@ -304,7 +283,8 @@ bool EditField::refuseOutOfRange()
         message = tr("От %1 до %2").arg(numberText(low), numberText(high));
     if (message.isEmpty())
         return false;
-    refuse(message);
+    if (MessageHandler *messages = MessageHandler::instance())
+        messages->showWarning(message);
     refresh();
     return true;
 }
@@ -319,7 +299,8 @@ bool EditField::refuseUnpackable()
     const QChar c = ParameterString::firstUnpackable(text);
     if (c.isNull())
         return false;
-    refuse(tr("недопустимый символ %1!").arg(c));
+    if (MessageHandler *messages = MessageHandler::instance())
+        messages->showWarning(tr("недопустимый символ %1!").arg(c));
     refresh();
     return true;
 }
@@ -349,7 +330,8 @@ bool EditField::eventFilter(QObject *watched, QEvent *event)
     if (ending && line && line == m_editor && m_editStarted && !m_refreshing && m_parameter &&
         m_parameter->type() == HParameter::TypeHostAddress && !line->hasAcceptableInput()) {
         m_editStarted = false;
-        refuse(line->text().isEmpty() ? tr("поле ввода пусто") : tr("некорректный ввод!"));
+        if (MessageHandler *messages = MessageHandler::instance())
+            messages->showWarning(line->text().isEmpty() ? tr("поле ввода пусто") : tr("некорректный ввод!"));
         refresh();
     }
     return QWidget::eventFilter(watched, event);

@@ -1,7 +1,6 @@
 #include "hart/ui/kit/HButton.h"
 
 #include "framework/Timing.h"
-#include "hart/ui/kit/EditField.h"
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/UiStyle.h"
 
@@ -152,8 +151,7 @@ const QColor &HButton::textColor() const
 
 void HButton::press()
 {
-    // A value typed for what this button does was refused as the press took the focus.
-    if (!isEnabled() || EditField::refusedTowards(this))
+    if (!isEnabled())
         return;
     if (interruptsAnimation())
         emit stopAnimation();
