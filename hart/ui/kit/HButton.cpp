@@ -1,6 +1,7 @@
 #include "hart/ui/kit/HButton.h"
 
 #include "framework/Timing.h"
+#include "hart/ui/kit/EditField.h"
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/UiStyle.h"
 
@@ -151,7 +152,8 @@ const QColor &HButton::textColor() const
 
 void HButton::press()
 {
-    if (!isEnabled())
+    // A value typed for what this button does was refused as the press took the focus.
+    if (!isEnabled() || EditField::refusedTowards(this))
         return;
     if (interruptsAnimation())
         emit stopAnimation();
