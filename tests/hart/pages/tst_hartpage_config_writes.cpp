@@ -11,6 +11,7 @@
 #include "hart/ui/kit/HDoubleSpinBox.h"
 #include "hart/ui/kit/MessageBox.h"
 
+#include <QLineEdit>
 #include <QtTest>
 #include <cmath>
 #include <cstring>
@@ -549,6 +550,59 @@ private slots:
         QCOMPARE(saidIt(), !rangeSent);
         for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
             box->setShown(false);
+    }
+
+    // "Запись параметров" clicked straight from a damping out of range: the damping is
+    // refused as the click takes the focus, and that click writes nothing; the next one
+    // writes the damping kept.
+    void refusedDampingStopsTheWriteClickedWithIt()
+    {
+        QVERIFY(m_rig.restartSim({QStringLiteral("0:7:E4D5:010203")},
+                                 {QStringLiteral("--answer"), rangeAnswer(100.0f, 0.0f, 0.5f)}));
+        QVERIFY(m_rig.read(0));
+        settle();
+        Rig::open();
+        QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5, 20000);
+        QApplication::setActiveWindow(m_rig.window());
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window()));
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
+        ParameterField *field = Rig::field(Damping);
+        QVERIFY(field && field->editField()->editor());
+        auto *line = field->editField()->editor()->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, QStringLiteral("150"));
+        HButton *write = Rig::button(QStringLiteral("Запись параметров"));
+        QVERIFY(write);
+        const int from = m_rig.requests().size();
+        QTest::mouseClick(write, Qt::LeftButton);
+        auto refused = [this] {
+            for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>()) {
+                if (box->isShown() && box->text() == QStringLiteral("От 0 до 100"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(refused());
+        // A press the button takes flashes it and emits its click before the flash ends.
+        QTRY_VERIFY(!write->isAnimating());
+        QVERIFY(!Tab::isExchangeLocked());
+        QVERIFY(enginePassed());
+        const QList<Request> none = m_rig.requestsSince(from);
+        QVERIFY(!Rig::hasCommand(none, 34));
+        QVERIFY(!Rig::hasCommand(none, 35));
+        QCOMPARE(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5);
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
+
+        QTest::mouseClick(write, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
+        QCOMPARE(dataOf(m_rig.requestsSince(from), 34), QList<QByteArray>{floatBytes(0.5f)});
     }
 
     // Deltabar S: the single write of a range end the device gave as infinite is
