@@ -28,6 +28,7 @@ namespace {
 
 // The widget that took the focus from an editor whose value was refused as it left.
 QPointer<QWidget> g_refusedToward;
+unsigned g_refusals = 0;
 
 double lowerLimit(double x)
 {
@@ -272,9 +273,15 @@ void EditField::refuse(const QString &message)
     // the event that moved the focus, and is taken before the message: its box takes
     // the focus as it shows.
     g_refusedToward = QApplication::focusWidget();
+    ++g_refusals;
     QTimer::singleShot(0, qApp, [] { g_refusedToward.clear(); });
     if (MessageHandler *messages = MessageHandler::instance())
         messages->showWarning(message);
+}
+
+unsigned EditField::refusalCount()
+{
+    return g_refusals;
 }
 
 bool EditField::refusedTowards(const QWidget *widget)

@@ -27,6 +27,8 @@ public:
     // An editor's value was refused as the focus moved to this widget, within the
     // event still being handled: the press that moved it must do nothing.
     static bool refusedTowards(const QWidget *widget);
+    // Typed values refused so far: a press whose click comes later compares it then.
+    static unsigned refusalCount();
 
 signals:
     void changed();

@@ -171,8 +171,10 @@ void HButton::press()
 
     if (!hasDelayedClick())
         emit clicked();
-    else if (m_timer == 0)
+    else if (m_timer == 0) {
+        m_refusalsAtPress = EditField::refusalCount();
         m_timer = startTimer(Timing::ms(kClickDelayMs), Qt::CoarseTimer);
+    }
 }
 
 void HButton::timerEvent(QTimerEvent *event)
@@ -183,6 +185,9 @@ void HButton::timerEvent(QTimerEvent *event)
     }
     killTimer(m_timer);
     m_timer = 0;
+    // The editor this press left refused its value after the press: no click.
+    if (EditField::refusalCount() != m_refusalsAtPress)
+        return;
     emit clicked();
 }
 
