@@ -967,8 +967,8 @@ const QList<Family> &families()
 {
     static const QList<FamilyRead> inHouse = {{128, 18}, {129, 24}, {146, 25}, {148, 16},
                                               {151, 2},  {152, 66}, {154, 71}};
-    static const QList<FamilyRead> dav20h = {{132, 2},  {134, 2}, {147, 4}, {174, 5},
-                                             {176, 29}, {178, 1}, {180, 74}};
+    static const QList<FamilyRead> dav20h = {{130, 12}, {132, 2}, {134, 2},  {145, 4}, {147, 4},
+                                             {174, 5},  {176, 29}, {178, 1}, {180, 74}};
     static const QList<Family> table = {
         // METRAN-150: its output kind, settings commands
         {{0x99, 0x79}, false, {{188, 1}}},
