@@ -115,6 +115,7 @@ void ExternalCommandHandler::decode(const QByteArray &datagram)
         if (sized) {
             QMutexLocker lock(&m_recordMutex);
             m_current = ownCopy(payload);
+            ++m_currentReports;
         }
         break;
     case extCurrentReport:

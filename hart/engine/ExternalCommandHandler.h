@@ -55,8 +55,9 @@ public:
     QByteArray pvRecord() const;
     void setEmulRecord(const QByteArray &record); // type 8, 9 bytes
     QByteArray emulRecord() const;
-    QByteArray currentRecord() const; // type 1 as received
-    double measuredCurrent() const;   // the double of the type-1 record
+    QByteArray currentRecord() const;                                   // type 1 as received
+    double measuredCurrent() const;                                     // the double of the type-1 record
+    unsigned currentReports() const { return m_currentReports.load(); } // type-1 records taken
 
     void setRequest(const QByteArray &request);
     QByteArray request() const;
@@ -124,6 +125,7 @@ private:
     mutable QMutex m_recordMutex;
     int m_currentReport = 0;
     QByteArray m_current;
+    std::atomic<unsigned> m_currentReports{0};
     QByteArray m_summary;
     QByteArray m_pvRecord;
     QByteArray m_emulRecord;

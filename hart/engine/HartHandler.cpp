@@ -76,9 +76,13 @@ void HartHandler::ExitWhile()
 
 void HartHandler::harthandlerSlot()
 {
-    if (flag_4maStarted.load())
+    // Only a measurement that came after the device confirmed the fixed output belongs
+    // to the stage.
+    if (m_link->currentReports() == m_reportsAtFix)
+        return;
+    if (flag_4maStarted.load() && flag_4maFixed.load())
         emit hart4maCurrentBegin(m_link->measuredCurrent());
-    else if (flag_20maStarted.load())
+    else if (flag_20maStarted.load() && flag_20maFixed.load())
         emit hart20maCurrentBegin(m_link->measuredCurrent());
 }
 
@@ -148,6 +152,16 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
     bool accepted = false;
     bool deviceError = false;
     bool warning = false;
+    ++m_progress;
+    ++m_inTransaction;
+    struct Leave {
+        HartHandler *engine;
+        ~Leave()
+        {
+            ++engine->m_progress;
+            --engine->m_inTransaction;
+        }
+    } leave{this};
     if (built) {
         const int attempts = m_linkSettings->attempts.load();
         QByteArray answer;
@@ -172,6 +186,7 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
                 emit hartCommandHandled(commandId, false);
                 return false;
             }
+            ++m_progress;
             if (accepted)
                 break;
             Timing::sleep(AttemptPauseMs);
@@ -250,8 +265,14 @@ void HartHandler::runPass()
         m_linkSettings->repollRequest = true;
     });
     if (writeOneParamKind.load() > 0) {
+        const uchar raised = flag_WriteOneParam.load();
         serveWriteOneParam();
-        writeOneParamKind = 0;
+        {
+            // A write asked for while this one went out stays for the next pass.
+            QMutexLocker lock(&m_recordMutex);
+            if (flag_WriteOneParam.load() == raised)
+                writeOneParamKind = 0;
+        }
         m_linkSettings->repollRequest = true;
     }
     serve(flag_SetZeroSensor, [this] {
@@ -305,6 +326,8 @@ void HartHandler::runPass()
     // rather than left raised.
     serve(flag_SetModePositioner,
           [] { EngineReports::showError(tr("Смена режима позиционера не поддерживается!")); });
+    ++m_passesDone;
+    ++m_progress;
 }
 
 } // namespace NavuHart

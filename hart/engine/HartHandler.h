@@ -64,12 +64,26 @@ public:
     // One pass of the worker loop without its pause (the loop's body; tests run it by hand).
     void runPass();
 
+    // Raises a single-shot request with a value other than the one its flag holds: the
+    // worker clears only the value it served, so a request made while the last one is
+    // being sent is served next rather than cleared with it.
+    static void raiseRequest(std::atomic<uchar> &flag);
+
+    // Progress of the worker, for the shell's exchange watchdog: passes ended, and a count
+    // that changes whenever a transaction starts, an attempt ends or a pass ends.
+    unsigned passesDone() const { return m_passesDone.load(); }
+    unsigned progress() const { return m_progress.load(); }
+    // A transaction is waiting for its answer or pausing between attempts.
+    bool inTransaction() const { return m_inTransaction.load() > 0; }
+
     // Request flags and stored arguments (one byte each unless said otherwise).
     std::atomic<bool> loopRunning{true};
     std::atomic<uchar> flag_Za{0};
     std::atomic<uchar> flag_Write{0};
     std::atomic<uchar> flag_WriteParam{0};
     std::atomic<int> writeOneParamKind{0};
+    // Raised with each single-parameter write; writeOneParamKind names what it writes.
+    std::atomic<uchar> flag_WriteOneParam{0};
     std::atomic<uchar> flag_WriteCurent{0};
     std::atomic<uchar> flag_WriteSensor{0};
     std::atomic<uchar> flag_SetZeroSensor{0};
@@ -85,6 +99,10 @@ public:
     std::atomic<uchar> flag_Fix20ma{0};
     std::atomic<uchar> flag_Trim20ma{0};
     std::atomic<uchar> flag_20maStarted{0};
+    // The device confirmed the fixed output of the open 4 or 20 mA stage: only from then
+    // on is a measurement the stage's, and may the stage be trimmed (GUI thread).
+    std::atomic<uchar> flag_4maFixed{0};
+    std::atomic<uchar> flag_20maFixed{0};
     std::atomic<uchar> flag_FixCurrent{0};
     std::atomic<uchar> flag_BreakCurrent{0};
     std::atomic<uchar> flag_TestRelay{0};
@@ -406,7 +424,13 @@ private:
     // Sleeps in steps of a second; a stop ends it early.
     void pause(int milliseconds);
     // The 4 mA (lowPoint) or 20 mA stage of the output trim: fix the output, then trim it.
-    void fixOutput(bool lowPoint);
+    // True when every command of the fix was answered; `level` is the output level a
+    // 3051C LP reports, NaN for the others (their level is the workstation's measurement).
+    bool fixOutput(bool lowPoint, double *level);
+    // GUI thread: the fix of stage `serial` ended; a confirmed fix opens the stage's
+    // reports, a failed one ends the stage.
+    void trimFixEnded(bool lowPoint, unsigned serial, bool confirmed, double level);
+    void startTrimStage(bool lowPoint, float current);
     void trimOutput(bool lowPoint);
     // The zero (or span) adjustment's command for the device family.
     void adjustRangeEnd(bool zero);
@@ -457,6 +481,14 @@ private:
     ExternalCommandHandler *m_link = nullptr;
     mutable QRecursiveMutex m_recordMutex;
     mutable QMutex m_argsMutex;
+    // Counts the trim stages opened and ended, so that a fix's late confirmation never
+    // opens a stage that was cancelled or started again meanwhile.
+    std::atomic<unsigned> m_trimStageSerial{0};
+    // The workstation's measurements taken when the open stage's fix was confirmed.
+    unsigned m_reportsAtFix = 0;
+    std::atomic<unsigned> m_passesDone{0};
+    std::atomic<unsigned> m_progress{0};
+    std::atomic<int> m_inTransaction{0};
     QString m_anyCommandText;
     QByteArray m_anyCommandAnswer;
 };

@@ -123,44 +123,49 @@ void HartHandler::serveWriteCurent()
 
 void HartHandler::serveFix4ma()
 {
-    fixOutput(true);
+    const unsigned serial = m_trimStageSerial.load();
+    double level = std::nan("");
+    const bool confirmed = fixOutput(true, &level);
+    QMetaObject::invokeMethod(
+        this, [this, serial, confirmed, level] { trimFixEnded(true, serial, confirmed, level); },
+        Qt::QueuedConnection);
 }
 
 void HartHandler::serveFix20ma()
 {
-    fixOutput(false);
+    const unsigned serial = m_trimStageSerial.load();
+    double level = std::nan("");
+    const bool confirmed = fixOutput(false, &level);
+    QMetaObject::invokeMethod(
+        this, [this, serial, confirmed, level] { trimFixEnded(false, serial, confirmed, level); },
+        Qt::QueuedConnection);
 }
 
-void HartHandler::fixOutput(bool lowPoint)
+bool HartHandler::fixOutput(bool lowPoint, double *level)
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
     const float point = lowPoint ? 4.0f : 20.0f;
+    bool confirmed;
     if (r.isModel(ModelTmt82)) {
-        send(9071, bytes({8, 0x12, 0x80, 0xEE}));
-        send(9071, withFloat(bytes({8, 0x13}), point));
+        confirmed = send(9071, bytes({8, 0x12, 0x80, 0xEE}));
+        confirmed = send(9071, withFloat(bytes({8, 0x13}), point)) && confirmed;
     } else if (r.isModel(ModelDeltabarS)) {
-        send(9473, bytes({0, 0x96, 5}));
-        send(9473, withFloat(bytes({3, 0xEE}), point));
+        confirmed = send(9473, bytes({0, 0x96, 5}));
+        confirmed = send(9473, withFloat(bytes({3, 0xEE}), point)) && confirmed;
     } else if (r.isModel(ModelRosemount3051CLp)) {
         const float end = lowPoint ? r.analogChannel70.lower : r.analogChannel70.upper;
-        send(66, withFloat(bytes({1, r.dynamicVariables[2].unit}), end));
-        send(60, bytes({1, 0}));
-        double level;
-        {
-            QMutexLocker lock(&m_recordMutex);
-            m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
-            level = double(m_record->analogChannel60.level);
-        }
-        if (lowPoint)
-            emit hart4maCurrentBegin(level);
-        else
-            emit hart20maCurrentBegin(level);
+        confirmed = send(66, withFloat(bytes({1, r.dynamicVariables[2].unit}), end));
+        confirmed = send(60, bytes({1, 0})) && confirmed;
+        QMutexLocker lock(&m_recordMutex);
+        m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
+        *level = double(m_record->analogChannel60.level);
     } else {
         const bool current = r.outputIsCurrent == 1;
-        send(40, withFloat(QByteArray(), current ? point : (lowPoint ? 0.1f : 5.0f)));
+        confirmed = send(40, withFloat(QByteArray(), current ? point : (lowPoint ? 0.1f : 5.0f)));
     }
     endSequence(ShowTransfers);
+    return confirmed;
 }
 
 void HartHandler::serveTrim4ma()

@@ -19,17 +19,14 @@ namespace {
 
 const float floatNaN = std::numeric_limits<float>::quiet_NaN();
 
-// Raises a request flag with a value other than the one it holds, so that a
-// request made while the worker still serves the last one is not cleared
-// with it (the worker clears only the value it served).
-void raiseRequest(std::atomic<uchar> &flag)
+} // namespace
+
+void HartHandler::raiseRequest(std::atomic<uchar> &flag)
 {
     uchar held = flag.load();
     while (!flag.compare_exchange_weak(held, uchar(held == 255 ? 1 : held + 1))) {
     }
 }
-
-} // namespace
 
 // ---- device families ----
 // The GUI thread asks these while the worker may be decoding a command 0 answer.
@@ -210,7 +207,7 @@ void HartHandler::emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float
 void HartHandler::SetZeroSensorAction()
 {
     if (deviceChosen())
-        flag_SetZeroSensor = 1;
+        raiseRequest(flag_SetZeroSensor);
 }
 
 void HartHandler::ZaAction(uchar address)
@@ -219,7 +216,7 @@ void HartHandler::ZaAction(uchar address)
         QMutexLocker lock(&m_recordMutex);
         m_record->newPollingAddress = address;
     }
-    flag_Za = 1;
+    raiseRequest(flag_Za);
 }
 
 void HartHandler::RepollAction()
@@ -245,12 +242,12 @@ void HartHandler::onBtnFixCurrentAction(float fixc)
         QMutexLocker lock(&m_recordMutex);
         m_record->fixedCurrent = fixc;
     }
-    flag_FixCurrent = 1;
+    raiseRequest(flag_FixCurrent);
 }
 
 void HartHandler::onBtnClearTrimCurentAction()
 {
-    flag_ClearTrimCurent = 1;
+    raiseRequest(flag_ClearTrimCurent);
 }
 
 void HartHandler::onBtnSetNamurAction()
@@ -259,12 +256,12 @@ void HartHandler::onBtnSetNamurAction()
         QMutexLocker lock(&m_recordMutex);
         m_record->namurMode = 1;
     }
-    flag_SetNamur = 1;
+    raiseRequest(flag_SetNamur);
 }
 
 void HartHandler::onBtnRestoreCalibrSensorAction()
 {
-    flag_RestoreCalibr = 1;
+    raiseRequest(flag_RestoreCalibr);
 }
 
 void HartHandler::TestRelayAction(uchar relay)
@@ -279,37 +276,37 @@ void HartHandler::TestRelayAction(uchar relay)
 void HartHandler::SbrosPikAction(ushort password)
 {
     requestPassword = password;
-    flag_SbrosPik = 1;
+    raiseRequest(flag_SbrosPik);
 }
 
 void HartHandler::SetProtectAction(ushort password, bool protect)
 {
     requestPassword = password;
     protectState = protect;
-    flag_SetProtect = 1;
+    raiseRequest(flag_SetProtect);
 }
 
 void HartHandler::SetPasswordAction(ushort oldPasswordValue, ushort newPasswordValue)
 {
     oldPassword = oldPasswordValue;
     newPassword = newPasswordValue;
-    flag_SetPassword = 1;
+    raiseRequest(flag_SetPassword);
 }
 
 void HartHandler::RecoveryDeviceAction(ushort password)
 {
     oldPassword = password;
-    flag_Recovery = 1;
+    raiseRequest(flag_Recovery);
 }
 
 void HartHandler::SbrosDeviceAction()
 {
-    flag_SbrosDevice = 1;
+    raiseRequest(flag_SbrosDevice);
 }
 
 void HartHandler::Sbros_Config_Count_Action()
 {
-    flag_Sbros_Config_Count = 1;
+    raiseRequest(flag_Sbros_Config_Count);
 }
 
 void HartHandler::ActtoInputDeviceAction(uchar select)
@@ -318,7 +315,7 @@ void HartHandler::ActtoInputDeviceAction(uchar select)
         QMutexLocker lock(&m_recordMutex);
         m_record->applyToInputSelect = select;
     }
-    flag_ActtoInput = 1;
+    raiseRequest(flag_ActtoInput);
 }
 
 void HartHandler::SetModePositionerAction(uchar mode)
@@ -327,7 +324,7 @@ void HartHandler::SetModePositionerAction(uchar mode)
         QMutexLocker lock(&m_recordMutex);
         m_record->samsonBlock.positionerModeRequest = mode;
     }
-    flag_SetModePositioner = 1;
+    raiseRequest(flag_SetModePositioner);
 }
 
 void HartHandler::TestIndDeviceAction(uchar test)
@@ -336,7 +333,7 @@ void HartHandler::TestIndDeviceAction(uchar test)
         QMutexLocker lock(&m_recordMutex);
         m_record->indicatorTest = test;
     }
-    flag_TestInd = 1;
+    raiseRequest(flag_TestInd);
 }
 
 void HartHandler::SimulStatusDeviceAction(uchar byte, uchar code)
@@ -346,7 +343,7 @@ void HartHandler::SimulStatusDeviceAction(uchar byte, uchar code)
         m_record->simulationByte = byte;
         m_record->simulationCode = code;
     }
-    flag_SimulStatus = 1;
+    raiseRequest(flag_SimulStatus);
 }
 
 void HartHandler::SimulPVDeviceAction(float value, uchar code)
@@ -356,7 +353,7 @@ void HartHandler::SimulPVDeviceAction(float value, uchar code)
         m_record->simulationValue = value;
         m_record->simulationCode = code;
     }
-    flag_SimulPV = 1;
+    raiseRequest(flag_SimulPV);
 }
 
 void HartHandler::CalibrLineDeviceAction(int wire)
@@ -371,33 +368,33 @@ void HartHandler::CalibrLineDeviceAction(int wire)
 void HartHandler::SendAnyCommandAction(QString p_in)
 {
     setAnyCommandText(p_in);
-    flag_SendAnyCommand = 1;
+    raiseRequest(flag_SendAnyCommand);
 }
 
 void HartHandler::SetSPLimit0()
 {
-    flag_SetSPLimit0 = 1;
+    raiseRequest(flag_SetSPLimit0);
 }
 
 void HartHandler::SetSPLimit100()
 {
-    flag_SetSPLimit100 = 1;
+    raiseRequest(flag_SetSPLimit100);
 }
 
 void HartHandler::SetSPTrim(uchar i)
 {
     switch (i) {
     case 1:
-        flag_SetSPTrim1 = 1;
+        raiseRequest(flag_SetSPTrim1);
         break;
     case 2:
-        flag_SetSPTrim2 = 1;
+        raiseRequest(flag_SetSPTrim2);
         break;
     case 3:
-        flag_SetSPTrim3 = 1;
+        raiseRequest(flag_SetSPTrim3);
         break;
     case 4:
-        flag_SetSPTrim4 = 1;
+        raiseRequest(flag_SetSPTrim4);
         break;
     default:
         break;
@@ -406,17 +403,17 @@ void HartHandler::SetSPTrim(uchar i)
 
 void HartHandler::SPTrimClear()
 {
-    flag_SPTrimClear = 1;
+    raiseRequest(flag_SPTrimClear);
 }
 
 void HartHandler::PositZero()
 {
-    flag_PositZero = 1;
+    raiseRequest(flag_PositZero);
 }
 
 void HartHandler::ReadSVAndExit(uchar)
 {
-    flag_ReadSV = 1;
+    raiseRequest(flag_ReadSV);
 }
 
 void HartHandler::Set_flag_values_and_statuses_Action()
@@ -543,7 +540,7 @@ void HartHandler::onBtnAdjust2pointsSensorAction(float lower, float upper)
         m_record->adjustValue = lower;
         m_record->trimLowerApplied = lower;
     }
-        flag_Adjust2points = 1;
+        raiseRequest(flag_Adjust2points);
         emitTrimPoints(&HartHandler::hartTrim2points1stage);
         break;
     case 2: {
@@ -551,7 +548,7 @@ void HartHandler::onBtnAdjust2pointsSensorAction(float lower, float upper)
         m_record->adjustValue = upper;
         m_record->trimUpperApplied = upper;
     }
-        flag_Adjust2points = 1;
+        raiseRequest(flag_Adjust2points);
         emitSensorSnapshot(&HartHandler::hartTrim2points2stage);
         break;
     default: {
@@ -578,7 +575,7 @@ void HartHandler::onBtnSbros2pointsSensorAction(uchar deviceVariable)
         // The DAV-30M resets the trim of its PV's device variable.
         m_record->trimDeviceVariable = isDav30m() ? m_record->pvCode : deviceVariable;
     }
-    flag_Sbros2points = 1;
+    raiseRequest(flag_Sbros2points);
     emitSensorSnapshot(&HartHandler::hartBreak2points0stage);
 }
 
@@ -592,7 +589,7 @@ void HartHandler::onBtnAdjustZeroSensorAction(float value)
         flag_AdjustZeroArmed = 0;
         flag_AdjustdiapArmed = 0;
         flag_Adjustdiap = 0;
-        flag_AdjustZero = 1;
+        raiseRequest(flag_AdjustZero);
         emitSensorSnapshot(&HartHandler::hartReadSensor);
     } else if (flag_AdjustdiapArmed.load()) {
         flag_AdjustZero = 0;
@@ -617,7 +614,7 @@ void HartHandler::onBtnAdjustdiapSensorAction(float value)
         flag_AdjustdiapArmed = 0;
         flag_AdjustZeroArmed = 0;
         flag_AdjustZero = 0;
-        flag_Adjustdiap = 1;
+        raiseRequest(flag_Adjustdiap);
         emitSensorSnapshot(&HartHandler::hartReadSensor);
     } else if (flag_AdjustZeroArmed.load()) {
         flag_Adjustdiap = 0;
@@ -634,46 +631,74 @@ void HartHandler::onBtnAdjustdiapSensorAction(float value)
 
 void HartHandler::onBtnAdjust4maCurrentAction(float current)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->fixedCurrent = current;
-    }
-    if (flag_4maStarted.load()) {
-        flag_Fix4ma = 0;
-        flag_Trim4ma = 1;
-        emit hart4maCurrentEnd();
-        flag_4maStarted = 0;
-        return;
-    }
-    if (flag_Fix4ma.load() || flag_Trim4ma.load() || flag_BreakCurrent.load())
-        return;
-    flag_Trim4ma = 0;
-    flag_Fix4ma = 1;
-    flag_4maStarted = 1;
-    if (!isRosemount3051cLp())
-        emit hart4maCurrentBegin(m_link->measuredCurrent());
+    startTrimStage(true, current);
 }
 
 void HartHandler::onBtnAdjust20maCurrentAction(float current)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->fixedCurrent = current;
-    }
-    if (flag_20maStarted.load()) {
-        flag_Fix20ma = 0;
-        flag_Trim20ma = 1;
-        emit hart20maCurrentEnd();
-        flag_20maStarted = 0;
+    startTrimStage(false, current);
+}
+
+void HartHandler::startTrimStage(bool lowPoint, float current)
+{
+    std::atomic<uchar> &started = lowPoint ? flag_4maStarted : flag_20maStarted;
+    std::atomic<uchar> &fixed = lowPoint ? flag_4maFixed : flag_20maFixed;
+    std::atomic<uchar> &fix = lowPoint ? flag_Fix4ma : flag_Fix20ma;
+    std::atomic<uchar> &trim = lowPoint ? flag_Trim4ma : flag_Trim20ma;
+    if (started.load()) {
+        // The trim's value must be a measurement of the fixed output: before the device
+        // confirmed it there is none, and the fix still to be sent stays.
+        if (!fixed.load()) {
+            EngineReports::showError(tr("Прибор ещё не подтвердил фиксированный ток.\nДождитесь "
+                                        "измерения и нажмите «Подстройка» снова."));
+            return;
+        }
+        {
+            QMutexLocker lock(&m_recordMutex);
+            m_record->fixedCurrent = current;
+        }
+        fix = 0;
+        raiseRequest(trim);
+        ++m_trimStageSerial;
+        started = 0;
+        fixed = 0;
+        if (lowPoint)
+            emit hart4maCurrentEnd();
+        else
+            emit hart20maCurrentEnd();
         return;
     }
-    if (flag_Fix20ma.load() || flag_Trim20ma.load() || flag_BreakCurrent.load())
+    if (fix.load() || trim.load() || flag_BreakCurrent.load())
         return;
-    flag_Trim20ma = 0;
-    flag_Fix20ma = 1;
-    flag_20maStarted = 1;
-    if (!isRosemount3051cLp())
-        emit hart20maCurrentBegin(m_link->measuredCurrent());
+    trim = 0;
+    ++m_trimStageSerial;
+    fixed = 0;
+    started = 1;
+    // The stage's reports begin once the device confirmed the fixed output (trimFixEnded).
+    raiseRequest(fix);
+}
+
+void HartHandler::trimFixEnded(bool lowPoint, unsigned serial, bool confirmed, double level)
+{
+    std::atomic<uchar> &started = lowPoint ? flag_4maStarted : flag_20maStarted;
+    if (serial != m_trimStageSerial.load() || !started.load())
+        return;
+    if (!confirmed) {
+        // The failed command showed its message; the stage ends.
+        ++m_trimStageSerial;
+        started = 0;
+        if (lowPoint)
+            emit hart4maCurrentEnd();
+        else
+            emit hart20maCurrentEnd();
+        return;
+    }
+    m_reportsAtFix = m_link->currentReports();
+    (lowPoint ? flag_4maFixed : flag_20maFixed) = 1;
+    if (lowPoint)
+        emit hart4maCurrentBegin(level);
+    else
+        emit hart20maCurrentBegin(level);
 }
 
 void HartHandler::onBtnBreak4maCurrentAction()
@@ -682,8 +707,10 @@ void HartHandler::onBtnBreak4maCurrentAction()
     m_linkSettings->showTransferError = false;
     flag_Fix4ma = 0;
     flag_Trim4ma = 0;
+    ++m_trimStageSerial;
     flag_4maStarted = 0;
-    flag_BreakCurrent = 1;
+    flag_4maFixed = 0;
+    raiseRequest(flag_BreakCurrent);
     emit hart4maCurrentEnd();
 }
 
@@ -693,8 +720,10 @@ void HartHandler::onBtnBreak20maCurrentAction()
     m_linkSettings->showTransferError = false;
     flag_Fix20ma = 0;
     flag_Trim20ma = 0;
+    ++m_trimStageSerial;
     flag_20maStarted = 0;
-    flag_BreakCurrent = 1;
+    flag_20maFixed = 0;
+    raiseRequest(flag_BreakCurrent);
     emit hart20maCurrentEnd();
 }
 
@@ -724,7 +753,7 @@ void HartHandler::SetServBlockAction(ushort password)
         QMutexLocker lock(&m_recordMutex);
         m_record->serviceBlock = block;
     }
-    flag_SetServBlock = 1;
+    raiseRequest(flag_SetServBlock);
 }
 
 void HartHandler::SetSetServPswAction(ushort current, ushort replacement)
@@ -737,7 +766,7 @@ void HartHandler::SetSetServPswAction(ushort current, ushort replacement)
         if (current == qFromLittleEndian(m_record->servicePassword)) {
             m_record->servicePassword2 = qToLittleEndian(quint16(replacement));
             lock.unlock();
-            flag_SetSetServPsw = 1;
+            raiseRequest(flag_SetSetServPsw);
             return;
         }
     }

@@ -256,7 +256,7 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
         }
         r.openSensorHoldoff = wopensens_holdoff;
     }
-    flag_WriteParam = 1;
+    raiseRequest(flag_WriteParam);
 }
 
 void HartHandler::WriteParamActionQEX(uchar wPV, uchar wSV, uchar wTV, uchar wQV, uchar wPVcod, uchar wSVcod,
@@ -279,7 +279,7 @@ void HartHandler::WriteParamActionQEX(uchar wPV, uchar wSV, uchar wTV, uchar wQV
         r.minimumSpan = wminspan;
         r.damping = wdempf;
     }
-    flag_WriteParam = 1;
+    raiseRequest(flag_WriteParam);
 }
 
 void HartHandler::WriteParamAction_dav20h(uchar wtypesens, uchar wcodesens, float wmintemp, float wmaxtemp,
@@ -327,8 +327,10 @@ void HartHandler::WriteOneParamAction(uchar k, double parval)
             else
                 r.rangeUnit = unit;
         }
+        // Under the lock the worker clears a served request under.
+        writeOneParamKind = k;
+        raiseRequest(flag_WriteOneParam);
     }
-    writeOneParamKind = k;
 }
 
 void HartHandler::WriteCurentAction(float a1, float a2, float a3, float a4, uchar a5, float a6, uchar a7,
@@ -407,7 +409,7 @@ void HartHandler::WriteCurentAction(float a1, float a2, float a3, float a4, ucha
         r.ejxCmd183Block[1] = a35;
         r.ejxCmd183Block[2] = a36;
     }
-    flag_WriteCurent = 1;
+    raiseRequest(flag_WriteCurent);
 }
 
 void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, double lowerTrim,
@@ -460,7 +462,7 @@ void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, do
     if (wrongPassword)
         EngineReports::showMessageBox(QStringLiteral("Неверный пароль!"), QStringLiteral("Пароль неверен!"));
     if (raise)
-        flag_WriteSensor = 1;
+        raiseRequest(flag_WriteSensor);
 }
 
 void HartHandler::WriteAction(QByteArray tag, uchar day, uchar month, uchar year, QByteArray descriptor,
@@ -480,7 +482,7 @@ void HartHandler::WriteAction(QByteArray tag, uchar day, uchar month, uchar year
         copyToField(r.longTag, local, ' ');
         r.responsePreambles = responsePreambles;
     }
-    flag_Write = 1;
+    raiseRequest(flag_Write);
 }
 
 } // namespace NavuHart

@@ -159,7 +159,11 @@ private:
     void writeAllParameters();
     bool askPassword(const QString &title, const QString &label, int *password);
     // A write that would send a value the device never gave is refused, naming the field.
-    void refuseMissingValue(const HParameter *field);
+    // "Нет значения" naming the field: the write refused, or only the range left out.
+    void refuseMissingValue(const HParameter *field, bool restWritten = false);
+    // True, with that message, when a range cannot go whole: one end without a value,
+    // or, for a write of the range `alone`, either end.
+    bool rangeIncomplete(const ParameterDouble *lower, const ParameterDouble *upper, bool alone);
     bool askItem(const QString &label, const QStringList &items, int *index,
                  const QString &title = QString());
 

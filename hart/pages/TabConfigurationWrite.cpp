@@ -124,15 +124,31 @@ ushort TabHartConfiguration::passwordToBcd(int password)
     return ushort(uchar(bytes.at(0)) + 256 * uchar(bytes.at(1)));
 }
 
-void TabHartConfiguration::refuseMissingValue(const HParameter *field)
+void TabHartConfiguration::refuseMissingValue(const HParameter *field, bool restWritten)
 {
     QString name = field->name();
     name.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString text = tr("Нет значения «%1»: запись не выполнена.").arg(name.simplified());
+    const QString text = restWritten ? tr("Нет значения «%1»: диапазон не записан.").arg(name.simplified())
+                                     : tr("Нет значения «%1»: запись не выполнена.").arg(name.simplified());
     if (MessageHandler *messages = MessageHandler::instance())
         messages->showWarning(text);
     else
         qWarning("%s", qPrintable(text));
+}
+
+bool TabHartConfiguration::rangeIncomplete(const ParameterDouble *lower, const ParameterDouble *upper,
+                                           bool alone)
+{
+    if (!lower || !upper)
+        return false;
+    const bool lowerHeld = std::isfinite(lower->value());
+    const bool upperHeld = std::isfinite(upper->value());
+    // The device takes both ends in one command: an end whose partner has no value is
+    // not written, and the user is told which end has none.
+    if (lowerHeld == upperHeld && (lowerHeld || !alone))
+        return false;
+    refuseMissingValue(lowerHeld ? upper : lower, !alone);
+    return true;
 }
 
 bool TabHartConfiguration::askPassword(const QString &title, const QString &label, int *password)
@@ -187,11 +203,8 @@ void TabHartConfiguration::WriteBtnParamClicked()
             const ConfigSlots &s = m_slots;
             const ParameterDouble *range = index == 1 ? s.rangeLower : s.rangeUpper;
             const ParameterEnum *units[] = {s.pvUnits, s.svUnits, s.tvUnits, s.qvUnits};
-            if (index <= 2 && range && !std::isfinite(range->value())) {
-                // No value of the device's to write back.
-                refuseMissingValue(range);
+            if (index <= 2 && rangeIncomplete(s.rangeLower, s.rangeUpper, true))
                 return;
-            }
             if (index <= 2 && range)
                 emit SgnWriteBtnOneParam(uchar(index), range->value());
             else if (index >= 3 && units[index - 3])
@@ -222,6 +235,11 @@ void TabHartConfiguration::writeAllParameters()
         // reaches here, but a missing one sends nothing rather than a made-up value.
         if (!s.rangeLower || !s.spLowerRange)
             return;
+        // The rest is written; the TMT82 writes each end on its own.
+        if (!m.tmt82)
+            rangeIncomplete(s.rangeLower, s.rangeUpper, false);
+        if (m.ejx)
+            rangeIncomplete(s.spLowerRange, s.spUpperRange, false);
         const bool dav = m.dav20h || m.dav10sh;
         uchar accuracy[4] = {0, 0, 0, 0};
         if (dav && s.davAccuracyClass) {

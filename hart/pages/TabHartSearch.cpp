@@ -283,6 +283,14 @@ void TabHartSearch::updateSoftwareRevisionAscii(uchar r0, uchar r1, uchar r2, uc
     repaintContent();
 }
 
+void TabHartSearch::clearIdentity()
+{
+    for (ParameterString *p : {m_expandedType, m_hartRevision, m_deviceRevision, m_softwareRevision,
+                               m_hardwareRevision, m_serialNumber})
+        p->setValue(QStringLiteral("-"));
+    repaintContent();
+}
+
 QStringList TabHartSearch::identityTexts() const
 {
     return {m_expandedType->value(),     m_hartRevision->value(),     m_deviceRevision->value(),

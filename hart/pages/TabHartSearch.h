@@ -35,6 +35,7 @@ public:
                              uchar s20, uchar s21, uchar s22, uchar s23) override;
     void updateSoftwareRevisionAscii(uchar r0, uchar r1, uchar r2, uchar r3, uchar r4, uchar r5, uchar r6,
                                      uchar r7) override;
+    void clearIdentity() override;
     void showSoftwareRevisionRow();
 
     bool isSearching() const { return m_searching; }

@@ -178,6 +178,8 @@ private:
     // False (with a message) when the value may not go to the device: within the
     // current limits (mA) or the voltage limits (V).
     bool acceptOutputValue(double value, bool current);
+    // The actual value of a trim step: with "Измерение" a measurement must have come.
+    bool acceptActualValue(double value);
     // The trim points of the output mode are currents (modes 1 and 3).
     bool currentOutput() const { return m_outputMode == 1 || m_outputMode == 3; }
     void repaintContent();

@@ -306,17 +306,32 @@ void TabHartTrimCurrent::ReadBtnCurentClicked()
     emit SgnReadBtnCurent();
 }
 
+bool TabHartTrimCurrent::acceptActualValue(double value)
+{
+    if (dataSource->value() == 0 && std::isnan(value)) {
+        // The step takes only a measurement of the output as the device fixed it.
+        const QString text = tr("Нет измерения фиксированного тока.\nДождитесь измерения и нажмите "
+                                "«Подстройка» снова.");
+        if (MessageHandler *messages = MessageHandler::instance())
+            messages->showWarning(text);
+        else
+            qWarning("%s", qPrintable(text));
+        return false;
+    }
+    return acceptOutputValue(value, currentOutput());
+}
+
 void TabHartTrimCurrent::BtnAdjust4maClicked()
 {
     // The second press trims the device with the actual value.
-    if (m_trimState == Trim4ma && !acceptOutputValue(actual4mA->value(), currentOutput()))
+    if (m_trimState == Trim4ma && !acceptActualValue(actual4mA->value()))
         return;
     emit SgnBtnAdjust4maClicked(float(actual4mA->value()));
 }
 
 void TabHartTrimCurrent::BtnAdjust20maClicked()
 {
-    if (m_trimState == Trim20ma && !acceptOutputValue(actual20mA->value(), currentOutput()))
+    if (m_trimState == Trim20ma && !acceptActualValue(actual20mA->value()))
         return;
     emit SgnBtnAdjust20maClicked(float(actual20mA->value()));
 }

@@ -34,6 +34,8 @@ public:
     virtual QString addFoundDevice(int address, const QByteArray &identity) = 0;
     virtual void setCurrentAddress(int address) = 0;
     virtual void setSearching(bool searching) = 0;
+    // Another device was chosen: nothing of the last one stays shown while it is read.
+    virtual void clearIdentity() {}
 };
 
 // Page 11, the device information.

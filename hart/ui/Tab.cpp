@@ -35,17 +35,46 @@ constexpr int ExchangeAttempts = 2;
 constexpr int AnswerWaitMs = 5000;
 // Room for the engine's own pauses within an action (a NAMUR setting waits 5 s).
 constexpr int WatchdogMarginMs = 5000;
+// A request is served by the pass after the one under way when it was raised, and a
+// write's read-back by the pass after that: by then its answer has come.
+constexpr unsigned PassesToAnswer = 3;
 
+// The engine's progress when the watchdog last looked, and its passes at the lock.
+unsigned g_progressSeen = 0;
+unsigned g_passesAtLock = 0;
+
+// Link waits keep the floor a loaded machine needs: the watchdog never takes a slow
+// engine for a silent one, and it only runs when an answer is missing.
 int scaledWatchdogMs()
 {
-    return ExchangeAttempts * Timing::linkMs(AnswerWaitMs) + Timing::ms(HartHandler::PassPauseMs) +
-           Timing::ms(WatchdogMarginMs);
+    return ExchangeAttempts * Timing::linkMs(AnswerWaitMs) + Timing::linkMs(HartHandler::PassPauseMs) +
+           Timing::linkMs(WatchdogMarginMs);
+}
+
+void noteEngineAtLock()
+{
+    if (const HartHandler *engine = HartHandler::instance()) {
+        g_progressSeen = engine->progress();
+        g_passesAtLock = engine->passesDone();
+    }
 }
 
 void onWatchdog()
 {
     if (!g_exchangeLocked)
         return;
+    // While the engine still works on what was asked (a transaction waits or retries,
+    // the passes that serve the request have not all ended), the lock stays: its
+    // result unlocks, and a failed exchange has shown its own message.
+    if (const HartHandler *engine = HartHandler::instance()) {
+        const unsigned progress = engine->progress();
+        const bool moving = engine->inTransaction() || progress != g_progressSeen;
+        g_progressSeen = progress;
+        if (moving && engine->passesDone() - g_passesAtLock < PassesToAnswer) {
+            g_watchdog->start(scaledWatchdogMs());
+            return;
+        }
+    }
     qWarning("HART exchange lock released: no answer from the engine");
     Tab::setExchangeLocked(false);
     if (MessageHandler *messages = MessageHandler::instance())
@@ -156,6 +185,7 @@ void Tab::setExchangeLocked(bool lock)
     }
     ProgressHandler *progress = ProgressHandler::instance();
     if (lock) {
+        noteEngineAtLock();
         g_watchdog->start(scaledWatchdogMs());
         if (progress)
             progress->lockScreen(tr("Идет обмен..."), nullptr, QString());

@@ -113,8 +113,9 @@ public:
     static bool buttonsInTitleBar() { return true; }
 
     // Covers the screen with "Идет обмен..." while a device exchange runs. A lock
-    // that no answer releases is released by a watchdog after the engine's worst
-    // case, with an error message.
+    // that no answer releases is released by a watchdog, with an error message, once
+    // the engine has been still for its worst case or has ended the passes that serve
+    // the request; never while it still waits for or retries an exchange.
     static void setExchangeLocked(bool lock);
     static bool isExchangeLocked();
     // The engine answered: the watchdog starts its time again.

@@ -236,6 +236,8 @@ void TabHandler::onDblClickTabSlt(int a0)
         menu->setMenuEnabled(true);
     if (!page(Tab::PageSearch))
         return;
+    if (auto *search = pageAs<SearchPageUpdates>(Tab::PageSearch))
+        search->clearIdentity();
     Tab::setExchangeLocked(true);
     for (PageEntry *entry : m_pages) {
         if (entry->pageId != Tab::PageSearch && entry->page)

@@ -76,7 +76,11 @@ void TestHartSwitchStop::stopWhileDriverWaitsForSwitch()
              qPrintable(QString::number(stopping.elapsed())));
 
     // The switch given up never runs later: no configurator is started behind a stopped driver.
-    QTest::qWait(200);
+    // A call queued to this thread after the stop runs after any the driver queued before it.
+    bool drained = false;
+    QMetaObject::invokeMethod(
+        this, [&drained] { drained = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(drained, 20000);
     QVERIFY(!bridge.isActive());
     QVERIFY(!bridge.isRunning());
     QCOMPARE(bridge.process()->state(), QProcess::NotRunning);

@@ -17,6 +17,10 @@ namespace HartSim {
 
 namespace {
 
+// The manufacturer code a device of this expanded type reports (defined with the
+// family table below).
+quint8 makerOf(quint8 high, quint8 low);
+
 void appendFloat(QByteArray &out, float value)
 {
     quint32 bits;
@@ -250,7 +254,10 @@ QString usage()
         "\n"
         "A device whose type is one of the configurator's device families answers that\n"
         "family's device-specific commands: reads with zero data of the family's length\n"
-        "(but the EJX and Deltabar S sensor serial numbers),\n"
+        "(but the EJX and Deltabar S sensor serial numbers), command 128 with the output\n"
+        "kind where the family has no command 128 of its own (in-house and SITRANS P DS;\n"
+        "the others refuse it with code 64); a family's device reports its maker's\n"
+        "manufacturer code (the in-house code 0x60 for the rest),\n"
         "settings writes and actions with the request's data; TMT82 and Deltabar S keep\n"
         "each parameter as last written and read it back. Command 31's sensor\n"
         "sub-commands read and write the device's sensor code, wiring, sensor block and\n"
@@ -301,6 +308,7 @@ bool parseArguments(const QStringList &args, Options *options, QString *error, b
             if (!type.isEmpty()) {
                 d.type[0] = quint8(type.at(0));
                 d.type[1] = quint8(type.at(1));
+                d.manufacturer[1] = makerOf(d.type[0], d.type[1]);
             }
             // The PX 0612/M3-H keeps its cold-junction temperature least significant
             // byte first.
@@ -959,19 +967,19 @@ const QList<Family> &families()
 {
     static const QList<FamilyRead> inHouse = {{128, 18}, {129, 24}, {146, 25}, {148, 16},
                                               {151, 2},  {152, 66}, {154, 71}};
-    static const QList<FamilyRead> dav20h = {{132, 2},  {134, 2}, {147, 4}, {174, 5},
-                                             {176, 29}, {178, 1}, {180, 74}};
+    static const QList<FamilyRead> dav20h = {{130, 12}, {132, 2}, {134, 2},  {145, 4}, {147, 4},
+                                             {174, 5},  {176, 29}, {178, 1}, {180, 74}};
     static const QList<Family> table = {
-        // METRAN-150: settings commands only
-        {{0x99, 0x79}, false, {}},
+        // METRAN-150: its output kind, settings commands
+        {{0x99, 0x79}, false, {{188, 1}}},
         // EJX
         {{0x37, 0x51},
          false,
          {{130, 14}, {135, 19}, {146, 1}, {168, 9}, {169, 17}, {173, 13}, {177, 24}, {178, 4}, {183, 3}}},
         // Pretop 5335, WIKA T32, PR 5337
-        {{0x6D, 0xEF}, false, {{140, 16}, {142, 5}, {148, 24}}},
+        {{0x6D, 0xEF}, false, {{140, 16}, {142, 5}, {146, 16}, {148, 24}}},
         {{0x6B, 0xEF}, false, {{130, 19}, {134, 10}, {140, 16}, {172, 18}}},
-        {{0x6D, 0xEB}, false, {{142, 5}, {148, 24}}},
+        {{0x6D, 0xEB}, false, {{142, 5}, {146, 16}, {148, 24}}},
         // PX 0612/M3-H, СК 0612-ВТ, VEYA TM-2Ex
         {{0xE4, 0xD5}, false, inHouse},
         {{0xE4, 0x7A}, false, inHouse},
@@ -1007,6 +1015,17 @@ const QList<Family> &families()
         {{0x42, 0xEF}, false, {{128, 20}, {130, 8}, {134, 14}, {136, 29}, {171, 1}}},
     };
     return table;
+}
+
+quint8 makerOf(quint8 high, quint8 low)
+{
+    // A family of another maker than the in-house one has that maker's code as the
+    // first byte of its type; devices of no family are the in-house maker's.
+    for (const Family &f : families()) {
+        if (f.type[0] == high && f.type[1] == low)
+            return high >= 0xE0 && high <= 0xE4 ? 0x60 : high;
+    }
+    return 0x60;
 }
 
 const Family *familyOf(const Device &dev)
@@ -1089,6 +1108,21 @@ bool Simulator::familyCommandData(Device &dev, int command, const QByteArray &da
                 *out = packAscii(QString::fromLatin1(EjxSensorSerial), 24);
             return true;
         }
+    }
+    if (command == 128) {
+        // The output kind (current output, no option, output limits 3.8 and 20.5 mA) is
+        // known to the in-house and SITRANS devices the configurator asks it of; the
+        // other families do not know the command.
+        const bool inHouse = family->type[0] >= 0xE0 && family->type[0] <= 0xE4;
+        const bool sitrans = family->type[0] == 0x2A && family->type[1] == 0x0B;
+        if (!inHouse && !sitrans) {
+            *code = 64; // command not implemented
+            return true;
+        }
+        *out = QByteArray("\x01\x00", 2);
+        appendFloat(*out, 3.8f);
+        appendFloat(*out, 20.5f);
+        return true;
     }
     // Settings writes and actions answer with what they were given.
     *out = data;

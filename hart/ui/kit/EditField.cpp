@@ -6,15 +6,18 @@
 #include "hart/ui/kit/HIntSpinBox.h"
 #include "hart/ui/kit/MessageBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegExpValidator>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <QTimer>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -22,6 +25,10 @@
 namespace NavuHart {
 
 namespace {
+
+// The widget that took the focus from an editor whose value was refused as it left.
+QPointer<QWidget> g_refusedToward;
+unsigned g_refusals = 0;
 
 double lowerLimit(double x)
 {
@@ -124,10 +131,9 @@ void EditField::setParameter(HParameter *p)
                 if (!m_parameter || m_parameter->type() != HParameter::TypeInt)
                     return;
                 const auto *param = static_cast<const ParameterInt *>(m_parameter.get());
-                if (MessageHandler *messages = MessageHandler::instance())
-                    messages->showWarning(tr("От %1 до %2")
-                                              .arg(GlobalTexts::locale().toString(param->minimum()),
-                                                   GlobalTexts::locale().toString(param->maximum())));
+                refuse(tr("От %1 до %2")
+                           .arg(GlobalTexts::locale().toString(param->minimum()),
+                                GlobalTexts::locale().toString(param->maximum())));
             });
         }
         box->setMaximum(param->maximum());
@@ -260,6 +266,29 @@ void EditField::onValueChangeFinish()
         emit signalApply();
 }
 
+void EditField::refuse(const QString &message)
+{
+    // A press that took the focus from this editor was made with the refused value in
+    // sight: it must not act on what the field holds instead. The note lasts only for
+    // the event that moved the focus, and is taken before the message: its box takes
+    // the focus as it shows.
+    g_refusedToward = QApplication::focusWidget();
+    ++g_refusals;
+    QTimer::singleShot(0, qApp, [] { g_refusedToward.clear(); });
+    if (MessageHandler *messages = MessageHandler::instance())
+        messages->showWarning(message);
+}
+
+unsigned EditField::refusalCount()
+{
+    return g_refusals;
+}
+
+bool EditField::refusedTowards(const QWidget *widget)
+{
+    return widget && g_refusedToward.data() == widget;
+}
+
 bool EditField::refuseOutOfRange()
 {
     if (m_parameter->type() != HParameter::TypeDouble)
@@ -283,8 +312,7 @@ bool EditField::refuseOutOfRange()
         message = tr("От %1 до %2").arg(numberText(low), numberText(high));
     if (message.isEmpty())
         return false;
-    if (MessageHandler *messages = MessageHandler::instance())
-        messages->showWarning(message);
+    refuse(message);
     refresh();
     return true;
 }
@@ -299,8 +327,7 @@ bool EditField::refuseUnpackable()
     const QChar c = ParameterString::firstUnpackable(text);
     if (c.isNull())
         return false;
-    if (MessageHandler *messages = MessageHandler::instance())
-        messages->showWarning(tr("недопустимый символ %1!").arg(c));
+    refuse(tr("недопустимый символ %1!").arg(c));
     refresh();
     return true;
 }
@@ -330,8 +357,7 @@ bool EditField::eventFilter(QObject *watched, QEvent *event)
     if (ending && line && line == m_editor && m_editStarted && !m_refreshing && m_parameter &&
         m_parameter->type() == HParameter::TypeHostAddress && !line->hasAcceptableInput()) {
         m_editStarted = false;
-        if (MessageHandler *messages = MessageHandler::instance())
-            messages->showWarning(line->text().isEmpty() ? tr("поле ввода пусто") : tr("некорректный ввод!"));
+        refuse(line->text().isEmpty() ? tr("поле ввода пусто") : tr("некорректный ввод!"));
         refresh();
     }
     return QWidget::eventFilter(watched, event);

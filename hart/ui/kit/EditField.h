@@ -24,6 +24,11 @@ public:
     void selectAll();
     void setEditorPalette(const QPalette &palette);
     QWidget *editor() const { return m_editor; }
+    // An editor's value was refused as the focus moved to this widget, within the
+    // event still being handled: the press that moved it must do nothing.
+    static bool refusedTowards(const QWidget *widget);
+    // Typed values refused so far: a press whose click comes later compares it then.
+    static unsigned refusalCount();
 
 signals:
     void changed();
@@ -40,6 +45,8 @@ protected:
 
 private:
     bool isMultiLine() const;
+    // Shows why a typed value was refused and notes the widget the focus went to.
+    void refuse(const QString &message);
     // Out-of-range numbers and texts holding no number are refused with a message;
     // the parameter keeps its value.
     bool refuseOutOfRange();

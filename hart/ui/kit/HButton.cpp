@@ -1,6 +1,7 @@
 #include "hart/ui/kit/HButton.h"
 
 #include "framework/Timing.h"
+#include "hart/ui/kit/EditField.h"
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/UiStyle.h"
 
@@ -151,7 +152,8 @@ const QColor &HButton::textColor() const
 
 void HButton::press()
 {
-    if (!isEnabled())
+    // A value typed for what this button does was refused as the press took the focus.
+    if (!isEnabled() || EditField::refusedTowards(this))
         return;
     if (interruptsAnimation())
         emit stopAnimation();
@@ -169,8 +171,10 @@ void HButton::press()
 
     if (!hasDelayedClick())
         emit clicked();
-    else if (m_timer == 0)
+    else if (m_timer == 0) {
+        m_refusalsAtPress = EditField::refusalCount();
         m_timer = startTimer(Timing::ms(kClickDelayMs), Qt::CoarseTimer);
+    }
 }
 
 void HButton::timerEvent(QTimerEvent *event)
@@ -181,6 +185,9 @@ void HButton::timerEvent(QTimerEvent *event)
     }
     killTimer(m_timer);
     m_timer = 0;
+    // The editor this press left refused its value after the press: no click.
+    if (EditField::refusalCount() != m_refusalsAtPress)
+        return;
     emit clicked();
 }
 

@@ -92,6 +92,7 @@ private:
 
     uchar m_id = 0;
     int m_timer = 0;
+    unsigned m_refusalsAtPress = 0;
     QString m_caption;
     QColor m_colour;
     uchar m_flags = 0;

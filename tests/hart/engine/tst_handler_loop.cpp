@@ -180,7 +180,9 @@ void TestHandlerLoop::measuredCurrentReachesAnOpenTrimStage()
 {
     TestSupport::QueuedSpy begin4(m_engine.get(), &HartHandler::hart4maCurrentBegin);
     TestSupport::QueuedSpy begin20(m_engine.get(), &HartHandler::hart20maCurrentBegin);
+    // A stage whose fixed output the device confirmed.
     m_engine->flag_4maStarted = 1;
+    m_engine->flag_4maFixed = 1;
     m_engine->link()->setCurrentReport(1);
     m_engine->link()->send(2);
     m_engine->start(QThread::NormalPriority);
@@ -188,7 +190,13 @@ void TestHandlerLoop::measuredCurrentReachesAnOpenTrimStage()
     QCOMPARE(begin4.first().first().toDouble(), 4.25);
     QCOMPARE(begin20.count(), 0);
     m_engine->flag_4maStarted = 0;
+    m_engine->flag_4maFixed = 0;
+    // Before the device confirmed the fixed output the measurements are not the stage's.
     m_engine->flag_20maStarted = 1;
+    TestSupport::QueuedSpy datagrams(m_engine->link(), &ExternalCommandHandler::toTabCurent);
+    QTRY_VERIFY_WITH_TIMEOUT(datagrams.count() >= 2, 10000);
+    QCOMPARE(begin20.count(), 0);
+    m_engine->flag_20maFixed = 1;
     QTRY_VERIFY_WITH_TIMEOUT(begin20.count() >= 1, 10000);
     QCOMPARE(begin20.first().first().toDouble(), 4.25);
     m_engine->link()->setCurrentReport(0);

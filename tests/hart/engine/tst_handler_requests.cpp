@@ -317,7 +317,8 @@ void TestHandlerRequests::twoPointTrimPresses()
     e.onBtnAdjust2pointsSensorAction(0.5f, 8.5f);
     e.onBtnAdjust2pointsSensorAction(0.75f, 8.5f);
     QCOMPARE(stage1.count(), 2);
-    QCOMPARE(int(e.flag_Adjust2points), 1);
+    // Raised, whatever value it holds: the worker serves it once.
+    QVERIFY(e.flag_Adjust2points != 0);
     QCOMPARE(val(r.adjustValue), 0.75f);
     QCOMPARE(val(r.trimLowerApplied), 0.75f);
     // After the lower point: the upper one.
@@ -366,17 +367,15 @@ void TestHandlerRequests::loopCurrentTrimStages_data()
 {
     QTest::addColumn<bool>("twenty");
     QTest::addColumn<int>("type");
-    QTest::addColumn<bool>("beginSignal");
-    QTest::newRow("4 mA") << false << 0xE4D5 << true;
-    QTest::newRow("20 mA") << true << 0xE4D5 << true;
-    QTest::newRow("4 mA, 3051C LP") << false << 0x260F << false;
+    QTest::newRow("4 mA") << false << 0xE4D5;
+    QTest::newRow("20 mA") << true << 0xE4D5;
+    QTest::newRow("4 mA, 3051C LP") << false << 0x260F;
 }
 
 void TestHandlerRequests::loopCurrentTrimStages()
 {
     QFETCH(bool, twenty);
     QFETCH(int, type);
-    QFETCH(bool, beginSignal);
     HartHandler &e = *m_engine;
     setType(uchar(type >> 8), uchar(type & 0xFF));
     auto press = [&](float value) {
@@ -388,6 +387,7 @@ void TestHandlerRequests::loopCurrentTrimStages()
     auto &fix = twenty ? e.flag_Fix20ma : e.flag_Fix4ma;
     auto &trim = twenty ? e.flag_Trim20ma : e.flag_Trim4ma;
     auto &started = twenty ? e.flag_20maStarted : e.flag_4maStarted;
+    auto &fixed = twenty ? e.flag_20maFixed : e.flag_4maFixed;
     QSignalSpy begin(&e, twenty ? &HartHandler::hart20maCurrentBegin : &HartHandler::hart4maCurrentBegin);
     QSignalSpy end(&e, twenty ? &HartHandler::hart20maCurrentEnd : &HartHandler::hart4maCurrentEnd);
     // A pending break blocks the first press.
@@ -399,11 +399,23 @@ void TestHandlerRequests::loopCurrentTrimStages()
     press(4.0f);
     QCOMPARE(int(fix), 1);
     QCOMPARE(int(started), 1);
-    QCOMPARE(begin.count(), beginSignal ? 1 : 0);
+    // The stage reports nothing before the device confirmed the fixed output.
+    QCOMPARE(begin.count(), 0);
+    // A trim asked for before that is refused and leaves the fix to be sent.
+    press(11.7f);
+    QCOMPARE(int(fix), 1);
+    QCOMPARE(int(trim), 0);
+    QCOMPARE(int(started), 1);
+    QCOMPARE(end.count(), 0);
+    QVERIFY(std::isnan(e.record()->fixedCurrent) || val(e.record()->fixedCurrent) != 11.7f);
+    // The worker served the fix and the device confirmed it.
+    fix = 0;
+    fixed = 1;
     press(4.02f);
     QCOMPARE(int(fix), 0);
-    QCOMPARE(int(trim), 1);
+    QVERIFY(trim != 0);
     QCOMPARE(int(started), 0);
+    QCOMPARE(int(fixed), 0);
     QCOMPARE(end.count(), 1);
     QCOMPARE(val(e.record()->fixedCurrent), 4.02f);
     // The break key leaves the stage and asks the worker to free the output.

@@ -322,7 +322,7 @@ void TestHandlerSearch::emptyAnswersEndTheirAttemptsAtOnce()
     m_engine.reset();
     ExternalCommandHandler::setPorts(cfg, ws);
     init();
-    // The whole answer wait of the design: a sweep that waited it out even once per
+    // The full, unscaled answer wait: a sweep that waited it out even once per
     // address would not end in time.
     Timing::setLinkFloor(60000);
     const int wait = Timing::linkMs(UART::AnswerTimeoutMs);
@@ -720,18 +720,18 @@ void TestHandlerSearch::readAllRequests_data()
     QTest::newRow("generic HART 5") << 7 << false << QStringList{"13", "15",         "14",    "12",   "1",
                                                                  "50", "3 00010203", "80 00", "81 00"};
     QTest::newRow("read-PV mode") << 2 << true << QStringList{"15", "1", "50", "9 00010203"};
-    QTest::newRow("PR 5337") << 3 << false << QStringList{"13",         "15",        "148",    "14",
-                                                          "12",         "20",        "1",      "50",
-                                                          "9 00010203", "31 040100", "142 00", "31 040200",
-                                                          "80 00",      "81 00",     "128",    "128"};
-    // hart-sim answers command 128 of these two families without data: too short for
-    // its layout, so it is asked twice and nothing of it is kept.
+    QTest::newRow("PR 5337") << 3 << false
+                             << QStringList{"13",     "15",        "148",   "14",         "12",
+                                            "20",     "1",         "50",    "9 00010203", "31 040100",
+                                            "142 00", "31 040200", "80 00", "81 00",      "146 00"};
+    // Devices of these two families report their makers' codes: the output kind is read
+    // with the family's own command (PR 5337) or taken without asking (EJX).
     // Its third model number reads the dynamic variables with command 3, whatever the
     // revision, and takes the assignments without asking.
     QTest::newRow("EJX") << 8 << false
                          << QStringList{"13",     "15",     "177",        "178",    "14",     "12",
                                         "20",     "1",      "3 00010203", "168 00", "135 00", "173 00",
-                                        "169 00", "130 00", "183 00",     "146 00", "128",    "128"};
+                                        "169 00", "130 00", "183 00",     "146 00"};
 }
 
 void TestHandlerSearch::readAllRequests()

@@ -549,6 +549,7 @@ void TestHandlerSequences::analogChannelLevelIsShown()
 {
     QSignalSpy view(m_engine.get(), &HartHandler::hartRead_PV_Iout);
     QSignalSpy begin(m_engine.get(), &HartHandler::hart4maCurrentBegin);
+    QSignalSpy end(m_engine.get(), &HartHandler::hart4maCurrentEnd);
     m_engine->link()->setCurrentReport(1);
     m_engine->link()->send(2);
     m_engine->link()->flush();
@@ -556,16 +557,20 @@ void TestHandlerSequences::analogChannelLevelIsShown()
     QTRY_VERIFY_WITH_TIMEOUT(m_engine->link()->measuredCurrent() == 4.25, 20000);
     pass(Lp3051C, [&](HartDeviceRecord &) {
         m_engine->flag_OutCurrent_View = 1;
+        m_engine->flag_4maStarted = 1;
         m_engine->flag_Fix4ma = 1;
     });
     QCOMPARE(requestsSince(m_before),
              (QStringList{"long 66 012740800000", "long 60 0100", "long 3", "long 60 0100"}));
-    QCOMPARE(begin.count(), 1);
+    // The device in multidrop refuses the fixed mode (code 11): the trim stage ends
+    // without a report, its level being no fixed output.
+    QTRY_COMPARE_WITH_TIMEOUT(end.count(), 1, 10000);
+    QCOMPARE(begin.count(), 0);
+    QCOMPARE(int(m_engine->flag_4maStarted), 0);
     QCOMPARE(view.count(), 1);
-    // The channel reports the level it was fixed at: the lower endpoint.
+    // The channel reports its level, 4 mA in multidrop.
     const float level = float(m_engine->record()->analogChannel60.level);
     QCOMPARE(level, 4.0f);
-    QCOMPARE(begin.first().at(0).toDouble(), double(level));
     QCOMPARE(view.first().at(0).toFloat(), level);
     QCOMPARE(view.first().at(1).toFloat(), 4.25f);
     QCOMPARE(float(m_engine->record()->dynamicVariables[2].value), level);

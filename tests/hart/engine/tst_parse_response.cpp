@@ -100,6 +100,7 @@ private slots:
     void sensorCodeMappings();
     void everyTruncationStaysInside_data();
     void everyTruncationStaysInside();
+    void everyDecodedCommandHasAMinimumLength();
 };
 
 void TestParseResponse::decodesIntoFields_data()
@@ -832,6 +833,45 @@ void TestParseResponse::everyTruncationStaysInside()
                                      .arg(i)));
         }
     }
+}
+
+// Every command the parser decodes asks for a minimum answer length, so that a cut
+// answer never reaches the record. The decoded commands are found by the parser
+// itself: each command id gets a long answer, and one that changes the record is
+// decoded. The families that read by parameter number (their blocks 8900 and 9300)
+// are tried with each parameter number of blocks 0 and 24 as well.
+void TestParseResponse::everyDecodedCommandHasAMinimumLength()
+{
+    QByteArray data(255, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(0x11 + i);
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    QStringList missing;
+    int decoded = 0;
+    auto check = [&](uint id, const HartDeviceRecord &setup) {
+        HartDeviceRecord r = setup;
+        parseHartResponse(id, r, bytes, data.size());
+        if (std::memcmp(&r, &setup, sizeof r) == 0)
+            return;
+        ++decoded;
+        if (answerMinimumLength(id, setup, bytes, data.size()) <= 0)
+            missing << QStringLiteral("%1 (parameter %2)").arg(id).arg(setup.tmt82ParamIndex);
+    };
+    HartDeviceRecord fresh;
+    for (uint id = 0; id < 16384; ++id)
+        check(id, fresh);
+    QVERIFY2(decoded > 50, qPrintable(QString::number(decoded))); // the sweep reaches the parser
+    for (uint id = 8900; id < 9400; ++id) {
+        for (int block : {0, 24}) {
+            for (int number = 0; number < 256; ++number) {
+                HartDeviceRecord setup;
+                setup.tmt82ParamIndex = quint16(block * 256 + number);
+                setup.deltabarParamIndex = quint16(block * 256 + number);
+                check(id, setup);
+            }
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestParseResponse)

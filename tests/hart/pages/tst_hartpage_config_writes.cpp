@@ -11,6 +11,7 @@
 #include "hart/ui/kit/HDoubleSpinBox.h"
 #include "hart/ui/kit/MessageBox.h"
 
+#include <QLineEdit>
 #include <QtTest>
 #include <cmath>
 #include <cstring>
@@ -114,6 +115,15 @@ class TstHartPageConfigWrites : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
     }
 
+    // Waits until two passes of the engine have ended since the call: whatever was asked
+    // of it before has been sent by then, so a request that is absent was never made.
+    static bool enginePassed()
+    {
+        const HartHandler *engine = HartHandler::instance();
+        const unsigned start = engine->passesDone();
+        return TestSupport::waitFor([&] { return engine->passesDone() - start >= 2; }, 30000);
+    }
+
     bool sentData(int from, const QByteArray &data) const
     {
         for (const Request &r : m_rig.requestsSince(from)) {
@@ -213,7 +223,7 @@ private slots:
         }
         QVERIFY(pressAnswering(button, answers));
         QVERIFY(!Tab::isExchangeLocked());
-        QTest::qWait(300);
+        QVERIFY(enginePassed());
         QCOMPARE(m_rig.sim().requests().size(), before);
         for (const auto &spy : requests)
             QCOMPARE(spy->size(), 0);
@@ -381,7 +391,7 @@ private slots:
         const int before = m_rig.sim().requests().size();
         Rig::page()->WriteBtnParamClicked();
         QVERIFY(!Tab::isExchangeLocked());
-        QTest::qWait(300);
+        QVERIFY(enginePassed());
         QCOMPARE(m_rig.sim().requests().size(), before);
     }
 
@@ -428,7 +438,7 @@ private slots:
         if (command >= 0) {
             QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), command), 20000);
         } else {
-            QTest::qWait(300);
+            QVERIFY(enginePassed());
         }
         const QList<Request> sent = m_rig.requestsSince(from);
         QCOMPARE(Rig::hasCommand(sent, 36), command == 36);
@@ -510,8 +520,23 @@ private slots:
         }
         const bool rangeSent = !std::isnan(upper) && !std::isnan(lower);
         const bool dampingSent = !std::isnan(damping);
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        // The end the range lacks is named; the rest is written.
+        const QString missing = std::isnan(upper) ? QStringLiteral("Максим. преоб-я осн. переменной")
+                                                  : QStringLiteral("Миним. преоб-я осн. переменной:");
+        const QString said = QStringLiteral("Нет значения «%1»: диапазон не записан.").arg(missing);
+        auto saidIt = [this, &said] {
+            for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>()) {
+                if (box->isShown() && box->text() == said)
+                    return true;
+            }
+            return false;
+        };
+        if (!rangeSent)
+            QTRY_VERIFY_WITH_TIMEOUT(saidIt(), 20000);
         // The write goes on past the value it leaves out; the re-poll that follows it
         // (command 0) shows it has ended.
         QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 31), 20000);
@@ -522,6 +547,62 @@ private slots:
                  rangeSent ? QList<QByteArray>{QByteArray(1, '\x0c') + floatBytes(100.0f) + floatBytes(0.0f)}
                            : QList<QByteArray>{});
         QCOMPARE(dataOf(sent, 34), dampingSent ? QList<QByteArray>{floatBytes(0.5f)} : QList<QByteArray>{});
+        QCOMPARE(saidIt(), !rangeSent);
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
+    }
+
+    // "Запись параметров" clicked straight from a damping out of range: the damping is
+    // refused as the click takes the focus, and that click writes nothing; the next one
+    // writes the damping kept.
+    void refusedDampingStopsTheWriteClickedWithIt()
+    {
+        QVERIFY(m_rig.restartSim({QStringLiteral("0:7:E4D5:010203")},
+                                 {QStringLiteral("--answer"), rangeAnswer(100.0f, 0.0f, 0.5f)}));
+        QVERIFY(m_rig.read(0));
+        settle();
+        Rig::open();
+        QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5, 20000);
+        QApplication::setActiveWindow(m_rig.window());
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window()));
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
+        ParameterField *field = Rig::field(Damping);
+        QVERIFY(field && field->editField()->editor());
+        auto *line = field->editField()->editor()->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, QStringLiteral("150"));
+        HButton *write = Rig::button(QStringLiteral("Запись параметров"));
+        QVERIFY(write);
+        const int from = m_rig.requests().size();
+        QTest::mouseClick(write, Qt::LeftButton);
+        auto refused = [this] {
+            for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>()) {
+                if (box->isShown() && box->text() == QStringLiteral("От 0 до 100"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(refused());
+        // A press the button takes flashes it and emits its click before the flash ends.
+        QTRY_VERIFY(!write->isAnimating());
+        QVERIFY(!Tab::isExchangeLocked());
+        QVERIFY(enginePassed());
+        const QList<Request> none = m_rig.requestsSince(from);
+        QVERIFY(!Rig::hasCommand(none, 34));
+        QVERIFY(!Rig::hasCommand(none, 35));
+        QCOMPARE(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5);
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
+
+        QTest::mouseClick(write, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
+        QCOMPARE(dataOf(m_rig.requestsSince(from), 34), QList<QByteArray>{floatBytes(0.5f)});
     }
 
     // Deltabar S: the single write of a range end the device gave as infinite is
@@ -553,7 +634,7 @@ private slots:
                                   QStringLiteral("Нет значения «Максим. преоб-я осн. переменной»: запись не "
                                                  "выполнена."),
                                   20000);
-        QTest::qWait(300);
+        QVERIFY(enginePassed());
         QVERIFY(!Rig::hasCommand(m_rig.requestsSince(from), 35));
         for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
             box->setShown(false);
@@ -572,8 +653,9 @@ private slots:
         QCOMPARE(Rig::text(QStringLiteral("SP(Абс\\ИзбДавл)\nВремяДемпфир-я")), QStringLiteral("-"));
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
-        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 35), 20000);
-        settle();
+        // The write has ended when its read-back (command 0) has gone out and unlocked.
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 0), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 60000);
         const QList<Request> sent = m_rig.requestsSince(from);
         for (int command : {136, 138, 139})
             QVERIFY2(!Rig::hasCommand(sent, command), qPrintable(QString::number(command)));

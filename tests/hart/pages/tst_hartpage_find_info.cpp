@@ -10,6 +10,7 @@
 #include "hart/ui/kit/EditField.h"
 #include "hart/ui/kit/HButton.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -143,6 +144,53 @@ private slots:
         QCOMPARE(m_rig.requests(59, before).value(0).data,
                  QStringLiteral("%1").arg(kept, 2, 16, QLatin1Char('0')));
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+    }
+
+    // "Запись параметров" clicked straight from a preamble count out of range: the count
+    // is refused as the click takes the focus, and that click writes nothing; the next
+    // one writes the count kept, once.
+    void refusedCountStopsTheWriteClickedWithIt()
+    {
+        m_rig.closeMessages();
+        m_rig.window->show();
+        QApplication::setActiveWindow(m_rig.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
+        TabHandler::instance()->openPage(Tab::PageInfo);
+        QTRY_VERIFY(info()->writeButton()->isVisible());
+        const int kept = info()->preambles()->value();
+        EditField *field = nullptr;
+        for (EditField *f : info()->findChildren<EditField *>()) {
+            if (f->parameter() == info()->preambles())
+                field = f;
+        }
+        QVERIFY(field && field->editor());
+        auto *line = field->editor()->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, QStringLiteral("150"));
+        QSignalSpy writes(info(), &TabHartInfo::sgnWriteBtn);
+        const int before = m_rig.requests().size();
+        QTest::mouseClick(info()->writeButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_rig.messages().contains(QString::fromUtf8("От 5 до 20")));
+        // A press the button takes flashes it and emits its click before the flash ends.
+        QTRY_VERIFY(!info()->writeButton()->isAnimating());
+        QCOMPARE(writes.count(), 0);
+        QVERIFY(!Tab::isExchangeLocked());
+        QCOMPARE(info()->preambles()->value(), kept);
+        m_rig.closeMessages();
+
+        QTest::mouseClick(info()->writeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, before).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        // The refused click's write, had it been made, came before this one's.
+        QCOMPARE(writes.count(), 1);
+        for (int command : {17, 18, 22, 59})
+            QCOMPARE(m_rig.requests(command, before).size(), 1);
+        QCOMPARE(m_rig.requests(59, before).value(0).data,
+                 QStringLiteral("%1").arg(kept, 2, 16, QLatin1Char('0')));
     }
 
     // A text or date the device can't keep is refused with a message naming the

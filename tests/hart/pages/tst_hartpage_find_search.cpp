@@ -13,6 +13,7 @@
 #include "hart/pages/TabHartInfo.h"
 #include "hart/pages/TabHartSearch.h"
 #include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/MessageBox.h"
 
 #include <QLabel>
 #include <QListView>
@@ -152,6 +153,42 @@ private slots:
         QVERIFY(!polls.isEmpty());
         QCOMPARE(polls.first().address, QStringLiteral("83"));
         QVERIFY(!polls.first().longFrame);
+    }
+
+    // Another device chosen while answers come cut short: the panel shows nothing of the
+    // device before while the new one is read; the screen stays locked through the
+    // engine's attempts and unlocks with the new identity; each failed exchange says
+    // "Ошибка при передаче данных!" once and nothing else adds a message.
+    void cutAnswersKeepOneLockAndOneMessageEach()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QCOMPARE(search()->identityTexts().first(), QStringLiteral("0xe4:d5"));
+        m_rig.closeMessages();
+        // Three reads of the device's texts and limits cut short in both their attempts.
+        for (int command : {13, 14, 12})
+            QVERIFY(m_rig.sim.control(QStringLiteral("fault short=2@%1*2").arg(command)));
+        TestSupport::QueuedSpy shown(MessageHandler::instance(), &MessageHandler::signalShowMessage);
+        // A HART 5 device: every read it is asked has an answer of its own.
+        const int row = listedAddresses().indexOf(7);
+        QVERIFY(row >= 0);
+        search()->deviceList()->setCurrentIndex(devices()->index(row));
+        QCOMPARE(search()->identityTexts(), QStringList({"-", "-", "-", "-", "-", "-"}));
+        QVERIFY(Tab::isExchangeLocked());
+        QVERIFY(TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 60000));
+        QCOMPARE(search()->identityTexts().first(), QStringLiteral("0x12:34"));
+        QCoreApplication::processEvents();
+        int transferErrors = 0;
+        for (const QList<QVariant> &message : shown) {
+            QCOMPARE(message.first().toString(), QStringLiteral("Ошибка при передаче данных!"));
+            ++transferErrors;
+        }
+        QCOMPARE(transferErrors, 3);
+        QVERIFY(m_rig.sim.control(QStringLiteral("clear")));
+        m_rig.closeMessages();
+        // The device at 3 is chosen again for the tests after this one.
+        search()->deviceList()->setCurrentIndex(devices()->index(listedAddresses().indexOf(3)));
+        QTRY_COMPARE_WITH_TIMEOUT(search()->identityTexts().first(), QStringLiteral("0xe4:d5"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
     }
 
     // "Записать адрес" hands the address field's value to the engine, which writes it

@@ -212,7 +212,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->measuredCurrent->value(), 3.984375, 30000);
         const int mark = m_rig.mark();
         page->adjust4maButton()->click();
-        QCOMPARE(page->trimState(), uchar(TabHartTrimCurrent::Trim4ma));
+        // The step opens once the device confirmed the fixed output.
+        QTRY_COMPARE_WITH_TIMEOUT(page->trimState(), uchar(TabHartTrimCurrent::Trim4ma), 30000);
         QCOMPARE(page->adjust4maButton()->text(), QString::fromUtf8("Подстройка"));
         QVERIFY(page->break4maButton()->isEnabled());
         QVERIFY(!page->adjust20maButton()->isEnabled() && !page->fixButton()->isEnabled());
@@ -248,7 +249,7 @@ private slots:
         page->dataSource->setValue(1);
         const int mark = m_rig.mark();
         page->adjust20maButton()->click();
-        QCOMPARE(page->trimState(), uchar(TabHartTrimCurrent::Trim20ma));
+        QTRY_COMPARE_WITH_TIMEOUT(page->trimState(), uchar(TabHartTrimCurrent::Trim20ma), 30000);
         QVERIFY(page->trimHintLabel()->text().startsWith(
             QString::fromUtf8("Установлен фиксированный ток 20.0 мА.")));
         QVERIFY(waitForValue(m_rig, mark, 40, 20.0f));
@@ -284,6 +285,7 @@ private slots:
         const int mark = m_rig.mark();
         page->adjust4maButton()->click();
         QVERIFY(m_rig.waitForCommand(mark, 40));
+        QTRY_COMPARE_WITH_TIMEOUT(page->trimState(), uchar(TabHartTrimCurrent::Trim4ma), 30000);
         page->actual4mA->setValue(value);
         const int refused = m_rig.mark();
         page->adjust4maButton()->click();
@@ -326,8 +328,9 @@ private slots:
         actual->setValue(point);
         const int mark = m_rig.mark();
         adjust->click();
-        QCOMPARE(page->trimState(),
-                 uchar(lowPoint ? TabHartTrimCurrent::Trim4ma : TabHartTrimCurrent::Trim20ma));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            page->trimState(), uchar(lowPoint ? TabHartTrimCurrent::Trim4ma : TabHartTrimCurrent::Trim20ma),
+            30000);
         QVERIFY(waitForValue(m_rig, mark, 40, point));
         QVERIFY(std::isnan(actual->value()));
         QCOMPARE(actual->toString(), QStringLiteral("-"));
@@ -351,6 +354,85 @@ private slots:
         QVERIFY(waitForValue(m_rig, trim, trimCommand, typed));
         QVERIFY(waitForValue(m_rig, trim, 40, 0.0f));
         page->dataSource->setValue(0);
+    }
+
+    // A trim step takes only a measurement of the output the device confirmed fixed:
+    // "Подстройка" pressed before the device answered the fix is refused with a message
+    // and leaves the fix to be sent; the hint comes with the confirmation; until a
+    // measurement follows it a press is refused again; the trim then carries that
+    // measurement, never the one from before the step.
+    void trimTakesOnlyAMeasurementOfTheFixedOutput_data()
+    {
+        QTest::addColumn<bool>("lowPoint");
+        QTest::newRow("4 mA") << true;
+        QTest::newRow("20 mA") << false;
+    }
+
+    void trimTakesOnlyAMeasurementOfTheFixedOutput()
+    {
+        QFETCH(bool, lowPoint);
+        TabHartTrimCurrent *page = openPage(0, Px612m3h);
+        QVERIFY(page);
+        page->dataSource->setValue(0);
+        HButton *adjust = lowPoint ? page->adjust4maButton() : page->adjust20maButton();
+        ParameterDouble *actual = lowPoint ? page->actual4mA : page->actual20mA;
+        const int trimCommand = lowPoint ? 45 : 46;
+        const float point = lowPoint ? 4.0f : 20.0f;
+        const auto running = uchar(lowPoint ? TabHartTrimCurrent::Trim4ma : TabHartTrimCurrent::Trim20ma);
+        // The output before the step.
+        m_rig.peer.reportCurrent(11.75);
+        QTRY_COMPARE_WITH_TIMEOUT(page->measuredCurrent->value(), 11.75, 30000);
+        const int mark = m_rig.mark();
+        adjust->click();
+        adjust->click();
+        QCOMPARE(page->trimState(), uchar(TabHartTrimCurrent::Idle));
+        QVERIFY(page->trimHintLabel()->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ServiceRig::messageShown(QString::fromUtf8("Прибор ещё не подтвердил фиксированный ток")), 10000);
+        QVERIFY(waitForValue(m_rig, mark, 40, point));
+        QTRY_COMPARE_WITH_TIMEOUT(page->trimState(), running, 30000);
+        QVERIFY(page->trimHintLabel()->text().startsWith(
+            QString::fromUtf8("Установлен фиксированный ток %1 мА.").arg(double(point), 0, 'f', 1)));
+        QVERIFY(std::isnan(actual->value()));
+        ServiceRig::closeMessages();
+
+        // No measurement of the fixed output yet.
+        adjust->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ServiceRig::messageShown(QString::fromUtf8("Нет измерения фиксированного тока")), 10000);
+        QCOMPARE(page->trimState(), running);
+        ServiceRig::closeMessages();
+
+        const double measured = double(point) + 0.015625;
+        m_rig.peer.reportCurrent(measured);
+        QTRY_COMPARE_WITH_TIMEOUT(actual->value(), measured, 30000);
+        adjust->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->trimState(), uchar(TabHartTrimCurrent::Idle), 10000);
+        QVERIFY(waitForValue(m_rig, mark, trimCommand, float(measured)));
+        // The trim ends by leaving the fixed output; by then every trim of the step is out.
+        QVERIFY(waitForValue(m_rig, mark, 40, 0.0f));
+        for (const ServiceRig::Request &r : m_rig.requestsSince(mark)) {
+            if (r.command == trimCommand)
+                QCOMPARE(ServiceRig::floatAt(r.data, 0), float(measured));
+        }
+    }
+
+    // A request made while the last one is still being sent is served after it: the
+    // fixed output left while the command that fixed it waits for its answer.
+    void requestDuringTheLastOnesExchangeIsServed()
+    {
+        TabHartTrimCurrent *page = openPage(0, Px612m3h);
+        QVERIFY(page);
+        // The device answers the next fix late (300 ms at the test's time scale).
+        QVERIFY(m_rig.sim.control(QStringLiteral("fault late=30000@40*1")));
+        page->fixedValueButtons().at(3)->setChecked(true);
+        const int mark = m_rig.mark();
+        page->fixButton()->click();
+        QVERIFY(waitForValue(m_rig, mark, 40, 16.0f));
+        page->clearFixButton()->click();
+        QVERIFY(waitForValue(m_rig, mark, 40, 0.0f));
+        QTRY_COMPARE_WITH_TIMEOUT(page->pvCurrent->value(), 6.0, 30000);
+        QVERIFY(m_rig.sim.control(QStringLiteral("clear")));
     }
 
     // "Фиксированный ток N мА" is a current whatever the output mode: on a device whose
@@ -459,7 +541,8 @@ private slots:
         QVERIFY(!page->adjust4maButton()->isEnabled() && !page->adjust20maButton()->isEnabled());
         QVERIFY(!page->fixButton()->isEnabled() && !page->clearFixButton()->isEnabled());
         HartHandler *engine = HartHandler::instance();
-        engine->onBtnAdjust4maCurrentAction(0.0f);
+        // The engine's report of an open stage (this device, in multidrop, refuses a fix).
+        emit engine->hart4maCurrentBegin(4.0);
         QCOMPARE(page->trimState(), uchar(TabHartTrimCurrent::Trim4ma));
         engine->onBtnBreak4maCurrentAction();
         QCOMPARE(page->trimState(), uchar(TabHartTrimCurrent::Idle));
@@ -475,7 +558,7 @@ private slots:
         TabHartTrimCurrent *page = openPage(0, Px612m3h);
         QVERIFY(page);
         page->adjust20maButton()->click();
-        QCOMPARE(page->trimState(), uchar(TabHartTrimCurrent::Trim20ma));
+        QTRY_COMPARE_WITH_TIMEOUT(page->trimState(), uchar(TabHartTrimCurrent::Trim20ma), 30000);
         const int mark = m_rig.mark();
         QSignalSpy cancels(page, &TabHartTrimCurrent::SgnBtnBreak20maClicked);
         HartHandler::instance()->ReadCurentAction();
