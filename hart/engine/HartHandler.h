@@ -92,8 +92,6 @@ public:
     std::atomic<uchar> flag_ClearTrimCurent{0};
     // 1 when requested, 2 once the search it started has polled an address.
     std::atomic<uchar> flag_SearchAndExit{0};
-    // A device was chosen: the next re-poll starts from cleared sensor fields.
-    std::atomic<uchar> flag_DeviceChosen{0};
     std::atomic<uchar> flag_ReadPVAndExit{0};
     std::atomic<uchar> flag_ReadSV{0};
     std::atomic<uchar> flag_SetSPLimit0{0};
@@ -393,8 +391,6 @@ private:
                                                         float, float, float, float));
     void emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float, float));
     bool deviceChosen() const;
-    // The sensor and service fields a newly chosen device must not inherit.
-    void clearChosenDeviceFields();
 
     // Conventions of the sequences the worker runs itself: frames carry the unique
     // identifier during the sequence; transfer errors shown, silent or left as they are.

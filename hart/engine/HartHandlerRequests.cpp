@@ -451,33 +451,11 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
     m_linkSettings->chosenAddress = address;
     {
         QMutexLocker lock(&m_recordMutex);
+        // Nothing of the device before is shown or written for the one chosen.
+        m_record->forgetDevice();
         m_record->pollingAddressInt = address;
     }
-    clearChosenDeviceFields();
-    // A read of another device may still be running and fill these fields again: the
-    // re-poll clears them once more before it reads the chosen device.
-    flag_DeviceChosen = 1;
     m_linkSettings->repollRequest = true;
-}
-
-void HartHandler::clearChosenDeviceFields()
-{
-    QMutexLocker lock(&m_recordMutex);
-    HartDeviceRecord &r = *m_record;
-    r.sensorClass = 11;
-    r.sensorR0 = 0.0f;
-    r.sensorScheme = 10;
-    r.lineResistance = 0.0f;
-    r.sensorType = 24;
-    std::memset(r.sensorRawValues, 0, sizeof r.sensorRawValues);
-    r.sensorCode = 252;
-    r.sensorWires = 0;
-    for (int k = 0; k < 3; ++k)
-        r.alarmCurrents[k] = floatNaN;
-    r.sitransUnit = 250;
-    r.operatingSeconds = 0;
-    std::memset(r.operatingSecondsZero, 0, sizeof r.operatingSecondsZero);
-    r.operatingHours = 0.0f;
 }
 
 void HartHandler::SearchAndExit(bool)

@@ -83,8 +83,6 @@ void HartHandler::searchStep()
         // The request is taken as the re-poll starts: a device chosen while it runs
         // stays requested for the next pass.
         if (s.repollRequest.exchange(false)) {
-            if (flag_DeviceChosen.exchange(0))
-                clearChosenDeviceFields();
             summary = repoll();
             send = true;
         } else if (s.exitOption.load() || searchedAndExit) {
@@ -122,6 +120,10 @@ HartDeviceSummary HartHandler::repoll()
     summary.unitText = QStringLiteral("мА");
     {
         QMutexLocker lock(&m_recordMutex);
+        // The read starts from nothing: what it cannot read stays unknown, never a value
+        // of an earlier read or of another device (a read of another device may still
+        // have been running when this one was chosen).
+        m_record->forgetDevice();
         m_record->setAddress(address);
     }
     if (transaction(0, m_record, QByteArray())) {

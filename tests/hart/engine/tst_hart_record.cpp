@@ -201,7 +201,7 @@ void TestHartRecord::setAddress()
 // byte numbers of the answers.
 void TestHartRecord::answerRunsHaveNoGaps()
 {
-#define AT(field) int(offsetof(HartDeviceRecord, field))
+#define AT(field) int(offsetof(HartDeviceFields, field))
     // Command 0: data 1-21.
     QCOMPARE(AT(deviceProfile) - AT(expandedDeviceType), 20);
     QCOMPARE(AT(deviceId) - AT(expandedDeviceType), 8);
