@@ -391,6 +391,10 @@ private:
                                                         float, float, float, float));
     void emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float, float));
     bool deviceChosen() const;
+    // What the pages are filled from: the record, or while a re-poll reads the device
+    // anew, what the last complete read left (a fill queued by one read may run after
+    // the next has begun).
+    HartDeviceRecord readBackRecord() const;
 
     // Conventions of the sequences the worker runs itself: frames carry the unique
     // identifier during the sequence; transfer errors shown, silent or left as they are.
@@ -449,6 +453,9 @@ private:
 
     UART *m_uart = nullptr;
     HartDeviceRecord *m_record = nullptr;
+    // The record as the last re-poll left it; under m_recordMutex, like m_readRunning.
+    HartDeviceRecord *m_lastRead = nullptr;
+    bool m_readRunning = false;
     HartLinkSettings *m_linkSettings = nullptr;
     ExternalCommandHandler *m_link = nullptr;
     mutable QRecursiveMutex m_recordMutex;

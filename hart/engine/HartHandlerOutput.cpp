@@ -187,7 +187,8 @@ void HartHandler::fixOutput(bool lowPoint)
         else
             emit hart20maCurrentBegin(level);
     } else {
-        const bool current = r.outputIsCurrent == 1;
+        // An output kind never read is taken as the HART loop's current output.
+        const bool current = r.outputIsCurrent == 1 || !r.given(RECORD_FIELD(outputIsCurrent));
         send(40, withFloat(QByteArray(), current ? point : (lowPoint ? 0.1f : 5.0f)));
     }
     endSequence(ShowTransfers);

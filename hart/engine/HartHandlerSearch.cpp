@@ -123,14 +123,22 @@ HartDeviceSummary HartHandler::repoll()
         // The read starts from nothing: what it cannot read stays unknown, never a value
         // of an earlier read or of another device (a read of another device may still
         // have been running when this one was chosen).
+        m_readRunning = true;
         m_record->forgetDevice();
         m_record->setAddress(address);
     }
+    // The pages are filled from this read once it has ended, whatever its end.
+    auto readEnded = [this] {
+        QMutexLocker lock(&m_recordMutex);
+        *m_lastRead = *m_record;
+        m_readRunning = false;
+    };
     if (transaction(0, m_record, QByteArray())) {
         summary.found = 1;
         s.longAddress = 1;
         s.showTransferError = true;
         runAction(1);
+        readEnded();
         HartDeviceRecord r;
         {
             QMutexLocker lock(&m_recordMutex);
@@ -221,6 +229,7 @@ HartDeviceSummary HartHandler::repoll()
         std::memset(r.asciiText, space, sizeof r.asciiText);
         pollingAddressInt = r.pollingAddressInt;
     }
+    readEnded();
     emit hartRepoll(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f);
     const uchar b = space;
     emit InfoRightResetTag(pollingAddressInt, b, b, b, b, b, b);
