@@ -91,14 +91,27 @@ void HartDeviceRecord::forgetDevice()
 
 bool HartDeviceRecord::given(FieldBytes field) const
 {
-    for (size_t i = field.at; i < field.at + field.size && i < m_given.size(); ++i) {
-        if (!m_given.test(i))
-            return false;
+    if (field.at + field.size > m_given.size())
+        return false;
+    bool all = true;
+    for (size_t i = field.at; i < field.at + field.size; ++i) {
+        if (m_chosen.test(i))
+            return true;
+        all = all && m_given.test(i);
     }
-    return field.at + field.size <= m_given.size();
+    return all;
 }
 
 bool HartDeviceRecord::given(std::initializer_list<FieldBytes> fields) const
+{
+    for (const FieldBytes &f : fields) {
+        if (!given(f))
+            return false;
+    }
+    return true;
+}
+
+bool HartDeviceRecord::given(const std::vector<FieldBytes> &fields) const
 {
     for (const FieldBytes &f : fields) {
         if (!given(f))
@@ -115,8 +128,10 @@ void HartDeviceRecord::markGiven(FieldBytes field)
 
 void HartDeviceRecord::forget(FieldBytes field)
 {
-    for (size_t i = field.at; i < field.at + field.size && i < m_given.size(); ++i)
+    for (size_t i = field.at; i < field.at + field.size && i < m_given.size(); ++i) {
         m_given.reset(i);
+        m_chosen.reset(i);
+    }
 }
 
 void HartDeviceRecord::markChangedSince(const HartDeviceRecord &before)
@@ -125,7 +140,7 @@ void HartDeviceRecord::markChangedSince(const HartDeviceRecord &before)
     const auto *was = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&before));
     for (size_t i = 0; i < sizeof(HartDeviceFields); ++i) {
         if (now[i] != was[i])
-            m_given.set(i);
+            m_chosen.set(i);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <type_traits>
+#include <vector>
 
 // The record of the HART device the configurator talks to: a plain, packed image of
 // the device's answers. Runs of fields that receive an answer's bytes in order follow
@@ -383,6 +384,15 @@ struct FieldBytes {
             sizeof(static_cast<::NavuHart::HartDeviceFields *>(nullptr)->array[0])                           \
     }
 
+// `count` fields like `first`, one after another (the values of an array or block).
+inline std::vector<FieldBytes> fieldRun(FieldBytes first, size_t count)
+{
+    std::vector<FieldBytes> run;
+    for (size_t k = 0; k < count; ++k)
+        run.push_back(FieldBytes{first.at + k * first.size, first.size});
+    return run;
+}
+
 struct HartDeviceRecord : HartDeviceFields {
     HartDeviceRecord();
 
@@ -405,20 +415,24 @@ struct HartDeviceRecord : HartDeviceFields {
     // expandedDeviceType as one number, high byte first.
     int expandedType() const { return expandedDeviceType[0] * 256 + expandedDeviceType[1]; }
 
-    // True when every byte of the field(s) was given by this device or chosen by the user.
+    // True when every byte of the field was given by this device, or the user changed any
+    // of its bytes (a value typed or chosen is the user's as a whole).
     bool given(FieldBytes field) const;
     bool given(std::initializer_list<FieldBytes> fields) const;
+    bool given(const std::vector<FieldBytes> &fields) const;
     void markGiven(FieldBytes field);
     void markGiven(size_t at, size_t size) { markGiven(FieldBytes{at, size}); }
     // A field set back to a value the device did not give.
     void forget(FieldBytes field);
-    // Marks every byte that differs from `before` (the user's edits a store laid in).
+    // Marks as chosen every field with a byte that differs from `before` (the user's edits
+    // a store laid in).
     void markChangedSince(const HartDeviceRecord &before);
 
 private:
     void startValues();
 
-    std::bitset<sizeof(HartDeviceFields)> m_given;
+    std::bitset<sizeof(HartDeviceFields)> m_given;  // bytes this device gave
+    std::bitset<sizeof(HartDeviceFields)> m_chosen; // bytes the user changed
 };
 
 static_assert(std::is_trivially_copyable<HartDeviceRecord>::value, "the record is plain data");

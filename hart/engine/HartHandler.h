@@ -16,6 +16,7 @@ struct HartDeviceSummary;
 namespace NavuHart {
 
 struct HartDeviceRecord;
+struct FieldBytes;
 class ExternalCommandHandler;
 class UART;
 
@@ -158,6 +159,10 @@ public:
     uchar analogEndpointUnit() const;
     float analogUpperEndpoint() const;
     float analogLowerEndpoint() const;
+
+    // Whether the current device gave the field (or the user chose it), as the pages
+    // are filled (GUI thread).
+    bool given(FieldBytes field) const;
 
     // Hex text of the typed single command and its last answer (under argsMutex()).
     QString anyCommandText() const;

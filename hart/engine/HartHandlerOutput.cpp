@@ -82,7 +82,8 @@ void HartHandler::serveWriteCurent()
                 QByteArray data = bytes({r.outputIsCurrent, r.outputOption});
                 appendFloatBE(data, r.outputLimits[0]);
                 appendFloatBE(data, r.outputLimits[1]);
-                tx({RECORD_FIELD(outputIsCurrent), RECORD_FIELD(outputOption), RECORD_FIELD(outputLimits)},
+                tx({RECORD_FIELD(outputIsCurrent), RECORD_FIELD(outputOption), RECORD_ITEM(outputLimits, 0),
+                    RECORD_ITEM(outputLimits, 1)},
                    limits, 129, data, allFinite({r.outputLimits[0], r.outputLimits[1]}));
             }
             pollingAddress();
@@ -102,8 +103,8 @@ void HartHandler::serveWriteCurent()
             QByteArray output = bytes({r.outputOption});
             appendFloatBE(output, r.outputLimits[0]);
             appendFloatBE(output, r.outputLimits[1]);
-            tx({RECORD_FIELD(outputOption), RECORD_FIELD(outputLimits)}, limits, 8273, output,
-               allFinite({r.outputLimits[0], r.outputLimits[1]}));
+            tx({RECORD_FIELD(outputOption), RECORD_ITEM(outputLimits, 0), RECORD_ITEM(outputLimits, 1)},
+               limits, 8273, output, allFinite({r.outputLimits[0], r.outputLimits[1]}));
             const HartDeviceRecord::Dav30mSet *sets[2] = {&r.dav30mSet1, &r.dav30mSet2};
             const size_t setAt[2] = {offsetof(HartDeviceFields, dav30mSet1),
                                      offsetof(HartDeviceFields, dav30mSet2)};
@@ -116,7 +117,8 @@ void HartHandler::serveWriteCurent()
                    allFinite({sets[i]->values[0]}));
             }
             for (int i = 0; i < 2; ++i) {
-                tx({part(i, offsetof(Set, values) + 4, 8)}, setName.arg(i + 1), 8266,
+                tx({part(i, offsetof(Set, values) + 4, 4), part(i, offsetof(Set, values) + 8, 4)},
+                   setName.arg(i + 1), 8266,
                    withFloat(withFloat(bytes({i}), sets[i]->values[1]), sets[i]->values[2]),
                    allFinite({sets[i]->values[1], sets[i]->values[2]}));
             }
@@ -138,7 +140,7 @@ void HartHandler::serveWriteCurent()
         if (r.isModel(ModelEjx)) {
             tx({RECORD_ITEM(ejxCmd183Block, 0)}, QStringLiteral("Режим аварийного тока"), 5184,
                bytes({r.ejxCmd183Block[0]}));
-            tx({RECORD_FIELD(ejxCmd130Block.values)}, limits, 5133,
+            tx(fieldRun(RECORD_ITEM(ejxCmd130Block.values, 0), 2), limits, 5133,
                withFloat(withFloat(QByteArray(), r.ejxCmd130Block.values[0]), r.ejxCmd130Block.values[1]),
                allFinite({r.ejxCmd130Block.values[0], r.ejxCmd130Block.values[1]}));
             tx({RECORD_ITEM(ejxCmd183Block, 1), RECORD_ITEM(ejxCmd183Block, 2)},

@@ -46,6 +46,11 @@ HartDeviceRecord HartHandler::readBackRecord() const
     return m_readRunning ? *m_lastRead : *m_record;
 }
 
+bool HartHandler::given(FieldBytes field) const
+{
+    return readBackRecord().given(field);
+}
+
 void HartHandler::ReadParamAction()
 {
     if (!deviceChosen())

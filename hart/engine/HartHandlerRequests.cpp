@@ -462,9 +462,13 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
     m_linkSettings->chosenAddress = address;
     {
         QMutexLocker lock(&m_recordMutex);
+        // Nothing of the device before is shown or written for the one chosen. A read
+        // still running keeps its record whole (its pages are filled from it); the
+        // re-poll forgets it as it starts.
+        if (!m_readRunning)
+            m_record->forgetDevice();
         m_record->pollingAddressInt = address;
     }
-    // The re-poll forgets everything of the device before as it starts.
     m_linkSettings->repollRequest = true;
 }
 

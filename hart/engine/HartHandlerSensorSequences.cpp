@@ -44,7 +44,7 @@ void HartHandler::serveWriteSensor()
         QByteArray data;
         for (float a : r.alarmCurrents)
             appendFloatBE(data, a);
-        tx({RECORD_FIELD(alarmCurrents)}, QStringLiteral("Токи аварии"), 131, data,
+        tx(fieldRun(RECORD_ITEM(alarmCurrents, 0), 3), QStringLiteral("Токи аварии"), 131, data,
            allFinite({r.alarmCurrents[0], r.alarmCurrents[1], r.alarmCurrents[2]}));
     }
     if (r.isModel(ModelWikaT32)) {
@@ -66,7 +66,9 @@ void HartHandler::serveWriteSensor()
         QByteArray data = bytes({b.head[0], b.head[1]});
         for (float v : b.values)
             appendFloatBE(data, v);
-        tx({RECORD_FIELD(inHouseCmd152Block)}, QStringLiteral("Коррекция"), 7353, data);
+        std::vector<FieldBytes> fields = fieldRun(RECORD_ITEM(inHouseCmd152Block.values, 0), 16);
+        fields.push_back(RECORD_FIELD(inHouseCmd152Block.head));
+        tx(fields, QStringLiteral("Коррекция"), 7353, data);
     }
     if (r.isModel(ModelEja)) {
         tx({RECORD_FIELD(ejaBlock.code), RECORD_ITEM(ejaBlock.values, 1)}, QStringLiteral("Нижняя точка"),

@@ -110,7 +110,7 @@ void HartHandler::writeParameters()
         for (float v : raw)
             data += be(v);
         data += be(raw[1]);
-        tx({FieldBytes{offsetof(HartDeviceFields, sensorRawValues), 24}},
+        tx(fieldRun(FieldBytes{offsetof(HartDeviceFields, sensorRawValues), 4}, 6),
            QStringLiteral("Коэффициенты датчика"), 126, data);
     }
     if (is({ModelPx0612M3H, ModelSk0612Vt, ModelVeyaTm2Ex})) {
@@ -156,7 +156,10 @@ void HartHandler::writeParameters()
     }
     if (is({ModelPretop5335})) {
         const auto &b = r.pr5335SensorBlock;
-        tx({RECORD_FIELD(pr5335SensorBlock)}, sensorType, 5441,
+        tx({RECORD_FIELD(pr5335SensorBlock.sensorCode), RECORD_FIELD(pr5335SensorBlock.wiringCode),
+            RECORD_FIELD(pr5335SensorBlock.extra), RECORD_ITEM(pr5335SensorBlock.values, 0),
+            RECORD_ITEM(pr5335SensorBlock.values, 1), RECORD_ITEM(pr5335SensorBlock.values, 2)},
+           sensorType, 5441,
            bytes({b.sensorCode, b.wiringCode, b.extra[0], b.extra[1]}) + be(b.values[0]) + be(b.values[1]) +
                be(b.values[2]));
         tx({RECORD_FIELD(lineResistance)}, lineResistance, 5443, bytes({0}) + be(r.lineResistance),

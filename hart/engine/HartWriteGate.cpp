@@ -4,7 +4,7 @@
 
 namespace NavuHart {
 
-bool WriteGate::operator()(std::initializer_list<FieldBytes> fields, const QString &name, int commandId,
+bool WriteGate::operator()(const std::vector<FieldBytes> &fields, const QString &name, int commandId,
                            const QByteArray &data, bool valid)
 {
     if (!valid || !m_record.given(fields)) {

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include <functional>
-#include <initializer_list>
+#include <vector>
 
 // The sends of a write sequence: a command goes only when every record field it carries
 // was given by this device or chosen by the user. The parameters left out are named in
@@ -21,7 +21,7 @@ public:
 
     // Sends the command when every field is given and its values are `valid` (finite);
     // `name` is the parameter it writes. False when it was left out.
-    bool operator()(std::initializer_list<FieldBytes> fields, const QString &name, int commandId,
+    bool operator()(const std::vector<FieldBytes> &fields, const QString &name, int commandId,
                     const QByteArray &data, bool valid = true);
     // A command that carries no field of the device (a read, a constant).
     void always(int commandId, const QByteArray &data = QByteArray()) { m_send(commandId, data); }
