@@ -182,6 +182,25 @@ void markShownFrom(HartDeviceRecord &r, const HartDeviceRecord &before, FieldByt
         r.forget(field);
 }
 
+// The page shows a packed text unpacked and without its trailing spaces, and nothing for
+// a text the device did not give: the same text given back is no change, and the field
+// keeps what it held.
+void keepOrCopyPacked(uchar *field, int size, bool given, const QByteArray &bytes)
+{
+    QByteArray packed(size, '\0');
+    copyPacked(reinterpret_cast<uchar *>(packed.data()), size, bytes);
+    auto text = [](const char *b, int n) {
+        QString t = unpackAscii(b, n);
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        return t;
+    };
+    const QString typed = text(packed.constData(), size);
+    const QString shown = given ? text(reinterpret_cast<const char *>(field), size) : QString();
+    if (typed != shown)
+        std::memcpy(field, packed.constData(), size_t(size));
+}
+
 } // namespace
 
 void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, uchar wtd, uchar wshem, float wrl,
@@ -529,12 +548,13 @@ void HartHandler::WriteAction(QByteArray tag, uchar day, uchar month, uchar year
         HartDeviceRecord &r = *m_record;
         const HartDeviceRecord before = r;
         const MarkChanges marks{r, before};
-        copyPacked(r.tag, int(sizeof r.tag), tag);
+        keepOrCopyPacked(r.tag, int(sizeof r.tag), r.given(RECORD_FIELD(tag)), tag);
         r.date[0] = day;
         r.date[1] = month;
         r.date[2] = year;
-        copyPacked(r.descriptor, int(sizeof r.descriptor), descriptor);
-        copyPacked(r.message, int(sizeof r.message), message);
+        keepOrCopyPacked(r.descriptor, int(sizeof r.descriptor), r.given(RECORD_FIELD(descriptor)),
+                         descriptor);
+        keepOrCopyPacked(r.message, int(sizeof r.message), r.given(RECORD_FIELD(message)), message);
         // The page shows the long tag without its trailing spaces and zero bytes: the
         // same text is no change.
         auto trimmed = [](QByteArray text) {

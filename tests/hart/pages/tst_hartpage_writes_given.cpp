@@ -129,6 +129,16 @@ class TstHartPageWritesGiven : public QObject {
 
     Rig m_rig;
 
+    // Most families as HART 5 devices: hart-sim does not answer command 128 of those
+    // families (read from HART 6 on), whose failed retries would only slow the test
+    // down. The generic device (its long tag) and the families that read their loop
+    // current mode with command 7 (HART 6 on) stay HART 7.
+    static QString device(const QString &type)
+    {
+        const bool seven = QStringList{"3E01", "E4D5", "E332"}.contains(type);
+        return QStringLiteral("0:%1:%2:010203").arg(seven ? 7 : 5).arg(type);
+    }
+
     static HButton *writeButton(Tab::PageId id)
     {
         Tab *page = TabHandler::instance()->page(id);
@@ -149,7 +159,7 @@ class TstHartPageWritesGiven : public QObject {
         QStringList extra;
         for (const QString &f : faults)
             extra << QStringLiteral("--fault") << f;
-        if (!m_rig.restartSim({QStringLiteral("0:7:%1:010203").arg(type)}, extra) || !m_rig.read(0))
+        if (!m_rig.restartSim({device(type)}, extra) || !m_rig.read(0))
             return false;
         TabHandler::instance()->openPage(page);
         if (!TestSupport::waitFor([page] { return writeButton(page) && !Tab::isExchangeLocked(); }, 20000))
@@ -294,8 +304,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(Tab::PageId, page);
         QFETCH(QString, caption);
-        QVERIFY(m_rig.restartSim({QStringLiteral("0:7:%1:010203").arg(type)},
-                                 {QStringLiteral("--fault"), fault}));
+        QVERIFY(m_rig.restartSim({device(type)}, {QStringLiteral("--fault"), fault}));
         QVERIFY(m_rig.read(0));
         TabHandler::instance()->openPage(page);
         auto shown = [page, caption]() -> QString {
@@ -332,7 +341,7 @@ private slots:
         const QByteArray settings = QByteArray(1, '\x20') + floatBytes(500.0f) + floatBytes(0.0f) +
                                     floatBytes(2.5f) + QByteArray("\x01\x02", 2) + floatBytes(101.3f);
         const QString first = QStringLiteral("0:135:") + QString::fromLatin1(settings.toHex());
-        QVERIFY(m_rig.restartSim({QStringLiteral("0:7:3751:010203")}, {QStringLiteral("--answer"), first}));
+        QVERIFY(m_rig.restartSim({device(QStringLiteral("3751"))}, {QStringLiteral("--answer"), first}));
         QVERIFY(m_rig.read(0));
         Rig::open();
         const QString spDamping = QStringLiteral("SP(Абс\\ИзбДавл)\nВремяДемпфир-я");
