@@ -142,7 +142,7 @@ ParameterEnum::ParameterEnum(const QString &name, const QList<EnumItem> *items, 
 
 QString ParameterEnum::toString() const
 {
-    if (testFlag(Display) && m_value == 255)
+    if (!m_hasValue || (testFlag(Display) && m_value == 255))
         return QStringLiteral("-");
     if (m_items) {
         for (const EnumItem &item : *m_items) {

@@ -149,13 +149,22 @@ public:
     ParameterEnum(const QString &name, const QList<EnumItem> *items, uchar flags);
 
     uchar value() const { return m_value; }
-    void setValue(uchar code) { m_value = code; }
+    // A code set, by the program or the user, is a value again.
+    void setValue(uchar code)
+    {
+        m_value = code;
+        m_hasValue = true;
+    }
+    // The device gave no code: shown as "-" until a code is set; value() keeps the code.
+    void clearValue() { m_hasValue = false; }
+    bool hasValue() const { return m_hasValue; }
     const QList<EnumItem> *items() const { return m_items; }
     void setItems(const QList<EnumItem> *items) { m_items = items; }
     QString toString() const override;
 
 private:
     uchar m_value = 0;
+    bool m_hasValue = true;
     const QList<EnumItem> *m_items;
 };
 

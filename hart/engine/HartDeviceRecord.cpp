@@ -36,7 +36,7 @@ HartDeviceRecord::HartDeviceRecord()
 void HartDeviceRecord::reset()
 {
     const HartDeviceRecord kept = *this;
-    std::memset(static_cast<void *>(this), 0, sizeof(*this));
+    startValues();
 
     pvStatus = kept.pvStatus;
     pmax = kept.pmax;
@@ -61,7 +61,92 @@ void HartDeviceRecord::reset()
     tmt82Param6158 = kept.tmt82Param6158;
     analogChannel70 = kept.analogChannel70;
     analogChannel60 = kept.analogChannel60;
+}
 
+void HartDeviceRecord::forgetDevice()
+{
+    const HartDeviceRecord kept = *this;
+    startValues();
+
+    responseCode = kept.responseCode;
+    deviceStatus = kept.deviceStatus;
+    // Identity: command 0 data 1-21, one run of fields.
+    const size_t identity = offsetof(HartDeviceFields, expandedDeviceType);
+    const size_t identityEnd = offsetof(HartDeviceFields, deviceProfile) + sizeof deviceProfile;
+    std::memcpy(reinterpret_cast<uchar *>(static_cast<HartDeviceFields *>(this)) + identity,
+                reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&kept)) + identity,
+                identityEnd - identity);
+    shortAddressByte = kept.shortAddressByte;
+    pollingAddress = kept.pollingAddress;
+    newPollingAddress = kept.newPollingAddress;
+    std::memcpy(uniqueAddress, kept.uniqueAddress, sizeof uniqueAddress);
+    pollingAddressInt = kept.pollingAddressInt;
+    tmt82ParamIndex = kept.tmt82ParamIndex;
+    deltabarParamIndex = kept.deltabarParamIndex;
+    dav30mSetSelect = kept.dav30mSetSelect;
+    std::memcpy(samsonBlock.samsonCmd171Select, kept.samsonBlock.samsonCmd171Select,
+                sizeof samsonBlock.samsonCmd171Select);
+    sitransUnit = 250;
+}
+
+bool HartDeviceRecord::given(FieldBytes field) const
+{
+    if (field.at + field.size > m_given.size())
+        return false;
+    bool all = true;
+    for (size_t i = field.at; i < field.at + field.size; ++i) {
+        if (m_chosen.test(i))
+            return true;
+        all = all && m_given.test(i);
+    }
+    return all;
+}
+
+bool HartDeviceRecord::given(std::initializer_list<FieldBytes> fields) const
+{
+    for (const FieldBytes &f : fields) {
+        if (!given(f))
+            return false;
+    }
+    return true;
+}
+
+bool HartDeviceRecord::given(const std::vector<FieldBytes> &fields) const
+{
+    for (const FieldBytes &f : fields) {
+        if (!given(f))
+            return false;
+    }
+    return true;
+}
+
+void HartDeviceRecord::markGiven(FieldBytes field)
+{
+    for (size_t i = field.at; i < field.at + field.size && i < m_given.size(); ++i)
+        m_given.set(i);
+}
+
+void HartDeviceRecord::forget(FieldBytes field)
+{
+    for (size_t i = field.at; i < field.at + field.size && i < m_given.size(); ++i) {
+        m_given.reset(i);
+        m_chosen.reset(i);
+    }
+}
+
+void HartDeviceRecord::markChangedSince(const HartDeviceRecord &before)
+{
+    const auto *now = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(this));
+    const auto *was = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&before));
+    for (size_t i = 0; i < sizeof(HartDeviceFields); ++i) {
+        if (now[i] != was[i])
+            m_chosen.set(i);
+    }
+}
+
+void HartDeviceRecord::startValues()
+{
+    std::memset(static_cast<void *>(this), 0, sizeof(*this));
     const float nan = notRead();
     pvValue = nan;
     pollingAddressInt = 255;

@@ -2,13 +2,19 @@
 
 #include <QtGlobal>
 
+#include <bitset>
+#include <cstddef>
+#include <initializer_list>
 #include <type_traits>
+#include <vector>
 
 // The record of the HART device the configurator talks to: a plain, packed image of
 // the device's answers. Runs of fields that receive an answer's bytes in order follow
 // each other without gaps, so a decoder may lay consecutive answer bytes over them.
 // float fields hold host order; quint16 fields marked "wire" hold the bytes as received.
 // Fields are packed: copy them by value or through memcpy, never through a float*.
+// Beside the fields the record keeps a mark per byte: whether the current device gave
+// it (a whole answer decoded into it) or the user chose it; writes ask the mark.
 namespace NavuHart {
 
 // Device models that the program treats specially (compared by expanded device type).
@@ -58,22 +64,8 @@ struct DeviceVariableSlot {
     uchar status;
 };
 
-struct HartDeviceRecord {
-    HartDeviceRecord();
-
-    // Sets every field to its start value; the fields marked "kept" keep their content.
-    void reset();
-    bool hasError() const { return responseCode != 0; }
-    // Polling address and the short-frame address byte (address | 0x80).
-    void setAddress(uchar address);
-    bool isDeviceType(uchar high, uchar low) const;
-    // False for ids above 30.
-    bool isModel(unsigned id) const;
-    // Unit of the tertiary variable.
-    uchar tvUnit() const { return dynamicVariables[2].unit; }
-    // expandedDeviceType as one number, high byte first.
-    int expandedType() const { return expandedDeviceType[0] * 256 + expandedDeviceType[1]; }
-
+// The fields, laid out as the answers fill them.
+struct HartDeviceFields {
     // Identity and status (status bytes of every accepted answer; command 0 data 1-21).
     uchar responseCode;
     uchar deviceStatus;
@@ -371,7 +363,80 @@ struct HartDeviceRecord {
 
 #pragma pack(pop)
 
+// The bytes of one record field: RECORD_FIELD(ejxCmd130Block.values[0]). A packed field
+// cannot be bound to a reference, so fields are named by offset.
+struct FieldBytes {
+    size_t at;
+    size_t size;
+};
+#define RECORD_FIELD(member)                                                                                 \
+    ::NavuHart::FieldBytes                                                                                   \
+    {                                                                                                        \
+        offsetof(::NavuHart::HartDeviceFields, member),                                                      \
+            sizeof(static_cast<::NavuHart::HartDeviceFields *>(nullptr)->member)                             \
+    }
+// Element k of an array field.
+#define RECORD_ITEM(array, k)                                                                                \
+    ::NavuHart::FieldBytes                                                                                   \
+    {                                                                                                        \
+        offsetof(::NavuHart::HartDeviceFields, array) +                                                      \
+            size_t(k) * sizeof(static_cast<::NavuHart::HartDeviceFields *>(nullptr)->array[0]),              \
+            sizeof(static_cast<::NavuHart::HartDeviceFields *>(nullptr)->array[0])                           \
+    }
+
+// `count` fields like `first`, one after another (the values of an array or block).
+inline std::vector<FieldBytes> fieldRun(FieldBytes first, size_t count)
+{
+    std::vector<FieldBytes> run;
+    for (size_t k = 0; k < count; ++k)
+        run.push_back(FieldBytes{first.at + k * first.size, first.size});
+    return run;
+}
+
+struct HartDeviceRecord : HartDeviceFields {
+    HartDeviceRecord();
+
+    // Sets every field to its start value; the fields marked "kept" keep their content.
+    // Clears every mark.
+    void reset();
+    // Another device is chosen: every mark is cleared and every field the device fills
+    // goes back to its start value, kept fields too. Identity and addressing stay for
+    // the link (the next command 0 replaces them), and so do the parameter numbers the
+    // read sequence sets before a command, whose answer is decoded by them.
+    void forgetDevice();
+    bool hasError() const { return responseCode != 0; }
+    // Polling address and the short-frame address byte (address | 0x80).
+    void setAddress(uchar address);
+    bool isDeviceType(uchar high, uchar low) const;
+    // False for ids above 30.
+    bool isModel(unsigned id) const;
+    // Unit of the tertiary variable.
+    uchar tvUnit() const { return dynamicVariables[2].unit; }
+    // expandedDeviceType as one number, high byte first.
+    int expandedType() const { return expandedDeviceType[0] * 256 + expandedDeviceType[1]; }
+
+    // True when every byte of the field was given by this device, or the user changed any
+    // of its bytes (a value typed or chosen is the user's as a whole).
+    bool given(FieldBytes field) const;
+    bool given(std::initializer_list<FieldBytes> fields) const;
+    bool given(const std::vector<FieldBytes> &fields) const;
+    void markGiven(FieldBytes field);
+    void markGiven(size_t at, size_t size) { markGiven(FieldBytes{at, size}); }
+    // A field set back to a value the device did not give.
+    void forget(FieldBytes field);
+    // Marks as chosen every field with a byte that differs from `before` (the user's edits
+    // a store laid in).
+    void markChangedSince(const HartDeviceRecord &before);
+
+private:
+    void startValues();
+
+    std::bitset<sizeof(HartDeviceFields)> m_given;  // bytes this device gave
+    std::bitset<sizeof(HartDeviceFields)> m_chosen; // bytes the user changed
+};
+
 static_assert(std::is_trivially_copyable<HartDeviceRecord>::value, "the record is plain data");
+static_assert(std::is_standard_layout<HartDeviceFields>::value, "fields are named by offset");
 static_assert(sizeof(DeviceVariableSlot) == 8, "command 9 slot layout");
 
 } // namespace NavuHart

@@ -45,6 +45,7 @@ HartHandler::HartHandler(QObject *parent) : DeviceHandler(parent)
     HartDictionary::init();
     m_record = new HartDeviceRecord;
     m_record->reset();
+    m_lastRead = new HartDeviceRecord(*m_record);
     m_linkSettings = new HartLinkSettings;
 }
 
@@ -56,6 +57,7 @@ HartHandler::~HartHandler()
     g_engine.compare_exchange_strong(self, nullptr);
     delete m_linkSettings;
     delete m_record;
+    delete m_lastRead;
 }
 
 void HartHandler::stop()

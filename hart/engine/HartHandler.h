@@ -16,6 +16,7 @@ struct HartDeviceSummary;
 namespace NavuHart {
 
 struct HartDeviceRecord;
+struct FieldBytes;
 class ExternalCommandHandler;
 class UART;
 
@@ -110,8 +111,6 @@ public:
     std::atomic<uchar> flag_ClearTrimCurent{0};
     // 1 when requested, 2 once the search it started has polled an address.
     std::atomic<uchar> flag_SearchAndExit{0};
-    // A device was chosen: the next re-poll starts from cleared sensor fields.
-    std::atomic<uchar> flag_DeviceChosen{0};
     std::atomic<uchar> flag_ReadPVAndExit{0};
     std::atomic<uchar> flag_ReadSV{0};
     std::atomic<uchar> flag_SetSPLimit0{0};
@@ -178,6 +177,10 @@ public:
     uchar analogEndpointUnit() const;
     float analogUpperEndpoint() const;
     float analogLowerEndpoint() const;
+
+    // Whether the current device gave the field (or the user chose it), as the pages
+    // are filled (GUI thread).
+    bool given(FieldBytes field) const;
 
     // Hex text of the typed single command and its last answer (under argsMutex()).
     QString anyCommandText() const;
@@ -411,8 +414,10 @@ private:
                                                         float, float, float, float));
     void emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float, float));
     bool deviceChosen() const;
-    // The sensor and service fields a newly chosen device must not inherit.
-    void clearChosenDeviceFields();
+    // What the pages are filled from: the record, or while a re-poll reads the device
+    // anew, what the last complete read left (a fill queued by one read may run after
+    // the next has begun).
+    HartDeviceRecord readBackRecord() const;
 
     // Conventions of the sequences the worker runs itself: frames carry the unique
     // identifier during the sequence; transfer errors shown, silent or left as they are.
@@ -477,6 +482,9 @@ private:
 
     UART *m_uart = nullptr;
     HartDeviceRecord *m_record = nullptr;
+    // The record as the last re-poll left it; under m_recordMutex, like m_readRunning.
+    HartDeviceRecord *m_lastRead = nullptr;
+    bool m_readRunning = false;
     HartLinkSettings *m_linkSettings = nullptr;
     ExternalCommandHandler *m_link = nullptr;
     mutable QRecursiveMutex m_recordMutex;

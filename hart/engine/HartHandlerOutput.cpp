@@ -2,12 +2,14 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartWriteGate.h"
 
 #include "framework/Timing.h"
 
 #include <QMutexLocker>
 
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 
 // The loop-current page's sequences: output configuration, the 4 and 20 mA trims,
@@ -39,18 +41,27 @@ void HartHandler::serveWriteCurent()
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    const QByteArray pollingAddress = bytes({r.pollingAddressInt & 0xFF, r.loopCurrentMode});
+    WriteGate tx(r, [this](int id, const QByteArray &data) { send(id, data); });
+    const QString limits = QStringLiteral("Пределы тока");
+    const QString outputType = QStringLiteral("Тип выхода");
+    // The device's own loop current mode (command 7) goes back with its address.
+    auto pollingAddress = [&] {
+        tx({RECORD_FIELD(loopCurrentMode)}, QStringLiteral("Режим токовой петли"), 6,
+           bytes({r.pollingAddressInt & 0xFF, r.loopCurrentMode}));
+    };
     if (r.isModel(ModelPx0612M3H) || r.isModel(ModelSk0612Vt)) {
         const auto &b = r.inHouseCmd129Block;
-        if (allFinite({b.v1, b.v2}))
-            send(7330, withFloat(withFloat(QByteArray(), b.v1), b.v2));
-        if (allFinite({b.v4, b.v5}))
-            send(7334, withFloat(withFloat(QByteArray(), b.v4), b.v5));
-        send(7331, bytes({b.head[2]}));
-        if (allFinite({b.v3}))
-            send(7332, withFloat(QByteArray(), b.v3));
-        send(7333, bytes({b.flag}));
-        send(6, pollingAddress);
+        tx({RECORD_FIELD(inHouseCmd129Block.v1), RECORD_FIELD(inHouseCmd129Block.v2)},
+           QStringLiteral("Токи аварии"), 7330, withFloat(withFloat(QByteArray(), b.v1), b.v2),
+           allFinite({b.v1, b.v2}));
+        tx({RECORD_FIELD(inHouseCmd129Block.v4), RECORD_FIELD(inHouseCmd129Block.v5)}, limits, 7334,
+           withFloat(withFloat(QByteArray(), b.v4), b.v5), allFinite({b.v4, b.v5}));
+        tx({RECORD_ITEM(inHouseCmd129Block.head, 2)}, QStringLiteral("Режим выхода"), 7331,
+           bytes({b.head[2]}));
+        tx({RECORD_FIELD(inHouseCmd129Block.v3)}, QStringLiteral("Ток при неисправности"), 7332,
+           withFloat(QByteArray(), b.v3), allFinite({b.v3}));
+        tx({RECORD_FIELD(inHouseCmd129Block.flag)}, QStringLiteral("Признак тока"), 7333, bytes({b.flag}));
+        pollingAddress();
     } else {
         if (!r.isModel(ModelDav30M)) {
             if (r.isModel(ModelDav10ShB)) {
@@ -58,65 +69,86 @@ void HartHandler::serveWriteCurent()
                 QByteArray data = bytes({b.head[0], b.head[1]});
                 appendFloatBE(data, b.values[0]);
                 appendFloatBE(data, b.values[1]);
-                if (allFinite({b.values[0], b.values[1]}))
-                    send(129, data);
-                if (allFinite({b.values[2], b.values[3]}))
-                    send(8686, withFloat(withFloat(QByteArray(), b.values[2]), b.values[3]));
-                send(8688, bytes({r.dav10shCmd187Byte}));
+                tx({RECORD_FIELD(dav10shCmd128Block.head), RECORD_ITEM(dav10shCmd128Block.values, 0),
+                    RECORD_ITEM(dav10shCmd128Block.values, 1)},
+                   limits, 129, data, allFinite({b.values[0], b.values[1]}));
+                tx({RECORD_ITEM(dav10shCmd128Block.values, 2), RECORD_ITEM(dav10shCmd128Block.values, 3)},
+                   QStringLiteral("Токи аварии"), 8686,
+                   withFloat(withFloat(QByteArray(), b.values[2]), b.values[3]),
+                   allFinite({b.values[2], b.values[3]}));
+                tx({RECORD_FIELD(dav10shCmd187Byte)}, QStringLiteral("Режим выхода"), 8688,
+                   bytes({r.dav10shCmd187Byte}));
             } else {
                 QByteArray data = bytes({r.outputIsCurrent, r.outputOption});
                 appendFloatBE(data, r.outputLimits[0]);
                 appendFloatBE(data, r.outputLimits[1]);
-                if (allFinite({r.outputLimits[0], r.outputLimits[1]}))
-                    send(129, data);
+                tx({RECORD_FIELD(outputIsCurrent), RECORD_FIELD(outputOption), RECORD_ITEM(outputLimits, 0),
+                    RECORD_ITEM(outputLimits, 1)},
+                   limits, 129, data, allFinite({r.outputLimits[0], r.outputLimits[1]}));
             }
-            send(6, pollingAddress);
-            if (r.isModel(ModelDav20H) && allFinite({r.dav20hCmd147Value}))
-                send(8448, withFloat(QByteArray(), r.dav20hCmd147Value));
+            pollingAddress();
+            if (r.isModel(ModelDav20H))
+                tx({RECORD_FIELD(dav20hCmd147Value)}, QStringLiteral("Параметр 147"), 8448,
+                   withFloat(QByteArray(), r.dav20hCmd147Value), allFinite({r.dav20hCmd147Value}));
             if (r.isModel(ModelDav20H) || r.isModel(ModelDav10ShB)) {
                 // Held as answer byte 1, then byte 0: sent back in the answer's order.
-                send(8433, bytes({r.dav20hCmd132Block[1], r.dav20hCmd132Block[0]}));
-                send(8435, bytes({r.dav20hCmd134Block[0], r.dav20hCmd134Block[1]}));
+                tx({RECORD_FIELD(dav20hCmd132Block)}, QStringLiteral("Параметр 132"), 8433,
+                   bytes({r.dav20hCmd132Block[1], r.dav20hCmd132Block[0]}));
+                tx({RECORD_FIELD(dav20hCmd134Block)}, QStringLiteral("Параметр 134"), 8435,
+                   bytes({r.dav20hCmd134Block[0], r.dav20hCmd134Block[1]}));
             }
         }
         if (r.isModel(ModelDav30M)) {
-            send(8235, bytes({r.outputIsCurrent}));
+            tx({RECORD_FIELD(outputIsCurrent)}, outputType, 8235, bytes({r.outputIsCurrent}));
             QByteArray output = bytes({r.outputOption});
             appendFloatBE(output, r.outputLimits[0]);
             appendFloatBE(output, r.outputLimits[1]);
-            if (allFinite({r.outputLimits[0], r.outputLimits[1]}))
-                send(8273, output);
+            tx({RECORD_FIELD(outputOption), RECORD_ITEM(outputLimits, 0), RECORD_ITEM(outputLimits, 1)},
+               limits, 8273, output, allFinite({r.outputLimits[0], r.outputLimits[1]}));
             const HartDeviceRecord::Dav30mSet *sets[2] = {&r.dav30mSet1, &r.dav30mSet2};
+            const size_t setAt[2] = {offsetof(HartDeviceFields, dav30mSet1),
+                                     offsetof(HartDeviceFields, dav30mSet2)};
+            using Set = HartDeviceRecord::Dav30mSet;
+            auto part = [&](int i, size_t at, size_t size) { return FieldBytes{setAt[i] + at, size}; };
+            const QString setName = QStringLiteral("Уставка %1");
             for (int i = 0; i < 2; ++i) {
-                if (allFinite({sets[i]->values[0]}))
-                    send(8265, withFloat(bytes({i, sets[i]->code}), sets[i]->values[0]));
+                tx({part(i, offsetof(Set, code), 1), part(i, offsetof(Set, values), 4)}, setName.arg(i + 1),
+                   8265, withFloat(bytes({i, sets[i]->code}), sets[i]->values[0]),
+                   allFinite({sets[i]->values[0]}));
             }
             for (int i = 0; i < 2; ++i) {
-                if (allFinite({sets[i]->values[1], sets[i]->values[2]}))
-                    send(8266, withFloat(withFloat(bytes({i}), sets[i]->values[1]), sets[i]->values[2]));
+                tx({part(i, offsetof(Set, values) + 4, 4), part(i, offsetof(Set, values) + 8, 4)},
+                   setName.arg(i + 1), 8266,
+                   withFloat(withFloat(bytes({i}), sets[i]->values[1]), sets[i]->values[2]),
+                   allFinite({sets[i]->values[1], sets[i]->values[2]}));
             }
             for (int i = 0; i < 2; ++i)
-                send(8267, bytes({i, sets[i]->tail[0], sets[i]->tail[1]}));
+                tx({part(i, offsetof(Set, tail), 2)}, setName.arg(i + 1), 8267,
+                   bytes({i, sets[i]->tail[0], sets[i]->tail[1]}));
         }
         if (r.isModel(ModelVeyaTm2Ex)) {
             const auto &b = r.veyaCmd136Block;
+            const QString relays = QStringLiteral("Настройки реле");
             for (int i = 0; i < 4; ++i)
-                send(8037 + i, bytes({b.head[i]}));
+                tx({RECORD_ITEM(veyaCmd136Block.head, i)}, relays, 8037 + i, bytes({b.head[i]}));
             for (int i = 0; i < 4; ++i) {
-                if (allFinite({b.values[i]}))
-                    send(8041 + i, withFloat(QByteArray(), b.values[i]));
+                tx({RECORD_ITEM(veyaCmd136Block.values, i)}, relays, 8041 + i,
+                   withFloat(QByteArray(), b.values[i]), allFinite({b.values[i]}));
             }
-            send(8045, bytes({b.tail}));
+            tx({RECORD_FIELD(veyaCmd136Block.tail)}, relays, 8045, bytes({b.tail}));
         }
         if (r.isModel(ModelEjx)) {
-            send(5184, bytes({r.ejxCmd183Block[0]}));
-            if (allFinite({r.ejxCmd130Block.values[0], r.ejxCmd130Block.values[1]}))
-                send(5133, withFloat(withFloat(QByteArray(), r.ejxCmd130Block.values[0]),
-                                     r.ejxCmd130Block.values[1]));
-            send(5147, bytes({r.ejxCmd183Block[1], r.ejxCmd183Block[2]}));
+            tx({RECORD_ITEM(ejxCmd183Block, 0)}, QStringLiteral("Режим аварийного тока"), 5184,
+               bytes({r.ejxCmd183Block[0]}));
+            tx(fieldRun(RECORD_ITEM(ejxCmd130Block.values, 0), 2), limits, 5133,
+               withFloat(withFloat(QByteArray(), r.ejxCmd130Block.values[0]), r.ejxCmd130Block.values[1]),
+               allFinite({r.ejxCmd130Block.values[0], r.ejxCmd130Block.values[1]}));
+            tx({RECORD_ITEM(ejxCmd183Block, 1), RECORD_ITEM(ejxCmd183Block, 2)},
+               QStringLiteral("Параметр 147"), 5147, bytes({r.ejxCmd183Block[1], r.ejxCmd183Block[2]}));
         }
     }
     endSequence(ShowTransfers);
+    tx.report();
     emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
     m_linkSettings->repollRequest = true;
 }
@@ -161,7 +193,8 @@ bool HartHandler::fixOutput(bool lowPoint, double *level)
         m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
         *level = double(m_record->analogChannel60.level);
     } else {
-        const bool current = r.outputIsCurrent == 1;
+        // An output kind never read is taken as the HART loop's current output.
+        const bool current = r.outputIsCurrent == 1 || !r.given(RECORD_FIELD(outputIsCurrent));
         confirmed = send(40, withFloat(QByteArray(), current ? point : (lowPoint ? 0.1f : 5.0f)));
     }
     endSequence(ShowTransfers);

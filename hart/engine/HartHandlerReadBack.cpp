@@ -29,7 +29,27 @@ struct RightPart {
     uchar a33to35[3] = {1, 2, 3};
 };
 
+const float kNoValue = std::numeric_limits<float>::quiet_NaN();
+
+// A value this device did not give goes to the pages as no value ("-"), never as the
+// record's start value.
+float shown(const HartDeviceRecord &r, float value, FieldBytes field)
+{
+    return r.given(field) ? value : kNoValue;
+}
+
 } // namespace
+
+HartDeviceRecord HartHandler::readBackRecord() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_readRunning ? *m_lastRead : *m_record;
+}
+
+bool HartHandler::given(FieldBytes field) const
+{
+    return readBackRecord().given(field);
+}
 
 void HartHandler::ReadParamAction()
 {
@@ -39,15 +59,18 @@ void HartHandler::ReadParamAction()
     {
         QMutexLocker lock(&m_recordMutex);
         // The shown part of the family's text ends where the device's text ends.
-        if (m_record->isModel(ModelEja) || m_record->isModel(ModelTmt82)) {
-            std::memset(m_record->asciiText + 17, ' ', 7);
-        } else if (m_record->isModel(ModelDeltabarS)) {
-            std::memset(m_record->asciiText + 12, ' ', 12);
-            std::memset(m_record->asciiTextTail + 12, ' ', 12);
+        for (HartDeviceRecord *d : {m_record, m_lastRead}) {
+            if (d->isModel(ModelEja) || d->isModel(ModelTmt82)) {
+                std::memset(d->asciiText + 17, ' ', 7);
+            } else if (d->isModel(ModelDeltabarS)) {
+                std::memset(d->asciiText + 12, ' ', 12);
+                std::memset(d->asciiTextTail + 12, ' ', 12);
+            }
         }
-        r = *m_record;
+        r = m_readRunning ? *m_lastRead : *m_record;
     }
     auto is = [&r](unsigned id) { return r.isModel(id); };
+    auto g = [&r](float value, FieldBytes field) { return shown(r, value, field); };
     const bool flow = is(ModelQex) || is(ModelQj);
     const uchar t0 = r.expandedDeviceType[0], t1 = r.expandedDeviceType[1];
     const auto &dv = r.dynamicVariables;
@@ -68,26 +91,32 @@ void HartHandler::ReadParamAction()
             v[7], v[8], v[9], b.samsonParam62, b.samsonParam105, b.samsonParam106, b.samsonParam110, v[10],
             v[11], v[12]);
     } else {
-        emit hartReadParam(double(r.lowerRangeValue), double(r.upperRangeValue), double(r.damping),
-                           r.transferFunction, r.pvUnit, dv[1].unit, dv[2].unit, dv[3].unit, r.writeProtect,
-                           t0, t1);
+        emit hartReadParam(double(g(r.lowerRangeValue, RECORD_FIELD(lowerRangeValue))),
+                           double(g(r.upperRangeValue, RECORD_FIELD(upperRangeValue))),
+                           double(g(r.damping, RECORD_FIELD(damping))), r.transferFunction, r.pvUnit,
+                           dv[1].unit, dv[2].unit, dv[3].unit, r.writeProtect, t0, t1);
         const auto &e = r.ejxCmd173Block;
-        emit hartReadParamLeftEJX(r.spUnit, r.spHighRange, r.spLowRange, r.spDamping, r.spHighLowSelect,
-                                  r.spAbsGaugeSelect, r.spAtmPressure, e.values[0], e.values[1], e.values[2]);
+        emit hartReadParamLeftEJX(r.spUnit, g(r.spHighRange, RECORD_FIELD(spHighRange)),
+                                  g(r.spLowRange, RECORD_FIELD(spLowRange)),
+                                  g(r.spDamping, RECORD_FIELD(spDamping)), r.spHighLowSelect,
+                                  r.spAbsGaugeSelect, g(r.spAtmPressure, RECORD_FIELD(spAtmPressure)),
+                                  g(e.values[0], RECORD_ITEM(ejxCmd173Block.values, 0)),
+                                  g(e.values[1], RECORD_ITEM(ejxCmd173Block.values, 1)),
+                                  g(e.values[2], RECORD_ITEM(ejxCmd173Block.values, 2)));
     }
 
     // Right part, by the first family that matches.
     RightPart p;
     std::memcpy(p.serial, r.transducerSerial, 3);
-    p.upperLimit = double(r.upperSensorLimit);
-    p.lowerLimit = double(r.lowerSensorLimit);
-    p.minimumSpan = double(r.minimumSpan);
+    p.upperLimit = double(g(r.upperSensorLimit, RECORD_FIELD(upperSensorLimit)));
+    p.lowerLimit = double(g(r.lowerSensorLimit, RECORD_FIELD(lowerSensorLimit)));
+    p.minimumSpan = double(g(r.minimumSpan, RECORD_FIELD(minimumSpan)));
     p.sensorType = r.sensorType;
     p.wires = r.sensorWires;
-    p.lineResistance = double(r.lineResistance);
+    p.lineResistance = double(g(r.lineResistance, RECORD_FIELD(lineResistance)));
     p.type[0] = t0;
     p.type[1] = t1;
-    p.r0 = r.sensorR0;
+    p.r0 = g(r.sensorR0, RECORD_FIELD(sensorR0));
     auto codes = [&] {
         p.a18 = r.pvCode;
         p.a33to35[0] = r.svCode;
@@ -95,7 +124,10 @@ void HartHandler::ReadParamAction()
         p.a33to35[2] = r.qvCode;
     };
     auto davValues = [&] {
-        const float v[7] = {r.hfv, r.hlv, r.llv, r.cofv, r.histfv, r.pmin, r.pmax};
+        const float v[7] = {g(r.hfv, RECORD_FIELD(hfv)),       g(r.hlv, RECORD_FIELD(hlv)),
+                            g(r.llv, RECORD_FIELD(llv)),       g(r.cofv, RECORD_FIELD(cofv)),
+                            g(r.histfv, RECORD_FIELD(histfv)), g(r.pmin, RECORD_FIELD(pmin)),
+                            g(r.pmax, RECORD_FIELD(pmax))};
         std::memcpy(p.a19to26, v, sizeof v);
     };
     bool peaks = false;
@@ -111,17 +143,17 @@ void HartHandler::ReadParamAction()
     } else if (is(ModelPx0612M3H) || is(ModelVeyaTm2Ex) || is(ModelSk0612Vt)) {
         p.kind = 5;
         p.a14 = r.cjcMode;
-        p.a16 = r.cjcTemperature;
+        p.a16 = g(r.cjcTemperature, RECORD_FIELD(cjcTemperature));
         p.a17 = r.inHouseSensorByte1;
         codes();
-        const float v[8] = {r.lineResistanceExt,
-                            r.resistanceR1,
-                            r.resistanceR2,
-                            r.resistanceCjc,
-                            r.cvdR0,
-                            r.cvdA,
-                            r.cvdB,
-                            r.cvdC};
+        const float v[8] = {g(r.lineResistanceExt, RECORD_FIELD(lineResistanceExt)),
+                            g(r.resistanceR1, RECORD_FIELD(resistanceR1)),
+                            g(r.resistanceR2, RECORD_FIELD(resistanceR2)),
+                            g(r.resistanceCjc, RECORD_FIELD(resistanceCjc)),
+                            g(r.cvdR0, RECORD_FIELD(cvdR0)),
+                            g(r.cvdA, RECORD_FIELD(cvdA)),
+                            g(r.cvdB, RECORD_FIELD(cvdB)),
+                            g(r.cvdC, RECORD_FIELD(cvdC))};
         std::memcpy(p.a19to26, v, sizeof v);
         const auto &d = r.inHouseDiagBlock;
         // Two bytes of the device's block, most significant first.
@@ -136,11 +168,11 @@ void HartHandler::ReadParamAction()
         p.kind = 4;
         p.sensorType = f.head[0];
         p.wires = f.flag;
-        p.lineResistance = double(r.damping);
-        p.r0 = f.v6;
+        p.lineResistance = double(g(r.damping, RECORD_FIELD(damping)));
+        p.r0 = g(f.v6, RECORD_FIELD(flowConfig.v6));
         p.a14 = f.mid[0];
-        p.a15 = f.v2;
-        p.a16 = f.v1;
+        p.a15 = g(f.v2, RECORD_FIELD(flowConfig.v2));
+        p.a16 = g(f.v1, RECORD_FIELD(flowConfig.v1));
     } else if (is(ModelDav30M)) {
         p.kind = 6;
         p.wires = 0;
@@ -154,13 +186,13 @@ void HartHandler::ReadParamAction()
         p.sensorType = dav10h ? 0 : r.dav20hConfig.bytes[0];
         p.wires = dav10h ? 0 : r.dav20hConfig.bytes[2];
         p.lineResistance = 0;
-        p.r0 = dav10h ? 0.0f : float(r.dav20hConfig.minTemperature);
+        p.r0 = dav10h ? 0.0f : g(r.dav20hConfig.minTemperature, RECORD_FIELD(dav20hConfig.minTemperature));
         p.a14 = r.dav20hChamberPolarity;
         if (!dav10h)
-            p.a15 = r.dav20hConfig.maxTemperature;
+            p.a15 = g(r.dav20hConfig.maxTemperature, RECORD_FIELD(dav20hConfig.maxTemperature));
         codes();
         davValues();
-        p.a19to26[7] = r.cmd145Value;
+        p.a19to26[7] = g(r.cmd145Value, RECORD_FIELD(cmd145Value));
         if (!dav10h)
             std::memcpy(p.a28to32 + 1, r.dav20hAccuracyClasses, 4);
         peaks = !dav10h;
@@ -168,15 +200,17 @@ void HartHandler::ReadParamAction()
         p.kind = 8;
     } else if (is(ModelRosemount644)) {
         float rv[4];
-        std::memcpy(rv, &r.rosemountCmd189Values, sizeof rv);
+        for (int k = 0; k < 4; ++k)
+            rv[k] = g(r.rosemountCmd189Values[k], RECORD_ITEM(rosemountCmd189Values, k));
         p.kind = 9;
         p.a15 = rv[3];
         p.a16 = rv[0];
         codes();
         p.a19to26[1] = rv[1];
         p.a19to26[2] = rv[2];
-        p.a19to26[3] = r.adcThreshold;
-        const float cvd[4] = {r.cvdR0, r.cvdA, r.cvdB, r.cvdC};
+        p.a19to26[3] = g(r.adcThreshold, RECORD_FIELD(adcThreshold));
+        const float cvd[4] = {g(r.cvdR0, RECORD_FIELD(cvdR0)), g(r.cvdA, RECORD_FIELD(cvdA)),
+                              g(r.cvdB, RECORD_FIELD(cvdB)), g(r.cvdC, RECORD_FIELD(cvdC))};
         std::memcpy(p.a19to26 + 4, cvd, sizeof cvd);
         p.a28to32[0] = r.rosemountCmd138Byte;
         p.a28to32[1] = r.openSensorHoldoff;
@@ -184,11 +218,12 @@ void HartHandler::ReadParamAction()
     } else if (is(ModelTmt82)) {
         p.kind = 10;
         p.a14 = r.tmt82Param6159;
-        p.a15 = r.tmt82Param6154;
-        p.a16 = r.tmt82Param6158;
+        p.a15 = g(r.tmt82Param6154, RECORD_FIELD(tmt82Param6154));
+        p.a16 = g(r.tmt82Param6158, RECORD_FIELD(tmt82Param6158));
         codes();
-        p.a19to26[3] = r.tmt82Param6160;
-        const float cvd[4] = {r.cvdR0, r.cvdA, r.cvdB, r.cvdC};
+        p.a19to26[3] = g(r.tmt82Param6160, RECORD_FIELD(tmt82Param6160));
+        const float cvd[4] = {g(r.cvdR0, RECORD_FIELD(cvdR0)), g(r.cvdA, RECORD_FIELD(cvdA)),
+                              g(r.cvdB, RECORD_FIELD(cvdB)), g(r.cvdC, RECORD_FIELD(cvdC))};
         std::memcpy(p.a19to26 + 4, cvd, sizeof cvd);
     } else if (is(ModelEja)) {
         const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -196,7 +231,7 @@ void HartHandler::ReadParamAction()
         p.sensorType = r.ejaBlock.head[0];
         p.r0 = nan;
         p.a14 = r.ejaBlock.tail[0];
-        p.a15 = r.ejaBlock.values[2];
+        p.a15 = g(r.ejaBlock.values[2], RECORD_ITEM(ejaBlock.values, 2));
         p.a19to26[0] = nan;
     } else if (is(ModelDeltabarS)) {
         p.kind = 12;
@@ -226,7 +261,8 @@ void HartHandler::ReadParamAction()
     }
     if (peaks) {
         float k[7];
-        std::memcpy(k, &r.dav20hPeakLimits, sizeof k);
+        for (int i = 0; i < 7; ++i)
+            k[i] = g(r.dav20hPeakLimits[i], RECORD_ITEM(dav20hPeakLimits, i));
         emit hartReadParamRightPik(k[0], k[1], k[2], k[3], k[4], k[5], k[6]);
     }
 
@@ -248,11 +284,7 @@ void HartHandler::ReadAction()
 {
     if (!deviceChosen())
         return;
-    HartDeviceRecord r;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        r = *m_record;
-    }
+    HartDeviceRecord r = readBackRecord();
     const uchar hw = uchar(r.hardwareRevision >> 3);
     if (r.isModel(ModelDeltabarS) || r.isModel(ModelSitransPDs)) {
         const uchar *t = r.asciiText;
@@ -287,11 +319,7 @@ void HartHandler::ReadSensorAction()
     if (!deviceChosen())
         return;
     emitSensorSnapshot(&HartHandler::hartReadSensor);
-    HartDeviceRecord r;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        r = *m_record;
-    }
+    HartDeviceRecord r = readBackRecord();
     const auto &b = r.inHouseCmd152Block;
     float v[16];
     for (int k = 0; k < 16; ++k)
@@ -304,16 +332,40 @@ void HartHandler::ReadCurentAction()
 {
     if (!deviceChosen())
         return;
-    HartDeviceRecord r;
+    HartDeviceRecord r = readBackRecord();
+    // Values this device did not give go out as no value.
+    const HartDeviceRecord device = r;
+    auto g = [&device](float value, FieldBytes field) { return shown(device, value, field); };
     {
-        QMutexLocker lock(&m_recordMutex);
-        r = *m_record;
+        auto &c = r.inHouseCmd129Block;
+        c.v1 = g(c.v1, RECORD_FIELD(inHouseCmd129Block.v1));
+        c.v2 = g(c.v2, RECORD_FIELD(inHouseCmd129Block.v2));
+        c.v3 = g(c.v3, RECORD_FIELD(inHouseCmd129Block.v3));
+        c.v4 = g(c.v4, RECORD_FIELD(inHouseCmd129Block.v4));
+        c.v5 = g(c.v5, RECORD_FIELD(inHouseCmd129Block.v5));
+        for (int i = 0; i < 4; ++i) {
+            r.veyaCmd136Block.values[i] =
+                g(r.veyaCmd136Block.values[i], RECORD_ITEM(veyaCmd136Block.values, i));
+            r.dav10shCmd128Block.values[i] =
+                g(r.dav10shCmd128Block.values[i], RECORD_ITEM(dav10shCmd128Block.values, i));
+        }
+        for (int i = 0; i < 2; ++i) {
+            r.outputLimits[i] = g(r.outputLimits[i], RECORD_ITEM(outputLimits, i));
+            r.ejxCmd130Block.values[i] = g(r.ejxCmd130Block.values[i], RECORD_ITEM(ejxCmd130Block.values, i));
+        }
+        for (int i = 0; i < 3; ++i) {
+            r.dav30mSet1.values[i] = g(r.dav30mSet1.values[i], RECORD_ITEM(dav30mSet1.values, i));
+            r.dav30mSet2.values[i] = g(r.dav30mSet2.values[i], RECORD_ITEM(dav30mSet2.values, i));
+        }
+        r.dav20hCmd174Block.value = g(r.dav20hCmd174Block.value, RECORD_FIELD(dav20hCmd174Block.value));
+        r.dav20hCmd147Value = g(r.dav20hCmd147Value, RECORD_FIELD(dav20hCmd147Value));
     }
     const auto &c = r.inHouseCmd129Block;
     const auto &v = r.veyaCmd136Block;
     const auto &s1 = r.dav30mSet1;
     const auto &s2 = r.dav30mSet2;
-    uchar outputType = r.outputIsCurrent;
+    // An output kind never read is taken as the HART loop's current output.
+    uchar outputType = r.given(RECORD_FIELD(outputIsCurrent)) ? r.outputIsCurrent : uchar(1);
     if (r.isModel(ModelRosemount3051CLp) && r.tvUnit() == 58)
         outputType = 2; // a voltage output
     float first = c.v1, second = c.v2;

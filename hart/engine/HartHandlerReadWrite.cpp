@@ -1,5 +1,6 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartWriteGate.h"
 
 #include "framework/Timing.h"
 
@@ -135,12 +136,18 @@ void HartHandler::readAll()
         tx(7832, bytes({0}));
         tx(7750, bytes({0}));
     } else if (model(ModelEjxC)) {
+        // The family's fixed assignment: known from the device's identity.
         onRecord([](HartDeviceRecord &d) {
             d.pvCode = 0;
             d.svCode = 1;
             d.tvCode = 2;
             d.qvCode = 3;
             d.dynamicVariables[3].unit = 250;
+            d.markGiven(RECORD_FIELD(pvCode));
+            d.markGiven(RECORD_FIELD(svCode));
+            d.markGiven(RECORD_FIELD(tvCode));
+            d.markGiven(RECORD_FIELD(qvCode));
+            d.markGiven(RECORD_FIELD(dynamicVariables[3].unit));
         });
     } else {
         tx(50);
@@ -227,27 +234,23 @@ void HartHandler::writeInformation()
     HartLinkSettings &s = *m_linkSettings;
     s.longAddress = 1;
     s.showTransferError = true;
-    QByteArray tagDescriptorDate, message, longTag, preambles;
-    bool eja;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        const HartDeviceRecord &r = *m_record;
-        tagDescriptorDate = QByteArray(reinterpret_cast<const char *>(r.tag), 6) +
-                            QByteArray(reinterpret_cast<const char *>(r.descriptor), 12) +
-                            QByteArray(reinterpret_cast<const char *>(r.date), 3);
-        message = QByteArray(reinterpret_cast<const char *>(r.message), 24);
-        longTag = QByteArray(reinterpret_cast<const char *>(r.longTag), 32);
-        preambles = bytes({r.responsePreambles});
-        eja = r.isModel(ModelEja);
-    }
-    transaction(18, m_record, tagDescriptorDate);
-    transaction(17, m_record, message);
-    if (!eja) {
-        transaction(22, m_record, longTag);
-        transaction(59, m_record, preambles);
+    const HartDeviceRecord r = recordCopy();
+    const auto text = [](const uchar *field, int size) {
+        return QByteArray(reinterpret_cast<const char *>(field), size);
+    };
+    WriteGate tx(r, [this](int id, const QByteArray &data) { transaction(id, m_record, data); });
+    tx({RECORD_FIELD(tag), RECORD_FIELD(descriptor), RECORD_FIELD(date)},
+       QStringLiteral("Тег, дескриптор, дата"), 18,
+       text(r.tag, 6) + text(r.descriptor, 12) + text(r.date, 3));
+    tx({RECORD_FIELD(message)}, QStringLiteral("Сообщение"), 17, text(r.message, 24));
+    if (!r.isModel(ModelEja)) {
+        tx({RECORD_FIELD(longTag)}, QStringLiteral("Длинный тег"), 22, text(r.longTag, 32));
+        tx({RECORD_FIELD(responsePreambles)}, QStringLiteral("Кол-во преамбул"), 59,
+           bytes({r.responsePreambles}));
     }
     s.longAddress = 0;
     s.showTransferError = false;
+    tx.report();
     Timing::sleep(1000);
 }
 
@@ -328,6 +331,7 @@ void HartHandler::readAllFamilies()
                 d.svCode = 2;
                 d.tvCode = 0;
                 d.qvCode = 0;
+                d.markGiven(RECORD_FIELD(pvCode));
             });
         }
         if (!tx(9089)) {
@@ -455,14 +459,18 @@ void HartHandler::readAllFamilies()
         });
     }
 
-    // 14: output kind.
+    // 14: output kind; the families with a current output by design have it as given.
+    auto currentOutput = [](HartDeviceRecord &d) {
+        d.outputIsCurrent = 1;
+        d.markGiven(RECORD_FIELD(outputIsCurrent));
+    };
     const bool newInHouse = field([](const HartDeviceRecord &d) {
         return d.protocolRevision > 5 && d.manufacturerCode[0] == 0 &&
                (d.manufacturerCode[1] == 0x60 || d.manufacturerCode[1] == 0x2A);
     });
     if (newInHouse) {
         if (anyModel({ModelVeyaTm2Ex, ModelSk0612Vt, ModelPx0612M3H, ModelQex, ModelQj}))
-            onRecord([](HartDeviceRecord &d) { d.outputIsCurrent = 1; });
+            onRecord(currentOutput);
         else if (model(ModelDav10ShB))
             tx(8628);
         else
@@ -470,7 +478,7 @@ void HartHandler::readAllFamilies()
     } else if (model(ModelMetran150)) {
         tx(188);
     } else if (model(ModelMetran75)) {
-        onRecord([](HartDeviceRecord &d) { d.outputIsCurrent = 1; });
+        onRecord(currentOutput);
     } else if (anyModel({ModelPretop5335, ModelPr5337})) {
         tx(146, bytes({0}));
     } else if (model(ModelWikaT32)) {
@@ -482,14 +490,17 @@ void HartHandler::readAllFamilies()
                    }
                    return false;
                })) {
-        onRecord([](HartDeviceRecord &d) { d.outputIsCurrent = 1; });
+        onRecord(currentOutput);
     }
 
     // 15: the 3051C LP's analog channel.
     if (model(ModelRosemount3051CLp)) {
         tx(70, bytes({1}));
         tx(9928, bytes({1}));
-        onRecord([](HartDeviceRecord &d) { d.qvCode = 3; });
+        onRecord([](HartDeviceRecord &d) {
+            d.qvCode = 3;
+            d.markGiven(RECORD_FIELD(qvCode));
+        });
     }
 }
 

@@ -15,12 +15,9 @@
 // the worker serves in its next pass. Also the device-family predicates.
 namespace NavuHart {
 
-namespace {
-
-const float floatNaN = std::numeric_limits<float>::quiet_NaN();
-
-} // namespace
-
+// Raises a request flag with a value other than the one it holds, so that a
+// request made while the worker still serves the last one is not cleared
+// with it (the worker clears only the value it served).
 void HartHandler::raiseRequest(std::atomic<uchar> &flag)
 {
     uchar held = flag.load();
@@ -181,12 +178,25 @@ void HartHandler::emitSensorSnapshot(void (HartHandler::*signal)(uchar, uchar, f
         QMutexLocker lock(&m_recordMutex);
         r = *m_record;
     }
-    emit(this->*signal)(r.expandedDeviceType[0], r.expandedDeviceType[1], r.alarmCurrents[0],
-                        r.alarmCurrents[1], r.alarmCurrents[2], r.lowerTrimPoint, r.upperTrimPoint,
-                        r.ejxCmd169Block.values[0], r.ejxCmd169Block.values[1], r.ejxCmd169Block.values[2],
-                        r.ejxCmd169Block.values[3], r.dynamicVariables[0].value, r.dynamicVariables[1].value,
-                        r.ejaBlock.code, r.ejaBlock.values[0], r.ejaBlock.values[1], r.deltabarValue76,
-                        r.deltabarValue77);
+    // Values this device did not give (a trim point of a refused read, another device's
+    // setting) go out as no value.
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    auto g = [&r, none](float value, FieldBytes field) { return r.given(field) ? value : none; };
+    emit(this->*signal)(r.expandedDeviceType[0], r.expandedDeviceType[1],
+                        g(r.alarmCurrents[0], RECORD_ITEM(alarmCurrents, 0)),
+                        g(r.alarmCurrents[1], RECORD_ITEM(alarmCurrents, 1)),
+                        g(r.alarmCurrents[2], RECORD_ITEM(alarmCurrents, 2)),
+                        g(r.lowerTrimPoint, RECORD_FIELD(lowerTrimPoint)),
+                        g(r.upperTrimPoint, RECORD_FIELD(upperTrimPoint)),
+                        g(r.ejxCmd169Block.values[0], RECORD_ITEM(ejxCmd169Block.values, 0)),
+                        g(r.ejxCmd169Block.values[1], RECORD_ITEM(ejxCmd169Block.values, 1)),
+                        g(r.ejxCmd169Block.values[2], RECORD_ITEM(ejxCmd169Block.values, 2)),
+                        g(r.ejxCmd169Block.values[3], RECORD_ITEM(ejxCmd169Block.values, 3)),
+                        r.dynamicVariables[0].value, r.dynamicVariables[1].value, r.ejaBlock.code,
+                        g(r.ejaBlock.values[0], RECORD_ITEM(ejaBlock.values, 0)),
+                        g(r.ejaBlock.values[1], RECORD_ITEM(ejaBlock.values, 1)),
+                        g(r.deltabarValue76, RECORD_FIELD(deltabarValue76)),
+                        g(r.deltabarValue77, RECORD_FIELD(deltabarValue77)));
 }
 
 void HartHandler::emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float,
@@ -448,33 +458,14 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
     m_linkSettings->chosenAddress = address;
     {
         QMutexLocker lock(&m_recordMutex);
+        // Nothing of the device before is shown or written for the one chosen. A read
+        // still running keeps its record whole (its pages are filled from it); the
+        // re-poll forgets it as it starts.
+        if (!m_readRunning)
+            m_record->forgetDevice();
         m_record->pollingAddressInt = address;
     }
-    clearChosenDeviceFields();
-    // A read of another device may still be running and fill these fields again: the
-    // re-poll clears them once more before it reads the chosen device.
-    flag_DeviceChosen = 1;
     m_linkSettings->repollRequest = true;
-}
-
-void HartHandler::clearChosenDeviceFields()
-{
-    QMutexLocker lock(&m_recordMutex);
-    HartDeviceRecord &r = *m_record;
-    r.sensorClass = 11;
-    r.sensorR0 = 0.0f;
-    r.sensorScheme = 10;
-    r.lineResistance = 0.0f;
-    r.sensorType = 24;
-    std::memset(r.sensorRawValues, 0, sizeof r.sensorRawValues);
-    r.sensorCode = 252;
-    r.sensorWires = 0;
-    for (int k = 0; k < 3; ++k)
-        r.alarmCurrents[k] = floatNaN;
-    r.sitransUnit = 250;
-    r.operatingSeconds = 0;
-    std::memset(r.operatingSecondsZero, 0, sizeof r.operatingSecondsZero);
-    r.operatingHours = 0.0f;
 }
 
 void HartHandler::SearchAndExit(bool)

@@ -83,8 +83,6 @@ void HartHandler::searchStep()
         // The request is taken as the re-poll starts: a device chosen while it runs
         // stays requested for the next pass.
         if (s.repollRequest.exchange(false)) {
-            if (flag_DeviceChosen.exchange(0))
-                clearChosenDeviceFields();
             summary = repoll();
             send = true;
         } else if (s.exitOption.load() || searchedAndExit) {
@@ -122,13 +120,25 @@ HartDeviceSummary HartHandler::repoll()
     summary.unitText = QStringLiteral("мА");
     {
         QMutexLocker lock(&m_recordMutex);
+        // The read starts from nothing: what it cannot read stays unknown, never a value
+        // of an earlier read or of another device (a read of another device may still
+        // have been running when this one was chosen).
+        m_readRunning = true;
+        m_record->forgetDevice();
         m_record->setAddress(address);
     }
+    // The pages are filled from this read once it has ended, whatever its end.
+    auto readEnded = [this] {
+        QMutexLocker lock(&m_recordMutex);
+        *m_lastRead = *m_record;
+        m_readRunning = false;
+    };
     if (transaction(0, m_record, QByteArray())) {
         summary.found = 1;
         s.longAddress = 1;
         s.showTransferError = true;
         runAction(1);
+        readEnded();
         HartDeviceRecord r;
         {
             QMutexLocker lock(&m_recordMutex);
@@ -219,6 +229,7 @@ HartDeviceSummary HartHandler::repoll()
         std::memset(r.asciiText, space, sizeof r.asciiText);
         pollingAddressInt = r.pollingAddressInt;
     }
+    readEnded();
     emit hartRepoll(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f);
     const uchar b = space;
     emit InfoRightResetTag(pollingAddressInt, b, b, b, b, b, b);

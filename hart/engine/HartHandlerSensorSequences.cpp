@@ -3,6 +3,7 @@
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartResponseParser.h"
+#include "hart/engine/HartWriteGate.h"
 
 #include "framework/ExternalCommand.h"
 
@@ -37,12 +38,14 @@ void HartHandler::serveWriteSensor()
 {
     HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
+    WriteGate tx(r, [this](int id, const QByteArray &data) { send(id, data); });
     if (r.isModel(ModelDav20H) || r.isModel(ModelBeryl22) || r.isModel(ModelTorvel100) ||
         r.isModel(ModelDav10ShB)) {
         QByteArray data;
         for (float a : r.alarmCurrents)
             appendFloatBE(data, a);
-        send(131, data);
+        tx(fieldRun(RECORD_ITEM(alarmCurrents, 0), 3), QStringLiteral("Токи аварии"), 131, data,
+           allFinite({r.alarmCurrents[0], r.alarmCurrents[1], r.alarmCurrents[2]}));
     }
     if (r.isModel(ModelWikaT32)) {
         {
@@ -55,27 +58,34 @@ void HartHandler::serveWriteSensor()
         appendFloatBE(data, r.trimLowerValue);
         appendFloatBE(data, r.trimUpperValue);
         appendFloatBE(data, r.trimUpperValue);
-        send(5773, data);
+        tx({RECORD_FIELD(trimPointMode), RECORD_FIELD(trimLowerValue), RECORD_FIELD(trimUpperValue)},
+           QStringLiteral("Точки подстройки"), 5773, data, allFinite({r.trimLowerValue, r.trimUpperValue}));
     }
     if (r.isModel(ModelPx0612M3H)) {
         const auto &b = r.inHouseCmd152Block;
         QByteArray data = bytes({b.head[0], b.head[1]});
         for (float v : b.values)
             appendFloatBE(data, v);
-        send(7353, data);
+        std::vector<FieldBytes> fields = fieldRun(RECORD_ITEM(inHouseCmd152Block.values, 0), 16);
+        fields.push_back(RECORD_FIELD(inHouseCmd152Block.head));
+        tx(fields, QStringLiteral("Коррекция"), 7353, data);
     }
     if (r.isModel(ModelEja)) {
-        // A value a failed read left undefined is not written back.
-        if (!std::isnan(r.ejaBlock.values[1]))
-            send(9231, withFloat(bytes({r.ejaBlock.code}), r.ejaBlock.values[1]));
-        if (!std::isnan(r.ejaBlock.values[0]))
-            send(9230, withFloat(bytes({r.ejaBlock.code}), r.ejaBlock.values[0]));
+        tx({RECORD_FIELD(ejaBlock.code), RECORD_ITEM(ejaBlock.values, 1)}, QStringLiteral("Нижняя точка"),
+           9231, withFloat(bytes({r.ejaBlock.code}), r.ejaBlock.values[1]),
+           allFinite({r.ejaBlock.values[1]}));
+        tx({RECORD_FIELD(ejaBlock.code), RECORD_ITEM(ejaBlock.values, 0)}, QStringLiteral("Верхняя точка"),
+           9230, withFloat(bytes({r.ejaBlock.code}), r.ejaBlock.values[0]),
+           allFinite({r.ejaBlock.values[0]}));
     }
     if (r.isModel(ModelDeltabarS)) {
-        send(9473, withFloat(bytes({0, 0x4D}), r.deltabarValue77));
-        send(9473, withFloat(bytes({0, 0x4C}), r.deltabarValue76));
+        tx({RECORD_FIELD(deltabarValue77)}, QStringLiteral("Параметр 77"), 9473,
+           withFloat(bytes({0, 0x4D}), r.deltabarValue77));
+        tx({RECORD_FIELD(deltabarValue76)}, QStringLiteral("Параметр 76"), 9473,
+           withFloat(bytes({0, 0x4C}), r.deltabarValue76));
     }
     endSequence(ShowTransfers);
+    tx.report();
     emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
     m_linkSettings->repollRequest = true;
 }

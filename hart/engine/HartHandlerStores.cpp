@@ -13,7 +13,9 @@
 
 // Configuration stores (GUI thread): each slot lays the page's values into the record
 // fields the write sequences send from, under the record lock, and raises its request
-// flag last. No traffic, no signals.
+// flag last. No traffic, no signals. A page gives back what it was shown unless the user
+// changed it: the bytes a store changes are the user's choice and count as given; the
+// others keep their marks, so a value the device never gave stays unsent.
 namespace NavuHart {
 
 namespace {
@@ -161,6 +163,44 @@ void copyPacked(uchar *field, int size, const QByteArray &bytes)
         field[i] = i < bytes.size() ? uchar(bytes.at(i)) : spaces[i % 3];
 }
 
+// Marks what the store changed when it leaves its scope (every return included).
+struct MarkChanges {
+    HartDeviceRecord &record;
+    const HartDeviceRecord &before;
+    ~MarkChanges() { record.markChangedSince(before); }
+};
+
+// A field the page showed from another one (`shown`, with the value `was`): the user's
+// choice when the value now differs from what was shown, else given only when both were.
+template <class T>
+void markShownFrom(HartDeviceRecord &r, const HartDeviceRecord &before, FieldBytes field, FieldBytes shown,
+                   T was, T value)
+{
+    if (value != was || (before.given(field) && before.given(shown)))
+        r.markGiven(field);
+    else
+        r.forget(field);
+}
+
+// The page shows a packed text unpacked and without its trailing spaces, and nothing for
+// a text the device did not give: the same text given back is no change, and the field
+// keeps what it held.
+void keepOrCopyPacked(uchar *field, int size, bool given, const QByteArray &bytes)
+{
+    QByteArray packed(size, '\0');
+    copyPacked(reinterpret_cast<uchar *>(packed.data()), size, bytes);
+    auto text = [](const char *b, int n) {
+        QString t = unpackAscii(b, n);
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        return t;
+    };
+    const QString typed = text(packed.constData(), size);
+    const QString shown = given ? text(reinterpret_cast<const char *>(field), size) : QString();
+    if (typed != shown)
+        std::memcpy(field, packed.constData(), size_t(size));
+}
+
 } // namespace
 
 void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, uchar wtd, uchar wshem, float wrl,
@@ -177,6 +217,7 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
     {
         QMutexLocker lock(&m_recordMutex);
         HartDeviceRecord &r = *m_record;
+        const HartDeviceRecord before = r;
         r.lowerRangeValue = wdown;
         r.sensorType = wtd;
         r.upperRangeValue = wupper;
@@ -185,7 +226,10 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
         const uchar wires = wshem == 0 ? 2 : wshem == 1 ? 3 : 4;
         r.sensorWires = wires;
         r.t32SensorBlock[2] = wires;
-        translateSensorType(r, wtd, wires, wpvs, wsencon, wtcjc, wcjc, wuncod);
+        // The family codes follow the sensor type only when it is the device's or the
+        // user's: a type never read would otherwise bring codes of its own.
+        if (wtd != before.sensorType || before.given(RECORD_FIELD(sensorType)))
+            translateSensorType(r, wtd, wires, wpvs, wsencon, wtcjc, wcjc, wuncod);
 
         r.lineResistance = wrl;
         r.transferFunction = wpf;
@@ -255,6 +299,22 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
             r.adcFilter = wadc_filter;
         }
         r.openSensorHoldoff = wopensens_holdoff;
+
+        r.markChangedSince(before);
+        // Units the page showed from the variables' units and writes into fields of their own.
+        const FieldBytes pvUnit = RECORD_FIELD(pvUnit);
+        const FieldBytes svUnit = RECORD_FIELD(dynamicVariables[1].unit);
+        markShownFrom(r, before, RECORD_FIELD(rangeUnit), pvUnit, before.pvUnit, wuncod);
+        markShownFrom(r, before, RECORD_ITEM(tmt82SensorBlock.head, 0), pvUnit, before.pvUnit, wuncod);
+        markShownFrom(r, before, RECORD_FIELD(spUnit), svUnit, before.dynamicVariables[1].unit, wspuncod);
+        markShownFrom(r, before, RECORD_ITEM(ejaBlock.tail, 1), svUnit, before.dynamicVariables[1].unit,
+                      wspuncod);
+        if (r.isModel(ModelEja))
+            markShownFrom(r, before, RECORD_ITEM(ejaBlock.tail, 2), RECORD_FIELD(dynamicVariables[2].unit),
+                          before.dynamicVariables[2].unit, wcjc);
+        if (r.isModel(ModelDeltabarS))
+            markShownFrom(r, before, RECORD_FIELD(deltabarUnitCode), RECORD_FIELD(dynamicVariables[3].unit),
+                          before.dynamicVariables[3].unit, wcjc);
     }
     raiseRequest(flag_WriteParam);
 }
@@ -266,6 +326,8 @@ void HartHandler::WriteParamActionQEX(uchar wPV, uchar wSV, uchar wTV, uchar wQV
     {
         QMutexLocker lock(&m_recordMutex);
         HartDeviceRecord &r = *m_record;
+        const HartDeviceRecord before = r;
+        const MarkChanges marks{r, before};
         r.flowVariableCodes[0] = wPV;
         r.flowVariableCodes[1] = wSV;
         r.flowVariableCodes[2] = wTV;
@@ -291,6 +353,8 @@ void HartHandler::WriteParamAction_dav20h(uchar wtypesens, uchar wcodesens, floa
 {
     QMutexLocker lock(&m_recordMutex);
     HartDeviceRecord &r = *m_record;
+    const HartDeviceRecord before = r;
+    const MarkChanges marks{r, before};
     r.dav20hConfig.bytes[0] = wtypesens;
     r.dav20hConfig.bytes[2] = wcodesens;
     r.dav20hConfig.minTemperature = wmintemp;
@@ -311,6 +375,8 @@ void HartHandler::WriteOneParamAction(uchar k, double parval)
     {
         QMutexLocker lock(&m_recordMutex);
         HartDeviceRecord &r = *m_record;
+        const HartDeviceRecord before = r;
+        const MarkChanges marks{r, before};
         if (k == 1) {
             r.lowerRangeValue = float(parval);
         } else if (k == 2) {
@@ -345,6 +411,7 @@ void HartHandler::WriteCurentAction(float a1, float a2, float a3, float a4, ucha
     {
         QMutexLocker lock(&m_recordMutex);
         HartDeviceRecord &r = *m_record;
+        const HartDeviceRecord before = r;
         const bool dav10sh = r.isModel(ModelDav10Sh);
         auto &c = r.inHouseCmd129Block;
         auto &d = r.dav10shCmd128Block;
@@ -408,6 +475,12 @@ void HartHandler::WriteCurentAction(float a1, float a2, float a3, float a4, ucha
         r.ejxCmd130Block.values[0] = a34;
         r.ejxCmd183Block[1] = a35;
         r.ejxCmd183Block[2] = a36;
+
+        r.markChangedSince(before);
+        // The loop current mode is written back only as command 7 read it (the user
+        // may change it then); a mode never read is never sent.
+        if (!before.given(RECORD_FIELD(loopCurrentMode)))
+            r.forget(RECORD_FIELD(loopCurrentMode));
     }
     raiseRequest(flag_WriteCurent);
 }
@@ -425,6 +498,8 @@ void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, do
     {
         QMutexLocker lock(&m_recordMutex);
         HartDeviceRecord &r = *m_record;
+        const HartDeviceRecord before = r;
+        const MarkChanges marks{r, before};
         if (r.isModel(ModelDav20H) || r.isModel(ModelBeryl22) || r.isModel(ModelTorvel100) ||
             r.isModel(ModelDav10Sh) || r.isModel(ModelDav10H) || r.isModel(ModelWikaT32)) {
             const float alarms[3] = {alarm1, alarm2, alarm3};
@@ -473,13 +548,25 @@ void HartHandler::WriteAction(QByteArray tag, uchar day, uchar month, uchar year
     {
         QMutexLocker lock(&m_recordMutex);
         HartDeviceRecord &r = *m_record;
-        copyPacked(r.tag, int(sizeof r.tag), tag);
+        const HartDeviceRecord before = r;
+        const MarkChanges marks{r, before};
+        keepOrCopyPacked(r.tag, int(sizeof r.tag), r.given(RECORD_FIELD(tag)), tag);
         r.date[0] = day;
         r.date[1] = month;
         r.date[2] = year;
-        copyPacked(r.descriptor, int(sizeof r.descriptor), descriptor);
-        copyPacked(r.message, int(sizeof r.message), message);
-        copyToField(r.longTag, local, ' ');
+        keepOrCopyPacked(r.descriptor, int(sizeof r.descriptor), r.given(RECORD_FIELD(descriptor)),
+                         descriptor);
+        keepOrCopyPacked(r.message, int(sizeof r.message), r.given(RECORD_FIELD(message)), message);
+        // The page shows the long tag without its trailing spaces and zero bytes: the
+        // same text is no change.
+        auto trimmed = [](QByteArray text) {
+            while (!text.isEmpty() && (text.endsWith(' ') || text.endsWith('\0')))
+                text.chop(1);
+            return text;
+        };
+        if (trimmed(local) !=
+            trimmed(QByteArray(reinterpret_cast<const char *>(r.longTag), sizeof r.longTag)))
+            copyToField(r.longTag, local, ' ');
         r.responsePreambles = responsePreambles;
     }
     raiseRequest(flag_Write);

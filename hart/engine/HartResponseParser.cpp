@@ -16,7 +16,9 @@ namespace {
 
 // The record is packed: fields are reached through their byte offsets and copied
 // with memcpy, never through a typed pointer.
-#define FIELD(member) offsetof(HartDeviceRecord, member)
+#define FIELD(member) offsetof(HartDeviceFields, member)
+// A field set from this device's answer, marked as given.
+#define GIVE(record, member, value) ((record).member = (value), (record).markGiven(RECORD_FIELD(member)))
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -31,12 +33,20 @@ struct Answer {
 
 uchar *base(HartDeviceRecord &r)
 {
-    return reinterpret_cast<uchar *>(&r);
+    return reinterpret_cast<uchar *>(static_cast<HartDeviceFields *>(&r));
+}
+
+// Every store of an answer's bytes goes through these two: what they write is marked
+// as given by this device.
+void putBytes(HartDeviceRecord &r, size_t at, const void *bytes, size_t count)
+{
+    std::memcpy(base(r) + at, bytes, count);
+    r.markGiven(at, count);
 }
 
 void putFloat(HartDeviceRecord &r, size_t at, float v)
 {
-    std::memcpy(base(r) + at, &v, 4);
+    putBytes(r, at, &v, 4);
 }
 
 // Lays answer bytes from `from` on into the record at byte offset `at`, following
@@ -60,7 +70,7 @@ void lay(HartDeviceRecord &r, size_t at, const char *layout, const Answer &a, in
             switch (*p) {
             case 'B':
                 if (a.has(from))
-                    base(r)[at] = a.d[from];
+                    putBytes(r, at, a.d + from, 1);
                 at += 1;
                 from += 1;
                 break;
@@ -72,21 +82,21 @@ void lay(HartDeviceRecord &r, size_t at, const char *layout, const Answer &a, in
                 break;
             case 'R':
                 if (a.has(from, 4))
-                    std::memcpy(base(r) + at, a.d + from, 4);
+                    putBytes(r, at, a.d + from, 4);
                 at += 4;
                 from += 4;
                 break;
             case 'W':
                 if (a.has(from, 2)) {
                     const quint16 w = uint16FromBE(a.d + from);
-                    std::memcpy(base(r) + at, &w, 2);
+                    putBytes(r, at, &w, 2);
                 }
                 at += 2;
                 from += 2;
                 break;
             case 'w':
                 if (a.has(from, 2))
-                    std::memcpy(base(r) + at, a.d + from, 2);
+                    putBytes(r, at, a.d + from, 2);
                 at += 2;
                 from += 2;
                 break;
@@ -101,7 +111,7 @@ void lay(HartDeviceRecord &r, size_t at, const char *layout, const Answer &a, in
 void copyBytes(HartDeviceRecord &r, size_t at, int count, const Answer &a, int from)
 {
     for (int i = 0; i < count && a.has(from + i); ++i)
-        base(r)[at + i] = a.d[from + i];
+        putBytes(r, at + size_t(i), a.d + from + i, 1);
 }
 
 void putValue(HartDeviceRecord &r, size_t at, const Answer &a, int from)
@@ -113,7 +123,7 @@ void putValue(HartDeviceRecord &r, size_t at, const Answer &a, int from)
 void putByte(HartDeviceRecord &r, size_t at, const Answer &a, int from)
 {
     if (a.has(from))
-        base(r)[at] = a.d[from];
+        putBytes(r, at, a.d + from, 1);
 }
 
 // A text unpacked from packed ASCII, laid character by character: a space where the
@@ -138,8 +148,8 @@ void sensorKindFromScheme(HartDeviceRecord &r)
 {
     static const uchar types[] = {15, 16, 17, 18, 19, 20, 24, 24, 24, 22};
     const int s = r.sensorScheme;
-    r.sensorType = s < 10 ? types[s] : 24;
-    r.sensorWires = s == 8 ? 3 : 2;
+    GIVE(r, sensorType, s < 10 ? types[s] : 24);
+    GIVE(r, sensorWires, s == 8 ? 3 : 2);
 }
 
 // Sensor type after command 138; each step only when the bytes it reads (class,
@@ -149,22 +159,22 @@ void sensorTypeAfter138(HartDeviceRecord &r, const Answer &a)
     if (!a.has(0))
         return;
     if (r.sensorClass > 11) {
-        r.sensorClass = 11;
+        GIVE(r, sensorClass, 11);
     } else if (r.sensorClass <= 3 && a.has(5, 4)) {
         static const uchar for50[] = {5, 7, 1, 3};
         static const uchar for100[] = {4, 6, 0, 2};
         if (r.sensorR0 == 50.0f)
-            r.sensorType = for50[r.sensorClass];
+            GIVE(r, sensorType, for50[r.sensorClass]);
         else if (r.sensorR0 == 100.0f)
-            r.sensorType = for100[r.sensorClass];
+            GIVE(r, sensorType, for100[r.sensorClass]);
     }
     if (!a.has(15))
         return;
     if (r.sensorScheme <= 5) {
-        r.sensorType = uchar(15 + r.sensorScheme);
-        r.sensorClass = 11;
+        GIVE(r, sensorType, uchar(15 + r.sensorScheme));
+        GIVE(r, sensorClass, 11);
     } else if (r.sensorScheme == 6 && r.sensorClass >= 4 && r.sensorClass <= 10) {
-        r.sensorType = uchar(r.sensorClass + 4);
+        GIVE(r, sensorType, uchar(r.sensorClass + 4));
     }
 }
 
@@ -182,10 +192,10 @@ void serialFromText(HartDeviceRecord &r, const Answer &a)
     bool ok = false;
     const qint64 v = text.toLongLong(&ok, 10);
     const quint32 number = ok ? quint32(v) : 0;
-    r.deviceId[0] = uchar(number >> 24);
-    r.deviceId[1] = uchar(number >> 16);
-    r.deviceId[2] = uchar(number >> 8);
-    r.deviceIdLow = uchar(number);
+    GIVE(r, deviceId[0], uchar(number >> 24));
+    GIVE(r, deviceId[1], uchar(number >> 16));
+    GIVE(r, deviceId[2], uchar(number >> 8));
+    GIVE(r, deviceIdLow, uchar(number));
 }
 
 struct SensorEntry {
@@ -205,9 +215,9 @@ void applySensorEntry(HartDeviceRecord &r, int code, const SensorEntry *table, i
             break;
         }
     }
-    r.sensorCode = e->sensorCode;
-    r.sensorType = e->type;
-    r.sensorR0 = e->r0;
+    GIVE(r, sensorCode, e->sensorCode);
+    GIVE(r, sensorType, e->type);
+    GIVE(r, sensorR0, e->r0);
 }
 
 // WIKA T32 command 130, data 0.
@@ -311,21 +321,22 @@ int parseUniversal(uint command, HartDeviceRecord &r, const Answer &a)
             return 0;
         copyBytes(r, FIELD(expandedDeviceType), 21, a, 1);
         if (r.protocolRevision <= 5 && !r.isModel(ModelSitransPDs) && !r.isModel(ModelRosemount3051CLp)) {
-            r.responsePreambles = 5;
-            r.maxDeviceVariables = 0;
-            r.configChangeCounter = 0;
+            GIVE(r, responsePreambles, 5);
+            GIVE(r, maxDeviceVariables, 0);
+            GIVE(r, configChangeCounter, 0);
         }
         // The long address as a primary master sends it: bit 7 the master, bit 6
         // (burst mode) clear, then the low six bits of the type's first byte.
-        r.uniqueAddress[0] = uchar(0x80 | (r.expandedDeviceType[0] & 0x3F));
-        r.uniqueAddress[1] = r.expandedDeviceType[1];
+        GIVE(r, uniqueAddress[0], uchar(0x80 | (r.expandedDeviceType[0] & 0x3F)));
+        GIVE(r, uniqueAddress[1], r.expandedDeviceType[1]);
         std::memcpy(r.uniqueAddress + 2, r.deviceId, 3);
-        r.deviceIdLow = 0;
+        r.markGiven(RECORD_FIELD(uniqueAddress));
+        GIVE(r, deviceIdLow, 0);
         return 1;
     case 1:
         lay(r, FIELD(pvUnit), "B F B", a, 0);
-        r.dynamicVariables[0].unit = r.pvUnit;
-        r.dynamicVariables[0].value = r.pvValue;
+        GIVE(r, dynamicVariables[0].unit, r.pvUnit);
+        GIVE(r, dynamicVariables[0].value, r.pvValue);
         return 1;
     case 3:
         putValue(r, FIELD(loopCurrent), a, 0);
@@ -334,24 +345,24 @@ int parseUniversal(uint command, HartDeviceRecord &r, const Answer &a)
             putValue(r, FIELD(dynamicVariables) + size_t(k) * sizeof(DeviceVariableSlot) + 3, a, 5 + 5 * k);
         }
         if (r.isModel(ModelEjxC))
-            r.dynamicVariables[3].unit = 250;
+            GIVE(r, dynamicVariables[3].unit, 250);
         return 1;
     case 6:
         if (a.has(0))
-            r.shortAddressByte = uchar(a.byte(0) + 128);
+            GIVE(r, shortAddressByte, uchar(a.byte(0) + 128));
         return 1;
     case 7:
         if (a.n != 2)
             return 0;
-        r.shortAddressByte = uchar(a.byte(0) + 128);
-        r.loopCurrentMode = uchar(a.byte(1));
+        GIVE(r, shortAddressByte, uchar(a.byte(0) + 128));
+        GIVE(r, loopCurrentMode, uchar(a.byte(1)));
         return 1;
     case 9:
         putByte(r, FIELD(variablesStatus), a, 0);
         lay(r, FIELD(dynamicVariables), "3BFB 3BFB 3BFB 3BFB", a, 1);
-        r.pvUnit = r.dynamicVariables[0].unit;
-        r.pvValue = r.dynamicVariables[0].value;
-        r.pvStatus = r.dynamicVariables[0].status;
+        GIVE(r, pvUnit, r.dynamicVariables[0].unit);
+        GIVE(r, pvValue, r.dynamicVariables[0].value);
+        GIVE(r, pvStatus, r.dynamicVariables[0].status);
         return 1;
     case 12:
         copyBytes(r, FIELD(message), 24, a, 0);
@@ -376,10 +387,10 @@ int parseUniversal(uint command, HartDeviceRecord &r, const Answer &a)
         return 1;
     case 50:
         if (r.isModel(ModelPretop5335) || r.isModel(ModelEja)) {
-            r.pvCode = 0;
-            r.svCode = 1;
-            r.tvCode = 2;
-            r.qvCode = 3;
+            GIVE(r, pvCode, 0);
+            GIVE(r, svCode, 1);
+            GIVE(r, tvCode, 2);
+            GIVE(r, qvCode, 3);
         } else {
             copyBytes(r, FIELD(pvCode), 4, a, 0);
         }
@@ -436,7 +447,7 @@ int parseUniversal(uint command, HartDeviceRecord &r, const Answer &a)
     case 146:
         lay(r, FIELD(cmd146Values), "4F", a, 0);
         if (a.has(0, 4))
-            r.outputIsCurrent = r.cmd146Values[0] == 20.0f ? 1 : 0;
+            GIVE(r, outputIsCurrent, r.cmd146Values[0] == 20.0f ? 1 : 0);
         return 1;
     case 147:
         putValue(r, FIELD(cmd147Value), a, 0);
@@ -483,8 +494,8 @@ void parseDeltabarRead(HartDeviceRecord &r, const Answer &a)
     case 67:
         if (a.has(2)) {
             const int c = a.byte(2);
-            r.deltabarUnitCode = deltabarUnitFromDevice(c);
-            r.dynamicVariables[3].unit = r.deltabarUnitCode;
+            GIVE(r, deltabarUnitCode, deltabarUnitFromDevice(c));
+            GIVE(r, dynamicVariables[3].unit, r.deltabarUnitCode);
         }
         break;
     case 76:
@@ -497,6 +508,7 @@ void parseDeltabarRead(HartDeviceRecord &r, const Answer &a)
         if (a.has(2)) {
             const int bytes = qMin(8, a.n - 2);
             layText(r.softwareRevisionText, 8, unpackAscii(reinterpret_cast<const char *>(a.d + 2), bytes));
+            r.markGiven(RECORD_FIELD(softwareRevisionText));
         }
         break;
     default:
@@ -654,15 +666,15 @@ int parseFamily(uint id, HartDeviceRecord &r, const Answer &a)
     case 5440:
         lay(r, FIELD(pr5335SensorBlock), "4B 3F", a, 0);
         if (a.has(0)) {
-            r.sensorCode = pretopSensorCode(a.byte(0));
+            GIVE(r, sensorCode, pretopSensorCode(a.byte(0)));
             if (a.has(1)) {
                 const int w = a.byte(1);
                 if (w == 14)
-                    r.sensorWires = 3;
+                    GIVE(r, sensorWires, 3);
                 else if (w == 15)
-                    r.sensorWires = 4;
+                    GIVE(r, sensorWires, 4);
                 else if (w <= 16)
-                    r.sensorWires = 2;
+                    GIVE(r, sensorWires, 2);
             }
             mapSensorCodePr5335(&r);
         }
@@ -680,7 +692,7 @@ int parseFamily(uint id, HartDeviceRecord &r, const Answer &a)
             t32Sensor(r, a.byte(0));
         if (a.has(2)) {
             const int c = a.byte(2);
-            r.sensorWires = c == 5 ? 2 : wiresOf(c);
+            GIVE(r, sensorWires, c == 5 ? 2 : wiresOf(c));
         }
         break;
     case 5734:
@@ -689,19 +701,19 @@ int parseFamily(uint id, HartDeviceRecord &r, const Answer &a)
     case 5740:
         lay(r, FIELD(t32OutputValues), "4F", a, 0);
         if (a.has(8, 4))
-            r.outputIsCurrent = r.t32OutputValues[2] > 20.0f ? 1 : 0;
+            GIVE(r, outputIsCurrent, r.t32OutputValues[2] > 20.0f ? 1 : 0);
         break;
     case 5772: {
         putByte(r, FIELD(trimPointMode), a, 1);
         lay(r, FIELD(trimLowerValue), "4F", a, 2);
-        r.lowerTrimPoint = r.trimLowerValue;
-        r.upperTrimPoint = r.trimUpperValue;
+        GIVE(r, lowerTrimPoint, r.trimLowerValue);
+        GIVE(r, upperTrimPoint, r.trimUpperValue);
         const long double lower = r.trimLowerValue, upper = r.trimUpperValue;
         const long double k = 0.15L * upper;
-        r.trimGuidelines[0] = float(lower - k);
-        r.trimGuidelines[1] = float(lower + k);
-        r.trimGuidelines[2] = float(upper - k);
-        r.trimGuidelines[3] = float(upper + k);
+        GIVE(r, trimGuidelines[0], float(lower - k));
+        GIVE(r, trimGuidelines[1], float(lower + k));
+        GIVE(r, trimGuidelines[2], float(upper - k));
+        GIVE(r, trimGuidelines[3], float(upper + k));
         break;
     }
     // PR 5337
@@ -807,12 +819,12 @@ int parseFamily(uint id, HartDeviceRecord &r, const Answer &a)
         if (a.has(1))
             rosemountSensor(r, a.byte(1));
         if (a.has(2))
-            r.sensorWires = wiresOf(a.byte(2));
+            GIVE(r, sensorWires, wiresOf(a.byte(2)));
         break;
     case 8842:
         lay(r, FIELD(rosemountCmd142Block), "2B 4F", a, 1);
-        r.lowerTrimPoint = r.rosemountCmd142Block.values[1];
-        r.upperTrimPoint = r.rosemountCmd142Block.values[0];
+        GIVE(r, lowerTrimPoint, r.rosemountCmd142Block.values[1]);
+        GIVE(r, upperTrimPoint, r.rosemountCmd142Block.values[0]);
         break;
     case 8846:
         putByte(r, FIELD(trimPointsUnit), a, 1);
@@ -841,7 +853,7 @@ int parseFamily(uint id, HartDeviceRecord &r, const Answer &a)
         if (a.has(2))
             mapSensorCodeTmt82(&r);
         if (a.has(12))
-            r.sensorWires = wiresOf(a.byte(12));
+            GIVE(r, sensorWires, wiresOf(a.byte(12)));
         break;
     case 9089:
         copyBytes(r, FIELD(svCode), 3, a, 0);
@@ -873,12 +885,13 @@ int parseFamily(uint id, HartDeviceRecord &r, const Answer &a)
             const int bytes = qMin(16, a.n);
             layText(r.asciiText, 16, unpackAscii(reinterpret_cast<const char *>(a.d), bytes));
             std::memset(r.asciiText + 16, ' ', 8);
+            r.markGiven(RECORD_FIELD(asciiText));
         }
         break;
     case 9662:
         putByte(r, FIELD(sitransUnit), a, 1);
         if (a.has(2, 4))
-            r.operatingSeconds = uint32FromBE(a.d + 2);
+            GIVE(r, operatingSeconds, uint32FromBE(a.d + 2));
         break;
     case 9668:
         putValue(r, FIELD(upperTrimPoint), a, 2);
@@ -994,9 +1007,9 @@ void applyMap(HartDeviceRecord *r, int code, const MapEntry *table, int count, u
             break;
         }
     }
-    r->sensorType = index;
-    r->sensorR0 = r0;
-    r->sensorClass = 11;
+    GIVE(*r, sensorType, index);
+    GIVE(*r, sensorR0, r0);
+    GIVE(*r, sensorClass, 11);
 }
 
 } // namespace
@@ -1077,16 +1090,16 @@ void mapSensorCodeGeneric(HartDeviceRecord *record)
             break;
         }
     }
-    record->sensorType = e.index;
-    record->sensorR0 = e.r0;
-    record->sensorClass = e.sensorClass;
+    GIVE(*record, sensorType, e.index);
+    GIVE(*record, sensorR0, e.r0);
+    GIVE(*record, sensorClass, e.sensorClass);
     if (e.scheme >= 0) {
-        record->sensorScheme = uchar(e.scheme);
+        GIVE(*record, sensorScheme, uchar(e.scheme));
     } else if (e.scheme == Wires) {
         if (record->sensorWires == 2)
-            record->sensorScheme = 7;
+            GIVE(*record, sensorScheme, 7);
         else if (record->sensorWires == 3)
-            record->sensorScheme = 8;
+            GIVE(*record, sensorScheme, 8);
     }
 }
 

@@ -131,6 +131,8 @@ void TestHandlerActions::act(int address, int type, const std::function<void(Har
         m_engine->transaction(0, m_engine->record(), QByteArray());
         if (setUp)
             setUp(*m_engine->record());
+        // What the set-up left in the record stands for what the device gave.
+        m_engine->record()->markGiven(0, sizeof(HartDeviceFields));
         m_before = m_sim->requests().size();
         {
             QMutexLocker lock(&m_mutex);

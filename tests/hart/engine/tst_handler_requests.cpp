@@ -577,6 +577,7 @@ void TestHandlerRequests::loopCurrentReadBack()
     r.dav10shCmd128Block.values[1] = 21.0f;
     r.loopCurrentMode = 1;
     r.deltabarParam150 = 9;
+    r.markGiven(0, sizeof(HartDeviceFields)); // as the device gave them
     e.ReadCurentAction();
     QCOMPARE(conf.count(), 1);
     const QList<QVariant> a = conf.first();

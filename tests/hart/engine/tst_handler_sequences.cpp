@@ -105,7 +105,7 @@ std::atomic<uchar> *flagOf(HartHandler *e, const QString &name)
     return nullptr;
 }
 
-// Record fields the sequences send, each with a value of its own.
+// Record fields the sequences send, each with a value of its own, as the device gave them.
 void fill(HartDeviceRecord &r, int address)
 {
     r.pollingAddressInt = address;
@@ -185,6 +185,8 @@ void fill(HartDeviceRecord &r, int address)
     std::memcpy(&r.servicePassword, passwords, 2);
     std::memcpy(&r.servicePassword2, passwords + 2, 2);
     r.serviceBlock = 1;
+    // As if the device had given all of it.
+    r.markGiven(0, sizeof(HartDeviceFields));
 }
 
 } // namespace

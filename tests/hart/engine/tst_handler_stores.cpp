@@ -479,9 +479,10 @@ void TestHandlerStores::outputSettingsComeBackAsWritten()
         QVERIFY2(
             arg(p[0]) == double(p[1]),
             qPrintable(QStringLiteral("argument %1 is %2, written %3").arg(p[0]).arg(arg(p[0])).arg(p[1])));
-    // Output type 1 (voltage) is code 3 on the DAV families; elsewhere it is not stored.
+    // Output type 1 (voltage) is code 3 on the DAV families; elsewhere it is not stored,
+    // and an output kind the device never gave reads as the loop's current output (1).
     const bool dav = family != QLatin1String("generic");
-    QCOMPARE(int(arg(1)), dav ? 3 : 0);
+    QCOMPARE(int(arg(1)), dav ? 3 : 1);
     if (family == QLatin1String("DAV-10SH"))
         QCOMPARE(int(record().namurMode), 9);
     else
@@ -743,6 +744,7 @@ void TestHandlerStores::readParamRightArguments()
     choose(family, false);
     record().ejaBlock.head[0] = 0x11;
     record().cmd145Value = 0.5f;
+    record().markGiven(RECORD_FIELD(cmd145Value)); // as command 145 gave it
     record().inHouseDiagBlock.head[3] = 0x01;
     record().inHouseDiagBlock.head[4] = 0x02;
     writeParam(0, 1, 3, 21.5f);

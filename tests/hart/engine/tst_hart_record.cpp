@@ -1,4 +1,5 @@
 #include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartResponseParser.h"
 
 #include <QtTest>
 
@@ -29,6 +30,10 @@ private slots:
     void setAddress_data();
     void setAddress();
     void answerRunsHaveNoGaps();
+    void marksFollowWholeAnswers_data();
+    void marksFollowWholeAnswers();
+    void forgetDeviceKeepsOnlyTheLink();
+    void userChangeChoosesTheWholeField();
 };
 
 void TestHartRecord::resetValues()
@@ -201,7 +206,7 @@ void TestHartRecord::setAddress()
 // byte numbers of the answers.
 void TestHartRecord::answerRunsHaveNoGaps()
 {
-#define AT(field) int(offsetof(HartDeviceRecord, field))
+#define AT(field) int(offsetof(HartDeviceFields, field))
     // Command 0: data 1-21.
     QCOMPARE(AT(deviceProfile) - AT(expandedDeviceType), 20);
     QCOMPARE(AT(deviceId) - AT(expandedDeviceType), 8);
@@ -254,6 +259,76 @@ void TestHartRecord::answerRunsHaveNoGaps()
     QCOMPARE(int(sizeof(HartDeviceRecord::samsonBlock)), 22 + 5 + 64);
     QCOMPARE(int(offsetof(decltype(HartDeviceRecord::samsonBlock), positionerModeRequest)), 11);
 #undef AT
+}
+
+// A field is given only by a whole answer of its command; an answer cut short or
+// refused gives nothing, and the fields other commands fill stay not given.
+void TestHartRecord::marksFollowWholeAnswers_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("given");
+    QTest::newRow("whole answer") << 17 << true;
+    QTest::newRow("cut after the range values") << 11 << false;
+    QTest::newRow("no data") << 0 << false;
+}
+
+void TestHartRecord::marksFollowWholeAnswers()
+{
+    QFETCH(int, length);
+    QFETCH(bool, given);
+    HartDeviceRecord r;
+    r.reset();
+    // Command 15: alarm 0, transfer function 1, unit 12, range 100..0, damping 0.5, then
+    // write protection, private label and the analog channel flags.
+    const QByteArray answer = QByteArray::fromHex("00010c42c80000000000003f00000000fa00");
+    parseHartResponse(15, r, reinterpret_cast<const uchar *>(answer.constData()), length);
+    QCOMPARE(r.given(RECORD_FIELD(transferFunction)), given);
+    QCOMPARE(r.given({RECORD_FIELD(rangeUnit), RECORD_FIELD(upperRangeValue), RECORD_FIELD(damping)}), given);
+    QVERIFY(!r.given(RECORD_FIELD(upperSensorLimit)));
+    QVERIFY(!r.given(RECORD_FIELD(loopCurrentMode)));
+}
+
+// Another device chosen: no mark is left, and the values go back to their start, the
+// kept family blocks too; the identity and address the link needs stay.
+void TestHartRecord::forgetDeviceKeepsOnlyTheLink()
+{
+    HartDeviceRecord r;
+    r.reset();
+    r.expandedDeviceType[0] = 0x37;
+    r.expandedDeviceType[1] = 0x51;
+    r.pollingAddressInt = 3;
+    r.uniqueAddress[4] = 9;
+    r.transferFunction = 1;
+    r.pmax = 12.0f;
+    r.ejxCmd183Block[0] = 5;
+    r.spHighRange = 500.0f;
+    r.markGiven(0, sizeof(HartDeviceFields));
+    r.forgetDevice();
+    QVERIFY(r.isModel(ModelEjx));
+    QCOMPARE(int(r.pollingAddressInt), 3);
+    QCOMPARE(int(r.uniqueAddress[4]), 9);
+    QCOMPARE(int(r.transferFunction), 0);
+    QCOMPARE(bitsOf(r.pmax), bitsOf(0.0f));
+    QCOMPARE(int(r.ejxCmd183Block[0]), 0);
+    QVERIFY(std::isnan(r.spHighRange));
+    for (const FieldBytes f : {RECORD_FIELD(expandedDeviceType), RECORD_FIELD(transferFunction),
+                               RECORD_FIELD(pmax), RECORD_FIELD(spHighRange)})
+        QVERIFY(!r.given(f));
+}
+
+// A user's value that differs from the shown one in a single byte (6.0 after 0.0 changes
+// only the high half of the float) is the user's choice as a whole.
+void TestHartRecord::userChangeChoosesTheWholeField()
+{
+    HartDeviceRecord r;
+    r.reset();
+    const HartDeviceRecord before = r;
+    r.inHouseCmd129Block.v3 = 6.0f;
+    r.markChangedSince(before);
+    QVERIFY(r.given(RECORD_FIELD(inHouseCmd129Block.v3)));
+    QVERIFY(!r.given(RECORD_FIELD(inHouseCmd129Block.v2)));
+    r.forget(RECORD_FIELD(inHouseCmd129Block.v3));
+    QVERIFY(!r.given(RECORD_FIELD(inHouseCmd129Block.v3)));
 }
 
 QTEST_GUILESS_MAIN(TestHartRecord)

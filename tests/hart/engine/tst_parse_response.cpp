@@ -14,7 +14,7 @@
 
 using namespace NavuHart;
 
-#define FIELD(member) offsetof(HartDeviceRecord, member)
+#define FIELD(member) offsetof(HartDeviceFields, member)
 
 namespace {
 

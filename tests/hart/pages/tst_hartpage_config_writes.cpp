@@ -641,7 +641,7 @@ private slots:
     }
 
     // EJX whose static-pressure settings could not be read: the rows show "-" and the
-    // write of all parameters sends none of them (commands 136, 138, 139), only the rest.
+    // write of all parameters sends none of them (commands 137, 136, 138, 139), only the rest.
     void ejxStaticPressureNotReadIsNotWritten()
     {
         QVERIFY(m_rig.restartSim({QStringLiteral("0:7:3751:010203")},
@@ -657,10 +657,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 0), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 60000);
         const QList<Request> sent = m_rig.requestsSince(from);
-        for (int command : {136, 138, 139})
+        for (int command : {137, 136, 138, 139})
             QVERIFY2(!Rig::hasCommand(sent, command), qPrintable(QString::number(command)));
-        // The unit of the static pressure and the range still go.
-        QVERIFY(Rig::hasCommand(sent, 137));
+        // The range still goes.
         QCOMPARE(dataOf(sent, 35).size(), 1);
     }
 

@@ -100,8 +100,9 @@ private slots:
     void cleanupTestCase() { m_rig.stop(); }
 
     // Output settings the device never gave are shown as "-" and the write of the
-    // output configuration leaves out the command that would carry them (134, the
-    // alarm currents), while it writes the rest (130, the saturation currents).
+    // output configuration leaves out the commands that would carry them (130, 134:
+    // the saturation and alarm currents of the refused command 129), while it writes
+    // the loop current mode that command 7 read (command 6).
     // First of all: the engine's record then holds no other device's settings.
     void outputWriteLeavesOutValuesNotRead()
     {
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(m_rig.waitForCommand(mark, 6));
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
         const QList<int> sent = m_rig.commandsSince(mark);
-        QVERIFY(sent.contains(130));
+        QVERIFY(!sent.contains(130));
         QVERIFY(!sent.contains(134));
     }
 
