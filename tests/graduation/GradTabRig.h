@@ -9,6 +9,9 @@
 #include "framework/HButton.h"
 #include "framework/ScreenLocker.h"
 #include "framework/Settings.h"
+#include "framework/StartOptions.h"
+#include "framework/Timing.h"
+#include "graduation/GraduationLayer.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/ModelMtxData.h"
 #include "graduation/MtxHandler.h"
@@ -38,6 +41,15 @@ protected:
     TabGraduation *tab = nullptr;
 
     static bool shell(const QString &sql) { return !GradHome::sqlite(sql).startsWith(QLatin1Char('<')); }
+
+    // The graduation option on, its layer registered as the program does, times at 1/50.
+    static void startGraduation()
+    {
+        Timing::setScale(0.02);
+        qputenv("NAVU_TIME_SCALE", "0.02");
+        StartOptions::instance().onewiregrad = true;
+        GraduationLayer::registerInMainWindow();
+    }
 
     // Builds the window (after the caller wrote what conf.ini must hold) and shows the tab at 1280×800.
     void showTab()

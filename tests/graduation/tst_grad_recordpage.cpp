@@ -71,10 +71,7 @@ class TestGradRecordPage : public GradTabRig {
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.02);
-        qputenv("NAVU_TIME_SCALE", "0.02");
-        StartOptions::instance().onewiregrad = true;
-        GraduationLayer::registerInMainWindow();
+        startGraduation();
         showTab();
         page = tab->databasePage();
         QVERIFY(page);

@@ -87,10 +87,7 @@ class TestGradPageMeterWrite : public GradTabRig {
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.02);
-        qputenv("NAVU_TIME_SCALE", "0.02");
-        StartOptions::instance().onewiregrad = true;
-        GraduationLayer::registerInMainWindow();
+        startGraduation();
         showTab();
     }
     void cleanupTestCase()

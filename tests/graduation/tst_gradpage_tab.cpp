@@ -74,10 +74,7 @@ class TestGradPageTab : public GradTabRig {
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.02);
-        qputenv("NAVU_TIME_SCALE", "0.02");
-        StartOptions::instance().onewiregrad = true;
-        GraduationLayer::registerInMainWindow();
+        startGraduation();
         {
             QSettings conf(rig.confPath(), QSettings::IniFormat);
             conf.setValue(QStringLiteral("SPEC/prMtxUnlock"), 12345);
