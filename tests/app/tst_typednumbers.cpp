@@ -22,6 +22,8 @@
 
 #include <QLineEdit>
 #include <QSettings>
+#include <QRegularExpression>
+#include <QFile>
 #include <QtTest>
 
 using H = ModbusHandler;
@@ -140,6 +142,9 @@ private:
             m_rig->tabs->setCurrentWidget(m_settings);
             QVERIFY(m_rig->sim.sim.control(QStringLiteral("set H 23 %1").arg(int(held))));
             QVERIFY(m_rig->click(m_settings->readButton(), H::actReadSettings));
+            // A read the last row's write queued may end first: wait for the page to
+            // show this row's value (clamped to 1..20 as read) before typing over it.
+            QTRY_COMPARE(int(ModelSettings::instance()->prHardwareAverages->value()), qBound(1, int(held), 20));
             break;
         case Code:
         case CoefficientA0:
@@ -242,10 +247,15 @@ private:
             return m_rig->readHoldingDouble(440);
         case Delay: {
             const QString file = Configurator::instance()->configFolder() + QStringLiteral("grad.ini");
-            QSettings ini(file, QSettings::IniFormat);
-            const QStringList keys = ini.allKeys().filter(QStringLiteral("prFlukeMeasurePause"));
+            // The file's own text: QSettings keeps files it read in a cache of the process,
+            // which a rewrite of the same size within its time stamp's resolution leaves stale.
+            QFile ini(file);
+            if (!ini.open(QIODevice::ReadOnly))
+                return std::nan("");
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("(?m)^prFlukeMeasurePause=(.*)$")).match(QString::fromUtf8(ini.readAll()));
             bool ok = false;
-            const double v = keys.size() == 1 ? ini.value(keys.first()).toDouble(&ok) : 0;
+            const double v = m.hasMatch() ? m.captured(1).trimmed().toDouble(&ok) : 0;
             return ok ? v : std::nan("");
         }
         }
