@@ -39,8 +39,3 @@ bool OncePerPass::first()
     releaseLater(m_latch, 0);
     return true;
 }
-
-void OncePerPass::reset()
-{
-    m_latch->set = false;
-}

@@ -10,8 +10,6 @@ class OncePerPass {
 public:
     OncePerPass();
     bool first();
-    // A new user action has begun (a key pressed): the next call is a first one again.
-    void reset();
 
     struct Latch;
 

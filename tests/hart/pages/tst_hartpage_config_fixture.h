@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 // The configurator's window with the real configuration page, relay and engine,
 // talking to hart-sim; devices are read as the search page's choice reads them.
 
@@ -31,6 +33,17 @@
 #include <memory>
 
 namespace ConfigRig {
+
+// A float as HART sends it: IEEE 754 single precision, most significant byte first.
+inline QByteArray floatBytes(float v)
+{
+    quint32 bits;
+    std::memcpy(&bits, &v, 4);
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((bits >> shift) & 0xFF));
+    return out;
+}
 
 using namespace NavuHart;
 

@@ -27,17 +27,6 @@ const QString Damping = QStringLiteral("Время демпф-я\nОсн.пер�
 const QString SensorType = QStringLiteral("Тип датчика:");
 const QString Password = QStringLiteral("Введи пароль:");
 
-QByteArray floatBytes(float v)
-{
-    // HART sends IEEE 754 single precision, most significant byte first.
-    quint32 bits;
-    std::memcpy(&bits, &v, 4);
-    QByteArray out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char((bits >> shift) & 0xFF));
-    return out;
-}
-
 // Command 15's answer: range unit 12 (kPa), upper and lower range, damping, then
 // write protection off, 250 and the analog channel flags.
 QString rangeAnswer(float upper, float lower, float damping)

@@ -79,16 +79,6 @@ QString pageName(Tab::PageId page)
     }
 }
 
-QByteArray floatBytes(float v)
-{
-    quint32 bits;
-    std::memcpy(&bits, &v, 4);
-    QByteArray out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char((bits >> shift) & 0xFF));
-    return out;
-}
-
 // What hart-sim's devices hold and a write with no edit gives back: the range (unit 12,
 // upper 100, lower 0), the damping 0.5, the transfer function 0, the unit 12.
 QByteArray ownValue(int command)
