@@ -115,6 +115,7 @@ ParameterInt::ParameterInt(const QString &name, int min, int max, uchar flags)
 
 void ParameterInt::setValue(int v)
 {
+    m_hasValue = true;
     if (v == 0)
         m_value = 0;
     else if (v < m_min)
@@ -125,6 +126,8 @@ void ParameterInt::setValue(int v)
 
 QString ParameterInt::toString() const
 {
+    if (!m_hasValue)
+        return QStringLiteral("-");
     // A negative value reads "0x-..." (the sign stays with the digits).
     if (testFlag(Display)) {
         const qint64 v = m_value;

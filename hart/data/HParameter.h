@@ -134,13 +134,18 @@ public:
     int value() const { return m_value; }
     int minimum() const { return m_min; }
     int maximum() const { return m_max; }
+    // A value set, by the program or the user, is a value again.
     void setValue(int v);
+    // The device gave no value: shown as "-" until one is set.
+    void clearValue() { m_hasValue = false; }
+    bool hasValue() const { return m_hasValue; }
     QString toString() const override;
 
 private:
     int m_value = 0;
     int m_min;
     int m_max;
+    bool m_hasValue = true;
 };
 
 // A code chosen from a shared list of items (the list is not owned).

@@ -3,6 +3,7 @@
 #include "hart/data/HartDictionary.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/pages/ShownGiven.h"
 #include "hart/pages/TabConfiguration.h"
 #include "hart/ui/kit/KitWidgets.h"
 #include "hart/ui/kit/ParameterField.h"
@@ -39,12 +40,6 @@ void setEditE(ParameterEnum *p, uchar code, bool editable)
 {
     setE(p, code);
     mark(p, editable);
-}
-
-bool deviceGave(FieldBytes field)
-{
-    const HartHandler *engine = HartHandler::instance();
-    return !engine || engine->given(field);
 }
 
 bool isGeneric(uchar high, uchar low)
@@ -137,10 +132,8 @@ void TabHartConfiguration::ReadParamUpdate(double lower, double upper, double da
     setEditD(s.rangeLower, lower, maskByte & 0x80);
     setEditD(s.rangeUpper, upper, maskByte & 0x40);
     setEditD(s.damping, damping, maskByte & 0x20);
-    setEditE(s.transferFunction, transfer, maskByte & 0x10);
-    // A code the device did not give shows "-" (the write leaves it out unless chosen).
-    if (s.transferFunction && !deviceGave(RECORD_FIELD(transferFunction)))
-        s.transferFunction->clearValue();
+    showGiven(s.transferFunction, transfer, RECORD_FIELD(transferFunction));
+    mark(s.transferFunction, maskByte & 0x10);
     setEditE(s.pvUnits, pvUnits, maskByte & 0x08);
     setEditE(s.svUnits, svUnits, maskByte & 0x04);
     setEditE(s.tvUnits, tvUnits, maskByte & 0x02);
@@ -416,7 +409,7 @@ void TabHartConfiguration::ReadParamRightUpdate(
             p->setItems(list);
         p->setValue(code);
         p->setEditable(maskByte & 0x08);
-        if (sensorFamily == 4 && !deviceGave(RECORD_FIELD(flowConfig.head[0])))
+        if (sensorFamily == 4 && !fieldGiven(RECORD_FIELD(flowConfig.head[0])))
             p->clearValue();
     }
     rebindSensorType(handler);
