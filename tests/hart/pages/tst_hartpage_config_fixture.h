@@ -47,6 +47,17 @@ inline QByteArray floatBytes(float v)
 
 using namespace NavuHart;
 
+// What a visible row of the page shows, by its caption ("<no row>" when none does).
+inline QString shownRow(Tab::PageId page, const QString &caption)
+{
+    Tab *tab = TabHandler::instance()->page(page);
+    for (ParameterField *f : tab ? tab->findChildren<ParameterField *>() : QList<ParameterField *>()) {
+        if (f->parameter() && f->parameter()->name() == caption && f->isVisible())
+            return f->parameter()->toString();
+    }
+    return QStringLiteral("<no row>");
+}
+
 // One HART request as hart-sim logged it.
 struct Request {
     int command;

@@ -297,16 +297,7 @@ private slots:
         QVERIFY(m_rig.restartSim({device(type)}, {QStringLiteral("--fault"), fault}));
         QVERIFY(m_rig.read(0));
         TabHandler::instance()->openPage(page);
-        auto shown = [page, caption]() -> QString {
-            Tab *tab = TabHandler::instance()->page(page);
-            for (ParameterField *f :
-                 tab ? tab->findChildren<ParameterField *>() : QList<ParameterField *>()) {
-                if (f->parameter() && f->parameter()->name() == caption && f->isVisible())
-                    return f->parameter()->toString();
-            }
-            return QStringLiteral("<no row>");
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("-"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownRow(page, caption), QStringLiteral("-"), 20000);
     }
 
     // A device that does not tell its loop current mode (no command 7 for it) and whose
