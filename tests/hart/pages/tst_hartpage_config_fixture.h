@@ -278,6 +278,14 @@ public:
         }
         return nullptr;
     }
+    // The button once the page shows it: a read can rebuild the page's rows a moment
+    // after the screen is free.
+    static HButton *shownButton(const QString &caption)
+    {
+        HButton *b = nullptr;
+        TestSupport::waitFor([&] { return (b = button(caption)) != nullptr; }, 20000);
+        return b;
+    }
     static QStringList labels()
     {
         QStringList result;

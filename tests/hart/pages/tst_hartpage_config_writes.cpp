@@ -86,7 +86,7 @@ class TstHartPageConfigWrites : public QObject {
         DialogAnswers dialogs;
         for (const auto &a : answers)
             dialogs.add(a);
-        HButton *b = Rig::button(caption);
+        HButton *b = Rig::shownButton(caption);
         if (!b)
             return false;
         b->click();
@@ -416,7 +416,9 @@ private slots:
         DialogAnswers dialogs;
         for (const auto &a : answers)
             dialogs.add(a);
-        Rig::button(QStringLiteral("Приложить ко входу\nи применить значение"))->click();
+        HButton *apply = Rig::shownButton(QStringLiteral("Приложить ко входу\nи применить значение"));
+        QVERIFY(apply);
+        apply->click();
         QVERIFY(dialogs.done());
         QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(QLatin1Char('|'))));
         int boxes = 0;
