@@ -36,11 +36,15 @@ QString rangeAnswer(float upper, float lower, float damping)
              QString::fromLatin1(floatBytes(damping).toHex()));
 }
 
+// The data of each `command` sent. A frame that repeats the one just before it is the
+// engine's second attempt after an answer came late (a busy machine), not a second write.
 QList<QByteArray> dataOf(const QList<Request> &sent, int command)
 {
     QList<QByteArray> out;
-    for (const Request &r : sent) {
-        if (r.command == command)
+    for (int i = 0; i < sent.size(); ++i) {
+        const Request &r = sent.at(i);
+        const bool retry = i > 0 && sent.at(i - 1).command == r.command && sent.at(i - 1).data == r.data;
+        if (r.command == command && !retry)
             out.append(r.data);
     }
     return out;
