@@ -238,6 +238,10 @@ void TabHandler::onDblClickTabSlt(int a0)
         return;
     if (auto *search = pageAs<SearchPageUpdates>(Tab::PageSearch))
         search->clearIdentity();
+    if (auto *trimCurrent = pageAs<TrimCurrentPageUpdates>(Tab::PageTrimCurrent))
+        trimCurrent->clearDeviceValues();
+    if (auto *trimSensor = pageAs<TrimSensorPageUpdates>(Tab::PageTrimSensor))
+        trimSensor->clearDeviceValues();
     Tab::setExchangeLocked(true);
     for (PageEntry *entry : m_pages) {
         if (entry->pageId != Tab::PageSearch && entry->page)
