@@ -257,6 +257,22 @@ void HartGroupDataValuesAndStatuses::update(const HartValuesAndStatuses &v)
     }
 }
 
+void HartGroupDataValuesAndStatuses::clearValues()
+{
+    std::unique_lock<QMutex> lock(*groupMutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    for (int number = 1; number <= MemberCount; ++number) {
+        HParameter *p = member(number);
+        if (p->type() == HParameter::TypeDouble)
+            static_cast<ParameterDouble *>(p)->setValue(std::nan(""));
+        else if (p->type() == HParameter::TypeEnum)
+            static_cast<ParameterEnum *>(p)->clearValue();
+        else if (p->type() == HParameter::TypeInt)
+            static_cast<ParameterInt *>(p)->clearValue();
+    }
+}
+
 void HartGroupDataValuesAndStatuses::adaptToDevice()
 {
     std::unique_lock<QMutex> lock(*groupMutex(), std::try_to_lock);

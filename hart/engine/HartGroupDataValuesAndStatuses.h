@@ -108,6 +108,10 @@ public:
     // GUI thread: binds the assignment lists (and the positioner's) to the current device
     // model. Does nothing while the group lock is held elsewhere.
     void adaptToDevice();
+    // GUI thread, when another device is chosen: every member shows "-" until the new
+    // device gives it. Skipped while the group lock is held elsewhere (the worker's
+    // refreshes of the new device show only what it gave).
+    void clearValues();
 
     // Member 1 to 521 in order; null outside.
     HParameter *member(int number) const;

@@ -1,6 +1,7 @@
 #include "hart/ui/TabHandler.h"
 
 #include "hart/engine/HartEncoding.h"
+#include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/PageUpdates.h"
 #include "hart/ui/Tab.h"
@@ -242,6 +243,7 @@ void TabHandler::onDblClickTabSlt(int a0)
         trimCurrent->clearDeviceValues();
     if (auto *trimSensor = pageAs<TrimSensorPageUpdates>(Tab::PageTrimSensor))
         trimSensor->clearDeviceValues();
+    HartGroupDataValuesAndStatuses::instance()->clearValues();
     Tab::setExchangeLocked(true);
     for (PageEntry *entry : m_pages) {
         if (entry->pageId != Tab::PageSearch && entry->page)

@@ -117,6 +117,7 @@ private slots:
     void commonValuesAndStatusBits();
     void liveValuesShownAsReported();
     void notGivenShownAsNoValue();
+    void anotherDeviceClearsEveryValue();
     void noFourthVariable_data();
     void noFourthVariable();
     void communicationCounts_data();
@@ -476,6 +477,23 @@ void TestValuesStatuses::notGivenShownAsNoValue()
     }
     QVERIFY(shownBits > 0);
     QVERIFY(noValues > 0);
+}
+
+// A device refreshed into the set, then another chosen: no member keeps the last one's
+// value, code or bit; the next refresh shows the new device's.
+void TestValuesStatuses::anotherDeviceClearsEveryValue()
+{
+    refresh(Px612m3h, [](HartDeviceRecord &r) {
+        r.dynamicVariables[0].value = 1.5f;
+        r.loopCurrent = 12.0f;
+        r.additionalStatus[0] = 0xFF;
+    });
+    QCOMPARE(m_set->prLoopCurrent->toString(), QStringLiteral("12"));
+    m_set->clearValues();
+    for (int number = 1; number <= Set::MemberCount; ++number)
+        QCOMPARE(m_set->member(number)->toString(), QStringLiteral("-"));
+    refresh(Px612m3h, [](HartDeviceRecord &r) { r.loopCurrent = 4.0f; });
+    QCOMPARE(m_set->prLoopCurrent->toString(), QStringLiteral("4"));
 }
 
 void TestValuesStatuses::noFourthVariable_data()
