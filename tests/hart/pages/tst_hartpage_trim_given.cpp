@@ -9,6 +9,7 @@
 #include "hart/engine/HartEngineReports.h"
 #include "hart/pages/TabHartTrimCurrent.h"
 #include "hart/pages/TabHartTrimSensor.h"
+#include "hart/ui/kit/KitWidgets.h"
 
 #include <QtTest>
 
@@ -281,6 +282,28 @@ private slots:
         QVERIFY(openFilled(Tab::PageTrimSensor));
         QCOMPARE(shownRow(Tab::PageTrimSensor, count), QStringLiteral("-"));
         QCOMPARE(shownRow(Tab::PageTrimSensor, actual), QStringLiteral("-"));
+    }
+
+    // The first step of the two-point trim shows the trim points and the bounds the device
+    // gave: with commands 80 and 81 refused, "-" in the rows and the instruction, never the
+    // zero the record starts them with.
+    void twoPointStepShowsOnlyGivenPoints()
+    {
+        QVERIFY(readAndOpen(QStringLiteral("E4D5"),
+                            faultOptions({QStringLiteral("error=64@80"), QStringLiteral("error=64@81")}),
+                            Tab::PageTrimSensor));
+        auto *page = dynamic_cast<TabHartTrimSensor *>(TabHandler::instance()->page(Tab::PageTrimSensor));
+        QVERIFY(page && page->twoPointTrimButton()->isEnabled());
+        TestSupport::QueuedSpy stage(HartHandler::instance(), &HartHandler::hartTrim2points0stage);
+        page->twoPointTrimButton()->click();
+        QVERIFY(stage.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(page->twoPointTrimButton()->text(),
+                                  QString::fromUtf8("Подстройка Нижней точки"), 10000);
+        QCOMPARE(shownRow(Tab::PageTrimSensor, QStringLiteral("Нижняя точка:")), QStringLiteral("-"));
+        QCOMPARE(shownRow(Tab::PageTrimSensor, QStringLiteral("Верхняя точка:")), QStringLiteral("-"));
+        QVERIFY2(page->instructionLabel()->text().contains(QString::fromUtf8("в диапазоне: - и -\n")),
+                 qPrintable(page->instructionLabel()->text()));
+        page->twoPointCancelButton()->click();
     }
 
     // A device's loop-current page with a refused output read, as the user sees it.
