@@ -44,6 +44,7 @@ tests=(
   tst_hartpage_find_search tst_hartpage_find_info tst_hartpage_find_anycommand tst_hartpage_find_program
   tst_hartpage_config_families tst_hartpage_config_writes tst_hartpage_config_sensor_types
   tst_hartpage_service_values tst_hartpage_service_trimcurrent tst_hartpage_service_sensor tst_hartpage_writes_given
+  tst_hartpage_trim_given
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
   tst_ModelProtocols tst_VerificationRun tst_TabVerification

@@ -161,6 +161,34 @@ void HartGroupDataValuesAndStatuses::updateFromRecord(const HartDeviceRecord &re
     const uchar positioner[7] = {s.samsonParam71, s.samsonParam81, s.samsonParam88,     s.samsonParam82,
                                  s.samsonParam89, s.samsonParam86, s.samsonCmd136Byte24};
     std::memcpy(v.positionerCodes, positioner, 7);
+
+    auto missing = [&record](FieldBytes field) { return !record.given(field); };
+    HartValuesAndStatuses::NotGiven &n = v.notGiven;
+    for (int i = 0; i < 4; ++i) {
+        const size_t slot = RECORD_ITEM(dynamicVariables, i).at;
+        n.variableValues[i] = missing({slot + offsetof(DeviceVariableSlot, value), sizeof(float)});
+        n.variableUnits[i] = missing({slot + offsetof(DeviceVariableSlot, unit), 1});
+    }
+    n.extendedDeviceStatus = missing(RECORD_FIELD(variablesStatus));
+    const FieldBytes codes[4] = {RECORD_FIELD(pvCode), RECORD_FIELD(svCode), RECORD_FIELD(tvCode),
+                                 RECORD_FIELD(qvCode)};
+    for (int i = 0; i < 4; ++i)
+        n.assignmentCodes[i] = missing(codes[i]);
+    n.loopCurrent = missing(RECORD_FIELD(loopCurrent));
+    for (int i = 0; i < 19; ++i)
+        n.statusBytes[i] = missing(RECORD_ITEM(additionalStatus, i));
+    n.commCounts = missing(RECORD_FIELD(commCounters));
+    n.configChangeCounter = missing(RECORD_FIELD(configChangeCounter));
+    // The SITRANS P DS's operating time is worked out from its operating seconds.
+    n.operatingHours = missing(record.isModel(ModelSitransPDs) ? RECORD_FIELD(operatingSeconds)
+                                                               : RECORD_FIELD(operatingHours));
+    const FieldBytes positionerFields[7] = {
+        RECORD_FIELD(samsonBlock.samsonParam71),     RECORD_FIELD(samsonBlock.samsonParam81),
+        RECORD_FIELD(samsonBlock.samsonParam88),     RECORD_FIELD(samsonBlock.samsonParam82),
+        RECORD_FIELD(samsonBlock.samsonParam89),     RECORD_FIELD(samsonBlock.samsonParam86),
+        RECORD_FIELD(samsonBlock.samsonCmd136Byte24)};
+    for (int i = 0; i < 7; ++i)
+        n.positionerCodes[i] = missing(positionerFields[i]);
     update(v);
 }
 
@@ -176,32 +204,43 @@ void HartGroupDataValuesAndStatuses::update(const HartValuesAndStatuses &v)
     ParameterEnum *const units[] = {prPvUnit, prSvUnit, prTvUnit, prQvUnit};
     // These devices have no fourth variable.
     const bool noQv = family & (FamilyEja | FamilyDav20h | FamilyEjx | FamilyRosemount3051cLp);
+    const HartValuesAndStatuses::NotGiven &n = v.notGiven;
+    const double none = std::nan("");
+    // A code or number the device did not give is kept but shown as "-".
+    auto show = [](auto *row, auto value, bool notGiven) {
+        row->setValue(value);
+        if (notGiven)
+            row->clearValue();
+    };
     for (int i = 0; i < 4; ++i) {
-        assignments[i]->setValue(v.assignmentCodes[i]);
+        show(assignments[i], v.assignmentCodes[i], n.assignmentCodes[i]);
         values[i]->setFormat(2);
         const bool missing = i == 3 && noQv;
-        values[i]->setValue(missing ? std::nan("") : double(v.variableValues[i]));
-        units[i]->setValue(missing ? 250 : v.variableUnits[i]);
+        values[i]->setValue(missing || n.variableValues[i] ? none : double(v.variableValues[i]));
+        if (missing)
+            units[i]->setValue(250);
+        else
+            show(units[i], v.variableUnits[i], n.variableUnits[i]);
     }
-    prLoopCurrent->setValue(v.loopCurrent);
+    prLoopCurrent->setValue(n.loopCurrent ? none : double(v.loopCurrent));
     if (family & (FamilyPx612m3h | FamilyVeyaTm2ex | FamilySk612vt)) {
-        prStxCount->setValue(bigEndian16(v.commCounts[0]));
-        prAckCount->setValue(bigEndian16(v.commCounts[1]));
-        prBackCount->setValue(bigEndian16(v.commCounts[2]));
+        show(prStxCount, int(bigEndian16(v.commCounts[0])), n.commCounts);
+        show(prAckCount, int(bigEndian16(v.commCounts[1])), n.commCounts);
+        show(prBackCount, int(bigEndian16(v.commCounts[2])), n.commCounts);
     }
-    prConfigChangeCounter->setValue(bigEndian16(v.configChangeCounter));
-    prOperatingTime->setValue(v.operatingHours);
+    show(prConfigChangeCounter, int(bigEndian16(v.configChangeCounter)), n.configChangeCounter);
+    prOperatingTime->setValue(n.operatingHours ? none : double(v.operatingHours));
     ParameterEnum *const positioner[] = {prPositionerErrorA3,  prPositionerSwitchA1, prPositionerBelowA1,
                                          prPositionerSwitchA2, prPositionerAboveA2,  prPositionerMode,
                                          prPositionerStatus};
     for (int i = 0; i < 7; ++i)
-        positioner[i]->setValue(v.positionerCodes[i]);
+        show(positioner[i], v.positionerCodes[i], n.positionerCodes[i]);
 
     for (int bit = 0; bit < 8; ++bit) {
         prDeviceStatusBits[bit]->setValue(v.fieldDeviceStatus >> bit & 1);
-        prStandardStatus0Bits[bit]->setValue(v.standardStatus0 >> bit & 1);
+        show(prStandardStatus0Bits[bit], v.standardStatus0 >> bit & 1, n.statusBytes[8]);
         if (bit < 6)
-            prExtendedStatusBits[bit]->setValue(v.extendedDeviceStatus >> bit & 1);
+            show(prExtendedStatusBits[bit], v.extendedDeviceStatus >> bit & 1, n.extendedDeviceStatus);
     }
 
     if (family == FamilyNone)
@@ -214,7 +253,23 @@ void HartGroupDataValuesAndStatuses::update(const HartValuesAndStatuses &v)
     for (int i = 0; i < SpecificStatusCount; ++i) {
         const SpecificStatusBit &b = specificStatusBits[i];
         if (b.families & family)
-            prSpecificStatusBits[i]->setValue(bytes[b.byte] >> b.bit & 1);
+            show(prSpecificStatusBits[i], bytes[b.byte] >> b.bit & 1, n.statusBytes[b.byte]);
+    }
+}
+
+void HartGroupDataValuesAndStatuses::clearValues()
+{
+    std::unique_lock<QMutex> lock(*groupMutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    for (int number = 1; number <= MemberCount; ++number) {
+        HParameter *p = member(number);
+        if (p->type() == HParameter::TypeDouble)
+            static_cast<ParameterDouble *>(p)->setValue(std::nan(""));
+        else if (p->type() == HParameter::TypeEnum)
+            static_cast<ParameterEnum *>(p)->clearValue();
+        else if (p->type() == HParameter::TypeInt)
+            static_cast<ParameterInt *>(p)->clearValue();
     }
 }
 

@@ -27,6 +27,19 @@ struct HartValuesAndStatuses {
     uchar additionalStatus14to18[5];
     // 373X-3: A3 error, switch A1, travel below A1, switch A2, travel above A2, mode, status.
     uchar positionerCodes[7];
+    // What the device did not give of the above: shown as "-", never as a start value.
+    struct NotGiven {
+        bool variableValues[4] = {};
+        bool variableUnits[4] = {};
+        bool extendedDeviceStatus = false;
+        bool assignmentCodes[4] = {};
+        bool loopCurrent = false;
+        bool statusBytes[19] = {}; // command 48 data bytes 0 to 18
+        bool commCounts = false;
+        bool configChangeCounter = false;
+        bool operatingHours = false;
+        bool positionerCodes[7] = {};
+    } notGiven;
 };
 
 // The values-and-statuses data set: read-only display parameters of the current HART
@@ -95,6 +108,10 @@ public:
     // GUI thread: binds the assignment lists (and the positioner's) to the current device
     // model. Does nothing while the group lock is held elsewhere.
     void adaptToDevice();
+    // GUI thread, when another device is chosen: every member shows "-" until the new
+    // device gives it. Skipped while the group lock is held elsewhere (the worker's
+    // refreshes of the new device show only what it gave).
+    void clearValues();
 
     // Member 1 to 521 in order; null outside.
     HParameter *member(int number) const;

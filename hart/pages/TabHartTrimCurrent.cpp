@@ -69,9 +69,10 @@ TabHartTrimCurrent::TabHartTrimCurrent(QWidget *parent) : Tab(tr("HART\nподс
     dataSource = enm(tr("Источник данных"), t->dataSourceList);
     dataSource->setValue(0);
     namurConfig = enm(tr("Конфигурация NAMUR"), t->namurList);
-    pvCurrent = dbl(tr("Ток PV"), 0, OwnReadOnly);
-    pvVoltage = dbl(QStringLiteral("PV_VoltOut"), 0, OwnReadOnly);
-    measuredCurrent = dbl(tr("Ток НАВУ"), 0, OwnReadOnly);
+    // No output or loop current before the page reads them.
+    pvCurrent = dbl(tr("Ток PV"), std::nan(""), OwnReadOnly);
+    pvVoltage = dbl(QStringLiteral("PV_VoltOut"), std::nan(""), OwnReadOnly);
+    measuredCurrent = dbl(tr("Ток НАВУ"), std::nan(""), OwnReadOnly);
     loopCurrentMode = enm(tr("Режим токов.петли"), t->offOnList);
     alarmLevel = enm(tr("Уровень тока ошибки"), t->alarmLevelList);
     alarmLevelExtended = enm(tr("Уровень тока ошибки"), t->alarmLevelExtendedList);
@@ -134,6 +135,8 @@ TabHartTrimCurrent::TabHartTrimCurrent(QWidget *parent) : Tab(tr("HART\nподс
         if (p->type() == HParameter::TypeEnum)
             static_cast<ParameterEnum *>(p)->setValue(0);
     }
+    // Nothing shows a device's value before a device gave it.
+    clearDeviceValues();
     setRebuildOnShow(true);
     if (HartHandler *h = HartHandler::instance())
         connect(this, &Tab::signalDisplay, h, &HartHandler::ReadCurentAction);
@@ -414,6 +417,22 @@ void TabHartTrimCurrent::repaintContent()
 {
     if (contentWidget())
         contentWidget()->update();
+}
+
+void TabHartTrimCurrent::clearDeviceValues()
+{
+    for (HParameter *p : m_parameters) {
+        // The source of the actual value is the user's choice, not the device's.
+        if (p == dataSource)
+            continue;
+        if (p->type() == HParameter::TypeDouble)
+            static_cast<ParameterDouble *>(p)->setValue(std::nan(""));
+        else if (p->type() == HParameter::TypeEnum)
+            static_cast<ParameterEnum *>(p)->clearValue();
+        else if (p->type() == HParameter::TypeInt)
+            static_cast<ParameterInt *>(p)->clearValue();
+    }
+    repaintContent();
 }
 
 void TabHartTrimCurrent::Read_PV_Iout_Update(float f0, float f1)

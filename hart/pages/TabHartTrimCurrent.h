@@ -43,6 +43,9 @@ public:
     void Current20maUpdate(double current) override;
     void Current20maUpdateEnd() override;
     void Read_PV_Iout_Update(float f0, float f1) override;
+    // Every value of the last device, the trim's actual values and the currents read
+    // included, back to "-".
+    void clearDeviceValues() override;
 
     uchar outputMode() const { return m_outputMode; }
     uchar trimState() const { return m_trimState; }

@@ -1,6 +1,7 @@
 #include "hart/data/HParameter.h"
 #include "hart/data/HartDictionary.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/pages/ShownGiven.h"
 #include "hart/pages/TabHartTrimCurrent.h"
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HButton.h"
@@ -37,18 +38,12 @@ uchar bitsOf(std::initializer_list<const ParameterInt *> rows)
     return bits;
 }
 
-void setBits(uchar bits, std::initializer_list<ParameterInt *> rows)
+// Rows that each show one bit of a byte field: "-" in every row when the byte was not given.
+template <class Row> void showBits(uchar bits, FieldBytes field, std::initializer_list<Row *> rows)
 {
     int bit = 0;
-    for (ParameterInt *row : rows)
-        row->setValue(bits >> bit++ & 1);
-}
-
-void setStatusBits(uchar bits, std::initializer_list<ParameterEnum *> rows)
-{
-    int bit = 0;
-    for (ParameterEnum *row : rows)
-        row->setValue(bits >> bit++ & 1);
+    for (Row *row : rows)
+        showGiven(row, bits >> bit++ & 1, field);
 }
 
 } // namespace
@@ -69,11 +64,10 @@ void TabHartTrimCurrent::SetCurrentConf(uchar u1, uchar a1, uchar a2, uchar, uch
         m_trimMask = 0;
     else
         m_trimMask = HartDictionary::deviceMask(a1 * 256 + a2, HartDictionary::currentTrimPageMasks) & 0xFFFF;
-    if (h && (h->isDav20h() || h->isDav10sh())) {
-        if (u1 == 1)
-            outputCurrentType->setValue(0);
-        else if (u1 == 3)
-            outputCurrentType->setValue(1);
+    if (h && (h->isDav20h() || h->isDav10sh()) && (u1 == 1 || u1 == 3)) {
+        // The mode shown is the output kind the device gave (its own block for the DAV-10SH).
+        showGiven(outputCurrentType, u1 == 1 ? 0 : 1,
+                  h->isDav10sh() ? RECORD_ITEM(dav10shCmd128Block.head, 0) : RECORD_FIELD(outputIsCurrent));
     }
     if (m_trimState == Trim4ma)
         emit SgnBtnBreak4maClicked();
@@ -110,75 +104,93 @@ void TabHartTrimCurrent::fillFamilyData(uchar a4, float a5, float a6, float a7, 
     const bool px = h->isPx612m3h(), veya = h->isVeyaTm2ex(), sk = h->isSk612vt(), dav30m = h->isDav30m(),
                dav20h = h->isDav20h(), dav10sh = h->isDav10sh();
     if (px || veya || sk || dav30m || dav20h || dav10sh) {
-        loopCurrentMode->setValue(a40 != 0 ? 1 : 0);
+        showGiven(loopCurrentMode, a40 != 0 ? 1 : 0, RECORD_FIELD(loopCurrentMode));
+        // The DAV-10SH gives its output settings in a block of its own.
+        const FieldBytes option =
+            dav10sh ? RECORD_ITEM(dav10shCmd128Block.head, 1) : RECORD_FIELD(outputOption);
         if (dav30m)
-            alarmLevel->setValue(a20 != 0 ? 1 : 0);
+            showGiven(alarmLevel, a20 != 0 ? 1 : 0, option);
         else if (dav20h || dav10sh)
-            alarmLevelExtended->setValue(a20);
+            showGiven(alarmLevelExtended, a20, option);
         else
-            alarmLevel->setValue(a4 != 0 ? 1 : 0);
-        alarmDelay->setValue(a5);
-        saturationHigh->setValue(a6);
-        saturationLow->setValue(a7);
-        const bool davAlarm = dav30m || dav20h || dav10sh;
-        alarmCurrentHigh->setValue(davAlarm ? a21 : a8);
-        alarmCurrentLow->setValue(davAlarm ? a22 : a9);
+            showGiven(alarmLevel, a4 != 0 ? 1 : 0, RECORD_ITEM(inHouseCmd129Block.head, 2));
+        showGiven(alarmDelay, a5, RECORD_FIELD(inHouseCmd129Block.v3));
+        showGiven(saturationHigh, a6,
+                  dav10sh ? RECORD_ITEM(dav10shCmd128Block.values, 3) : RECORD_FIELD(inHouseCmd129Block.v1));
+        showGiven(saturationLow, a7,
+                  dav10sh ? RECORD_ITEM(dav10shCmd128Block.values, 2) : RECORD_FIELD(inHouseCmd129Block.v2));
+        if (dav30m || dav20h || dav10sh) {
+            showGiven(alarmCurrentHigh, a21,
+                      dav10sh ? RECORD_ITEM(dav10shCmd128Block.values, 1) : RECORD_ITEM(outputLimits, 1));
+            showGiven(alarmCurrentLow, a22,
+                      dav10sh ? RECORD_ITEM(dav10shCmd128Block.values, 0) : RECORD_ITEM(outputLimits, 0));
+        } else {
+            showGiven(alarmCurrentHigh, a8, RECORD_FIELD(inHouseCmd129Block.v4));
+            showGiven(alarmCurrentLow, a9, RECORD_FIELD(inHouseCmd129Block.v5));
+        }
         if (dav20h || dav10sh) {
-            holdType->setValue(a37);
-            holdTime->setValue(a38);
-            currentScaleShift->setValue(a39);
-            const bool hold = alarmLevelExtended->value() == 242;
+            showGiven(holdType, a37, RECORD_FIELD(dav20hCmd174Block.code));
+            showGiven(holdTime, a38, RECORD_FIELD(dav20hCmd174Block.value));
+            showGiven(currentScaleShift, a39, RECORD_FIELD(dav20hCmd147Value));
+            const bool hold = alarmLevelExtended->hasValue() && alarmLevelExtended->value() == 242;
             holdType->setEditable(hold);
             holdTime->setEditable(hold);
-            displayMode->setValue(a41);
-            decimals->setValue(a42);
-            reedZero->setValue(a43);
+            showGiven(displayMode, a41, RECORD_ITEM(dav20hCmd132Block, 0));
+            showGiven(decimals, a42, RECORD_ITEM(dav20hCmd132Block, 1));
+            showGiven(reedZero, a43, RECORD_ITEM(dav20hCmd134Block, 0));
             if (dav20h)
-                buttonZero->setValue(a44);
+                showGiven(buttonZero, a44, RECORD_ITEM(dav20hCmd134Block, 1));
         }
         if (dav10sh) {
-            setBits(a10, {maskElectronics, maskSensor, maskOutOfSpec, maskPower, maskFunctionCheck,
-                          maskConfiguration});
-            namurConfig->setValue(a11);
+            showBits(a10, RECORD_FIELD(dav10shCmd187Byte),
+                     {maskElectronics, maskSensor, maskOutOfSpec, maskPower, maskFunctionCheck,
+                      maskConfiguration});
+            showGiven(namurConfig, a11, RECORD_FIELD(namurMode));
         } else {
-            setBits(a10, {maskElectronics, maskSensor, maskOutOfSpec, maskFunctionCheck, maskMaintenance});
+            showBits(a10, RECORD_FIELD(inHouseCmd129Block.flag),
+                     {maskElectronics, maskSensor, maskOutOfSpec, maskFunctionCheck, maskMaintenance});
         }
-        if (a11 <= 2)
-            relayLock->setValue(a11);
+        // A lock code outside the list is not shown; the write gives the device's code back.
+        showGiven(relayLock, a11, RECORD_ITEM(veyaCmd136Block.head, 0));
+        if (a11 > 2)
+            relayLock->clearValue();
         if (dav30m) {
-            setpointType->setValue(a23);
-            setpoint->setValue(a24);
-            hysteresis->setValue(a25);
-            relayOnDelay->setValue(a26);
-            relayDefault->setValue(a27);
-            relayErrorReaction->setValue(a28);
-            relay2SetpointType->setValue(a29);
-            relay2Setpoint->setValue(a30);
-            relay2Hysteresis->setValue(a31);
-            relay2OnDelay->setValue(a32);
-            relay2Default->setValue(a33);
-            relay2ErrorReaction->setValue(a34);
-            setStatusBits(a35, {relay1SetpointActive, relay1ErrorActive, relay1On, relay1DelayTimer});
-            setStatusBits(a36, {relay2SetpointActive, relay2ErrorActive, relay2On, relay2DelayTimer});
+            showGiven(setpointType, a23, RECORD_FIELD(dav30mSet1.code));
+            showGiven(setpoint, a24, RECORD_ITEM(dav30mSet1.values, 0));
+            showGiven(hysteresis, a25, RECORD_ITEM(dav30mSet1.values, 1));
+            showGiven(relayOnDelay, a26, RECORD_ITEM(dav30mSet1.values, 2));
+            showGiven(relayDefault, a27, RECORD_ITEM(dav30mSet1.tail, 1));
+            showGiven(relayErrorReaction, a28, RECORD_ITEM(dav30mSet1.tail, 0));
+            showGiven(relay2SetpointType, a29, RECORD_FIELD(dav30mSet2.code));
+            showGiven(relay2Setpoint, a30, RECORD_ITEM(dav30mSet2.values, 0));
+            showGiven(relay2Hysteresis, a31, RECORD_ITEM(dav30mSet2.values, 1));
+            showGiven(relay2OnDelay, a32, RECORD_ITEM(dav30mSet2.values, 2));
+            showGiven(relay2Default, a33, RECORD_ITEM(dav30mSet2.tail, 1));
+            showGiven(relay2ErrorReaction, a34, RECORD_ITEM(dav30mSet2.tail, 0));
+            showBits(a35, RECORD_ITEM(dav30mCmd172Block, 0),
+                     {relay1SetpointActive, relay1ErrorActive, relay1On, relay1DelayTimer});
+            showBits(a36, RECORD_ITEM(dav30mCmd172Block, 1),
+                     {relay2SetpointActive, relay2ErrorActive, relay2On, relay2DelayTimer});
         } else {
-            relayDefault->setValue(a12);
-            relayErrorReaction->setValue(a13);
-            setpointType->setValue(a14);
-            setpoint->setValue(a15);
-            hysteresis->setValue(a16);
-            relayOnDelay->setValue(a17);
+            showGiven(relayDefault, a12, RECORD_ITEM(veyaCmd136Block.head, 1));
+            showGiven(relayErrorReaction, a13, RECORD_ITEM(veyaCmd136Block.head, 2));
+            showGiven(setpointType, a14, RECORD_ITEM(veyaCmd136Block.head, 3));
+            showGiven(setpoint, a15, RECORD_ITEM(veyaCmd136Block.values, 0));
+            showGiven(hysteresis, a16, RECORD_ITEM(veyaCmd136Block.values, 1));
+            showGiven(relayOnDelay, a17, RECORD_ITEM(veyaCmd136Block.values, 2));
         }
-        relayOffDelay->setValue(a18);
-        setBits(a19, {relayMaskElectronics, relayMaskSensor, relayMaskOutOfSpec, relayMaskFunctionCheck,
-                      relayMaskMaintenance});
+        showGiven(relayOffDelay, a18, RECORD_ITEM(veyaCmd136Block.values, 3));
+        showBits(a19, RECORD_FIELD(veyaCmd136Block.tail),
+                 {relayMaskElectronics, relayMaskSensor, relayMaskOutOfSpec, relayMaskFunctionCheck,
+                  relayMaskMaintenance});
     } else if (h->isEjx()) {
-        autoRecovery->setValue(a45);
-        lowerLimit->setValue(a46);
-        upperLimit->setValue(a47);
-        doParameter->setValue(a48);
-        doSignalType->setValue(a49);
+        showGiven(autoRecovery, a45, RECORD_ITEM(ejxCmd183Block, 0));
+        showGiven(lowerLimit, a46, RECORD_ITEM(ejxCmd130Block.values, 1));
+        showGiven(upperLimit, a47, RECORD_ITEM(ejxCmd130Block.values, 0));
+        showGiven(doParameter, a48, RECORD_ITEM(ejxCmd183Block, 1));
+        showGiven(doSignalType, a49, RECORD_ITEM(ejxCmd183Block, 2));
     } else if (h->isDeltabarS()) {
-        simulationMode->setValue(a50);
+        showGiven(simulationMode, a50, RECORD_FIELD(deltabarParam150));
         simulationMode->setEditable(false);
     }
 }
@@ -420,9 +432,10 @@ void TabHartTrimCurrent::WriteBtnCurentClicked()
         relay2Default->value(), relay2ErrorReaction->value(), relay2SetpointType->value(),
         float(relay2Setpoint->value()), float(relay2Hysteresis->value()), float(relay2OnDelay->value()),
         holdType->value(), float(holdTime->value()), float(currentScaleShift->value()),
-        outputCurrentType->value(), displayMode->value(), decimals->value(), reedZero->value(),
-        buttonZero->value(), autoRecovery->value(), float(lowerLimit->value()), float(upperLimit->value()),
-        doParameter->value(), doSignalType->value());
+        // An output kind the page does not show is no code (the engine leaves the device's).
+        outputCurrentType->hasValue() ? outputCurrentType->value() : uchar(0xFF), displayMode->value(),
+        decimals->value(), reedZero->value(), buttonZero->value(), autoRecovery->value(),
+        float(lowerLimit->value()), float(upperLimit->value()), doParameter->value(), doSignalType->value());
 }
 
 void TabHartTrimCurrent::BtnSetNamurClicked()

@@ -4,6 +4,7 @@
 #include "hart/data/HartDictionary.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/pages/PageRegistration.h"
+#include "hart/pages/ShownGiven.h"
 #include "hart/ui/TabHandler.h"
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HButton.h"
@@ -92,6 +93,8 @@ TabHartTrimSensor::TabHartTrimSensor(QWidget *parent) : Tab(tr("HART\nподст
         correctionOutputs[i]->setValue(i + 1);
         correctionOutputs[i]->setEditable(false);
     }
+    // Nothing shows a device's value before a device gave it.
+    clearDeviceValues();
 
     if (HartHandler *h = HartHandler::instance()) {
         connect(this, &Tab::signalDisplay, h, &HartHandler::ReadSensorAction);
@@ -282,7 +285,7 @@ void TabHartTrimSensor::ReadSensorUpdate(uchar typeHigh, uchar typeLow, float f1
     measuredValue->setEditable(mask & 0x8000);
     actualValue->setValue(NAN);
     actualValue->setEditable(mask & 0x4000);
-    lowerTrimPoint->setValue(f4);
+    showGiven(lowerTrimPoint, f4, RECORD_FIELD(lowerTrimPoint));
     lowerTrimPoint->setEditable(mask & 0x2000);
     if (m_instructionLabel) {
         if (is(&HartHandler::isWikaT32)) {
@@ -302,34 +305,40 @@ void TabHartTrimSensor::ReadSensorUpdate(uchar typeHigh, uchar typeLow, float f1
         }
         m_instructionLabel->update();
     }
-    upperTrimPoint->setValue(f5);
+    showGiven(upperTrimPoint, f5, RECORD_FIELD(upperTrimPoint));
     upperTrimPoint->setEditable(mask & 0x1000);
     if (!ejx) {
+        // These families have no thresholds to read: the page shows its own code for them.
         const bool noThresholds = is(&HartHandler::isSitransPDs) || is(&HartHandler::isRosemount3051cLp);
-        linearizationThreshold->setValue(noThresholds ? 5 : codeOf(f1));
+        if (noThresholds) {
+            linearizationThreshold->setValue(5);
+            cutoffThreshold->setValue(5);
+        } else {
+            showGiven(linearizationThreshold, codeOf(f1), RECORD_ITEM(alarmCurrents, 0));
+            showGiven(cutoffThreshold, codeOf(f2), RECORD_ITEM(alarmCurrents, 1));
+        }
         linearizationThreshold->setEditable(mask & 0x0800);
-        cutoffThreshold->setValue(noThresholds ? 5 : codeOf(f2));
         cutoffThreshold->setEditable(mask & 0x0400);
-        hysteresisWidth->setValue(f3);
+        showGiven(hysteresisWidth, f3, RECORD_ITEM(alarmCurrents, 2));
         hysteresisWidth->setEditable(mask & 0x0200);
     }
     if (ejx) {
-        lowerPointValue->setValue(f12);
-        upperPointValue->setValue(f11);
-        lowerPointDeviation->setValue(f14);
-        upperPointDeviation->setValue(f13);
-        measuredValue->setValue(f15);
-        spTrimValue->setValue(f16);
+        showGiven(lowerPointValue, f12, RECORD_ITEM(ejxCmd169Block.values, 1));
+        showGiven(upperPointValue, f11, RECORD_ITEM(ejxCmd169Block.values, 0));
+        showGiven(lowerPointDeviation, f14, RECORD_ITEM(ejxCmd169Block.values, 3));
+        showGiven(upperPointDeviation, f13, RECORD_ITEM(ejxCmd169Block.values, 2));
+        showGiven(measuredValue, f15, RECORD_FIELD(dynamicVariables[0].value));
+        showGiven(spTrimValue, f16, RECORD_FIELD(dynamicVariables[1].value));
     } else if (is(&HartHandler::isEja)) {
-        pressurePointHigh->setValue(f18);
-        pressurePointLow->setValue(f19);
-        pressurePointUnit->setValue(f17);
+        showGiven(pressurePointHigh, f18, RECORD_ITEM(ejaBlock.values, 0));
+        showGiven(pressurePointLow, f19, RECORD_ITEM(ejaBlock.values, 1));
+        showGiven(pressurePointUnit, f17, RECORD_FIELD(ejaBlock.code));
         pressurePointHigh->setEditable(false);
         pressurePointLow->setEditable(false);
         pressurePointUnit->setEditable(false);
     } else if (is(&HartHandler::isDeltabarS)) {
-        zeroCalibrationOffset->setValue(f20);
-        zeroCorrectionPosition->setValue(f21);
+        showGiven(zeroCalibrationOffset, f20, RECORD_FIELD(deltabarValue76));
+        showGiven(zeroCorrectionPosition, f21, RECORD_FIELD(deltabarValue77));
         zeroCalibrationOffset->setEditable(true);
         zeroCorrectionPosition->setEditable(true);
     }
@@ -341,21 +350,37 @@ void TabHartTrimSensor::ReadSensorUpdate_Cor(uchar block, uchar correction, ucha
                                              float in4, float out4, float in5, float out5, float in6,
                                              float out6, float in7, float out7, float in8, float out8)
 {
-    serviceBlock->setValue(block);
+    showGiven(serviceBlock, block, RECORD_FIELD(serviceBlock));
     const bool editable = serviceBlock->value() != 1;
     serviceBlock->setEditable(editable);
-    correctionMode->setValue(correction);
+    showGiven(correctionMode, correction, RECORD_ITEM(inHouseCmd152Block.head, 0));
     correctionMode->setEditable(editable);
-    correctionPointCount->setValue(count);
+    showGiven(correctionPointCount, count, RECORD_ITEM(inHouseCmd152Block.head, 1));
     correctionPointCount->setEditable(editable);
     const float ins[8] = {in1, in2, in3, in4, in5, in6, in7, in8};
     const float outs[8] = {out1, out2, out3, out4, out5, out6, out7, out8};
     for (int i = 0; i < 8; ++i) {
-        correctionInputs[i]->setValue(ins[i]);
+        showGiven(correctionInputs[i], ins[i], RECORD_ITEM(inHouseCmd152Block.values, 2 * i));
         correctionInputs[i]->setEditable(editable);
-        correctionOutputs[i]->setValue(outs[i]);
+        showGiven(correctionOutputs[i], outs[i], RECORD_ITEM(inHouseCmd152Block.values, 2 * i + 1));
         correctionOutputs[i]->setEditable(editable);
     }
+}
+
+void TabHartTrimSensor::clearDeviceValues()
+{
+    for (HParameter *p : m_parameters) {
+        // The signal to reproduce is the calibrator's, chosen by the user.
+        if (p == emulationSignal || p == emulationValue)
+            continue;
+        if (p->type() == HParameter::TypeDouble)
+            static_cast<ParameterDouble *>(p)->setValue(NAN);
+        else if (p->type() == HParameter::TypeEnum)
+            static_cast<ParameterEnum *>(p)->clearValue();
+        else if (p->type() == HParameter::TypeInt)
+            static_cast<ParameterInt *>(p)->clearValue();
+    }
+    repaintContent();
 }
 
 void TabHartTrimSensor::ReadBtnSensorClicked()

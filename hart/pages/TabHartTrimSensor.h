@@ -42,6 +42,8 @@ public:
     void Trim2pointsMeasureValueUpdate(uchar typeHigh, uchar typeLow, float value) override;
     void AdjustZeroActUpdate(uchar typeHigh, uchar typeLow, float value) override;
     void AdjustdiapActUpdate(uchar typeHigh, uchar typeLow, float value) override;
+    // Every value of the last device, the actual value the user entered included, back to "-".
+    void clearDeviceValues() override;
 
     bool applyAt100() const { return m_applyAt100; }
     HLabel *instructionLabel() const { return m_instructionLabel; }

@@ -1,5 +1,6 @@
 #include "hart/data/HParameter.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/pages/ShownGiven.h"
 #include "hart/pages/TabHartTrimSensor.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
@@ -34,6 +35,18 @@ void TabHartTrimSensor::showInstruction(const QString &text)
     m_instructionLabel->setFont(UiFonts::instance()[5]);
 }
 
+namespace {
+
+// A bound of a trim step for the instruction: "-" when the device did not give it.
+QString bound(double value, FieldBytes field)
+{
+    if (!fieldGiven(field) || !std::isfinite(value))
+        return QStringLiteral("-");
+    return QStringLiteral("%1").arg(value, 3, 'f', 5);
+}
+
+} // namespace
+
 void TabHartTrimSensor::showTwoPointStage(int stage, uchar typeHigh, uchar typeLow, float lower, float upper,
                                           float lowerWindowLow, float upperWindowLow, float lowerWindowHigh,
                                           float upperWindowHigh)
@@ -53,20 +66,24 @@ void TabHartTrimSensor::showTwoPointStage(int stage, uchar typeHigh, uchar typeL
     measuredValue->setEditable(mask & 0x8000);
     if (!(stage == 0 && r644))
         actualValue->setEditable(mask & 0x4000);
-    lowerTrimPoint->setValue(lower);
+    showGiven(lowerTrimPoint, lower, RECORD_FIELD(lowerTrimPoint));
     lowerTrimPoint->setEditable(stage == 0 && (mask & 0x2000));
-    upperTrimPoint->setValue(upper);
+    showGiven(upperTrimPoint, upper, RECORD_FIELD(upperTrimPoint));
     upperTrimPoint->setEditable(stage == 1 && (mask & 0x1000));
     if (!isModel(&HartHandler::isEjx)) {
         linearizationThreshold->setEditable(false);
         cutoffThreshold->setEditable(false);
         hysteresisWidth->setEditable(false);
     }
+    // The bounds of the step as the device gave them (its trim points or guidelines).
     double x, y;
+    FieldBytes xField, yField;
     QString request;
     if (r644) {
         x = lower;
         y = upper;
+        xField = RECORD_FIELD(lowerTrimPoint);
+        yField = RECORD_FIELD(upperTrimPoint);
         request = stage == 0
                       ? QString::fromUtf8("\n Введи установившееся значение с клавиатуры в поле Нижняя "
                                           "точка и  \n Нажми *Подстройка Нижней точки* ")
@@ -75,18 +92,22 @@ void TabHartTrimSensor::showTwoPointStage(int stage, uchar typeHigh, uchar typeL
     } else if (stage == 0) {
         x = lowerWindowLow;
         y = lowerWindowHigh;
+        xField = RECORD_ITEM(trimGuidelines, 0);
+        yField = RECORD_ITEM(trimGuidelines, 1);
         request = QString::fromUtf8("\n Введи установившееся значение с клавиатуры в поле Нижняя точка и \n "
                                     "Нажми *Подстройка Нижней точки* ");
     } else {
         x = upperWindowLow;
         y = upperWindowHigh;
+        xField = RECORD_ITEM(trimGuidelines, 2);
+        yField = RECORD_ITEM(trimGuidelines, 3);
         request = QString::fromUtf8(
             "\n Введи установившееся значение с клавиатуры и \n Нажми *Подстройка Верхней точки* ");
     }
     showInstruction(QStringLiteral("%1%2%3%4%5%6%7")
                         .arg(QStringLiteral(" "), QString::fromUtf8("Установи  физ.величину в диапазоне: "),
-                             QStringLiteral("%1").arg(x, 3, 'f', 5), QString::fromUtf8(" и "),
-                             QStringLiteral("%1").arg(y, 3, 'f', 5), request, QStringLiteral(" ")));
+                             bound(x, xField), QString::fromUtf8(" и "), bound(y, yField), request,
+                             QStringLiteral(" ")));
     repaintContent();
 }
 

@@ -83,6 +83,8 @@ public:
                                 uchar, uchar, uchar, uchar, uchar, float, float, uchar, uchar, uchar, uchar,
                                 uchar, uchar, float, float, uchar, uchar, uchar) = 0;
     virtual void Read_PV_Iout_Update(float, float) = 0;
+    // Another device was chosen: nothing of the last one stays shown while it is read.
+    virtual void clearDeviceValues() {}
 };
 
 // Page 14, the sensor trim.
@@ -98,6 +100,8 @@ public:
     virtual void Trim2pointsMeasureValueUpdate(uchar, uchar, float) = 0;
     virtual void AdjustZeroActUpdate(uchar, uchar, float) = 0;
     virtual void AdjustdiapActUpdate(uchar, uchar, float) = 0;
+    // Another device was chosen: nothing of the last one stays shown while it is read.
+    virtual void clearDeviceValues() {}
 };
 
 // Page 15, any single command.

@@ -1,6 +1,7 @@
 #include "hart/ui/TabHandler.h"
 
 #include "hart/engine/HartEncoding.h"
+#include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/PageUpdates.h"
 #include "hart/ui/Tab.h"
@@ -238,6 +239,11 @@ void TabHandler::onDblClickTabSlt(int a0)
         return;
     if (auto *search = pageAs<SearchPageUpdates>(Tab::PageSearch))
         search->clearIdentity();
+    if (auto *trimCurrent = pageAs<TrimCurrentPageUpdates>(Tab::PageTrimCurrent))
+        trimCurrent->clearDeviceValues();
+    if (auto *trimSensor = pageAs<TrimSensorPageUpdates>(Tab::PageTrimSensor))
+        trimSensor->clearDeviceValues();
+    HartGroupDataValuesAndStatuses::instance()->clearValues();
     Tab::setExchangeLocked(true);
     for (PageEntry *entry : m_pages) {
         if (entry->pageId != Tab::PageSearch && entry->page)

@@ -139,6 +139,7 @@ void EditField::setParameter(HParameter *p)
         box->setMaximum(param->maximum());
         box->setMinimum(param->minimum());
         box->setValue(param->value());
+        box->setNoValue(!param->hasValue());
         m_editor = box;
         break;
     }
@@ -158,7 +159,9 @@ void EditField::setParameter(HParameter *p)
                     current = box->count() - 1;
             }
         }
-        box->setCurrentIndex(current);
+        // A code the device did not give selects no item.
+        box->setPlaceholderText(QStringLiteral("-"));
+        box->setCurrentIndex(param->hasValue() ? current : -1);
         m_editor = box;
         break;
     }

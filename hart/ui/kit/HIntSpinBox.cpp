@@ -31,6 +31,28 @@ HIntSpinBox::HIntSpinBox(QWidget *parent) : QSpinBox(parent)
     // The value is read from the text only when the edit ends: a number on its way through
     // the range ("15" of "150") is never taken for the one typed.
     setKeyboardTracking(false);
+    connect(this, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { m_noValue = false; });
+}
+
+void HIntSpinBox::setNoValue(bool none)
+{
+    m_noValue = none;
+    const QSignalBlocker blocker(this);
+    lineEdit()->setText(textFromValue(value()));
+}
+
+QString HIntSpinBox::textFromValue(int value) const
+{
+    return m_noValue ? QStringLiteral("-") : QSpinBox::textFromValue(value);
+}
+
+void HIntSpinBox::takeTypedOverNoValue()
+{
+    qlonglong x = 0;
+    if (!m_noValue || !wholeNumber(lineEdit()->text(), &x) || x != value())
+        return;
+    m_noValue = false;
+    emit valueChanged(value());
 }
 
 QValidator::State HIntSpinBox::validate(QString &input, int &position) const
@@ -58,14 +80,17 @@ void HIntSpinBox::refuseOutOfRange()
 
 void HIntSpinBox::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         refuseOutOfRange();
+        takeTypedOverNoValue();
+    }
     QSpinBox::keyPressEvent(event);
 }
 
 void HIntSpinBox::focusOutEvent(QFocusEvent *event)
 {
     refuseOutOfRange();
+    takeTypedOverNoValue();
     QSpinBox::focusOutEvent(event);
 }
 

@@ -14,18 +14,27 @@ public:
     explicit HIntSpinBox(QWidget *parent = nullptr);
 
     QValidator::State validate(QString &input, int &position) const override;
+    // Shows "-" until a value is set or typed (a typed number equal to the hidden value
+    // is a change too).
+    void setNoValue(bool none);
+    bool hasNoValue() const { return m_noValue; }
 
 signals:
     // The edit ended with a whole number outside the range (the typed text).
     void valueRefused(const QString &text);
 
 protected:
+    QString textFromValue(int value) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // Called as the edit ends, before the spin box reads the text.
     void refuseOutOfRange();
+    // Called as the edit ends: a number typed over "-" is a value, even the hidden one.
+    void takeTypedOverNoValue();
+
+    bool m_noValue = false;
 };
 
 } // namespace NavuHart

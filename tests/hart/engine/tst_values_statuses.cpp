@@ -116,6 +116,8 @@ private slots:
     void repeatedCaptions();
     void commonValuesAndStatusBits();
     void liveValuesShownAsReported();
+    void notGivenShownAsNoValue();
+    void anotherDeviceClearsEveryValue();
     void noFourthVariable_data();
     void noFourthVariable();
     void communicationCounts_data();
@@ -133,7 +135,7 @@ private slots:
 
 private:
     // The engine's current device is of this type; the record passed to the refresh is
-    // a fresh one set up by setUp.
+    // a fresh one set up by setUp, of a device that gave every field.
     void refresh(int type, const std::function<void(HartDeviceRecord &)> &setUp = {});
     void setType(int type);
 
@@ -187,6 +189,7 @@ void TestValuesStatuses::refresh(int type, const std::function<void(HartDeviceRe
     r.expandedDeviceType[1] = uchar(type);
     if (setUp)
         setUp(r);
+    r.markGiven(FieldBytes{0, sizeof(HartDeviceFields)});
     m_set->updateFromRecord(r);
 }
 
@@ -435,6 +438,62 @@ void TestValuesStatuses::liveValuesShownAsReported()
     });
     QVERIFY(std::isnan(m_set->prPvValue->value()));
     QVERIFY(std::isnan(m_set->prLoopCurrent->value()));
+}
+
+// Only the PV value and the command 48 byte 0 given (the other reads refused): every other
+// value, code, counter and status bit of the set shows "-", none a start value or zero.
+void TestValuesStatuses::notGivenShownAsNoValue()
+{
+    setType(Px612m3h);
+    HartDeviceRecord r;
+    r.reset();
+    r.expandedDeviceType[0] = uchar(Px612m3h >> 8);
+    r.expandedDeviceType[1] = uchar(Px612m3h & 0xFF);
+    r.dynamicVariables[0].value = 1.5f;
+    r.markGiven(FieldBytes{RECORD_ITEM(dynamicVariables, 0).at + offsetof(DeviceVariableSlot, value), 4});
+    r.additionalStatus[0] = 0x01;
+    r.markGiven(RECORD_ITEM(additionalStatus, 0));
+    m_set->updateFromRecord(r);
+    const Set *s = m_set;
+    QCOMPARE(s->prPvValue->toString(), QStringLiteral("1.5000000"));
+    for (const HParameter *p : std::initializer_list<const HParameter *>{
+             s->prSvValue, s->prPvUnit, s->prQvUnit, s->prPvAssignment, s->prLoopCurrent, s->prStxCount,
+             s->prConfigChangeCounter, s->prOperatingTime, s->prPositionerMode, s->prExtendedStatusBits[0],
+             s->prStandardStatus0Bits[3]})
+        QCOMPARE(p->toString(), QStringLiteral("-"));
+    // A PX 0612/M3-H bit of byte 0 shows what the device gave; one of byte 1 shows "-".
+    int shownBits = 0, noValues = 0;
+    for (int i = 0; i < Set::SpecificStatusCount; ++i) {
+        const Set::SpecificStatusBit &b = Set::specificStatusBits[i];
+        if (!(b.families & Set::FamilyPx612m3h))
+            continue;
+        const QString text = s->prSpecificStatusBits[i]->toString();
+        if (b.byte == 0)
+            shownBits += text != QStringLiteral("-");
+        else
+            noValues += text == QStringLiteral("-");
+        if (b.byte == 0 && b.bit == 0)
+            QCOMPARE(text, QStringLiteral("1"));
+    }
+    QVERIFY(shownBits > 0);
+    QVERIFY(noValues > 0);
+}
+
+// A device refreshed into the set, then another chosen: no member keeps the last one's
+// value, code or bit; the next refresh shows the new device's.
+void TestValuesStatuses::anotherDeviceClearsEveryValue()
+{
+    refresh(Px612m3h, [](HartDeviceRecord &r) {
+        r.dynamicVariables[0].value = 1.5f;
+        r.loopCurrent = 12.0f;
+        r.additionalStatus[0] = 0xFF;
+    });
+    QCOMPARE(m_set->prLoopCurrent->toString(), QStringLiteral("12"));
+    m_set->clearValues();
+    for (int number = 1; number <= Set::MemberCount; ++number)
+        QCOMPARE(m_set->member(number)->toString(), QStringLiteral("-"));
+    refresh(Px612m3h, [](HartDeviceRecord &r) { r.loopCurrent = 4.0f; });
+    QCOMPARE(m_set->prLoopCurrent->toString(), QStringLiteral("4"));
 }
 
 void TestValuesStatuses::noFourthVariable_data()
@@ -729,6 +788,9 @@ void TestValuesStatuses::refreshAndRebindingMeetOnlyUnderTheLock()
     a.additionalStatus[0] = 0xFF;
     b.dynamicVariables[0].value = 2.0f;
     b.additionalStatus[0] = 0x00;
+    // Devices that gave every field.
+    for (HartDeviceRecord *r : {&a, &b})
+        r->markGiven(FieldBytes{0, sizeof(HartDeviceFields)});
     std::atomic<bool> stop{false};
     std::atomic<int> passes{0};
     std::thread worker([&] {

@@ -74,6 +74,51 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    // A code or a whole number the device did not give: the editor shows "-" (no item, no
+    // number) until one is chosen or typed; typing the number the parameter still holds
+    // underneath is a choice too.
+    void noValueShownAsDash_data()
+    {
+        QTest::addColumn<bool>("isEnum");
+        QTest::addRow("enum") << true;
+        QTest::addRow("int") << false;
+    }
+    void noValueShownAsDash()
+    {
+        QFETCH(bool, isEnum);
+        ParameterEnum e(QStringLiteral("Режим"), &m_items, HParameter::OwnName);
+        ParameterInt i(QStringLiteral("Маска"), 0, 1, HParameter::OwnName);
+        e.setValue(1);
+        e.clearValue();
+        i.setValue(0);
+        i.clearValue();
+        auto *field = new EditField(isEnum ? static_cast<HParameter *>(&e) : &i, &m_host);
+        field->setGeometry(10, 10, 300, 40);
+        field->show();
+        QSignalSpy changed(field, &EditField::changed);
+        if (isEnum) {
+            auto *box = qobject_cast<QComboBox *>(field->editor());
+            QVERIFY(box);
+            QCOMPARE(box->currentIndex(), -1);
+            QCOMPARE(box->placeholderText(), QStringLiteral("-"));
+            box->setCurrentIndex(1);
+            QVERIFY(e.hasValue());
+            QCOMPARE(e.value(), uchar(1));
+        } else {
+            QCOMPARE(lineOf(*field)->text(), QStringLiteral("-"));
+            // Leaving the editor untouched chooses nothing.
+            lineOf(*field)->setFocus();
+            QTest::keyClick(lineOf(*field), Qt::Key_Return);
+            QVERIFY(!i.hasValue());
+            typeAndEnter(lineOf(*field), QStringLiteral("0"));
+            QVERIFY(i.hasValue());
+            QCOMPARE(i.value(), 0);
+            QCOMPARE(lineOf(*field)->text(), QStringLiteral("0"));
+        }
+        QCOMPARE(changed.count(), 1);
+        delete field;
+    }
+
     void numbers_data()
     {
         QTest::addColumn<bool>("isDouble");
