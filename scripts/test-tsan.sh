@@ -36,7 +36,7 @@ tests=(
   tst_HartResender tst_HartSwitchStop tst_HartRelayLateAnswer tst_HartWindowTitle tst_HartBridgeEndToEnd tst_TabHart
   tst_NavuSimDefaults tst_ModelInfo tst_ModelSettings
   # app
-  tst_graphlive tst_tabemulation tst_tabmeasure tst_tabmeasurelink tst_mainwindow tst_menu
+  tst_graphlive tst_tabemulation tst_tabmeasure tst_tabmeasurelink tst_mainwindow tst_menu tst_typednumbers
   # HART engine and configurator
   tst_handler_loop tst_handler_transaction tst_link tst_link_sim tst_handler_actions tst_handler_search
   tst_handler_sequences tst_handler_stores tst_handler_requests tst_values_statuses
