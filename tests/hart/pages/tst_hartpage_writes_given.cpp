@@ -1,4 +1,4 @@
-// The configuration page's writes with no edit against hart-sim for the first part of its
+// The configuration page's writes with no edit against hart-sim for the first third of its
 // families, each read refused or cut in turn (the list and the rig are shared with the
 // other pages' cases),
 // and the cases that need more than the list: what is shown for a read that failed, and
@@ -20,11 +20,14 @@ private slots:
 
     void nothingRefusedWritesTheDevicesValues_data()
     {
-        PageWrites::nothingRefusedRows(firstConfigurationPart);
+        PageWrites::nothingRefusedRows(PageWrites::part(Tab::PageConfiguration, 0, 3));
     }
     void nothingRefusedWritesTheDevicesValues() { m_writes.nothingRefusedWritesTheDevicesValues(); }
 
-    void failedReadIsNotWritten_data() { PageWrites::failedReadRows(firstConfigurationPart); }
+    void failedReadIsNotWritten_data()
+    {
+        PageWrites::failedReadRows(PageWrites::part(Tab::PageConfiguration, 0, 3));
+    }
     void failedReadIsNotWritten() { m_writes.failedReadIsNotWritten(); }
 
     // What a refused or cut read would have given is shown as "-", never as a default,

@@ -5,7 +5,8 @@
 // carry the device's own values, and with a read refused or cut short no frame carries a
 // field of that read (the write command that depends on it is left out and named in a
 // message). The cases come from one list: which write commands carry the fields of which
-// read. Each page's cases run in an executable of their own, side by side.
+// read. Each page's cases (a long page's in parts) run in executables of their own, side
+// by side.
 
 #include "tst_hartpage_config_fixture.h"
 
@@ -149,14 +150,6 @@ inline QString pageName(Tab::PageId page)
     }
 }
 
-// The configuration page's families whose cases run in the first of its two executables.
-inline bool firstConfigurationPart(const Dependency &d)
-{
-    static const QStringList families = {"generic", "METRAN-150", "EJX", "PX 0612/M3-H",
-                                         "DAV-30M", "DAV-20H",    "QEX"};
-    return d.page == Tab::PageConfiguration && families.contains(QLatin1String(d.family));
-}
-
 // What hart-sim's devices hold and a write with no edit gives back: the range (unit 12,
 // upper 100, lower 0), the damping 0.5, the transfer function 0, the unit 12.
 inline QByteArray ownValue(const QString &write)
@@ -285,6 +278,21 @@ public:
     static Filter onPage(Tab::PageId page)
     {
         return [page](const Dependency &d) { return d.page == page; };
+    }
+    // Part k of n of a page's families, dealt out in the list's order: a page whose cases
+    // would take too long for one executable runs in n of them.
+    static Filter part(Tab::PageId page, int k, int n)
+    {
+        return [page, k, n](const Dependency &d) {
+            if (d.page != page)
+                return false;
+            QStringList families;
+            for (const Dependency &e : dependencies()) {
+                if (e.page == page && !families.contains(QLatin1String(e.family)))
+                    families << QLatin1String(e.family);
+            }
+            return families.indexOf(QLatin1String(d.family)) % n == k;
+        };
     }
 
     // One row per family of these pages, with every write the list names for them.
