@@ -1,5 +1,5 @@
-// The information page's writes with no edit against hart-sim for half of the families,
-// each read refused or cut in turn.
+// The information page's writes with no edit against hart-sim for the first third of the
+// families, each read refused or cut in turn.
 
 #include "writes_given_rig.h"
 
@@ -16,11 +16,11 @@ private slots:
 
     void nothingRefusedWritesTheDevicesValues_data()
     {
-        PageWrites::nothingRefusedRows(PageWrites::part(Tab::PageInfo, 0, 2));
+        PageWrites::nothingRefusedRows(PageWrites::part(Tab::PageInfo, 0, 3));
     }
     void nothingRefusedWritesTheDevicesValues() { m_writes.nothingRefusedWritesTheDevicesValues(); }
 
-    void failedReadIsNotWritten_data() { PageWrites::failedReadRows(PageWrites::part(Tab::PageInfo, 0, 2)); }
+    void failedReadIsNotWritten_data() { PageWrites::failedReadRows(PageWrites::part(Tab::PageInfo, 0, 3)); }
     void failedReadIsNotWritten() { m_writes.failedReadIsNotWritten(); }
 };
 

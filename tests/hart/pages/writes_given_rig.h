@@ -26,7 +26,8 @@ struct Dependency {
     const char *family;
     const char *type; // expanded device type, 4 hex digits
     // The frame's command numbers of the reads that fill those fields (a field that two
-    // reads fill is not given only when both failed).
+    // reads fill is not given only when both failed); none when the family never reads
+    // them, so that even with nothing refused those writes are left out.
     QList<int> reads;
     Tab::PageId page;
     // The writes that carry its fields: the frame's command number, and after a colon the
@@ -120,6 +121,7 @@ inline const QList<Dependency> &dependencies()
         {"PX 0612/M3-H", "E4D5", {20}, Tab::PageInfo, {"22"}},
         {"WIKA T32", "6BEF", {13}, Tab::PageInfo, {"18"}},
         {"WIKA T32", "6BEF", {12}, Tab::PageInfo, {"17"}},
+        {"WIKA T32", "6BEF", {}, Tab::PageInfo, {"22"}},
         {"TMT82", "11CC", {13}, Tab::PageInfo, {"18"}},
         {"TMT82", "11CC", {12}, Tab::PageInfo, {"17"}},
         {"TMT82", "11CC", {20}, Tab::PageInfo, {"22"}},
@@ -132,6 +134,33 @@ inline const QList<Dependency> &dependencies()
         {"Samson 373X-3", "42EF", {13}, Tab::PageInfo, {"18"}},
         {"Samson 373X-3", "42EF", {12}, Tab::PageInfo, {"17"}},
         {"Samson 373X-3", "42EF", {20}, Tab::PageInfo, {"22"}},
+        {"METRAN-150", "9979", {13}, Tab::PageInfo, {"18"}},
+        {"METRAN-150", "9979", {12}, Tab::PageInfo, {"17"}},
+        {"METRAN-150", "9979", {20}, Tab::PageInfo, {"22"}},
+        {"Pretop 5335", "6DEF", {13}, Tab::PageInfo, {"18"}},
+        {"Pretop 5335", "6DEF", {12}, Tab::PageInfo, {"17"}},
+        {"Pretop 5335", "6DEF", {20}, Tab::PageInfo, {"22"}},
+        {"PR 5337", "6DEB", {13}, Tab::PageInfo, {"18"}},
+        {"PR 5337", "6DEB", {12}, Tab::PageInfo, {"17"}},
+        {"PR 5337", "6DEB", {20}, Tab::PageInfo, {"22"}},
+        {"Rosemount 644", "2618", {13}, Tab::PageInfo, {"18"}},
+        {"Rosemount 644", "2618", {12}, Tab::PageInfo, {"17"}},
+        {"Rosemount 644", "2618", {20}, Tab::PageInfo, {"22"}},
+        {"3051C LP", "260F", {13}, Tab::PageInfo, {"18"}},
+        {"3051C LP", "260F", {12}, Tab::PageInfo, {"17"}},
+        {"3051C LP", "260F", {20}, Tab::PageInfo, {"22"}},
+        {"DAV-30M", "E330", {13}, Tab::PageInfo, {"18"}},
+        {"DAV-30M", "E330", {12}, Tab::PageInfo, {"17"}},
+        {"DAV-30M", "E330", {20}, Tab::PageInfo, {"22"}},
+        {"DAV-20H", "E0CB", {13}, Tab::PageInfo, {"18"}},
+        {"DAV-20H", "E0CB", {12}, Tab::PageInfo, {"17"}},
+        {"DAV-20H", "E0CB", {20}, Tab::PageInfo, {"22"}},
+        {"QEX", "E4B8", {13}, Tab::PageInfo, {"18"}},
+        {"QEX", "E4B8", {12}, Tab::PageInfo, {"17"}},
+        {"QEX", "E4B8", {20}, Tab::PageInfo, {"22"}},
+        {"VEYA TM-2Ex", "E332", {13}, Tab::PageInfo, {"18"}},
+        {"VEYA TM-2Ex", "E332", {12}, Tab::PageInfo, {"17"}},
+        {"VEYA TM-2Ex", "E332", {20}, Tab::PageInfo, {"22"}},
     };
     return list;
 }
@@ -301,10 +330,11 @@ public:
         QTest::addColumn<QString>("type");
         QTest::addColumn<Tab::PageId>("page");
         QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QStringList>("absent");
         struct Row {
             QString name, type;
             Tab::PageId page;
-            QStringList writes;
+            QStringList writes, absent;
         };
         QList<Row> rows;
         for (const Dependency &d : dependencies()) {
@@ -313,24 +343,28 @@ public:
             const QString name = QStringLiteral("%1, %2").arg(QLatin1String(d.family), pageName(d.page));
             auto row = std::find_if(rows.begin(), rows.end(), [&](const Row &r) { return r.name == name; });
             if (row == rows.end())
-                row = rows.insert(rows.end(), {name, QString::fromLatin1(d.type), d.page, {}});
+                row = rows.insert(rows.end(), {name, QString::fromLatin1(d.type), d.page, {}, {}});
+            QStringList &into = d.reads.isEmpty() ? row->absent : row->writes;
             for (const QString &w : d.writes) {
-                if (!row->writes.contains(w))
-                    row->writes << w;
+                if (!into.contains(w))
+                    into << w;
             }
         }
         for (const Row &row : rows)
-            QTest::newRow(qPrintable(row.name)) << row.type << row.page << row.writes;
+            QTest::newRow(qPrintable(row.name)) << row.type << row.page << row.writes << row.absent;
     }
     // With nothing refused every write of the list goes, and the universal ones carry
-    // exactly what the device holds.
+    // exactly what the device holds; a write of fields the family never reads does not.
     void nothingRefusedWritesTheDevicesValues()
     {
         QFETCH(QString, type);
         QFETCH(Tab::PageId, page);
         QFETCH(QStringList, writes);
+        QFETCH(QStringList, absent);
         QList<Request> sent;
         QVERIFY(writeWithNoEdit(type, page, {}, &sent));
+        for (const QString &w : absent)
+            QVERIFY2(matching(sent, w).isEmpty(), qPrintable(QStringLiteral("command %1 sent").arg(w)));
         for (const QString &w : writes) {
             const QList<Request> found = matching(sent, w);
             QVERIFY2(!found.isEmpty(), qPrintable(QStringLiteral("command %1 not sent").arg(w)));
@@ -350,7 +384,7 @@ public:
         QTest::addColumn<QStringList>("absent");
         QSet<QString> cut;
         for (const Dependency &d : dependencies()) {
-            if (!take(d))
+            if (!take(d) || d.reads.isEmpty())
                 continue;
             const QString key = QStringLiteral("%1, %2").arg(QLatin1String(d.family), pageName(d.page));
             const bool first = !cut.contains(key);
