@@ -180,9 +180,18 @@ inline QString pageName(Tab::PageId page)
 }
 
 // What hart-sim's devices hold and a write with no edit gives back: the range (unit 12,
-// upper 100, lower 0), the damping 0.5, the transfer function 0, the unit 12.
+// upper 100, lower 0), the damping 0.5, the transfer function 0, the unit 12; the TMT82
+// writes each range end and the damping in whole seconds on its own.
 inline QByteArray ownValue(const QString &write)
 {
+    if (write == QStringLiteral("171:081a"))
+        return QByteArray("\x08\x1a", 2) + floatBytes(0.0f);
+    if (write == QStringLiteral("171:081b"))
+        return QByteArray("\x08\x1b", 2) + floatBytes(100.0f);
+    if (write == QStringLiteral("171:3867"))
+        return QByteArray("\x38\x67\x00", 3);
+    if (write.contains(QLatin1Char(':')))
+        return QByteArray();
     switch (write.toInt()) {
     case 35:
         return QByteArray(1, '\x0c') + floatBytes(100.0f) + floatBytes(0.0f);
