@@ -68,7 +68,10 @@ void HartHandler::serveWriteSensor()
             appendFloatBE(data, v);
         std::vector<FieldBytes> fields = fieldRun(RECORD_ITEM(inHouseCmd152Block.values, 0), 16);
         fields.push_back(RECORD_FIELD(inHouseCmd152Block.head));
-        tx(fields, QStringLiteral("Коррекция"), 7353, data);
+        bool finite = true;
+        for (float v : b.values)
+            finite = finite && std::isfinite(v);
+        tx(fields, QStringLiteral("Коррекция"), 7353, data, finite);
     }
     if (r.isModel(ModelEja)) {
         tx({RECORD_FIELD(ejaBlock.code), RECORD_ITEM(ejaBlock.values, 1)}, QStringLiteral("Нижняя точка"),
@@ -80,9 +83,9 @@ void HartHandler::serveWriteSensor()
     }
     if (r.isModel(ModelDeltabarS)) {
         tx({RECORD_FIELD(deltabarValue77)}, QStringLiteral("Параметр 77"), 9473,
-           withFloat(bytes({0, 0x4D}), r.deltabarValue77));
+           withFloat(bytes({0, 0x4D}), r.deltabarValue77), allFinite({r.deltabarValue77}));
         tx({RECORD_FIELD(deltabarValue76)}, QStringLiteral("Параметр 76"), 9473,
-           withFloat(bytes({0, 0x4C}), r.deltabarValue76));
+           withFloat(bytes({0, 0x4C}), r.deltabarValue76), allFinite({r.deltabarValue76}));
     }
     endSequence(ShowTransfers);
     tx.report();
