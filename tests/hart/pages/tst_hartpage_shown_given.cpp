@@ -83,8 +83,8 @@ const QList<ShownRow> &shownRows()
          QStringLiteral("PV-параметр\nосн. переменной:"), false},
         {"Samson actual mode, command 136 refused", "42EF", "error=64@136", conf,
          QStringLiteral("Текущий режим\nActual mode:"), false},
-        {"TMT82 SV assignment, command 189 refused", "11CC", "error=64@189", conf,
-         QStringLiteral("Сенсоры для SV"), false},
+        {"TMT82 sensor type, command 174 refused", "11CC", "error=64@174", conf, QStringLiteral("Тип датчика:"),
+         false},
         {"EJA module type, command 160 refused", "3704", "error=64@160", conf, QStringLiteral("Тип модуля"),
          false},
     };
@@ -176,7 +176,8 @@ private slots:
         QVERIFY(m_rig.restartSim({device(QStringLiteral("3751"))}));
         QVERIFY(m_rig.read(0));
         Rig::open();
-        QTRY_COMPARE_WITH_TIMEOUT(shownRow(Tab::PageConfiguration, QStringLiteral("Серийный номер:")),
+        // All 32 characters of the packed text, the last two the padding.
+        QTRY_COMPARE_WITH_TIMEOUT(shownRow(Tab::PageConfiguration, QStringLiteral("Серийный номер:")).trimmed(),
                                   QStringLiteral("EJX SENSOR SERIAL 0123456789AB"), 20000);
         TabHandler::instance()->openPage(Tab::PageInfo);
         QTRY_COMPARE_WITH_TIMEOUT(shownRow(Tab::PageInfo, QStringLiteral("Заводской\nномер:")),
