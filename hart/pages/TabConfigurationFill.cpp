@@ -600,9 +600,10 @@ void TabHartConfiguration::ReadParamRightUpdate(
     }
     if (sensorFamily == 7) {
         showEditD(s.davMaxTemperature, a14, F.a14, false);
-    } else if (sensorFamily == 9 || sensorFamily == 4) {
-        // The Rosemount 644's line resistance; a flow meter's damping, which this row
-        // shows and the write sends back.
+    } else if (sensorFamily == 9 || sensorFamily == 4 || sensorFamily == 1 || sensorFamily == 3) {
+        // The line resistance the Rosemount 644, Pretop 5335 and PR 5337 read (the
+        // argument after the model values is not filled for them); a flow meter's
+        // damping, which this row shows and the write sends back.
         showEditD(s.lineResistance, lineResistance644, F.lineResistance, maskByte & 0x02);
     } else if (sensorFamily == 12) {
         showEditD(s.lineResistance, nan, kSetByEngine, maskByte & 0x02);
