@@ -351,8 +351,10 @@ void TabHartConfiguration::ReadParamRightUpdateEJX(uchar a0, uchar a1, uchar a2,
             text = text.leftJustified(24, QLatin1Char(' '));
         text.replace(16, 8, QString(8, QLatin1Char(' ')));
     }
-    // The Deltabar S sends the tail of its text.
-    showGiven(m_slots.sensorSerial, text, m.deltabarS ? RECORD_FIELD(asciiTextTail) : RECORD_FIELD(asciiText));
+    // The Deltabar S sends the tail of its text, twelve bytes of it its serial.
+    const FieldBytes field =
+        m.deltabarS ? FieldBytes{RECORD_FIELD(asciiTextTail).at, 12} : RECORD_FIELD(asciiText);
+    showGiven(m_slots.sensorSerial, text, field);
     repaintContent();
 }
 

@@ -250,7 +250,7 @@ void TabHartInfo::updateIdentityAscii(uchar typeHigh, uchar typeLow, uchar hartR
         showGiven(m_serialNumber, unpackedText(serial, 24), RECORD_FIELD(asciiText));
     else
         showGiven(m_serialNumber, packedText(QByteArray(reinterpret_cast<const char *>(serial), 12), 12),
-                  RECORD_FIELD(asciiText));
+                  FieldBytes{RECORD_FIELD(asciiText).at, 12});
     repaintContent();
 }
 

@@ -150,11 +150,13 @@ void EditField::setParameter(HParameter *p)
             connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EditField::signalApply);
         }
         box->clear();
+        // A code the device did not give selects no item: the box shows "-".
+        box->setPlaceholderText(QStringLiteral("-"));
         int current = -1;
         if (const QList<EnumItem> *items = param->items()) {
             for (const EnumItem &item : *items) {
                 box->addItem(item.text, int(item.code));
-                if (item.code == param->value())
+                if (param->hasValue() && item.code == param->value())
                     current = box->count() - 1;
             }
         }
@@ -377,10 +379,13 @@ void EditField::onEdit()
     case HParameter::TypeInt:
         static_cast<ParameterInt *>(m_parameter.get())->setValue(static_cast<QSpinBox *>(m_editor)->value());
         break;
-    case HParameter::TypeEnum:
-        static_cast<ParameterEnum *>(m_parameter.get())
-            ->setValue(uchar(static_cast<QComboBox *>(m_editor)->currentData().toInt()));
+    case HParameter::TypeEnum: {
+        auto *box = static_cast<QComboBox *>(m_editor);
+        // No item chosen is no value.
+        if (box->currentIndex() >= 0)
+            static_cast<ParameterEnum *>(m_parameter.get())->setValue(uchar(box->currentData().toInt()));
         break;
+    }
     case HParameter::TypeString: {
         auto *param = static_cast<ParameterString *>(m_parameter.get());
         if (refuseUnpackable())
