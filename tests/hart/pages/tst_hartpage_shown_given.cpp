@@ -5,6 +5,7 @@
 
 #include "tst_hartpage_config_fixture.h"
 
+#include <QComboBox>
 #include <QtTest>
 
 #include <cmath>
@@ -139,6 +140,13 @@ private slots:
         QVERIFY(m_rig.read(0));
         TabHandler::instance()->openPage(page);
         QTRY_COMPARE_WITH_TIMEOUT(shownRow(page, caption), text ? QString() : QStringLiteral("-"), 20000);
+        // An editable choice shows no item either, not the code the record starts with.
+        for (ParameterField *f : TabHandler::instance()->page(page)->findChildren<ParameterField *>()) {
+            if (f->parameter() && f->parameter()->name() == caption && f->isVisible()) {
+                if (auto *box = f->findChild<QComboBox *>())
+                    QCOMPARE(box->currentIndex(), -1);
+            }
+        }
     }
 
     // With nothing refused the same rows show what the device holds: "-" is not shown
