@@ -150,9 +150,12 @@ void EditField::setParameter(HParameter *p)
             connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EditField::signalApply);
         }
         box->clear();
-        // A code the device did not give selects no item: the box shows "-".
-        box->setPlaceholderText(QStringLiteral("-"));
         int current = -1;
+        // A code the device did not give shows "-": an item of no code, which sets nothing.
+        if (!param->hasValue()) {
+            box->addItem(QStringLiteral("-"));
+            current = 0;
+        }
         if (const QList<EnumItem> *items = param->items()) {
             for (const EnumItem &item : *items) {
                 box->addItem(item.text, int(item.code));
@@ -381,8 +384,8 @@ void EditField::onEdit()
         break;
     case HParameter::TypeEnum: {
         auto *box = static_cast<QComboBox *>(m_editor);
-        // No item chosen is no value.
-        if (box->currentIndex() >= 0)
+        // "-" (an item of no code) or no item is no value.
+        if (box->currentData().isValid())
             static_cast<ParameterEnum *>(m_parameter.get())->setValue(uchar(box->currentData().toInt()));
         break;
     }

@@ -140,11 +140,13 @@ private slots:
         QVERIFY(m_rig.read(0));
         TabHandler::instance()->openPage(page);
         QTRY_COMPARE_WITH_TIMEOUT(shownRow(page, caption), text ? QString() : QStringLiteral("-"), 20000);
-        // An editable choice shows no item either, not the code the record starts with.
+        // An editable choice shows "-" too, not the code the record starts with.
         for (ParameterField *f : TabHandler::instance()->page(page)->findChildren<ParameterField *>()) {
             if (f->parameter() && f->parameter()->name() == caption && f->isVisible()) {
+                // The box takes the row's text when the row is painted (as when scrolled to).
+                f->grab();
                 if (auto *box = f->findChild<QComboBox *>())
-                    QCOMPARE(box->currentIndex(), -1);
+                    QCOMPARE(box->currentText(), QStringLiteral("-"));
             }
         }
     }
