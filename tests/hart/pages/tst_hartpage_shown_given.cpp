@@ -194,6 +194,23 @@ private slots:
                                   QStringLiteral("66051"), 20000);
     }
 
+    // Sensor limits the device sends as infinities are no values: "-", never "-0.00".
+    void infiniteSensorLimitsAreShownAsNoValue()
+    {
+        // Serial 01 02 03, unit 12, upper +Inf, lower -Inf, minimum span 1.
+        const QByteArray limits = QByteArray("\x01\x02\x03\x0c", 4) + floatBytes(INFINITY) +
+                                  floatBytes(-INFINITY) + floatBytes(1.0f);
+        QVERIFY(m_rig.restartSim({device(QStringLiteral("3751"))},
+                                 {QStringLiteral("--answer"),
+                                  QStringLiteral("0:14:") + QString::fromLatin1(limits.toHex())}));
+        QVERIFY(m_rig.read(0));
+        Rig::open();
+        QTRY_COMPARE_WITH_TIMEOUT(Rig::text(QStringLiteral("Минимальный\nдиапазон:")), QStringLiteral("1.00"),
+                                  20000);
+        QCOMPARE(Rig::text(QStringLiteral("Нижняя граница\nсенсора:")), QStringLiteral("-"));
+        QCOMPARE(Rig::text(QStringLiteral("Верхняя граница\nсенсора:")), QStringLiteral("-"));
+    }
+
     // Device A gives its static-pressure selections; device B of the same family refuses
     // them: B shows "-", never A's choice.
     void nextDeviceNeverShowsThePreviousOnesValue()
