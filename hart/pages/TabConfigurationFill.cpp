@@ -9,36 +9,31 @@
 #include "hart/ui/kit/ParameterField.h"
 #include "hart/ui/kit/UiStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace NavuHart {
 
 namespace {
 
-// Null-safe setters: a slot the family does not create is skipped.
-void setD(ParameterDouble *p, double v)
-{
-    if (p)
-        p->setValue(v);
-}
-void setE(ParameterEnum *p, uchar code)
-{
-    if (p)
-        p->setValue(code);
-}
+// A value the engine sets itself for the family, with no read behind it: always shown.
+const FieldBytes kSetByEngine{0, 0};
+// An argument the engine leaves at its start value for the family: never a value.
+const FieldBytes kNotRead{sizeof(HartDeviceFields), 1};
+
 void mark(HParameter *p, bool editable)
 {
     if (p)
         p->setEditable(editable);
 }
-void setEditD(ParameterDouble *p, double v, bool editable)
+void showEditD(ParameterDouble *p, double v, FieldBytes field, bool editable)
 {
-    setD(p, v);
+    showGiven(p, v, field);
     mark(p, editable);
 }
-void setEditE(ParameterEnum *p, uchar code, bool editable)
+void showEditE(ParameterEnum *p, uchar code, FieldBytes field, bool editable)
 {
-    setE(p, code);
+    showGiven(p, code, field);
     mark(p, editable);
 }
 
@@ -48,9 +43,10 @@ bool isGeneric(uchar high, uchar low)
     return !engine || engine->isGenericDevice(high, low);
 }
 
+// A number of a notice; "-" for no value.
 QString number(double v)
 {
-    return QString::number(v, 'g', 6);
+    return std::isfinite(v) ? QString::number(v, 'g', 6) : QStringLiteral("-");
 }
 
 QString cjcModeWika(uchar code)
@@ -117,6 +113,131 @@ QString flowMedium(uchar code)
     }
 }
 
+// The record fields behind the arguments of hartReadParamRight, by the family byte the
+// engine sends (which field it read each argument from).
+struct RightFields {
+    FieldBytes sensorType = RECORD_FIELD(sensorType);
+    FieldBytes connection = RECORD_FIELD(sensorWires);
+    FieldBytes lineResistance = RECORD_FIELD(lineResistance);
+    FieldBytes rc0 = RECORD_FIELD(sensorR0);
+    FieldBytes a13 = kNotRead, a14 = kNotRead, a15 = kNotRead, a16 = kNotRead;
+    FieldBytes values[8] = {kNotRead, kNotRead, kNotRead, kNotRead, kNotRead, kNotRead, kNotRead, kNotRead};
+    FieldBytes crc = kNotRead;
+    FieldBytes bytes[5] = {kNotRead, kNotRead, kNotRead, kNotRead, kNotRead};
+    FieldBytes accuracyClass = kNotRead;
+    FieldBytes codes[4] = {RECORD_FIELD(pvCode), RECORD_FIELD(svCode), RECORD_FIELD(tvCode),
+                           RECORD_FIELD(qvCode)};
+};
+
+RightFields rightFields(uchar family, bool dav10h, bool veya)
+{
+    RightFields f;
+    auto cvd = [&f] {
+        f.values[4] = RECORD_FIELD(cvdR0);
+        f.values[5] = RECORD_FIELD(cvdA);
+        f.values[6] = RECORD_FIELD(cvdB);
+        f.values[7] = RECORD_FIELD(cvdC);
+    };
+    auto davValues = [&f] {
+        const FieldBytes v[7] = {RECORD_FIELD(hfv),    RECORD_FIELD(hlv),  RECORD_FIELD(llv), RECORD_FIELD(cofv),
+                                 RECORD_FIELD(histfv), RECORD_FIELD(pmin), RECORD_FIELD(pmax)};
+        std::copy(v, v + 7, f.values);
+    };
+    switch (family) {
+    case 2:
+        f.a13 = RECORD_FIELD(t32Cmd134Block.bytes[0]);
+        break;
+    case 3:
+        f.a13 = RECORD_ITEM(pr5337SensorBlock, 2);
+        break;
+    case 4:
+        f.sensorType = RECORD_FIELD(flowConfig.head[0]);
+        f.connection = RECORD_FIELD(flowConfig.flag);
+        f.lineResistance = RECORD_FIELD(damping);
+        f.rc0 = RECORD_FIELD(flowConfig.v6);
+        f.a13 = RECORD_FIELD(flowConfig.mid[0]);
+        f.a14 = RECORD_FIELD(flowConfig.v2);
+        f.a15 = RECORD_FIELD(flowConfig.v1);
+        break;
+    case 5: {
+        f.a13 = RECORD_FIELD(cjcMode);
+        f.a15 = RECORD_FIELD(cjcTemperature);
+        f.a16 = RECORD_FIELD(inHouseSensorByte1);
+        const FieldBytes v[4] = {RECORD_FIELD(lineResistanceExt), RECORD_FIELD(resistanceR1),
+                                 RECORD_FIELD(resistanceR2), RECORD_FIELD(resistanceCjc)};
+        std::copy(v, v + 4, f.values);
+        cvd();
+        f.crc = FieldBytes{RECORD_FIELD(inHouseDiagBlock.head[3]).at, 2};
+        const FieldBytes b[5] = {RECORD_FIELD(inHouseDiagBlock.safetyProfile),
+                                 RECORD_FIELD(inHouseDiagBlock.inputDiagnostics),
+                                 RECORD_FIELD(inHouseDiagBlock.corrosionDiagnostics),
+                                 RECORD_FIELD(inHouseDiagBlock.lineDiagnostics),
+                                 veya ? kSetByEngine : RECORD_FIELD(inHouseDiagBlock.adcRate)};
+        std::copy(b, b + 5, f.bytes);
+        break;
+    }
+    case 6:
+        f.connection = kSetByEngine;
+        f.lineResistance = kNotRead;
+        f.rc0 = kNotRead;
+        davValues();
+        break;
+    case 7:
+        f.sensorType = dav10h ? kSetByEngine : RECORD_FIELD(dav20hConfig.bytes[0]);
+        f.connection = dav10h ? kSetByEngine : RECORD_FIELD(dav20hConfig.bytes[2]);
+        f.lineResistance = kNotRead;
+        f.rc0 = dav10h ? kNotRead : RECORD_FIELD(dav20hConfig.minTemperature);
+        f.a13 = RECORD_FIELD(dav20hChamberPolarity);
+        f.a14 = dav10h ? kNotRead : RECORD_FIELD(dav20hConfig.maxTemperature);
+        davValues();
+        f.values[7] = RECORD_FIELD(cmd145Value);
+        f.accuracyClass = dav10h ? kNotRead : RECORD_FIELD(dav20hAccuracyClasses);
+        break;
+    case 8:
+    case 11:
+        // The EJX and EJA have fixed assignments.
+        std::fill(f.codes, f.codes + 4, kSetByEngine);
+        if (family == 11) {
+            f.sensorType = RECORD_FIELD(ejaBlock.head[0]);
+            f.rc0 = kSetByEngine; // no value
+            f.a13 = RECORD_FIELD(ejaBlock.tail[0]);
+            f.a14 = RECORD_ITEM(ejaBlock.values, 2);
+        }
+        break;
+    case 9:
+        f.a14 = RECORD_ITEM(rosemountCmd189Values, 3);
+        f.a15 = RECORD_ITEM(rosemountCmd189Values, 0);
+        f.values[1] = RECORD_ITEM(rosemountCmd189Values, 1);
+        f.values[2] = RECORD_ITEM(rosemountCmd189Values, 2);
+        f.values[3] = RECORD_FIELD(adcThreshold);
+        cvd();
+        f.bytes[0] = RECORD_FIELD(rosemountCmd138Byte);
+        f.bytes[1] = RECORD_FIELD(openSensorHoldoff);
+        f.bytes[2] = RECORD_FIELD(adcFilter);
+        break;
+    case 10:
+        f.a13 = RECORD_FIELD(tmt82Param6159);
+        f.a14 = RECORD_FIELD(tmt82Param6154);
+        f.a15 = RECORD_FIELD(tmt82Param6158);
+        f.values[3] = RECORD_FIELD(tmt82Param6160);
+        cvd();
+        break;
+    case 12:
+        f.a13 = RECORD_FIELD(deltabarParam47);
+        break;
+    case 13:
+        f.a13 = RECORD_FIELD(sitransCmd174Byte);
+        break;
+    case 14:
+        f.a13 = RECORD_FIELD(lp3051Byte);
+        f.codes[3] = kSetByEngine; // the QV the family always has
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
 } // namespace
 
 void TabHartConfiguration::ReadParamUpdate(double lower, double upper, double damping, uchar transfer,
@@ -129,16 +250,18 @@ void TabHartConfiguration::ReadParamUpdate(double lower, double upper, double da
     ConfigSlots &s = m_slots;
     const uchar maskByte = isGeneric(typeHigh, typeLow) ? 0 : uchar(pageMask(typeHigh, typeLow) >> 8);
     const Models m = currentModels();
-    setEditD(s.rangeLower, lower, maskByte & 0x80);
-    setEditD(s.rangeUpper, upper, maskByte & 0x40);
-    setEditD(s.damping, damping, maskByte & 0x20);
-    showGiven(s.transferFunction, transfer, RECORD_FIELD(transferFunction));
-    mark(s.transferFunction, maskByte & 0x10);
-    setEditE(s.pvUnits, pvUnits, maskByte & 0x08);
-    setEditE(s.svUnits, svUnits, maskByte & 0x04);
-    setEditE(s.tvUnits, tvUnits, maskByte & 0x02);
-    setEditE(s.qvUnits, (m.eja || m.lp3051) ? uchar(250) : qvUnits, maskByte & 0x01);
-    setE(s.writeProtection, protection);
+    showEditD(s.rangeLower, lower, RECORD_FIELD(lowerRangeValue), maskByte & 0x80);
+    showEditD(s.rangeUpper, upper, RECORD_FIELD(upperRangeValue), maskByte & 0x40);
+    showEditD(s.damping, damping, RECORD_FIELD(damping), maskByte & 0x20);
+    showEditE(s.transferFunction, transfer, RECORD_FIELD(transferFunction), maskByte & 0x10);
+    showEditE(s.pvUnits, pvUnits, RECORD_FIELD(pvUnit), maskByte & 0x08);
+    showEditE(s.svUnits, svUnits, RECORD_FIELD(dynamicVariables[1].unit), maskByte & 0x04);
+    showEditE(s.tvUnits, tvUnits, RECORD_FIELD(dynamicVariables[2].unit), maskByte & 0x02);
+    if (m.eja || m.lp3051)
+        showEditE(s.qvUnits, 250, kSetByEngine, maskByte & 0x01);
+    else
+        showEditE(s.qvUnits, qvUnits, RECORD_FIELD(dynamicVariables[3].unit), maskByte & 0x01);
+    showGiven(s.writeProtection, protection, RECORD_FIELD(writeProtect));
     repaintContent();
 }
 
@@ -151,15 +274,15 @@ void TabHartConfiguration::ReadParamLeftEJXUpdate(uchar, float upper, float lowe
         return;
     ConfigSlots &s = m_slots;
     if (s.spLowerRange) {
-        setEditD(s.spLowerRange, lower, true);
-        setEditD(s.spUpperRange, upper, true);
-        setEditD(s.spLowerSensorLimit, lowerLimit, false);
-        setEditD(s.spUpperSensorLimit, upperLimit, false);
-        setEditD(s.spDamping, damping, true);
-        setEditE(s.spSide, side, true);
-        setEditE(s.spGaugeAbsolute, gauge, true);
-        setEditD(s.spAtmosphericPressure, atmosphere, true);
-        setEditD(s.spMinimumSpan, minimumSpan, false);
+        showEditD(s.spLowerRange, lower, RECORD_FIELD(spLowRange), true);
+        showEditD(s.spUpperRange, upper, RECORD_FIELD(spHighRange), true);
+        showEditD(s.spLowerSensorLimit, lowerLimit, RECORD_ITEM(ejxCmd173Block.values, 1), false);
+        showEditD(s.spUpperSensorLimit, upperLimit, RECORD_ITEM(ejxCmd173Block.values, 0), false);
+        showEditD(s.spDamping, damping, RECORD_FIELD(spDamping), true);
+        showEditE(s.spSide, side, RECORD_FIELD(spHighLowSelect), true);
+        showEditE(s.spGaugeAbsolute, gauge, RECORD_FIELD(spAbsGaugeSelect), true);
+        showEditD(s.spAtmosphericPressure, atmosphere, RECORD_FIELD(spAtmPressure), true);
+        showEditD(s.spMinimumSpan, minimumSpan, RECORD_ITEM(ejxCmd173Block.values, 2), false);
     }
     repaintContent();
 }
@@ -172,13 +295,11 @@ void TabHartConfiguration::ReadParamRightPikUpdate(float absMin, float absMax, f
     if (!entry || m_family == FamilyNone)
         return;
     ConfigSlots &s = m_slots;
-    setEditD(s.peakAbsMin, absMin, false);
-    setEditD(s.peakAbsMax, absMax, false);
-    setEditD(s.peakUserMin, userMin, false);
-    setEditD(s.peakUserMax, userMax, false);
-    setEditD(s.peakSensorTempMin, sensorTempMin, false);
-    setEditD(s.peakSensorTempMax, sensorTempMax, false);
-    setEditD(s.peakDeviceTempMax, deviceTempMax, false);
+    ParameterDouble *rows[7] = {s.peakAbsMin,        s.peakAbsMax,        s.peakUserMin,      s.peakUserMax,
+                                s.peakSensorTempMin, s.peakSensorTempMax, s.peakDeviceTempMax};
+    const float values[7] = {absMin, absMax, userMin, userMax, sensorTempMin, sensorTempMax, deviceTempMax};
+    for (int i = 0; i < 7; ++i)
+        showEditD(rows[i], values[i], RECORD_ITEM(dav20hPeakLimits, i), false);
     repaintContent();
 }
 
@@ -190,10 +311,10 @@ void TabHartConfiguration::ReadParamRight_Samson373X_3_Update(uchar typeHigh, uc
         return;
     ConfigSlots &s = m_slots;
     const uchar maskByte = isGeneric(typeHigh, typeLow) ? 0 : uchar(pageMask(typeHigh, typeLow) & 0xFF);
-    setEditE(s.pvAssignment, uchar(pv & 0xFF), maskByte & 0x80);
-    setEditE(s.svAssignment, sv, maskByte & 0x40);
-    setEditE(s.tvAssignment, tv, maskByte & 0x20);
-    setEditE(s.qvAssignment, qv, maskByte & 0x10);
+    showEditE(s.pvAssignment, uchar(pv & 0xFF), RECORD_FIELD(pvCode), maskByte & 0x80);
+    showEditE(s.svAssignment, sv, RECORD_FIELD(svCode), maskByte & 0x40);
+    showEditE(s.tvAssignment, tv, RECORD_FIELD(tvCode), maskByte & 0x20);
+    showEditE(s.qvAssignment, qv, RECORD_FIELD(qvCode), maskByte & 0x10);
     repaintContent();
 }
 
@@ -230,7 +351,10 @@ void TabHartConfiguration::ReadParamRightUpdateEJX(uchar a0, uchar a1, uchar a2,
             text = text.leftJustified(24, QLatin1Char(' '));
         text.replace(16, 8, QString(8, QLatin1Char(' ')));
     }
-    m_slots.sensorSerial->setValue(text);
+    // The Deltabar S sends the tail of its text, twelve bytes of it its serial.
+    const FieldBytes field =
+        m.deltabarS ? FieldBytes{RECORD_FIELD(asciiTextTail).at, 12} : RECORD_FIELD(asciiText);
+    showGiven(m_slots.sensorSerial, text, field);
     repaintContent();
 }
 
@@ -243,15 +367,15 @@ void TabHartConfiguration::ReadParamFlowUpdate(uchar pvVar, uchar svVar, uchar t
         return;
     ConfigSlots &s = m_slots;
     const uchar maskByte = uchar(pageMask(typeHigh, typeLow) >> 8);
-    setEditE(s.flowPvVariable, pvVar, maskByte & 0x80);
-    setEditE(s.flowSvVariable, svVar, maskByte & 0x40);
-    setEditE(s.flowTvVariable, tvVar, maskByte & 0x20);
-    setEditE(s.flowQvVariable, qvVar, maskByte & 0x10);
-    setEditE(s.pvUnits, pvUnits, maskByte & 0x08);
-    setEditE(s.svUnits, svUnits, maskByte & 0x04);
-    setEditE(s.tvUnits, tvUnits, maskByte & 0x02);
-    setEditE(s.qvUnits, qvUnits, maskByte & 0x01);
-    setE(s.writeProtection, protection);
+    showEditE(s.flowPvVariable, pvVar, RECORD_ITEM(flowVariableCodes, 0), maskByte & 0x80);
+    showEditE(s.flowSvVariable, svVar, RECORD_ITEM(flowVariableCodes, 1), maskByte & 0x40);
+    showEditE(s.flowTvVariable, tvVar, RECORD_ITEM(flowVariableCodes, 2), maskByte & 0x20);
+    showEditE(s.flowQvVariable, qvVar, RECORD_ITEM(flowVariableCodes, 3), maskByte & 0x10);
+    showEditE(s.pvUnits, pvUnits, RECORD_FIELD(pvUnit), maskByte & 0x08);
+    showEditE(s.svUnits, svUnits, RECORD_FIELD(dynamicVariables[1].unit), maskByte & 0x04);
+    showEditE(s.tvUnits, tvUnits, RECORD_FIELD(dynamicVariables[2].unit), maskByte & 0x02);
+    showEditE(s.qvUnits, qvUnits, RECORD_FIELD(dynamicVariables[3].unit), maskByte & 0x01);
+    showGiven(s.writeProtection, protection, RECORD_FIELD(writeProtect));
     repaintContent();
 }
 
@@ -267,33 +391,37 @@ void TabHartConfiguration::ReadParamPositionerUpdate(
         return;
     ConfigSlots &s = m_slots;
     const uchar maskByte = uchar(pageMask(typeHigh, typeLow) >> 8);
-    setEditE(s.positionerActualMode, actualMode, true);
-    setEditE(s.positionerApplication, application, maskByte & 0x80);
-    setEditE(s.positionerDisplayAdaptation, display, maskByte & 0x40);
-    setEditE(s.positionerInitMode, initMode, maskByte & 0x20);
-    setEditE(s.positionerInitWithRefTest, refTest, maskByte & 0x10);
-    setEditE(s.positionerPinPosition, pin, maskByte & 0x08);
-    setEditE(s.positionerFailureMode, failure, maskByte & 0x04);
-    setEditD(s.positionerNominalRange, nominal, maskByte & 0x02);
-    setEditE(s.positionerFailSafe, failSafe, maskByte & 0x01);
-    setEditE(s.positionerPressureLimit, pressureLimit, true);
-    setEditE(s.positionerInitialised, initialised, false);
-    setEditE(s.positionerRefPointDiag, refDiag, false);
-    setEditD(s.positionerMinOpenTime, openTime, false);
-    setEditD(s.positionerMinCloseTime, closeTime, false);
-    setEditE(s.positionerInitStatus, initStatus, false);
-    setEditE(s.positionerDirection, direction, true);
-    setEditD(s.positionerStartCurrent, startCurrent, true);
-    setEditD(s.positionerEndCurrent, endCurrent, true);
-    setEditD(s.positionerStartTravel, startTravel, true);
-    setEditD(s.positionerEndTravel, endTravel, true);
-    setEditE(s.positionerCharacteristic, characteristic, false);
-    setEditD(s.positionerProportionalGain, gain, false);
-    setEditE(s.positionerDerivativeGain, derivative, false);
-    setEditE(s.positionerFaultMode, faultMode, true);
-    setEditD(s.positionerDeadBand, deadBand, true);
-    setEditD(s.positionerDelayTime, delay, true);
-    setEditD(s.positionerZeroLimit, zeroLimit, true);
+#define SAMSON(member) RECORD_FIELD(samsonBlock.member)
+#define SAMSON_VALUE(k) RECORD_ITEM(samsonBlock.samsonValues, k)
+    showEditE(s.positionerActualMode, actualMode, SAMSON(samsonParam86), true);
+    showEditE(s.positionerApplication, application, SAMSON(samsonCmd171Bytes[0]), maskByte & 0x80);
+    showEditE(s.positionerDisplayAdaptation, display, SAMSON(samsonParam109), maskByte & 0x40);
+    showEditE(s.positionerInitMode, initMode, SAMSON(samsonParam57), maskByte & 0x20);
+    showEditE(s.positionerInitWithRefTest, refTest, SAMSON(samsonCmd171Bytes[1]), maskByte & 0x10);
+    showEditE(s.positionerPinPosition, pin, SAMSON(samsonParam72), maskByte & 0x08);
+    showEditE(s.positionerFailureMode, failure, SAMSON(samsonParam49), maskByte & 0x04);
+    showEditD(s.positionerNominalRange, nominal, SAMSON_VALUE(3), maskByte & 0x02);
+    showEditE(s.positionerFailSafe, failSafe, SAMSON(samsonParam87), maskByte & 0x01);
+    showEditE(s.positionerPressureLimit, pressureLimit, SAMSON(samsonParam111), true);
+    showEditE(s.positionerInitialised, initialised, SAMSON(samsonParam94b), false);
+    showEditE(s.positionerRefPointDiag, refDiag, SAMSON(samsonCmd171Bytes[2]), false);
+    showEditD(s.positionerMinOpenTime, openTime, SAMSON_VALUE(4), false);
+    showEditD(s.positionerMinCloseTime, closeTime, SAMSON_VALUE(5), false);
+    showEditE(s.positionerInitStatus, initStatus, SAMSON(samsonParam94), false);
+    showEditE(s.positionerDirection, direction, SAMSON(samsonParam60), true);
+    showEditD(s.positionerStartCurrent, startCurrent, SAMSON_VALUE(6), true);
+    showEditD(s.positionerEndCurrent, endCurrent, SAMSON_VALUE(7), true);
+    showEditD(s.positionerStartTravel, startTravel, SAMSON_VALUE(8), true);
+    showEditD(s.positionerEndTravel, endTravel, SAMSON_VALUE(9), true);
+    showEditE(s.positionerCharacteristic, characteristic, SAMSON(samsonParam62), false);
+    showEditD(s.positionerProportionalGain, gain, SAMSON(samsonParam105), false);
+    showEditE(s.positionerDerivativeGain, derivative, SAMSON(samsonParam106), false);
+    showEditE(s.positionerFaultMode, faultMode, SAMSON(samsonParam110), true);
+    showEditD(s.positionerDeadBand, deadBand, SAMSON_VALUE(10), true);
+    showEditD(s.positionerDelayTime, delay, SAMSON_VALUE(11), true);
+    showEditD(s.positionerZeroLimit, zeroLimit, SAMSON_VALUE(12), true);
+#undef SAMSON_VALUE
+#undef SAMSON
     repaintContent();
 }
 
@@ -327,19 +455,22 @@ void TabHartConfiguration::ReadParamRightUpdate(
     };
 
     // Step 1: eight fields marked from the low mask byte.
+    const RightFields F = rightFields(sensorFamily, m.dav10h, m.veya);
     if (s.sensorSerial) {
-        s.sensorSerial->setValue(QString::number((uint(serial0) << 16) | (uint(serial1) << 8) | serial2));
+        showGiven(s.sensorSerial, QString::number((uint(serial0) << 16) | (uint(serial1) << 8) | serial2),
+                  RECORD_FIELD(transducerSerial));
         mark(s.sensorSerial, maskByte & 0x80);
     }
-    setEditD(s.sensorLowerLimit, lowerLimit, maskByte & 0x40);
-    setEditD(s.sensorUpperLimit, upperLimit, maskByte & 0x20);
-    setEditD(s.minimumSpan, minimumSpan, maskByte & 0x10);
+    showEditD(s.sensorLowerLimit, lowerLimit, RECORD_FIELD(lowerSensorLimit), maskByte & 0x40);
+    showEditD(s.sensorUpperLimit, upperLimit, RECORD_FIELD(upperSensorLimit), maskByte & 0x20);
+    showEditD(s.minimumSpan, minimumSpan, RECORD_FIELD(minimumSpan), maskByte & 0x10);
 
     // Step 2: the sensor type, its list and its handler.
     rebindSensorType(nullptr);
     const QList<EnumItem> *list = nullptr;
     void (Self::*handler)() = nullptr;
     uchar code = sensorTypeCode;
+    FieldBytes codeField = F.sensorType;
     switch (sensorFamily) {
     case 1:
         list = &sensorTypePr5335;
@@ -392,12 +523,14 @@ void TabHartConfiguration::ReadParamRightUpdate(
     case 11:
         list = &sensorTypeList;
         code = 24;
-        setEditE(s.moduleType, sensorTypeCode, false);
+        codeField = kSetByEngine;
+        showEditE(s.moduleType, sensorTypeCode, F.sensorType, false);
         break;
     case 12:
     case 13:
     case 14:
         code = a13;
+        codeField = F.a13;
         break;
     default:
         list = &sensorTypeList;
@@ -407,15 +540,16 @@ void TabHartConfiguration::ReadParamRightUpdate(
     if (ParameterEnum *p = P()) {
         if (list)
             p->setItems(list);
-        p->setValue(code);
-        p->setEditable(maskByte & 0x08);
-        if (sensorFamily == 4 && !fieldGiven(RECORD_FIELD(flowConfig.head[0])))
-            p->clearValue();
+        showEditE(p, code, codeField, maskByte & 0x08);
     }
     rebindSensorType(handler);
 
     // Step 3: the notice under the sensor header.
     if (m_noticeLabel) {
+        // A text chosen by a code the device did not give is no text.
+        auto byCode = [&](QString (*text)(uchar)) {
+            return fieldGiven(F.a13) ? text(a13) : QStringLiteral("-");
+        };
         QString notice;
         switch (sensorFamily) {
         case 1:
@@ -428,22 +562,23 @@ void TabHartConfiguration::ReadParamRightUpdate(
                          " Для WIKA T32 предусмотрены пока только режимы:\n RTD и TC Single Sensor1  "
                          "2,3,4 проводные\n Ptx_x value =1000, POTx value= 100,\nOffset Sensor1 and 2 = "
                          "0;") +
-                     QStringLiteral(" CJC = ") + cjcModeWika(a13);
+                     QStringLiteral(" CJC = ") + byCode(cjcModeWika);
             break;
         case 3:
             notice =
                 QStringLiteral(" Для Pr5337 предусмотрены пока только режимы:\n RTD Single Sensor1  2,3,4 "
                                "проводные ,\nResistance  2,3,4 проводные, Voltage 2-проводной ,\n") +
-                QStringLiteral(" CJC = ") + cjcModePr5337(a13);
+                QStringLiteral(" CJC = ") + byCode(cjcModePr5337);
             break;
         case 4:
-            notice = QStringLiteral(" Расходомер для среды :") + flowMedium(a13) +
-                     QStringLiteral(" ,\n Ду = ") + number(a14) + QStringLiteral(" Внутренний диаметр=  ") +
-                     number(a15);
+            notice = QStringLiteral(" Расходомер для среды :") + byCode(flowMedium) +
+                     QStringLiteral(" ,\n Ду = ") + number(fieldGiven(F.a14) ? a14 : NAN) +
+                     QStringLiteral(" Внутренний диаметр=  ") + number(fieldGiven(F.a15) ? a15 : NAN);
             break;
         case 5:
-            notice = QStringLiteral(" Тип Компенсации ХС=") + cjcTypeMaker(a13) +
-                     QStringLiteral(" Температура ХС=") + number(a15) + QStringLiteral("Град.С\n");
+            notice = QStringLiteral(" Тип Компенсации ХС=") + byCode(cjcTypeMaker) +
+                     QStringLiteral(" Температура ХС=") + number(fieldGiven(F.a15) ? a15 : NAN) +
+                     QStringLiteral("Град.С\n");
             break;
         default:
             break;
@@ -455,46 +590,54 @@ void TabHartConfiguration::ReadParamRightUpdate(
         }
     }
     if (sensorFamily == 7)
-        setEditE(s.davSensorCode, connection, false);
+        showEditE(s.davSensorCode, connection, F.connection, false);
 
     // Step 1 continued: wiring, line resistance and Rc0 (bits 0x04 to 0x01).
     if (sensorFamily == 4) {
-        setEditE(s.wiring, connection != 0 ? 1 : 0, maskByte & 0x04);
+        showEditE(s.wiring, connection != 0 ? 1 : 0, F.connection, maskByte & 0x04);
     } else if (sensorFamily == 7) {
-        setEditD(s.davMinTemperature, rc0, false);
+        showEditD(s.davMinTemperature, rc0, F.rc0, false);
     } else {
-        setEditE(s.wiring, connection == 2 ? 0 : connection == 3 ? 1 : 2, maskByte & 0x04);
+        showEditE(s.wiring, connection == 2 ? 0 : connection == 3 ? 1 : 2, F.connection, maskByte & 0x04);
     }
     if (sensorFamily == 7) {
-        setEditD(s.davMaxTemperature, a14, false);
-    } else if (sensorFamily == 9 || sensorFamily == 4) {
-        // The Rosemount 644's line resistance; a flow meter's damping, which this row
-        // shows and the write sends back.
-        setEditD(s.lineResistance, lineResistance644, maskByte & 0x02);
+        showEditD(s.davMaxTemperature, a14, F.a14, false);
+    } else if (sensorFamily == 9 || sensorFamily == 4 || sensorFamily == 1 || sensorFamily == 3) {
+        // The line resistance the Rosemount 644, Pretop 5335 and PR 5337 read (the
+        // argument after the model values is not filled for them); a flow meter's
+        // damping, which this row shows and the write sends back.
+        showEditD(s.lineResistance, lineResistance644, F.lineResistance, maskByte & 0x02);
     } else if (sensorFamily == 12) {
-        setEditD(s.lineResistance, nan, maskByte & 0x02);
+        showEditD(s.lineResistance, nan, kSetByEngine, maskByte & 0x02);
     } else if (sensorFamily == 13) {
-        setD(s.lineResistance, nan);
+        showGiven(s.lineResistance, nan, kSetByEngine);
     } else {
-        setEditD(s.lineResistance, a18, maskByte & 0x02);
+        showEditD(s.lineResistance, a18, F.values[0], maskByte & 0x02);
     }
     if (sensorFamily == 7) {
         if (s.davAccuracyClass) {
             // The text ends at its first zero byte: four zeros are no class at all.
             const char chars[4] = {char(a28), char(a29), char(a30), char(a31)};
-            s.davAccuracyClass->setValue(QString::fromLatin1(chars, int(qstrnlen(chars, 4))));
+            showGiven(s.davAccuracyClass, QString::fromLatin1(chars, int(qstrnlen(chars, 4))), F.accuracyClass);
             s.davAccuracyClass->setEditable(false);
         }
         // The accuracy class ends the DAV's fields: Rc0 keeps its value.
     } else if (sensorFamily == 12 || sensorFamily == 14) {
-        setEditD(s.rc0, nan, maskByte & 0x01);
+        showEditD(s.rc0, nan, kSetByEngine, maskByte & 0x01);
     } else if (sensorFamily == 13) {
-        setD(s.rc0, nan);
+        showGiven(s.rc0, nan, kSetByEngine);
     } else {
-        setEditD(s.rc0, rc0, maskByte & 0x01);
+        showEditD(s.rc0, rc0, F.rc0, maskByte & 0x01);
     }
 
     // Step 4: model blocks.
+    const float values[8] = {a18, a19, a20, a21, a22, a23, a24, a25};
+    auto value = [&](ParameterDouble *p, int k, bool editable) {
+        showEditD(p, values[k], F.values[k], editable);
+    };
+    auto assign = [&](ParameterEnum *p, int k, uchar code, bool editable) {
+        showEditE(p, code, F.codes[k], editable);
+    };
     if (sensorFamily >= 5 && sensorFamily <= 7) {
         if (m.dav30m) {
             if (ParameterEnum *q = Q())
@@ -503,33 +646,33 @@ void TabHartConfiguration::ReadParamRightUpdate(
                 connect(m_pvAssignmentField, &ParameterField::signalChanged, this,
                         &Self::onFldPVSensorTypeChanged_dav30, Qt::UniqueConnection);
         }
-        setEditE(s.pvAssignment, a17, !m.dav20h);
+        assign(s.pvAssignment, 0, a17, !m.dav20h);
         const bool wiresEditable = !m.sk612vt;
         if (s.sensorConnection) {
-            if (a16 == 1)
+            if (!fieldGiven(F.a16))
+                s.sensorConnection->clearValue();
+            else if (a16 == 1)
                 s.sensorConnection->setValue(0);
             else if (a16 == 0xF0)
                 s.sensorConnection->setValue(1);
             s.sensorConnection->setEditable(wiresEditable);
         }
-        setEditD(s.cjcTemperature, a15, wiresEditable);
-        setEditE(s.cjcType, uchar(a13 - 1), wiresEditable);
-        setEditD(s.wireR1, a19, wiresEditable);
-        setEditD(s.wireR2, a20, wiresEditable);
-        setEditD(s.wireCjc, a21, wiresEditable);
-        setEditD(s.cvdR0, a22, true);
-        setEditD(s.cvdA, a23, true);
-        setEditD(s.cvdB, a24, true);
-        setEditD(s.cvdC, a25, true);
-        if (s.crc) {
-            s.crc->setValue(int(ushort((a26 >> 8) | (a26 << 8))));
-            s.crc->setEditable(false);
-        }
-        setEditE(s.safetyProfile, a27, true);
-        setEditE(s.inputBreakDiagnostics, a28, true);
-        setEditE(s.inputResistanceDiagnostics, a29, true);
-        setEditE(s.outputDiagnostics, a30, true);
-        setEditE(s.adcRate, a31, true);
+        showEditD(s.cjcTemperature, a15, F.a15, wiresEditable);
+        showEditE(s.cjcType, uchar(a13 - 1), F.a13, wiresEditable);
+        value(s.wireR1, 1, wiresEditable);
+        value(s.wireR2, 2, wiresEditable);
+        value(s.wireCjc, 3, wiresEditable);
+        value(s.cvdR0, 4, true);
+        value(s.cvdA, 5, true);
+        value(s.cvdB, 6, true);
+        value(s.cvdC, 7, true);
+        showGiven(s.crc, int(ushort((a26 >> 8) | (a26 << 8))), F.crc);
+        mark(s.crc, false);
+        showEditE(s.safetyProfile, a27, F.bytes[0], true);
+        showEditE(s.inputBreakDiagnostics, a28, F.bytes[1], true);
+        showEditE(s.inputResistanceDiagnostics, a29, F.bytes[2], true);
+        showEditE(s.outputDiagnostics, a30, F.bytes[3], true);
+        showEditE(s.adcRate, a31, F.bytes[4], true);
         const QList<EnumItem> *others = nullptr;
         if (m.px612m3h)
             others = &dualSensorAssignmentSv;
@@ -547,80 +690,76 @@ void TabHartConfiguration::ReadParamRightUpdate(
                     p->setItems(others);
             }
         }
-        setEditE(s.svAssignment, a32, !m.dav20h);
-        setEditE(s.tvAssignment, a33, !m.dav20h);
-        setEditE(s.qvAssignment, a34, !m.dav20h);
+        assign(s.svAssignment, 1, a32, !m.dav20h);
+        assign(s.tvAssignment, 2, a33, !m.dav20h);
+        assign(s.qvAssignment, 3, a34, !m.dav20h);
         if (m.dav30m) {
-            setEditD(s.flowUpperValue, a18, true);
-            setEditD(s.levelUpperValue, a19, true);
-            setEditD(s.levelLowerValue, a20, true);
-            setEditD(s.flowCutoff, a21, true);
-            setEditD(s.flowHysteresis, a22, true);
-            setEditD(s.pressureAtMinimum, a23, true);
-            setEditD(s.pressureAtMaximum, a24, true);
+            ParameterDouble *rows[7] = {s.flowUpperValue, s.levelUpperValue,   s.levelLowerValue,
+                                        s.flowCutoff,     s.flowHysteresis,    s.pressureAtMinimum,
+                                        s.pressureAtMaximum};
+            for (int k = 0; k < 7; ++k)
+                value(rows[k], k, true);
         } else if (m.dav20h || m.dav10sh) {
-            setEditD(s.davPressureOffset, a25, true);
+            value(s.davPressureOffset, 7, true);
             if (m.dav20h)
-                setEditE(s.davChamberPolarity, a13, connection == 2);
+                showEditE(s.davChamberPolarity, a13, F.a13, connection == 2);
         }
     }
     auto assignAll = [&](bool editable) {
-        setEditE(s.pvAssignment, a17, editable);
-        setEditE(s.svAssignment, a32, editable);
-        setEditE(s.tvAssignment, a33, editable);
-        setEditE(s.qvAssignment, a34, editable);
+        assign(s.pvAssignment, 0, a17, editable);
+        assign(s.svAssignment, 1, a32, editable);
+        assign(s.tvAssignment, 2, a33, editable);
+        assign(s.qvAssignment, 3, a34, editable);
     };
     if (m.dav10h) {
-        setEditE(s.pvAssignment, a17, false);
-        setEditE(s.svAssignment, a17, false);
-        setEditE(s.tvAssignment, a17, false);
-        setEditE(s.qvAssignment, a17, false);
+        for (ParameterEnum *p : {s.pvAssignment, s.svAssignment, s.tvAssignment, s.qvAssignment})
+            assign(p, 0, a17, false);
     }
     if (m.ejx || m.eja) {
         assignAll(false);
         if (m.eja) {
-            setEditD(s.lowCutoffPoint, a14, true);
-            setE(s.lowCutoffMode, a13);
+            showEditD(s.lowCutoffPoint, a14, F.a14, true);
+            showGiven(s.lowCutoffMode, a13, F.a13);
         }
     }
     if (m.rosemount644) {
         if (ParameterEnum *q = Q())
             q->setItems(&variableAssignmentRosemount644);
         assignAll(false);
-        setEditD(s.cvdR0, a22, false);
-        setEditD(s.cvdA, a23, false);
-        setEditD(s.cvdB, a24, false);
-        setEditD(s.cvdC, a25, false);
-        setEditE(s.secondSensorOption, (a27 & 0x01) ? 1 : 0, false);
-        setEditE(s.hotBackupOption, (a27 & 0x04) ? 1 : 0, false);
-        setEditE(s.degradationOption, (a27 & 0x10) ? 1 : 0, false);
-        setEditE(s.openSensorResponse, a28 == 0 ? 0 : 1, true);
-        setEditE(s.mainsFilter, a29, true);
-        setEditD(s.noiseFilterThreshold, a21, true);
+        value(s.cvdR0, 4, false);
+        value(s.cvdA, 5, false);
+        value(s.cvdB, 6, false);
+        value(s.cvdC, 7, false);
+        showEditE(s.secondSensorOption, (a27 & 0x01) ? 1 : 0, F.bytes[0], false);
+        showEditE(s.hotBackupOption, (a27 & 0x04) ? 1 : 0, F.bytes[0], false);
+        showEditE(s.degradationOption, (a27 & 0x10) ? 1 : 0, F.bytes[0], false);
+        showEditE(s.openSensorResponse, a28 == 0 ? 0 : 1, F.bytes[1], true);
+        showEditE(s.mainsFilter, a29, F.bytes[2], true);
+        value(s.noiseFilterThreshold, 3, true);
         mark(s.alarmSwitchPosition, false);
-        setEditD(s.alarmHighValue, a15, false);
-        setEditD(s.alarmLowValue, a19, false);
-        setEditD(s.saturationHighValue, a20, false);
-        setEditD(s.saturationLowValue, a14, false);
-        setEditE(s.alarmSaturationType, 0, false);
+        showEditD(s.alarmHighValue, a15, F.a15, false);
+        value(s.alarmLowValue, 1, false);
+        value(s.saturationHighValue, 2, false);
+        showEditD(s.saturationLowValue, a14, F.a14, false);
+        showEditE(s.alarmSaturationType, 0, kSetByEngine, false);
     }
     if (m.tmt82) {
         if (ParameterEnum *q = Q())
             q->setItems(&variableAssignmentSensor1);
         assignAll(false);
-        setEditD(s.sensorOffset, a14, true);
-        setEditD(s.twoWireCompensation, a15, s.wiring && s.wiring->value() == 0);
-        setEditE(s.cjcCompensation, a13, true);
-        setEditD(s.fixedCjcValue, a21, true);
+        showEditD(s.sensorOffset, a14, F.a14, true);
+        showEditD(s.twoWireCompensation, a15, F.a15, s.wiring && s.wiring->value() == 0);
+        showEditE(s.cjcCompensation, a13, F.a13, true);
+        value(s.fixedCjcValue, 3, true);
     }
     if (m.deltabarS || m.lp3051)
         assignAll(false);
     if (m.sitrans) {
-        setEditE(s.sitransMeasuredQuantity, a17, false);
-        setEditE(s.pvAssignment, a17, true);
-        setEditE(s.svAssignment, a32, true);
-        setEditE(s.tvAssignment, a33 <= 3 ? a33 : uchar(255), true);
-        setEditE(s.qvAssignment, a34 <= 3 ? a34 : uchar(255), true);
+        showEditE(s.sitransMeasuredQuantity, a17, F.codes[0], false);
+        assign(s.pvAssignment, 0, a17, true);
+        assign(s.svAssignment, 1, a32, true);
+        assign(s.tvAssignment, 2, a33 <= 3 ? a33 : uchar(255), true);
+        assign(s.qvAssignment, 3, a34 <= 3 ? a34 : uchar(255), true);
     }
     repaintContent();
 }

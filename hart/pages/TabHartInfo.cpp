@@ -2,6 +2,7 @@
 
 #include "hart/data/HParameter.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/pages/ShownGiven.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
 #include "hart/ui/kit/MessageBox.h"
@@ -188,8 +189,11 @@ void TabHartInfo::onWriteBtnClicked()
         refuse(m_longTag, tr("недопустимый символ %1!").arg(wide));
         return;
     }
-    uchar day = 0, month = 0, year = 0;
-    if (!parseDate(m_date->value(), &day, &month, &year)) {
+    uchar day = m_dateBytes[0], month = m_dateBytes[1], year = m_dateBytes[2];
+    // A date the device did not give and the user left empty goes back as it came: no change
+    // to write.
+    const bool dateLeft = m_date->value().trimmed().isEmpty() && !fieldGiven(RECORD_FIELD(date));
+    if (!dateLeft && !parseDate(m_date->value(), &day, &month, &year)) {
         refuse(m_date, tr("введите дату в виде ДД/ММ/ГГГГ"));
         return;
     }
@@ -201,22 +205,31 @@ void TabHartInfo::onWriteBtnClicked()
     setExchangeLocked(true);
 }
 
+void TabHartInfo::showRevisions(uchar typeHigh, uchar typeLow, uchar hartRevision, uchar deviceRevision,
+                                uchar softwareRevision, uchar hardwareRevision, float softwareRevisionValue)
+{
+    showGiven(m_expandedType,
+              QStringLiteral("0x%1:%2").arg(QString::number(typeHigh, 16), QString::number(typeLow, 16)),
+              RECORD_FIELD(expandedDeviceType));
+    showGiven(m_hartRevision, hartRevision, RECORD_FIELD(protocolRevision));
+    showGiven(m_deviceRevision, deviceRevision, RECORD_FIELD(deviceRevision));
+    const HartHandler *engine = HartHandler::instance();
+    if (engine && engine->isEjx())
+        showGiven(m_softwareRevisionValue, double(softwareRevisionValue), RECORD_FIELD(ejxCmd178Value));
+    else
+        showGiven(m_softwareRevision, softwareRevision, RECORD_FIELD(softwareRevision));
+    showGiven(m_hardwareRevision, hardwareRevision, RECORD_FIELD(hardwareRevision));
+}
+
 void TabHartInfo::updateIdentity(uchar typeHigh, uchar typeLow, uchar hartRevision, uchar deviceRevision,
                                  uchar softwareRevision, uchar hardwareRevision, uchar id0, uchar id1,
                                  uchar id2, uchar idExtension, float softwareRevisionValue)
 {
-    m_expandedType->setValue(
-        QStringLiteral("0x%1:%2").arg(QString::number(typeHigh, 16), QString::number(typeLow, 16)));
-    m_hartRevision->setValue(hartRevision);
-    m_deviceRevision->setValue(deviceRevision);
-    const HartHandler *engine = HartHandler::instance();
-    if (engine && engine->isEjx())
-        m_softwareRevisionValue->setValue(double(softwareRevisionValue));
-    else
-        m_softwareRevision->setValue(softwareRevision);
-    m_hardwareRevision->setValue(hardwareRevision);
+    showRevisions(typeHigh, typeLow, hartRevision, deviceRevision, softwareRevision, hardwareRevision,
+                  softwareRevisionValue);
     const quint64 id = quint64(id0) * 65536 + quint64(id1) * 256 + id2;
-    m_serialNumber->setValue(QString::number(idExtension != 0 ? id * 256 + idExtension : id));
+    showGiven(m_serialNumber, QString::number(idExtension != 0 ? id * 256 + idExtension : id),
+              RECORD_FIELD(deviceId));
     repaintContent();
 }
 
@@ -230,20 +243,14 @@ void TabHartInfo::updateIdentityAscii(uchar typeHigh, uchar typeLow, uchar hartR
 {
     const uchar serial[24] = {s0,  s1,  s2,  s3,  s4,  s5,  s6,  s7,  s8,  s9,  s10, s11,
                               s12, s13, s14, s15, s16, s17, s18, s19, s20, s21, s22, s23};
-    m_expandedType->setValue(
-        QStringLiteral("0x%1:%2").arg(QString::number(typeHigh, 16), QString::number(typeLow, 16)));
-    m_hartRevision->setValue(hartRevision);
-    m_deviceRevision->setValue(deviceRevision);
+    showRevisions(typeHigh, typeLow, hartRevision, deviceRevision, softwareRevision, hardwareRevision,
+                  softwareRevisionValue);
     const HartHandler *engine = HartHandler::instance();
-    if (engine && engine->isEjx())
-        m_softwareRevisionValue->setValue(double(softwareRevisionValue));
-    else
-        m_softwareRevision->setValue(softwareRevision);
-    m_hardwareRevision->setValue(hardwareRevision);
     if (engine && engine->isSitransPDs())
-        m_serialNumber->setValue(unpackedText(serial, 24));
+        showGiven(m_serialNumber, unpackedText(serial, 24), RECORD_FIELD(asciiText));
     else
-        m_serialNumber->setValue(packedText(QByteArray(reinterpret_cast<const char *>(serial), 12), 12));
+        showGiven(m_serialNumber, packedText(QByteArray(reinterpret_cast<const char *>(serial), 12), 12),
+                  FieldBytes{RECORD_FIELD(asciiText).at, 12});
     repaintContent();
 }
 
@@ -252,7 +259,8 @@ void TabHartInfo::updateSoftwareRevisionAscii(uchar r0, uchar r1, uchar r2, ucha
 {
     const HartHandler *engine = HartHandler::instance();
     const uchar text[8] = {r0, r1, r2, r3, r4, r5, r6, r7};
-    m_softwareRevisionText->setValue(engine && engine->isDeltabarS() ? unpackedText(text, 8) : QString());
+    showGiven(m_softwareRevisionText, engine && engine->isDeltabarS() ? unpackedText(text, 8) : QString(),
+              RECORD_FIELD(softwareRevisionText));
     repaintContent();
 }
 
@@ -268,6 +276,9 @@ void TabHartInfo::setDescriptor(const QString &descriptor)
 
 void TabHartInfo::setDate(uchar day, uchar month, uchar year)
 {
+    m_dateBytes[0] = day;
+    m_dateBytes[1] = month;
+    m_dateBytes[2] = year;
     const QDate date(1900 + year, month, day);
     m_dateText = date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
@@ -295,20 +306,20 @@ void TabHartInfo::setLongTag(const QString &longTag)
 void TabHartInfo::applyInformation(const QString &deviceName)
 {
     m_deviceName->setValue(deviceName);
-    m_date->setValue(m_dateText);
-    m_tag->setValue(m_tagText);
-    m_descriptor->setValue(m_descriptorText);
-    m_message->setValue(m_messageText);
-    m_preambles->setValue(m_preambleCount);
+    showGiven(m_date, m_dateText, RECORD_FIELD(date));
+    showGiven(m_tag, m_tagText, RECORD_FIELD(tag));
+    showGiven(m_descriptor, m_descriptorText, RECORD_FIELD(descriptor));
+    showGiven(m_message, m_messageText, RECORD_FIELD(message));
+    showGiven(m_preambles, m_preambleCount, RECORD_FIELD(responsePreambles));
     const HartHandler *engine = HartHandler::instance();
     const bool ejx = engine && engine->isEjx(), eja = engine && engine->isEja();
     const bool pr5335 = engine && engine->isPr5335();
     m_preambles->setEditable(!(ejx || pr5335 || eja));
     m_longTag->setEditable(!eja);
-    m_longTag->setValue(m_longTagText);
+    showGiven(m_longTag, m_longTagText, RECORD_FIELD(longTag));
     const uchar bits[6] = {0x01, 0x02, 0x04, 0x08, 0x40, 0x80};
     for (int i = 0; i < 6; ++i)
-        m_flags[i]->setValue((m_flagsByte & bits[i]) ? 1 : 0);
+        showGiven(m_flags[i], (m_flagsByte & bits[i]) ? 1 : 0, RECORD_FIELD(deviceFlags));
     repaintContent();
 }
 

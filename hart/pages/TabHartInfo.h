@@ -73,6 +73,9 @@ public slots:
 
 private:
     void repaintContent();
+    // The identity rows both identity updates share.
+    void showRevisions(uchar typeHigh, uchar typeLow, uchar hartRevision, uchar deviceRevision,
+                       uchar softwareRevision, uchar hardwareRevision, float softwareRevisionValue);
     // Shows why a field can't be written; always false.
     bool refuse(const ParameterString *field, const QString &reason);
 
@@ -94,6 +97,8 @@ private:
     ParameterInt *m_flags[6];
 
     QString m_tagText, m_descriptorText, m_dateText, m_messageText, m_longTagText;
+    // The date as the engine sent it, given back unchanged when the row stays empty.
+    uchar m_dateBytes[3] = {0, 0, 0};
     int m_preambleCount = 0;
     uchar m_flagsByte = 0;
 

@@ -152,10 +152,15 @@ void EditField::setParameter(HParameter *p)
         }
         box->clear();
         int current = -1;
+        // A code the device did not give shows "-": an item of no code, which sets nothing.
+        if (!param->hasValue()) {
+            box->addItem(QStringLiteral("-"));
+            current = 0;
+        }
         if (const QList<EnumItem> *items = param->items()) {
             for (const EnumItem &item : *items) {
                 box->addItem(item.text, int(item.code));
-                if (item.code == param->value())
+                if (param->hasValue() && item.code == param->value())
                     current = box->count() - 1;
             }
         }
@@ -380,10 +385,13 @@ void EditField::onEdit()
     case HParameter::TypeInt:
         static_cast<ParameterInt *>(m_parameter.get())->setValue(static_cast<QSpinBox *>(m_editor)->value());
         break;
-    case HParameter::TypeEnum:
-        static_cast<ParameterEnum *>(m_parameter.get())
-            ->setValue(uchar(static_cast<QComboBox *>(m_editor)->currentData().toInt()));
+    case HParameter::TypeEnum: {
+        auto *box = static_cast<QComboBox *>(m_editor);
+        // "-" (an item of no code) or no item is no value.
+        if (box->currentData().isValid())
+            static_cast<ParameterEnum *>(m_parameter.get())->setValue(uchar(box->currentData().toInt()));
         break;
+    }
     case HParameter::TypeString: {
         auto *param = static_cast<ParameterString *>(m_parameter.get());
         if (refuseUnpackable())

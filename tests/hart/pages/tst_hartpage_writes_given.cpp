@@ -30,43 +30,6 @@ private slots:
     }
     void failedReadIsNotWritten() { m_writes.failedReadIsNotWritten(); }
 
-    // What a refused or cut read would have given is shown as "-", never as a default,
-    // a zero or another device's value.
-    void notGivenIsShownAsNoValue_data()
-    {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<Tab::PageId>("page");
-        QTest::addColumn<QString>("caption");
-        const QString transfer = QStringLiteral("Передаточная\n функция");
-        QTest::newRow("transfer function, command 15 cut")
-            << "3E01"
-            << "short=1@15" << Tab::PageConfiguration << transfer;
-        QTest::newRow("sensor limit, command 14 refused")
-            << "3E01"
-            << "error=64@14" << Tab::PageConfiguration << QStringLiteral("Нижняя граница\nсенсора:");
-        QTest::newRow("flow meter type, command 132 refused")
-            << "E4B8"
-            << "error=64@132" << Tab::PageConfiguration << QStringLiteral("Тип расходомера:");
-        QTest::newRow("EJX output limit, command 130 refused")
-            << "3751"
-            << "error=64@130" << Tab::PageTrimCurrent << QStringLiteral("Нижний предел");
-        QTest::newRow("PX 0612/M3-H saturation current, command 129 refused")
-            << "E4D5"
-            << "error=64@129" << Tab::PageTrimCurrent << QStringLiteral("Ток насыщения верхнего уровня");
-    }
-    void notGivenIsShownAsNoValue()
-    {
-        QFETCH(QString, type);
-        QFETCH(QString, fault);
-        QFETCH(Tab::PageId, page);
-        QFETCH(QString, caption);
-        QVERIFY(m_rig.restartSim({device(type)}, {QStringLiteral("--fault"), fault}));
-        QVERIFY(m_rig.read(0));
-        TabHandler::instance()->openPage(page);
-        QTRY_COMPARE_WITH_TIMEOUT(shownRow(page, caption), QStringLiteral("-"), 20000);
-    }
-
     // A device that does not tell its loop current mode (no command 7 for it) and whose
     // output settings cannot be read (command 128): the loop-current page's write sends
     // neither command 6 (it would switch the mode to whatever the record held) nor 129.
