@@ -183,16 +183,21 @@ void HartHandler::serveWriteOneParam()
     const int kind = writeOneParamKind.load();
     const HartDeviceRecord r = recordCopy();
     beginSequence(QuietTransfers);
+    WriteGate tx(r, [this](int id, const QByteArray &data) { send(id, data); });
     if (kind == 1 || kind == 2) {
         // Both ends travel together: one left undefined by a failed read is not sent.
-        if (std::isfinite(r.upperRangeValue) && std::isfinite(r.lowerRangeValue))
-            send(35, withFloat(withFloat(bytes({r.rangeUnit}), r.upperRangeValue), r.lowerRangeValue));
+        tx({RECORD_FIELD(rangeUnit), RECORD_FIELD(upperRangeValue), RECORD_FIELD(lowerRangeValue)},
+           QStringLiteral("Диапазон"), 35,
+           withFloat(withFloat(bytes({r.rangeUnit}), r.upperRangeValue), r.lowerRangeValue),
+           allFinite({r.upperRangeValue, r.lowerRangeValue}));
     } else if (kind >= 3 && kind <= 5) {
-        send(44, bytes({r.rangeUnit}));
+        tx({RECORD_FIELD(rangeUnit)}, QStringLiteral("Единицы измерения PV"), 44, bytes({r.rangeUnit}));
     } else if (kind == 6) {
-        send(9473, bytes({0, 0x43, deltabarUnitToDevice(r.deltabarUnitCode)}));
+        tx({RECORD_FIELD(deltabarUnitCode)}, QStringLiteral("Единицы измерения температуры"), 9473,
+           bytes({0, 0x43, deltabarUnitToDevice(r.deltabarUnitCode)}));
     }
     endSequence(QuietTransfers);
+    tx.report();
 }
 
 void HartHandler::serveReadPVAndExit()

@@ -207,6 +207,8 @@ void TabHartConfiguration::WriteBtnParamClicked()
                 return;
             if (index <= 2 && range)
                 emit SgnWriteBtnOneParam(uchar(index), range->value());
+            else if (index >= 3 && units[index - 3] && !units[index - 3]->hasValue())
+                refuseMissingValue(units[index - 3]); // "-": the device gave no unit to write back
             else if (index >= 3 && units[index - 3])
                 emit SgnWriteBtnOneParam(uchar(index), double(units[index - 3]->value()));
             return;

@@ -164,9 +164,7 @@ void EditField::setParameter(HParameter *p)
                     current = box->count() - 1;
             }
         }
-        // A code the device did not give selects no item.
-        box->setPlaceholderText(QStringLiteral("-"));
-        box->setCurrentIndex(param->hasValue() ? current : -1);
+        box->setCurrentIndex(current);
         m_editor = box;
         break;
     }

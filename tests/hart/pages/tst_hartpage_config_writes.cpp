@@ -600,17 +600,38 @@ private slots:
         QCOMPARE(dataOf(m_rig.requestsSince(from), 34), QList<QByteArray>{floatBytes(0.5f)});
     }
 
-    // Deltabar S: the single write of a range end the device gave as infinite is
-    // refused with a message naming the row, and nothing is sent.
-    void deltabarRefusesRangeNotRead()
+    // Deltabar S: a single write of a value the device did not give (a range end given
+    // as infinite, a PV unit whose reads were refused) is refused with a message naming
+    // the row, and nothing is sent.
+    void deltabarRefusesValueNotRead_data()
     {
-        QVERIFY(m_rig.restartSim(
-            {QStringLiteral("0:7:1117:010203")},
-            {QStringLiteral("--answer"), rangeAnswer(std::numeric_limits<float>::infinity(), 0.0f, 0.5f)}));
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("range end infinite")
+            << QStringList{QStringLiteral("--answer"), rangeAnswer(std::numeric_limits<float>::infinity(), 0.0f, 0.5f)}
+            << RangeUpper << QStringLiteral("Запись только Max Диапазо") << 35
+            << QStringLiteral("Нет значения «Максим. преоб-я осн. переменной»: запись не выполнена.");
+        QTest::newRow("PV unit, commands 1 and 9 refused")
+            << QStringList{QStringLiteral("--fault"), QStringLiteral("error=64@1"), QStringLiteral("--fault"),
+                           QStringLiteral("error=64@9")}
+            << QStringLiteral("Ед.Измерения\nОсн.переменной") << QStringLiteral("Запись только ЕдинИзмер PV") << 44
+            << QStringLiteral("Нет значения «Ед.Измерения Осн.переменной»: запись не выполнена.");
+    }
+    void deltabarRefusesValueNotRead()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QString, caption);
+        QFETCH(QString, mode);
+        QFETCH(int, command);
+        QFETCH(QString, message);
+        QVERIFY(m_rig.restartSim({QStringLiteral("0:7:1117:010203")}, simArgs));
         QVERIFY(m_rig.read(0));
         Rig::open();
         settle();
-        QCOMPARE(Rig::text(RangeUpper), QStringLiteral("-"));
+        QCOMPARE(Rig::text(caption), QStringLiteral("-"));
         auto shownMessage = [this] {
             for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>()) {
                 if (box->isShown() && box->text().startsWith(QStringLiteral("Нет значения")))
@@ -622,15 +643,11 @@ private slots:
         for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
             box->setShown(false);
         const int from = m_rig.requests().size();
-        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"),
-                               {DialogAnswers::chooseItem(QStringLiteral("Запись только Max Диапазо"))}));
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {DialogAnswers::chooseItem(mode)}));
         QVERIFY(!Tab::isExchangeLocked());
-        QTRY_COMPARE_WITH_TIMEOUT(shownMessage(),
-                                  QStringLiteral("Нет значения «Максим. преоб-я осн. переменной»: запись не "
-                                                 "выполнена."),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownMessage(), message, 20000);
         QVERIFY(enginePassed());
-        QVERIFY(!Rig::hasCommand(m_rig.requestsSince(from), 35));
+        QVERIFY(!Rig::hasCommand(m_rig.requestsSince(from), command));
         for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
             box->setShown(false);
     }

@@ -74,8 +74,8 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
-    // A code or a whole number the device did not give: the editor shows "-" (no item, no
-    // number) until one is chosen or typed; typing the number the parameter still holds
+    // A code or a whole number the device did not give: the editor shows "-" (an item of
+    // no code, no number) until one is chosen or typed; typing the number the parameter still holds
     // underneath is a choice too.
     void noValueShownAsDash_data()
     {
@@ -99,9 +99,9 @@ private slots:
         if (isEnum) {
             auto *box = qobject_cast<QComboBox *>(field->editor());
             QVERIFY(box);
-            QCOMPARE(box->currentIndex(), -1);
-            QCOMPARE(box->placeholderText(), QStringLiteral("-"));
-            box->setCurrentIndex(1);
+            QCOMPARE(box->currentText(), QStringLiteral("-"));
+            QVERIFY(!box->currentData().isValid());
+            box->setCurrentIndex(box->findData(1));
             QVERIFY(e.hasValue());
             QCOMPARE(e.value(), uchar(1));
         } else {
