@@ -100,6 +100,11 @@ void ParameterDouble::setFormat(char mode)
     m_format = mode == 1 ? 'E' : mode == 2 ? 'f' : 'G';
 }
 
+void ParameterDouble::clearValue()
+{
+    m_value = std::nan("");
+}
+
 QString ParameterDouble::toString() const
 {
     if (!std::isfinite(m_value))

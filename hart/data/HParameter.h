@@ -49,6 +49,9 @@ public:
 
     virtual const QString &name() const;
     virtual QString toString() const;
+    // No value (the device gave none): shown as "-" until a value is set. Kinds that
+    // have no such state keep their value.
+    virtual void clearValue() {}
 
     uchar type() const { return m_type; }
     bool testFlag(uchar mask) const { return (m_flags & mask) != 0; }
@@ -109,6 +112,7 @@ public:
     double minimum() const { return m_min; }
     double maximum() const { return m_max; }
     void setValue(double x);
+    void clearValue() override;
     // 1 'E', 2 'f', anything else 'G'.
     void setFormat(char mode);
     // The format letter: 'G', 'E' or 'f'.
@@ -136,8 +140,7 @@ public:
     int maximum() const { return m_max; }
     // A value set, by the program or the user, is a value again.
     void setValue(int v);
-    // The device gave no value: shown as "-" until one is set.
-    void clearValue() { m_hasValue = false; }
+    void clearValue() override { m_hasValue = false; }
     bool hasValue() const { return m_hasValue; }
     QString toString() const override;
 
@@ -160,8 +163,8 @@ public:
         m_value = code;
         m_hasValue = true;
     }
-    // The device gave no code: shown as "-" until a code is set; value() keeps the code.
-    void clearValue() { m_hasValue = false; }
+    // value() keeps the code.
+    void clearValue() override { m_hasValue = false; }
     bool hasValue() const { return m_hasValue; }
     const QList<EnumItem> *items() const { return m_items; }
     void setItems(const QList<EnumItem> *items) { m_items = items; }

@@ -262,15 +262,8 @@ void HartGroupDataValuesAndStatuses::clearValues()
     std::unique_lock<QMutex> lock(*groupMutex(), std::try_to_lock);
     if (!lock.owns_lock())
         return;
-    for (int number = 1; number <= MemberCount; ++number) {
-        HParameter *p = member(number);
-        if (p->type() == HParameter::TypeDouble)
-            static_cast<ParameterDouble *>(p)->setValue(std::nan(""));
-        else if (p->type() == HParameter::TypeEnum)
-            static_cast<ParameterEnum *>(p)->clearValue();
-        else if (p->type() == HParameter::TypeInt)
-            static_cast<ParameterInt *>(p)->clearValue();
-    }
+    for (int number = 1; number <= MemberCount; ++number)
+        member(number)->clearValue();
 }
 
 void HartGroupDataValuesAndStatuses::adaptToDevice()

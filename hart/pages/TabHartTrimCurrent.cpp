@@ -423,14 +423,8 @@ void TabHartTrimCurrent::clearDeviceValues()
 {
     for (HParameter *p : m_parameters) {
         // The source of the actual value is the user's choice, not the device's.
-        if (p == dataSource)
-            continue;
-        if (p->type() == HParameter::TypeDouble)
-            static_cast<ParameterDouble *>(p)->setValue(std::nan(""));
-        else if (p->type() == HParameter::TypeEnum)
-            static_cast<ParameterEnum *>(p)->clearValue();
-        else if (p->type() == HParameter::TypeInt)
-            static_cast<ParameterInt *>(p)->clearValue();
+        if (p != dataSource)
+            p->clearValue();
     }
     repaintContent();
 }

@@ -371,14 +371,8 @@ void TabHartTrimSensor::clearDeviceValues()
 {
     for (HParameter *p : m_parameters) {
         // The signal to reproduce is the calibrator's, chosen by the user.
-        if (p == emulationSignal || p == emulationValue)
-            continue;
-        if (p->type() == HParameter::TypeDouble)
-            static_cast<ParameterDouble *>(p)->setValue(NAN);
-        else if (p->type() == HParameter::TypeEnum)
-            static_cast<ParameterEnum *>(p)->clearValue();
-        else if (p->type() == HParameter::TypeInt)
-            static_cast<ParameterInt *>(p)->clearValue();
+        if (p != emulationSignal && p != emulationValue)
+            p->clearValue();
     }
     repaintContent();
 }
