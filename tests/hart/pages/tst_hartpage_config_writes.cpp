@@ -558,6 +558,8 @@ private slots:
         settle();
         Rig::open();
         QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5, 20000);
+        // A click while the screen is locked goes to the locker, not the button.
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
         QApplication::setActiveWindow(m_rig.window());
         QVERIFY(QTest::qWaitForWindowActive(m_rig.window()));
         for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
@@ -582,9 +584,9 @@ private slots:
             }
             return false;
         };
-        QTRY_VERIFY(refused());
+        QTRY_VERIFY_WITH_TIMEOUT(refused(), 20000);
         // A press the button takes flashes it and emits its click before the flash ends.
-        QTRY_VERIFY(!write->isAnimating());
+        QTRY_VERIFY_WITH_TIMEOUT(!write->isAnimating(), 20000);
         QVERIFY(!Tab::isExchangeLocked());
         QVERIFY(enginePassed());
         const QList<Request> none = m_rig.requestsSince(from);

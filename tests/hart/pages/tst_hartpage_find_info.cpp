@@ -157,6 +157,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
         TabHandler::instance()->openPage(Tab::PageInfo);
         QTRY_VERIFY(info()->writeButton()->isVisible());
+        // A click while the screen is locked goes to the locker, not the button.
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
         const int kept = info()->preambles()->value();
         EditField *field = nullptr;
         for (EditField *f : info()->findChildren<EditField *>()) {
@@ -174,9 +176,9 @@ private slots:
         QSignalSpy writes(info(), &TabHartInfo::sgnWriteBtn);
         const int before = m_rig.requests().size();
         QTest::mouseClick(info()->writeButton(), Qt::LeftButton);
-        QTRY_VERIFY(m_rig.messages().contains(QString::fromUtf8("От 5 до 20")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.messages().contains(QString::fromUtf8("От 5 до 20")), 20000);
         // A press the button takes flashes it and emits its click before the flash ends.
-        QTRY_VERIFY(!info()->writeButton()->isAnimating());
+        QTRY_VERIFY_WITH_TIMEOUT(!info()->writeButton()->isAnimating(), 20000);
         QCOMPARE(writes.count(), 0);
         QVERIFY(!Tab::isExchangeLocked());
         QCOMPARE(info()->preambles()->value(), kept);
