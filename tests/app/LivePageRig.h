@@ -119,7 +119,8 @@ public:
         }
         return -1;
     }
-    bool waitFinished(int act, int from, int timeoutMs = 10000)
+    // Bounds for a busy machine: a full read over RTU beside heavy load takes seconds.
+    bool waitFinished(int act, int from, int timeoutMs = 30000)
     {
         return TestSupport::waitFor([&] { return indexOf(act, from) >= 0 && driver()->nextAction() == 0; },
                                     timeoutMs);
@@ -167,7 +168,7 @@ public:
             [&] {
                 return DeviceNavu::instance()->isConnected() && indexOf(ModbusHandler::actReadAll, from) >= 0;
             },
-            15000);
+            60000);
     }
 
     // Holding registers read by a client of our own over TCP.
