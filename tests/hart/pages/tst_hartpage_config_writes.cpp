@@ -450,8 +450,10 @@ private slots:
         QVERIFY(m_rig.read(0));
         Rig::open();
         settle();
-        auto *damping = Rig::parameter<ParameterDouble>(QStringLiteral("PV время\nдемпфирования"));
-        QVERIFY(damping);
+        // The page is rebuilt for the flow meter once the engine's identity of it arrives.
+        ParameterDouble *damping = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(damping = Rig::parameter<ParameterDouble>(QStringLiteral("PV время\nдемпфирования")),
+                                 20000);
         QCOMPARE(damping->value(), 2.25);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
@@ -558,7 +560,10 @@ private slots:
         settle();
         Rig::open();
         QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5, 20000);
-        // A click while the screen is locked goes to the locker, not the button.
+        // A click while the screen is locked goes to the locker, not the button; and the
+        // identity a later pass of the read gives again rebuilds the page, which would
+        // drop the typed text: both are over once the engine has passed twice.
+        QVERIFY(enginePassed());
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
         QApplication::setActiveWindow(m_rig.window());
         QVERIFY(QTest::qWaitForWindowActive(m_rig.window()));
