@@ -296,9 +296,9 @@ void HartHandler::runPass()
     serve(flag_Adjustdiap, [this] { serveAdjustdiap(); });
     serve(flag_WriteCurent, [this] { serveWriteCurent(); });
     serve(flag_WriteSensor, [this] { serveWriteSensor(); });
-    serve(flag_Fix4ma, [this] { serveFix4ma(); });
+    serve(flag_Fix4ma, [this] { serveFix(true); });
     serve(flag_Trim4ma, [this] { serveTrim4ma(); });
-    serve(flag_Fix20ma, [this] { serveFix20ma(); });
+    serve(flag_Fix20ma, [this] { serveFix(false); });
     serve(flag_Trim20ma, [this] { serveTrim20ma(); });
     serve(flag_BreakCurrent, [this] { serveBreakCurrent(); });
     serve(flag_SendAnyCommand, [this] { runAction(12); });

@@ -455,9 +455,9 @@ private:
     void serveAdjustdiap();
     void serveWriteCurent();
     void serveWriteSensor();
-    void serveFix4ma();
+    // Fixes the output at 4 mA (lowPoint) or 20 mA for the trim step under way.
+    void serveFix(bool lowPoint);
     void serveTrim4ma();
-    void serveFix20ma();
     void serveTrim20ma();
     void serveBreakCurrent();
     void serveFixCurrent();

@@ -153,23 +153,13 @@ void HartHandler::serveWriteCurent()
     m_linkSettings->repollRequest = true;
 }
 
-void HartHandler::serveFix4ma()
+void HartHandler::serveFix(bool lowPoint)
 {
     const unsigned serial = m_trimStageSerial.load();
     double level = std::nan("");
-    const bool confirmed = fixOutput(true, &level);
+    const bool confirmed = fixOutput(lowPoint, &level);
     QMetaObject::invokeMethod(
-        this, [this, serial, confirmed, level] { trimFixEnded(true, serial, confirmed, level); },
-        Qt::QueuedConnection);
-}
-
-void HartHandler::serveFix20ma()
-{
-    const unsigned serial = m_trimStageSerial.load();
-    double level = std::nan("");
-    const bool confirmed = fixOutput(false, &level);
-    QMetaObject::invokeMethod(
-        this, [this, serial, confirmed, level] { trimFixEnded(false, serial, confirmed, level); },
+        this, [this, serial, confirmed, level, lowPoint] { trimFixEnded(lowPoint, serial, confirmed, level); },
         Qt::QueuedConnection);
 }
 

@@ -22,6 +22,15 @@ class TstHartPageFindInfo : public QObject {
     FindPageRig m_rig;
 
     TabHartInfo *info() const { return m_rig.page<TabHartInfo>(Tab::PageInfo); }
+    // The text box of the "Кол-во преамбул" row.
+    QLineEdit *preamblesLine() const
+    {
+        for (EditField *f : info()->findChildren<EditField *>()) {
+            if (f->parameter() == info()->preambles() && f->editor())
+                return f->editor()->findChild<QLineEdit *>();
+        }
+        return nullptr;
+    }
 
     // The device's texts as the page shows them, the flags last.
     QStringList shown() const
@@ -122,13 +131,7 @@ private slots:
         m_rig.closeMessages();
         const int kept = info()->preambles()->value();
         QVERIFY(kept >= 5 && kept <= 20);
-        EditField *field = nullptr;
-        for (EditField *f : info()->findChildren<EditField *>()) {
-            if (f->parameter() == info()->preambles())
-                field = f;
-        }
-        QVERIFY(field && field->editor());
-        auto *line = field->editor()->findChild<QLineEdit *>();
+        QLineEdit *line = preamblesLine();
         QVERIFY(line);
         line->setFocus();
         QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
@@ -160,13 +163,7 @@ private slots:
         // A click while the screen is locked goes to the locker, not the button.
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
         const int kept = info()->preambles()->value();
-        EditField *field = nullptr;
-        for (EditField *f : info()->findChildren<EditField *>()) {
-            if (f->parameter() == info()->preambles())
-                field = f;
-        }
-        QVERIFY(field && field->editor());
-        auto *line = field->editor()->findChild<QLineEdit *>();
+        QLineEdit *line = preamblesLine();
         QVERIFY(line);
         line->setFocus();
         QTRY_VERIFY(line->hasFocus());
