@@ -126,6 +126,21 @@ void HartDeviceRecord::markGiven(FieldBytes field)
         m_given.set(i);
 }
 
+void HartDeviceRecord::markChosen(FieldBytes field)
+{
+    for (size_t i = field.at; i < field.at + field.size && i < m_chosen.size(); ++i)
+        m_chosen.set(i);
+}
+
+bool HartDeviceRecord::chosen(FieldBytes field) const
+{
+    for (size_t i = field.at; i < field.at + field.size && i < m_chosen.size(); ++i) {
+        if (m_chosen.test(i))
+            return true;
+    }
+    return false;
+}
+
 void HartDeviceRecord::forget(FieldBytes field)
 {
     for (size_t i = field.at; i < field.at + field.size && i < m_given.size(); ++i) {

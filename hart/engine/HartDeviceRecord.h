@@ -422,6 +422,10 @@ struct HartDeviceRecord : HartDeviceFields {
     bool given(const std::vector<FieldBytes> &fields) const;
     void markGiven(FieldBytes field);
     void markGiven(size_t at, size_t size) { markGiven(FieldBytes{at, size}); }
+    // The user chose the field as a whole (an edit laid in by a store).
+    void markChosen(FieldBytes field);
+    // True when the user chose any byte of the field.
+    bool chosen(FieldBytes field) const;
     // A field set back to a value the device did not give.
     void forget(FieldBytes field);
     // Marks as chosen every field with a byte that differs from `before` (the user's edits
