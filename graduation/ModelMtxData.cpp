@@ -162,7 +162,7 @@ void ModelMtxData::takeSnapshot()
     MtxSensorRecords records;
     records.reserve(m_rows.size());
     for (const MtxSensorRow &row : qAsConst(m_rows))
-        records.append(MtxSensorRecord{0, row.coeffA, row.coeffB, row.coeffC});
+        records.append(MtxSensorRecord{row.serial.toULongLong(), row.coeffA, row.coeffB, row.coeffC});
     QMutexLocker locker(&snapshotLock);
     snapshot = records;
 }

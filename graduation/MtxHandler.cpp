@@ -11,10 +11,29 @@
 #include <QThread>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 
 // Modbus slave addresses a request may carry.
 constexpr int kMaxSlaveAddress = 247;
+
+} // namespace
+
+namespace {
+
+// The meter holds the record when the sensor and every coefficient's bits agree.
+bool sameRecord(const MtxSensorRecord &a, const MtxSensorRecord &b)
+{
+    quint16 x[6], y[6];
+    DeviceMtx32::encodeFloat(a.a, x);
+    DeviceMtx32::encodeFloat(a.b, x + 2);
+    DeviceMtx32::encodeFloat(a.c, x + 4);
+    DeviceMtx32::encodeFloat(b.a, y);
+    DeviceMtx32::encodeFloat(b.b, y + 2);
+    DeviceMtx32::encodeFloat(b.c, y + 4);
+    return a.id == b.id && std::equal(x, x + 6, y);
+}
 
 } // namespace
 
@@ -187,37 +206,56 @@ bool MtxHandler::writeSensors()
     DeviceMtx32 *dev = m_device.load();
     qDebug() << "WRITE DATA...";
     beginProgress(105);
+    setWriteMismatch({});
     dev->storeTable();
+    // The rows being written, each with the sensor it was read from.
+    const MtxSensorRecords rows = dev->readSensors();
     qDebug() << "WRITE UNLOCK...";
     dev->setWriteLock(false);
     if (!writeRegister(dev->unlockBlock())) {
         relock();
         return false;
     }
-    qDebug() << "OK";
-    qDebug() << "   ";
+    // Sensors move between slots when they are re-plugged or the meter restarts with
+    // another set: a coefficient goes only to the sensor whose row it is.
+    QVector<quint64> now;
+    if (!readIdentities(&now)) {
+        relock();
+        return false;
+    }
+    QStringList moved;
+    for (int i = 0; i < qMax(rows.size(), now.size()); ++i) {
+        if (i >= now.size())
+            moved << tr("слот %1: нет сенсора").arg(i + 1);
+        else if (i >= rows.size() || rows.at(i).id != now.at(i))
+            moved << tr("слот %1: %2").arg(i + 1).arg(now.at(i));
+    }
+    if (!moved.isEmpty()) {
+        relock();
+        if (lastResult() != resultOk)
+            return false;
+        setWriteMismatch(moved);
+        setLastResult(resultSensorsChanged);
+        nextAction.store(read); // the table shows what the meter holds now
+        return true;
+    }
     qDebug() << "WRITE DATA...";
-    const int n = dev->sensorCount();
+    const int n = rows.size();
     // No sensor, nothing to send (a count of 0 would mean the whole image).
     const bool sent = n == 0 || writeRegisters(dev->coeffBlock(), 0, 6 * n);
-    qDebug() << "   ";
-    qDebug() << "   ";
     if (!sent) {
         relock();
         return false;
     }
-    qDebug() << "OK";
     if (!writeRegister(dev->block1050())) {
         relock();
         return false;
     }
-    qDebug() << "OK";
     msleep(100);
     if (!writeRegister(dev->block1048())) {
         relock();
         return false;
     }
-    qDebug() << "OK";
     relock();
     if (lastResult() != resultOk)
         return false;
@@ -225,8 +263,57 @@ bool MtxHandler::writeSensors()
         msleep(100);
         stepProgress();
     }
-    nextAction.store(read);
+    // The write is told only once the meter reads back what was sent.
+    if (!readSensors())
+        return false;
+    const MtxSensorRecords back = dev->readSensors();
+    QStringList differs;
+    for (int i = 0; i < qMax(rows.size(), back.size()); ++i) {
+        if (i >= back.size() || i >= rows.size() || !sameRecord(rows.at(i), back.at(i)))
+            differs << tr("слот %1: %2").arg(i + 1).arg(i < rows.size() ? rows.at(i).id : back.at(i).id);
+    }
+    if (!differs.isEmpty()) {
+        setWriteMismatch(differs);
+        setLastResult(resultReadBackDiffers);
+    }
     return true;
+}
+
+bool MtxHandler::readIdentities(QVector<quint64> *ids)
+{
+    DeviceMtx32 *dev = m_device.load();
+    RegisterBlock count(dev->countBlock()->start(), 1, RegisterBlock::Holding);
+    RegisterBlock idImage(dev->idBlock()->start(), 3 * DeviceMtx32::MaxSensors, RegisterBlock::Holding);
+    QElapsedTimer notReady;
+    notReady.start();
+    do {
+        if (!readRegistersGroup(&count))
+            return false;
+        if (count.data(0) != DeviceMtx32::CountNotReady)
+            break;
+        if (notReady.elapsed() > Timing::ms(10000))
+            return false;
+        msleep(100);
+    } while (true);
+    const int n = qMin(int(count.data(0)), DeviceMtx32::MaxSensors);
+    if (n > 0 && !readRegistersGroup(&idImage, 3 * n))
+        return false;
+    ids->clear();
+    for (int i = 0; i < n; ++i)
+        ids->append(DeviceMtx32::decodeId(idImage.data(3 * i), idImage.data(3 * i + 1), idImage.data(3 * i + 2)));
+    return true;
+}
+
+void MtxHandler::setWriteMismatch(const QStringList &list)
+{
+    QMutexLocker locker(&mismatchMutex);
+    m_writeMismatch = list;
+}
+
+QStringList MtxHandler::writeMismatch() const
+{
+    QMutexLocker locker(&mismatchMutex);
+    return m_writeMismatch;
 }
 
 void MtxHandler::relock()

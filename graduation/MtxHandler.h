@@ -37,6 +37,12 @@ public:
     // Requests an action (GUI thread); false when an earlier chain does not end in time.
     bool startAction(int act);
 
+    // Results of a write beyond the link's own: the meter holds other sensors than the
+    // rows being written (nothing written), or its read-back differs from what was sent.
+    enum WriteResult { resultSensorsChanged = 10, resultReadBackDiffers = 11 };
+    // The slots behind the last such result: "слот N: <serial>" each (GUI thread).
+    QStringList writeMismatch() const;
+
     // Why the last connect failed.
     enum ConnectFailure { NoFailure = 0, PortNotOpened = 1, NoAnswer = 2, NotMeter = 3 };
     int connectFailure() const { return m_connectFailure.load(); }
@@ -56,6 +62,9 @@ private:
     bool waitReady();
     bool readSensors();
     bool writeSensors();
+    // The sensor ids the meter holds now, slot by slot, read into images of their own.
+    bool readIdentities(QVector<quint64> *ids);
+    void setWriteMismatch(const QStringList &list);
     // Writes 0 into the unlock register, also after a failed or stopped write.
     void relock();
     void fail();
@@ -69,4 +78,6 @@ private:
     std::atomic<int> m_connectFailure{NoFailure};
     QList<EnumItem> ports;
     QMutex actionMutex;
+    mutable QMutex mismatchMutex;
+    QStringList m_writeMismatch;
 };

@@ -309,7 +309,13 @@ void TabGraduation::onMtxActionFinished(int act, int result)
     }
     case MtxHandler::read:
     case MtxHandler::write:
-        if (result != 0)
+        if (act == MtxHandler::write && result == MtxHandler::resultSensorsChanged)
+            UserMessage::show(tr("В МТХ изменился состав сенсоров: %1; прочитайте МТХ заново")
+                                  .arg(meterDriver->writeMismatch().join(QStringLiteral(", "))));
+        else if (act == MtxHandler::write && result == MtxHandler::resultReadBackDiffers)
+            UserMessage::show(tr("МТХ после записи хранит не то, что записано: %1")
+                                  .arg(meterDriver->writeMismatch().join(QStringLiteral(", "))));
+        else if (result != 0)
             UserMessage::show(act == MtxHandler::read ? tr("Ошибка чтения параметров!")
                                                       : tr("Ошибка записи параметров!"));
         else if (meter->sensorCount() == 0)

@@ -126,8 +126,8 @@ private slots:
         data->setResetting(false);
         const int mark = sim.log().size();
         QVERIFY(rig.handler.startAction(MtxHandler::write));
+        // The write is told once its read-back is done: no read of its own follows.
         QCOMPARE(rig.next(), QStringLiteral("4,0"));
-        QCOMPARE(rig.next(), QStringLiteral("3,0"));
 
         const QStringList regs = floatRegisters(fresh + QList<float>{0.f, 0.f, 0.f});
         QCOMPARE(regs.size(), 9);
@@ -135,16 +135,20 @@ private slots:
         QVERIFY(sent.size() >= 6);
         const QString unlock =
             QStringLiteral("%1").arg(DeviceMtx32::DefaultUnlockValue, 4, 16, QLatin1Char('0')).toUpper();
+        QVERIFY(sent.size() >= 8);
         QCOMPARE(sent.at(0), QStringLiteral("06 2352 1 ok ") + unlock);
+        // Whom the write goes to: the sensors are read again before any coefficient.
+        QVERIFY(sent.at(1).startsWith(QStringLiteral("03 2351 1 ok")));
+        QVERIFY(sent.at(2).startsWith(QStringLiteral("03 2400 9 ok")));
         // Slot 2 carries back the zeros the meter held.
         const QString coeffs =
             QStringList{regs[0], regs[1], regs[2], regs[6], regs[7], regs[8], regs[3], regs[4], regs[5]}.join(
                 QLatin1Char(' '));
-        QCOMPARE(sent.at(1), QStringLiteral("16 2500 18 ok ") + coeffs);
-        QCOMPARE(sent.at(2), QStringLiteral("06 1050 1 ok 0000"));
-        QCOMPARE(sent.at(3), QStringLiteral("06 1048 1 ok 0000"));
-        QCOMPARE(sent.at(4), QStringLiteral("06 2352 1 ok 0000"));
-        QVERIFY(sent.at(5).startsWith(QStringLiteral("03 2351 1 ")));
+        QCOMPARE(sent.at(3), QStringLiteral("16 2500 18 ok ") + coeffs);
+        QCOMPARE(sent.at(4), QStringLiteral("06 1050 1 ok 0000"));
+        QCOMPARE(sent.at(5), QStringLiteral("06 1048 1 ok 0000"));
+        QCOMPARE(sent.at(6), QStringLiteral("06 2352 1 ok 0000"));
+        QVERIFY(sent.at(7).startsWith(QStringLiteral("03 2351 1 ")));
         // The read-back shows what the meter now holds.
         QTRY_COMPARE(data->rows().at(2).coeffA, -0.75f);
         QCOMPARE(data->rows().at(0).coeffC, 2.5e-6f);
@@ -189,7 +193,6 @@ private slots:
         data->setResetting(false);
         QVERIFY(rig.handler.startAction(MtxHandler::write));
         QCOMPARE(rig.next(), QStringLiteral("4,0"));
-        QCOMPARE(rig.next(), QStringLiteral("3,0"));
         QFile log(logPath);
         QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
         const QStringList writes =

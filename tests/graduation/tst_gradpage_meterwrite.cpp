@@ -19,6 +19,7 @@
 #include "graduation/TabGraduation.h"
 
 #include <QColor>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -153,6 +154,84 @@ private slots:
         QCOMPARE(data->index(0, 1).data().toFloat(), 1.0f);
         QVERIFY(!data->index(0, 1).data(Qt::BackgroundRole).isValid());
         QCOMPARE(background(data, 1), StyleSet::instance()->colorBackground4);
+    }
+
+    // Between the read and the write the sensors change places, or the meter restarts
+    // with a new sensor in the first slot and the others shifted: nothing reaches a
+    // coefficient register, the lock goes back, the message names what each slot holds
+    // now, and the table shows the meter again.
+    void movedSensorsNotWritten_data()
+    {
+        QTest::addColumn<QString>("change");   // control lines for mtx-sim, ';' between them
+        QTest::addColumn<QString>("slotsNow"); // what the message names
+        QTest::addColumn<QStringList>("serialsNow");
+        const QString first = QString::number(kFirst), second = QString::number(kSecond);
+        const QString third = QString::number(0x280000000003ULL);
+        // Id registers of a sensor 0x2800000000NN: 0x0028, 0, NN as its low byte swapped.
+        QTest::newRow("two sensors swapped") << QStringLiteral("set 2400 40 0 512 40 0 256")
+                                             << QStringLiteral("слот 1: %1, слот 2: %2").arg(second, first)
+                                             << QStringList{second, first};
+        QTest::newRow("a new sensor first, the others shifted")
+            << QStringLiteral("set 2351 3;set 2400 40 0 768 40 0 256 40 0 512")
+            << QStringLiteral("слот 1: %1, слот 2: %2, слот 3: %3").arg(third, first, second)
+            << QStringList{third, first, second};
+        QTest::newRow("the second sensor unplugged") << QStringLiteral("set 2351 1")
+                                                     << QStringLiteral("слот 2: нет сенсора")
+                                                     << QStringList{first};
+    }
+    void movedSensorsNotWritten()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, slotsNow);
+        QFETCH(QStringList, serialsNow);
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
+                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
+                .arg(kFirst)
+                .arg(kSecond)));
+        MtxSimProcess sim;
+        QVERIFY(startMeter(sim));
+        connectBoth(sim.port());
+        for (const QString &line : change.split(QLatin1Char(';')))
+            QVERIFY(sim.control(line));
+
+        const int beforeApply = sim.log().size();
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.messages,
+            QStringList{QStringLiteral("В МТХ изменился состав сенсоров: %1; прочитайте МТХ заново").arg(slotsNow)},
+            30000);
+        const QStringList logged = sim.log().mid(beforeApply);
+        QVERIFY2(coefficientWrite(logged).isEmpty(), qPrintable(logged.join(QLatin1Char('\n'))));
+        // Unlocked, then locked again.
+        QCOMPARE(logged.filter(QRegularExpression(QStringLiteral("^06 2352 1 ok"))).size(), 2);
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QTRY_COMPARE_WITH_TIMEOUT(data->rows().size(), serialsNow.size(), 30000);
+        for (int i = 0; i < serialsNow.size(); ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(data->rows().at(i).serial, serialsNow.at(i), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+    }
+
+    // The same sensors in the same slots: both records go out, and the write is told
+    // once the meter reads them back.
+    void unmovedSensorsWritten()
+    {
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
+                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
+                .arg(kFirst)
+                .arg(kSecond)));
+        MtxSimProcess sim;
+        QVERIFY(startMeter(sim));
+        connectBoth(sim.port());
+        const int beforeApply = sim.log().size();
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{QStringLiteral("Коэффициенты записаны в МТХ")},
+                                  30000);
+        QCOMPARE(coefficientWrite(sim.log().mid(beforeApply)),
+                 floatRegisters({"0.3", "0.004", "2e-05", "-0.15", "0.001", "-3e-05"}));
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QCOMPARE(data->rows().at(1).coeffA, -0.15f);
     }
 
     // However the link closes, the state row says so and the last
