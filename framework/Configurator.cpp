@@ -253,7 +253,10 @@ bool Configurator::saveTmp()
 
 void Configurator::loadTmp()
 {
+    // The results file is one a user may edit by hand: line ends of either kind.
+    m_backend->setCrLfRead(true);
     exchangeFile(false, kTmp, [this] { runHook(TmpGraduationResults); });
+    m_backend->setCrLfRead(false);
 }
 
 bool Configurator::saveGradWith(const Hook &hook)

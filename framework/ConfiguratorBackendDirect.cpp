@@ -117,6 +117,8 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
         return true;
     }
     m_content = m_file->readAll();
+    if (m_crLfRead)
+        m_content.replace("\r\n", "\n");
     if (m_file->error() != QFileDevice::NoError)
         setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
     return true;

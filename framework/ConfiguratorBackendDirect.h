@@ -47,6 +47,9 @@ public:
     // The file a read actually came from: the path, or, after a save was
     // interrupted between its renames, path + ".save".
     QString sourcePath() const { return m_sourcePath; }
+    // The next files read take CR LF line ends as LF (a file the user saved with a
+    // Windows editor); the store's own files keep the strict form.
+    void setCrLfRead(bool on) { m_crLfRead = on; }
 
     // Value text as stored, from QVariant's text form ("@" doubled in front,
     // line ends escaped).
@@ -78,6 +81,7 @@ private:
     bool m_committed = false;
     QString m_errorString;
     QString m_sourcePath;
+    bool m_crLfRead = false;
     // Reading: the whole file and the offset of the next line to read.
     QByteArray m_content;
     int m_readPos = 0;

@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -547,6 +550,50 @@ bool ModelGrResults::holdsMoreThan(ConfiguratorBackend *backend, int rowCount, i
     return false;
 }
 
+QString ModelGrResults::numberingProblem(const QString &path, int rowCount, int pointCount)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QRegularExpression number(QStringLiteral("^\\d+$"));
+    QMap<int, QSet<int>> points;
+    int row = -1;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString name = line.mid(1, line.size() - 2);
+            row = number.match(name).hasMatch() ? name.toInt() : -1;
+            if (row >= 0)
+                points[row];
+            continue;
+        }
+        const QString index = line.section(QLatin1Char('\\'), 1, 1);
+        if (row >= 0 && line.startsWith(QLatin1String("P\\")) && number.match(index).hasMatch())
+            points[row].insert(index.toInt());
+    }
+    for (auto it = points.cbegin(); it != points.cend(); ++it) {
+        if (it.key() >= rowCount)
+            return tr("датчик [%1] вне числа датчиков (countD=%2).").arg(it.key()).arg(rowCount);
+        if (it.key() > 0 && !points.contains(it.key() - 1))
+            return tr("датчик [%1] записан без датчика [%2] перед ним.").arg(it.key()).arg(it.key() - 1);
+        for (int k : it.value()) {
+            if (k >= pointCount)
+                return tr("точка P\\%1 датчика [%2] вне числа точек (countP=%3).")
+                    .arg(k)
+                    .arg(it.key())
+                    .arg(pointCount);
+            if (k > 0 && !it.value().contains(k - 1))
+                return tr("точка P\\%1 датчика [%2] записана без точки P\\%3 перед ней.")
+                    .arg(k)
+                    .arg(it.key())
+                    .arg(k - 1);
+        }
+    }
+    return QString();
+}
+
 void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
 {
     backend->beginGroup(QStringLiteral("COMMON"));
@@ -586,6 +633,12 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
             refuse(tr("в файле больше датчиков или точек, чем указано в нём самом (countD=%1, countP=%2).")
                        .arg(rowCount)
                        .arg(pointCount));
+            return;
+        }
+        // A gap or a number beyond the counts: the rest would be dropped by the next write.
+        const QString gap = numberingProblem(file.absoluteFilePath(), rowCount, pointCount);
+        if (!gap.isEmpty()) {
+            refuse(gap);
             return;
         }
         setSize(pointCount, rowCount);

@@ -95,6 +95,9 @@ private:
     GrResultRow newRow() const;
     void announceAll();
     // Reading: the file holds rows or points beyond its counts.
+    // Why the file at `path` numbers a sensor or point outside its counts or after a gap
+    // (it would be read cut short); empty when it does not.
+    static QString numberingProblem(const QString &path, int rowCount, int pointCount);
     bool holdsMoreThan(ConfiguratorBackend *backend, int rowCount, int pointCount) const;
 
     int m_rowCount = 1;

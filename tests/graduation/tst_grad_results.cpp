@@ -31,6 +31,7 @@ private slots:
     void storedNumbersThatAreNoValue();
     void refusedFileIsKeptBeforeItIsWritten_data();
     void refusedFileIsKeptBeforeItIsWritten();
+    void windowsLineEndsAreRead();
     void withoutFileTheTableStays();
     void writtenFilesAreAccepted_data();
     void writtenFilesAreAccepted();
@@ -362,6 +363,46 @@ void TestGradResults::refusedFileIsKeptBeforeItIsWritten_data()
         << QStringLiteral("P\\2\\&prInit=1\nP\\2\\&prDevice=40.5\nP\\2\\&prEtalon=40\n"
                           "P\\3\\&prInit=1\nP\\3\\&prDevice=60.5\nP\\3\\&prEtalon=60\n")
         << true << true;
+    // Rows or points numbered beyond the counts, or after a gap: read, they would be left
+    // out and the next write would drop them.
+    QTest::newRow("a row beyond after a gap, save")
+        << QStringLiteral("[COMMON]\ncountD=2\ncountP=2\n\n[3]\n&prSerial=403\n\n") << QString() << false
+        << true;
+    QTest::newRow("a gap in the rows, compute")
+        << QStringLiteral("[COMMON]\ncountD=3\ncountP=2\n\n[2]\n&prSerial=403\n\n") << QString() << true
+        << true;
+    QTest::newRow("a point beyond after a gap, save")
+        << QStringLiteral("[COMMON]\ncountD=1\ncountP=4\n\n")
+        << QStringLiteral("P\\1\\&prInit=0\nP\\2\\&prInit=0\nP\\3\\&prInit=0\n"
+                          "P\\5\\&prInit=1\nP\\5\\&prDevice=60.5\nP\\5\\&prEtalon=60\n")
+        << false << true;
+    QTest::newRow("a gap in the points, compute")
+        << QStringLiteral("[COMMON]\ncountD=1\ncountP=3\n\n")
+        << QStringLiteral("P\\2\\&prInit=1\nP\\2\\&prDevice=60.5\nP\\2\\&prEtalon=60\n") << true
+        << true;
+}
+
+// A file saved with Windows line ends is read as the same file with plain ones.
+void TestGradResults::windowsLineEndsAreRead()
+{
+    const QString text = QStringLiteral("[COMMON]\ncountD=2\ncountP=2\n\n"
+                                        "[0]\n&prSerial=401\n&prCoeffA=0.5\n&prCoeffB=0.001\n&prCoeffC=0\n"
+                                        "P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\nP\\0\\&prEtalon=20\n"
+                                        "P\\1\\&prInit=1\nP\\1\\&prDevice=40.25\nP\\1\\&prEtalon=40\n\n"
+                                        "[1]\n&prSerial=402\n&prCoeffA=-0.25\n\n");
+    QFile f(tmpPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n")).toUtf8());
+    f.close();
+    ModelGrResults restarted;
+    loadInto(&restarted);
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(restarted.rowCount(), 2);
+    QCOMPARE(restarted.pointCount(), 2);
+    QCOMPARE(restarted.rows().at(0).serial, QStringLiteral("401"));
+    QCOMPARE(restarted.rows().at(1).serial, QStringLiteral("402"));
+    QCOMPARE(restarted.rows().at(1).coeffA, -0.25);
+    QCOMPARE(restarted.rows().at(0).points.at(1).sensor, 40.25);
 }
 
 void TestGradResults::refusedFileIsKeptBeforeItIsWritten()
