@@ -142,7 +142,7 @@ Settings::LinkChoice Settings::linkChoice() const
     LinkChoice choice;
     choice.mode = prModbusMode->value() == 1 ? 1 : 0;
     choice.slaveId = 1;
-    choice.rtu.portName = prModbusRtuPort->toString();
+    choice.rtu.portName = chosenPortName(prModbusRtuPort);
     choice.rtu.baudRate = baudRateOf(prModbusRtuBaud->value());
     choice.rtu.parity = static_cast<char>(prModbusRtuPary->value());
     choice.rtu.dataBits = 8;
@@ -163,6 +163,11 @@ void Settings::applyConnectionSettings()
 
 bool Settings::checkPortSelected()
 {
+    const QString absent = absentPortName(prModbusRtuPort);
+    if (isUsb() && !absent.isEmpty()) {
+        UserMessage::show(tr("Порт %1 не найден").arg(absent));
+        return false;
+    }
     if (isUsb() && !prModbusRtuPort->hasValidValue()) {
         UserMessage::show(tr("Порт не выбран!"));
         return false;
@@ -266,7 +271,27 @@ QList<EnumItem> Settings::buildPortList(const QList<PortInfo> &ports, bool ftdiO
     return list;
 }
 
-void Settings::scanPorts(QList<EnumItem> *list, bool ftdiOnly, bool excludeCalibratorPort)
+QString Settings::absentPortText(const QString &name)
+{
+    return tr("%1 (не найден)").arg(name);
+}
+
+QString Settings::absentPortName(const ParameterEnum *port)
+{
+    const QString name = portOfCode(port->value());
+    if (!name.isEmpty() && port->toString() == absentPortText(name))
+        return name;
+    return QString();
+}
+
+QString Settings::chosenPortName(const ParameterEnum *port)
+{
+    const QString name = portOfCode(port->value());
+    return name.isEmpty() ? port->toString() : name;
+}
+
+void Settings::scanPorts(QList<EnumItem> *list, bool ftdiOnly, bool excludeCalibratorPort,
+                         const ParameterEnum *chosen)
 {
     QList<PortInfo> ports;
     const auto available = QSerialPortInfo::availablePorts();
@@ -281,6 +306,14 @@ void Settings::scanPorts(QList<EnumItem> *list, bool ftdiOnly, bool excludeCalib
             known = known || item.text == port;
         if (!known)
             result.append(EnumItem(port, listedPortCode(port)));
+    }
+    const QString chosenName = chosen ? portOfCode(chosen->value()) : QString();
+    if (!chosenName.isEmpty()) {
+        bool listed = false;
+        for (const EnumItem &item : qAsConst(result))
+            listed = listed || item.code == chosen->value();
+        if (!listed)
+            result.append(EnumItem(absentPortText(chosenName), chosen->value()));
     }
     if (excludeCalibratorPort && isUsb()) {
         for (int i = 0; i < result.size(); ++i) {
@@ -298,7 +331,7 @@ void Settings::updatePorts()
     if (!portsMutex.tryLock())
         return;
     QList<EnumItem> ports;
-    scanPorts(&ports, true, false);
+    scanPorts(&ports, true, false, prModbusRtuPort);
     GlobalTexts *t = GlobalTexts::instance();
     if (ports == GlobalTexts::listSnapshot(&t->listPorts)) {
         portsMutex.unlock();
@@ -308,7 +341,7 @@ void Settings::updatePorts()
     bool reapply = settlePort(prModbusRtuPort) && isUsb();
     if (!hartPort->hasValidValue())
         hartPort->selectFirst();
-    if (isUsb() && appliedPortName != prModbusRtuPort->toString())
+    if (isUsb() && appliedPortName != chosenPortName(prModbusRtuPort))
         reapply = true;
     portsMutex.unlock();
     if (reapply)

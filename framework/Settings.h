@@ -61,8 +61,9 @@ public:
     void setLinkTarget(LinkTarget target) { m_linkTarget = std::move(target); }
     template <class Control> void setLinkControl(Control *control);
 
-    // False (after the message "Порт не выбран!") when USB is chosen and the
-    // port's code is not among the listed ports.
+    // False (after the message "Порт не выбран!", or "Порт … не найден" for a
+    // saved port the system does not list now) when USB is chosen and the port
+    // cannot be opened by its choice.
     bool checkPortSelected();
     qint64 pollPeriodMs() const;
 
@@ -70,7 +71,16 @@ public:
     // found last at the very front), then the others unless ftdiOnly, then the
     // ports the user named (setUserPorts). With excludeCalibratorPort and USB
     // chosen, the calibrator's port is left out.
-    void scanPorts(QList<EnumItem> *list, bool ftdiOnly, bool excludeCalibratorPort);
+    // A `chosen` port that the system does not list now stays in the list under
+    // its name, marked absent (absentPortText), so the field shows what was chosen.
+    void scanPorts(QList<EnumItem> *list, bool ftdiOnly, bool excludeCalibratorPort,
+                   const ParameterEnum *chosen = nullptr);
+    // The item text of a chosen port the system does not list now.
+    static QString absentPortText(const QString &name);
+    // The name of the port chosen in `port` when it is shown as absent; empty otherwise.
+    static QString absentPortName(const ParameterEnum *port);
+    // The device name of the chosen port (its own name, also while it is shown as absent).
+    static QString chosenPortName(const ParameterEnum *port);
     // The ordering rule of scanPorts over given system ports.
     static QList<EnumItem> buildPortList(const QList<PortInfo> &ports, bool ftdiOnly);
     // Code of a port: all decimal digits of its name as a number, cut to 8 bits.

@@ -61,7 +61,7 @@ void MtxHandler::setDevice(DeviceMtx32 *device)
 void MtxHandler::updatePorts()
 {
     if (Settings *s = Settings::instance()) {
-        s->scanPorts(&ports, false, false);
+        s->scanPorts(&ports, false, false, m_port);
     } else {
         QList<EnumItem> list;
         for (const QString &name : ModbusControl::availablePorts())
@@ -73,6 +73,11 @@ void MtxHandler::updatePorts()
 
 bool MtxHandler::isPortSelected()
 {
+    const QString absent = Settings::absentPortName(m_port);
+    if (!absent.isEmpty()) {
+        UserMessage::show(tr("Порт %1 не найден").arg(absent));
+        return false;
+    }
     if (m_port->hasValidValue())
         return true;
     UserMessage::show(tr("Порт не выбран!"));
@@ -144,7 +149,7 @@ void MtxHandler::executeAction(int act)
     case connect: {
         beginProgress(8);
         ModbusRtuSettings rtu;
-        rtu.portName = m_port->toString();
+        rtu.portName = Settings::chosenPortName(m_port);
         rtu.baudRate = 9600;
         rtu.parity = 'N';
         rtu.dataBits = 8;

@@ -1,7 +1,9 @@
 // The serial ports chosen in the workstation across its starts (the main
 // window built, closed and built again with the ports the system lists in
 // NAVU_SERIAL_PORTS): a port absent at one start stays saved under its name,
-// is shown as absent meanwhile, and is chosen again once it is back. Every
+// is shown as absent meanwhile (the calibrator's link and the MTX meter show it
+// by its name, marked, and refuse a connect naming it), and is chosen again once
+// it is back. Every
 // port list whose choice is saved: the calibrator's link, the MTX meter, the
 // KR70 comparator and the reference calibrator of the automatic calibration.
 
@@ -136,8 +138,25 @@ private slots:
         start({builtIn()});
         port = portOf(list);
         QVERIFY(port);
-        QVERIFY2(!port->hasValidValue(), qPrintable(port->toString()));
         QVERIFY(port->toString() != builtIn());
+        if (list == QLatin1String("meter") || list == QLatin1String("calibrator link")) {
+            // Shown by its name, marked absent; a connect names it.
+            QCOMPARE(port->toString(), Settings::absentPortText(adapter()));
+            QCOMPARE(Settings::chosenPortName(port), adapter());
+            rig.messages.clear();
+            if (list == QLatin1String("meter")) {
+                QVERIFY(!rig.window->findChild<TabGraduation *>()->meterHandler()->isPortSelected());
+            } else {
+                Settings *settings = Settings::instance();
+                const uchar mode = settings->prModbusMode->value();
+                settings->prModbusMode->setValue(1);
+                QVERIFY(!settings->checkPortSelected());
+                settings->prModbusMode->setValue(mode);
+            }
+            QCOMPARE(rig.messages, QStringList{QStringLiteral("Порт %1 не найден").arg(adapter())});
+        } else {
+            QVERIFY2(!port->hasValidValue(), qPrintable(port->toString()));
+        }
         if (FlukeHandler *handler = calibrationHandler())
             handler->onParameterChange();
         close();
