@@ -339,7 +339,8 @@ void Settings::updatePorts()
     }
     GlobalTexts::replaceList(&t->listPorts, ports);
     bool reapply = settlePort(prModbusRtuPort) && isUsb();
-    if (!hartPort->hasValidValue())
+    // The list keeps the link's absent port for the link's field only.
+    if (!hartPort->hasValidValue() || !absentPortName(hartPort).isEmpty())
         hartPort->selectFirst();
     if (isUsb() && appliedPortName != chosenPortName(prModbusRtuPort))
         reapply = true;

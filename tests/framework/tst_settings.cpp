@@ -428,8 +428,11 @@ void TestSettings::updatePortsRefreshesList()
     s()->updatePorts();
     QCOMPARE(spy.count(), 2);
     QCOMPARE(s()->prModbusRtuPort->value(), chosen);
-    QVERIFY(!s()->prModbusRtuPort->hasValidValue());
+    QCOMPARE(s()->prModbusRtuPort->toString(), QStringLiteral("/dev/pts/6 (не найден)"));
+    QCOMPARE(s()->linkChoice().rtu.portName, QStringLiteral("/dev/pts/6"));
+    m_messages.clear();
     QVERIFY(!s()->checkPortSelected());
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Порт /dev/pts/6 не найден")});
     m_messages.clear();
     s()->setUserPorts({"/dev/pts/4", "/dev/pts/6"});
     s()->updatePorts();
