@@ -90,7 +90,7 @@ void DatabaseHandler::onResize()
 void DatabaseHandler::onHandleRead(QString txtSerial)
 {
     ModelDatabaseList *list = ModelDatabaseList::instance();
-    readFound = list && list->readLastRecord(txtSerial, &readBuffer);
+    readFound = list && list->readLastRecord(txtSerial, &readBuffer, &readFailed);
     ++m_readCount;
     if (m_locker)
         m_locker->setProgress(int(m_readCount));
@@ -150,6 +150,10 @@ uchar DatabaseHandler::applyCoefficients()
     QStringList missingSerials, unusableSerials;
     for (int i = 0; i < serials.size(); ++i) {
         if (!readRequest(serials.at(i))) {
+            // A file that cannot be read now says nothing of which records exist: the
+            // write stops here, told once by the read that failed.
+            if (readFailed)
+                return ApplyReadFailed;
             missingSerials.append(serials.at(i));
             continue;
         }

@@ -22,6 +22,8 @@ class DatabaseHandler : public ExternalDeviceHandler {
 
 public:
     enum Action { actPick = 0, actAutoPick = 1, actApply = 2 };
+    // Result of actApply when grad.db could not be read (already told): nothing applied.
+    enum { ApplyReadFailed = 8 };
 
     explicit DatabaseHandler(QObject *parent = nullptr);
     ~DatabaseHandler() override;
@@ -81,6 +83,7 @@ private:
     GrRecord reference;
     GrRecord readBuffer;
     bool readFound = false;
+    bool readFailed = false; // the file could not be read (busy or damaged)
     PickParameters m_pick;
     QStringList m_missingSerials;
     QStringList m_unusableSerials;

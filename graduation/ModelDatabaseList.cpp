@@ -401,16 +401,21 @@ bool ModelDatabaseList::selectedRecord(GrRecord *out)
     return false;
 }
 
-bool ModelDatabaseList::readLastRecord(const QString &serial, GrRecord *out)
+bool ModelDatabaseList::readLastRecord(const QString &serial, GrRecord *out, bool *failed)
 {
+    if (failed)
+        *failed = false;
     QVariant value;
     if (!serialValue(serial, &value))
         return false;
     QSqlQuery query;
     query.prepare(QLatin1String(kSelectAll) + QStringLiteral("WHERE `serial` = ? ORDER BY `datetime` DESC"));
     query.addBindValue(value);
-    if (!GradDatabase::exec(query))
+    if (!GradDatabase::exec(query)) {
+        if (failed)
+            *failed = true;
         return false;
+    }
     // The newest row that reads as a record; text sorts above every number.
     GrRecord record;
     while (query.next())
@@ -419,7 +424,8 @@ bool ModelDatabaseList::readLastRecord(const QString &serial, GrRecord *out)
                 *out = record;
             return true;
         }
-    GradDatabase::rowsRead(query);
+    if (!GradDatabase::rowsRead(query) && failed)
+        *failed = true;
     return false;
 }
 

@@ -58,8 +58,10 @@ public:
     bool readDates(const QString &serial);
     // The record of the current serial at the chosen date; false without one.
     bool selectedRecord(GrRecord *out);
-    // The newest record of the serial; false (out unchanged) without one.
-    bool readLastRecord(const QString &serial, GrRecord *out);
+    // The newest record of the serial; false (out unchanged) without one. `failed`
+    // tells a file that could not be read (busy or damaged, told to the user) from
+    // a serial without a record.
+    bool readLastRecord(const QString &serial, GrRecord *out, bool *failed = nullptr);
     // The newest record of each checked serial, in row order; stops at the
     // first serial without one (false).
     bool checkedRecords(QList<GrRecord> *out);

@@ -7,6 +7,9 @@
 #include "ModalAnswer.h"
 #include "MtxSimProcess.h"
 #include "app/WindowRig.h"
+#include "calibration/GradDatabase.h"
+#include "framework/Timing.h"
+#include "support/TestSupport.h"
 #include "framework/HButton.h"
 #include "framework/ScreenLocker.h"
 #include "framework/Settings.h"
@@ -232,6 +235,46 @@ private slots:
                  floatRegisters({"0.3", "0.004", "2e-05", "-0.15", "0.001", "-3e-05"}));
         ModelMtxData *data = tab->meterDevice()->dataModel();
         QCOMPARE(data->rows().at(1).coeffA, -0.15f);
+    }
+
+    // grad.db held by another program when "Записать из базы данных" is pressed: the
+    // busy file is told once, no question counts a sensor as missing, and nothing
+    // reaches the meter.
+    void busyFileStopsTheWrite()
+    {
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
+                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
+                .arg(kFirst)
+                .arg(kSecond)));
+        MtxSimProcess sim;
+        QVERIFY(startMeter(sim));
+        connectBoth(sim.port());
+        TestSupport::ChildProcess holder;
+        holder.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                     "c.execute('BEGIN EXCLUSIVE')\n"
+                                     "print('locked', flush=True)\n"
+                                     "sys.stdin.readline()\n"
+                                     "c.execute('COMMIT')\n"),
+                      GradDatabase::filePath()});
+        QVERIFY(holder.waitForStarted() && holder.waitForReadyRead(20000));
+        QVERIFY(holder.readAllStandardOutput().contains("locked"));
+
+        const int beforeApply = sim.log().size();
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Записать")});
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{GradDatabase::busyText()}, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        QTest::qWait(Timing::ms(500)); // room for a second message or a question, were there one
+        QCOMPARE(rig.messages, QStringList{GradDatabase::busyText()});
+        QVERIFY(answers.seen().isEmpty());
+        QVERIFY(coefficientWrite(sim.log().mid(beforeApply)).isEmpty());
+        holder.write("go\n");
+        QVERIFY(holder.waitForFinished(10000));
     }
 
     // However the link closes, the state row says so and the last
