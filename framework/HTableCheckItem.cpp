@@ -5,6 +5,9 @@
 #include <QPainter>
 
 namespace {
+// The channel square and its margins at the item's right edge.
+constexpr int kSquareRoom = 16;
+
 HTableCheckItem::ColorSource &colorSource()
 {
     static HTableCheckItem::ColorSource source;
@@ -27,6 +30,11 @@ QColor HTableCheckItem::channelColor(int channel)
     if (!style || style->graphColors.isEmpty() || channel < 0)
         return QColor(Qt::black);
     return style->graphColors.at(channel % style->graphColors.size());
+}
+
+QSize HTableCheckItem::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(kSquareRoom, 0);
 }
 
 void HTableCheckItem::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -14,6 +14,8 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // The item's own size and room for the channel square at its right edge.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Colour of a channel; the channel table registers its own. Until then the
     // style set's graph colours are used in turn.

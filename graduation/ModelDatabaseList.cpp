@@ -172,8 +172,6 @@ QVariant ModelDatabaseList::data(const QModelIndex &index, int role) const
         return m_rows.at(index.row()).serial;
     case Qt::CheckStateRole:
         return int(m_rows.at(index.row()).checked ? Qt::Checked : Qt::Unchecked);
-    case Qt::SizeHintRole:
-        return m_sizeHint;
     default:
         return QVariant();
     }

@@ -127,7 +127,6 @@ private:
     QStringList m_completerWords;
     QStringList m_presets;
     ParameterEnum *m_dateChoice = nullptr;
-    QSize m_sizeHint = QSize(-1, -1);
     QString m_currentSerial;
     FilterKind m_filterKind = FilterNone;
     QString m_filterNumber;

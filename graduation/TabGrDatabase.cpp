@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,6 +94,25 @@ TabGrDatabase::TabGrDatabase(QWidget *parent) : Tab(tr("База данных"),
     checkHeader->setSectionResizeMode(QHeaderView::Stretch);
     serialTable->setHorizontalHeader(checkHeader);
     leftLayout->addWidget(serialTable);
+    // The list is as wide as its widest serial (a 14-digit one at least), so the
+    // sensors can be told apart; the records' panel scrolls instead.
+    auto fitSerials = [this] {
+        int text = serialTable->fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")) +
+                   serialTable->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;
+        const QAbstractItemModel *m = serialTable->model();
+        for (int row = 0; m && row < m->rowCount(); ++row)
+            text = qMax(text, serialTable->sizeHintForIndex(m->index(row, 0)).width());
+        const int column = qMax(text, checkHeader ? checkHeader->sectionSizeHint(0) : 0);
+        serialTable->setMinimumWidth(column + serialTable->verticalHeader()->sizeHint().width() +
+                                     serialTable->verticalScrollBar()->sizeHint().width() +
+                                     2 * serialTable->frameWidth());
+    };
+    if (list) {
+        connect(list, &QAbstractItemModel::modelReset, this, fitSerials);
+        connect(list, &QAbstractItemModel::rowsInserted, this, fitSerials);
+        connect(list, &QAbstractItemModel::dataChanged, this, fitSerials);
+    }
+    fitSerials();
     leftLayout->addSpacing(5);
     filterBox = new QComboBox(leftPanel);
     if (list)

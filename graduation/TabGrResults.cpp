@@ -43,6 +43,8 @@ TabGrResults::TabGrResults(QWidget *parent) : Tab(tr("Результаты"), Ta
     checkHeader->setCheckable(0, true);
     checkHeader->setSectionResizeMode(QHeaderView::Stretch);
     resultsTable->setHorizontalHeader(checkHeader);
+    // The serials are read whole however many points share the rest.
+    checkHeader->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     graph = new GraphWidget(3, 3, contentWidget());
     graph->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,0 +1,113 @@
+// The graduation pages at 1280×800 with 14-digit serials: every cell that holds a
+// serial is as wide as its text needs (nothing elided), with the results table
+// holding many points and a sensor marked as not connected.
+
+#include "GradTabRig.h"
+#include "framework/HTableView.h"
+#include "graduation/ModelGrResults.h"
+#include "graduation/TabGrDatabase.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QStyle>
+#include <QTableView>
+
+namespace {
+
+const QStringList kSerials{QStringLiteral("43980465111297"), QStringLiteral("43980465111298"),
+                           QStringLiteral("43980465111299")};
+
+} // namespace
+
+class TestGradPageColumns : public GradTabRig {
+    Q_OBJECT
+
+    void savePicture(const QString &name)
+    {
+        const QString shot = QDir::temp().filePath(QStringLiteral("gradpage_columns_%1.png").arg(name));
+        QVERIFY(rig.window->grab().save(shot));
+        qInfo() << "picture:" << shot;
+    }
+
+    // Every visible cell of the page's tables whose text holds a serial is shown whole.
+    void checkSerialsWhole(QWidget *page, int expected)
+    {
+        int seen = 0;
+        for (QTableView *view : page->findChildren<QTableView *>()) {
+            if (!view->isVisible() || !view->model())
+                continue;
+            QAbstractItemModel *m = view->model();
+            for (int row = 0; row < m->rowCount(); ++row) {
+                for (int column = 0; column < m->columnCount(); ++column) {
+                    const QModelIndex index = m->index(row, column);
+                    const QString text = index.data().toString();
+                    bool holdsSerial = false;
+                    for (const QString &serial : kSerials)
+                        holdsSerial = holdsSerial || text.contains(serial);
+                    if (!holdsSerial)
+                        continue;
+                    ++seen;
+                    // The text, its check box and the item's margins, measured apart from
+                    // what the model or delegate claim.
+                    const bool checkable = index.data(Qt::CheckStateRole).isValid();
+                    const int box = checkable ? view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4 : 0;
+                    const int shown = view->visualRect(index).width();
+                    const int needed = qMax(view->sizeHintForIndex(index).width(),
+                                            view->fontMetrics().horizontalAdvance(text) + box + 8);
+                    QVERIFY2(shown >= needed, qPrintable(QStringLiteral("\"%1\" shown %2 px of %3 px")
+                                                             .arg(text)
+                                                             .arg(shown)
+                                                             .arg(needed)));
+                }
+            }
+        }
+        QVERIFY2(seen >= expected, qPrintable(QString::number(seen)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startGraduation();
+        showTab();
+        for (const QString &serial : kSerials)
+            QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, "
+                                         "2e-05, '');")
+                              .arg(serial)));
+    }
+    void cleanupTestCase()
+    {
+        tab = nullptr;
+        rig.destroyWindow();
+    }
+
+    void databasePage()
+    {
+        tab->pageWidget()->setCurrentIndex(2);
+        tab->button(7)->click();
+        auto *page = tab->findChild<TabGrDatabase *>();
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->serialView()->model()->rowCount(), kSerials.size(), 30000);
+        QTest::qWait(50);
+        savePicture(QStringLiteral("database"));
+        checkSerialsWhole(page, kSerials.size());
+    }
+
+    // Eight points and the last sensor no longer connected.
+    void resultsPage()
+    {
+        ModelGrResults *results = ModelGrResults::instance();
+        QVERIFY(results);
+        QVERIFY(results->setLayout(8, kSerials));
+        for (int row = 0; row < kSerials.size(); ++row)
+            results->setPoint(0, row, kSerials.at(row), 20.0, 20.25);
+        results->setLiveSerials(kSerials.mid(0, 2));
+        QVERIFY(!results->isConnected(2));
+        tab->pageWidget()->setCurrentIndex(1);
+        QTest::qWait(50);
+        savePicture(QStringLiteral("results"));
+        checkSerialsWhole(tab->pageWidget()->currentWidget(), kSerials.size());
+    }
+};
+
+QTEST_MAIN(TestGradPageColumns)
+#include "tst_gradpage_columns.moc"
