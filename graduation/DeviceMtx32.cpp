@@ -34,6 +34,13 @@ void DeviceMtx32::setConnected(bool on)
     ModelMtxInfo *info = m_infoModel;
     QMetaObject::invokeMethod(
         info, [info] { info->stateChanged(); }, Qt::QueuedConnection);
+    // What was written went to the meter of the last link: a new link, even to a
+    // meter holding the same sensors, starts with nothing marked as written.
+    if (on) {
+        ModelMtxData *data = m_dataModel;
+        QMetaObject::invokeMethod(
+            data, [data] { data->forgetApplied(); }, Qt::QueuedConnection);
+    }
 }
 
 void DeviceMtx32::markWriteFailed()

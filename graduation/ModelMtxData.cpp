@@ -145,6 +145,14 @@ void ModelMtxData::loadRecords(const MtxSensorRecords &records)
     endResetModel();
 }
 
+void ModelMtxData::forgetApplied()
+{
+    beginResetModel();
+    for (MtxSensorRow &row : m_rows)
+        row.applied = false;
+    endResetModel();
+}
+
 void ModelMtxData::markWriteFailed()
 {
     beginResetModel();

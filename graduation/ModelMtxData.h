@@ -44,6 +44,8 @@ public:
 
     // Takes the rows from the meter's images (GUI thread).
     void loadFromDevice();
+    // No row is marked as written (a new link).
+    void forgetApplied();
     // Takes the rows from the records of a read (GUI thread).
     void loadRecords(const MtxSensorRecords &records);
     // The rows' coefficients into the meter's images (any thread: from the snapshot).

@@ -237,6 +237,38 @@ private slots:
         QCOMPARE(data->rows().at(1).coeffA, -0.15f);
     }
 
+    // A write marks what it wrote on this meter only: another meter connected next,
+    // holding the same sensor in its first slot with other coefficients, shows no mark.
+    void marksBelongToTheMeterWritten()
+    {
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');")
+                .arg(kFirst)));
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        {
+            MtxSimProcess sim;
+            QVERIFY(startMeter(sim));
+            connectBoth(sim.port());
+            ModalAnswer answers;
+            answers.answer({QStringLiteral("Записать")});
+            tab->button(14)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.messages.isEmpty(), 30000);
+            QVERIFY2(rig.messages.first().startsWith(QStringLiteral("Коэффициенты записаны в МТХ")),
+                     qPrintable(rig.messages.first()));
+            QTRY_COMPARE_WITH_TIMEOUT(background(data, 0), StyleSet::instance()->colorBackground4, 30000);
+            disconnectMeter();
+        }
+        MtxSimProcess other;
+        QVERIFY(other.start({QStringLiteral("--sensors"), QStringLiteral("2"), QStringLiteral("--sensor"),
+                             QStringLiteral("280000000001:2:0.125:0"), QStringLiteral("--unlock"),
+                             QString::number(tab->meterDevice()->unlockValue())}));
+        connectBoth(other.port());
+        QTRY_COMPARE_WITH_TIMEOUT(data->rows().at(0).coeffA, 2.0f, 30000);
+        QCOMPARE(data->rows().at(0).serial, QString::number(kFirst));
+        QVERIFY(!data->index(0, 1).data(Qt::BackgroundRole).isValid());
+        disconnectMeter();
+    }
+
     // grad.db held by another program when "Записать из базы данных" is pressed: the
     // busy file is told once, no question counts a sensor as missing, and nothing
     // reaches the meter.
