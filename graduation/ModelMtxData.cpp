@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -147,6 +148,8 @@ void ModelMtxData::loadRecords(const MtxSensorRecords &records)
 
 void ModelMtxData::forgetApplied()
 {
+    if (std::none_of(m_rows.cbegin(), m_rows.cend(), [](const MtxSensorRow &row) { return row.applied; }))
+        return;
     beginResetModel();
     for (MtxSensorRow &row : m_rows)
         row.applied = false;
