@@ -152,21 +152,38 @@ void TabGrResults::onUpdateGraph()
     axis.erase(std::unique(axis.begin(), axis.end(),
                            [](const AxisPoint &a, const AxisPoint &b) { return a.reference == b.reference; }),
                axis.end());
-    for (const AxisPoint &at : qAsConst(axis)) {
-        const float x = float(at.reference * 60000);
-        for (int k = kFirstSensorPen; k < kFirstSensorPen + m; ++k) {
-            const int row = k - kFirstSensorPen;
-            if (row >= rows.size())
-                continue;
-            const GrResultPoint *taken = nullptr;
-            for (const GrResultPoint &point : rows.at(row).points)
-                if (!taken && point.measured && point.reference == at.reference)
-                    taken = &point;
-            // A gap where the sensor has no point: the X axis is shared, so
-            // every pen takes exactly one value per temperature.
-            data->appendY(k, taken ? float(taken->sensor - taken->reference) : std::nanf(""));
+    // Each sensor's deviation at every temperature of the axis; no value where it has
+    // no point (the X axis is shared, so every pen takes one value per temperature).
+    const int usedRows = qMin(m, rows.size());
+    QVector<QVector<float>> deviations(usedRows, QVector<float>(axis.size(), std::nanf("")));
+    for (int row = 0; row < usedRows; ++row) {
+        for (int a = 0; a < axis.size(); ++a) {
+            for (const GrResultPoint &point : rows.at(row).points) {
+                if (point.measured && point.reference == axis.at(a).reference) {
+                    deviations[row][a] = float(point.sensor - point.reference);
+                    break;
+                }
+            }
         }
-        data->appendX(x);
+        // Between two of its points the curve goes straight on, across temperatures
+        // only other sensors were taken at; it does not reach past its own points.
+        int last = -1;
+        for (int a = 0; a < axis.size(); ++a) {
+            if (!std::isfinite(deviations[row][a]))
+                continue;
+            for (int gap = last + 1; last >= 0 && gap < a; ++gap) {
+                const double t = (axis.at(gap).reference - axis.at(last).reference) /
+                                 (axis.at(a).reference - axis.at(last).reference);
+                deviations[row][gap] =
+                    float(deviations[row][last] + t * (deviations[row][a] - deviations[row][last]));
+            }
+            last = a;
+        }
+    }
+    for (int a = 0; a < axis.size(); ++a) {
+        for (int row = 0; row < usedRows; ++row)
+            data->appendY(kFirstSensorPen + row, deviations.at(row).at(a));
+        data->appendX(float(axis.at(a).reference * 60000));
     }
     const bool taken = !axis.isEmpty();
     graph->setVisible(visible > 0 && taken);

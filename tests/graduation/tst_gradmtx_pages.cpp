@@ -129,6 +129,44 @@ private slots:
         delete results;
     }
 
+    // A sensor whose two points are not next to each other on the shared axis is drawn
+    // as one curve through them: the temperature between, taken by another sensor
+    // only, carries its straight-line value; nothing is drawn beyond its own points.
+    void resultsGraphJoinsTwoPoints()
+    {
+        ModelGrResults::create(nullptr);
+        ModelGrResults *results = ModelGrResults::instance();
+        QWidget window;
+        auto *page = new TabGrResults(&window);
+        results->clear();
+        results->setLayout(3, {QStringLiteral("101"), QStringLiteral("102")});
+        results->setPoint(0, 0, QStringLiteral("101"), -40, -39.75);
+        results->setPoint(1, 0, QStringLiteral("101"), 20, 20.25);
+        results->setPoint(2, 0, QStringLiteral("101"), 80, 80.5);
+        results->setPoint(2, 1, QStringLiteral("102"), -40, -40.5);
+        results->setPoint(0, 1, QStringLiteral("102"), 80, 80.75);
+        page->onUpdateGraph();
+        const GraphPen *two = page->graphWidget()->graphData()->pen(15);
+        QVERIFY(two && two->visible);
+        QCOMPARE(two->yBuffer->count, 3);
+        QCOMPARE(two->yBuffer->value(0), -0.5f);
+        QCOMPARE(two->yBuffer->value(1), 0.125f); // halfway from -40 to 80
+        QCOMPARE(two->yBuffer->value(2), 0.75f);
+
+        // Only one point: nothing to join, and no value elsewhere.
+        results->clear();
+        results->setLayout(2, {QStringLiteral("101"), QStringLiteral("102")});
+        results->setPoint(0, 0, QStringLiteral("101"), -40, -39.75);
+        results->setPoint(1, 0, QStringLiteral("101"), 20, 20.25);
+        results->setPoint(1, 1, QStringLiteral("102"), 20, 19.5);
+        page->onUpdateGraph();
+        const GraphPen *one = page->graphWidget()->graphData()->pen(15);
+        QVERIFY(std::isnan(one->yBuffer->value(0)));
+        QCOMPARE(one->yBuffer->value(1), -0.5f);
+        delete page;
+        delete results;
+    }
+
     // Measured points by reference; unmeasured ones after them, as they were.
     void graphPointOrder()
     {
