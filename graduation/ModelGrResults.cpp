@@ -74,6 +74,12 @@ bool holdsResult(const GrResultRow &row)
     return false;
 }
 
+// A row of no sensor that holds nothing (a file's counts larger than its rows).
+bool emptyRow(const GrResultRow &row)
+{
+    return row.serial.isEmpty() && !holdsResult(row);
+}
+
 int measuredCount(const GrResultRow &row)
 {
     int n = 0;
@@ -149,6 +155,8 @@ QVariant ModelGrResults::data(const QModelIndex &index, int role) const
                 return row.serial + tr(" (не подключен)");
             return row.serial;
         }
+        if (emptyRow(row))
+            return QVariant();
         if (c == 1)
             return coefficientCell(row.coeffA);
         if (c == 2)
@@ -413,6 +421,10 @@ void ModelGrResults::computeAll()
     QStringList failed;
     for (int i = 0; i < m_rows.size(); ++i) {
         GrResultRow &row = m_rows[i];
+        if (emptyRow(row)) {
+            row.fitFailed = false; // nothing to fit, nothing failed
+            continue;
+        }
         fitRow(row);
         if (!row.fitFailed)
             continue;
@@ -471,7 +483,7 @@ void ModelGrResults::saveAll()
     QStringList headings;
     for (int i = m_rows.size() - 1; i >= 0; --i) {
         const GrResultRow &row = m_rows.at(i);
-        if (row.serial.isEmpty() && !holdsResult(row))
+        if (emptyRow(row))
             continue; // nothing there
         QString cause;
         QString heading;

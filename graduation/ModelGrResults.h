@@ -100,8 +100,8 @@ private:
     static QString numberingProblem(const QString &path, int rowCount, int pointCount);
     bool holdsMoreThan(ConfiguratorBackend *backend, int rowCount, int pointCount) const;
 
-    int m_rowCount = 1;
-    int m_pointCount = 1;
+    int m_rowCount = 0; // an empty table shows no row and no point column
+    int m_pointCount = 0;
     QVector<GrResultRow> m_rows;
     // "tmp.ini" as refused on loading, until a copy of it is kept.
     QString m_refusedTmp;

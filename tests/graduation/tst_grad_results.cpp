@@ -32,6 +32,7 @@ private slots:
     void refusedFileIsKeptBeforeItIsWritten_data();
     void refusedFileIsKeptBeforeItIsWritten();
     void windowsLineEndsAreRead();
+    void emptyRowsAreNoFailedFits();
     void withoutFileTheTableStays();
     void writtenFilesAreAccepted_data();
     void writtenFilesAreAccepted();
@@ -282,7 +283,9 @@ void TestGradResults::storedCountsOutsideAreRefused()
     f.close();
     ModelGrResults restarted;
     loadInto(&restarted);
-    QCOMPARE(restarted.rowCount(), 1);
+    // The table stays as it started: no row, no point column.
+    QCOMPARE(restarted.rowCount(), 0);
+    QCOMPARE(restarted.columnCount(), 4);
     QVERIFY(restarted.rows().isEmpty());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), text);
@@ -380,6 +383,32 @@ void TestGradResults::refusedFileIsKeptBeforeItIsWritten_data()
         << QStringLiteral("[COMMON]\ncountD=1\ncountP=3\n\n")
         << QStringLiteral("P\\2\\&prInit=1\nP\\2\\&prDevice=60.5\nP\\2\\&prEtalon=60\n") << true
         << true;
+}
+
+// Rows a file counts but does not hold are empty: "Вычислить" neither fits nor
+// reports them, and they show no coefficient.
+void TestGradResults::emptyRowsAreNoFailedFits()
+{
+    const QString text = QStringLiteral("[COMMON]\ncountD=3\ncountP=2\n\n"
+                                        "[0]\n&prSerial=401\n"
+                                        "P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\nP\\0\\&prEtalon=20\n"
+                                        "P\\1\\&prInit=1\nP\\1\\&prDevice=40.25\nP\\1\\&prEtalon=40\n\n");
+    QFile f(tmpPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    ModelGrResults restarted;
+    loadInto(&restarted);
+    QCOMPARE(restarted.rowCount(), 3);
+    m_messages.clear();
+    restarted.computeAll();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Вычисление коэффициентов завершено")});
+    for (int row = 1; row < 3; ++row) {
+        QVERIFY(!restarted.rows().at(row).fitFailed);
+        for (int column = 1; column <= 3; ++column)
+            QVERIFY(!restarted.index(row, column).data().isValid());
+    }
+    QVERIFY(restarted.index(0, 1).data().isValid());
 }
 
 // A file saved with Windows line ends is read as the same file with plain ones.
@@ -486,7 +515,9 @@ void TestGradResults::withoutFileTheTableStays()
 {
     ModelGrResults restarted;
     loadInto(&restarted);
-    QCOMPARE(restarted.rowCount(), 1);
+    // The table stays as it started: no row, no point column.
+    QCOMPARE(restarted.rowCount(), 0);
+    QCOMPARE(restarted.columnCount(), 4);
     QVERIFY(restarted.rows().isEmpty());
     QVERIFY(restarted.isEmpty());
 }
