@@ -237,6 +237,31 @@ private slots:
         QCOMPARE(data->rows().at(1).coeffA, -0.15f);
     }
 
+    // A meter that answers the write but keeps what it held: the read-back differs,
+    // and the write is not told as done.
+    void readBackDiffers()
+    {
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');")
+                .arg(kFirst)));
+        MtxSimProcess sim;
+        QVERIFY(startMeter(sim));
+        connectBoth(sim.port());
+        QVERIFY(sim.control(QStringLiteral("forget")));
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Записать")});
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.messages,
+            QStringList{QStringLiteral("МТХ после записи хранит не то, что записано: слот 1: %1").arg(kFirst)},
+            30000);
+        QVERIFY(!coefficientWrite(sim.log()).isEmpty());
+        // The table shows what the meter holds, marked as differing from the record.
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QTRY_COMPARE_WITH_TIMEOUT(data->rows().at(0).coeffA, 1.0f, 30000);
+        QCOMPARE(background(data, 0), QColor(Qt::red));
+    }
+
     // A write marks what it wrote on this meter only: another meter connected next,
     // holding the same sensor in its first slot with other coefficients, shows no mark.
     void marksBelongToTheMeterWritten()

@@ -46,6 +46,7 @@ with "ok" or "error <reason>" on standard output):
   type V             serve V as the device type
   notready MS|-1     2351 reads 255 for MS ms from now (-1: always)
   set ADDR V...      store register values
+  forget             answer coefficient writes but keep the coefficients held
   clear              remove the faults (type back to 117, ready)
 Numbers may be 0x-prefixed. Waits are scaled by NAVU_TIME_SCALE.
 When the port is open the simulator prints "ready" on standard output.)";
@@ -151,8 +152,13 @@ public:
             }
             return QString();
         }
+        if (w[0] == QLatin1String("forget") && w.size() == 1) {
+            forgetCoefficients = true;
+            return QString();
+        }
         if (w[0] == QLatin1String("clear")) {
             silence = 0;
+            forgetCoefficients = false;
             regs[kType] = 117;
             notReadyMs = 0;
             return QString();
@@ -229,6 +235,9 @@ private:
 
     void write(int r, quint16 v)
     {
+        // A meter that answers a coefficient write but keeps what it held.
+        if (forgetCoefficients && r >= kCoeffBase && r < kCoeffEnd)
+            return;
         regs[r] = v;
         if (r == kUnlock)
             locked = v != unlockValue;
@@ -254,6 +263,7 @@ private:
     QVector<quint16> regs;
     QFile log;
     int silence = 0;
+    bool forgetCoefficients = false;
     bool locked = true;
     int notReadyMs = 0;
     QElapsedTimer readyClock;
