@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
+#include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
 #include "framework/HMessageBox.h"
@@ -27,6 +28,7 @@
 #include "graduation/TabGrMeasure.h"
 #include "graduation/TabGrResults.h"
 
+#include <QComboBox>
 #include <QPushButton>
 
 namespace {
@@ -77,6 +79,11 @@ TabGraduation::TabGraduation(QWidget *parent) : Tab(tr("Градуировка 1
         addButton(globalText(&GlobalTexts::strConnect, "Подключить"), 10, icon(&IconSet::iconConnect));
     setLayoutReceiver(nullptr, QString());
     portField = addField(meterDriver->port());
+    if (auto *combo = portField->editor() ? qobject_cast<QComboBox *>(portField->editor()->editor()) : nullptr) {
+        // A long device path would widen the window past the screen; the drop-down shows it whole.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(16);
+    }
     addressField = addField(meterDriver->address());
     setLayoutReceiver(this, slot);
     portsButton = addButton(globalText(&GlobalTexts::strUpdatePorts, "Обновить список портов"), 12,

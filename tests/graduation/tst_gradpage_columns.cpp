@@ -3,6 +3,7 @@
 // holding many points and a sensor marked as not connected.
 
 #include "GradTabRig.h"
+#include "MtxSimProcess.h"
 #include "framework/HTableView.h"
 #include "graduation/ModelGrResults.h"
 #include "graduation/TabGrDatabase.h"
@@ -90,6 +91,24 @@ private slots:
         QTest::qWait(50);
         savePicture(QStringLiteral("database"));
         checkSerialsWhole(page, kSerials.size());
+    }
+
+    // The meter's sensors as it reads them (ids 0x280000000101..103 are the serials).
+    void meterPage()
+    {
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("3"), QStringLiteral("--sensor"),
+                           QStringLiteral("280000000101:0.5:0.001:0"), QStringLiteral("--sensor"),
+                           QStringLiteral("280000000102:0:0:0"), QStringLiteral("--sensor"),
+                           QStringLiteral("280000000103:0:0:0")}));
+        connectMeter(sim.port());
+        QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().size(), kSerials.size(), 30000);
+        QCOMPARE(tab->meterDevice()->dataModel()->rows().at(0).serial, kSerials.at(0));
+        QTest::qWait(50);
+        savePicture(QStringLiteral("meter"));
+        checkSerialsWhole(tab->pageWidget()->currentWidget(), kSerials.size());
+        tab->button(11)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
     }
 
     // Eight points and the last sensor no longer connected.
