@@ -119,8 +119,15 @@ void TabGrMeasure::fitColumns()
         return;
     const int columns = model->columnCount();
     const int width = (displayTable->width() - 2) / (columns > 0 ? columns : 1);
+    // The sensors' names whole: the first column is at least as wide as they are,
+    // and the points share what is left.
+    int first = displayTable->horizontalHeader()->sectionSizeHint(0);
+    for (int r = 0; r < model->rowCount(); ++r)
+        first = qMax(first, displayTable->sizeHintForIndex(model->index(r, 0)).width());
+    first = qMax(first, width);
+    const int rest = columns > 1 ? qMax(1, (displayTable->width() - 2 - first) / (columns - 1)) : 0;
     for (int c = 0; c < columns; ++c)
-        displayTable->setColumnWidth(c, width);
+        displayTable->setColumnWidth(c, c == 0 ? first : rest);
 }
 
 void TabGrMeasure::fitSetupTable()

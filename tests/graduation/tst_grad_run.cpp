@@ -19,6 +19,7 @@
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
+#include "framework/HTableView.h"
 #include "graduation/TabGrMeasure.h"
 #include "graduation/TabGrResults.h"
 #include "graduation/TabGraduation.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QSqlDatabase>
+#include <QStyle>
 #include <QtTest>
 
 #include <cmath>
@@ -322,6 +324,29 @@ void TestGradRun::pointsAreTakenFromTheLiveTable()
         QCOMPARE(display->currentPoint(), 0);
     }
     display->setCurrentPoint(-1);
+    // Each sensor's name is read whole on the live table at 1280×800.
+    {
+        HTableView *live = page->liveTable();
+        m_rig.window->resize(1280, 800);
+        m_rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_rig.window.get()));
+        auto *graduation = m_rig.window->findChild<TabGraduation *>();
+        QVERIFY(graduation);
+        m_rig.window->tabWidget()->setCurrentWidget(graduation);
+        graduation->pageWidget()->setCurrentIndex(0);
+        QTRY_VERIFY(live->isVisible());
+        page->updateView();
+        for (int r = 0; r < display->rowCount(); ++r) {
+            const QModelIndex index = display->index(r, 0);
+            const QString text = index.data().toString();
+            const int box = index.data(Qt::CheckStateRole).isValid()
+                                ? live->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4
+                                : 0;
+            const int needed = live->fontMetrics().horizontalAdvance(text) + box + 8;
+            QVERIFY2(live->columnWidth(0) >= needed,
+                     qPrintable(QStringLiteral("\"%1\": %2 of %3 px").arg(text).arg(live->columnWidth(0)).arg(needed)));
+        }
+    }
     const QVector<GrResultRow> &rows = ModelGrResults::instance()->rows();
     QCOMPARE(rows.size(), 3);
     for (int i = 0; i < 3; ++i) {
