@@ -509,6 +509,16 @@ print(c['COMMON']['countD'], c['COMMON']['countP'], c['0']['&prSerial'], end='')
     restarted.computeAll();
     QCOMPARE(m_messages, QStringList{"Вычисление коэффициентов завершено"});
     QCOMPARE(refusedCopies(), copies);
+
+    // What was written loads back whole at the next start.
+    m_messages.clear();
+    ModelGrResults again;
+    loadInto(&again);
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(again.rows().size(), 1);
+    QCOMPARE(again.rows().at(0).serial, QStringLiteral("402"));
+    QCOMPARE(again.rows().at(0).points.size(), 2);
+    QCOMPARE(again.rows().at(0).points.at(1).sensor, 40.25);
 }
 
 void TestGradResults::withoutFileTheTableStays()
