@@ -46,6 +46,11 @@ private:
     // Loads "tmp.ini" into a fresh results model as a restarted program does.
     void loadInto(ModelGrResults *model);
     QString tmpPath() const { return Configurator::instance()->configFolder() + QStringLiteral("tmp.ini"); }
+    bool writeTmpFile(const QByteArray &bytes) const
+    {
+        QFile f(tmpPath());
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
     // The copies kept of refused files, oldest name first.
     QStringList refusedCopies() const
     {
@@ -393,10 +398,7 @@ void TestGradResults::emptyRowsAreNoFailedFits()
                                         "[0]\n&prSerial=401\n"
                                         "P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\nP\\0\\&prEtalon=20\n"
                                         "P\\1\\&prInit=1\nP\\1\\&prDevice=40.25\nP\\1\\&prEtalon=40\n\n");
-    QFile f(tmpPath());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-    f.close();
+    QVERIFY(writeTmpFile(text.toUtf8()));
     ModelGrResults restarted;
     loadInto(&restarted);
     QCOMPARE(restarted.rowCount(), 3);
@@ -419,10 +421,7 @@ void TestGradResults::windowsLineEndsAreRead()
                                         "P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\nP\\0\\&prEtalon=20\n"
                                         "P\\1\\&prInit=1\nP\\1\\&prDevice=40.25\nP\\1\\&prEtalon=40\n\n"
                                         "[1]\n&prSerial=402\n&prCoeffA=-0.25\n\n");
-    QFile f(tmpPath());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n")).toUtf8());
-    f.close();
+    QVERIFY(writeTmpFile(QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n")).toUtf8()));
     ModelGrResults restarted;
     loadInto(&restarted);
     QCOMPARE(m_messages, QStringList());

@@ -7,6 +7,7 @@
 #include "ModalAnswer.h"
 #include "MtxSimProcess.h"
 #include "app/WindowRig.h"
+#include "calibration/CalibDbFixture.h"
 #include "calibration/GradDatabase.h"
 #include "framework/Timing.h"
 #include "support/TestSupport.h"
@@ -70,6 +71,16 @@ class TestGradPageMeterWrite : public GradTabRig {
         return sim.start({QStringLiteral("--sensors"), QStringLiteral("2"), QStringLiteral("--sensor"),
                           kFirstHolds, QStringLiteral("--unlock"),
                           QString::number(tab->meterDevice()->unlockValue())});
+    }
+
+    // A graduation record for each of the meter's sensors.
+    static bool recordBoth()
+    {
+        return shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
+                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
+                .arg(kFirst)
+                .arg(kSecond));
     }
 
     // Connects the meter and waits for both of its sensors.
@@ -187,11 +198,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, slotsNow);
         QFETCH(QStringList, serialsNow);
-        QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
-                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
-                .arg(kFirst)
-                .arg(kSecond)));
+        QVERIFY(recordBoth());
         MtxSimProcess sim;
         QVERIFY(startMeter(sim));
         connectBoth(sim.port());
@@ -219,11 +226,7 @@ private slots:
     // once the meter reads them back.
     void unmovedSensorsWritten()
     {
-        QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
-                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
-                .arg(kFirst)
-                .arg(kSecond)));
+        QVERIFY(recordBoth());
         MtxSimProcess sim;
         QVERIFY(startMeter(sim));
         connectBoth(sim.port());
@@ -299,26 +302,12 @@ private slots:
     // reaches the meter.
     void busyFileStopsTheWrite()
     {
-        QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
-                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
-                .arg(kFirst)
-                .arg(kSecond)));
+        QVERIFY(recordBoth());
         MtxSimProcess sim;
         QVERIFY(startMeter(sim));
         connectBoth(sim.port());
-        TestSupport::ChildProcess holder;
-        holder.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import sqlite3, sys\n"
-                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                     "c.execute('BEGIN EXCLUSIVE')\n"
-                                     "print('locked', flush=True)\n"
-                                     "sys.stdin.readline()\n"
-                                     "c.execute('COMMIT')\n"),
-                      GradDatabase::filePath()});
-        QVERIFY(holder.waitForStarted() && holder.waitForReadyRead(20000));
-        QVERIFY(holder.readAllStandardOutput().contains("locked"));
+        CalibDb::LockHolder holder;
+        QVERIFY(holder.lock());
 
         const int beforeApply = sim.log().size();
         ModalAnswer answers;
@@ -330,8 +319,7 @@ private slots:
         QCOMPARE(rig.messages, QStringList{GradDatabase::busyText()});
         QVERIFY(answers.seen().isEmpty());
         QVERIFY(coefficientWrite(sim.log().mid(beforeApply)).isEmpty());
-        holder.write("go\n");
-        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(holder.release());
     }
 
     // However the link closes, the state row says so and the last
