@@ -201,10 +201,10 @@ bool HartHandler::fixOutput(bool lowPoint, double *level)
                                             : QStringLiteral("Верхний уровень выхода")}},
                        lowPoint ? QStringLiteral("4 мА") : QStringLiteral("20 мА"), 66,
                        withFloat(bytes({1, r.dynamicVariables[2].unit}), end), allFinite({end}));
-        if (confirmed) {
+        if (tx.notWritten().isEmpty()) {
             // The level is the one command 60 reports now, none when it did not answer.
             const bool answered = tx.always(60, bytes({1, 0}));
-            confirmed = answered;
+            confirmed = answered && confirmed;
             QMutexLocker lock(&m_recordMutex);
             if (answered)
                 m_record->dynamicVariables[2].value = m_record->analogChannel60.level;

@@ -51,10 +51,9 @@ void HartHandler::serveValuesAndStatuses()
         if (r.isModel(ModelSitransPDs)) {
             for (int i = 0; i < 4; ++i)
                 tx.always(9732, bytes({i}));
-            if (tx.always(9662, bytes({40}))) {
-                QMutexLocker lock(&m_recordMutex);
-                m_record->operatingHours = float(m_record->operatingSeconds / 3600u);
-            }
+            tx.always(9662, bytes({40}));
+            QMutexLocker lock(&m_recordMutex);
+            m_record->operatingHours = float(m_record->operatingSeconds / 3600u);
         } else {
             tx.always(3);
         }
