@@ -196,8 +196,7 @@ void HartHandler::serveWriteOneParam()
     WriteGate tx(r, [this](int id, const QByteArray &data) { send(id, data); });
     if (kind == 1 || kind == 2) {
         // Both ends travel together: one left undefined by a failed read is not sent.
-        tx({RECORD_FIELD(rangeUnit), RECORD_FIELD(upperRangeValue), RECORD_FIELD(lowerRangeValue)},
-           QStringLiteral("Диапазон"), 35,
+        tx(WriteGate::rangeFields(), QStringLiteral("Диапазон"), 35,
            withFloat(withFloat(bytes({r.rangeUnit}), r.upperRangeValue), r.lowerRangeValue),
            allFinite({r.upperRangeValue, r.lowerRangeValue}));
     } else if (kind >= 3 && kind <= 5) {

@@ -34,26 +34,26 @@ bool WriteGate::operator()(const std::vector<Named> &fields, const QString &name
     const bool complete = missing.isEmpty() && !missingUnnamed;
     if (complete && valid)
         return m_send(commandId, data);
-    QString line;
+    QStringList lines;
     if (!complete && userSetPart) {
         // The user entered part of the command: what stops it is what is still to enter.
         QStringList quoted;
         for (const QString &m : missing)
             quoted << QStringLiteral("«%1»").arg(m);
-        line = QStringLiteral("«%1»: введите также %2")
-                   .arg(name, missingUnnamed || quoted.isEmpty() ? QStringLiteral("остальные значения")
-                                                                 : quoted.join(QStringLiteral(", ")));
-    } else if (!complete && !missingUnnamed && !missing.isEmpty()) {
-        QStringList lines;
+        lines << QStringLiteral("«%1»: введите также %2")
+                     .arg(name, missingUnnamed || quoted.isEmpty() ? QStringLiteral("остальные значения")
+                                                                   : quoted.join(QStringLiteral(", ")));
+    } else if (!complete && !missingUnnamed) {
         for (const QString &m : missing)
             lines << notReadLine(m);
-        line = lines.join(QLatin1Char('\n'));
     } else {
-        line = notReadLine(name);
+        lines << notReadLine(name);
     }
-    if (m_nameCommands)
-        line += QStringLiteral(" (команда %1)").arg(foldCommandId(uint(commandId)));
-    refuse(line);
+    for (QString &line : lines) {
+        if (m_nameCommands)
+            line += QStringLiteral(" (команда %1)").arg(foldCommandId(uint(commandId)));
+        refuse(line);
+    }
     return false;
 }
 
@@ -61,6 +61,13 @@ void WriteGate::refuse(const QString &line)
 {
     if (!m_notWritten.contains(line))
         m_notWritten << line;
+}
+
+std::vector<WriteGate::Named> WriteGate::rangeFields()
+{
+    return {{RECORD_FIELD(rangeUnit), QStringLiteral("Единицы измерения PV")},
+            {RECORD_FIELD(upperRangeValue), QStringLiteral("Верхний предел")},
+            {RECORD_FIELD(lowerRangeValue), QStringLiteral("Нижний предел")}};
 }
 
 QString WriteGate::notReadLine(const QString &name)

@@ -55,6 +55,8 @@ public:
     const QStringList &notWritten() const { return m_notWritten; }
     // One message naming the commands left out; nothing when none was.
     void report() const;
+    // The fields of the range (command 35) with the names the user enters them by.
+    static std::vector<Named> rangeFields();
     // The message's text for these lines.
     static QString notWrittenText(const QStringList &lines,
                                   const QString &title = QStringLiteral("Не записано:"));
