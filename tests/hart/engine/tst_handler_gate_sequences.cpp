@@ -242,7 +242,8 @@ void TestHandlerGateSequences::sendsOnlyWhatTheDeviceGave_data()
          80,
          "Adjust2points",
          1.0,
-         {"82 00010c3f800000"},
+         // The upper point's stage then reads the live value.
+         {"82 00010c3f800000", "1"},
          "Единицы подстройки"},
         {"static-pressure trim, EJX",
          Ejx,
