@@ -299,14 +299,11 @@ void HartHandler::runPass()
         QMutexLocker lock(&m_recordMutex);
         trimStage = m_record->trimStage;
     }
-    if (trimStage != 0) {
-        EngineReports::ActionScope action;
+    // The live readings of a waiting step tell their refusals once.
+    if (trimStage != 0)
         serveMeasuredValueUpdate();
-    }
-    if (flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load()) {
-        EngineReports::ActionScope action;
+    if (flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load())
         serveArmedReading();
-    }
     serve(flag_AdjustZero, [this] { serveAdjustZero(); });
     serve(flag_Adjustdiap, [this] { serveAdjustdiap(); });
     serve(flag_WriteCurent, [this] { serveWriteCurent(); });

@@ -439,6 +439,8 @@ private:
         bool any = false;
     };
     void tellOnce(PeriodicTold &told, const QStringList &lines);
+    // The primary value a waiting step shows each pass; NaN when command 1 got no answer.
+    float livePrimaryValue();
     // Sleeps in steps of a second; a stop ends it early.
     void pause(int milliseconds);
     // The 4 mA (lowPoint) or 20 mA stage of the output trim: fix the output, then trim it.
@@ -514,6 +516,7 @@ private:
     QByteArray m_anyCommandAnswer;
     PeriodicTold m_toldOutputView;
     PeriodicTold m_toldValues;
+    PeriodicTold m_toldLive;
 };
 
 } // namespace NavuHart

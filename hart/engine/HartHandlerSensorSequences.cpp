@@ -94,17 +94,32 @@ void HartHandler::serveWriteSensor()
     m_linkSettings->repollRequest = true;
 }
 
+float HartHandler::livePrimaryValue()
+{
+    // Read every pass while a step waits: a refusal shows no value and is told once.
+    bool answered;
+    QStringList refusals;
+    {
+        EngineReports::ActionScope action;
+        beginSequence(ShowTransfers);
+        answered = send(1);
+        endSequence(ShowTransfers);
+        refusals = action.take();
+    }
+    tellOnce(m_toldLive, refusals);
+    QMutexLocker lock(&m_recordMutex);
+    return answered ? m_record->pvValue : std::nanf("");
+}
+
 void HartHandler::serveArmedReading()
 {
     const bool zero = flag_AdjustZeroArmed.load();
-    beginSequence(ShowTransfers);
-    send(1);
-    endSequence(ShowTransfers);
+    const float pv = livePrimaryValue();
     const HartDeviceRecord r = recordCopy();
     if (zero)
-        emit hartAdjustZeroAct(r.expandedDeviceType[0], r.expandedDeviceType[1], r.pvValue);
+        emit hartAdjustZeroAct(r.expandedDeviceType[0], r.expandedDeviceType[1], pv);
     else
-        emit hartAdjustdiapAct(r.expandedDeviceType[0], r.expandedDeviceType[1], r.pvValue);
+        emit hartAdjustdiapAct(r.expandedDeviceType[0], r.expandedDeviceType[1], pv);
 }
 
 void HartHandler::serveAdjustZero()
@@ -153,12 +168,10 @@ void HartHandler::adjustRangeEnd(bool zero)
 
 void HartHandler::serveMeasuredValueUpdate()
 {
-    beginSequence(ShowTransfers);
-    send(1);
-    endSequence(ShowTransfers);
+    const float pv = livePrimaryValue();
     const HartDeviceRecord r = recordCopy();
     if (r.trimStage == 1 || r.trimStage == 2)
-        emit hartTrim2pointsMeasureValueUpdate(r.expandedDeviceType[0], r.expandedDeviceType[1], r.pvValue);
+        emit hartTrim2pointsMeasureValueUpdate(r.expandedDeviceType[0], r.expandedDeviceType[1], pv);
 }
 
 void HartHandler::serveRestoreCalibr()
