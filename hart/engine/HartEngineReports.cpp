@@ -93,7 +93,7 @@ QStringList ActionScope::lines(const QVector<Item> &items)
         if (item.commandId >= 0 && !commands[at].contains(item.commandId))
             commands[at] << item.commandId;
     }
-    if (texts.size() == 1)
+    if (texts.size() == 1 && commands.first().size() <= 1)
         return texts;
     QStringList out;
     for (int i = 0; i < texts.size(); ++i) {
