@@ -35,14 +35,13 @@ bool WriteGate::operator()(const std::vector<Named> &fields, const QString &name
     if (complete && valid)
         return m_send(commandId, data);
     QStringList lines;
-    if (!complete && userSetPart) {
-        // The user entered part of the command: what stops it is what is still to enter.
+    if (!complete && userSetPart && !missingUnnamed) {
+        // The user entered part of the command: what stops it is what is still to enter,
+        // asked for by the names the user knows the fields by.
         QStringList quoted;
         for (const QString &m : missing)
             quoted << QStringLiteral("«%1»").arg(m);
-        lines << QStringLiteral("«%1»: введите также %2")
-                     .arg(name, missingUnnamed || quoted.isEmpty() ? QStringLiteral("остальные значения")
-                                                                   : quoted.join(QStringLiteral(", ")));
+        lines << QStringLiteral("«%1»: введите также %2").arg(name, quoted.join(QStringLiteral(", ")));
     } else if (!complete && !missingUnnamed) {
         for (const QString &m : missing)
             lines << notReadLine(m);
