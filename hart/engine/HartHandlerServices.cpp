@@ -43,6 +43,9 @@ void HartHandler::serveValuesAndStatuses()
 {
     const HartDeviceRecord r = recordCopy();
     QStringList refusals;
+    bool valuesAnswered = true;
+    bool slotsAnswered = false;
+    bool statusAnswered;
     {
         // The device's refusals of this periodic read are told once, not every pass.
         EngineReports::ActionScope action;
@@ -55,7 +58,7 @@ void HartHandler::serveValuesAndStatuses()
             QMutexLocker lock(&m_recordMutex);
             m_record->operatingHours = float(m_record->operatingSeconds / 3600u);
         } else {
-            tx.always(3);
+            valuesAnswered = tx.always(3);
         }
         if (!r.isModel(ModelPretop5335) && !r.isModel(ModelEjxC) && r.protocolRevision > 5) {
             // The variables asked for are the device's own assignment where it has one.
@@ -63,23 +66,23 @@ void HartHandler::serveValuesAndStatuses()
             const QString values = QStringLiteral("Значения переменных");
             if (r.isModel(ModelPx0612M3H) || r.isModel(ModelDav30M) || r.isModel(ModelVeyaTm2Ex) ||
                 r.isModel(ModelTmt82))
-                tx({{RECORD_FIELD(pvCode), assignment},
-                    {RECORD_FIELD(svCode), assignment},
-                    {RECORD_FIELD(tvCode), assignment},
-                    {RECORD_FIELD(qvCode), assignment}},
-                   values, 9, bytes({r.pvCode, r.svCode, r.tvCode, r.qvCode}));
+                slotsAnswered = tx({{RECORD_FIELD(pvCode), assignment},
+                                    {RECORD_FIELD(svCode), assignment},
+                                    {RECORD_FIELD(tvCode), assignment},
+                                    {RECORD_FIELD(qvCode), assignment}},
+                                   values, 9, bytes({r.pvCode, r.svCode, r.tvCode, r.qvCode}));
             else if (r.isModel(ModelDav20H))
-                tx({{RECORD_FIELD(pvCode), assignment},
-                    {RECORD_FIELD(svCode), assignment},
-                    {RECORD_FIELD(tvCode), assignment}},
-                   values, 9, bytes({r.pvCode, r.svCode, r.tvCode}));
+                slotsAnswered = tx({{RECORD_FIELD(pvCode), assignment},
+                                    {RECORD_FIELD(svCode), assignment},
+                                    {RECORD_FIELD(tvCode), assignment}},
+                                   values, 9, bytes({r.pvCode, r.svCode, r.tvCode}));
             else if (r.isModel(ModelQex) || r.isModel(ModelQj))
-                tx({{RECORD_FIELD(flowVariableCodes), assignment}}, values, 9,
-                   QByteArray(reinterpret_cast<const char *>(r.flowVariableCodes), 4));
+                slotsAnswered = tx({{RECORD_FIELD(flowVariableCodes), assignment}}, values, 9,
+                                   QByteArray(reinterpret_cast<const char *>(r.flowVariableCodes), 4));
             else
-                tx.always(9, bytes({0, 1, 2, 3}));
+                slotsAnswered = tx.always(9, bytes({0, 1, 2, 3}));
         }
-        tx.always(48);
+        statusAnswered = tx.always(48);
         if (isPx612m3h()) {
             tx.always(95);
             tx.always(7328);
@@ -89,9 +92,18 @@ void HartHandler::serveValuesAndStatuses()
         refusals = action.take();
     }
     tellOnce(m_toldValues, refusals);
-    // The process-wide data set (made in the GUI thread) follows the device.
-    if (instance() == this)
-        HartGroupDataValuesAndStatuses::instance()->updateFromRecord(recordCopy());
+    // The process-wide data set (made in the GUI thread) follows the device; what this
+    // pass did not get is shown as no value, not as the last pass left it.
+    if (instance() == this) {
+        HartDeviceRecord shown = recordCopy();
+        if (!valuesAnswered)
+            shown.forget(RECORD_FIELD(loopCurrent));
+        if (!valuesAnswered && !slotsAnswered)
+            shown.forget(RECORD_FIELD(dynamicVariables));
+        if (!statusAnswered)
+            shown.forget(RECORD_FIELD(additionalStatus));
+        HartGroupDataValuesAndStatuses::instance()->updateFromRecord(shown);
+    }
     emit hartRead_values_and_statuses();
 }
 
