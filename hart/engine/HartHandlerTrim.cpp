@@ -127,9 +127,13 @@ bool HartHandler::twoPointTrim()
     QByteArray data;
     data.append(char(variable)).append(char(stage == 1 ? 1 : 2)).append(char(r.trimPointsUnit));
     data += bigEndian(r.adjustValue);
+    if (!std::isfinite(r.adjustValue)) {
+        tx.refuse(QStringLiteral("«%1»: значение не задано").arg(name));
+        return refused();
+    }
     linkFor(true);
-    const bool sent = tx({{RECORD_FIELD(trimPointsUnit), QStringLiteral("Единицы подстройки")}}, name, 82,
-                         data, allFinite({r.adjustValue}));
+    const bool sent =
+        tx({{RECORD_FIELD(trimPointsUnit), QStringLiteral("Единицы подстройки")}}, name, 82, data);
     if (!tx.notWritten().isEmpty())
         return refused();
     if (!sent)
