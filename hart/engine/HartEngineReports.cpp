@@ -1,5 +1,7 @@
 #include "hart/engine/HartEngineReports.h"
 
+#include "hart/engine/HartFrame.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -33,15 +35,10 @@ ExitHandler &exitHandler()
     return h;
 }
 
-} // namespace
+// The innermost scope open in this thread.
+thread_local ActionScope *t_scope = nullptr;
 
-void setErrorHandler(ErrorHandler handler)
-{
-    QMutexLocker lock(&mutex());
-    errorHandler() = std::move(handler);
-}
-
-void showError(const QString &text)
+void showNow(const QString &text)
 {
     ErrorHandler h;
     {
@@ -52,6 +49,85 @@ void showError(const QString &text)
         h(text);
     else
         qWarning("HART engine: %s", qUtf8Printable(text));
+}
+
+} // namespace
+
+ActionScope::ActionScope() : m_outer(t_scope)
+{
+    t_scope = this;
+}
+
+ActionScope::~ActionScope()
+{
+    t_scope = m_outer;
+    if (m_items.isEmpty())
+        return;
+    if (m_outer) {
+        m_outer->m_items += m_items;
+        return;
+    }
+    showNow(lines(m_items).join(QLatin1Char('\n')));
+}
+
+QStringList ActionScope::take()
+{
+    const QStringList out = lines(m_items);
+    m_items.clear();
+    return out;
+}
+
+QStringList ActionScope::lines(const QVector<Item> &items)
+{
+    // One line per distinct text; a text said of several commands names them all. A
+    // single message is shown as it was said.
+    QStringList texts;
+    QVector<QList<int>> commands;
+    for (const Item &item : items) {
+        int at = texts.indexOf(item.text);
+        if (at < 0) {
+            texts << item.text;
+            commands.append(QList<int>());
+            at = texts.size() - 1;
+        }
+        if (item.commandId >= 0 && !commands[at].contains(item.commandId))
+            commands[at] << item.commandId;
+    }
+    if (texts.size() == 1 && commands.first().size() <= 1)
+        return texts;
+    QStringList out;
+    for (int i = 0; i < texts.size(); ++i) {
+        QString line = texts.at(i);
+        const QList<int> &ids = commands.at(i);
+        if (!ids.isEmpty() && !line.startsWith(QStringLiteral("Команда"))) {
+            QStringList numbers;
+            for (int id : ids)
+                numbers << QString::number(foldCommandId(uint(id)));
+            line += (ids.size() == 1 ? QStringLiteral(" (команда %1)") : QStringLiteral(" (команды %1)"))
+                        .arg(numbers.join(QStringLiteral(", ")));
+        }
+        out << line;
+    }
+    return out;
+}
+
+void reportRefusal(const QString &text, int commandId)
+{
+    if (t_scope)
+        t_scope->m_items.append(ActionScope::Item{text, commandId});
+    else
+        showNow(text);
+}
+
+void setErrorHandler(ErrorHandler handler)
+{
+    QMutexLocker lock(&mutex());
+    errorHandler() = std::move(handler);
+}
+
+void showError(const QString &text)
+{
+    reportRefusal(text, -1);
 }
 
 void setMessageBoxHandler(MessageBoxHandler handler)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -10,10 +12,38 @@
 namespace NavuHart {
 namespace EngineReports {
 
-// Error messages; called from the engine's worker thread.
+// Error messages; called from the engine's worker thread. While an ActionScope is open
+// in the calling thread the message joins the scope's box instead.
 using ErrorHandler = std::function<void(const QString &text)>;
 void setErrorHandler(ErrorHandler handler);
 void showError(const QString &text);
+// A refusal of command `commandId` (a device error text, a transfer error): joins the open
+// scope, which names the command in its box; shown at once without one.
+void reportRefusal(const QString &text, int commandId);
+
+// The messages of one action (a read, a write, a sequence): collected while the scope
+// is open in its thread and shown in one box when the outermost scope ends, so that a
+// device refusing many commands raises one message that names them, not one each.
+class ActionScope {
+public:
+    ActionScope();
+    ~ActionScope();
+    ActionScope(const ActionScope &) = delete;
+    ActionScope &operator=(const ActionScope &) = delete;
+    // The lines collected so far, taken out of the box (a periodic read tells each once).
+    QStringList take();
+
+private:
+    struct Item {
+        QString text;
+        int commandId;
+    };
+    friend void showError(const QString &text);
+    friend void reportRefusal(const QString &text, int commandId);
+    static QStringList lines(const QVector<Item> &items);
+    ActionScope *m_outer;
+    QVector<Item> m_items;
+};
 
 // Modal message boxes of the request slots; called in the GUI thread.
 using MessageBoxHandler = std::function<void(const QString &title, const QString &text)>;

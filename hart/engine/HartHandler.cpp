@@ -195,15 +195,16 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
             answer.clear();
         }
     }
+    // Within an action the refusals join its one box, which names the commands.
     if (accepted && deviceError) {
-        EngineReports::showError(responseMessage());
+        EngineReports::reportRefusal(responseMessage(), commandId);
     } else if (accepted) {
         if (warning)
-            EngineReports::showError(responseMessage());
+            EngineReports::reportRefusal(responseMessage(), commandId);
         emit hartCommandHandled(commandId, true);
         return true;
     } else if (m_linkSettings->showTransferError.load()) {
-        EngineReports::showError(tr("Ошибка при передаче данных!"));
+        EngineReports::reportRefusal(tr("Ошибка при передаче данных!"), commandId);
     }
     emit hartCommandHandled(commandId, false);
     return false;
@@ -230,15 +231,22 @@ void HartHandler::runPass()
 {
     // A flag stays raised while its sequence runs; a request raised again
     // meanwhile changes its value and is served on the next pass.
+    // Each request is one action: its messages make one box at its end.
     auto serve = [](std::atomic<uchar> &flag, auto &&sequence) {
         uchar raised = flag.load();
         if (raised) {
-            sequence();
+            {
+                EngineReports::ActionScope action;
+                sequence();
+            }
             flag.compare_exchange_strong(raised, 0);
         }
     };
     m_link->flush();
-    runAction(0);
+    {
+        EngineReports::ActionScope action;
+        runAction(0);
+    }
     serve(flag_Adjust2points, [this] { runAction(8); });
     serve(flag_Sbros2points, [this] { runAction(9); });
     serve(flag_ReadSV, [this] { serveReadSV(); });
@@ -268,7 +276,10 @@ void HartHandler::runPass()
     });
     if (writeOneParamKind.load() > 0) {
         const uchar raised = flag_WriteOneParam.load();
-        serveWriteOneParam();
+        {
+            EngineReports::ActionScope action;
+            serveWriteOneParam();
+        }
         {
             // A write asked for while this one went out stays for the next pass.
             QMutexLocker lock(&m_recordMutex);
@@ -288,6 +299,7 @@ void HartHandler::runPass()
         QMutexLocker lock(&m_recordMutex);
         trimStage = m_record->trimStage;
     }
+    // The live readings of a waiting step tell their refusals once.
     if (trimStage != 0)
         serveMeasuredValueUpdate();
     if (flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load())
@@ -314,8 +326,10 @@ void HartHandler::runPass()
     serve(flag_SbrosDevice, [this] { serveSbrosDevice(); });
     serve(flag_Recovery, [this] { serveRecovery(); });
     serve(flag_SimulPV, [this] { serveSimulPV(); });
-    if (flag_CalibrLine.load())
+    if (flag_CalibrLine.load()) {
+        EngineReports::ActionScope action;
         serveCalibrLine(); // keeps its flag until its second phase
+    }
     serve(flag_SimulStatus, [this] { serveSimulStatus(); });
     serve(flag_Sbros_Config_Count, [this] { serveSbrosConfigCount(); });
     serve(flag_SetSetServPsw, [this] { serveSetServPsw(); });

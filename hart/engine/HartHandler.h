@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -19,6 +20,7 @@ struct HartDeviceRecord;
 struct FieldBytes;
 class ExternalCommandHandler;
 class UART;
+class WriteGate;
 
 // The HART master of the configurator. The object lives in the GUI thread, where its
 // request slots store their arguments and raise one-byte request flags; the worker
@@ -426,6 +428,19 @@ private:
     void endSequence(TransferErrors errors);
     HartDeviceRecord recordCopy() const;
     bool send(int commandId, const QByteArray &data = QByteArray());
+    // The gate of a sequence's sends over `r`: commands left out name their fields and
+    // numbers in one message.
+    WriteGate sequenceGate(const HartDeviceRecord &r);
+    // A periodic read's refusals are told once per device and opening of its view.
+    struct PeriodicTold {
+        QByteArray device;
+        QStringList lines;
+        unsigned lastPass = 0;
+        bool any = false;
+    };
+    void tellOnce(PeriodicTold &told, const QStringList &lines);
+    // The primary value a waiting step shows each pass; NaN when command 1 got no answer.
+    float livePrimaryValue();
     // Sleeps in steps of a second; a stop ends it early.
     void pause(int milliseconds);
     // The 4 mA (lowPoint) or 20 mA stage of the output trim: fix the output, then trim it.
@@ -499,6 +514,9 @@ private:
     std::atomic<int> m_inTransaction{0};
     QString m_anyCommandText;
     QByteArray m_anyCommandAnswer;
+    PeriodicTold m_toldOutputView;
+    PeriodicTold m_toldValues;
+    PeriodicTold m_toldLive;
 };
 
 } // namespace NavuHart

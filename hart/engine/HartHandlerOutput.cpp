@@ -1,6 +1,7 @@
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEncoding.h"
+#include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartWriteGate.h"
 
@@ -30,6 +31,19 @@ QByteArray withFloat(QByteArray head, float value)
 {
     appendFloatBE(head, value);
     return head;
+}
+
+// The unit of the tertiary variable (command 3), in which a 3051C LP takes its output level.
+FieldBytes tvUnitField()
+{
+    return FieldBytes{offsetof(HartDeviceFields, dynamicVariables) + 2 * sizeof(DeviceVariableSlot) +
+                          offsetof(DeviceVariableSlot, unit),
+                      1};
+}
+
+QString tvUnitName()
+{
+    return QStringLiteral("Единицы измерения TV");
 }
 
 // Not-a-number pattern that takes an analog channel out of fixed mode.
@@ -159,7 +173,8 @@ void HartHandler::serveFix(bool lowPoint)
     double level = std::nan("");
     const bool confirmed = fixOutput(lowPoint, &level);
     QMetaObject::invokeMethod(
-        this, [this, serial, confirmed, level, lowPoint] { trimFixEnded(lowPoint, serial, confirmed, level); },
+        this,
+        [this, serial, confirmed, level, lowPoint] { trimFixEnded(lowPoint, serial, confirmed, level); },
         Qt::QueuedConnection);
 }
 
@@ -167,27 +182,44 @@ bool HartHandler::fixOutput(bool lowPoint, double *level)
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
+    WriteGate tx = sequenceGate(r);
     const float point = lowPoint ? 4.0f : 20.0f;
     bool confirmed;
     if (r.isModel(ModelTmt82)) {
-        confirmed = send(9071, bytes({8, 0x12, 0x80, 0xEE}));
-        confirmed = send(9071, withFloat(bytes({8, 0x13}), point)) && confirmed;
+        confirmed = tx.always(9071, bytes({8, 0x12, 0x80, 0xEE}));
+        confirmed = tx.always(9071, withFloat(bytes({8, 0x13}), point)) && confirmed;
     } else if (r.isModel(ModelDeltabarS)) {
-        confirmed = send(9473, bytes({0, 0x96, 5}));
-        confirmed = send(9473, withFloat(bytes({3, 0xEE}), point)) && confirmed;
+        confirmed = tx.always(9473, bytes({0, 0x96, 5}));
+        confirmed = tx.always(9473, withFloat(bytes({3, 0xEE}), point)) && confirmed;
     } else if (r.isModel(ModelRosemount3051CLp)) {
+        // The output's end levels and unit are the device's own (commands 70 and 3).
         const float end = lowPoint ? r.analogChannel70.lower : r.analogChannel70.upper;
-        confirmed = send(66, withFloat(bytes({1, r.dynamicVariables[2].unit}), end));
-        confirmed = send(60, bytes({1, 0})) && confirmed;
-        QMutexLocker lock(&m_recordMutex);
-        m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
-        *level = double(m_record->analogChannel60.level);
+        const FieldBytes endField =
+            lowPoint ? RECORD_FIELD(analogChannel70.lower) : RECORD_FIELD(analogChannel70.upper);
+        confirmed = tx({{tvUnitField(), tvUnitName()},
+                        {endField, lowPoint ? QStringLiteral("Нижний уровень выхода")
+                                            : QStringLiteral("Верхний уровень выхода")}},
+                       lowPoint ? QStringLiteral("4 мА") : QStringLiteral("20 мА"), 66,
+                       withFloat(bytes({1, r.dynamicVariables[2].unit}), end), allFinite({end}));
+        if (tx.notWritten().isEmpty()) {
+            // The level is the one command 60 reports now, none when it did not answer.
+            const bool answered = tx.always(60, bytes({1, 0}));
+            confirmed = answered && confirmed;
+            QMutexLocker lock(&m_recordMutex);
+            if (answered)
+                m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
+            *level = answered ? double(m_record->analogChannel60.level) : std::nan("");
+        }
+    } else if (!r.given(RECORD_FIELD(outputIsCurrent))) {
+        // Current or voltage decides the level: an output kind never read is not guessed.
+        tx.refuse(QStringLiteral("«Тип выхода»: не прочитан с прибора (команда 40)"));
+        confirmed = false;
     } else {
-        // An output kind never read is taken as the HART loop's current output.
-        const bool current = r.outputIsCurrent == 1 || !r.given(RECORD_FIELD(outputIsCurrent));
-        confirmed = send(40, withFloat(QByteArray(), current ? point : (lowPoint ? 0.1f : 5.0f)));
+        const bool current = r.outputIsCurrent == 1;
+        confirmed = tx.always(40, withFloat(QByteArray(), current ? point : (lowPoint ? 0.1f : 5.0f)));
     }
     endSequence(ShowTransfers);
+    tx.report();
     return confirmed;
 }
 
@@ -207,22 +239,29 @@ void HartHandler::trimOutput(bool lowPoint)
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
+    WriteGate tx = sequenceGate(r);
+    // The reference is the measurement the user trims to: no record field, but a number.
     const float reference = r.fixedCurrent;
-    if (r.isModel(ModelTmt82)) {
-        send(9071, withFloat(bytes({8, lowPoint ? 0x15 : 0x14}), reference));
-        send(9071, bytes({8, 0x12, 0x80, 0xEC}));
+    const bool measured = std::isfinite(reference);
+    const QString name = QStringLiteral("Измеренный ток");
+    if (!measured) {
+        tx.refuse(QStringLiteral("«%1»: нет измерения").arg(name));
+    } else if (r.isModel(ModelTmt82)) {
+        tx.always(9071, withFloat(bytes({8, lowPoint ? 0x15 : 0x14}), reference));
+        tx.always(9071, bytes({8, 0x12, 0x80, 0xEC}));
     } else if (r.isModel(ModelDeltabarS)) {
-        send(9473, withFloat(bytes({3, lowPoint ? 0xF2 : 0xF3}), reference));
-        send(9473, bytes({0, 0x96, 0, 0}));
+        tx.always(9473, withFloat(bytes({3, lowPoint ? 0xF2 : 0xF3}), reference));
+        tx.always(9473, bytes({0, 0x96, 0, 0}));
     } else if (r.isModel(ModelRosemount3051CLp)) {
         const uchar unit = r.dynamicVariables[2].unit;
-        send(lowPoint ? 67 : 68, withFloat(bytes({1, unit}), reference));
-        send(66, bytes({1, unit}) + kLeaveFixed);
+        tx({{tvUnitField(), tvUnitName()}}, name, lowPoint ? 67 : 68, withFloat(bytes({1, unit}), reference));
+        tx({{tvUnitField(), tvUnitName()}}, name, 66, bytes({1, unit}) + kLeaveFixed);
     } else {
-        send(lowPoint ? 45 : 46, withFloat(QByteArray(), reference));
-        send(40, withFloat(QByteArray(), 0.0f));
+        tx.always(lowPoint ? 45 : 46, withFloat(QByteArray(), reference));
+        tx.always(40, withFloat(QByteArray(), 0.0f));
     }
     endSequence(ShowTransfers);
+    tx.report();
 }
 
 void HartHandler::serveBreakCurrent()
@@ -243,19 +282,28 @@ void HartHandler::serveFixCurrent()
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    if (r.isModel(ModelRosemount3051CLp)) {
-        if (r.analogChannel70.unit == 58) {
+    WriteGate tx = sequenceGate(r);
+    const QString name = QStringLiteral("Фиксированный ток");
+    if (!std::isfinite(r.fixedCurrent)) {
+        tx.refuse(QStringLiteral("«%1»: значение не задано").arg(name));
+    } else if (r.isModel(ModelRosemount3051CLp)) {
+        // The output is fixed by its level only when command 70 gave it in volts.
+        if (!r.given(RECORD_FIELD(analogChannel70.unit))) {
+            tx.refuse(WriteGate::notReadLine(QStringLiteral("Единицы уровня выхода")) +
+                      QStringLiteral(" (команда 66)"));
+        } else if (r.analogChannel70.unit == 58) {
             QByteArray data = bytes({1, r.dynamicVariables[2].unit});
             if (r.fixedCurrent == 0.0f)
                 data += kLeaveFixed;
             else
                 appendFloatBE(data, r.fixedCurrent);
-            send(66, data);
+            tx({{tvUnitField(), tvUnitName()}}, name, 66, data);
         }
     } else {
-        send(40, withFloat(QByteArray(), r.fixedCurrent));
+        tx.always(40, withFloat(QByteArray(), r.fixedCurrent));
     }
     endSequence(ShowTransfers);
+    tx.report();
 }
 
 void HartHandler::serveClearTrimCurent()
@@ -268,24 +316,33 @@ void HartHandler::serveClearTrimCurent()
 
 void HartHandler::serveOutCurrentView()
 {
-    beginSequence(QuietTransfers);
-    send(3);
     bool lp;
     {
         QMutexLocker lock(&m_recordMutex);
         lp = m_record->isModel(ModelRosemount3051CLp);
     }
-    float output;
-    if (lp) {
-        send(60, bytes({1, 0}));
-        QMutexLocker lock(&m_recordMutex);
-        m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
-        output = m_record->dynamicVariables[2].value;
-    } else {
-        QMutexLocker lock(&m_recordMutex);
-        output = m_record->loopCurrent;
+    // What the device does not answer shows as no value; its reason is told once.
+    float output = std::nanf("");
+    QStringList refusals;
+    {
+        EngineReports::ActionScope action;
+        beginSequence(QuietTransfers);
+        const bool answered3 = send(3);
+        if (lp) {
+            const bool answered60 = send(60, bytes({1, 0}));
+            QMutexLocker lock(&m_recordMutex);
+            if (answered60) {
+                m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
+                output = m_record->analogChannel60.level;
+            }
+        } else if (answered3) {
+            QMutexLocker lock(&m_recordMutex);
+            output = m_record->loopCurrent;
+        }
+        endSequence(QuietTransfers);
+        refusals = action.take();
     }
-    endSequence(QuietTransfers);
+    tellOnce(m_toldOutputView, refusals);
     emit hartRead_PV_Iout(output, float(m_link->measuredCurrent()));
 }
 

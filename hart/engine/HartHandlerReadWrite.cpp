@@ -459,7 +459,7 @@ void HartHandler::readAllFamilies()
         });
     }
 
-    // 14: output kind; the families with a current output by design have it as given.
+    // 14: output kind; the families this program knows only with a current output have it as given.
     auto currentOutput = [](HartDeviceRecord &d) {
         d.outputIsCurrent = 1;
         d.markGiven(RECORD_FIELD(outputIsCurrent));

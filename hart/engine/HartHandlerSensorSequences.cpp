@@ -1,6 +1,7 @@
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEncoding.h"
+#include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartResponseParser.h"
 #include "hart/engine/HartWriteGate.h"
@@ -93,17 +94,32 @@ void HartHandler::serveWriteSensor()
     m_linkSettings->repollRequest = true;
 }
 
+float HartHandler::livePrimaryValue()
+{
+    // Read every pass while a step waits: a refusal shows no value and is told once.
+    bool answered;
+    QStringList refusals;
+    {
+        EngineReports::ActionScope action;
+        beginSequence(ShowTransfers);
+        answered = send(1);
+        endSequence(ShowTransfers);
+        refusals = action.take();
+    }
+    tellOnce(m_toldLive, refusals);
+    QMutexLocker lock(&m_recordMutex);
+    return answered ? m_record->pvValue : std::nanf("");
+}
+
 void HartHandler::serveArmedReading()
 {
     const bool zero = flag_AdjustZeroArmed.load();
-    beginSequence(ShowTransfers);
-    send(1);
-    endSequence(ShowTransfers);
+    const float pv = livePrimaryValue();
     const HartDeviceRecord r = recordCopy();
     if (zero)
-        emit hartAdjustZeroAct(r.expandedDeviceType[0], r.expandedDeviceType[1], r.pvValue);
+        emit hartAdjustZeroAct(r.expandedDeviceType[0], r.expandedDeviceType[1], pv);
     else
-        emit hartAdjustdiapAct(r.expandedDeviceType[0], r.expandedDeviceType[1], r.pvValue);
+        emit hartAdjustdiapAct(r.expandedDeviceType[0], r.expandedDeviceType[1], pv);
 }
 
 void HartHandler::serveAdjustZero()
@@ -121,34 +137,41 @@ void HartHandler::adjustRangeEnd(bool zero)
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
+    WriteGate tx = sequenceGate(r);
+    // The value is the one the user entered for the adjustment; the unit is the device's.
     const float value = r.adjustValue;
-    if (r.isModel(ModelEjx)) {
-        send(5165, withFloat(bytes({zero ? 1 : 2}), value));
-    } else if (r.isModel(ModelEja)) {
-        send(zero ? 37 : 36);
+    const QString name = zero ? QStringLiteral("Подстройка нуля") : QStringLiteral("Подстройка диапазона");
+    const WriteGate::Named pvUnit{RECORD_FIELD(pvUnit), QStringLiteral("Единицы измерения PV")};
+    const bool typed = std::isfinite(value);
+    if (r.isModel(ModelEja)) {
+        tx.always(zero ? 37 : 36);
+    } else if (!typed) {
+        tx.refuse(QStringLiteral("«%1»: значение не задано").arg(name));
+    } else if (r.isModel(ModelEjx)) {
+        tx.always(5165, withFloat(bytes({zero ? 1 : 2}), value));
     } else if (r.isModel(ModelMetran150)) {
-        send(zero ? 131 : 130, withFloat(bytes({r.pvUnit}), value));
+        tx({pvUnit}, name, zero ? 131 : 130, withFloat(bytes({r.pvUnit}), value));
     } else if (r.isModel(ModelSitransPDs)) {
-        send(zero ? 9631 : 9630, withFloat(bytes({r.pvUnit}), value));
+        tx({pvUnit}, name, zero ? 9631 : 9630, withFloat(bytes({r.pvUnit}), value));
     } else if (r.isModel(ModelRosemount3051CLp)) {
-        send(zero ? 9931 : 9930, withFloat(bytes({r.pvUnit}), value));
+        tx({pvUnit}, name, zero ? 9931 : 9930, withFloat(bytes({r.pvUnit}), value));
     } else {
         const int variable = zero && r.isModel(ModelPx0612M3H) ? 8 : 0;
-        send(82, withFloat(bytes({variable, zero ? 1 : 2, r.trimPointsUnit}), value));
+        tx({{RECORD_FIELD(trimPointsUnit), QStringLiteral("Единицы подстройки")}}, name, 82,
+           withFloat(bytes({variable, zero ? 1 : 2, r.trimPointsUnit}), value));
     }
     endSequence(ShowTransfers);
+    tx.report();
     emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
     m_linkSettings->repollRequest = true;
 }
 
 void HartHandler::serveMeasuredValueUpdate()
 {
-    beginSequence(ShowTransfers);
-    send(1);
-    endSequence(ShowTransfers);
+    const float pv = livePrimaryValue();
     const HartDeviceRecord r = recordCopy();
     if (r.trimStage == 1 || r.trimStage == 2)
-        emit hartTrim2pointsMeasureValueUpdate(r.expandedDeviceType[0], r.expandedDeviceType[1], r.pvValue);
+        emit hartTrim2pointsMeasureValueUpdate(r.expandedDeviceType[0], r.expandedDeviceType[1], pv);
 }
 
 void HartHandler::serveRestoreCalibr()
@@ -186,8 +209,7 @@ void HartHandler::serveWriteOneParam()
     WriteGate tx(r, [this](int id, const QByteArray &data) { send(id, data); });
     if (kind == 1 || kind == 2) {
         // Both ends travel together: one left undefined by a failed read is not sent.
-        tx({RECORD_FIELD(rangeUnit), RECORD_FIELD(upperRangeValue), RECORD_FIELD(lowerRangeValue)},
-           QStringLiteral("Диапазон"), 35,
+        tx(WriteGate::rangeFields(), QStringLiteral("Диапазон"), 35,
            withFloat(withFloat(bytes({r.rangeUnit}), r.upperRangeValue), r.lowerRangeValue),
            allFinite({r.upperRangeValue, r.lowerRangeValue}));
     } else if (kind >= 3 && kind <= 5) {
@@ -239,18 +261,19 @@ void HartHandler::serveSetSPLimit(int point)
 
 void HartHandler::serveSetSPTrim(int kind)
 {
-    float values[4];
-    {
-        QMutexLocker lock(&m_recordMutex);
-        for (int i = 0; i < 4; ++i)
-            values[i] = m_record->ejxCmd169Block.values[i];
-    }
+    const HartDeviceRecord r = recordCopy();
     // Points 1 and 2 carry the second and first value, 3 and 4 the fourth and third.
     static const int source[5] = {0, 1, 0, 3, 2};
+    const int k = source[kind];
+    const float value = r.ejxCmd169Block.values[k];
     beginSequence(KeepTransferErrors);
-    send(5166, withFloat(bytes({kind}), values[source[kind]]));
-    send(48);
+    WriteGate tx = sequenceGate(r);
+    tx({{RECORD_ITEM(ejxCmd169Block.values, k), QStringLiteral("Точка подстройки SP %1").arg(kind)}},
+       QStringLiteral("Подстройка SP"), 5166, withFloat(bytes({kind}), value), allFinite({value}));
+    if (tx.notWritten().isEmpty())
+        tx.always(48);
     endSequence(KeepTransferErrors);
+    tx.report();
 }
 
 void HartHandler::serveSPTrimClear()

@@ -1,5 +1,7 @@
 #include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartWriteGate.h"
 
 #include "framework/Timing.h"
 
@@ -69,6 +71,42 @@ HartDeviceRecord HartHandler::recordCopy() const
 bool HartHandler::send(int commandId, const QByteArray &data)
 {
     return transaction(commandId, m_record, data);
+}
+
+WriteGate HartHandler::sequenceGate(const HartDeviceRecord &r)
+{
+    WriteGate gate(
+        r, [this](int id, const QByteArray &data) { return send(id, data); },
+        QStringLiteral("Не отправлено:"));
+    gate.nameCommands();
+    return gate;
+}
+
+void HartHandler::tellOnce(PeriodicTold &told, const QStringList &lines)
+{
+    // Told again only for another device, or once the view was off for a pass.
+    QByteArray device;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        device = QByteArray(reinterpret_cast<const char *>(m_record->expandedDeviceType), 2) +
+                 QByteArray(reinterpret_cast<const char *>(m_record->deviceId), 3) +
+                 char(m_record->pollingAddress);
+    }
+    const unsigned pass = m_passesDone.load();
+    if (!told.any || told.device != device || pass - told.lastPass > 1)
+        told.lines.clear();
+    told.any = true;
+    told.device = device;
+    told.lastPass = pass;
+    QStringList fresh;
+    for (const QString &line : lines) {
+        if (!told.lines.contains(line)) {
+            told.lines << line;
+            fresh << line;
+        }
+    }
+    if (!fresh.isEmpty())
+        EngineReports::showError(fresh.join(QLatin1Char('\n')));
 }
 
 void HartHandler::pause(int milliseconds)

@@ -3,6 +3,7 @@
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartWriteGate.h"
 
 #include "framework/Timing.h"
 
@@ -41,38 +42,68 @@ QByteArray highFirst(quint16 value)
 void HartHandler::serveValuesAndStatuses()
 {
     const HartDeviceRecord r = recordCopy();
-    beginSequence(QuietTransfers);
-    if (r.isModel(ModelSitransPDs)) {
-        for (int i = 0; i < 4; ++i)
-            send(9732, bytes({i}));
-        send(9662, bytes({40}));
-        QMutexLocker lock(&m_recordMutex);
-        m_record->operatingHours = float(m_record->operatingSeconds / 3600u);
-    } else {
-        send(3);
+    QStringList refusals;
+    bool valuesAnswered = true;
+    bool slotsAnswered = false;
+    bool statusAnswered;
+    {
+        // The device's refusals of this periodic read are told once, not every pass.
+        EngineReports::ActionScope action;
+        beginSequence(QuietTransfers);
+        WriteGate tx = sequenceGate(r);
+        if (r.isModel(ModelSitransPDs)) {
+            for (int i = 0; i < 4; ++i)
+                tx.always(9732, bytes({i}));
+            tx.always(9662, bytes({40}));
+            QMutexLocker lock(&m_recordMutex);
+            m_record->operatingHours = float(m_record->operatingSeconds / 3600u);
+        } else {
+            valuesAnswered = tx.always(3);
+        }
+        if (!r.isModel(ModelPretop5335) && !r.isModel(ModelEjxC) && r.protocolRevision > 5) {
+            // The variables asked for are the device's own assignment where it has one.
+            const QString assignment = QStringLiteral("Назначение переменных");
+            const QString values = QStringLiteral("Значения переменных");
+            if (r.isModel(ModelPx0612M3H) || r.isModel(ModelDav30M) || r.isModel(ModelVeyaTm2Ex) ||
+                r.isModel(ModelTmt82))
+                slotsAnswered = tx({{RECORD_FIELD(pvCode), assignment},
+                                    {RECORD_FIELD(svCode), assignment},
+                                    {RECORD_FIELD(tvCode), assignment},
+                                    {RECORD_FIELD(qvCode), assignment}},
+                                   values, 9, bytes({r.pvCode, r.svCode, r.tvCode, r.qvCode}));
+            else if (r.isModel(ModelDav20H))
+                slotsAnswered = tx({{RECORD_FIELD(pvCode), assignment},
+                                    {RECORD_FIELD(svCode), assignment},
+                                    {RECORD_FIELD(tvCode), assignment}},
+                                   values, 9, bytes({r.pvCode, r.svCode, r.tvCode}));
+            else if (r.isModel(ModelQex) || r.isModel(ModelQj))
+                slotsAnswered = tx({{RECORD_FIELD(flowVariableCodes), assignment}}, values, 9,
+                                   QByteArray(reinterpret_cast<const char *>(r.flowVariableCodes), 4));
+            else
+                slotsAnswered = tx.always(9, bytes({0, 1, 2, 3}));
+        }
+        statusAnswered = tx.always(48);
+        if (isPx612m3h()) {
+            tx.always(95);
+            tx.always(7328);
+        }
+        endSequence(QuietTransfers);
+        tx.report();
+        refusals = action.take();
     }
-    if (!r.isModel(ModelPretop5335) && !r.isModel(ModelEjxC) && r.protocolRevision > 5) {
-        QByteArray codes;
-        if (r.isModel(ModelPx0612M3H) || r.isModel(ModelDav30M) || r.isModel(ModelVeyaTm2Ex) ||
-            r.isModel(ModelTmt82))
-            codes = bytes({r.pvCode, r.svCode, r.tvCode, r.qvCode});
-        else if (r.isModel(ModelDav20H))
-            codes = bytes({r.pvCode, r.svCode, r.tvCode});
-        else if (r.isModel(ModelQex) || r.isModel(ModelQj))
-            codes = QByteArray(reinterpret_cast<const char *>(r.flowVariableCodes), 4);
-        else
-            codes = bytes({0, 1, 2, 3});
-        send(9, codes);
+    tellOnce(m_toldValues, refusals);
+    // The process-wide data set (made in the GUI thread) follows the device; what this
+    // pass did not get is shown as no value, not as the last pass left it.
+    if (instance() == this) {
+        HartDeviceRecord shown = recordCopy();
+        if (!valuesAnswered)
+            shown.forget(RECORD_FIELD(loopCurrent));
+        if (!valuesAnswered && !slotsAnswered)
+            shown.forget(RECORD_FIELD(dynamicVariables));
+        if (!statusAnswered)
+            shown.forget(RECORD_FIELD(additionalStatus));
+        HartGroupDataValuesAndStatuses::instance()->updateFromRecord(shown);
     }
-    send(48);
-    if (isPx612m3h()) {
-        send(95);
-        send(7328);
-    }
-    endSequence(QuietTransfers);
-    // The process-wide data set (made in the GUI thread) follows the device.
-    if (instance() == this)
-        HartGroupDataValuesAndStatuses::instance()->updateFromRecord(recordCopy());
     emit hartRead_values_and_statuses();
 }
 
@@ -128,20 +159,25 @@ void HartHandler::serveSimulPV()
     beginSequence(ShowTransfers);
     send(48);
     const HartDeviceRecord r = recordCopy();
+    WriteGate tx = sequenceGate(r);
+    const QString name = QStringLiteral("Имитация PV");
     if (r.isModel(ModelDav30M) || r.isModel(ModelDav20H) || r.isModel(ModelDav10ShB)) {
         QByteArray data = bytes({0, r.simulationCode == 0 ? 1 : 0, 12});
         appendFloatBE(data, r.simulationValue);
         data.append(char(r.pvStatus));
-        send(8179, data);
+        // The status goes back as the device reported it.
+        tx({{RECORD_FIELD(pvStatus), QStringLiteral("Статус PV")}}, name, 8179, data,
+           allFinite({r.simulationValue}));
     } else if (r.simulationCode <= 1) {
         QByteArray data = bytes({r.simulationCode});
         appendFloatBE(data, r.simulationValue);
-        send(7361, data);
+        tx.always(7361, data);
     } else {
         // Only simulation on (1) and off (0) have a mode byte.
         EngineReports::showError(tr("Неизвестный режим имитации!"));
     }
     endSequence(ShowTransfers);
+    tx.report();
 }
 
 void HartHandler::serveSimulStatus()
@@ -225,29 +261,28 @@ void HartHandler::serveSbrosConfigCount()
 
 void HartHandler::serveSetServPsw()
 {
-    quint16 current, replacement;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        current = qFromLittleEndian(m_record->servicePassword);
-        replacement = qFromLittleEndian(m_record->servicePassword2);
-    }
+    const HartDeviceRecord r = recordCopy();
+    const quint16 current = qFromLittleEndian(r.servicePassword);
+    const quint16 replacement = qFromLittleEndian(r.servicePassword2);
     beginSequence(ShowTransfers);
-    send(7356, highFirst(current) + highFirst(replacement));
+    WriteGate tx = sequenceGate(r);
+    tx({{RECORD_FIELD(servicePassword), QStringLiteral("Сервисный пароль")}}, QStringLiteral("Смена пароля"),
+       7356, highFirst(current) + highFirst(replacement));
     endSequence(ShowTransfers);
+    tx.report();
 }
 
 void HartHandler::serveSetServBlock()
 {
-    uchar block;
-    quint16 password;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        block = m_record->serviceBlock;
-        password = qFromLittleEndian(m_record->servicePassword);
-    }
+    const HartDeviceRecord r = recordCopy();
+    const quint16 password = qFromLittleEndian(r.servicePassword);
     beginSequence(ShowTransfers);
-    send(7355, bytes({block}) + highFirst(password));
+    WriteGate tx = sequenceGate(r);
+    tx({{RECORD_FIELD(serviceBlock), QStringLiteral("Сервисная блокировка")},
+        {RECORD_FIELD(servicePassword), QStringLiteral("Сервисный пароль")}},
+       QStringLiteral("Сервисная блокировка"), 7355, bytes({r.serviceBlock}) + highFirst(password));
     endSequence(ShowTransfers);
+    tx.report();
     m_linkSettings->repollRequest = true;
 }
 

@@ -3,6 +3,7 @@
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartFrame.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartWriteGate.h"
 
 #include "framework/Timing.h"
 
@@ -45,6 +46,15 @@ bool HartHandler::twoPointTrim()
         s.showTransferError = device;
     };
     const uchar stage = r.trimStage;
+    WriteGate tx = sequenceGate(r);
+    // A refusal of the gate ends the step as a device's refusal does, after its message.
+    auto refused = [&] {
+        linkFor(false);
+        setStage(0);
+        tx.report();
+        return true;
+    };
+    const QString name = QStringLiteral("Подстройка по двум точкам");
     if (r.isModel(ModelWikaT32)) {
         if (stage == 1) {
             setStage(2);
@@ -54,7 +64,14 @@ bool HartHandler::twoPointTrim()
             data.append(char(0)).append(char(r.trimPointMode));
             data += bigEndian(r.trimLowerValue) + bigEndian(r.trimLowerApplied) +
                     bigEndian(r.trimUpperValue) + bigEndian(r.trimUpperApplied);
-            if (!transaction(5773, m_record, data))
+            const bool sent =
+                tx({RECORD_FIELD(trimPointMode), RECORD_FIELD(trimLowerValue), RECORD_FIELD(trimUpperValue),
+                    RECORD_FIELD(trimLowerApplied), RECORD_FIELD(trimUpperApplied)},
+                   QStringLiteral("Точки подстройки"), 5773, data,
+                   allFinite({r.trimLowerValue, r.trimLowerApplied, r.trimUpperValue, r.trimUpperApplied}));
+            if (!tx.notWritten().isEmpty())
+                return refused();
+            if (!sent)
                 return false;
             setStage(0);
             linkFor(false);
@@ -72,6 +89,15 @@ bool HartHandler::twoPointTrim()
         const float x = r.adjustValue;
         const float u = r.rosemountCmd142Block.values[0];
         const float l = r.rosemountCmd142Block.values[1];
+        // The window comes from the device's trim limits and the unit is its own.
+        const std::vector<WriteGate::Named> limits = {
+            {RECORD_ITEM(rosemountCmd142Block.values, 0), QStringLiteral("Верхний предел подстройки")},
+            {RECORD_ITEM(rosemountCmd142Block.values, 1), QStringLiteral("Нижний предел подстройки")},
+            {RECORD_FIELD(trimPointsUnit), QStringLiteral("Единицы подстройки")}};
+        if (!r.given({limits[0].field, limits[1].field, limits[2].field}) || !allFinite({u, l})) {
+            tx(limits, name, lower ? 8844 : 8843, QByteArray(), false);
+            return refused();
+        }
         const float d = (u - l) * 0.25f;
         const float centre = lower ? l : u;
         // A point outside its window is refused before anything is sent.
@@ -80,11 +106,11 @@ bool HartHandler::twoPointTrim()
             return true;
         }
         linkFor(true);
-        transaction(8845, m_record, QByteArray("\x00\x01", 2));
+        tx.always(8845, QByteArray("\x00\x01", 2));
         QByteArray data;
         data.append(char(0)).append(char(r.trimPointsUnit));
         data += bigEndian(x);
-        if (!transaction(lower ? 8844 : 8843, m_record, data)) {
+        if (!tx.always(lower ? 8844 : 8843, data)) {
             setStage(0);
             return false;
         }
@@ -101,8 +127,16 @@ bool HartHandler::twoPointTrim()
     QByteArray data;
     data.append(char(variable)).append(char(stage == 1 ? 1 : 2)).append(char(r.trimPointsUnit));
     data += bigEndian(r.adjustValue);
+    if (!std::isfinite(r.adjustValue)) {
+        tx.refuse(QStringLiteral("«%1»: значение не задано").arg(name));
+        return refused();
+    }
     linkFor(true);
-    if (!transaction(82, m_record, data))
+    const bool sent =
+        tx({{RECORD_FIELD(trimPointsUnit), QStringLiteral("Единицы подстройки")}}, name, 82, data);
+    if (!tx.notWritten().isEmpty())
+        return refused();
+    if (!sent)
         return false;
     setStage(stage == 1 ? 2 : 0);
     linkFor(false);
@@ -114,17 +148,18 @@ void HartHandler::resetTrim()
     HartLinkSettings &s = *m_linkSettings;
     s.longAddress = 1;
     s.showTransferError = true;
-    bool t32;
-    uchar variable;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        t32 = m_record->isModel(ModelWikaT32);
-        variable = m_record->trimDeviceVariable;
-    }
-    if (!t32)
-        transaction(83, m_record, QByteArray(1, char(variable)));
+    const HartDeviceRecord r = recordCopy();
+    WriteGate tx = sequenceGate(r);
+    const QByteArray data(1, char(r.trimDeviceVariable));
+    // The DAV-30M resets the trim of its primary variable's code (command 50).
+    if (r.isModel(ModelDav30M))
+        tx({{RECORD_FIELD(pvCode), QStringLiteral("Назначение переменных")}},
+           QStringLiteral("Сброс подстройки"), 83, data);
+    else if (!r.isModel(ModelWikaT32))
+        tx.always(83, data);
     s.longAddress = 0;
     s.showTransferError = false;
+    tx.report();
 }
 
 void HartHandler::setZero()

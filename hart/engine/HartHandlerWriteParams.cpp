@@ -214,7 +214,7 @@ void HartHandler::writeParameters()
            bytes({24, 16}) + be(r.tmt82Param6160), allFinite({r.tmt82Param6160}));
     }
     if (!is({ModelQex, ModelQj, ModelTmt82})) {
-        tx({RECORD_FIELD(rangeUnit), RECORD_FIELD(upperRangeValue), RECORD_FIELD(lowerRangeValue)}, range, 35,
+        tx(WriteGate::rangeFields(), range, 35,
            bytes({r.rangeUnit}) + be(r.upperRangeValue) + be(r.lowerRangeValue),
            allFinite({r.upperRangeValue, r.lowerRangeValue}));
         if (is({ModelMetran150, ModelMetran75}))

@@ -593,7 +593,10 @@ void TestHandlerSequences::outputWriteGoesOnAfterFailures()
     // Each block command twice (two attempts), then command 6.
     QCOMPARE(sent.size(), 11);
     QCOMPARE(sent.last(), QStringLiteral("long 6 0401"));
-    QCOMPARE(messages().size(), 5);
+    // One box for the write, naming each command that got no answer.
+    QCOMPARE(messages().size(), 1);
+    for (int c = 130; c <= 134; ++c)
+        QVERIFY2(messages().first().contains(QString::number(c)), qPrintable(messages().first()));
     QVERIFY(m_engine->linkSettings()->repollRequest.load());
     QVERIFY(m_sim->control(QStringLiteral("clear")));
 }
@@ -965,8 +968,13 @@ void TestHandlerSequences::lineCalibration()
     QTRY_VERIFY_WITH_TIMEOUT(messages().size() >= expected.size(), 10000);
     QTest::qWait(50);
     QStringList shown = messages();
-    if (!fault.isEmpty())
-        shown = shown.filter(QStringLiteral("Статус"));
+    if (!fault.isEmpty()) {
+        // The transfer error and the status share the action's one box.
+        QStringList lines;
+        for (const QString &m : shown)
+            lines += m.split(QLatin1Char('\n'));
+        shown = lines.filter(QStringLiteral("Статус"));
+    }
     QCOMPARE(shown, expected);
     QVERIFY(m_sim->control(QStringLiteral("clear")));
 }

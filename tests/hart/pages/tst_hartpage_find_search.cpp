@@ -157,8 +157,9 @@ private slots:
 
     // Another device chosen while answers come cut short: the panel shows nothing of the
     // device before while the new one is read; the screen stays locked through the
-    // engine's attempts and unlocks with the new identity; each failed exchange says
-    // "Ошибка при передаче данных!" once and nothing else adds a message.
+    // engine's attempts and unlocks with the new identity; the read says
+    // "Ошибка при передаче данных!" in one message that names the failed commands, and
+    // nothing else adds a message.
     void cutAnswersKeepOneLockAndOneMessageEach()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
@@ -177,12 +178,9 @@ private slots:
         QVERIFY(TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 60000));
         QCOMPARE(search()->identityTexts().first(), QStringLiteral("0x12:34"));
         QCoreApplication::processEvents();
-        int transferErrors = 0;
-        for (const QList<QVariant> &message : shown) {
-            QCOMPARE(message.first().toString(), QStringLiteral("Ошибка при передаче данных!"));
-            ++transferErrors;
-        }
-        QCOMPARE(transferErrors, 3);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toString(),
+                 QStringLiteral("Ошибка при передаче данных! (команды 13, 14, 12)"));
         QVERIFY(m_rig.sim.control(QStringLiteral("clear")));
         m_rig.closeMessages();
         // The device at 3 is chosen again for the tests after this one.
