@@ -195,11 +195,19 @@ public:
     {
         // Chosen on the search page, as the user does.
         NavuHart::TabHandler::instance()->openPage(NavuHart::Tab::PageSearch);
-        NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
         NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
+        // The read's end reported with this device's type: the identity that rebuilds the
+        // pages for it came before.
+        TestSupport::QueuedSpy ended(engine, &NavuHart::HartHandler::ArrowCursorAdjustAct);
+        NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
         const bool chosen = TestSupport::waitFor(
             [&] {
                 if (NavuHart::Tab::isExchangeLocked())
+                    return false;
+                bool mine = false;
+                for (const QList<QVariant> &args : ended)
+                    mine = mine || (args.at(0).toInt() << 8 | args.at(1).toInt()) == expandedType;
+                if (!mine)
                     return false;
                 QMutexLocker lock(engine->recordMutex());
                 const NavuHart::HartDeviceRecord *r = engine->record();
@@ -253,7 +261,9 @@ public:
     // Lets the engine run a few passes: what it was asked for has been sent by then.
     void settle(int passes = 3) const
     {
-        QTest::qWait(passes * Timing::ms(NavuHart::HartHandler::PassPauseMs) + 300);
+        const NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
+        const unsigned start = engine->passesDone();
+        TestSupport::waitFor([&] { return engine->passesDone() - start >= unsigned(passes); }, 60000);
     }
 
     // Waits until hart-sim has logged no request for quietMs (at most 30 s).
