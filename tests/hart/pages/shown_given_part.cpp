@@ -114,13 +114,7 @@ constexpr bool LastPart = SHOWN_PART == SHOWN_PARTS - 1;
 bool openFilled(Tab::PageId page)
 {
     TabHandler::instance()->openPage(Tab::PageSearch);
-    const HartHandler *engine = HartHandler::instance();
-    const unsigned start = engine->passesDone();
-    TabHandler::instance()->openPage(page);
-    if (!TestSupport::waitFor([&] { return engine->passesDone() - start >= 2; }, 60000))
-        return false;
-    QCoreApplication::processEvents();
-    return TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000);
+    return Rig::open(page) && TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000);
 }
 
 } // namespace

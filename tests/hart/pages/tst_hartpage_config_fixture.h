@@ -235,8 +235,18 @@ public:
         return ended && TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000);
     }
 
-    // Shows the configuration page (a showing rebuilds it and asks the engine to fill it).
-    static void open() { TabHandler::instance()->openPage(Tab::PageConfiguration); }
+    // Shows the page (a showing rebuilds it and asks the engine to fill it); returns once
+    // two passes of the engine have ended since, their answers delivered: the page is
+    // filled for the device read.
+    static bool open(Tab::PageId id = Tab::PageConfiguration)
+    {
+        const HartHandler *engine = HartHandler::instance();
+        const unsigned start = engine->passesDone();
+        TabHandler::instance()->openPage(id);
+        const bool passed = TestSupport::waitFor([&] { return engine->passesDone() - start >= 2; }, 60000);
+        QCoreApplication::processEvents();
+        return passed;
+    }
 
     static QList<ParameterField *> fields()
     {

@@ -228,12 +228,18 @@ public:
         return true;
     }
 
+    // The page shown and filled: it asks the engine for its values as it is shown, and
+    // two passes later the answers have been sent and are delivered here.
     template <class Page> Page *open(int id)
     {
+        const NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
+        const unsigned start = engine->passesDone();
         NavuHart::TabHandler::instance()->openPage(id);
         auto *page = dynamic_cast<Page *>(NavuHart::TabHandler::instance()->page(id));
         if (page)
             TestSupport::waitFor([page] { return page->isVisible(); }, 5000);
+        TestSupport::waitFor([&] { return engine->passesDone() - start >= 2; }, 60000);
+        QCoreApplication::processEvents();
         return page;
     }
 
