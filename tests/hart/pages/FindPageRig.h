@@ -6,6 +6,7 @@
 
 #include "framework/Timing.h"
 #include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartHandler.h"
 #include "hart/engine/HartSimProcess.h"
 #include "hart/pages/PageRegistration.h"
 #include "hart/ui/MainMenu.h"
@@ -51,6 +52,19 @@ public:
     {
         window.reset();
         sim.stop();
+    }
+
+    // Waits until that many passes of the engine have ended: what it was asked before has
+    // been sent (or left out) by then, and what the passes queued for the window is
+    // delivered.
+    static bool passes(unsigned count)
+    {
+        const NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
+        const unsigned start = engine->passesDone();
+        const bool passed =
+            TestSupport::waitFor([&] { return engine->passesDone() - start >= count; }, 60000);
+        QCoreApplication::processEvents();
+        return passed;
     }
 
     template <class T> T *page(int id) const

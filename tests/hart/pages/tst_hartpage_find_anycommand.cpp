@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(sent.count(), 0);
         QTRY_VERIFY(!m_rig.messages().filter(hint).isEmpty());
         m_rig.closeMessages();
-        QTest::qWait(300);
+        QVERIFY(FindPageRig::passes(2));
         QCOMPARE(m_rig.requests().size(), before);
     }
 };

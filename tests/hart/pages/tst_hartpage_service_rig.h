@@ -222,9 +222,9 @@ public:
                      engine->record()->expandedType());
             return false;
         }
-        // The screen unlocks and the record changes before the rest of the device's read
-        // has gone out: the tests after this one must not see its requests.
-        waitForQuiet();
+        // The read-backs the read's end asks for run in the passes after it: the tests
+        // after this one must not see their requests.
+        settle(3);
         return true;
     }
 
@@ -272,29 +272,12 @@ public:
         TestSupport::waitFor([&] { return engine->passesDone() - start >= unsigned(passes); }, 60000);
     }
 
-    // Waits until hart-sim has logged no request for quietMs (at most 30 s).
-    void waitForQuiet(int quietMs = 1000) const
-    {
-        QElapsedTimer total;
-        total.start();
-        int count = mark();
-        QElapsedTimer still;
-        still.start();
-        while (still.elapsed() < quietMs && total.elapsed() < 30000) {
-            QTest::qWait(50);
-            if (mark() != count) {
-                count = mark();
-                still.restart();
-            }
-        }
-    }
-
     // Saves a picture of the window, and of the whole scrolling content of the page
     // when one is given, when NAVU_SCREENSHOT_DIR names a folder.
     bool screenshot(const QString &name, NavuHart::Tab *page = nullptr) const
     {
         // The engine's messages about the simulated device would cover the page.
-        QTest::qWait(300);
+        settle(2);
         closeMessages();
         QCoreApplication::processEvents();
         const QPixmap picture = window->grab();
