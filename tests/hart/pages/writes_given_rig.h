@@ -17,6 +17,7 @@
 #include "hart/pages/TabHartTrimSensor.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
+#include "hart/ui/kit/MessageBox.h"
 
 #include <QMutex>
 #include <QtTest>
@@ -29,26 +30,29 @@ using namespace ConfigRig;
 
 // The buttons that send device fields, and what the user does around each press.
 enum Press {
-    Write,      // "Запись параметров" (the Deltabar S's "Запись Всех Пар-ов")
-    Fix4,       // "Установить фиксированный ток" with 4 mA chosen
-    Trim4,      // the 4 mA trim: started, the actual value typed, trimmed
-    Trim20,     // the 20 mA trim likewise
-    Namur,      // "Установить\Снять NAMUR"
-    TestRelay,  // "Тест реле", "Включить" chosen
-    ClearTrims, // "Очистка подстроек тока"
-    ZeroTrim,   // "Подстройка нуля": armed, the actual value typed, trimmed
-    SpanTrim,   // "Подстройка диапазона" likewise
-    TwoPoint,   // the two-point trim: the lower point typed (as the zero) and trimmed, then
-                // the upper (as the span)
-    SpTrim,     // the static-pressure trim, "В автом режиме Нижняя точка" chosen
-    SpTrimClear // "Очистка подстр.SP"
+    Write,       // "Запись параметров" (the Deltabar S's "Запись Всех Пар-ов")
+    Fix4,        // "Установить фиксированный ток" with 4 mA chosen
+    Trim4,       // the 4 mA trim: started, the actual value typed, trimmed
+    Trim20,      // the 20 mA trim likewise
+    Namur,       // "Установить\Снять NAMUR"
+    TestRelay,   // "Тест реле", "Включить" chosen
+    ClearTrims,  // "Очистка подстроек тока"
+    ZeroTrim,    // "Подстройка нуля": armed, the actual value typed, trimmed
+    SpanTrim,    // "Подстройка диапазона" likewise
+    TwoPoint,    // the two-point trim: the lower point typed (as the zero) and trimmed, then
+                 // the upper (as the span)
+    SpTrim,      // the static-pressure trim, "В автом режиме Нижняя точка" chosen
+    SpTrimClear, // "Очистка подстр.SP"
+    WriteMin     // the Deltabar S's write, "Запись только Min диапазон" chosen
 };
 
 inline QString pressName(Press press)
 {
-    static const char *const names[] = {"write",     "fixed 4 mA",     "4 mA trim",   "20 mA trim",
-                                        "NAMUR",     "relay test",     "trims clear", "zero trim",
-                                        "span trim", "two-point trim", "SP trim",     "SP trim clear"};
+    static const char *const names[] = {
+        "write",      "fixed 4 mA",    "4 mA trim",         "20 mA trim",   "NAMUR",
+        "relay test", "trims clear",   "zero trim",         "span trim",    "two-point trim",
+        "SP trim",    "SP trim clear", "lower range alone", "PV unit alone"};
+    static_assert(sizeof names / sizeof *names == WriteMin + 1, "a name for every button");
     return QString::fromLatin1(names[press]);
 }
 
@@ -124,6 +128,7 @@ inline const QList<Dependency> &dependencies()
         {"TMT82", "11CC", {170}, Tab::PageConfiguration, {"171:180a", "171:180e", "171:180f", "171:1810"}},
         {"Deltabar S", "1117", {15}, Tab::PageConfiguration, {"35", "34", "44"}},
         {"Deltabar S", "1117", {172}, Tab::PageConfiguration, {"173:0043"}},
+        {"Deltabar S", "1117", {15}, Tab::PageConfiguration, {"35"}, WriteMin},
         {"SITRANS P DS", "2A0B", {15}, Tab::PageConfiguration, {"35", "34", "47"}},
         {"SITRANS P DS", "2A0B", {50}, Tab::PageConfiguration, {"51"}},
         {"SITRANS P DS", "2A0B", {9}, Tab::PageConfiguration, {"53"}},
@@ -255,6 +260,7 @@ inline QByteArray ownValue(const QString &write, Press press = Write)
     // The fixed currents, the values typed in the steps and the codes chosen.
     const QMap<QString, QByteArray> steps = {
         {QStringLiteral("40:0000"), floatBytes(0.0f)},
+        {QStringLiteral("35"), QByteArray(1, '\x0c') + floatBytes(100.0f) + floatBytes(0.0f)},
         {QStringLiteral("82:0801"), QByteArray("\x08\x01\x0c", 3) + floatBytes(TypedZero)},
         {QStringLiteral("82:0802"), QByteArray("\x08\x02\x0c", 3) + floatBytes(TypedSpan)},
         {QStringLiteral("165:02"), QByteArray(1, '\x02') + floatBytes(TypedSpan)},
@@ -455,6 +461,16 @@ public:
         }
         if (!TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 60000))
             return false;
+        // What the pages showed about the action (the engine's messages are recorded apart).
+        m_shown.clear();
+        for (QWidget *w : QApplication::allWidgets()) {
+            auto *box = qobject_cast<MessageBox *>(w);
+            if (!box || !box->isShown())
+                continue;
+            for (const QLabel *label : box->panel()->findChildren<QLabel *>())
+                m_shown << label->text();
+            box->setShown(false);
+        }
         const QList<Request> all = m_rig.requestsSince(from);
         sent->clear();
         for (const Request &r : all) {
@@ -608,10 +624,13 @@ public:
         QVERIFY2(got == want,
                  qPrintable(QStringLiteral("sent [%1], expected [%2]")
                                 .arg(got.join(QStringLiteral(", ")), want.join(QStringLiteral(", ")))));
+        // Named by the engine's gate, or by the page that had no value to send.
+        const QStringList said = messages().mid(before) + m_shown;
         bool named = false;
-        for (const QString &m : messages().mid(before))
-            named = named || m.contains(QStringLiteral("не прочитан с прибора"));
-        QVERIFY2(named, qPrintable(messages().mid(before).join(QLatin1Char('|'))));
+        for (const QString &m : said)
+            named = named || m.contains(QStringLiteral("не прочитан с прибора")) ||
+                    m.contains(QStringLiteral("Нет значения"));
+        QVERIFY2(named, qPrintable(said.join(QLatin1Char('|'))));
     }
 
 private:
@@ -683,6 +702,12 @@ private:
                 dialogs.add(DialogAnswers::enterInt(0));
             if (page == Tab::PageConfiguration && type == QStringLiteral("1117"))
                 dialogs.add(DialogAnswers::chooseItem(QStringLiteral("Запись Всех Пар-ов")));
+            return pressButton(writeButton(page), "write");
+        case WriteMin:
+        case WritePvUnit:
+            dialogs.add(DialogAnswers::chooseItem(press == WriteMin
+                                                      ? QStringLiteral("Запись только Min диапазон")
+                                                      : QStringLiteral("Запись только ЕдинИзмер PV")));
             return pressButton(writeButton(page), "write");
         case Fix4:
             if (!current || current->fixedValueButtons().isEmpty())
@@ -758,6 +783,7 @@ private:
     }
 
     Rig m_rig;
+    QStringList m_shown;
     QMap<QString, QList<Request>> m_clean;
     bool m_cleanRan = false;
 };
