@@ -49,9 +49,9 @@ enum Press {
 inline QString pressName(Press press)
 {
     static const char *const names[] = {
-        "write",      "fixed 4 mA",    "4 mA trim",         "20 mA trim",   "NAMUR",
-        "relay test", "trims clear",   "zero trim",         "span trim",    "two-point trim",
-        "SP trim",    "SP trim clear", "lower range alone", "PV unit alone"};
+        "write",      "fixed 4 mA",    "4 mA trim",        "20 mA trim", "NAMUR",
+        "relay test", "trims clear",   "zero trim",        "span trim",  "two-point trim",
+        "SP trim",    "SP trim clear", "lower range alone"};
     static_assert(sizeof names / sizeof *names == WriteMin + 1, "a name for every button");
     return QString::fromLatin1(names[press]);
 }
@@ -704,10 +704,7 @@ private:
                 dialogs.add(DialogAnswers::chooseItem(QStringLiteral("Запись Всех Пар-ов")));
             return pressButton(writeButton(page), "write");
         case WriteMin:
-        case WritePvUnit:
-            dialogs.add(DialogAnswers::chooseItem(press == WriteMin
-                                                      ? QStringLiteral("Запись только Min диапазон")
-                                                      : QStringLiteral("Запись только ЕдинИзмер PV")));
+            dialogs.add(DialogAnswers::chooseItem(QStringLiteral("Запись только Min диапазон")));
             return pressButton(writeButton(page), "write");
         case Fix4:
             if (!current || current->fixedValueButtons().isEmpty())
