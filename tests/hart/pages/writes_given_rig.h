@@ -420,6 +420,8 @@ public:
     }
     void stop() { m_rig.stop(); }
     Rig &rig() { return m_rig; }
+    // The texts of the message boxes the pages showed about the last action.
+    const QStringList &shown() const { return m_shown; }
 
     // The device read as a choice reads it, its page shown, its write button pressed
     // with no edit; the frames sent by the write, up to the re-poll that follows it.
@@ -437,13 +439,23 @@ public:
         QStringList extra;
         for (const QString &f : faults)
             extra << QStringLiteral("--fault") << f;
-        if (!m_rig.restartSim({device(type)}, extra) || !m_rig.read(0))
+        return pressAfter(type, page, press, extra, {}, sent);
+    }
+
+    // The same with further hart-sim options, and the user's edits made on the shown page
+    // before the press (`edit` returns false when a row is missing).
+    bool pressAfter(const QString &type, Tab::PageId page, Press press, const QStringList &simOptions,
+                    const std::function<bool()> &edit, QList<Request> *sent)
+    {
+        if (!m_rig.restartSim({device(type)}, simOptions) || !m_rig.read(0))
             return false;
         if (!Rig::open(page) ||
             !TestSupport::waitFor([page] { return writeButton(page) && !Tab::isExchangeLocked(); }, 20000)) {
             qWarning("page %d not shown for %s", int(page), qPrintable(type));
             return false;
         }
+        if (edit && !edit())
+            return false;
         const int from = m_rig.requests().size();
         // Answers the dialogs of the press, and closes any other until the action has ended.
         DialogAnswers dialogs;
