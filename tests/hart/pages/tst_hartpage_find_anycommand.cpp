@@ -30,8 +30,7 @@ private slots:
     {
         QVERIFY(m_rig.start({QStringLiteral("0:7:1234:000010")}));
         QVERIFY(page());
-        TabHandler::instance()->onDblClickTabSlt(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QVERIFY(m_rig.choose(0));
     }
 
     void cleanupTestCase() { m_rig.stop(); }

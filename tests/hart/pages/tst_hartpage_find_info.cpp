@@ -43,11 +43,7 @@ class TstHartPageFindInfo : public QObject {
         return out;
     }
 
-    void choose(int address)
-    {
-        TabHandler::instance()->onDblClickTabSlt(address);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
-    }
+    void choose(int address) { QVERIFY(m_rig.choose(address)); }
 
     void fill(const QString &tag, const QString &descriptor, const QString &date, const QString &message,
               const QString &longTag)
