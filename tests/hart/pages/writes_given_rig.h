@@ -43,16 +43,17 @@ enum Press {
                  // the upper (as the span)
     SpTrim,      // the static-pressure trim, "В автом режиме Нижняя точка" chosen
     SpTrimClear, // "Очистка подстр.SP"
-    WriteMin     // the Deltabar S's write, "Запись только Min диапазон" chosen
+    WriteMin,    // the Deltabar S's write, "Запись только Min диапазон" chosen
+    SetZero      // "Установить ноль"
 };
 
 inline QString pressName(Press press)
 {
     static const char *const names[] = {
-        "write",      "fixed 4 mA",    "4 mA trim",        "20 mA trim", "NAMUR",
-        "relay test", "trims clear",   "zero trim",        "span trim",  "two-point trim",
-        "SP trim",    "SP trim clear", "lower range alone"};
-    static_assert(sizeof names / sizeof *names == WriteMin + 1, "a name for every button");
+        "write",      "fixed 4 mA",    "4 mA trim",         "20 mA trim", "NAMUR",
+        "relay test", "trims clear",   "zero trim",         "span trim",  "two-point trim",
+        "SP trim",    "SP trim clear", "lower range alone", "set zero"};
+    static_assert(sizeof names / sizeof *names == SetZero + 1, "a name for every button");
     return QString::fromLatin1(names[press]);
 }
 
@@ -169,13 +170,20 @@ inline const QList<Dependency> &dependencies()
         {"EJX", "3751", {Always}, Tab::PageTrimCurrent, {"172:03"}, ClearTrims},
         // The sensor page's other buttons: the two-point trims send the unit of the trim
         // points (command 80) with the value typed; the PX 0612/M3-H trims its sensor T1
-        // (device variable 8). The METRAN-150's adjustments send the PV unit (commands 1
-        // and 9 give it).
+        // (device variable 8). The adjustments of the METRAN-150, the SITRANS P DS and the
+        // 3051C LP send the PV unit (commands 1 and 9 give it).
         {"DAV-20H", "E0CB", {80}, Tab::PageTrimSensor, {"82:0001", "82:0002"}, TwoPoint},
         {"DAV-30M", "E330", {80}, Tab::PageTrimSensor, {"82:0001", "82:0002"}, TwoPoint},
         {"PX 0612/M3-H", "E4D5", {80}, Tab::PageTrimSensor, {"82:0801", "82:0802"}, TwoPoint},
         {"METRAN-150", "9979", {1, 9}, Tab::PageTrimSensor, {"131"}, ZeroTrim},
         {"METRAN-150", "9979", {1, 9}, Tab::PageTrimSensor, {"130"}, SpanTrim},
+        {"SITRANS P DS", "2A0B", {1, 9}, Tab::PageTrimSensor, {"131"}, ZeroTrim},
+        {"SITRANS P DS", "2A0B", {1, 9}, Tab::PageTrimSensor, {"130"}, SpanTrim},
+        {"3051C LP", "260F", {1, 9}, Tab::PageTrimSensor, {"131"}, ZeroTrim},
+        {"3051C LP", "260F", {1, 9}, Tab::PageTrimSensor, {"130"}, SpanTrim},
+        {"EJA", "3704", {Always}, Tab::PageTrimSensor, {"37"}, ZeroTrim},
+        {"EJA", "3704", {Always}, Tab::PageTrimSensor, {"36"}, SpanTrim},
+        {"DAV-20H", "E0CB", {Always}, Tab::PageTrimSensor, {"43"}, SetZero},
         {"EJX", "3751", {Always}, Tab::PageTrimSensor, {"165:01"}, ZeroTrim},
         {"EJX", "3751", {Always}, Tab::PageTrimSensor, {"165:02"}, SpanTrim},
         {"EJX", "3751", {169}, Tab::PageTrimSensor, {"166"}, SpTrim},
@@ -785,6 +793,8 @@ private:
             dialogs.add(DialogAnswers::chooseItem(QStringLiteral("В автом режиме Нижняя точка")));
             return pressButton(sensor ? sensor->spTrimButton() : nullptr, "SP trim") &&
                    TestSupport::waitFor([&] { return dialogs.done(); }, 20000);
+        case SetZero:
+            return pressButton(sensor ? sensor->setZeroButton() : nullptr, "set zero");
         case SpTrimClear:
             return pressButton(sensor ? sensor->spTrimClearButton() : nullptr, "SP trim clear");
         }
