@@ -6,6 +6,7 @@
 
 #include "framework/Timing.h"
 #include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartHandler.h"
 #include "hart/engine/HartSimProcess.h"
 #include "hart/pages/PageRegistration.h"
 #include "hart/ui/MainMenu.h"
@@ -35,6 +36,7 @@ public:
         Timing::setLinkFloor(LinkFloorMs);
         const quint16 own = TestSupport::freeUdpPort();
         const quint16 peer = TestSupport::freeUdpPort();
+        m_devices = devices;
         QStringList args;
         for (const QString &device : devices)
             args << QStringLiteral("--device") << device;
@@ -51,6 +53,54 @@ public:
     {
         window.reset();
         sim.stop();
+    }
+
+    // Waits until that many passes of the engine have ended: what it was asked before has
+    // been sent (or left out) by then, and what the passes queued for the window is
+    // delivered.
+    static bool passes(unsigned count)
+    {
+        const NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
+        const unsigned start = engine->passesDone();
+        const bool passed =
+            TestSupport::waitFor([&] { return engine->passesDone() - start >= count; }, 60000);
+        QCoreApplication::processEvents();
+        return passed;
+    }
+
+    // The device at that address chosen as a double click on the search page chooses it,
+    // and read: its identity (its own device id) has rebuilt the pages, the read has
+    // ended after it, and the values the read's end asks the pages for are shown.
+    bool choose(int address)
+    {
+        QByteArray id;
+        for (const QString &d : m_devices) {
+            const QStringList parts = d.split(QLatin1Char(':'));
+            if (parts.size() >= 4 && parts.at(0).toInt() == address)
+                id = QByteArray::fromHex(parts.at(3).toLatin1());
+        }
+        // Both reports in the order they came: "id" with the device id, "end".
+        NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
+        QObject receiver;
+        QList<QByteArray> reports;
+        QObject::connect(
+            engine, &NavuHart::HartHandler::hartRepoll, &receiver,
+            [&](uchar, uchar, uchar, uchar, uchar, uchar, uchar i0, uchar i1, uchar i2, uchar, float) {
+                reports << QByteArray("id").append(char(i0)).append(char(i1)).append(char(i2));
+            },
+            Qt::QueuedConnection);
+        QObject::connect(
+            engine, &NavuHart::HartHandler::ArrowCursorAdjustAct, &receiver,
+            [&](uchar, uchar) { reports << QByteArray("end"); }, Qt::QueuedConnection);
+        NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
+        const bool read = TestSupport::waitFor(
+            [&] {
+                const int identity = id.isEmpty() ? 0 : int(reports.indexOf(QByteArray("id") + id));
+                return identity >= 0 && reports.indexOf(QByteArray("end"), identity) >= 0;
+            },
+            60000);
+        return read && TestSupport::waitFor([] { return !NavuHart::Tab::isExchangeLocked(); }, 30000) &&
+               passes(2);
     }
 
     template <class T> T *page(int id) const
@@ -140,4 +190,9 @@ public:
 
     HartSimProcess sim;
     std::unique_ptr<NavuHart::MainMenu> window;
+
+private:
+    QStringList m_devices;
+
+public:
 };

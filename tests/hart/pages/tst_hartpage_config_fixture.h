@@ -181,7 +181,8 @@ public:
         m_window->show();
         // One spy for the window's life: a spy destroyed while the engine's worker
         // may be emitting to it can lose its queued slot object.
-        m_passes = std::make_unique<TestSupport::QueuedSpy>(HartHandler::instance(), &HartHandler::hartActionHandled);
+        m_passes = std::make_unique<TestSupport::QueuedSpy>(HartHandler::instance(),
+                                                            &HartHandler::hartActionHandled);
         return true;
     }
 
@@ -214,17 +215,38 @@ public:
 
     // The device at that address read as the search page's choice reads it; the
     // page is rebuilt and filled from the record.
+    // The read has ended for this device once its end is reported with the device's own
+    // type: the identity that rebuilds the pages came before it, in the same order. An
+    // end of an earlier read (another device, or none found) does not count.
     bool read(int address)
     {
+        const int type = deviceType(address);
         TestSupport::QueuedSpy done(HartHandler::instance(), &HartHandler::ArrowCursorAdjustAct);
         TabHandler::instance()->onDblClickTabSlt(address);
-        if (!done.wait(30000))
-            return false;
-        return TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 10000);
+        const bool ended = TestSupport::waitFor(
+            [&] {
+                for (const QList<QVariant> &args : done) {
+                    if (type < 0 || (args.at(0).toInt() << 8 | args.at(1).toInt()) == type)
+                        return true;
+                }
+                return false;
+            },
+            60000);
+        return ended && TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000);
     }
 
-    // Shows the configuration page (a showing rebuilds it and asks the engine to fill it).
-    static void open() { TabHandler::instance()->openPage(Tab::PageConfiguration); }
+    // Shows the page (a showing rebuilds it and asks the engine to fill it); returns once
+    // two passes of the engine have ended since, their answers delivered: the page is
+    // filled for the device read.
+    static bool open(Tab::PageId id = Tab::PageConfiguration)
+    {
+        const HartHandler *engine = HartHandler::instance();
+        const unsigned start = engine->passesDone();
+        TabHandler::instance()->openPage(id);
+        const bool passed = TestSupport::waitFor([&] { return engine->passesDone() - start >= 2; }, 60000);
+        QCoreApplication::processEvents();
+        return passed;
+    }
 
     static QList<ParameterField *> fields()
     {
@@ -336,8 +358,23 @@ private:
             60000);
     }
 
+    // The expanded device type hart-sim answers with at that address, -1 when unknown.
+    int deviceType(int address) const
+    {
+        for (const QString &d : m_devices) {
+            const QStringList parts = d.split(QLatin1Char(':'));
+            bool ok = false;
+            if (parts.size() >= 3 && parts.at(0).toInt() == address) {
+                const int type = parts.at(2).toInt(&ok, 16);
+                return ok ? type : -1;
+            }
+        }
+        return -1;
+    }
+
     bool startSim(const QStringList &devices, const QStringList &extra = {})
     {
+        m_devices = devices;
         m_sim = std::make_unique<HartSimProcess>();
         QStringList args;
         for (const QString &d : devices)
@@ -346,6 +383,7 @@ private:
     }
 
     quint16 m_own = 0, m_peer = 0;
+    QStringList m_devices;
     std::unique_ptr<HartSimProcess> m_sim;
     // Declared before the window: destroyed after it, once the engine has stopped.
     std::unique_ptr<TestSupport::QueuedSpy> m_passes;

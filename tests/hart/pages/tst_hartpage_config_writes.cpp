@@ -101,10 +101,12 @@ class TstHartPageConfigWrites : public QObject {
         return done && dialogs.unexpected.isEmpty();
     }
 
-    // Gives the worker a few passes to send whatever it was asked to.
+    // Gives the worker two passes to send whatever it was asked to, and the page the
+    // answers those passes queued for it.
     void settle()
     {
-        QTest::qWait(300);
+        QVERIFY(enginePassed());
+        QCoreApplication::processEvents();
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
     }
 
@@ -378,6 +380,8 @@ private slots:
     {
         QVERIFY(readDevice(QStringLiteral("42EF")));
         settle();
+        // The page laid out for this device, not still for the last one.
+        QCOMPARE(Rig::page()->family(), uchar(TabHartConfiguration::FamilyPositioner));
         HButton *write = Rig::button(QStringLiteral("Запись параметров"));
         QVERIFY(write);
         QVERIFY(!write->isEnabled());
@@ -452,8 +456,8 @@ private slots:
         settle();
         // The page is rebuilt for the flow meter once the engine's identity of it arrives.
         ParameterDouble *damping = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(damping = Rig::parameter<ParameterDouble>(QStringLiteral("PV время\nдемпфирования")),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            damping = Rig::parameter<ParameterDouble>(QStringLiteral("PV время\nдемпфирования")), 20000);
         QCOMPARE(damping->value(), 2.25);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
@@ -618,14 +622,15 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("message");
         QTest::newRow("range end infinite")
-            << QStringList{QStringLiteral("--answer"), rangeAnswer(std::numeric_limits<float>::infinity(), 0.0f, 0.5f)}
+            << QStringList{QStringLiteral("--answer"),
+                           rangeAnswer(std::numeric_limits<float>::infinity(), 0.0f, 0.5f)}
             << RangeUpper << QStringLiteral("Запись только Max Диапазо") << 35
             << QStringLiteral("Нет значения «Максим. преоб-я осн. переменной»: запись не выполнена.");
         QTest::newRow("PV unit, commands 1 and 9 refused")
             << QStringList{QStringLiteral("--fault"), QStringLiteral("error=64@1"), QStringLiteral("--fault"),
                            QStringLiteral("error=64@9")}
-            << QStringLiteral("Ед.Измерения\nОсн.переменной") << QStringLiteral("Запись только ЕдинИзмер PV") << 44
-            << QStringLiteral("Нет значения «Ед.Измерения Осн.переменной»: запись не выполнена.");
+            << QStringLiteral("Ед.Измерения\nОсн.переменной") << QStringLiteral("Запись только ЕдинИзмер PV")
+            << 44 << QStringLiteral("Нет значения «Ед.Измерения Осн.переменной»: запись не выполнена.");
     }
     void deltabarRefusesValueNotRead()
     {

@@ -30,8 +30,7 @@ private slots:
     {
         QVERIFY(m_rig.start({QStringLiteral("0:7:1234:000010")}));
         QVERIFY(page());
-        TabHandler::instance()->onDblClickTabSlt(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QVERIFY(m_rig.choose(0));
     }
 
     void cleanupTestCase() { m_rig.stop(); }
@@ -113,7 +112,7 @@ private slots:
         QCOMPARE(sent.count(), 0);
         QTRY_VERIFY(!m_rig.messages().filter(hint).isEmpty());
         m_rig.closeMessages();
-        QTest::qWait(300);
+        QVERIFY(FindPageRig::passes(2));
         QCOMPARE(m_rig.requests().size(), before);
     }
 };

@@ -43,11 +43,7 @@ class TstHartPageFindInfo : public QObject {
         return out;
     }
 
-    void choose(int address)
-    {
-        TabHandler::instance()->onDblClickTabSlt(address);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
-    }
+    void choose(int address) { QVERIFY(m_rig.choose(address)); }
 
     void fill(const QString &tag, const QString &descriptor, const QString &date, const QString &message,
               const QString &longTag)
@@ -120,7 +116,7 @@ private slots:
         QCOMPARE(m_rig.requests(59, again).value(0).data, QStringLiteral("0f"));
         QCOMPARE(m_rig.requests(22, again).value(0).data, m_rig.requests(22, before).value(0).data);
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
-        QTest::qWait(500);
+        QVERIFY(FindPageRig::passes(2));
         m_rig.screenshot(Tab::PageInfo, QStringLiteral("info"));
     }
 
@@ -240,7 +236,7 @@ private slots:
         QVERIFY(!Tab::isExchangeLocked());
         QTRY_VERIFY(m_rig.messages().contains(shown));
         m_rig.closeMessages();
-        QTest::qWait(300);
+        QVERIFY(FindPageRig::passes(2));
         QCOMPARE(m_rig.requests().size(), before);
     }
 

@@ -99,9 +99,9 @@ private slots:
 
         // Stopped: once the last address has had its attempts, later passes poll
         // nothing and the list stays.
-        QTest::qWait(3 * FindPageRig::LinkFloorMs);
+        QVERIFY(FindPageRig::passes(3));
         const int after = m_rig.requests(0).size();
-        QTest::qWait(1000);
+        QVERIFY(FindPageRig::passes(3));
         QCOMPARE(m_rig.requests(0).size(), after);
         QCOMPARE(listedAddresses(), loopAddresses);
 

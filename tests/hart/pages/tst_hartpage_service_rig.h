@@ -195,11 +195,19 @@ public:
     {
         // Chosen on the search page, as the user does.
         NavuHart::TabHandler::instance()->openPage(NavuHart::Tab::PageSearch);
-        NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
         NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
+        // The read's end reported with this device's type: the identity that rebuilds the
+        // pages for it came before.
+        TestSupport::QueuedSpy ended(engine, &NavuHart::HartHandler::ArrowCursorAdjustAct);
+        NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
         const bool chosen = TestSupport::waitFor(
             [&] {
                 if (NavuHart::Tab::isExchangeLocked())
+                    return false;
+                bool mine = false;
+                for (const QList<QVariant> &args : ended)
+                    mine = mine || (args.at(0).toInt() << 8 | args.at(1).toInt()) == expandedType;
+                if (!mine)
                     return false;
                 QMutexLocker lock(engine->recordMutex());
                 const NavuHart::HartDeviceRecord *r = engine->record();
@@ -214,18 +222,24 @@ public:
                      engine->record()->expandedType());
             return false;
         }
-        // The screen unlocks and the record changes before the rest of the device's read
-        // has gone out: the tests after this one must not see its requests.
-        waitForQuiet();
+        // The read-backs the read's end asks for run in the passes after it: the tests
+        // after this one must not see their requests.
+        settle(3);
         return true;
     }
 
+    // The page shown and filled: it asks the engine for its values as it is shown, and
+    // two passes later the answers have been sent and are delivered here.
     template <class Page> Page *open(int id)
     {
+        const NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
+        const unsigned start = engine->passesDone();
         NavuHart::TabHandler::instance()->openPage(id);
         auto *page = dynamic_cast<Page *>(NavuHart::TabHandler::instance()->page(id));
         if (page)
             TestSupport::waitFor([page] { return page->isVisible(); }, 5000);
+        TestSupport::waitFor([&] { return engine->passesDone() - start >= 2; }, 60000);
+        QCoreApplication::processEvents();
         return page;
     }
 
@@ -253,24 +267,9 @@ public:
     // Lets the engine run a few passes: what it was asked for has been sent by then.
     void settle(int passes = 3) const
     {
-        QTest::qWait(passes * Timing::ms(NavuHart::HartHandler::PassPauseMs) + 300);
-    }
-
-    // Waits until hart-sim has logged no request for quietMs (at most 30 s).
-    void waitForQuiet(int quietMs = 1000) const
-    {
-        QElapsedTimer total;
-        total.start();
-        int count = mark();
-        QElapsedTimer still;
-        still.start();
-        while (still.elapsed() < quietMs && total.elapsed() < 30000) {
-            QTest::qWait(50);
-            if (mark() != count) {
-                count = mark();
-                still.restart();
-            }
-        }
+        const NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
+        const unsigned start = engine->passesDone();
+        TestSupport::waitFor([&] { return engine->passesDone() - start >= unsigned(passes); }, 60000);
     }
 
     // Saves a picture of the window, and of the whole scrolling content of the page
@@ -278,7 +277,7 @@ public:
     bool screenshot(const QString &name, NavuHart::Tab *page = nullptr) const
     {
         // The engine's messages about the simulated device would cover the page.
-        QTest::qWait(300);
+        settle(2);
         closeMessages();
         QCoreApplication::processEvents();
         const QPixmap picture = window->grab();

@@ -2,6 +2,9 @@
 // the UDP link: a row whose field this device did not give (its read refused or cut
 // short) shows "-" (a text shows nothing), never a start value, a zero or another
 // device's value; with nothing refused the same row shows the device's own value.
+// Built once per part (see CMakeLists.txt): part SHOWN_PART of SHOWN_PARTS takes every
+// SHOWN_PARTS-th row, the last part the cases beside the table too, so that each
+// executable stays short on a busy machine.
 
 #include "tst_hartpage_config_fixture.h"
 
@@ -53,8 +56,8 @@ const QList<ShownRow> &shownRows()
          QStringLiteral("Серийный номер:"), true},
         {"EJX software revision, command 178 refused", "3751", "error=64@178", info,
          QStringLiteral("Версия ПО:"), false},
-        {"EJX output limit, command 130 refused", "3751", "error=64@130", trim, QStringLiteral("Нижний предел"),
-         false},
+        {"EJX output limit, command 130 refused", "3751", "error=64@130", trim,
+         QStringLiteral("Нижний предел"), false},
         {"PX 0612/M3-H safety profile, command 146 refused", "E4D5", "error=64@146", conf,
          QStringLiteral("Профиль\nбезопасности:"), false},
         {"PX 0612/M3-H CRC, command 146 cut", "E4D5", "short=1@146", conf, QStringLiteral(" CRC "), false},
@@ -76,20 +79,42 @@ const QList<ShownRow> &shownRows()
          QStringLiteral("Тип Сенсора"), false},
         {"3051C LP sensor type, command 128 refused", "260F", "error=64@128", conf,
          QStringLiteral("Тип Сенсора"), false},
-        {"flow meter type, command 132 refused", "E4B8", "error=64@132", conf, QStringLiteral("Тип расходомера:"),
-         false},
+        {"flow meter type, command 132 refused", "E4B8", "error=64@132", conf,
+         QStringLiteral("Тип расходомера:"), false},
         {"flow meter temperature source, command 132 cut", "E4B8", "short=1@132", conf,
          QStringLiteral("Фикс./Измер.\nТемпература"), false},
         {"flow meter PV quantity, command 50 refused", "E4B8", "error=64@50", conf,
          QStringLiteral("PV-параметр\nосн. переменной:"), false},
         {"Samson actual mode, command 136 refused", "42EF", "error=64@136", conf,
          QStringLiteral("Текущий режим\nActual mode:"), false},
-        {"TMT82 sensor type, command 174 refused", "11CC", "error=64@174", conf, QStringLiteral("Тип датчика:"),
-         false},
+        {"TMT82 sensor type, command 174 refused", "11CC", "error=64@174", conf,
+         QStringLiteral("Тип датчика:"), false},
         {"EJA module type, command 160 refused", "3704", "error=64@160", conf, QStringLiteral("Тип модуля"),
          false},
     };
     return rows;
+}
+
+// The rows of this part.
+QList<ShownRow> partRows()
+{
+    QList<ShownRow> out;
+    for (int i = 0; i < shownRows().size(); ++i) {
+        if (i % SHOWN_PARTS == SHOWN_PART)
+            out << shownRows().at(i);
+    }
+    return out;
+}
+
+constexpr bool LastPart = SHOWN_PART == SHOWN_PARTS - 1;
+
+// The page shown and filled for the device just read: the page asks the engine for its
+// values as it is shown, and two passes of the engine later its answers have been sent
+// and are delivered here.
+bool openFilled(Tab::PageId page)
+{
+    TabHandler::instance()->openPage(Tab::PageSearch);
+    return Rig::open(page) && TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000);
 }
 
 } // namespace
@@ -125,7 +150,7 @@ private slots:
     void notGivenIsShownAsNoValue_data()
     {
         addRowColumns();
-        for (const ShownRow &r : shownRows())
+        for (const ShownRow &r : partRows())
             QTest::newRow(r.name) << QString::fromLatin1(r.type) << QString::fromLatin1(r.fault) << r.page
                                   << r.caption << r.text;
     }
@@ -138,8 +163,8 @@ private slots:
         QFETCH(bool, text);
         QVERIFY(m_rig.restartSim({device(type)}, {QStringLiteral("--fault"), fault}));
         QVERIFY(m_rig.read(0));
-        TabHandler::instance()->openPage(page);
-        QTRY_COMPARE_WITH_TIMEOUT(shownRow(page, caption), text ? QString() : QStringLiteral("-"), 20000);
+        QVERIFY(openFilled(page));
+        QCOMPARE(shownRow(page, caption), text ? QString() : QStringLiteral("-"));
         // An editable choice shows "-" too, not the code the record starts with.
         for (ParameterField *f : TabHandler::instance()->page(page)->findChildren<ParameterField *>()) {
             if (f->parameter() && f->parameter()->name() == caption && f->isVisible()) {
@@ -159,7 +184,7 @@ private slots:
         QTest::addColumn<Tab::PageId>("page");
         QTest::addColumn<QString>("caption");
         QSet<QString> seen;
-        for (const ShownRow &r : shownRows()) {
+        for (const ShownRow &r : partRows()) {
             const QString name = QStringLiteral("%1 %2").arg(QLatin1String(r.type), r.caption.simplified());
             if (seen.contains(name))
                 continue;
@@ -174,21 +199,25 @@ private slots:
         QFETCH(QString, caption);
         QVERIFY(m_rig.restartSim({device(type)}));
         QVERIFY(m_rig.read(0));
-        TabHandler::instance()->openPage(page);
+        QVERIFY(openFilled(page));
         const QSet<QString> noValue = {QStringLiteral("-"), QString(), QStringLiteral("<no row>")};
-        QTRY_VERIFY_WITH_TIMEOUT(!noValue.contains(shownRow(page, caption)), 20000);
+        const QString shown = shownRow(page, caption);
+        QVERIFY2(!noValue.contains(shown), qPrintable(shown));
     }
 
     // Values the device holds, checked as they read: hart-sim's serial bytes 01 02 03 and
     // the EJX's sensor serial text.
     void givenTextsAreTheDevicesOwn()
     {
+        if (!LastPart)
+            QSKIP("in the last part");
         QVERIFY(m_rig.restartSim({device(QStringLiteral("3751"))}));
         QVERIFY(m_rig.read(0));
         Rig::open();
         // All 32 characters of the packed text, the last two the padding.
-        QTRY_COMPARE_WITH_TIMEOUT(shownRow(Tab::PageConfiguration, QStringLiteral("Серийный номер:")).trimmed(),
-                                  QStringLiteral("EJX SENSOR SERIAL 0123456789AB"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shownRow(Tab::PageConfiguration, QStringLiteral("Серийный номер:")).trimmed(),
+            QStringLiteral("EJX SENSOR SERIAL 0123456789AB"), 20000);
         TabHandler::instance()->openPage(Tab::PageInfo);
         QTRY_COMPARE_WITH_TIMEOUT(shownRow(Tab::PageInfo, QStringLiteral("Заводской\nномер:")),
                                   QStringLiteral("66051"), 20000);
@@ -197,16 +226,17 @@ private slots:
     // Sensor limits the device sends as infinities are no values: "-", never "-0.00".
     void infiniteSensorLimitsAreShownAsNoValue()
     {
+        if (!LastPart)
+            QSKIP("in the last part");
         // Serial 01 02 03, unit 12, upper +Inf, lower -Inf, minimum span 1.
         const QByteArray limits = QByteArray("\x01\x02\x03\x0c", 4) + floatBytes(INFINITY) +
                                   floatBytes(-INFINITY) + floatBytes(1.0f);
-        QVERIFY(m_rig.restartSim({device(QStringLiteral("3751"))},
-                                 {QStringLiteral("--answer"),
-                                  QStringLiteral("0:14:") + QString::fromLatin1(limits.toHex())}));
+        QVERIFY(m_rig.restartSim(
+            {device(QStringLiteral("3751"))},
+            {QStringLiteral("--answer"), QStringLiteral("0:14:") + QString::fromLatin1(limits.toHex())}));
         QVERIFY(m_rig.read(0));
-        Rig::open();
-        QTRY_COMPARE_WITH_TIMEOUT(Rig::text(QStringLiteral("Минимальный\nдиапазон:")), QStringLiteral("1.00"),
-                                  20000);
+        QVERIFY(openFilled(Tab::PageConfiguration));
+        QCOMPARE(Rig::text(QStringLiteral("Минимальный\nдиапазон:")), QStringLiteral("1.00"));
         QCOMPARE(Rig::text(QStringLiteral("Нижняя граница\nсенсора:")), QStringLiteral("-"));
         QCOMPARE(Rig::text(QStringLiteral("Верхняя граница\nсенсора:")), QStringLiteral("-"));
     }
@@ -215,12 +245,14 @@ private slots:
     // them: B shows "-", never A's choice.
     void nextDeviceNeverShowsThePreviousOnesValue()
     {
+        if (!LastPart)
+            QSKIP("in the last part");
         // Unit 0x20, range 500 to 0, damping 2.5, selections 1 and 1, atmosphere 101.3.
         const QByteArray settings = QByteArray(1, '\x20') + floatBytes(500.0f) + floatBytes(0.0f) +
                                     floatBytes(2.5f) + QByteArray("\x01\x01", 2) + floatBytes(101.3f);
-        QVERIFY(m_rig.restartSim({device(QStringLiteral("3751"))},
-                                 {QStringLiteral("--answer"),
-                                  QStringLiteral("0:135:") + QString::fromLatin1(settings.toHex())}));
+        QVERIFY(m_rig.restartSim(
+            {device(QStringLiteral("3751"))},
+            {QStringLiteral("--answer"), QStringLiteral("0:135:") + QString::fromLatin1(settings.toHex())}));
         QVERIFY(m_rig.read(0));
         Rig::open();
         const QString side = QStringLiteral("SP(Абс\\ИзбДавл)\nВыс/НизкСтороне");
@@ -231,10 +263,10 @@ private slots:
         QVERIFY(m_rig.restartSim({device(QStringLiteral("3751"), QStringLiteral("040506"))},
                                  {QStringLiteral("--fault"), QStringLiteral("error=64@135")}));
         QVERIFY(m_rig.read(0));
-        Rig::open();
-        QTRY_COMPARE_WITH_TIMEOUT(Rig::text(side), QStringLiteral("-"), 20000);
+        QVERIFY(openFilled(Tab::PageConfiguration));
+        QCOMPARE(Rig::text(side), QStringLiteral("-"));
     }
 };
 
 QTEST_MAIN(TstHartPageShownGiven)
-#include "tst_hartpage_shown_given.moc"
+#include "shown_given_part.moc"
