@@ -299,6 +299,10 @@ void HartHandler::serveFixCurrent()
                 appendFloatBE(data, r.fixedCurrent);
             tx({{tvUnitField(), tvUnitName()}}, name, 66, data);
         }
+    } else if (r.fixedCurrent != 0.0f && !r.given(RECORD_FIELD(outputIsCurrent))) {
+        // A level means a current or a voltage by the output kind: one never read is not
+        // guessed. Leaving the fixed output (0) needs no kind.
+        tx.refuse(QStringLiteral("«Тип выхода»: не прочитан с прибора (команда 40)"));
     } else {
         tx.always(40, withFloat(QByteArray(), r.fixedCurrent));
     }
