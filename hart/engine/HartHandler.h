@@ -367,6 +367,9 @@ signals:
     void InfoRightResetLongTag(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
                                uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
                                uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
+    // Sent just before the values of a read-back list (ReadBackList): bit k of
+    // `givenArgs` says whether argument k carries a value (an ArgsGiven).
+    void readBackGiven(int list, quint64 givenArgs);
     void hartReadParam(double, double, double, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
     // Flow meters: variable assignments, four units, write protection, device type.
     void hartReadParamFlow(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
