@@ -65,11 +65,20 @@ private slots:
         box->showIfHidden();
         QCoreApplication::processEvents();
         QWidget *panel = box->panel();
+        QLabel *label = nullptr;
+        for (QLabel *l : panel->findChildren<QLabel *>()) {
+            if (l->text() == listText(names))
+                label = l;
+        }
+        QVERIFY(label);
+        // The label is as tall as its wrapped text, so no line is cut off.
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("label %1 of %2")
+                                .arg(label->height())
+                                .arg(label->heightForWidth(label->width()))));
         auto *area = panel->findChild<QScrollArea *>();
         QVERIFY(area);
-        auto *label = qobject_cast<QLabel *>(area->widget());
-        QVERIFY(label);
-        QCOMPARE(label->text(), listText(names));
+        QCOMPARE(area->widget(), label);
 
         // The whole box on the screen, its buttons below the text.
         const QRect screen(QPoint(0, 0), UiMetrics::instance()->screenSize);
@@ -79,11 +88,6 @@ private slots:
         QVERIFY(buttons->geometry().top() >= area->geometry().bottom());
         QVERIFY(buttons->geometry().bottom() <= panel->height());
 
-        // The label is as tall as its wrapped text, so no line is cut off.
-        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
-                 qPrintable(QStringLiteral("label %1 of %2")
-                                .arg(label->height())
-                                .arg(label->heightForWidth(label->width()))));
         const QFontMetrics fm(label->font());
         const QRect firstLine(0, 0, label->width(), fm.height());
         QVERIFY(inView(area, label, firstLine));
