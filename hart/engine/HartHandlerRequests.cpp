@@ -465,6 +465,7 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
             m_record->forgetDevice();
         m_record->pollingAddressInt = address;
     }
+    m_link->forgetMeasurement();
     m_linkSettings->repollRequest = true;
 }
 
