@@ -149,8 +149,6 @@ void HartHandler::ReadParamAction()
         for (int k = 0; k < int(sizeof fields / sizeof fields[0]); ++k)
             a.set(2 + k, r.given(fields[k]));
         given(ReadBackList::ParamPositioner, a);
-        for (int k = 0; k < 13; ++k)
-            v[k] = g(v[k], RECORD_ITEM(samsonBlock.samsonValues, k));
         emit hartReadParamPositioner(
             t0, t1, b.samsonParam86, b.samsonCmd171Bytes[0], b.samsonParam109, b.samsonParam57,
             b.samsonCmd171Bytes[1], b.samsonParam72, b.samsonParam49, v[3], b.samsonParam87, b.samsonParam111,
