@@ -533,24 +533,83 @@ void HartHandler::ReadCurentAction()
     const auto &v = r.veyaCmd136Block;
     const auto &s1 = r.dav30mSet1;
     const auto &s2 = r.dav30mSet2;
-    // An output kind never read is taken as the HART loop's current output.
+    // Which of the 51 arguments below carry a value, by the field each comes from.
+    ArgsGiven a;
+    auto from = [&device, &a](int arg, FieldBytes field) { a.set(arg, device.given(field)); };
+    // An output kind never read is taken as the HART loop's current output for the
+    // page's layout, but it is no value.
     uchar outputType = r.given(RECORD_FIELD(outputIsCurrent)) ? r.outputIsCurrent : uchar(1);
-    if (r.isModel(ModelRosemount3051CLp) && r.tvUnit() == 58)
+    from(0, RECORD_FIELD(outputIsCurrent));
+    if (r.isModel(ModelRosemount3051CLp) && r.tvUnit() == 58) {
         outputType = 2; // a voltage output
+        from(0, RECORD_FIELD(dynamicVariables[2].unit));
+    }
+    from(3, RECORD_ITEM(inHouseCmd129Block.head, 1));
+    from(4, RECORD_ITEM(inHouseCmd129Block.head, 2));
+    from(5, RECORD_FIELD(inHouseCmd129Block.v3));
+    from(6, RECORD_FIELD(inHouseCmd129Block.v1));
+    from(7, RECORD_FIELD(inHouseCmd129Block.v2));
+    from(8, RECORD_FIELD(inHouseCmd129Block.v4));
+    from(9, RECORD_FIELD(inHouseCmd129Block.v5));
+    from(10, RECORD_FIELD(inHouseCmd129Block.flag));
+    for (int k = 0; k < 4; ++k) {
+        from(11 + k, RECORD_ITEM(veyaCmd136Block.head, k));
+        from(15 + k, RECORD_ITEM(veyaCmd136Block.values, k));
+    }
+    from(19, RECORD_FIELD(veyaCmd136Block.tail));
+    from(20, RECORD_FIELD(outputOption));
+    from(21, RECORD_ITEM(outputLimits, 1));
+    from(22, RECORD_ITEM(outputLimits, 0));
+    from(23, RECORD_FIELD(dav30mSet1.code));
+    from(29, RECORD_FIELD(dav30mSet2.code));
+    for (int k = 0; k < 3; ++k) {
+        from(24 + k, RECORD_ITEM(dav30mSet1.values, k));
+        from(30 + k, RECORD_ITEM(dav30mSet2.values, k));
+    }
+    from(27, RECORD_ITEM(dav30mSet1.tail, 1));
+    from(28, RECORD_ITEM(dav30mSet1.tail, 0));
+    from(33, RECORD_ITEM(dav30mSet2.tail, 1));
+    from(34, RECORD_ITEM(dav30mSet2.tail, 0));
+    from(35, RECORD_ITEM(dav30mCmd172Block, 0));
+    from(36, RECORD_ITEM(dav30mCmd172Block, 1));
+    from(37, RECORD_FIELD(dav20hCmd174Block.code));
+    from(38, RECORD_FIELD(dav20hCmd174Block.value));
+    from(39, RECORD_FIELD(dav20hCmd147Value));
+    from(40, RECORD_FIELD(loopCurrentMode));
+    from(41, RECORD_ITEM(dav20hCmd132Block, 0));
+    from(42, RECORD_ITEM(dav20hCmd132Block, 1));
+    from(43, RECORD_ITEM(dav20hCmd134Block, 0));
+    from(44, RECORD_ITEM(dav20hCmd134Block, 1));
+    from(45, RECORD_ITEM(ejxCmd183Block, 0));
+    from(46, RECORD_ITEM(ejxCmd130Block.values, 1));
+    from(47, RECORD_ITEM(ejxCmd130Block.values, 0));
+    from(48, RECORD_ITEM(ejxCmd183Block, 1));
+    from(49, RECORD_ITEM(ejxCmd183Block, 2));
+    from(50, RECORD_FIELD(deltabarParam150));
     float first = c.v1, second = c.v2;
     uchar afterThird = c.flag, namur = v.head[0], option = r.outputOption;
     float upperLimit = r.outputLimits[1], lowerLimit = r.outputLimits[0];
     if (r.isModel(ModelDav10ShB)) {
+        // The DAV-10SH gives its output settings in a block of its own.
         const auto &d = r.dav10shCmd128Block;
         outputType = d.head[0];
+        from(0, RECORD_ITEM(dav10shCmd128Block.head, 0));
         first = d.values[3];
+        from(6, RECORD_ITEM(dav10shCmd128Block.values, 3));
         second = d.values[2];
+        from(7, RECORD_ITEM(dav10shCmd128Block.values, 2));
         afterThird = r.dav10shCmd187Byte;
+        from(10, RECORD_FIELD(dav10shCmd187Byte));
         namur = r.namurMode;
+        from(11, RECORD_FIELD(namurMode));
         option = d.head[1];
+        from(20, RECORD_ITEM(dav10shCmd128Block.head, 1));
         upperLimit = d.values[1];
+        from(21, RECORD_ITEM(dav10shCmd128Block.values, 1));
         lowerLimit = d.values[0];
+        from(22, RECORD_ITEM(dav10shCmd128Block.values, 0));
     }
+    emit readBackGiven(int(ReadBackList::CurrentConf), a.bits());
     emit setcurrentconf(
         outputType, r.expandedDeviceType[0], r.expandedDeviceType[1], c.head[1], c.head[2], c.v3, first,
         second, c.v4, c.v5, afterThird, namur, v.head[1], v.head[2], v.head[3], v.values[0], v.values[1],

@@ -19,6 +19,7 @@ enum class ReadBackList : int {
     ParamRightPeaks, // hartReadParamRightPik
     ParamRightSamson,
     ParamRightText, // hartReadParamRightEJX
+    CurrentConf,    // setcurrentconf
     Count
 };
 
