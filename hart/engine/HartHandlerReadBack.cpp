@@ -491,8 +491,15 @@ void HartHandler::ReadSensorAction()
     HartDeviceRecord r = readBackRecord();
     const auto &b = r.inHouseCmd152Block;
     float v[16];
-    for (int k = 0; k < 16; ++k)
+    ArgsGiven given;
+    given.set(0, r.given(RECORD_FIELD(serviceBlock)));
+    given.set(1, r.given(RECORD_ITEM(inHouseCmd152Block.head, 0)));
+    given.set(2, r.given(RECORD_ITEM(inHouseCmd152Block.head, 1)));
+    for (int k = 0; k < 16; ++k) {
         v[k] = b.values[k];
+        given.set(3 + k, r.given(RECORD_ITEM(inHouseCmd152Block.values, k)));
+    }
+    emit readBackGiven(int(ReadBackList::SensorCorrection), given.bits());
     emit hartReadSensor_Cor(r.serviceBlock, b.head[0], b.head[1], v[0], v[1], v[2], v[3], v[4], v[5], v[6],
                             v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15]);
 }

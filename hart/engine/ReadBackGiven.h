@@ -18,8 +18,11 @@ enum class ReadBackList : int {
     ParamRight,      // hartReadParamRight
     ParamRightPeaks, // hartReadParamRightPik
     ParamRightSamson,
-    ParamRightText, // hartReadParamRightEJX
-    CurrentConf,    // setcurrentconf
+    ParamRightText,   // hartReadParamRightEJX
+    CurrentConf,      // setcurrentconf
+    SensorSnapshot,   // hartReadSensor and the other signals of the sensor snapshot
+    TrimPoints,       // hartTrim2points0stage, hartTrim2points1stage
+    SensorCorrection, // hartReadSensor_Cor
     Count
 };
 
