@@ -416,6 +416,8 @@ private:
                                                         float, float, float, float, float, float, uchar,
                                                         float, float, float, float));
     void emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float, float));
+    // The device's identity for the information and search pages, with its given set.
+    void emitIdentity(const HartDeviceRecord &r);
     bool deviceChosen() const;
     // What the pages are filled from: the record, or while a re-poll reads the device
     // anew, what the last complete read left (a fill queued by one read may run after

@@ -449,35 +449,72 @@ void HartHandler::ReadParamAction()
     }
 }
 
+void HartHandler::emitIdentity(const HartDeviceRecord &r)
+{
+    auto given = [this](ReadBackList list, ArgsGiven set) { emit readBackGiven(int(list), set.bits()); };
+    const uchar hw = uchar(r.hardwareRevision >> 3);
+    ArgsGiven a;
+    a.setRun(0, 2, r.given(RECORD_FIELD(expandedDeviceType)));
+    a.set(2, r.given(RECORD_FIELD(protocolRevision)));
+    a.set(3, r.given(RECORD_FIELD(deviceRevision)));
+    a.set(4, r.given(RECORD_FIELD(softwareRevision)));
+    a.set(5, r.given(RECORD_FIELD(hardwareRevision)));
+    if (r.isModel(ModelDeltabarS) || r.isModel(ModelSitransPDs)) {
+        const uchar *t = r.asciiText;
+        a.set(6, r.given(RECORD_FIELD(ejxCmd178Value)));
+        // The SITRANS P DS's serial is its whole text, the Deltabar S's the first twelve bytes.
+        const bool whole = r.isModel(ModelSitransPDs);
+        a.setRun(7, 24, r.given(FieldBytes{RECORD_FIELD(asciiText).at, whole ? sizeof r.asciiText : 12}));
+        given(ReadBackList::IdentityText, a);
+        emit hartRepoll_ascii(r.expandedDeviceType[0], r.expandedDeviceType[1], r.protocolRevision,
+                              r.deviceRevision, r.softwareRevision, hw, r.ejxCmd178Value, t[0], t[1], t[2],
+                              t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13], t[14],
+                              t[15], t[16], t[17], t[18], t[19], t[20], t[21], t[22], t[23]);
+    } else {
+        a.setRun(6, 3, r.given(RECORD_FIELD(deviceId)));
+        a.set(9, r.given(RECORD_FIELD(deviceIdLow)));
+        a.set(10, r.given(RECORD_FIELD(ejxCmd178Value)));
+        given(ReadBackList::Identity, a);
+        emit hartRepoll(r.expandedDeviceType[0], r.expandedDeviceType[1], r.protocolRevision,
+                        r.deviceRevision, r.softwareRevision, hw, r.deviceId[0], r.deviceId[1], r.deviceId[2],
+                        r.deviceIdLow, r.ejxCmd178Value);
+    }
+}
+
 void HartHandler::ReadAction()
 {
     if (!deviceChosen())
         return;
     HartDeviceRecord r = readBackRecord();
-    const uchar hw = uchar(r.hardwareRevision >> 3);
+    auto given = [this](ReadBackList list, ArgsGiven set) { emit readBackGiven(int(list), set.bits()); };
+    auto all = [&r](FieldBytes field) { return r.given(field) ? ArgsGiven() : ArgsGiven::none(); };
+    emitIdentity(r);
     if (r.isModel(ModelDeltabarS) || r.isModel(ModelSitransPDs)) {
-        const uchar *t = r.asciiText;
-        emit hartRepoll_ascii(r.expandedDeviceType[0], r.expandedDeviceType[1], r.protocolRevision,
-                              r.deviceRevision, r.softwareRevision, hw, r.ejxCmd178Value, t[0], t[1], t[2],
-                              t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13], t[14],
-                              t[15], t[16], t[17], t[18], t[19], t[20], t[21], t[22], t[23]);
         const uchar *v = r.softwareRevisionText;
+        given(ReadBackList::SoftwareRevisionText, all(RECORD_FIELD(softwareRevisionText)));
         emit hartRepoll_softwarerev_ascii(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-    } else {
-        emit hartRepoll(r.expandedDeviceType[0], r.expandedDeviceType[1], r.protocolRevision,
-                        r.deviceRevision, r.softwareRevision, hw, r.deviceId[0], r.deviceId[1], r.deviceId[2],
-                        r.deviceIdLow, r.ejxCmd178Value);
     }
     const uchar *g = r.tag;
+    ArgsGiven tag = all(RECORD_FIELD(tag));
+    tag.set(0, true); // the address the engine talks to
+    given(ReadBackList::InfoTag, tag);
     emit InfoRightResetTag(r.pollingAddressInt, g[0], g[1], g[2], g[3], g[4], g[5]);
     const uchar *d = r.descriptor;
+    given(ReadBackList::InfoDescriptor, all(RECORD_FIELD(descriptor)));
     emit InfoRightResetDescriptor(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11]);
+    given(ReadBackList::InfoDate, all(RECORD_FIELD(date)));
     emit InfoRightResetDate(r.date[0], r.date[1], r.date[2]);
     const uchar *m = r.message;
+    given(ReadBackList::InfoNote, all(RECORD_FIELD(message)));
     emit InfoRightResetNote(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12],
                             m[13], m[14], m[15], m[16], m[17], m[18], m[19], m[20], m[21], m[22], m[23]);
+    ArgsGiven preamble;
+    preamble.set(0, r.given(RECORD_FIELD(responsePreambles)));
+    preamble.set(1, r.given(RECORD_FIELD(deviceFlags)));
+    given(ReadBackList::InfoPreamble, preamble);
     emit InfoRightResetPreamble(r.responsePreambles, r.deviceFlags);
     const uchar *l = r.longTag;
+    given(ReadBackList::InfoLongTag, all(RECORD_FIELD(longTag)));
     emit InfoRightResetLongTag(l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], l[9], l[10], l[11],
                                l[12], l[13], l[14], l[15], l[16], l[17], l[18], l[19], l[20], l[21], l[22],
                                l[23], l[24], l[25], l[26], l[27], l[28], l[29], l[30], l[31]);

@@ -18,11 +18,20 @@ enum class ReadBackList : int {
     ParamRight,      // hartReadParamRight
     ParamRightPeaks, // hartReadParamRightPik
     ParamRightSamson,
-    ParamRightText,   // hartReadParamRightEJX
-    CurrentConf,      // setcurrentconf
-    SensorSnapshot,   // hartReadSensor and the other signals of the sensor snapshot
-    TrimPoints,       // hartTrim2points0stage, hartTrim2points1stage
-    SensorCorrection, // hartReadSensor_Cor
+    ParamRightText,       // hartReadParamRightEJX
+    CurrentConf,          // setcurrentconf
+    SensorSnapshot,       // hartReadSensor and the other signals of the sensor snapshot
+    TrimPoints,           // hartTrim2points0stage, hartTrim2points1stage
+    SensorCorrection,     // hartReadSensor_Cor
+    Identity,             // hartRepoll
+    IdentityText,         // hartRepoll_ascii
+    SoftwareRevisionText, // hartRepoll_softwarerev_ascii
+    InfoTag,              // InfoRightResetTag
+    InfoDescriptor,       // InfoRightResetDescriptor
+    InfoDate,             // InfoRightResetDate
+    InfoNote,             // InfoRightResetNote
+    InfoPreamble,         // InfoRightResetPreamble
+    InfoLongTag,          // InfoRightResetLongTag
     Count
 };
 

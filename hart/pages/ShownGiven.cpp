@@ -20,12 +20,11 @@ ShownArgs::ShownArgs(QObject *page)
     });
 }
 
-ArgsGiven ShownArgs::take(ReadBackList list)
+ArgsGiven ShownArgs::given(ReadBackList list) const
 {
     const size_t k = size_t(list);
     if (!m_have[k])
         return m_engine ? ArgsGiven::none() : ArgsGiven();
-    m_have[k] = false;
     return m_sets[k];
 }
 
@@ -57,41 +56,6 @@ void showGiven(ParameterString *row, const QString &text, bool given)
 {
     if (row)
         row->setValue(given ? text : QString());
-}
-
-bool fieldGiven(FieldBytes field)
-{
-    const HartHandler *engine = HartHandler::instance();
-    return !engine || engine->given(field);
-}
-
-bool fieldsGiven(std::initializer_list<FieldBytes> fields)
-{
-    for (const FieldBytes &f : fields) {
-        if (!fieldGiven(f))
-            return false;
-    }
-    return true;
-}
-
-void showGiven(ParameterDouble *row, double value, FieldBytes field)
-{
-    showGiven(row, value, fieldGiven(field));
-}
-
-void showGiven(ParameterEnum *row, uchar code, FieldBytes field)
-{
-    showGiven(row, code, fieldGiven(field));
-}
-
-void showGiven(ParameterInt *row, int value, FieldBytes field)
-{
-    showGiven(row, value, fieldGiven(field));
-}
-
-void showGiven(ParameterString *row, const QString &text, FieldBytes field)
-{
-    showGiven(row, text, fieldGiven(field));
 }
 
 } // namespace NavuHart

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "hart/data/HParameter.h"
-#include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/ReadBackGiven.h"
 
 #include <array>
@@ -14,15 +13,15 @@ class QObject;
 // the family does not create) is skipped.
 namespace NavuHart {
 
-// The given sets the engine sends with its read-back lists, kept for the fill that
-// follows. A list whose values came without a set shows nothing as given (with no
+// The given sets the engine sends with its read-back lists, kept for the fills that
+// follow. Before the engine has sent a list's set nothing of it is given (with no
 // engine at all, everything is).
 class ShownArgs {
 public:
     // Listens to the engine for as long as `page` lives.
     explicit ShownArgs(QObject *page);
-    // The set sent with the list's latest values; it is used once.
-    ArgsGiven take(ReadBackList list);
+    // The set sent with the list's latest values.
+    ArgsGiven given(ReadBackList list) const;
 
 private:
     std::array<ArgsGiven, size_t(ReadBackList::Count)> m_sets{};
@@ -34,14 +33,5 @@ void showGiven(ParameterDouble *row, double value, bool given);
 void showGiven(ParameterEnum *row, uchar code, bool given);
 void showGiven(ParameterInt *row, int value, bool given);
 void showGiven(ParameterString *row, const QString &text, bool given);
-
-// Whether the current device gave the field or the user chose it (true without an engine).
-bool fieldGiven(FieldBytes field);
-bool fieldsGiven(std::initializer_list<FieldBytes> fields);
-
-void showGiven(ParameterDouble *row, double value, FieldBytes field);
-void showGiven(ParameterEnum *row, uchar code, FieldBytes field);
-void showGiven(ParameterInt *row, int value, FieldBytes field);
-void showGiven(ParameterString *row, const QString &text, FieldBytes field);
 
 } // namespace NavuHart

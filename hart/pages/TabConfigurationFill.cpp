@@ -113,7 +113,7 @@ void TabHartConfiguration::ReadParamUpdate(double lower, double upper, double da
                                            uchar pvUnits, uchar svUnits, uchar tvUnits, uchar qvUnits,
                                            uchar protection, uchar typeHigh, uchar typeLow)
 {
-    const ArgsGiven g = m_shown.take(ReadBackList::Param);
+    const ArgsGiven g = m_shown.given(ReadBackList::Param);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
@@ -140,7 +140,7 @@ void TabHartConfiguration::ReadParamLeftEJXUpdate(uchar, float upper, float lowe
                                                   uchar gauge, float atmosphere, float upperLimit,
                                                   float lowerLimit, float minimumSpan)
 {
-    const ArgsGiven g = m_shown.take(ReadBackList::ParamLeftEjx);
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamLeftEjx);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
@@ -163,7 +163,7 @@ void TabHartConfiguration::ReadParamRightPikUpdate(float absMin, float absMax, f
                                                    float sensorTempMin, float sensorTempMax,
                                                    float deviceTempMax)
 {
-    const ArgsGiven g = m_shown.take(ReadBackList::ParamRightPeaks);
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamRightPeaks);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
@@ -179,7 +179,7 @@ void TabHartConfiguration::ReadParamRightPikUpdate(float absMin, float absMax, f
 void TabHartConfiguration::ReadParamRight_Samson373X_3_Update(uchar typeHigh, uchar typeLow, ushort pv,
                                                               uchar sv, uchar tv, uchar qv)
 {
-    const ArgsGiven g = m_shown.take(ReadBackList::ParamRightSamson);
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamRightSamson);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
@@ -198,7 +198,7 @@ void TabHartConfiguration::ReadParamRightUpdateEJX(uchar a0, uchar a1, uchar a2,
                                                    uchar a16, uchar a17, uchar a18, uchar a19, uchar a20,
                                                    uchar a21, uchar a22, uchar a23)
 {
-    const ArgsGiven g = m_shown.take(ReadBackList::ParamRightText);
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamRightText);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone || !m_slots.sensorSerial)
         return;
@@ -234,7 +234,7 @@ void TabHartConfiguration::ReadParamFlowUpdate(uchar pvVar, uchar svVar, uchar t
                                                uchar pvUnits, uchar svUnits, uchar tvUnits, uchar qvUnits,
                                                uchar protection, uchar typeHigh, uchar typeLow)
 {
-    const ArgsGiven g = m_shown.take(ReadBackList::ParamFlow);
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamFlow);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
@@ -259,7 +259,7 @@ void TabHartConfiguration::ReadParamPositionerUpdate(
     float startCurrent, float endCurrent, float startTravel, float endTravel, uchar characteristic,
     uchar gain, uchar derivative, uchar faultMode, float deadBand, float delay, float zeroLimit)
 {
-    const ArgsGiven g = m_shown.take(ReadBackList::ParamPositioner);
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamPositioner);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
@@ -303,7 +303,7 @@ void TabHartConfiguration::ReadParamRightUpdate(
     uchar a28, uchar a29, uchar a30, uchar a31, uchar a32, uchar a33, uchar a34)
 {
     // Arguments are numbered as they come: a13 is argument 13.
-    const ArgsGiven g = m_shown.take(ReadBackList::ParamRight);
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamRight);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;

@@ -59,7 +59,7 @@ void TabHartTrimCurrent::SetCurrentConf(uchar u1, uchar a1, uchar a2, uchar, uch
                                         uchar a49, uchar a50)
 {
     // Arguments are numbered as they come: u1 is argument 0, aN argument N.
-    m_given = m_shown.take(ReadBackList::CurrentConf);
+    m_given = m_shown.given(ReadBackList::CurrentConf);
     const ArgsGiven &g = m_given;
     const HartHandler *h = HartHandler::instance();
     m_outputMode = u1;

@@ -260,7 +260,7 @@ void TabHartTrimSensor::ReadSensorUpdate(uchar typeHigh, uchar typeLow, float f1
                                          float f21)
 {
     // Arguments by their place: f1 is argument 2, f4 and f5 are 5 and 6, f11 to f21 are 7 to 17.
-    const ArgsGiven g = m_shown.take(ReadBackList::SensorSnapshot);
+    const ArgsGiven g = m_shown.given(ReadBackList::SensorSnapshot);
     Tab::setExchangeLocked(false);
     m_armedRangeTrim = 0;
     const HartHandler *h = HartHandler::instance();
@@ -353,7 +353,7 @@ void TabHartTrimSensor::ReadSensorUpdate_Cor(uchar block, uchar correction, ucha
                                              float out6, float in7, float out7, float in8, float out8)
 {
     // Arguments by their place: input i is argument 3 + 2i, output i the one after it.
-    const ArgsGiven g = m_shown.take(ReadBackList::SensorCorrection);
+    const ArgsGiven g = m_shown.given(ReadBackList::SensorCorrection);
     showGiven(serviceBlock, block, g[0]);
     const bool editable = serviceBlock->value() != 1;
     serviceBlock->setEditable(editable);

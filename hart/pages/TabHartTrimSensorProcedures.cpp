@@ -147,7 +147,7 @@ void TabHartTrimSensor::Trim2points0stageUpdate(uchar typeHigh, uchar typeLow, f
                                                 float lowerWindowLow, float upperWindowLow,
                                                 float lowerWindowHigh, float upperWindowHigh)
 {
-    m_trimGiven = m_shown.take(ReadBackList::TrimPoints);
+    m_trimGiven = m_shown.given(ReadBackList::TrimPoints);
     showTwoPointStage(0, typeHigh, typeLow, lower, upper, lowerWindowLow, upperWindowLow, lowerWindowHigh,
                       upperWindowHigh);
 }
@@ -156,7 +156,7 @@ void TabHartTrimSensor::Trim2points1stageUpdate(uchar typeHigh, uchar typeLow, f
                                                 float lowerWindowLow, float upperWindowLow,
                                                 float lowerWindowHigh, float upperWindowHigh)
 {
-    m_trimGiven = m_shown.take(ReadBackList::TrimPoints);
+    m_trimGiven = m_shown.given(ReadBackList::TrimPoints);
     showTwoPointStage(1, typeHigh, typeLow, lower, upper, lowerWindowLow, upperWindowLow, lowerWindowHigh,
                       upperWindowHigh);
 }

@@ -5,6 +5,8 @@
 
 #include "tst_hartpage_config_fixture.h"
 
+#include "hart/engine/HartDeviceRecord.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
