@@ -8,7 +8,6 @@
 #include "hart/engine/HartDeviceRecord.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <QtTest>
 
 using namespace ConfigRig;
@@ -53,11 +52,13 @@ private slots:
             [&] {
                 disconnect(hold);
                 engine->RepollAction();
-                const int limit = 30000; // a bound for a loaded machine, not a wait
+                // The GUI thread may not run events here, so the end of the read is
+                // polled; the bound is a loaded machine's, in real time.
+                const int limit = 30000;
                 QElapsedTimer t;
                 t.start();
                 while (engine->given(RECORD_FIELD(spAbsGaugeSelect)) && t.elapsed() < limit)
-                    QThread::msleep(5);
+                    Timing::sleep(500);
                 laterReadEnded = !engine->given(RECORD_FIELD(spAbsGaugeSelect));
             },
             Qt::DirectConnection);
