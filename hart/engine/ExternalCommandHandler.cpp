@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 namespace NavuHart {
 
@@ -116,6 +117,7 @@ void ExternalCommandHandler::decode(const QByteArray &datagram)
             QMutexLocker lock(&m_recordMutex);
             m_current = ownCopy(payload);
             ++m_currentReports;
+            m_measured.store(true);
         }
         break;
     case extCurrentReport:
@@ -335,6 +337,9 @@ QByteArray ExternalCommandHandler::currentRecord() const
 
 double ExternalCommandHandler::measuredCurrent() const
 {
+    // The record starts as zeros: before the first measurement there is no current.
+    if (!m_measured.load())
+        return std::numeric_limits<double>::quiet_NaN();
     ExternalByteDouble record;
     ExternalByteDouble::fromBytes(currentRecord(), &record);
     return record.value;

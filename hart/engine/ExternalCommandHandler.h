@@ -55,9 +55,11 @@ public:
     QByteArray pvRecord() const;
     void setEmulRecord(const QByteArray &record); // type 8, 9 bytes
     QByteArray emulRecord() const;
-    QByteArray currentRecord() const;                                   // type 1 as received
-    double measuredCurrent() const;                                     // the double of the type-1 record
+    QByteArray currentRecord() const; // type 1 as received
+    double measuredCurrent() const;   // the double of the type-1 record; NaN before the first one
     unsigned currentReports() const { return m_currentReports.load(); } // type-1 records taken
+    // Another device is chosen: its page shows no current until the next type-1 record.
+    void forgetMeasurement() { m_measured.store(false); }
 
     void setRequest(const QByteArray &request);
     QByteArray request() const;
@@ -126,6 +128,7 @@ private:
     int m_currentReport = 0;
     QByteArray m_current;
     std::atomic<unsigned> m_currentReports{0};
+    std::atomic<bool> m_measured{false};
     QByteArray m_summary;
     QByteArray m_pvRecord;
     QByteArray m_emulRecord;

@@ -369,6 +369,9 @@ signals:
     void InfoRightResetLongTag(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
                                uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar,
                                uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
+    // Sent just before the values of a read-back list (ReadBackList): bit k of
+    // `givenArgs` says whether argument k carries a value (an ArgsGiven).
+    void readBackGiven(int list, quint64 givenArgs);
     void hartReadParam(double, double, double, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
     // Flow meters: variable assignments, four units, write protection, device type.
     void hartReadParamFlow(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);
@@ -415,6 +418,8 @@ private:
                                                         float, float, float, float, float, float, uchar,
                                                         float, float, float, float));
     void emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float, float));
+    // The device's identity for the information and search pages, with its given set.
+    void emitIdentity(const HartDeviceRecord &r);
     bool deviceChosen() const;
     // What the pages are filled from: the record, or while a re-poll reads the device
     // anew, what the last complete read left (a fill queued by one read may run after

@@ -24,6 +24,24 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
+void forgetFields(HartDeviceRecord &d, std::initializer_list<FieldBytes> fields)
+{
+    for (const FieldBytes &f : fields)
+        d.forget(f);
+}
+
+// Values the family fixes: given as far as the device's identity was.
+void fromIdentity(HartDeviceRecord &d, std::initializer_list<FieldBytes> fields)
+{
+    const bool known = d.given(RECORD_FIELD(expandedDeviceType));
+    for (const FieldBytes &f : fields) {
+        if (known)
+            d.markGiven(f);
+        else
+            d.forget(f);
+    }
+}
+
 } // namespace
 
 void HartHandler::readAll()
@@ -53,11 +71,14 @@ void HartHandler::readAll()
     }
 
     // 1, 2: identification texts and the range.
+    // A field the read sets itself is a value only when what it comes from was given:
+    // one set to its start value after a refused read is no value.
     if (!pvOnly && !tx(13)) {
         onRecord([](HartDeviceRecord &d) {
             std::memset(d.tag, 0x20, sizeof d.tag);
             std::memset(d.descriptor, 0x20, sizeof d.descriptor);
             std::memset(d.date, 1, sizeof d.date);
+            forgetFields(d, {RECORD_FIELD(tag), RECORD_FIELD(descriptor), RECORD_FIELD(date)});
         });
     }
     if (!tx(15)) {
@@ -70,15 +91,26 @@ void HartHandler::readAll()
             d.rangeUnit = 250;
             d.writeProtect = 0;
             d.analogChannelFlags = 0;
+            forgetFields(d, {RECORD_FIELD(alarmSelection), RECORD_FIELD(transferFunction),
+                             RECORD_FIELD(upperRangeValue), RECORD_FIELD(lowerRangeValue),
+                             RECORD_FIELD(damping), RECORD_FIELD(rangeUnit), RECORD_FIELD(writeProtect),
+                             RECORD_FIELD(analogChannelFlags)});
         });
     }
     // 3: the family's own reads.
-    auto blankText = [](HartDeviceRecord &d) { std::memset(d.asciiText, 0x20, sizeof d.asciiText); };
+    auto blankText = [](HartDeviceRecord &d) {
+        std::memset(d.asciiText, 0x20, sizeof d.asciiText);
+        d.forget(RECORD_FIELD(asciiText));
+    };
     if (model(ModelEjx)) {
         if (!tx(5177))
             onRecord(blankText);
-        if (!tx(5178))
-            onRecord([](HartDeviceRecord &d) { d.ejxCmd178Value = 0.0f; });
+        if (!tx(5178)) {
+            onRecord([](HartDeviceRecord &d) {
+                d.ejxCmd178Value = 0.0f;
+                d.forget(RECORD_FIELD(ejxCmd178Value));
+            });
+        }
     } else if (model(ModelEja)) {
         if (!tx(9269))
             onRecord(blankText);
@@ -113,22 +145,34 @@ void HartHandler::readAll()
                 d.upperSensorLimit = floatNaN;
                 d.lowerSensorLimit = floatNaN;
                 d.minimumSpan = floatNaN;
+                forgetFields(d, {RECORD_FIELD(transducerSerial), RECORD_FIELD(sensorLimitsUnit),
+                                 RECORD_FIELD(upperSensorLimit), RECORD_FIELD(lowerSensorLimit),
+                                 RECORD_FIELD(minimumSpan)});
             });
         }
-        if (!tx(12))
-            onRecord([](HartDeviceRecord &d) { std::memset(d.message, 0x20, sizeof d.message); });
+        if (!tx(12)) {
+            onRecord([](HartDeviceRecord &d) {
+                std::memset(d.message, 0x20, sizeof d.message);
+                d.forget(RECORD_FIELD(message));
+            });
+        }
         const bool sendsLongTag =
             revision <= 5 ? anyModel({ModelSitransPDs, ModelRosemount3051CLp}) : !model(ModelWikaT32);
-        if (sendsLongTag)
+        if (sendsLongTag) {
             tx(20);
-        else
-            onRecord([](HartDeviceRecord &d) { std::memset(d.longTag, 0, sizeof d.longTag); });
+        } else {
+            onRecord([](HartDeviceRecord &d) {
+                std::memset(d.longTag, 0, sizeof d.longTag);
+                d.forget(RECORD_FIELD(longTag));
+            });
+        }
     }
     // 6: the primary variable.
     if (!tx(1)) {
         onRecord([](HartDeviceRecord &d) {
             d.pvValue = floatNaN;
             d.pvUnit = 250;
+            forgetFields(d, {RECORD_FIELD(pvValue), RECORD_FIELD(pvUnit)});
         });
     }
     // 7: variable assignments.
@@ -143,11 +187,8 @@ void HartHandler::readAll()
             d.tvCode = 2;
             d.qvCode = 3;
             d.dynamicVariables[3].unit = 250;
-            d.markGiven(RECORD_FIELD(pvCode));
-            d.markGiven(RECORD_FIELD(svCode));
-            d.markGiven(RECORD_FIELD(tvCode));
-            d.markGiven(RECORD_FIELD(qvCode));
-            d.markGiven(RECORD_FIELD(dynamicVariables[3].unit));
+            fromIdentity(d, {RECORD_FIELD(pvCode), RECORD_FIELD(svCode), RECORD_FIELD(tvCode),
+                             RECORD_FIELD(qvCode), RECORD_FIELD(dynamicVariables[3].unit)});
         });
     } else {
         tx(50);
@@ -172,7 +213,7 @@ void HartHandler::readAll()
     } else {
         tx(9, slotCodes);
     }
-    // 9: sensor defaults.
+    // 9: sensor defaults: no values until the family's reads below give them.
     onRecord([](HartDeviceRecord &d) {
         if (d.isModel(ModelPx0612M1H)) {
             d.sensorClass = 11;
@@ -181,11 +222,15 @@ void HartHandler::readAll()
             d.sensorType = 24;
             d.sensorCode = 252;
             d.sensorWires = 0;
+            forgetFields(d,
+                         {RECORD_FIELD(sensorClass), RECORD_FIELD(sensorScheme),
+                          RECORD_FIELD(sensorRawValues), RECORD_FIELD(sensorType), RECORD_FIELD(sensorCode)});
         } else {
             d.sensorWires = 2;
         }
         d.sensorR0 = 0.0f;
         d.lineResistance = 0.0f;
+        forgetFields(d, {RECORD_FIELD(sensorWires), RECORD_FIELD(sensorR0), RECORD_FIELD(lineResistance)});
     });
     if (pvOnly)
         return;
@@ -331,7 +376,10 @@ void HartHandler::readAllFamilies()
                 d.svCode = 2;
                 d.tvCode = 0;
                 d.qvCode = 0;
-                d.markGiven(RECORD_FIELD(pvCode));
+                if (d.given(RECORD_FIELD(tmt82SensorBlock.head[1])))
+                    d.markGiven(RECORD_FIELD(pvCode));
+                else
+                    d.forget(RECORD_FIELD(pvCode));
             });
         }
         if (!tx(9089)) {
@@ -339,6 +387,7 @@ void HartHandler::readAllFamilies()
                 d.svCode = 2;
                 d.tvCode = 0;
                 d.qvCode = 0;
+                forgetFields(d, {RECORD_FIELD(svCode), RECORD_FIELD(tvCode), RECORD_FIELD(qvCode)});
             });
         }
         for (int k : {4, 10, 14, 15, 16}) {
@@ -346,11 +395,14 @@ void HartHandler::readAllFamilies()
             tx(9070, bytes({24, k}));
         }
     }
+    // Trim points start as no value; the reads below give them.
+    auto noTrimPoints = [](HartDeviceRecord &d) {
+        d.lowerTrimPoint = 0.0f;
+        d.upperTrimPoint = 0.0f;
+        forgetFields(d, {RECORD_FIELD(lowerTrimPoint), RECORD_FIELD(upperTrimPoint)});
+    };
     if (model(ModelEja)) {
-        onRecord([](HartDeviceRecord &d) {
-            d.lowerTrimPoint = 0.0f;
-            d.upperTrimPoint = 0.0f;
-        });
+        onRecord(noTrimPoints);
         for (int id : {9260, 9270, 9263, 9250})
             tx(id);
     }
@@ -414,10 +466,7 @@ void HartHandler::readAllFamilies()
 
     // 12: trim information.
     if (model(ModelEjx)) {
-        onRecord([](HartDeviceRecord &d) {
-            d.lowerTrimPoint = 0.0f;
-            d.upperTrimPoint = 0.0f;
-        });
+        onRecord(noTrimPoints);
         for (int id : {5168, 5135, 5173, 5169, 5130, 5183, 5146})
             tx(id, bytes({0}));
     } else if (anyModel({ModelSk0612Vt, ModelPretop5335})) {
@@ -436,12 +485,8 @@ void HartHandler::readAllFamilies()
         const uchar d = anyModel({ModelDav20H, ModelDav30M})
                             ? field([](const HartDeviceRecord &rec) { return rec.pvCode; })
                             : uchar(0);
-        if (!tx(80, bytes({d}))) {
-            onRecord([](HartDeviceRecord &rec) {
-                rec.lowerTrimPoint = 0.0f;
-                rec.upperTrimPoint = 0.0f;
-            });
-        }
+        if (!tx(80, bytes({d})))
+            onRecord(noTrimPoints);
         tx(81, bytes({d}));
     }
 
@@ -456,13 +501,15 @@ void HartHandler::readAllFamilies()
         onRecord([](HartDeviceRecord &d) {
             for (int k = 0; k < 3; ++k)
                 d.alarmCurrents[k] = floatNaN;
+            d.forget(RECORD_FIELD(alarmCurrents));
         });
     }
 
-    // 14: output kind; the families this program knows only with a current output have it as given.
+    // 14: output kind. These families have only a current output: known from the
+    // device's identity.
     auto currentOutput = [](HartDeviceRecord &d) {
         d.outputIsCurrent = 1;
-        d.markGiven(RECORD_FIELD(outputIsCurrent));
+        fromIdentity(d, {RECORD_FIELD(outputIsCurrent)});
     };
     const bool newInHouse = field([](const HartDeviceRecord &d) {
         return d.protocolRevision > 5 && d.manufacturerCode[0] == 0 &&
@@ -499,7 +546,7 @@ void HartHandler::readAllFamilies()
         tx(9928, bytes({1}));
         onRecord([](HartDeviceRecord &d) {
             d.qvCode = 3;
-            d.markGiven(RECORD_FIELD(qvCode));
+            fromIdentity(d, {RECORD_FIELD(qvCode)});
         });
     }
 }

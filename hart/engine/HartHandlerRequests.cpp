@@ -3,6 +3,7 @@
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/ReadBackGiven.h"
 
 #include <QMutexLocker>
 #include <QtEndian>
@@ -182,6 +183,27 @@ void HartHandler::emitSensorSnapshot(void (HartHandler::*signal)(uchar, uchar, f
     // setting) go out as no value.
     const float none = std::numeric_limits<float>::quiet_NaN();
     auto g = [&r, none](float value, FieldBytes field) { return r.given(field) ? value : none; };
+    // The arguments after the two type bytes, by the field each comes from.
+    const FieldBytes fields[] = {RECORD_ITEM(alarmCurrents, 0),
+                                 RECORD_ITEM(alarmCurrents, 1),
+                                 RECORD_ITEM(alarmCurrents, 2),
+                                 RECORD_FIELD(lowerTrimPoint),
+                                 RECORD_FIELD(upperTrimPoint),
+                                 RECORD_ITEM(ejxCmd169Block.values, 0),
+                                 RECORD_ITEM(ejxCmd169Block.values, 1),
+                                 RECORD_ITEM(ejxCmd169Block.values, 2),
+                                 RECORD_ITEM(ejxCmd169Block.values, 3),
+                                 RECORD_FIELD(dynamicVariables[0].value),
+                                 RECORD_FIELD(dynamicVariables[1].value),
+                                 RECORD_FIELD(ejaBlock.code),
+                                 RECORD_ITEM(ejaBlock.values, 0),
+                                 RECORD_ITEM(ejaBlock.values, 1),
+                                 RECORD_FIELD(deltabarValue76),
+                                 RECORD_FIELD(deltabarValue77)};
+    ArgsGiven given;
+    for (int k = 0; k < int(sizeof fields / sizeof fields[0]); ++k)
+        given.set(2 + k, r.given(fields[k]));
+    emit readBackGiven(int(ReadBackList::SensorSnapshot), given.bits());
     emit(this->*signal)(r.expandedDeviceType[0], r.expandedDeviceType[1],
                         g(r.alarmCurrents[0], RECORD_ITEM(alarmCurrents, 0)),
                         g(r.alarmCurrents[1], RECORD_ITEM(alarmCurrents, 1)),
@@ -208,6 +230,14 @@ void HartHandler::emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float
         r = *m_record;
     }
     // Guidelines of command 81: minimum lower, maximum lower, minimum upper, maximum upper.
+    ArgsGiven given;
+    given.set(2, r.given(RECORD_FIELD(lowerTrimPoint)));
+    given.set(3, r.given(RECORD_FIELD(upperTrimPoint)));
+    given.set(4, r.given(RECORD_ITEM(trimGuidelines, 0)));
+    given.set(5, r.given(RECORD_ITEM(trimGuidelines, 2)));
+    given.set(6, r.given(RECORD_ITEM(trimGuidelines, 1)));
+    given.set(7, r.given(RECORD_ITEM(trimGuidelines, 3)));
+    emit readBackGiven(int(ReadBackList::TrimPoints), given.bits());
     emit(this->*signal)(r.expandedDeviceType[0], r.expandedDeviceType[1], r.lowerTrimPoint, r.upperTrimPoint,
                         r.trimGuidelines[0], r.trimGuidelines[2], r.trimGuidelines[1], r.trimGuidelines[3]);
 }
@@ -465,6 +495,7 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
             m_record->forgetDevice();
         m_record->pollingAddressInt = address;
     }
+    m_link->forgetMeasurement();
     m_linkSettings->repollRequest = true;
 }
 

@@ -3,6 +3,7 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/ReadBackGiven.h"
 
 #include <QMetaMethod>
 #include <QMutexLocker>
@@ -155,18 +156,7 @@ HartDeviceSummary HartHandler::repoll()
         summary.modelName = fitSummaryText(HartDictionary::deviceName(r.expandedType()));
         s.longAddress = 0;
         s.showTransferError = false;
-        const uchar hw = uchar(r.hardwareRevision >> 3);
-        if (r.isModel(ModelDeltabarS) || r.isModel(ModelSitransPDs)) {
-            const uchar *t = r.asciiText;
-            emit hartRepoll_ascii(r.expandedDeviceType[0], r.expandedDeviceType[1], r.protocolRevision,
-                                  r.deviceRevision, r.softwareRevision, hw, r.ejxCmd178Value, t[0], t[1],
-                                  t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13],
-                                  t[14], t[15], t[16], t[17], t[18], t[19], t[20], t[21], t[22], t[23]);
-        } else {
-            emit hartRepoll(r.expandedDeviceType[0], r.expandedDeviceType[1], r.protocolRevision,
-                            r.deviceRevision, r.softwareRevision, hw, r.deviceId[0], r.deviceId[1],
-                            r.deviceId[2], r.deviceIdLow, r.ejxCmd178Value);
-        }
+        emitIdentity(r);
         // Each read-back slot runs once, in the GUI thread.
         const struct {
             void (HartHandler::*signal)();
@@ -230,6 +220,9 @@ HartDeviceSummary HartHandler::repoll()
         pollingAddressInt = r.pollingAddressInt;
     }
     readEnded();
+    // No device: nothing the pages show is given.
+    for (int list = 0; list < int(ReadBackList::Count); ++list)
+        emit readBackGiven(list, ArgsGiven::none().bits());
     emit hartRepoll(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f);
     const uchar b = space;
     emit InfoRightResetTag(pollingAddressInt, b, b, b, b, b, b);

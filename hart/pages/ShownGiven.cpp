@@ -6,49 +6,56 @@
 
 namespace NavuHart {
 
-bool fieldGiven(FieldBytes field)
+ShownArgs::ShownArgs(QObject *page)
 {
-    const HartHandler *engine = HartHandler::instance();
-    return !engine || engine->given(field);
+    HartHandler *engine = HartHandler::instance();
+    m_engine = engine != nullptr;
+    if (!engine)
+        return;
+    QObject::connect(engine, &HartHandler::readBackGiven, page, [this](int list, quint64 bits) {
+        if (list < 0 || list >= int(ReadBackList::Count))
+            return;
+        m_sets[size_t(list)] = ArgsGiven(bits);
+        m_have[size_t(list)] = true;
+    });
 }
 
-bool fieldsGiven(std::initializer_list<FieldBytes> fields)
+ArgsGiven ShownArgs::given(ReadBackList list) const
 {
-    for (const FieldBytes &f : fields) {
-        if (!fieldGiven(f))
-            return false;
-    }
-    return true;
+    const size_t k = size_t(list);
+    if (!m_have[k])
+        return m_engine ? ArgsGiven::none() : ArgsGiven();
+    return m_sets[k];
 }
 
-void showGiven(ParameterDouble *row, double value, FieldBytes field)
+void showGiven(ParameterDouble *row, double value, bool given)
 {
     if (row)
-        row->setValue(fieldGiven(field) ? value : std::numeric_limits<double>::quiet_NaN());
+        row->setValue(given ? value : std::numeric_limits<double>::quiet_NaN());
 }
 
-void showGiven(ParameterEnum *row, uchar code, FieldBytes field)
+void showGiven(ParameterEnum *row, uchar code, bool given)
 {
     if (!row)
         return;
     row->setValue(code);
-    if (!fieldGiven(field))
+    if (!given)
         row->clearValue();
 }
 
-void showGiven(ParameterInt *row, int value, FieldBytes field)
+void showGiven(ParameterInt *row, int value, bool given)
 {
     if (!row)
         return;
     row->setValue(value);
-    if (!fieldGiven(field))
+    if (!given)
         row->clearValue();
 }
 
-void showGiven(ParameterString *row, const QString &text, FieldBytes field)
+void showGiven(ParameterString *row, const QString &text, bool given)
 {
     if (row)
-        row->setValue(fieldGiven(field) ? text : QString());
+        row->setValue(given ? text : QString());
 }
 
 } // namespace NavuHart

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hart/pages/ConfigSlots.h"
+#include "hart/pages/ShownGiven.h"
 #include "hart/ui/PageUpdates.h"
 #include "hart/ui/Tab.h"
 
@@ -168,6 +169,8 @@ private:
                  const QString &title = QString());
 
     ConfigSlots m_slots;
+    // What the engine sent as given with the values the fills show.
+    ShownArgs m_shown{this};
     uchar m_family = FamilyNone;
     PageGuard m_guard;
     QPointer<ParameterField> m_sensorTypeField;

@@ -1,7 +1,6 @@
 // The configuration page filled from the engine's record after a read.
 
 #include "hart/data/HartDictionary.h"
-#include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/pages/ShownGiven.h"
 #include "hart/pages/TabConfiguration.h"
@@ -16,24 +15,19 @@ namespace NavuHart {
 
 namespace {
 
-// A value the engine sets itself for the family, with no read behind it: always shown.
-const FieldBytes kSetByEngine{0, 0};
-// An argument the engine leaves at its start value for the family: never a value.
-const FieldBytes kNotRead{sizeof(HartDeviceFields), 1};
-
 void mark(HParameter *p, bool editable)
 {
     if (p)
         p->setEditable(editable);
 }
-void showEditD(ParameterDouble *p, double v, FieldBytes field, bool editable)
+void showEditD(ParameterDouble *p, double v, bool given, bool editable)
 {
-    showGiven(p, v, field);
+    showGiven(p, v, given);
     mark(p, editable);
 }
-void showEditE(ParameterEnum *p, uchar code, FieldBytes field, bool editable)
+void showEditE(ParameterEnum *p, uchar code, bool given, bool editable)
 {
-    showGiven(p, code, field);
+    showGiven(p, code, given);
     mark(p, editable);
 }
 
@@ -113,155 +107,32 @@ QString flowMedium(uchar code)
     }
 }
 
-// The record fields behind the arguments of hartReadParamRight, by the family byte the
-// engine sends (which field it read each argument from).
-struct RightFields {
-    FieldBytes sensorType = RECORD_FIELD(sensorType);
-    FieldBytes connection = RECORD_FIELD(sensorWires);
-    FieldBytes lineResistance = RECORD_FIELD(lineResistance);
-    FieldBytes rc0 = RECORD_FIELD(sensorR0);
-    FieldBytes a13 = kNotRead, a14 = kNotRead, a15 = kNotRead, a16 = kNotRead;
-    FieldBytes values[8] = {kNotRead, kNotRead, kNotRead, kNotRead, kNotRead, kNotRead, kNotRead, kNotRead};
-    FieldBytes crc = kNotRead;
-    FieldBytes bytes[5] = {kNotRead, kNotRead, kNotRead, kNotRead, kNotRead};
-    FieldBytes accuracyClass = kNotRead;
-    FieldBytes codes[4] = {RECORD_FIELD(pvCode), RECORD_FIELD(svCode), RECORD_FIELD(tvCode),
-                           RECORD_FIELD(qvCode)};
-};
-
-RightFields rightFields(uchar family, bool dav10h, bool veya)
-{
-    RightFields f;
-    auto cvd = [&f] {
-        f.values[4] = RECORD_FIELD(cvdR0);
-        f.values[5] = RECORD_FIELD(cvdA);
-        f.values[6] = RECORD_FIELD(cvdB);
-        f.values[7] = RECORD_FIELD(cvdC);
-    };
-    auto davValues = [&f] {
-        const FieldBytes v[7] = {RECORD_FIELD(hfv),    RECORD_FIELD(hlv),  RECORD_FIELD(llv), RECORD_FIELD(cofv),
-                                 RECORD_FIELD(histfv), RECORD_FIELD(pmin), RECORD_FIELD(pmax)};
-        std::copy(v, v + 7, f.values);
-    };
-    switch (family) {
-    case 2:
-        f.a13 = RECORD_FIELD(t32Cmd134Block.bytes[0]);
-        break;
-    case 3:
-        f.a13 = RECORD_ITEM(pr5337SensorBlock, 2);
-        break;
-    case 4:
-        f.sensorType = RECORD_FIELD(flowConfig.head[0]);
-        f.connection = RECORD_FIELD(flowConfig.flag);
-        f.lineResistance = RECORD_FIELD(damping);
-        f.rc0 = RECORD_FIELD(flowConfig.v6);
-        f.a13 = RECORD_FIELD(flowConfig.mid[0]);
-        f.a14 = RECORD_FIELD(flowConfig.v2);
-        f.a15 = RECORD_FIELD(flowConfig.v1);
-        break;
-    case 5: {
-        f.a13 = RECORD_FIELD(cjcMode);
-        f.a15 = RECORD_FIELD(cjcTemperature);
-        f.a16 = RECORD_FIELD(inHouseSensorByte1);
-        const FieldBytes v[4] = {RECORD_FIELD(lineResistanceExt), RECORD_FIELD(resistanceR1),
-                                 RECORD_FIELD(resistanceR2), RECORD_FIELD(resistanceCjc)};
-        std::copy(v, v + 4, f.values);
-        cvd();
-        f.crc = FieldBytes{RECORD_FIELD(inHouseDiagBlock.head[3]).at, 2};
-        const FieldBytes b[5] = {RECORD_FIELD(inHouseDiagBlock.safetyProfile),
-                                 RECORD_FIELD(inHouseDiagBlock.inputDiagnostics),
-                                 RECORD_FIELD(inHouseDiagBlock.corrosionDiagnostics),
-                                 RECORD_FIELD(inHouseDiagBlock.lineDiagnostics),
-                                 veya ? kSetByEngine : RECORD_FIELD(inHouseDiagBlock.adcRate)};
-        std::copy(b, b + 5, f.bytes);
-        break;
-    }
-    case 6:
-        f.connection = kSetByEngine;
-        f.lineResistance = kNotRead;
-        f.rc0 = kNotRead;
-        davValues();
-        break;
-    case 7:
-        f.sensorType = dav10h ? kSetByEngine : RECORD_FIELD(dav20hConfig.bytes[0]);
-        f.connection = dav10h ? kSetByEngine : RECORD_FIELD(dav20hConfig.bytes[2]);
-        f.lineResistance = kNotRead;
-        f.rc0 = dav10h ? kNotRead : RECORD_FIELD(dav20hConfig.minTemperature);
-        f.a13 = RECORD_FIELD(dav20hChamberPolarity);
-        f.a14 = dav10h ? kNotRead : RECORD_FIELD(dav20hConfig.maxTemperature);
-        davValues();
-        f.values[7] = RECORD_FIELD(cmd145Value);
-        f.accuracyClass = dav10h ? kNotRead : RECORD_FIELD(dav20hAccuracyClasses);
-        break;
-    case 8:
-    case 11:
-        // The EJX and EJA have fixed assignments.
-        std::fill(f.codes, f.codes + 4, kSetByEngine);
-        if (family == 11) {
-            f.sensorType = RECORD_FIELD(ejaBlock.head[0]);
-            f.rc0 = kSetByEngine; // no value
-            f.a13 = RECORD_FIELD(ejaBlock.tail[0]);
-            f.a14 = RECORD_ITEM(ejaBlock.values, 2);
-        }
-        break;
-    case 9:
-        f.a14 = RECORD_ITEM(rosemountCmd189Values, 3);
-        f.a15 = RECORD_ITEM(rosemountCmd189Values, 0);
-        f.values[1] = RECORD_ITEM(rosemountCmd189Values, 1);
-        f.values[2] = RECORD_ITEM(rosemountCmd189Values, 2);
-        f.values[3] = RECORD_FIELD(adcThreshold);
-        cvd();
-        f.bytes[0] = RECORD_FIELD(rosemountCmd138Byte);
-        f.bytes[1] = RECORD_FIELD(openSensorHoldoff);
-        f.bytes[2] = RECORD_FIELD(adcFilter);
-        break;
-    case 10:
-        f.a13 = RECORD_FIELD(tmt82Param6159);
-        f.a14 = RECORD_FIELD(tmt82Param6154);
-        f.a15 = RECORD_FIELD(tmt82Param6158);
-        f.values[3] = RECORD_FIELD(tmt82Param6160);
-        cvd();
-        break;
-    case 12:
-        f.a13 = RECORD_FIELD(deltabarParam47);
-        break;
-    case 13:
-        f.a13 = RECORD_FIELD(sitransCmd174Byte);
-        break;
-    case 14:
-        f.a13 = RECORD_FIELD(lp3051Byte);
-        f.codes[3] = kSetByEngine; // the QV the family always has
-        break;
-    default:
-        break;
-    }
-    return f;
-}
-
 } // namespace
 
 void TabHartConfiguration::ReadParamUpdate(double lower, double upper, double damping, uchar transfer,
                                            uchar pvUnits, uchar svUnits, uchar tvUnits, uchar qvUnits,
                                            uchar protection, uchar typeHigh, uchar typeLow)
 {
+    const ArgsGiven g = m_shown.given(ReadBackList::Param);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
     ConfigSlots &s = m_slots;
     const uchar maskByte = isGeneric(typeHigh, typeLow) ? 0 : uchar(pageMask(typeHigh, typeLow) >> 8);
     const Models m = currentModels();
-    showEditD(s.rangeLower, lower, RECORD_FIELD(lowerRangeValue), maskByte & 0x80);
-    showEditD(s.rangeUpper, upper, RECORD_FIELD(upperRangeValue), maskByte & 0x40);
-    showEditD(s.damping, damping, RECORD_FIELD(damping), maskByte & 0x20);
-    showEditE(s.transferFunction, transfer, RECORD_FIELD(transferFunction), maskByte & 0x10);
-    showEditE(s.pvUnits, pvUnits, RECORD_FIELD(pvUnit), maskByte & 0x08);
-    showEditE(s.svUnits, svUnits, RECORD_FIELD(dynamicVariables[1].unit), maskByte & 0x04);
-    showEditE(s.tvUnits, tvUnits, RECORD_FIELD(dynamicVariables[2].unit), maskByte & 0x02);
+    showEditD(s.rangeLower, lower, g[0], maskByte & 0x80);
+    showEditD(s.rangeUpper, upper, g[1], maskByte & 0x40);
+    showEditD(s.damping, damping, g[2], maskByte & 0x20);
+    showEditE(s.transferFunction, transfer, g[3], maskByte & 0x10);
+    showEditE(s.pvUnits, pvUnits, g[4], maskByte & 0x08);
+    showEditE(s.svUnits, svUnits, g[5], maskByte & 0x04);
+    showEditE(s.tvUnits, tvUnits, g[6], maskByte & 0x02);
+    // The EJA and the 3051C LP have no fourth variable.
     if (m.eja || m.lp3051)
-        showEditE(s.qvUnits, 250, kSetByEngine, maskByte & 0x01);
+        showEditE(s.qvUnits, 250, true, maskByte & 0x01);
     else
-        showEditE(s.qvUnits, qvUnits, RECORD_FIELD(dynamicVariables[3].unit), maskByte & 0x01);
-    showGiven(s.writeProtection, protection, RECORD_FIELD(writeProtect));
+        showEditE(s.qvUnits, qvUnits, g[7], maskByte & 0x01);
+    showGiven(s.writeProtection, protection, g[8]);
     repaintContent();
 }
 
@@ -269,20 +140,21 @@ void TabHartConfiguration::ReadParamLeftEJXUpdate(uchar, float upper, float lowe
                                                   uchar gauge, float atmosphere, float upperLimit,
                                                   float lowerLimit, float minimumSpan)
 {
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamLeftEjx);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
     ConfigSlots &s = m_slots;
     if (s.spLowerRange) {
-        showEditD(s.spLowerRange, lower, RECORD_FIELD(spLowRange), true);
-        showEditD(s.spUpperRange, upper, RECORD_FIELD(spHighRange), true);
-        showEditD(s.spLowerSensorLimit, lowerLimit, RECORD_ITEM(ejxCmd173Block.values, 1), false);
-        showEditD(s.spUpperSensorLimit, upperLimit, RECORD_ITEM(ejxCmd173Block.values, 0), false);
-        showEditD(s.spDamping, damping, RECORD_FIELD(spDamping), true);
-        showEditE(s.spSide, side, RECORD_FIELD(spHighLowSelect), true);
-        showEditE(s.spGaugeAbsolute, gauge, RECORD_FIELD(spAbsGaugeSelect), true);
-        showEditD(s.spAtmosphericPressure, atmosphere, RECORD_FIELD(spAtmPressure), true);
-        showEditD(s.spMinimumSpan, minimumSpan, RECORD_ITEM(ejxCmd173Block.values, 2), false);
+        showEditD(s.spLowerRange, lower, g[2], true);
+        showEditD(s.spUpperRange, upper, g[1], true);
+        showEditD(s.spLowerSensorLimit, lowerLimit, g[8], false);
+        showEditD(s.spUpperSensorLimit, upperLimit, g[7], false);
+        showEditD(s.spDamping, damping, g[3], true);
+        showEditE(s.spSide, side, g[4], true);
+        showEditE(s.spGaugeAbsolute, gauge, g[5], true);
+        showEditD(s.spAtmosphericPressure, atmosphere, g[6], true);
+        showEditD(s.spMinimumSpan, minimumSpan, g[9], false);
     }
     repaintContent();
 }
@@ -291,6 +163,7 @@ void TabHartConfiguration::ReadParamRightPikUpdate(float absMin, float absMax, f
                                                    float sensorTempMin, float sensorTempMax,
                                                    float deviceTempMax)
 {
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamRightPeaks);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
@@ -299,22 +172,23 @@ void TabHartConfiguration::ReadParamRightPikUpdate(float absMin, float absMax, f
                                 s.peakSensorTempMin, s.peakSensorTempMax, s.peakDeviceTempMax};
     const float values[7] = {absMin, absMax, userMin, userMax, sensorTempMin, sensorTempMax, deviceTempMax};
     for (int i = 0; i < 7; ++i)
-        showEditD(rows[i], values[i], RECORD_ITEM(dav20hPeakLimits, i), false);
+        showEditD(rows[i], values[i], g[i], false);
     repaintContent();
 }
 
 void TabHartConfiguration::ReadParamRight_Samson373X_3_Update(uchar typeHigh, uchar typeLow, ushort pv,
                                                               uchar sv, uchar tv, uchar qv)
 {
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamRightSamson);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
     ConfigSlots &s = m_slots;
     const uchar maskByte = isGeneric(typeHigh, typeLow) ? 0 : uchar(pageMask(typeHigh, typeLow) & 0xFF);
-    showEditE(s.pvAssignment, uchar(pv & 0xFF), RECORD_FIELD(pvCode), maskByte & 0x80);
-    showEditE(s.svAssignment, sv, RECORD_FIELD(svCode), maskByte & 0x40);
-    showEditE(s.tvAssignment, tv, RECORD_FIELD(tvCode), maskByte & 0x20);
-    showEditE(s.qvAssignment, qv, RECORD_FIELD(qvCode), maskByte & 0x10);
+    showEditE(s.pvAssignment, uchar(pv & 0xFF), g[2], maskByte & 0x80);
+    showEditE(s.svAssignment, sv, g[3], maskByte & 0x40);
+    showEditE(s.tvAssignment, tv, g[4], maskByte & 0x20);
+    showEditE(s.qvAssignment, qv, g[5], maskByte & 0x10);
     repaintContent();
 }
 
@@ -324,6 +198,7 @@ void TabHartConfiguration::ReadParamRightUpdateEJX(uchar a0, uchar a1, uchar a2,
                                                    uchar a16, uchar a17, uchar a18, uchar a19, uchar a20,
                                                    uchar a21, uchar a22, uchar a23)
 {
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamRightText);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone || !m_slots.sensorSerial)
         return;
@@ -351,10 +226,7 @@ void TabHartConfiguration::ReadParamRightUpdateEJX(uchar a0, uchar a1, uchar a2,
             text = text.leftJustified(24, QLatin1Char(' '));
         text.replace(16, 8, QString(8, QLatin1Char(' ')));
     }
-    // The Deltabar S sends the tail of its text, twelve bytes of it its serial.
-    const FieldBytes field =
-        m.deltabarS ? FieldBytes{RECORD_FIELD(asciiTextTail).at, 12} : RECORD_FIELD(asciiText);
-    showGiven(m_slots.sensorSerial, text, field);
+    showGiven(m_slots.sensorSerial, text, g[0]);
     repaintContent();
 }
 
@@ -362,20 +234,21 @@ void TabHartConfiguration::ReadParamFlowUpdate(uchar pvVar, uchar svVar, uchar t
                                                uchar pvUnits, uchar svUnits, uchar tvUnits, uchar qvUnits,
                                                uchar protection, uchar typeHigh, uchar typeLow)
 {
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamFlow);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
     ConfigSlots &s = m_slots;
     const uchar maskByte = uchar(pageMask(typeHigh, typeLow) >> 8);
-    showEditE(s.flowPvVariable, pvVar, RECORD_ITEM(flowVariableCodes, 0), maskByte & 0x80);
-    showEditE(s.flowSvVariable, svVar, RECORD_ITEM(flowVariableCodes, 1), maskByte & 0x40);
-    showEditE(s.flowTvVariable, tvVar, RECORD_ITEM(flowVariableCodes, 2), maskByte & 0x20);
-    showEditE(s.flowQvVariable, qvVar, RECORD_ITEM(flowVariableCodes, 3), maskByte & 0x10);
-    showEditE(s.pvUnits, pvUnits, RECORD_FIELD(pvUnit), maskByte & 0x08);
-    showEditE(s.svUnits, svUnits, RECORD_FIELD(dynamicVariables[1].unit), maskByte & 0x04);
-    showEditE(s.tvUnits, tvUnits, RECORD_FIELD(dynamicVariables[2].unit), maskByte & 0x02);
-    showEditE(s.qvUnits, qvUnits, RECORD_FIELD(dynamicVariables[3].unit), maskByte & 0x01);
-    showGiven(s.writeProtection, protection, RECORD_FIELD(writeProtect));
+    showEditE(s.flowPvVariable, pvVar, g[0], maskByte & 0x80);
+    showEditE(s.flowSvVariable, svVar, g[1], maskByte & 0x40);
+    showEditE(s.flowTvVariable, tvVar, g[2], maskByte & 0x20);
+    showEditE(s.flowQvVariable, qvVar, g[3], maskByte & 0x10);
+    showEditE(s.pvUnits, pvUnits, g[4], maskByte & 0x08);
+    showEditE(s.svUnits, svUnits, g[5], maskByte & 0x04);
+    showEditE(s.tvUnits, tvUnits, g[6], maskByte & 0x02);
+    showEditE(s.qvUnits, qvUnits, g[7], maskByte & 0x01);
+    showGiven(s.writeProtection, protection, g[8]);
     repaintContent();
 }
 
@@ -386,42 +259,39 @@ void TabHartConfiguration::ReadParamPositionerUpdate(
     float startCurrent, float endCurrent, float startTravel, float endTravel, uchar characteristic,
     uchar gain, uchar derivative, uchar faultMode, float deadBand, float delay, float zeroLimit)
 {
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamPositioner);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
     ConfigSlots &s = m_slots;
     const uchar maskByte = uchar(pageMask(typeHigh, typeLow) >> 8);
-#define SAMSON(member) RECORD_FIELD(samsonBlock.member)
-#define SAMSON_VALUE(k) RECORD_ITEM(samsonBlock.samsonValues, k)
-    showEditE(s.positionerActualMode, actualMode, SAMSON(samsonParam86), true);
-    showEditE(s.positionerApplication, application, SAMSON(samsonCmd171Bytes[0]), maskByte & 0x80);
-    showEditE(s.positionerDisplayAdaptation, display, SAMSON(samsonParam109), maskByte & 0x40);
-    showEditE(s.positionerInitMode, initMode, SAMSON(samsonParam57), maskByte & 0x20);
-    showEditE(s.positionerInitWithRefTest, refTest, SAMSON(samsonCmd171Bytes[1]), maskByte & 0x10);
-    showEditE(s.positionerPinPosition, pin, SAMSON(samsonParam72), maskByte & 0x08);
-    showEditE(s.positionerFailureMode, failure, SAMSON(samsonParam49), maskByte & 0x04);
-    showEditD(s.positionerNominalRange, nominal, SAMSON_VALUE(3), maskByte & 0x02);
-    showEditE(s.positionerFailSafe, failSafe, SAMSON(samsonParam87), maskByte & 0x01);
-    showEditE(s.positionerPressureLimit, pressureLimit, SAMSON(samsonParam111), true);
-    showEditE(s.positionerInitialised, initialised, SAMSON(samsonParam94b), false);
-    showEditE(s.positionerRefPointDiag, refDiag, SAMSON(samsonCmd171Bytes[2]), false);
-    showEditD(s.positionerMinOpenTime, openTime, SAMSON_VALUE(4), false);
-    showEditD(s.positionerMinCloseTime, closeTime, SAMSON_VALUE(5), false);
-    showEditE(s.positionerInitStatus, initStatus, SAMSON(samsonParam94), false);
-    showEditE(s.positionerDirection, direction, SAMSON(samsonParam60), true);
-    showEditD(s.positionerStartCurrent, startCurrent, SAMSON_VALUE(6), true);
-    showEditD(s.positionerEndCurrent, endCurrent, SAMSON_VALUE(7), true);
-    showEditD(s.positionerStartTravel, startTravel, SAMSON_VALUE(8), true);
-    showEditD(s.positionerEndTravel, endTravel, SAMSON_VALUE(9), true);
-    showEditE(s.positionerCharacteristic, characteristic, SAMSON(samsonParam62), false);
-    showEditD(s.positionerProportionalGain, gain, SAMSON(samsonParam105), false);
-    showEditE(s.positionerDerivativeGain, derivative, SAMSON(samsonParam106), false);
-    showEditE(s.positionerFaultMode, faultMode, SAMSON(samsonParam110), true);
-    showEditD(s.positionerDeadBand, deadBand, SAMSON_VALUE(10), true);
-    showEditD(s.positionerDelayTime, delay, SAMSON_VALUE(11), true);
-    showEditD(s.positionerZeroLimit, zeroLimit, SAMSON_VALUE(12), true);
-#undef SAMSON_VALUE
-#undef SAMSON
+    showEditE(s.positionerActualMode, actualMode, g[2], true);
+    showEditE(s.positionerApplication, application, g[3], maskByte & 0x80);
+    showEditE(s.positionerDisplayAdaptation, display, g[4], maskByte & 0x40);
+    showEditE(s.positionerInitMode, initMode, g[5], maskByte & 0x20);
+    showEditE(s.positionerInitWithRefTest, refTest, g[6], maskByte & 0x10);
+    showEditE(s.positionerPinPosition, pin, g[7], maskByte & 0x08);
+    showEditE(s.positionerFailureMode, failure, g[8], maskByte & 0x04);
+    showEditD(s.positionerNominalRange, nominal, g[9], maskByte & 0x02);
+    showEditE(s.positionerFailSafe, failSafe, g[10], maskByte & 0x01);
+    showEditE(s.positionerPressureLimit, pressureLimit, g[11], true);
+    showEditE(s.positionerInitialised, initialised, g[12], false);
+    showEditE(s.positionerRefPointDiag, refDiag, g[13], false);
+    showEditD(s.positionerMinOpenTime, openTime, g[14], false);
+    showEditD(s.positionerMinCloseTime, closeTime, g[15], false);
+    showEditE(s.positionerInitStatus, initStatus, g[16], false);
+    showEditE(s.positionerDirection, direction, g[17], true);
+    showEditD(s.positionerStartCurrent, startCurrent, g[18], true);
+    showEditD(s.positionerEndCurrent, endCurrent, g[19], true);
+    showEditD(s.positionerStartTravel, startTravel, g[20], true);
+    showEditD(s.positionerEndTravel, endTravel, g[21], true);
+    showEditE(s.positionerCharacteristic, characteristic, g[22], false);
+    showEditD(s.positionerProportionalGain, gain, g[23], false);
+    showEditE(s.positionerDerivativeGain, derivative, g[24], false);
+    showEditE(s.positionerFaultMode, faultMode, g[25], true);
+    showEditD(s.positionerDeadBand, deadBand, g[26], true);
+    showEditD(s.positionerDelayTime, delay, g[27], true);
+    showEditD(s.positionerZeroLimit, zeroLimit, g[28], true);
     repaintContent();
 }
 
@@ -432,6 +302,8 @@ void TabHartConfiguration::ReadParamRightUpdate(
     float a19, float a20, float a21, float a22, float a23, float a24, float a25, ushort a26, uchar a27,
     uchar a28, uchar a29, uchar a30, uchar a31, uchar a32, uchar a33, uchar a34)
 {
+    // Arguments are numbered as they come: a13 is argument 13.
+    const ArgsGiven g = m_shown.given(ReadBackList::ParamRight);
     PageGuard::Entry entry(m_guard);
     if (!entry || m_family == FamilyNone)
         return;
@@ -455,22 +327,21 @@ void TabHartConfiguration::ReadParamRightUpdate(
     };
 
     // Step 1: eight fields marked from the low mask byte.
-    const RightFields F = rightFields(sensorFamily, m.dav10h, m.veya);
     if (s.sensorSerial) {
         showGiven(s.sensorSerial, QString::number((uint(serial0) << 16) | (uint(serial1) << 8) | serial2),
-                  RECORD_FIELD(transducerSerial));
+                  g[0]);
         mark(s.sensorSerial, maskByte & 0x80);
     }
-    showEditD(s.sensorLowerLimit, lowerLimit, RECORD_FIELD(lowerSensorLimit), maskByte & 0x40);
-    showEditD(s.sensorUpperLimit, upperLimit, RECORD_FIELD(upperSensorLimit), maskByte & 0x20);
-    showEditD(s.minimumSpan, minimumSpan, RECORD_FIELD(minimumSpan), maskByte & 0x10);
+    showEditD(s.sensorLowerLimit, lowerLimit, g[4], maskByte & 0x40);
+    showEditD(s.sensorUpperLimit, upperLimit, g[3], maskByte & 0x20);
+    showEditD(s.minimumSpan, minimumSpan, g[5], maskByte & 0x10);
 
     // Step 2: the sensor type, its list and its handler.
     rebindSensorType(nullptr);
     const QList<EnumItem> *list = nullptr;
     void (Self::*handler)() = nullptr;
     uchar code = sensorTypeCode;
-    FieldBytes codeField = F.sensorType;
+    bool codeGiven = g[6];
     switch (sensorFamily) {
     case 1:
         list = &sensorTypePr5335;
@@ -523,14 +394,14 @@ void TabHartConfiguration::ReadParamRightUpdate(
     case 11:
         list = &sensorTypeList;
         code = 24;
-        codeField = kSetByEngine;
-        showEditE(s.moduleType, sensorTypeCode, F.sensorType, false);
+        codeGiven = true;
+        showEditE(s.moduleType, sensorTypeCode, g[6], false);
         break;
     case 12:
     case 13:
     case 14:
         code = a13;
-        codeField = F.a13;
+        codeGiven = g[13];
         break;
     default:
         list = &sensorTypeList;
@@ -540,16 +411,14 @@ void TabHartConfiguration::ReadParamRightUpdate(
     if (ParameterEnum *p = P()) {
         if (list)
             p->setItems(list);
-        showEditE(p, code, codeField, maskByte & 0x08);
+        showEditE(p, code, codeGiven, maskByte & 0x08);
     }
     rebindSensorType(handler);
 
     // Step 3: the notice under the sensor header.
     if (m_noticeLabel) {
         // A text chosen by a code the device did not give is no text.
-        auto byCode = [&](QString (*text)(uchar)) {
-            return fieldGiven(F.a13) ? text(a13) : QStringLiteral("-");
-        };
+        auto byCode = [&](QString (*text)(uchar)) { return g[13] ? text(a13) : QStringLiteral("-"); };
         QString notice;
         switch (sensorFamily) {
         case 1:
@@ -572,12 +441,12 @@ void TabHartConfiguration::ReadParamRightUpdate(
             break;
         case 4:
             notice = QStringLiteral(" Расходомер для среды :") + byCode(flowMedium) +
-                     QStringLiteral(" ,\n Ду = ") + number(fieldGiven(F.a14) ? a14 : NAN) +
-                     QStringLiteral(" Внутренний диаметр=  ") + number(fieldGiven(F.a15) ? a15 : NAN);
+                     QStringLiteral(" ,\n Ду = ") + number(g[14] ? a14 : NAN) +
+                     QStringLiteral(" Внутренний диаметр=  ") + number(g[15] ? a15 : NAN);
             break;
         case 5:
             notice = QStringLiteral(" Тип Компенсации ХС=") + byCode(cjcTypeMaker) +
-                     QStringLiteral(" Температура ХС=") + number(fieldGiven(F.a15) ? a15 : NAN) +
+                     QStringLiteral(" Температура ХС=") + number(g[15] ? a15 : NAN) +
                      QStringLiteral("Град.С\n");
             break;
         default:
@@ -590,53 +459,54 @@ void TabHartConfiguration::ReadParamRightUpdate(
         }
     }
     if (sensorFamily == 7)
-        showEditE(s.davSensorCode, connection, F.connection, false);
+        showEditE(s.davSensorCode, connection, g[7], false);
 
     // Step 1 continued: wiring, line resistance and Rc0 (bits 0x04 to 0x01).
     if (sensorFamily == 4) {
-        showEditE(s.wiring, connection != 0 ? 1 : 0, F.connection, maskByte & 0x04);
+        showEditE(s.wiring, connection != 0 ? 1 : 0, g[7], maskByte & 0x04);
     } else if (sensorFamily == 7) {
-        showEditD(s.davMinTemperature, rc0, F.rc0, false);
+        showEditD(s.davMinTemperature, rc0, g[11], false);
     } else {
-        showEditE(s.wiring, connection == 2 ? 0 : connection == 3 ? 1 : 2, F.connection, maskByte & 0x04);
+        showEditE(s.wiring, connection == 2 ? 0 : connection == 3 ? 1 : 2, g[7], maskByte & 0x04);
     }
     if (sensorFamily == 7) {
-        showEditD(s.davMaxTemperature, a14, F.a14, false);
+        showEditD(s.davMaxTemperature, a14, g[14], false);
     } else if (sensorFamily == 9 || sensorFamily == 4 || sensorFamily == 1 || sensorFamily == 3) {
         // The line resistance the Rosemount 644, Pretop 5335 and PR 5337 read (the
         // argument after the model values is not filled for them); a flow meter's
         // damping, which this row shows and the write sends back.
-        showEditD(s.lineResistance, lineResistance644, F.lineResistance, maskByte & 0x02);
+        showEditD(s.lineResistance, lineResistance644, g[8], maskByte & 0x02);
     } else if (sensorFamily == 12) {
-        showEditD(s.lineResistance, nan, kSetByEngine, maskByte & 0x02);
+        showEditD(s.lineResistance, nan, true, maskByte & 0x02);
     } else if (sensorFamily == 13) {
-        showGiven(s.lineResistance, nan, kSetByEngine);
+        showGiven(s.lineResistance, nan, true);
     } else {
-        showEditD(s.lineResistance, a18, F.values[0], maskByte & 0x02);
+        showEditD(s.lineResistance, a18, g[18], maskByte & 0x02);
     }
     if (sensorFamily == 7) {
         if (s.davAccuracyClass) {
             // The text ends at its first zero byte: four zeros are no class at all.
             const char chars[4] = {char(a28), char(a29), char(a30), char(a31)};
-            showGiven(s.davAccuracyClass, QString::fromLatin1(chars, int(qstrnlen(chars, 4))), F.accuracyClass);
+            showGiven(s.davAccuracyClass, QString::fromLatin1(chars, int(qstrnlen(chars, 4))), g[28]);
             s.davAccuracyClass->setEditable(false);
         }
         // The accuracy class ends the DAV's fields: Rc0 keeps its value.
     } else if (sensorFamily == 12 || sensorFamily == 14) {
-        showEditD(s.rc0, nan, kSetByEngine, maskByte & 0x01);
+        showEditD(s.rc0, nan, true, maskByte & 0x01);
     } else if (sensorFamily == 13) {
-        showGiven(s.rc0, nan, kSetByEngine);
+        showGiven(s.rc0, nan, true);
     } else {
-        showEditD(s.rc0, rc0, F.rc0, maskByte & 0x01);
+        showEditD(s.rc0, rc0, g[11], maskByte & 0x01);
     }
 
     // Step 4: model blocks.
     const float values[8] = {a18, a19, a20, a21, a22, a23, a24, a25};
     auto value = [&](ParameterDouble *p, int k, bool editable) {
-        showEditD(p, values[k], F.values[k], editable);
+        showEditD(p, values[k], g[18 + k], editable);
     };
+    // The PV code is argument 17, the other three 32 to 34.
     auto assign = [&](ParameterEnum *p, int k, uchar code, bool editable) {
-        showEditE(p, code, F.codes[k], editable);
+        showEditE(p, code, g[k == 0 ? 17 : 31 + k], editable);
     };
     if (sensorFamily >= 5 && sensorFamily <= 7) {
         if (m.dav30m) {
@@ -649,7 +519,7 @@ void TabHartConfiguration::ReadParamRightUpdate(
         assign(s.pvAssignment, 0, a17, !m.dav20h);
         const bool wiresEditable = !m.sk612vt;
         if (s.sensorConnection) {
-            if (!fieldGiven(F.a16))
+            if (!g[16])
                 s.sensorConnection->clearValue();
             else if (a16 == 1)
                 s.sensorConnection->setValue(0);
@@ -657,8 +527,8 @@ void TabHartConfiguration::ReadParamRightUpdate(
                 s.sensorConnection->setValue(1);
             s.sensorConnection->setEditable(wiresEditable);
         }
-        showEditD(s.cjcTemperature, a15, F.a15, wiresEditable);
-        showEditE(s.cjcType, uchar(a13 - 1), F.a13, wiresEditable);
+        showEditD(s.cjcTemperature, a15, g[15], wiresEditable);
+        showEditE(s.cjcType, uchar(a13 - 1), g[13], wiresEditable);
         value(s.wireR1, 1, wiresEditable);
         value(s.wireR2, 2, wiresEditable);
         value(s.wireCjc, 3, wiresEditable);
@@ -666,13 +536,13 @@ void TabHartConfiguration::ReadParamRightUpdate(
         value(s.cvdA, 5, true);
         value(s.cvdB, 6, true);
         value(s.cvdC, 7, true);
-        showGiven(s.crc, int(ushort((a26 >> 8) | (a26 << 8))), F.crc);
+        showGiven(s.crc, int(ushort((a26 >> 8) | (a26 << 8))), g[26]);
         mark(s.crc, false);
-        showEditE(s.safetyProfile, a27, F.bytes[0], true);
-        showEditE(s.inputBreakDiagnostics, a28, F.bytes[1], true);
-        showEditE(s.inputResistanceDiagnostics, a29, F.bytes[2], true);
-        showEditE(s.outputDiagnostics, a30, F.bytes[3], true);
-        showEditE(s.adcRate, a31, F.bytes[4], true);
+        showEditE(s.safetyProfile, a27, g[27], true);
+        showEditE(s.inputBreakDiagnostics, a28, g[28], true);
+        showEditE(s.inputResistanceDiagnostics, a29, g[29], true);
+        showEditE(s.outputDiagnostics, a30, g[30], true);
+        showEditE(s.adcRate, a31, g[31], true);
         const QList<EnumItem> *others = nullptr;
         if (m.px612m3h)
             others = &dualSensorAssignmentSv;
@@ -694,15 +564,15 @@ void TabHartConfiguration::ReadParamRightUpdate(
         assign(s.tvAssignment, 2, a33, !m.dav20h);
         assign(s.qvAssignment, 3, a34, !m.dav20h);
         if (m.dav30m) {
-            ParameterDouble *rows[7] = {s.flowUpperValue, s.levelUpperValue,   s.levelLowerValue,
-                                        s.flowCutoff,     s.flowHysteresis,    s.pressureAtMinimum,
+            ParameterDouble *rows[7] = {s.flowUpperValue,   s.levelUpperValue, s.levelLowerValue,
+                                        s.flowCutoff,       s.flowHysteresis,  s.pressureAtMinimum,
                                         s.pressureAtMaximum};
             for (int k = 0; k < 7; ++k)
                 value(rows[k], k, true);
         } else if (m.dav20h || m.dav10sh) {
             value(s.davPressureOffset, 7, true);
             if (m.dav20h)
-                showEditE(s.davChamberPolarity, a13, F.a13, connection == 2);
+                showEditE(s.davChamberPolarity, a13, g[13], connection == 2);
         }
     }
     auto assignAll = [&](bool editable) {
@@ -718,8 +588,8 @@ void TabHartConfiguration::ReadParamRightUpdate(
     if (m.ejx || m.eja) {
         assignAll(false);
         if (m.eja) {
-            showEditD(s.lowCutoffPoint, a14, F.a14, true);
-            showGiven(s.lowCutoffMode, a13, F.a13);
+            showEditD(s.lowCutoffPoint, a14, g[14], true);
+            showGiven(s.lowCutoffMode, a13, g[13]);
         }
     }
     if (m.rosemount644) {
@@ -730,32 +600,32 @@ void TabHartConfiguration::ReadParamRightUpdate(
         value(s.cvdA, 5, false);
         value(s.cvdB, 6, false);
         value(s.cvdC, 7, false);
-        showEditE(s.secondSensorOption, (a27 & 0x01) ? 1 : 0, F.bytes[0], false);
-        showEditE(s.hotBackupOption, (a27 & 0x04) ? 1 : 0, F.bytes[0], false);
-        showEditE(s.degradationOption, (a27 & 0x10) ? 1 : 0, F.bytes[0], false);
-        showEditE(s.openSensorResponse, a28 == 0 ? 0 : 1, F.bytes[1], true);
-        showEditE(s.mainsFilter, a29, F.bytes[2], true);
+        showEditE(s.secondSensorOption, (a27 & 0x01) ? 1 : 0, g[27], false);
+        showEditE(s.hotBackupOption, (a27 & 0x04) ? 1 : 0, g[27], false);
+        showEditE(s.degradationOption, (a27 & 0x10) ? 1 : 0, g[27], false);
+        showEditE(s.openSensorResponse, a28 == 0 ? 0 : 1, g[28], true);
+        showEditE(s.mainsFilter, a29, g[29], true);
         value(s.noiseFilterThreshold, 3, true);
         mark(s.alarmSwitchPosition, false);
-        showEditD(s.alarmHighValue, a15, F.a15, false);
+        showEditD(s.alarmHighValue, a15, g[15], false);
         value(s.alarmLowValue, 1, false);
         value(s.saturationHighValue, 2, false);
-        showEditD(s.saturationLowValue, a14, F.a14, false);
-        showEditE(s.alarmSaturationType, 0, kSetByEngine, false);
+        showEditD(s.saturationLowValue, a14, g[14], false);
+        showEditE(s.alarmSaturationType, 0, true, false);
     }
     if (m.tmt82) {
         if (ParameterEnum *q = Q())
             q->setItems(&variableAssignmentSensor1);
         assignAll(false);
-        showEditD(s.sensorOffset, a14, F.a14, true);
-        showEditD(s.twoWireCompensation, a15, F.a15, s.wiring && s.wiring->value() == 0);
-        showEditE(s.cjcCompensation, a13, F.a13, true);
+        showEditD(s.sensorOffset, a14, g[14], true);
+        showEditD(s.twoWireCompensation, a15, g[15], s.wiring && s.wiring->value() == 0);
+        showEditE(s.cjcCompensation, a13, g[13], true);
         value(s.fixedCjcValue, 3, true);
     }
     if (m.deltabarS || m.lp3051)
         assignAll(false);
     if (m.sitrans) {
-        showEditE(s.sitransMeasuredQuantity, a17, F.codes[0], false);
+        showEditE(s.sitransMeasuredQuantity, a17, g[17], false);
         assign(s.pvAssignment, 0, a17, true);
         assign(s.svAssignment, 1, a32, true);
         assign(s.tvAssignment, 2, a33 <= 3 ? a33 : uchar(255), true);

@@ -192,7 +192,7 @@ void TabHartInfo::onWriteBtnClicked()
     uchar day = m_dateBytes[0], month = m_dateBytes[1], year = m_dateBytes[2];
     // A date the device did not give and the user left empty goes back as it came: no change
     // to write.
-    const bool dateLeft = m_date->value().trimmed().isEmpty() && !fieldGiven(RECORD_FIELD(date));
+    const bool dateLeft = m_date->value().trimmed().isEmpty() && !m_dateGiven;
     if (!dateLeft && !parseDate(m_date->value(), &day, &month, &year)) {
         refuse(m_date, tr("введите дату в виде ДД/ММ/ГГГГ"));
         return;
@@ -205,31 +205,32 @@ void TabHartInfo::onWriteBtnClicked()
     setExchangeLocked(true);
 }
 
-void TabHartInfo::showRevisions(uchar typeHigh, uchar typeLow, uchar hartRevision, uchar deviceRevision,
-                                uchar softwareRevision, uchar hardwareRevision, float softwareRevisionValue)
+void TabHartInfo::showRevisions(const ArgsGiven &given, int valueArg, uchar typeHigh, uchar typeLow,
+                                uchar hartRevision, uchar deviceRevision, uchar softwareRevision,
+                                uchar hardwareRevision, float softwareRevisionValue)
 {
     showGiven(m_expandedType,
               QStringLiteral("0x%1:%2").arg(QString::number(typeHigh, 16), QString::number(typeLow, 16)),
-              RECORD_FIELD(expandedDeviceType));
-    showGiven(m_hartRevision, hartRevision, RECORD_FIELD(protocolRevision));
-    showGiven(m_deviceRevision, deviceRevision, RECORD_FIELD(deviceRevision));
+              given[0]);
+    showGiven(m_hartRevision, hartRevision, given[2]);
+    showGiven(m_deviceRevision, deviceRevision, given[3]);
     const HartHandler *engine = HartHandler::instance();
     if (engine && engine->isEjx())
-        showGiven(m_softwareRevisionValue, double(softwareRevisionValue), RECORD_FIELD(ejxCmd178Value));
+        showGiven(m_softwareRevisionValue, double(softwareRevisionValue), given[valueArg]);
     else
-        showGiven(m_softwareRevision, softwareRevision, RECORD_FIELD(softwareRevision));
-    showGiven(m_hardwareRevision, hardwareRevision, RECORD_FIELD(hardwareRevision));
+        showGiven(m_softwareRevision, softwareRevision, given[4]);
+    showGiven(m_hardwareRevision, hardwareRevision, given[5]);
 }
 
 void TabHartInfo::updateIdentity(uchar typeHigh, uchar typeLow, uchar hartRevision, uchar deviceRevision,
                                  uchar softwareRevision, uchar hardwareRevision, uchar id0, uchar id1,
                                  uchar id2, uchar idExtension, float softwareRevisionValue)
 {
-    showRevisions(typeHigh, typeLow, hartRevision, deviceRevision, softwareRevision, hardwareRevision,
+    const ArgsGiven g = m_shown.given(ReadBackList::Identity);
+    showRevisions(g, 10, typeHigh, typeLow, hartRevision, deviceRevision, softwareRevision, hardwareRevision,
                   softwareRevisionValue);
     const quint64 id = quint64(id0) * 65536 + quint64(id1) * 256 + id2;
-    showGiven(m_serialNumber, QString::number(idExtension != 0 ? id * 256 + idExtension : id),
-              RECORD_FIELD(deviceId));
+    showGiven(m_serialNumber, QString::number(idExtension != 0 ? id * 256 + idExtension : id), g[6]);
     repaintContent();
 }
 
@@ -243,14 +244,15 @@ void TabHartInfo::updateIdentityAscii(uchar typeHigh, uchar typeLow, uchar hartR
 {
     const uchar serial[24] = {s0,  s1,  s2,  s3,  s4,  s5,  s6,  s7,  s8,  s9,  s10, s11,
                               s12, s13, s14, s15, s16, s17, s18, s19, s20, s21, s22, s23};
-    showRevisions(typeHigh, typeLow, hartRevision, deviceRevision, softwareRevision, hardwareRevision,
+    const ArgsGiven g = m_shown.given(ReadBackList::IdentityText);
+    showRevisions(g, 6, typeHigh, typeLow, hartRevision, deviceRevision, softwareRevision, hardwareRevision,
                   softwareRevisionValue);
     const HartHandler *engine = HartHandler::instance();
     if (engine && engine->isSitransPDs())
-        showGiven(m_serialNumber, unpackedText(serial, 24), RECORD_FIELD(asciiText));
+        showGiven(m_serialNumber, unpackedText(serial, 24), g[7]);
     else
         showGiven(m_serialNumber, packedText(QByteArray(reinterpret_cast<const char *>(serial), 12), 12),
-                  FieldBytes{RECORD_FIELD(asciiText).at, 12});
+                  g[7]);
     repaintContent();
 }
 
@@ -260,22 +262,25 @@ void TabHartInfo::updateSoftwareRevisionAscii(uchar r0, uchar r1, uchar r2, ucha
     const HartHandler *engine = HartHandler::instance();
     const uchar text[8] = {r0, r1, r2, r3, r4, r5, r6, r7};
     showGiven(m_softwareRevisionText, engine && engine->isDeltabarS() ? unpackedText(text, 8) : QString(),
-              RECORD_FIELD(softwareRevisionText));
+              m_shown.given(ReadBackList::SoftwareRevisionText)[0]);
     repaintContent();
 }
 
 void TabHartInfo::setTag(const QString &tag)
 {
     m_tagText = tag;
+    m_tagGiven = m_shown.given(ReadBackList::InfoTag)[1];
 }
 
 void TabHartInfo::setDescriptor(const QString &descriptor)
 {
     m_descriptorText = descriptor;
+    m_descriptorGiven = m_shown.given(ReadBackList::InfoDescriptor)[0];
 }
 
 void TabHartInfo::setDate(uchar day, uchar month, uchar year)
 {
+    m_dateGiven = m_shown.given(ReadBackList::InfoDate)[0];
     m_dateBytes[0] = day;
     m_dateBytes[1] = month;
     m_dateBytes[2] = year;
@@ -286,16 +291,21 @@ void TabHartInfo::setDate(uchar day, uchar month, uchar year)
 void TabHartInfo::setMessage(const QString &message)
 {
     m_messageText = message;
+    m_messageGiven = m_shown.given(ReadBackList::InfoNote)[0];
 }
 
 void TabHartInfo::setPreamblesAndFlags(uchar preambles, uchar flags)
 {
+    const ArgsGiven g = m_shown.given(ReadBackList::InfoPreamble);
+    m_preamblesGiven = g[0];
+    m_flagsGiven = g[1];
     m_preambleCount = preambles;
     m_flagsByte = flags;
 }
 
 void TabHartInfo::setLongTag(const QString &longTag)
 {
+    m_longTagGiven = m_shown.given(ReadBackList::InfoLongTag)[0];
     // The padding of the 32 bytes is no part of the text (the engine pads it again).
     int length = longTag.size();
     while (length > 0 && longTag.at(length - 1) == QLatin1Char(' '))
@@ -306,20 +316,20 @@ void TabHartInfo::setLongTag(const QString &longTag)
 void TabHartInfo::applyInformation(const QString &deviceName)
 {
     m_deviceName->setValue(deviceName);
-    showGiven(m_date, m_dateText, RECORD_FIELD(date));
-    showGiven(m_tag, m_tagText, RECORD_FIELD(tag));
-    showGiven(m_descriptor, m_descriptorText, RECORD_FIELD(descriptor));
-    showGiven(m_message, m_messageText, RECORD_FIELD(message));
-    showGiven(m_preambles, m_preambleCount, RECORD_FIELD(responsePreambles));
+    showGiven(m_date, m_dateText, m_dateGiven);
+    showGiven(m_tag, m_tagText, m_tagGiven);
+    showGiven(m_descriptor, m_descriptorText, m_descriptorGiven);
+    showGiven(m_message, m_messageText, m_messageGiven);
+    showGiven(m_preambles, m_preambleCount, m_preamblesGiven);
     const HartHandler *engine = HartHandler::instance();
     const bool ejx = engine && engine->isEjx(), eja = engine && engine->isEja();
     const bool pr5335 = engine && engine->isPr5335();
     m_preambles->setEditable(!(ejx || pr5335 || eja));
     m_longTag->setEditable(!eja);
-    showGiven(m_longTag, m_longTagText, RECORD_FIELD(longTag));
+    showGiven(m_longTag, m_longTagText, m_longTagGiven);
     const uchar bits[6] = {0x01, 0x02, 0x04, 0x08, 0x40, 0x80};
     for (int i = 0; i < 6; ++i)
-        showGiven(m_flags[i], (m_flagsByte & bits[i]) ? 1 : 0, RECORD_FIELD(deviceFlags));
+        showGiven(m_flags[i], (m_flagsByte & bits[i]) ? 1 : 0, m_flagsGiven);
     repaintContent();
 }
 

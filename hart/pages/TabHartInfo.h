@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hart/pages/ShownGiven.h"
 #include "hart/ui/PageUpdates.h"
 #include "hart/ui/Tab.h"
 
@@ -74,8 +75,9 @@ public slots:
 private:
     void repaintContent();
     // The identity rows both identity updates share.
-    void showRevisions(uchar typeHigh, uchar typeLow, uchar hartRevision, uchar deviceRevision,
-                       uchar softwareRevision, uchar hardwareRevision, float softwareRevisionValue);
+    void showRevisions(const ArgsGiven &given, int valueArg, uchar typeHigh, uchar typeLow,
+                       uchar hartRevision, uchar deviceRevision, uchar softwareRevision,
+                       uchar hardwareRevision, float softwareRevisionValue);
     // Shows why a field can't be written; always false.
     bool refuse(const ParameterString *field, const QString &reason);
 
@@ -101,6 +103,10 @@ private:
     uchar m_dateBytes[3] = {0, 0, 0};
     int m_preambleCount = 0;
     uchar m_flagsByte = 0;
+    // Whether the engine sent each of the texts above as given.
+    bool m_tagGiven = false, m_descriptorGiven = false, m_dateGiven = false, m_messageGiven = false,
+         m_longTagGiven = false, m_preamblesGiven = false, m_flagsGiven = false;
+    ShownArgs m_shown{this};
 
     HButton *m_readButton = nullptr;
     HButton *m_writeButton = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hart/pages/ShownGiven.h"
 #include "hart/ui/PageUpdates.h"
 #include "hart/ui/Tab.h"
 
@@ -201,6 +202,10 @@ private:
     uchar m_outputMode = 1;
     uchar m_trimState = NoConfiguration;
     int m_trimMask = -1; // -1 until a configuration names the device
+    // What the engine sent as given with the configuration being filled (argument k of
+    // SetCurrentConf).
+    ShownArgs m_shown{this};
+    ArgsGiven m_given;
     HLabel *m_lowerPointLabel = nullptr;
     HLabel *m_upperPointLabel = nullptr;
     HLabel *m_trimHintLabel = nullptr;

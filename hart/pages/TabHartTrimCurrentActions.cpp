@@ -39,11 +39,11 @@ uchar bitsOf(std::initializer_list<const ParameterInt *> rows)
 }
 
 // Rows that each show one bit of a byte field: "-" in every row when the byte was not given.
-template <class Row> void showBits(uchar bits, FieldBytes field, std::initializer_list<Row *> rows)
+template <class Row> void showBits(uchar bits, bool given, std::initializer_list<Row *> rows)
 {
     int bit = 0;
     for (Row *row : rows)
-        showGiven(row, bits >> bit++ & 1, field);
+        showGiven(row, bits >> bit++ & 1, given);
 }
 
 } // namespace
@@ -58,6 +58,9 @@ void TabHartTrimCurrent::SetCurrentConf(uchar u1, uchar a1, uchar a2, uchar, uch
                                         uchar a43, uchar a44, uchar a45, float a46, float a47, uchar a48,
                                         uchar a49, uchar a50)
 {
+    // Arguments are numbered as they come: u1 is argument 0, aN argument N.
+    m_given = m_shown.given(ReadBackList::CurrentConf);
+    const ArgsGiven &g = m_given;
     const HartHandler *h = HartHandler::instance();
     m_outputMode = u1;
     if (h && h->isGenericDevice(a1, a2))
@@ -66,8 +69,7 @@ void TabHartTrimCurrent::SetCurrentConf(uchar u1, uchar a1, uchar a2, uchar, uch
         m_trimMask = HartDictionary::deviceMask(a1 * 256 + a2, HartDictionary::currentTrimPageMasks) & 0xFFFF;
     if (h && (h->isDav20h() || h->isDav10sh()) && (u1 == 1 || u1 == 3)) {
         // The mode shown is the output kind the device gave (its own block for the DAV-10SH).
-        showGiven(outputCurrentType, u1 == 1 ? 0 : 1,
-                  h->isDav10sh() ? RECORD_ITEM(dav10shCmd128Block.head, 0) : RECORD_FIELD(outputIsCurrent));
+        showGiven(outputCurrentType, u1 == 1 ? 0 : 1, g[0]);
     }
     if (m_trimState == Trim4ma)
         emit SgnBtnBreak4maClicked();
@@ -98,99 +100,91 @@ void TabHartTrimCurrent::fillFamilyData(uchar a4, float a5, float a6, float a7, 
                                         uchar a41, uchar a42, uchar a43, uchar a44, uchar a45, float a46,
                                         float a47, uchar a48, uchar a49, uchar a50)
 {
+    const ArgsGiven &g = m_given;
     const HartHandler *h = HartHandler::instance();
     if (!h)
         return;
     const bool px = h->isPx612m3h(), veya = h->isVeyaTm2ex(), sk = h->isSk612vt(), dav30m = h->isDav30m(),
                dav20h = h->isDav20h(), dav10sh = h->isDav10sh();
     if (px || veya || sk || dav30m || dav20h || dav10sh) {
-        showGiven(loopCurrentMode, a40 != 0 ? 1 : 0, RECORD_FIELD(loopCurrentMode));
-        // The DAV-10SH gives its output settings in a block of its own.
-        const FieldBytes option =
-            dav10sh ? RECORD_ITEM(dav10shCmd128Block.head, 1) : RECORD_FIELD(outputOption);
+        showGiven(loopCurrentMode, a40 != 0 ? 1 : 0, g[40]);
         if (dav30m)
-            showGiven(alarmLevel, a20 != 0 ? 1 : 0, option);
+            showGiven(alarmLevel, a20 != 0 ? 1 : 0, g[20]);
         else if (dav20h || dav10sh)
-            showGiven(alarmLevelExtended, a20, option);
+            showGiven(alarmLevelExtended, a20, g[20]);
         else
-            showGiven(alarmLevel, a4 != 0 ? 1 : 0, RECORD_ITEM(inHouseCmd129Block.head, 2));
-        showGiven(alarmDelay, a5, RECORD_FIELD(inHouseCmd129Block.v3));
-        showGiven(saturationHigh, a6,
-                  dav10sh ? RECORD_ITEM(dav10shCmd128Block.values, 3) : RECORD_FIELD(inHouseCmd129Block.v1));
-        showGiven(saturationLow, a7,
-                  dav10sh ? RECORD_ITEM(dav10shCmd128Block.values, 2) : RECORD_FIELD(inHouseCmd129Block.v2));
+            showGiven(alarmLevel, a4 != 0 ? 1 : 0, g[4]);
+        showGiven(alarmDelay, a5, g[5]);
+        showGiven(saturationHigh, a6, g[6]);
+        showGiven(saturationLow, a7, g[7]);
         if (dav30m || dav20h || dav10sh) {
-            showGiven(alarmCurrentHigh, a21,
-                      dav10sh ? RECORD_ITEM(dav10shCmd128Block.values, 1) : RECORD_ITEM(outputLimits, 1));
-            showGiven(alarmCurrentLow, a22,
-                      dav10sh ? RECORD_ITEM(dav10shCmd128Block.values, 0) : RECORD_ITEM(outputLimits, 0));
+            showGiven(alarmCurrentHigh, a21, g[21]);
+            showGiven(alarmCurrentLow, a22, g[22]);
         } else {
-            showGiven(alarmCurrentHigh, a8, RECORD_FIELD(inHouseCmd129Block.v4));
-            showGiven(alarmCurrentLow, a9, RECORD_FIELD(inHouseCmd129Block.v5));
+            showGiven(alarmCurrentHigh, a8, g[8]);
+            showGiven(alarmCurrentLow, a9, g[9]);
         }
         if (dav20h || dav10sh) {
-            showGiven(holdType, a37, RECORD_FIELD(dav20hCmd174Block.code));
-            showGiven(holdTime, a38, RECORD_FIELD(dav20hCmd174Block.value));
-            showGiven(currentScaleShift, a39, RECORD_FIELD(dav20hCmd147Value));
+            showGiven(holdType, a37, g[37]);
+            showGiven(holdTime, a38, g[38]);
+            showGiven(currentScaleShift, a39, g[39]);
             const bool hold = alarmLevelExtended->hasValue() && alarmLevelExtended->value() == 242;
             holdType->setEditable(hold);
             holdTime->setEditable(hold);
-            showGiven(displayMode, a41, RECORD_ITEM(dav20hCmd132Block, 0));
-            showGiven(decimals, a42, RECORD_ITEM(dav20hCmd132Block, 1));
-            showGiven(reedZero, a43, RECORD_ITEM(dav20hCmd134Block, 0));
+            showGiven(displayMode, a41, g[41]);
+            showGiven(decimals, a42, g[42]);
+            showGiven(reedZero, a43, g[43]);
             if (dav20h)
-                showGiven(buttonZero, a44, RECORD_ITEM(dav20hCmd134Block, 1));
+                showGiven(buttonZero, a44, g[44]);
         }
         if (dav10sh) {
-            showBits(a10, RECORD_FIELD(dav10shCmd187Byte),
+            showBits(a10, g[10],
                      {maskElectronics, maskSensor, maskOutOfSpec, maskPower, maskFunctionCheck,
                       maskConfiguration});
-            showGiven(namurConfig, a11, RECORD_FIELD(namurMode));
+            showGiven(namurConfig, a11, g[11]);
         } else {
-            showBits(a10, RECORD_FIELD(inHouseCmd129Block.flag),
+            showBits(a10, g[10],
                      {maskElectronics, maskSensor, maskOutOfSpec, maskFunctionCheck, maskMaintenance});
         }
         // A lock code outside the list is not shown; the write gives the device's code back.
-        showGiven(relayLock, a11, RECORD_ITEM(veyaCmd136Block.head, 0));
+        showGiven(relayLock, a11, g[11]);
         if (a11 > 2)
             relayLock->clearValue();
         if (dav30m) {
-            showGiven(setpointType, a23, RECORD_FIELD(dav30mSet1.code));
-            showGiven(setpoint, a24, RECORD_ITEM(dav30mSet1.values, 0));
-            showGiven(hysteresis, a25, RECORD_ITEM(dav30mSet1.values, 1));
-            showGiven(relayOnDelay, a26, RECORD_ITEM(dav30mSet1.values, 2));
-            showGiven(relayDefault, a27, RECORD_ITEM(dav30mSet1.tail, 1));
-            showGiven(relayErrorReaction, a28, RECORD_ITEM(dav30mSet1.tail, 0));
-            showGiven(relay2SetpointType, a29, RECORD_FIELD(dav30mSet2.code));
-            showGiven(relay2Setpoint, a30, RECORD_ITEM(dav30mSet2.values, 0));
-            showGiven(relay2Hysteresis, a31, RECORD_ITEM(dav30mSet2.values, 1));
-            showGiven(relay2OnDelay, a32, RECORD_ITEM(dav30mSet2.values, 2));
-            showGiven(relay2Default, a33, RECORD_ITEM(dav30mSet2.tail, 1));
-            showGiven(relay2ErrorReaction, a34, RECORD_ITEM(dav30mSet2.tail, 0));
-            showBits(a35, RECORD_ITEM(dav30mCmd172Block, 0),
-                     {relay1SetpointActive, relay1ErrorActive, relay1On, relay1DelayTimer});
-            showBits(a36, RECORD_ITEM(dav30mCmd172Block, 1),
-                     {relay2SetpointActive, relay2ErrorActive, relay2On, relay2DelayTimer});
+            showGiven(setpointType, a23, g[23]);
+            showGiven(setpoint, a24, g[24]);
+            showGiven(hysteresis, a25, g[25]);
+            showGiven(relayOnDelay, a26, g[26]);
+            showGiven(relayDefault, a27, g[27]);
+            showGiven(relayErrorReaction, a28, g[28]);
+            showGiven(relay2SetpointType, a29, g[29]);
+            showGiven(relay2Setpoint, a30, g[30]);
+            showGiven(relay2Hysteresis, a31, g[31]);
+            showGiven(relay2OnDelay, a32, g[32]);
+            showGiven(relay2Default, a33, g[33]);
+            showGiven(relay2ErrorReaction, a34, g[34]);
+            showBits(a35, g[35], {relay1SetpointActive, relay1ErrorActive, relay1On, relay1DelayTimer});
+            showBits(a36, g[36], {relay2SetpointActive, relay2ErrorActive, relay2On, relay2DelayTimer});
         } else {
-            showGiven(relayDefault, a12, RECORD_ITEM(veyaCmd136Block.head, 1));
-            showGiven(relayErrorReaction, a13, RECORD_ITEM(veyaCmd136Block.head, 2));
-            showGiven(setpointType, a14, RECORD_ITEM(veyaCmd136Block.head, 3));
-            showGiven(setpoint, a15, RECORD_ITEM(veyaCmd136Block.values, 0));
-            showGiven(hysteresis, a16, RECORD_ITEM(veyaCmd136Block.values, 1));
-            showGiven(relayOnDelay, a17, RECORD_ITEM(veyaCmd136Block.values, 2));
+            showGiven(relayDefault, a12, g[12]);
+            showGiven(relayErrorReaction, a13, g[13]);
+            showGiven(setpointType, a14, g[14]);
+            showGiven(setpoint, a15, g[15]);
+            showGiven(hysteresis, a16, g[16]);
+            showGiven(relayOnDelay, a17, g[17]);
         }
-        showGiven(relayOffDelay, a18, RECORD_ITEM(veyaCmd136Block.values, 3));
-        showBits(a19, RECORD_FIELD(veyaCmd136Block.tail),
+        showGiven(relayOffDelay, a18, g[18]);
+        showBits(a19, g[19],
                  {relayMaskElectronics, relayMaskSensor, relayMaskOutOfSpec, relayMaskFunctionCheck,
                   relayMaskMaintenance});
     } else if (h->isEjx()) {
-        showGiven(autoRecovery, a45, RECORD_ITEM(ejxCmd183Block, 0));
-        showGiven(lowerLimit, a46, RECORD_ITEM(ejxCmd130Block.values, 1));
-        showGiven(upperLimit, a47, RECORD_ITEM(ejxCmd130Block.values, 0));
-        showGiven(doParameter, a48, RECORD_ITEM(ejxCmd183Block, 1));
-        showGiven(doSignalType, a49, RECORD_ITEM(ejxCmd183Block, 2));
+        showGiven(autoRecovery, a45, g[45]);
+        showGiven(lowerLimit, a46, g[46]);
+        showGiven(upperLimit, a47, g[47]);
+        showGiven(doParameter, a48, g[48]);
+        showGiven(doSignalType, a49, g[49]);
     } else if (h->isDeltabarS()) {
-        showGiven(simulationMode, a50, RECORD_FIELD(deltabarParam150));
+        showGiven(simulationMode, a50, g[50]);
         simulationMode->setEditable(false);
     }
 }

@@ -259,6 +259,8 @@ void TabHartTrimSensor::ReadSensorUpdate(uchar typeHigh, uchar typeLow, float f1
                                          float f15, float f16, uchar f17, float f18, float f19, float f20,
                                          float f21)
 {
+    // Arguments by their place: f1 is argument 2, f4 and f5 are 5 and 6, f11 to f21 are 7 to 17.
+    const ArgsGiven g = m_shown.given(ReadBackList::SensorSnapshot);
     Tab::setExchangeLocked(false);
     m_armedRangeTrim = 0;
     const HartHandler *h = HartHandler::instance();
@@ -285,7 +287,7 @@ void TabHartTrimSensor::ReadSensorUpdate(uchar typeHigh, uchar typeLow, float f1
     measuredValue->setEditable(mask & 0x8000);
     actualValue->setValue(NAN);
     actualValue->setEditable(mask & 0x4000);
-    showGiven(lowerTrimPoint, f4, RECORD_FIELD(lowerTrimPoint));
+    showGiven(lowerTrimPoint, f4, g[5]);
     lowerTrimPoint->setEditable(mask & 0x2000);
     if (m_instructionLabel) {
         if (is(&HartHandler::isWikaT32)) {
@@ -305,7 +307,7 @@ void TabHartTrimSensor::ReadSensorUpdate(uchar typeHigh, uchar typeLow, float f1
         }
         m_instructionLabel->update();
     }
-    showGiven(upperTrimPoint, f5, RECORD_FIELD(upperTrimPoint));
+    showGiven(upperTrimPoint, f5, g[6]);
     upperTrimPoint->setEditable(mask & 0x1000);
     if (!ejx) {
         // These families have no thresholds to read: the page shows its own code for them.
@@ -314,31 +316,31 @@ void TabHartTrimSensor::ReadSensorUpdate(uchar typeHigh, uchar typeLow, float f1
             linearizationThreshold->setValue(5);
             cutoffThreshold->setValue(5);
         } else {
-            showGiven(linearizationThreshold, codeOf(f1), RECORD_ITEM(alarmCurrents, 0));
-            showGiven(cutoffThreshold, codeOf(f2), RECORD_ITEM(alarmCurrents, 1));
+            showGiven(linearizationThreshold, codeOf(f1), g[2]);
+            showGiven(cutoffThreshold, codeOf(f2), g[3]);
         }
         linearizationThreshold->setEditable(mask & 0x0800);
         cutoffThreshold->setEditable(mask & 0x0400);
-        showGiven(hysteresisWidth, f3, RECORD_ITEM(alarmCurrents, 2));
+        showGiven(hysteresisWidth, f3, g[4]);
         hysteresisWidth->setEditable(mask & 0x0200);
     }
     if (ejx) {
-        showGiven(lowerPointValue, f12, RECORD_ITEM(ejxCmd169Block.values, 1));
-        showGiven(upperPointValue, f11, RECORD_ITEM(ejxCmd169Block.values, 0));
-        showGiven(lowerPointDeviation, f14, RECORD_ITEM(ejxCmd169Block.values, 3));
-        showGiven(upperPointDeviation, f13, RECORD_ITEM(ejxCmd169Block.values, 2));
-        showGiven(measuredValue, f15, RECORD_FIELD(dynamicVariables[0].value));
-        showGiven(spTrimValue, f16, RECORD_FIELD(dynamicVariables[1].value));
+        showGiven(lowerPointValue, f12, g[8]);
+        showGiven(upperPointValue, f11, g[7]);
+        showGiven(lowerPointDeviation, f14, g[10]);
+        showGiven(upperPointDeviation, f13, g[9]);
+        showGiven(measuredValue, f15, g[11]);
+        showGiven(spTrimValue, f16, g[12]);
     } else if (is(&HartHandler::isEja)) {
-        showGiven(pressurePointHigh, f18, RECORD_ITEM(ejaBlock.values, 0));
-        showGiven(pressurePointLow, f19, RECORD_ITEM(ejaBlock.values, 1));
-        showGiven(pressurePointUnit, f17, RECORD_FIELD(ejaBlock.code));
+        showGiven(pressurePointHigh, f18, g[14]);
+        showGiven(pressurePointLow, f19, g[15]);
+        showGiven(pressurePointUnit, f17, g[13]);
         pressurePointHigh->setEditable(false);
         pressurePointLow->setEditable(false);
         pressurePointUnit->setEditable(false);
     } else if (is(&HartHandler::isDeltabarS)) {
-        showGiven(zeroCalibrationOffset, f20, RECORD_FIELD(deltabarValue76));
-        showGiven(zeroCorrectionPosition, f21, RECORD_FIELD(deltabarValue77));
+        showGiven(zeroCalibrationOffset, f20, g[16]);
+        showGiven(zeroCorrectionPosition, f21, g[17]);
         zeroCalibrationOffset->setEditable(true);
         zeroCorrectionPosition->setEditable(true);
     }
@@ -350,19 +352,21 @@ void TabHartTrimSensor::ReadSensorUpdate_Cor(uchar block, uchar correction, ucha
                                              float in4, float out4, float in5, float out5, float in6,
                                              float out6, float in7, float out7, float in8, float out8)
 {
-    showGiven(serviceBlock, block, RECORD_FIELD(serviceBlock));
+    // Arguments by their place: input i is argument 3 + 2i, output i the one after it.
+    const ArgsGiven g = m_shown.given(ReadBackList::SensorCorrection);
+    showGiven(serviceBlock, block, g[0]);
     const bool editable = serviceBlock->value() != 1;
     serviceBlock->setEditable(editable);
-    showGiven(correctionMode, correction, RECORD_ITEM(inHouseCmd152Block.head, 0));
+    showGiven(correctionMode, correction, g[1]);
     correctionMode->setEditable(editable);
-    showGiven(correctionPointCount, count, RECORD_ITEM(inHouseCmd152Block.head, 1));
+    showGiven(correctionPointCount, count, g[2]);
     correctionPointCount->setEditable(editable);
     const float ins[8] = {in1, in2, in3, in4, in5, in6, in7, in8};
     const float outs[8] = {out1, out2, out3, out4, out5, out6, out7, out8};
     for (int i = 0; i < 8; ++i) {
-        showGiven(correctionInputs[i], ins[i], RECORD_ITEM(inHouseCmd152Block.values, 2 * i));
+        showGiven(correctionInputs[i], ins[i], g[3 + 2 * i]);
         correctionInputs[i]->setEditable(editable);
-        showGiven(correctionOutputs[i], outs[i], RECORD_ITEM(inHouseCmd152Block.values, 2 * i + 1));
+        showGiven(correctionOutputs[i], outs[i], g[4 + 2 * i]);
         correctionOutputs[i]->setEditable(editable);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hart/pages/ShownGiven.h"
 #include "hart/ui/PageUpdates.h"
 #include "hart/ui/Tab.h"
 
@@ -152,6 +153,9 @@ private:
     bool m_applyAt100 = false;
     // The range trim the engine's last report armed: 0 none, 1 zero, 2 span.
     int m_armedRangeTrim = 0;
+    // What the engine sent as given with the values being shown.
+    ShownArgs m_shown{this};
+    ArgsGiven m_trimGiven; // of the trim points of the step shown
     // False (with a message) when the actual value is not a number.
     bool acceptActualValue();
     HLabel *m_spacerLabel = nullptr;

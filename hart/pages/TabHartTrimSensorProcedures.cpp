@@ -38,9 +38,9 @@ void TabHartTrimSensor::showInstruction(const QString &text)
 namespace {
 
 // A bound of a trim step for the instruction: "-" when the device did not give it.
-QString bound(double value, FieldBytes field)
+QString bound(double value, bool given)
 {
-    if (!fieldGiven(field) || !std::isfinite(value))
+    if (!given || !std::isfinite(value))
         return QStringLiteral("-");
     return QStringLiteral("%1").arg(value, 3, 'f', 5);
 }
@@ -66,9 +66,9 @@ void TabHartTrimSensor::showTwoPointStage(int stage, uchar typeHigh, uchar typeL
     measuredValue->setEditable(mask & 0x8000);
     if (!(stage == 0 && r644))
         actualValue->setEditable(mask & 0x4000);
-    showGiven(lowerTrimPoint, lower, RECORD_FIELD(lowerTrimPoint));
+    showGiven(lowerTrimPoint, lower, m_trimGiven[2]);
     lowerTrimPoint->setEditable(stage == 0 && (mask & 0x2000));
-    showGiven(upperTrimPoint, upper, RECORD_FIELD(upperTrimPoint));
+    showGiven(upperTrimPoint, upper, m_trimGiven[3]);
     upperTrimPoint->setEditable(stage == 1 && (mask & 0x1000));
     if (!isModel(&HartHandler::isEjx)) {
         linearizationThreshold->setEditable(false);
@@ -77,13 +77,13 @@ void TabHartTrimSensor::showTwoPointStage(int stage, uchar typeHigh, uchar typeL
     }
     // The bounds of the step as the device gave them (its trim points or guidelines).
     double x, y;
-    FieldBytes xField, yField;
+    bool xGiven, yGiven;
     QString request;
     if (r644) {
         x = lower;
         y = upper;
-        xField = RECORD_FIELD(lowerTrimPoint);
-        yField = RECORD_FIELD(upperTrimPoint);
+        xGiven = m_trimGiven[2];
+        yGiven = m_trimGiven[3];
         request = stage == 0
                       ? QString::fromUtf8("\n Введи установившееся значение с клавиатуры в поле Нижняя "
                                           "точка и  \n Нажми *Подстройка Нижней точки* ")
@@ -92,21 +92,21 @@ void TabHartTrimSensor::showTwoPointStage(int stage, uchar typeHigh, uchar typeL
     } else if (stage == 0) {
         x = lowerWindowLow;
         y = lowerWindowHigh;
-        xField = RECORD_ITEM(trimGuidelines, 0);
-        yField = RECORD_ITEM(trimGuidelines, 1);
+        xGiven = m_trimGiven[4];
+        yGiven = m_trimGiven[6];
         request = QString::fromUtf8("\n Введи установившееся значение с клавиатуры в поле Нижняя точка и \n "
                                     "Нажми *Подстройка Нижней точки* ");
     } else {
         x = upperWindowLow;
         y = upperWindowHigh;
-        xField = RECORD_ITEM(trimGuidelines, 2);
-        yField = RECORD_ITEM(trimGuidelines, 3);
+        xGiven = m_trimGiven[5];
+        yGiven = m_trimGiven[7];
         request = QString::fromUtf8(
             "\n Введи установившееся значение с клавиатуры и \n Нажми *Подстройка Верхней точки* ");
     }
     showInstruction(QStringLiteral("%1%2%3%4%5%6%7")
                         .arg(QStringLiteral(" "), QString::fromUtf8("Установи  физ.величину в диапазоне: "),
-                             bound(x, xField), QString::fromUtf8(" и "), bound(y, yField), request,
+                             bound(x, xGiven), QString::fromUtf8(" и "), bound(y, yGiven), request,
                              QStringLiteral(" ")));
     repaintContent();
 }
@@ -147,6 +147,7 @@ void TabHartTrimSensor::Trim2points0stageUpdate(uchar typeHigh, uchar typeLow, f
                                                 float lowerWindowLow, float upperWindowLow,
                                                 float lowerWindowHigh, float upperWindowHigh)
 {
+    m_trimGiven = m_shown.given(ReadBackList::TrimPoints);
     showTwoPointStage(0, typeHigh, typeLow, lower, upper, lowerWindowLow, upperWindowLow, lowerWindowHigh,
                       upperWindowHigh);
 }
@@ -155,6 +156,7 @@ void TabHartTrimSensor::Trim2points1stageUpdate(uchar typeHigh, uchar typeLow, f
                                                 float lowerWindowLow, float upperWindowLow,
                                                 float lowerWindowHigh, float upperWindowHigh)
 {
+    m_trimGiven = m_shown.given(ReadBackList::TrimPoints);
     showTwoPointStage(1, typeHigh, typeLow, lower, upper, lowerWindowLow, upperWindowLow, lowerWindowHigh,
                       upperWindowHigh);
 }

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace NavuHart {
@@ -87,7 +89,6 @@ MessageBox::MessageBox(uchar kind, const QString &text) : m_kind(kind)
     m_stacked = true;
     const UiPalette *pal = UiPalette::instance();
     PaletteHelper::instance()->setColors(m_panel, pal->background, pal->text);
-    fitWindow();
     connect(m_panel, &ScreenLockerWindow::signalKeyPressed, this, &MessageBox::onCentralWidgetKeyPress);
 
     QStyle::StandardPixmap icon = QStyle::SP_MessageBoxCritical;
@@ -105,15 +106,21 @@ MessageBox::MessageBox(uchar kind, const QString &text) : m_kind(kind)
         break;
     }
     m_icon = new QLabel(m_panel);
-    m_icon->setGeometry(10, 0, 50, 2 * m_panel->height() / 3);
     m_icon->setPixmap(QApplication::style()->standardIcon(icon).pixmap(50, 50));
-    m_text = new QLabel(text, m_panel);
+    // A long text (a list of fields) makes the box taller; past the screen it scrolls.
+    m_textArea = new QScrollArea(m_panel);
+    m_textArea->setFrameShape(QFrame::NoFrame);
+    m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textArea->setWidgetResizable(true);
+    m_textArea->viewport()->setAutoFillBackground(false);
+    m_text = new QLabel(text);
     m_text->setWordWrap(true);
-    m_text->setGeometry(m_icon->x() + m_icon->width(), 0, m_panel->width() - m_icon->width() - m_icon->x(),
-                        m_icon->height());
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_text->setAutoFillBackground(false);
+    m_textArea->setWidget(m_text);
     m_buttonPanel = new QWidget(m_panel);
-    m_buttonPanel->setGeometry(0, m_text->height(), m_panel->width(), m_panel->height() - m_text->height());
     m_buttonLayout = new QHBoxLayout(m_buttonPanel);
+    fitWindow();
 }
 
 QString MessageBox::buttonCaption(uchar code)
@@ -166,9 +173,36 @@ void MessageBox::fitWindow()
 {
     const QSize screen = UiMetrics::instance()->screenSize;
     const QFontMetrics fm(font());
-    const int width = qMin(screen.width() / 2, 70 * fm.horizontalAdvance(QLatin1Char('0')));
-    const int height = qMin(screen.height() * 3 / 7, 13 * fm.height());
+    int width = qMin(screen.width() / 2, 70 * fm.horizontalAdvance(QLatin1Char('0')));
+    if (m_text) {
+        // Wider for long lines, up to most of the screen; longer ones wrap.
+        const QFontMetrics textFm(m_text->font());
+        int longest = 0;
+        for (const QString &line : m_text->text().split(QLatin1Char('\n')))
+            longest = qMax(longest, textFm.horizontalAdvance(line));
+        const int wanted =
+            10 + 50 + longest + m_textArea->verticalScrollBar()->sizeHint().width() + fm.height();
+        width = qBound(width, wanted, screen.width() * 9 / 10);
+    }
+    const int base = qMin(screen.height() * 3 / 7, 13 * fm.height());
+    const int buttons = base - 2 * base / 3;
+    int textHeight = 2 * base / 3;
+    const int iconRight = 10 + 50;
+    const int textWidth = width - iconRight;
+    if (m_text) {
+        // The text's own height at the box's width, and a margin for the scroll bar.
+        const int wanted =
+            m_text->heightForWidth(textWidth - m_textArea->verticalScrollBar()->sizeHint().width());
+        textHeight = qMax(textHeight, wanted + fm.height());
+    }
+    const int height = qMin(textHeight + buttons, screen.height() * 9 / 10);
+    textHeight = height - buttons;
     m_panel->setGeometry((screen.width() - width) / 2, (screen.height() - height) / 2, width, height);
+    if (!m_text)
+        return;
+    m_icon->setGeometry(10, 0, 50, qMin(textHeight, 2 * base / 3));
+    m_textArea->setGeometry(iconRight, 0, textWidth, textHeight);
+    m_buttonPanel->setGeometry(0, textHeight, width, buttons);
 }
 
 void MessageBox::resizeEvent(QResizeEvent *event)

@@ -9,6 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 
 // Message boxes of the configurator, drawn inside the main window as lockers.
 namespace NavuHart {
@@ -74,8 +75,9 @@ private slots:
 private:
     uchar m_kind;
     QList<HButton *> m_buttons;
-    QLabel *m_icon;
-    QLabel *m_text;
+    QLabel *m_icon = nullptr;
+    QScrollArea *m_textArea = nullptr;
+    QLabel *m_text = nullptr;
     QWidget *m_buttonPanel;
     QHBoxLayout *m_buttonLayout;
 };

@@ -154,7 +154,8 @@ void TestLink::currentRecord_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<double>("current");
     QTest::newRow("nine bytes") << QStringLiteral("current 39 12.25") << 12.25;
-    QTest::newRow("eight bytes are ignored") << QStringLiteral("send 012700000000000029") << 0.0;
+    // Nothing measured yet: no current, not 0 mA.
+    QTest::newRow("eight bytes are ignored") << QStringLiteral("send 012700000000000029") << qQNaN();
 }
 
 void TestLink::currentRecord()
