@@ -31,109 +31,109 @@ void HartHandler::raiseRequest(std::atomic<uchar> &flag)
 bool HartHandler::isEjx() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelEjx);
+    return m_published->isModel(ModelEjx);
 }
 bool HartHandler::isPx612m3h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelPx0612M3H);
+    return m_published->isModel(ModelPx0612M3H);
 }
 bool HartHandler::isPx612m1h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelPx0612M1H);
+    return m_published->isModel(ModelPx0612M1H);
 }
 bool HartHandler::isSk612vt() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelSk0612Vt);
+    return m_published->isModel(ModelSk0612Vt);
 }
 bool HartHandler::isVeyaTm2ex() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelVeyaTm2Ex);
+    return m_published->isModel(ModelVeyaTm2Ex);
 }
 bool HartHandler::isWikaT32() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelWikaT32);
+    return m_published->isModel(ModelWikaT32);
 }
 bool HartHandler::isPr5335() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelPretop5335);
+    return m_published->isModel(ModelPretop5335);
 }
 bool HartHandler::isPr5337() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelPr5337);
+    return m_published->isModel(ModelPr5337);
 }
 bool HartHandler::isDav20h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDav20H);
+    return m_published->isModel(ModelDav20H);
 }
 bool HartHandler::isFlowMeter() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelQex) || m_record->isModel(ModelQj);
+    return m_published->isModel(ModelQex) || m_record->isModel(ModelQj);
 }
 bool HartHandler::isDav10h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDav10H);
+    return m_published->isModel(ModelDav10H);
 }
 bool HartHandler::isDav30m() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDav30M);
+    return m_published->isModel(ModelDav30M);
 }
 bool HartHandler::isDav10sh() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDav10ShB);
+    return m_published->isModel(ModelDav10ShB);
 }
 bool HartHandler::isRosemount644() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelRosemount644);
+    return m_published->isModel(ModelRosemount644);
 }
 bool HartHandler::isTmt82() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelTmt82);
+    return m_published->isModel(ModelTmt82);
 }
 bool HartHandler::isEja() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelEja);
+    return m_published->isModel(ModelEja);
 }
 bool HartHandler::isDeltabarS() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDeltabarS);
+    return m_published->isModel(ModelDeltabarS);
 }
 bool HartHandler::isSitransPDs() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelSitransPDs);
+    return m_published->isModel(ModelSitransPDs);
 }
 bool HartHandler::isRosemount3051cLp() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelRosemount3051CLp);
+    return m_published->isModel(ModelRosemount3051CLp);
 }
 bool HartHandler::isSamson373X_3() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelSamson373x3);
+    return m_published->isModel(ModelSamson373x3);
 }
 
 bool HartHandler::isGenericDevice(uchar typeHigh, uchar typeLow) const
 {
     QMutexLocker lock(&m_recordMutex);
     for (unsigned id = 0; id < HartDeviceModelCount; ++id) {
-        if (m_record->isModel(id) && m_record->isDeviceType(typeHigh, typeLow))
+        if (m_published->isModel(id) && m_published->isDeviceType(typeHigh, typeLow))
             return false;
     }
     return true;
@@ -142,23 +142,25 @@ bool HartHandler::isGenericDevice(uchar typeHigh, uchar typeLow) const
 bool HartHandler::isVoltageOutput() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->outputIsCurrent == 0;
+    return m_published->outputIsCurrent == 0;
 }
 
 uchar HartHandler::analogEndpointUnit() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->analogChannel70.unit;
+    return m_published->analogChannel70.unit;
 }
 
 float HartHandler::analogUpperEndpoint() const
 {
-    return m_record->analogChannel70.upper;
+    QMutexLocker lock(&m_recordMutex);
+    return m_published->analogChannel70.upper;
 }
 
 float HartHandler::analogLowerEndpoint() const
 {
-    return m_record->analogChannel70.lower;
+    QMutexLocker lock(&m_recordMutex);
+    return m_published->analogChannel70.lower;
 }
 
 // ---- shared argument lists ----
@@ -166,7 +168,7 @@ float HartHandler::analogLowerEndpoint() const
 bool HartHandler::deviceChosen() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->pollingAddressInt >= 0 && m_record->pollingAddressInt <= 15;
+    return m_published->pollingAddressInt >= 0 && m_published->pollingAddressInt <= 15;
 }
 
 void HartHandler::emitSensorSnapshot(void (HartHandler::*signal)(uchar, uchar, float, float, float, float,
@@ -239,19 +241,14 @@ void HartHandler::RepollAction2(uchar pvCode)
 {
     if (!deviceChosen())
         return;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->inHousePvCode = pvCode;
-    }
+    // The sensor the read asks for; it stays for the re-reads until a device is chosen.
+    m_readSensor = pvCode;
     m_linkSettings->repollRequest = true;
 }
 
 void HartHandler::onBtnFixCurrentAction(float fixc)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->fixedCurrent = fixc;
-    }
+    m_fixCurrent = fixc;
     raiseRequest(flag_FixCurrent);
 }
 
@@ -459,11 +456,11 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
     {
         QMutexLocker lock(&m_recordMutex);
         // Nothing of the device before is shown or written for the one chosen. A read
-        // still running keeps its record whole (its pages are filled from it); the
-        // re-poll forgets it as it starts.
-        if (!m_readRunning)
-            m_record->forgetDevice();
+        // still running fills its own scratch record; the re-poll starts it anew.
+        m_published->forgetDevice();
+        m_published->pollingAddressInt = address;
         m_record->pollingAddressInt = address;
+        forgetChoices();
     }
     m_linkSettings->repollRequest = true;
 }
@@ -481,6 +478,7 @@ void HartHandler::ReadPVAndExit(int address, bool)
     {
         QMutexLocker lock(&m_recordMutex);
         m_record->pollingAddressInt = address;
+        m_published->pollingAddressInt = address;
     }
     flag_ReadPVAndExit = 1;
 }
@@ -527,16 +525,16 @@ void HartHandler::onBtnAdjust2pointsSensorAction(float lower, float upper)
         emitTrimPoints(&HartHandler::hartTrim2points0stage);
         break;
     case 1: {
+        m_adjustValue = lower;
         QMutexLocker lock(&m_recordMutex);
-        m_record->adjustValue = lower;
         m_record->trimLowerApplied = lower;
     }
         raiseRequest(flag_Adjust2points);
         emitTrimPoints(&HartHandler::hartTrim2points1stage);
         break;
     case 2: {
+        m_adjustValue = upper;
         QMutexLocker lock(&m_recordMutex);
-        m_record->adjustValue = upper;
         m_record->trimUpperApplied = upper;
     }
         raiseRequest(flag_Adjust2points);
@@ -572,10 +570,7 @@ void HartHandler::onBtnSbros2pointsSensorAction(uchar deviceVariable)
 
 void HartHandler::onBtnAdjustZeroSensorAction(float value)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->adjustValue = value;
-    }
+    m_adjustValue = value;
     if (flag_AdjustZeroArmed.load()) {
         flag_AdjustZeroArmed = 0;
         flag_AdjustdiapArmed = 0;
@@ -597,10 +592,7 @@ void HartHandler::onBtnAdjustZeroSensorAction(float value)
 
 void HartHandler::onBtnAdjustdiapSensorAction(float value)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->adjustValue = value;
-    }
+    m_adjustValue = value;
     if (flag_AdjustdiapArmed.load()) {
         flag_AdjustdiapArmed = 0;
         flag_AdjustZeroArmed = 0;
@@ -644,10 +636,7 @@ void HartHandler::startTrimStage(bool lowPoint, float current)
                                         "измерения и нажмите «Подстройка» снова."));
             return;
         }
-        {
-            QMutexLocker lock(&m_recordMutex);
-            m_record->fixedCurrent = current;
-        }
+        m_trimCurrent = current;
         fix = 0;
         raiseRequest(trim);
         ++m_trimStageSerial;
