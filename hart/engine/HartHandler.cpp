@@ -242,7 +242,7 @@ void HartHandler::runPass()
     m_link->flush();
     runAction(0);
     serve(flag_Adjust2points, [this] {
-        layArgument([this](HartDeviceRecord &r) { r.adjustValue = m_adjustValue.load(); });
+        layArgument([this](HartDeviceRecord &r) { r.adjustValue = adjustArg.load(); });
         runAction(8);
     });
     serve(flag_Sbros2points, [this] { runAction(9); });
@@ -301,10 +301,10 @@ void HartHandler::runPass()
     if (flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load())
         serveArmedReading();
     auto layAdjustValue = [this] {
-        layArgument([this](HartDeviceRecord &r) { r.adjustValue = m_adjustValue.load(); });
+        layArgument([this](HartDeviceRecord &r) { r.adjustValue = adjustArg.load(); });
     };
     auto layTrimCurrent = [this] {
-        layArgument([this](HartDeviceRecord &r) { r.fixedCurrent = m_trimCurrent.load(); });
+        layArgument([this](HartDeviceRecord &r) { r.fixedCurrent = trimCurrentArg.load(); });
     };
     serve(flag_AdjustZero, [&] {
         layAdjustValue();
@@ -335,7 +335,7 @@ void HartHandler::runPass()
     serve(flag_BreakCurrent, [this] { serveBreakCurrent(); });
     serve(flag_SendAnyCommand, [this] { runAction(12); });
     serve(flag_FixCurrent, [this] {
-        layArgument([this](HartDeviceRecord &r) { r.fixedCurrent = m_fixCurrent.load(); });
+        layArgument([this](HartDeviceRecord &r) { r.fixedCurrent = fixCurrentArg.load(); });
         serveFixCurrent();
     });
     if (flag_values_and_statuses.load())

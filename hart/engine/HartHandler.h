@@ -159,6 +159,12 @@ public:
     std::atomic<bool> protectState{false};
     std::atomic<quint16> newPassword{0};
     std::atomic<quint16> oldPassword{0};
+    // Arguments that travel with their request (a read resets the record's fields): laid
+    // into the working record as the request's sequence starts.
+    std::atomic<uchar> readSensorArg{0};  // the sensor "Чтение" of the configuration asks for
+    std::atomic<float> fixCurrentArg{0};  // the current of "Фиксировать ток"
+    std::atomic<float> trimCurrentArg{0}; // the 4/20 mA trim's measured current
+    std::atomic<float> adjustArg{0};      // zero, span or two-point trim value
 
     // Device families that the pages and sequences treat specially (the record's
     // expanded device type); no lock, like every reader of the record's identity.
@@ -524,12 +530,8 @@ private:
         std::vector<FieldBytes> fields;
     };
     Pending m_pending[StoreKinds];
-    // Arguments of requests, laid into the working record as their sequence starts.
-    std::atomic<uchar> m_readSensor{0};  // the sensor the configuration read asks for
-    std::atomic<float> m_fixCurrent{0};  // the current of "Фиксировать ток"
-    std::atomic<float> m_trimCurrent{0}; // the 4/20 mA trim's reference
-    std::atomic<float> m_adjustValue{0}; // zero, span or two-point trim value
-    // The single write's value and whether the user edited it (under m_argsMutex).
+    // The single write's value and whether the user edited it (under the record lock, where
+    // the worker clears a served request).
     double m_writeOneValue = 0;
     bool m_writeOneEdited = false;
     HartLinkSettings *m_linkSettings = nullptr;

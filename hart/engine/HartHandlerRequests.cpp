@@ -31,109 +31,109 @@ void HartHandler::raiseRequest(std::atomic<uchar> &flag)
 bool HartHandler::isEjx() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelEjx);
+    return m_record->isModel(ModelEjx);
 }
 bool HartHandler::isPx612m3h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelPx0612M3H);
+    return m_record->isModel(ModelPx0612M3H);
 }
 bool HartHandler::isPx612m1h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelPx0612M1H);
+    return m_record->isModel(ModelPx0612M1H);
 }
 bool HartHandler::isSk612vt() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelSk0612Vt);
+    return m_record->isModel(ModelSk0612Vt);
 }
 bool HartHandler::isVeyaTm2ex() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelVeyaTm2Ex);
+    return m_record->isModel(ModelVeyaTm2Ex);
 }
 bool HartHandler::isWikaT32() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelWikaT32);
+    return m_record->isModel(ModelWikaT32);
 }
 bool HartHandler::isPr5335() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelPretop5335);
+    return m_record->isModel(ModelPretop5335);
 }
 bool HartHandler::isPr5337() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelPr5337);
+    return m_record->isModel(ModelPr5337);
 }
 bool HartHandler::isDav20h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelDav20H);
+    return m_record->isModel(ModelDav20H);
 }
 bool HartHandler::isFlowMeter() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelQex) || m_record->isModel(ModelQj);
+    return m_record->isModel(ModelQex) || m_record->isModel(ModelQj);
 }
 bool HartHandler::isDav10h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelDav10H);
+    return m_record->isModel(ModelDav10H);
 }
 bool HartHandler::isDav30m() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelDav30M);
+    return m_record->isModel(ModelDav30M);
 }
 bool HartHandler::isDav10sh() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelDav10ShB);
+    return m_record->isModel(ModelDav10ShB);
 }
 bool HartHandler::isRosemount644() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelRosemount644);
+    return m_record->isModel(ModelRosemount644);
 }
 bool HartHandler::isTmt82() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelTmt82);
+    return m_record->isModel(ModelTmt82);
 }
 bool HartHandler::isEja() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelEja);
+    return m_record->isModel(ModelEja);
 }
 bool HartHandler::isDeltabarS() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelDeltabarS);
+    return m_record->isModel(ModelDeltabarS);
 }
 bool HartHandler::isSitransPDs() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelSitransPDs);
+    return m_record->isModel(ModelSitransPDs);
 }
 bool HartHandler::isRosemount3051cLp() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelRosemount3051CLp);
+    return m_record->isModel(ModelRosemount3051CLp);
 }
 bool HartHandler::isSamson373X_3() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->isModel(ModelSamson373x3);
+    return m_record->isModel(ModelSamson373x3);
 }
 
 bool HartHandler::isGenericDevice(uchar typeHigh, uchar typeLow) const
 {
     QMutexLocker lock(&m_recordMutex);
     for (unsigned id = 0; id < HartDeviceModelCount; ++id) {
-        if (m_published->isModel(id) && m_published->isDeviceType(typeHigh, typeLow))
+        if (m_record->isModel(id) && m_record->isDeviceType(typeHigh, typeLow))
             return false;
     }
     return true;
@@ -168,7 +168,7 @@ float HartHandler::analogLowerEndpoint() const
 bool HartHandler::deviceChosen() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_published->pollingAddressInt >= 0 && m_published->pollingAddressInt <= 15;
+    return m_record->pollingAddressInt >= 0 && m_record->pollingAddressInt <= 15;
 }
 
 void HartHandler::emitSensorSnapshot(void (HartHandler::*signal)(uchar, uchar, float, float, float, float,
@@ -242,13 +242,13 @@ void HartHandler::RepollAction2(uchar pvCode)
     if (!deviceChosen())
         return;
     // The sensor the read asks for; it stays for the re-reads until a device is chosen.
-    m_readSensor = pvCode;
+    readSensorArg = pvCode;
     m_linkSettings->repollRequest = true;
 }
 
 void HartHandler::onBtnFixCurrentAction(float fixc)
 {
-    m_fixCurrent = fixc;
+    fixCurrentArg = fixc;
     raiseRequest(flag_FixCurrent);
 }
 
@@ -525,7 +525,7 @@ void HartHandler::onBtnAdjust2pointsSensorAction(float lower, float upper)
         emitTrimPoints(&HartHandler::hartTrim2points0stage);
         break;
     case 1: {
-        m_adjustValue = lower;
+        adjustArg = lower;
         QMutexLocker lock(&m_recordMutex);
         m_record->trimLowerApplied = lower;
     }
@@ -533,7 +533,7 @@ void HartHandler::onBtnAdjust2pointsSensorAction(float lower, float upper)
         emitTrimPoints(&HartHandler::hartTrim2points1stage);
         break;
     case 2: {
-        m_adjustValue = upper;
+        adjustArg = upper;
         QMutexLocker lock(&m_recordMutex);
         m_record->trimUpperApplied = upper;
     }
@@ -570,7 +570,7 @@ void HartHandler::onBtnSbros2pointsSensorAction(uchar deviceVariable)
 
 void HartHandler::onBtnAdjustZeroSensorAction(float value)
 {
-    m_adjustValue = value;
+    adjustArg = value;
     if (flag_AdjustZeroArmed.load()) {
         flag_AdjustZeroArmed = 0;
         flag_AdjustdiapArmed = 0;
@@ -592,7 +592,7 @@ void HartHandler::onBtnAdjustZeroSensorAction(float value)
 
 void HartHandler::onBtnAdjustdiapSensorAction(float value)
 {
-    m_adjustValue = value;
+    adjustArg = value;
     if (flag_AdjustdiapArmed.load()) {
         flag_AdjustdiapArmed = 0;
         flag_AdjustZeroArmed = 0;
@@ -636,7 +636,7 @@ void HartHandler::startTrimStage(bool lowPoint, float current)
                                         "измерения и нажмите «Подстройка» снова."));
             return;
         }
-        m_trimCurrent = current;
+        trimCurrentArg = current;
         fix = 0;
         raiseRequest(trim);
         ++m_trimStageSerial;

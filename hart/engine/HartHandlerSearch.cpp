@@ -125,7 +125,7 @@ HartDeviceSummary HartHandler::repoll()
         // published record stays whole until the read ends.
         m_record->forgetDevice();
         m_record->setAddress(address);
-        m_record->inHousePvCode = m_readSensor.load();
+        m_record->inHousePvCode = readSensorArg.load();
     }
     // The pages are filled from this read once it has ended, whatever its end.
     auto readEnded = [this] { publishRead(); };

@@ -224,12 +224,6 @@ void HartHandler::layPending(StoreKind kind)
 void HartHandler::publishRead()
 {
     QMutexLocker lock(&m_recordMutex);
-    // The range's unit is the PV's: a device that gave its PV unit gave the range's,
-    // as the page shows it.
-    if (!m_record->given(RECORD_FIELD(rangeUnit)) && m_record->given(RECORD_FIELD(pvUnit))) {
-        m_record->rangeUnit = m_record->pvUnit;
-        m_record->markGiven(RECORD_FIELD(rangeUnit));
-    }
     *m_published = *m_record;
     // A choice the device now gives as it was chosen has been written.
     const auto *read = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(m_published));
@@ -255,7 +249,7 @@ void HartHandler::forgetChoices()
         p.record = *m_published;
         p.fields.clear();
     }
-    m_readSensor = 0;
+    readSensorArg = 0;
 }
 
 void HartHandler::layWriteOne()
@@ -320,12 +314,34 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
         // is the device's or the user's: a type never read would bring codes of its own.
         if ((e.on(3) || e.on(4)) && r.given(RECORD_FIELD(sensorType)))
             translateSensorType(e, r.sensorType, wires, wpvs, wsencon, wtcjc, wcjc, wuncod);
+        // The in-house sensor settings of a listed type follow their own rows as well.
+        if (r.sensorType <= 25) {
+            if (e.on(12))
+                LAY(e, inHousePvCode, wpvs);
+            if (e.on(13))
+                LAY(e, inHouseSensorByte1, uchar(wsencon == 1 ? 240 : 1));
+            if (e.on(14))
+                LAY(e, cjcTemperature, wtcjc);
+            if (e.on(15))
+                LAY(e, cjcMode, wcjc);
+        }
+        if (e.on(14) && r.sensorType == 19) {
+            // The block holds the device's bytes: the value most significant byte first.
+            putFloat(r.pr5337SensorBlock + 4, wtcjc);
+            reverseBytes(r.pr5337SensorBlock + 4, 4);
+            e.choose(RECORD_FIELD(pr5337SensorBlock));
+        }
         if (e.on(5)) {
             LAY(e, lineResistance, wrl);
             LAY(e, lineResistanceExt, wrl);
         }
         if (e.on(6))
             LAY(e, transferFunction, wpf);
+        // A range typed is in the unit the page shows (the PV's, as the device gave it)
+        // when the device did not give the range's own.
+        if ((e.on(0) || e.on(1)) && !e.on(7) && !r.given(RECORD_FIELD(rangeUnit)) &&
+            r.given(RECORD_FIELD(pvUnit)))
+            LAY(e, rangeUnit, r.pvUnit);
         if (e.on(7)) {
             LAY(e, rangeUnit, wuncod);
             // The TMT82's unit, but for its sensor type 30.

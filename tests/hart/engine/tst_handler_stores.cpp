@@ -153,6 +153,8 @@ void TestHandlerStores::choose(const QString &family, bool untouched)
     r.expandedDeviceType[0] = uchar(type.at(0));
     r.expandedDeviceType[1] = uchar(type.at(1));
     r.pollingAddressInt = 3;
+    // The worker's record is the device read, too.
+    *m_engine->record() = r;
 }
 
 void TestHandlerStores::writeParam(uchar wtd, uchar wshem, uchar wcjc, float wtcjc)
@@ -648,6 +650,7 @@ void TestHandlerStores::guardedSlotsNeedAChosenDevice()
 {
     choose(QStringLiteral("DAV-20H"));
     record().pollingAddressInt = 255;
+    m_engine->record()->pollingAddressInt = 255;
     const HartDeviceRecord before = record();
     m_engine->WriteCurentAction(1.0f, 2.0f, 3.0f, 4.0f, 5, 6.0f, 7, 8, 9, 10, 11, 12, 13.0f, 14.0f, 15.0f,
                                 16.0f, 17, 18, 19, 20, 21.0f, 22.0f, 23.0f, 24, 25.0f, 26.0f, 0, 28, 29, 30,

@@ -181,7 +181,8 @@ public:
         m_window->show();
         // One spy for the window's life: a spy destroyed while the engine's worker
         // may be emitting to it can lose its queued slot object.
-        m_passes = std::make_unique<TestSupport::QueuedSpy>(HartHandler::instance(), &HartHandler::hartActionHandled);
+        m_passes = std::make_unique<TestSupport::QueuedSpy>(HartHandler::instance(),
+                                                            &HartHandler::hartActionHandled);
         return true;
     }
 
@@ -263,6 +264,8 @@ public:
             e->setValue(uchar(value));
         else
             return false;
+        // As an editor applies it: the user's edit.
+        f->parameter()->markEdited();
         emit f->signalChanged();
         return true;
     }

@@ -360,7 +360,7 @@ private slots:
         // Sub-command 0x0484: the page's byte 32, then the cold junction as the device gave it.
         QVERIFY(sentData(from, QByteArray::fromHex("048400200000ac41")));
 
-        Rig::parameter<ParameterDouble>(cjcRow)->setValue(23.25);
+        QVERIFY(Rig::edit(cjcRow, 23.25));
         const int again = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
         settle();
