@@ -443,8 +443,9 @@ private:
     // yet written shown over it.
     HartDeviceRecord readBackRecord() const;
     // A read ended: its record becomes the published one; a choice the read now gives
-    // as it was chosen was written. Under the record lock.
-    void publishRead();
+    // as it was chosen was written. A read of a device chosen before the last choice
+    // (`choice` is the count of choices as it began) publishes nothing.
+    void publishRead(unsigned choice);
     // Stores: the pending record of a kind, made from the published one and the choices
     // still waiting (under the record lock); the worker lays it into the working record.
     HartDeviceRecord &pendingFor(StoreKind kind);
@@ -524,6 +525,8 @@ private:
     UART *m_uart = nullptr;
     HartDeviceRecord *m_record = nullptr;
     HartDeviceRecord *m_published = nullptr;
+    // Devices chosen so far (under the record lock).
+    unsigned m_choices = 0;
     // Per store kind: the user's choices not yet written and the fields they fill.
     struct Pending {
         HartDeviceRecord record;

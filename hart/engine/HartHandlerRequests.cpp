@@ -457,6 +457,7 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
         QMutexLocker lock(&m_recordMutex);
         // Nothing of the device before is shown or written for the one chosen. A read
         // still running fills its own scratch record; the re-poll starts it anew.
+        ++m_choices;
         m_published->forgetDevice();
         m_published->pollingAddressInt = address;
         m_record->pollingAddressInt = address;

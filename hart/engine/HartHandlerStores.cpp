@@ -221,9 +221,11 @@ void HartHandler::layPending(StoreKind kind)
     m_record->layChosen(m_pending[kind].record);
 }
 
-void HartHandler::publishRead()
+void HartHandler::publishRead(unsigned choice)
 {
     QMutexLocker lock(&m_recordMutex);
+    if (choice != m_choices)
+        return;
     *m_published = *m_record;
     // A choice the device now gives as it was chosen has been written.
     const auto *read = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(m_published));
