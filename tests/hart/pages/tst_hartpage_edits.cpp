@@ -103,6 +103,29 @@ private slots:
         for (const QByteArray &d : dataOf(sent, 35))
             QCOMPARE(d.toHex(), range.toHex());
     }
+
+    // An EJX whose static pressure's lower range is -50 (the row starts at 0) and whose
+    // unit is its own: a write with no edit gives both back as read.
+    void staticPressureGoesBackAsRead()
+    {
+        // Command 135: unit kPa (12), upper 200, lower -50, damping 1, high side, gauge,
+        // atmosphere 101.3.
+        const QByteArray sp = QByteArray(1, '\x0c') + floatBytes(200.0f) + floatBytes(-50.0f) +
+                              floatBytes(1.0f) + QByteArray("\x00\x01", 2) + floatBytes(101.3f);
+        QVERIFY(m_rig.restartSim(
+            {QStringLiteral("0:7:3751:010203")},
+            {QStringLiteral("--answer"), QStringLiteral("0:135:") + QString::fromLatin1(sp.toHex())}));
+        QVERIFY(m_rig.read(0));
+        Rig::open();
+        const QString lowerRow = QStringLiteral("SP(Абс\\ИзбДавл)\nНижнПредДиап-на");
+        ParameterDouble *lower = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (lower = Rig::parameter<ParameterDouble>(lowerRow)) && lower->value() == -50.0, 30000);
+        QVERIFY(lower->isOutOfLimits());
+        const QList<Request> sent = write();
+        const QByteArray range = QByteArray(1, '\x0c') + floatBytes(200.0f) + floatBytes(-50.0f);
+        QCOMPARE(dataOf(sent, 136), QList<QByteArray>{range});
+    }
 };
 
 QTEST_MAIN(TstHartPageEdits)
