@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -90,7 +91,11 @@ struct Edits {
     void choose(FieldBytes field) const
     {
         r.markChosen(field);
-        fields.push_back(field);
+        const bool known = std::any_of(fields.begin(), fields.end(), [&field](const FieldBytes &f) {
+            return f.at == field.at && f.size == field.size;
+        });
+        if (!known)
+            fields.push_back(field);
     }
 };
 
