@@ -82,17 +82,15 @@ ParameterDouble::ParameterDouble(const QString &name, double min, double max, uc
 
 void ParameterDouble::setValue(double x)
 {
-    // A value that is not finite is no value: it is kept as NaN, never clamped to a
-    // limit (a device's +Inf would otherwise read as the maximum and be written back).
-    // Comparisons with a NaN limit are false, so an open side passes unchanged.
-    if (!std::isfinite(x))
-        m_value = std::nan("");
-    else if (x < m_min)
-        m_value = m_min;
-    else if (x > m_max)
-        m_value = m_max;
-    else
-        m_value = x;
+    // A value that is not finite is no value: it is kept as NaN (a device's +Inf is
+    // no value to write back).
+    m_value = std::isfinite(x) ? x : std::nan("");
+}
+
+bool ParameterDouble::isOutOfLimits() const
+{
+    // Comparisons with a NaN limit or value are false: an open side never binds.
+    return m_value < m_min || m_value > m_max;
 }
 
 void ParameterDouble::setFormat(char mode)
@@ -106,6 +104,12 @@ void ParameterDouble::clearValue()
 }
 
 QString ParameterDouble::toString() const
+{
+    const QString text = valueText();
+    return isOutOfLimits() ? text + QStringLiteral(" (вне пределов)") : text;
+}
+
+QString ParameterDouble::valueText() const
 {
     if (!std::isfinite(m_value))
         return QStringLiteral("-");

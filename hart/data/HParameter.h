@@ -60,6 +60,12 @@ public:
     void setEditable(bool editable) { setFlag(ReadOnly, !editable); }
     bool isVisible() const { return !testFlag(Hidden); }
     void setVisible(bool visible) { setFlag(Hidden, !visible); }
+    // The user applied a value in an editor (typed, picked, or picked again as shown):
+    // the value is the user's choice. A program's setValue never marks; a page clears
+    // the mark when a device is chosen.
+    void markEdited() { m_edited = true; }
+    bool isEdited() const { return m_edited; }
+    void clearEdited() { m_edited = false; }
 
 protected:
     void setFlag(uchar mask, bool on) { m_flags = on ? uchar(m_flags | mask) : uchar(m_flags & ~mask); }
@@ -67,6 +73,7 @@ protected:
     const QString *m_name;
     uchar m_type = 0;
     uchar m_flags;
+    bool m_edited = false;
 
 private:
     friend class ParameterPointer;
@@ -103,15 +110,37 @@ private:
     std::function<void()> m_onDeleted;
 };
 
+// The arguments of a store that come from rows the user edited: bit k for argument k.
+// A value not from a row, or from a row the user did not edit, is not edited.
+class EditedSet {
+public:
+    EditedSet &add(int k, const HParameter *parameter)
+    {
+        if (parameter && parameter->isEdited() && k >= 0 && k < 64)
+            m_bits |= quint64(1) << k;
+        return *this;
+    }
+    quint64 bits() const { return m_bits; }
+
+private:
+    quint64 m_bits = 0;
+};
+
 class ParameterDouble : public HParameter {
 public:
-    // A NaN limit leaves that side open.
+    // A NaN limit leaves that side open. The limits bind what the user types (the
+    // editors refuse the rest); a value set beyond them is held as it is and shown
+    // with a note, so a row never changes a device's value it cannot show.
     ParameterDouble(const QString &name, double min, double max, uchar flags);
 
     double value() const { return m_value; }
     double minimum() const { return m_min; }
     double maximum() const { return m_max; }
     void setValue(double x);
+    // A value held beyond the row's limits.
+    bool isOutOfLimits() const;
+    // The value alone ("-" for none), without the note of toString().
+    QString valueText() const;
     void clearValue() override;
     // 1 'E', 2 'f', anything else 'G'.
     void setFormat(char mode);

@@ -149,13 +149,21 @@ void HartDeviceRecord::forget(FieldBytes field)
     }
 }
 
-void HartDeviceRecord::markChangedSince(const HartDeviceRecord &before)
+void HartDeviceRecord::clearChosen(FieldBytes field)
 {
-    const auto *now = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(this));
-    const auto *was = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&before));
+    for (size_t i = field.at; i < field.at + field.size && i < m_chosen.size(); ++i)
+        m_chosen.reset(i);
+}
+
+void HartDeviceRecord::layChosen(const HartDeviceRecord &from)
+{
+    auto *to = reinterpret_cast<uchar *>(static_cast<HartDeviceFields *>(this));
+    const auto *src = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&from));
     for (size_t i = 0; i < sizeof(HartDeviceFields); ++i) {
-        if (now[i] != was[i])
+        if (from.m_chosen.test(i)) {
+            to[i] = src[i];
             m_chosen.set(i);
+        }
     }
 }
 

@@ -428,9 +428,10 @@ struct HartDeviceRecord : HartDeviceFields {
     bool chosen(FieldBytes field) const;
     // A field set back to a value the device did not give.
     void forget(FieldBytes field);
-    // Marks as chosen every field with a byte that differs from `before` (the user's edits
-    // a store laid in).
-    void markChangedSince(const HartDeviceRecord &before);
+    // The user's choice of the field is no longer one (it was written); the device's mark stays.
+    void clearChosen(FieldBytes field);
+    // Lays every byte `from` holds as the user's choice over this record, with its mark.
+    void layChosen(const HartDeviceRecord &from);
 
 private:
     void startValues();

@@ -45,7 +45,9 @@ HartHandler::HartHandler(QObject *parent) : DeviceHandler(parent)
     HartDictionary::init();
     m_record = new HartDeviceRecord;
     m_record->reset();
-    m_lastRead = new HartDeviceRecord(*m_record);
+    m_published = new HartDeviceRecord(*m_record);
+    for (Pending &p : m_pending)
+        p.record = *m_record;
     m_linkSettings = new HartLinkSettings;
 }
 
@@ -57,7 +59,7 @@ HartHandler::~HartHandler()
     g_engine.compare_exchange_strong(self, nullptr);
     delete m_linkSettings;
     delete m_record;
-    delete m_lastRead;
+    delete m_published;
 }
 
 void HartHandler::stop()
@@ -247,7 +249,10 @@ void HartHandler::runPass()
         EngineReports::ActionScope action;
         runAction(0);
     }
-    serve(flag_Adjust2points, [this] { runAction(8); });
+    serve(flag_Adjust2points, [this] {
+        layArgument([this](HartDeviceRecord &r) { r.adjustValue = adjustArg.load(); });
+        runAction(8);
+    });
     serve(flag_Sbros2points, [this] { runAction(9); });
     serve(flag_ReadSV, [this] { serveReadSV(); });
     serve(flag_SetSPLimit0, [this] { serveSetSPLimit(0); });
@@ -267,15 +272,18 @@ void HartHandler::runPass()
     }
     serve(flag_Za, [this] { runAction(4); });
     serve(flag_Write, [this] {
+        layPending(StoreInfo);
         runAction(10);
         m_linkSettings->repollRequest = true;
     });
     serve(flag_WriteParam, [this] {
+        layPending(StoreParam);
         runAction(2);
         m_linkSettings->repollRequest = true;
     });
     if (writeOneParamKind.load() > 0) {
         const uchar raised = flag_WriteOneParam.load();
+        layWriteOne();
         {
             EngineReports::ActionScope action;
             serveWriteOneParam();
@@ -304,17 +312,44 @@ void HartHandler::runPass()
         serveMeasuredValueUpdate();
     if (flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load())
         serveArmedReading();
-    serve(flag_AdjustZero, [this] { serveAdjustZero(); });
-    serve(flag_Adjustdiap, [this] { serveAdjustdiap(); });
-    serve(flag_WriteCurent, [this] { serveWriteCurent(); });
-    serve(flag_WriteSensor, [this] { serveWriteSensor(); });
+    auto layAdjustValue = [this] {
+        layArgument([this](HartDeviceRecord &r) { r.adjustValue = adjustArg.load(); });
+    };
+    auto layTrimCurrent = [this] {
+        layArgument([this](HartDeviceRecord &r) { r.fixedCurrent = trimCurrentArg.load(); });
+    };
+    serve(flag_AdjustZero, [&] {
+        layAdjustValue();
+        serveAdjustZero();
+    });
+    serve(flag_Adjustdiap, [&] {
+        layAdjustValue();
+        serveAdjustdiap();
+    });
+    serve(flag_WriteCurent, [this] {
+        layPending(StoreCurent);
+        serveWriteCurent();
+    });
+    serve(flag_WriteSensor, [this] {
+        layPending(StoreSensor);
+        serveWriteSensor();
+    });
     serve(flag_Fix4ma, [this] { serveFix(true); });
-    serve(flag_Trim4ma, [this] { serveTrim4ma(); });
+    serve(flag_Trim4ma, [&] {
+        layTrimCurrent();
+        serveTrim4ma();
+    });
     serve(flag_Fix20ma, [this] { serveFix(false); });
-    serve(flag_Trim20ma, [this] { serveTrim20ma(); });
+    serve(flag_Trim20ma, [&] {
+        layTrimCurrent();
+        serveTrim20ma();
+    });
     serve(flag_BreakCurrent, [this] { serveBreakCurrent(); });
     serve(flag_SendAnyCommand, [this] { runAction(12); });
-    serve(flag_FixCurrent, [this] { serveFixCurrent(); });
+    serve(flag_FixCurrent, [this] {
+        layArgument([this](HartDeviceRecord &r) { r.fixedCurrent = fixCurrentArg.load(); });
+        serveFixCurrent();
+    });
     if (flag_values_and_statuses.load())
         serveValuesAndStatuses();
     if (flag_OutCurrent_View.load())

@@ -1,23 +1,24 @@
 #pragma once
 
 #include "hart/engine/DeviceHandler.h"
+#include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartLinkSettings.h"
 
 #include <QByteArray>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 struct HartDeviceSummary;
 
 namespace NavuHart {
 
-struct HartDeviceRecord;
-struct FieldBytes;
 class ExternalCommandHandler;
 class UART;
 class WriteGate;
@@ -29,8 +30,14 @@ class WriteGate;
 //
 // Sharing between the two threads: flags and link settings are atomics (a slot writes
 // its arguments first and raises the flag last, the worker reads the flag first);
-// string arguments sit behind argsMutex(); the device record is read and written
+// string arguments sit behind argsMutex(); the device records are read and written
 // under recordMutex() (transactions hold it while an answer is decoded).
+//
+// Records: record() is the worker's working record, a read's scratch and what sequences
+// send from. A read ends by publishing it whole; pages, stores and given() see only the
+// published record. A store lays the user's edits into a pending record of its kind,
+// which the worker lays into the working record when it serves the request. Arguments
+// of a request travel in members of their own, never through record fields a read resets.
 class HartHandler : public DeviceHandler {
     Q_OBJECT
 public:
@@ -48,6 +55,12 @@ public:
     void stop();
 
     HartDeviceRecord *record() const { return m_record; }
+    // The record of the last complete read (under recordMutex()).
+    HartDeviceRecord *published() const { return m_published; }
+    // What a store of this kind leaves for the worker: the published record with the
+    // user's choices not yet written laid over it.
+    enum StoreKind { StoreInfo, StoreParam, StoreCurent, StoreSensor, StoreKinds };
+    HartDeviceRecord stored(StoreKind kind) const;
     QRecursiveMutex *recordMutex() const { return &m_recordMutex; }
     HartLinkSettings *linkSettings() const { return m_linkSettings; }
     ExternalCommandHandler *link() const { return m_link; }
@@ -148,6 +161,12 @@ public:
     std::atomic<bool> protectState{false};
     std::atomic<quint16> newPassword{0};
     std::atomic<quint16> oldPassword{0};
+    // Arguments that travel with their request (a read resets the record's fields): laid
+    // into the working record as the request's sequence starts.
+    std::atomic<uchar> readSensorArg{0};  // the sensor "Чтение" of the configuration asks for
+    std::atomic<float> fixCurrentArg{0};  // the current of "Фиксировать ток"
+    std::atomic<float> trimCurrentArg{0}; // the 4/20 mA trim's measured current
+    std::atomic<float> adjustArg{0};      // zero, span or two-point trim value
 
     // Device families that the pages and sequences treat specially (the record's
     // expanded device type); no lock, like every reader of the record's identity.
@@ -249,8 +268,9 @@ public slots:
     void SetServBlockAction(ushort password);
     void SetSetServPswAction(ushort current, ushort replacement);
 
-    // Configuration stores: the pages' values into the record fields the write
-    // sequences send from, then the write request (the DAV-20H store raises nothing).
+    // Configuration stores: the values the user edited (bit k of `edited`: argument k)
+    // into the pending record of the request, then the write request (the DAV-20H store
+    // raises nothing). Values not edited are not laid in: the device's own go back.
     void WriteParamAction(float wdown, float wupper, float wdempf, uchar wtd, uchar wshem, float wrl,
                           uchar wpf, uchar wuncod, float wlosens, float whisens, float wminspan, float wrc0,
                           uchar wpvs, uchar wsencon, float wtcjc, uchar wcjc, float wr1, float wr2,
@@ -259,27 +279,32 @@ public slots:
                           uchar wads_rate, uchar wsvs, uchar wtvs, uchar wqvs, float whfv, float whlv,
                           float wllv, float wcofv, float whistfv, float wpmin, float wpmax, float wsplowpr,
                           float wsphighpr, uchar wspuncod, float wspatmp, float wspdempf, uchar wsphlsel,
-                          uchar wspagsel, float wadc_porog, uchar wadc_filter, uchar wopensens_holdoff);
+                          uchar wspagsel, float wadc_porog, uchar wadc_filter, uchar wopensens_holdoff,
+                          quint64 edited);
     void WriteParamActionQEX(uchar wPV, uchar wSV, uchar wTV, uchar wQV, uchar wPVcod, uchar wSVcod,
                              uchar wTVcod, uchar wQVcod, float whisens, float wlosens, float wminspan,
-                             float wdempf);
+                             float wdempf, quint64 edited);
     void WriteParamAction_dav20h(uchar wtypesens, uchar wcodesens, float wmintemp, float wmaxtemp,
                                  uchar wclassaccur1, uchar wclassaccur2, uchar wclassaccur3,
                                  uchar wclassaccur4, float wpoffset, uchar wpolarcam, float wppikabsmin,
                                  float wppikabsmax, float wppikusermin, float wppikusermax,
-                                 float wppiktsensabsmin, float wppiktsensabsmax, float wppiktdevabsmin);
-    void WriteOneParamAction(uchar k, double parval);
+                                 float wppiktsensabsmin, float wppiktsensabsmax, float wppiktdevabsmin,
+                                 quint64 edited);
+    // A single value of the range; not edited, the device's own value goes back.
+    void WriteOneParamAction(uchar k, double parval, quint64 edited);
     void WriteCurentAction(float a1, float a2, float a3, float a4, uchar a5, float a6, uchar a7, uchar a8,
                            uchar a9, uchar a10, uchar a11, uchar a12, float a13, float a14, float a15,
                            float a16, uchar a17, uchar a18, uchar a19, uchar a20, float a21, float a22,
                            float a23, uchar a24, float a25, float a26, uchar a27, uchar a28, uchar a29,
-                           uchar a30, uchar a31, uchar a32, float a33, float a34, uchar a35, uchar a36);
+                           uchar a30, uchar a31, uchar a32, float a33, float a34, uchar a35, uchar a36,
+                           quint64 edited);
     void WriteSensorAction(float alarm1, float alarm2, float alarm3, double lowerTrim, double upperTrim,
                            ushort password, uchar byte1, uchar byte2, float v1, float v2, float v3, float v4,
                            float v5, float v6, float v7, float v8, float v9, float v10, float v11, float v12,
-                           float v13, float v14, float v15, float v16, double deltabar77, double deltabar76);
+                           float v13, float v14, float v15, float v16, double deltabar77, double deltabar76,
+                           quint64 edited);
     void WriteAction(QByteArray tag, uchar day, uchar month, uchar year, QByteArray descriptor,
-                     QByteArray message, QString longTag, uchar responsePreambles);
+                     QByteArray message, QString longTag, uchar responsePreambles, quint64 edited);
 
     // Read-back: the record's identity and texts, and its sensor values, for the pages.
     void ReadParamAction();
@@ -421,10 +446,27 @@ private:
     // The device's identity for the information and search pages, with its given set.
     void emitIdentity(const HartDeviceRecord &r);
     bool deviceChosen() const;
-    // What the pages are filled from: the record, or while a re-poll reads the device
-    // anew, what the last complete read left (a fill queued by one read may run after
-    // the next has begun).
+    // What the pages are filled from: the published record with the user's choices not
+    // yet written shown over it.
     HartDeviceRecord readBackRecord() const;
+    // A read ended: its record becomes the published one; a choice the read now gives
+    // as it was chosen was written. A read of a device chosen before the last choice
+    // (`choice` is the count of choices as it began) publishes nothing.
+    void publishRead(unsigned choice);
+    // Stores: the pending record of a kind, made from the published one and the choices
+    // still waiting (under the record lock); the worker lays it into the working record.
+    HartDeviceRecord &pendingFor(StoreKind kind);
+    void choose(StoreKind kind, FieldBytes field);
+    void layPending(StoreKind kind);
+    // The worker lays a request's argument into the working record as its sequence starts.
+    template <class Lay> void layArgument(Lay lay)
+    {
+        QMutexLocker lock(&m_recordMutex);
+        lay(*m_record);
+    }
+    void layWriteOne();
+    // A device is chosen: nothing of the one before is shown, written or asked for.
+    void forgetChoices();
 
     // Conventions of the sequences the worker runs itself: frames carry the unique
     // identifier during the sequence; transfer errors shown, silent or left as they are.
@@ -502,9 +544,19 @@ private:
 
     UART *m_uart = nullptr;
     HartDeviceRecord *m_record = nullptr;
-    // The record as the last re-poll left it; under m_recordMutex, like m_readRunning.
-    HartDeviceRecord *m_lastRead = nullptr;
-    bool m_readRunning = false;
+    HartDeviceRecord *m_published = nullptr;
+    // Devices chosen so far (under the record lock).
+    unsigned m_choices = 0;
+    // Per store kind: the user's choices not yet written and the fields they fill.
+    struct Pending {
+        HartDeviceRecord record;
+        std::vector<FieldBytes> fields;
+    };
+    Pending m_pending[StoreKinds];
+    // The single write's value and whether the user edited it (under the record lock, where
+    // the worker clears a served request).
+    double m_writeOneValue = 0;
+    bool m_writeOneEdited = false;
     HartLinkSettings *m_linkSettings = nullptr;
     ExternalCommandHandler *m_link = nullptr;
     mutable QRecursiveMutex m_recordMutex;

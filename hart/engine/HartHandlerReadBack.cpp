@@ -62,7 +62,10 @@ float shown(const HartDeviceRecord &r, float value, FieldBytes field)
 HartDeviceRecord HartHandler::readBackRecord() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_readRunning ? *m_lastRead : *m_record;
+    HartDeviceRecord r = *m_published;
+    for (const Pending &p : m_pending)
+        r.layChosen(p.record);
+    return r;
 }
 
 bool HartHandler::given(FieldBytes field) const
@@ -78,7 +81,7 @@ void HartHandler::ReadParamAction()
     {
         QMutexLocker lock(&m_recordMutex);
         // The shown part of the family's text ends where the device's text ends.
-        for (HartDeviceRecord *d : {m_record, m_lastRead}) {
+        for (HartDeviceRecord *d : {m_record, m_published}) {
             if (d->isModel(ModelEja) || d->isModel(ModelTmt82)) {
                 std::memset(d->asciiText + 17, ' ', 7);
             } else if (d->isModel(ModelDeltabarS)) {
@@ -86,8 +89,8 @@ void HartHandler::ReadParamAction()
                 std::memset(d->asciiTextTail + 12, ' ', 12);
             }
         }
-        r = m_readRunning ? *m_lastRead : *m_record;
     }
+    r = readBackRecord();
     auto is = [&r](unsigned id) { return r.isModel(id); };
     auto g = [&r](float value, FieldBytes field) { return shown(r, value, field); };
     auto given = [this](ReadBackList list, ArgsGiven set) { emit readBackGiven(int(list), set.bits()); };

@@ -143,23 +143,25 @@ bool HartHandler::isGenericDevice(uchar typeHigh, uchar typeLow) const
 bool HartHandler::isVoltageOutput() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->outputIsCurrent == 0;
+    return m_published->outputIsCurrent == 0;
 }
 
 uchar HartHandler::analogEndpointUnit() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->analogChannel70.unit;
+    return m_published->analogChannel70.unit;
 }
 
 float HartHandler::analogUpperEndpoint() const
 {
-    return m_record->analogChannel70.upper;
+    QMutexLocker lock(&m_recordMutex);
+    return m_published->analogChannel70.upper;
 }
 
 float HartHandler::analogLowerEndpoint() const
 {
-    return m_record->analogChannel70.lower;
+    QMutexLocker lock(&m_recordMutex);
+    return m_published->analogChannel70.lower;
 }
 
 // ---- shared argument lists ----
@@ -269,19 +271,14 @@ void HartHandler::RepollAction2(uchar pvCode)
 {
     if (!deviceChosen())
         return;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->inHousePvCode = pvCode;
-    }
+    // The sensor the read asks for; it stays for the re-reads until a device is chosen.
+    readSensorArg = pvCode;
     m_linkSettings->repollRequest = true;
 }
 
 void HartHandler::onBtnFixCurrentAction(float fixc)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->fixedCurrent = fixc;
-    }
+    fixCurrentArg = fixc;
     raiseRequest(flag_FixCurrent);
 }
 
@@ -489,11 +486,12 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
     {
         QMutexLocker lock(&m_recordMutex);
         // Nothing of the device before is shown or written for the one chosen. A read
-        // still running keeps its record whole (its pages are filled from it); the
-        // re-poll forgets it as it starts.
-        if (!m_readRunning)
-            m_record->forgetDevice();
+        // still running fills its own scratch record; the re-poll starts it anew.
+        ++m_choices;
+        m_published->forgetDevice();
+        m_published->pollingAddressInt = address;
         m_record->pollingAddressInt = address;
+        forgetChoices();
     }
     m_link->forgetMeasurement();
     m_linkSettings->repollRequest = true;
@@ -512,6 +510,7 @@ void HartHandler::ReadPVAndExit(int address, bool)
     {
         QMutexLocker lock(&m_recordMutex);
         m_record->pollingAddressInt = address;
+        m_published->pollingAddressInt = address;
     }
     flag_ReadPVAndExit = 1;
 }
@@ -558,16 +557,16 @@ void HartHandler::onBtnAdjust2pointsSensorAction(float lower, float upper)
         emitTrimPoints(&HartHandler::hartTrim2points0stage);
         break;
     case 1: {
+        adjustArg = lower;
         QMutexLocker lock(&m_recordMutex);
-        m_record->adjustValue = lower;
         m_record->trimLowerApplied = lower;
     }
         raiseRequest(flag_Adjust2points);
         emitTrimPoints(&HartHandler::hartTrim2points1stage);
         break;
     case 2: {
+        adjustArg = upper;
         QMutexLocker lock(&m_recordMutex);
-        m_record->adjustValue = upper;
         m_record->trimUpperApplied = upper;
     }
         raiseRequest(flag_Adjust2points);
@@ -603,10 +602,7 @@ void HartHandler::onBtnSbros2pointsSensorAction(uchar deviceVariable)
 
 void HartHandler::onBtnAdjustZeroSensorAction(float value)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->adjustValue = value;
-    }
+    adjustArg = value;
     if (flag_AdjustZeroArmed.load()) {
         flag_AdjustZeroArmed = 0;
         flag_AdjustdiapArmed = 0;
@@ -628,10 +624,7 @@ void HartHandler::onBtnAdjustZeroSensorAction(float value)
 
 void HartHandler::onBtnAdjustdiapSensorAction(float value)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->adjustValue = value;
-    }
+    adjustArg = value;
     if (flag_AdjustdiapArmed.load()) {
         flag_AdjustdiapArmed = 0;
         flag_AdjustZeroArmed = 0;
@@ -675,10 +668,7 @@ void HartHandler::startTrimStage(bool lowPoint, float current)
                                         "измерения и нажмите «Подстройка» снова."));
             return;
         }
-        {
-            QMutexLocker lock(&m_recordMutex);
-            m_record->fixedCurrent = current;
-        }
+        trimCurrentArg = current;
         fix = 0;
         raiseRequest(trim);
         ++m_trimStageSerial;

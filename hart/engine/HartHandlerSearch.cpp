@@ -119,21 +119,19 @@ HartDeviceSummary HartHandler::repoll()
     HartDeviceSummary summary;
     summary.pollingAddress = address;
     summary.unitText = QStringLiteral("мА");
+    unsigned choice;
     {
         QMutexLocker lock(&m_recordMutex);
-        // The read starts from nothing: what it cannot read stays unknown, never a value
-        // of an earlier read or of another device (a read of another device may still
-        // have been running when this one was chosen).
-        m_readRunning = true;
+        // The read fills a scratch record that starts from nothing: what it cannot read
+        // stays unknown, never a value of an earlier read or of another device. The
+        // published record stays whole until the read ends.
+        choice = m_choices;
         m_record->forgetDevice();
         m_record->setAddress(address);
+        m_record->inHousePvCode = readSensorArg.load();
     }
     // The pages are filled from this read once it has ended, whatever its end.
-    auto readEnded = [this] {
-        QMutexLocker lock(&m_recordMutex);
-        *m_lastRead = *m_record;
-        m_readRunning = false;
-    };
+    auto readEnded = [this, choice] { publishRead(choice); };
     if (transaction(0, m_record, QByteArray())) {
         summary.found = 1;
         s.longAddress = 1;

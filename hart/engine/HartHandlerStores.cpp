@@ -7,15 +7,18 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
-// Configuration stores (GUI thread): each slot lays the page's values into the record
-// fields the write sequences send from, under the record lock, and raises its request
-// flag last. No traffic, no signals. A page gives back what it was shown unless the user
-// changed it: the bytes a store changes are the user's choice and count as given; the
-// others keep their marks, so a value the device never gave stays unsent.
+// Configuration stores (GUI thread): each slot lays the values the user edited into the
+// pending record of its request, marks exactly their fields chosen, and raises its
+// request flag last. No traffic, no signals. Every other field keeps the device's bytes
+// and marks, so an unedited write sends what the device gave and a value the device
+// never gave stays unsent. The worker lays the pending record into its working record
+// when it serves the request.
 namespace NavuHart {
 
 namespace {
@@ -79,24 +82,55 @@ void putFloat(uchar *bytes, float value)
     std::memcpy(bytes, &value, 4);
 }
 
+// The fields a store lays in: each set through here is the user's choice.
+struct Edits {
+    HartDeviceRecord &r;
+    std::vector<FieldBytes> &fields;
+    quint64 edited;
+    bool on(int k) const { return k >= 0 && k < 64 && (edited >> k & 1u) != 0; }
+    void choose(FieldBytes field) const
+    {
+        r.markChosen(field);
+        const bool known = std::any_of(fields.begin(), fields.end(), [&field](const FieldBytes &f) {
+            return f.at == field.at && f.size == field.size;
+        });
+        if (!known)
+            fields.push_back(field);
+    }
+};
+
+// Element k of an array field.
+#define LAY_ITEM(edits, array, k, value)                                                                     \
+    do {                                                                                                     \
+        (edits).r.array[k] = (value);                                                                        \
+        (edits).choose(RECORD_ITEM(array, k));                                                               \
+    } while (false)
+
+#define LAY(edits, member, value)                                                                            \
+    do {                                                                                                     \
+        (edits).r.member = (value);                                                                          \
+        (edits).choose(RECORD_FIELD(member));                                                                \
+    } while (false)
+
 // The sensor-type index into the codes of every family (the inverse of the mappings
 // that turn a device's code back into the index when it is read).
-void translateSensorType(HartDeviceRecord &r, uchar wtd, uchar wires, uchar wpvs, uchar wsencon, float wtcjc,
+void translateSensorType(const Edits &e, uchar wtd, uchar wires, uchar wpvs, uchar wsencon, float wtcjc,
                          uchar wcjc, uchar wuncod)
 {
+    HartDeviceRecord &r = e.r;
     const bool other = wtd >= kSensorRowCount;
     const SensorRow &row = other ? kOtherSensor : kSensorRows[wtd];
     if (row.code != None)
-        r.sensorCode = uchar(row.code);
+        LAY(e, sensorCode, uchar(row.code));
     if (row.sensorClass != None)
-        r.sensorClass = uchar(row.sensorClass);
+        LAY(e, sensorClass, uchar(row.sensorClass));
     if (row.scheme == Scheme78) {
         if (wires == 2)
-            r.sensorScheme = 7;
+            LAY(e, sensorScheme, uchar(7));
         else if (wires == 3)
-            r.sensorScheme = 8;
+            LAY(e, sensorScheme, uchar(8));
     } else if (row.scheme != None) {
-        r.sensorScheme = uchar(row.scheme);
+        LAY(e, sensorScheme, uchar(row.scheme));
     }
     if (!other && wtd <= 17) {
         auto &p = r.pr5335SensorBlock;
@@ -106,11 +140,12 @@ void translateSensorType(HartDeviceRecord &r, uchar wtd, uchar wires, uchar wpvs
         p.extra[1] = 0;
         float values[3] = {0.0f, row.pValue2, row.pValue3};
         std::memcpy(&p.values, values, sizeof values);
+        e.choose(RECORD_FIELD(pr5335SensorBlock));
     }
     if (row.t32Code != None)
-        r.t32SensorBlock[0] = uchar(row.t32Code);
+        LAY(e, t32SensorBlock[0], uchar(row.t32Code));
     if (!other && wtd <= 22)
-        r.t32SensorBlock[1] = 1;
+        LAY(e, t32SensorBlock[1], uchar(1));
     if (other || wtd <= 27) {
         uchar *b = r.pr5337SensorBlock;
         b[0] = 0;
@@ -123,27 +158,28 @@ void translateSensorType(HartDeviceRecord &r, uchar wtd, uchar wires, uchar wpvs
             putFloat(b + 4, wtcjc);
             reverseBytes(b + 4, 4);
         }
+        e.choose(RECORD_FIELD(pr5337SensorBlock));
     }
     if (other) {
-        r.inHouseSensorCode = 252;
-        r.inHousePvCode = 0;
-        r.inHouseSensorByte1 = 1;
-        r.cjcMode = 3;
-        r.inHouseSensorByte3 = 32;
-        r.cjcTemperature = 0.0f;
+        LAY(e, inHouseSensorCode, uchar(252));
+        LAY(e, inHousePvCode, uchar(0));
+        LAY(e, inHouseSensorByte1, uchar(1));
+        LAY(e, cjcMode, uchar(3));
+        LAY(e, inHouseSensorByte3, uchar(32));
+        LAY(e, cjcTemperature, 0.0f);
     } else if (wtd <= 25) {
-        r.inHouseSensorCode = uchar(row.inHouseCode);
-        r.inHousePvCode = wpvs;
-        r.inHouseSensorByte1 = wsencon == 1 ? 240 : 1;
-        r.cjcMode = wcjc;
-        r.inHouseSensorByte3 = 32;
-        r.cjcTemperature = wtcjc;
+        LAY(e, inHouseSensorCode, uchar(row.inHouseCode));
+        LAY(e, inHousePvCode, wpvs);
+        LAY(e, inHouseSensorByte1, uchar(wsencon == 1 ? 240 : 1));
+        LAY(e, cjcMode, wcjc);
+        LAY(e, inHouseSensorByte3, uchar(32));
+        LAY(e, cjcTemperature, wtcjc);
     }
     if (row.rosemountCode != None)
-        r.rosemountSensorBlock[0] = uchar(row.rosemountCode);
-    r.tmt82SensorBlock.head[2] = uchar(row.tmt82Code);
+        LAY(e, rosemountSensorBlock[0], uchar(row.rosemountCode));
+    LAY(e, tmt82SensorBlock.head[2], uchar(row.tmt82Code));
     if (wtd != 30)
-        r.tmt82SensorBlock.head[0] = wuncod;
+        LAY(e, tmt82SensorBlock.head[0], wuncod);
 }
 
 // Unit codes come as numbers: only a finite value within 16 bits is a code.
@@ -163,45 +199,91 @@ void copyPacked(uchar *field, int size, const QByteArray &bytes)
         field[i] = i < bytes.size() ? uchar(bytes.at(i)) : spaces[i % 3];
 }
 
-// Marks what the store changed when it leaves its scope (every return included).
-struct MarkChanges {
-    HartDeviceRecord &record;
-    const HartDeviceRecord &before;
-    ~MarkChanges() { record.markChangedSince(before); }
-};
-
-// A field the page showed from another one (`shown`, with the value `was`): the user's
-// choice when the value now differs from what was shown, else given only when both were.
-template <class T>
-void markShownFrom(HartDeviceRecord &r, const HartDeviceRecord &before, FieldBytes field, FieldBytes shown,
-                   T was, T value)
-{
-    if (value != was || (before.given(field) && before.given(shown)))
-        r.markGiven(field);
-    else
-        r.forget(field);
-}
-
-// The page shows a packed text unpacked and without its trailing spaces, and nothing for
-// a text the device did not give: the same text given back is no change, and the field
-// keeps what it held.
-void keepOrCopyPacked(uchar *field, int size, bool given, const QByteArray &bytes)
-{
-    QByteArray packed(size, '\0');
-    copyPacked(reinterpret_cast<uchar *>(packed.data()), size, bytes);
-    auto text = [](const char *b, int n) {
-        QString t = unpackAscii(b, n);
-        while (t.endsWith(QLatin1Char(' ')))
-            t.chop(1);
-        return t;
-    };
-    const QString typed = text(packed.constData(), size);
-    const QString shown = given ? text(reinterpret_cast<const char *>(field), size) : QString();
-    if (typed != shown)
-        std::memcpy(field, packed.constData(), size_t(size));
-}
-
 } // namespace
+
+// ---- published, pending ----
+
+HartDeviceRecord HartHandler::stored(StoreKind kind) const
+{
+    QMutexLocker lock(&m_recordMutex);
+    HartDeviceRecord r = *m_published;
+    r.layChosen(m_pending[kind].record);
+    return r;
+}
+
+HartDeviceRecord &HartHandler::pendingFor(StoreKind kind)
+{
+    Pending &p = m_pending[kind];
+    HartDeviceRecord fresh = *m_published;
+    fresh.layChosen(p.record);
+    p.record = fresh;
+    return p.record;
+}
+
+void HartHandler::layPending(StoreKind kind)
+{
+    QMutexLocker lock(&m_recordMutex);
+    m_record->layChosen(m_pending[kind].record);
+}
+
+void HartHandler::publishRead(unsigned choice)
+{
+    QMutexLocker lock(&m_recordMutex);
+    if (choice != m_choices)
+        return;
+    *m_published = *m_record;
+    // A choice the device now gives as it was chosen has been written.
+    const auto *read = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(m_published));
+    for (Pending &p : m_pending) {
+        const auto *mine = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&p.record));
+        std::vector<FieldBytes> waiting;
+        for (const FieldBytes &f : p.fields) {
+            if (m_published->given(f) && std::memcmp(read + f.at, mine + f.at, f.size) == 0)
+                p.record.clearChosen(f);
+            else
+                waiting.push_back(f);
+        }
+        // A field chosen twice stays chosen while any of its choices waits.
+        for (const FieldBytes &f : waiting)
+            p.record.markChosen(f);
+        p.fields.swap(waiting);
+    }
+}
+
+void HartHandler::forgetChoices()
+{
+    for (Pending &p : m_pending) {
+        p.record = *m_published;
+        p.fields.clear();
+    }
+    readSensorArg = 0;
+}
+
+void HartHandler::layWriteOne()
+{
+    QMutexLocker lock(&m_recordMutex);
+    if (!m_writeOneEdited)
+        return;
+    HartDeviceRecord &r = *m_record;
+    const int k = writeOneParamKind.load();
+    const double value = m_writeOneValue;
+    uchar unit = 0;
+    if (k == 1) {
+        r.lowerRangeValue = float(value);
+        r.markChosen(RECORD_FIELD(lowerRangeValue));
+    } else if (k == 2) {
+        r.upperRangeValue = float(value);
+        r.markChosen(RECORD_FIELD(upperRangeValue));
+    } else if (k >= 3 && k <= 5 && unitFrom(value, &unit)) {
+        r.rangeUnit = unit;
+        r.markChosen(RECORD_FIELD(rangeUnit));
+    } else if (k == 6 && unitFrom(value, &unit)) {
+        r.deltabarUnitCode = unit;
+        r.markChosen(RECORD_FIELD(deltabarUnitCode));
+    }
+}
+
+// ---- stores ----
 
 void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, uchar wtd, uchar wshem, float wrl,
                                    uchar wpf, uchar wuncod, float wlosens, float whisens, float wminspan,
@@ -212,134 +294,211 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
                                    float whfv, float whlv, float wllv, float wcofv, float whistfv,
                                    float wpmin, float wpmax, float wsplowpr, float wsphighpr, uchar wspuncod,
                                    float wspatmp, float wspdempf, uchar wsphlsel, uchar wspagsel,
-                                   float wadc_porog, uchar wadc_filter, uchar wopensens_holdoff)
+                                   float wadc_porog, uchar wadc_filter, uchar wopensens_holdoff,
+                                   quint64 edited)
 {
     {
         QMutexLocker lock(&m_recordMutex);
-        HartDeviceRecord &r = *m_record;
-        const HartDeviceRecord before = r;
-        r.lowerRangeValue = wdown;
-        r.sensorType = wtd;
-        r.upperRangeValue = wupper;
-        r.damping = wdempf;
-
+        const Edits e{pendingFor(StoreParam), m_pending[StoreParam].fields, edited};
+        HartDeviceRecord &r = e.r;
+        const bool sitrans = r.isModel(ModelSitransPDs);
+        const bool tmt82 = r.isModel(ModelTmt82);
+        const bool eja = r.isModel(ModelEja);
+        if (e.on(0))
+            LAY(e, lowerRangeValue, wdown);
+        if (e.on(1))
+            LAY(e, upperRangeValue, wupper);
+        if (e.on(2))
+            LAY(e, damping, wdempf);
+        if (e.on(3))
+            LAY(e, sensorType, wtd);
         const uchar wires = wshem == 0 ? 2 : wshem == 1 ? 3 : 4;
-        r.sensorWires = wires;
-        r.t32SensorBlock[2] = wires;
-        // The family codes follow the sensor type only when it is the device's or the
-        // user's: a type never read would otherwise bring codes of its own.
-        if (wtd != before.sensorType || before.given(RECORD_FIELD(sensorType)))
-            translateSensorType(r, wtd, wires, wpvs, wsencon, wtcjc, wcjc, wuncod);
-
-        r.lineResistance = wrl;
-        r.transferFunction = wpf;
-        r.sensorR0 = wrc0;
-        r.rangeUnit = wuncod;
-        r.ejaBlock.tail[1] = wspuncod;
-        r.ejaBlock.tail[2] = wcjc;
-        r.deltabarUnitCode = wcjc;
-        if (r.isModel(ModelSitransPDs)) {
-            r.dynamicVariables[0].unit = wuncod;
-            r.dynamicVariables[1].unit = wspuncod;
-            r.dynamicVariables[2].unit = wcjc;
-            r.dynamicVariables[3].unit = wsencon;
+        if (e.on(4)) {
+            LAY(e, sensorWires, wires);
+            LAY(e, t32SensorBlock[2], wires);
+        }
+        // The family codes follow a sensor type or wiring the user chose, for a type that
+        // is the device's or the user's: a type never read would bring codes of its own.
+        if ((e.on(3) || e.on(4)) && r.given(RECORD_FIELD(sensorType)))
+            translateSensorType(e, r.sensorType, wires, wpvs, wsencon, wtcjc, wcjc, wuncod);
+        // The in-house sensor settings of a listed type follow their own rows as well.
+        if (r.sensorType <= 25) {
+            if (e.on(12))
+                LAY(e, inHousePvCode, wpvs);
+            if (e.on(13))
+                LAY(e, inHouseSensorByte1, uchar(wsencon == 1 ? 240 : 1));
+            if (e.on(14))
+                LAY(e, cjcTemperature, wtcjc);
+            if (e.on(15))
+                LAY(e, cjcMode, wcjc);
+        }
+        if (e.on(14) && r.sensorType == 19) {
+            // The block holds the device's bytes: the value most significant byte first.
+            putFloat(r.pr5337SensorBlock + 4, wtcjc);
+            reverseBytes(r.pr5337SensorBlock + 4, 4);
+            e.choose(RECORD_FIELD(pr5337SensorBlock));
+        }
+        if (e.on(5)) {
+            LAY(e, lineResistance, wrl);
+            LAY(e, lineResistanceExt, wrl);
+        }
+        if (e.on(6))
+            LAY(e, transferFunction, wpf);
+        // A range typed is in the unit the page shows (the PV's, as the device gave it)
+        // when the device did not give the range's own.
+        if ((e.on(0) || e.on(1)) && !e.on(7) && !r.given(RECORD_FIELD(rangeUnit)) &&
+            r.given(RECORD_FIELD(pvUnit)))
+            LAY(e, rangeUnit, r.pvUnit);
+        if (e.on(7)) {
+            LAY(e, rangeUnit, wuncod);
+            // The TMT82's unit, but for its sensor type 30.
+            if (r.sensorType != 30)
+                LAY(e, tmt82SensorBlock.head[0], wuncod);
+            if (sitrans)
+                LAY(e, dynamicVariables[0].unit, wuncod);
         }
         if (!r.isModel(ModelDav30M)) {
-            r.upperSensorLimit = whisens;
-            r.lowerSensorLimit = wlosens;
-            r.minimumSpan = wminspan;
+            if (e.on(8))
+                LAY(e, lowerSensorLimit, wlosens);
+            if (e.on(9))
+                LAY(e, upperSensorLimit, whisens);
+            if (e.on(10))
+                LAY(e, minimumSpan, wminspan);
         }
-
-        r.lineResistanceExt = wrl;
-        r.resistanceR1 = wr1;
-        r.resistanceR2 = wr2;
-        r.resistanceCjc = wrcjc;
-        r.cvdR0 = wkbd_r0;
-        r.cvdA = wkbd_a;
-        r.cvdB = wkbd_b;
-        r.cvdC = wkbd_c;
-        r.inHouseDiagBlock.safetyProfile = wsaf_prof;
-        r.inHouseDiagBlock.inputDiagnostics = winp_diag;
-        r.inHouseDiagBlock.corrosionDiagnostics = wcorr_diag;
-        r.inHouseDiagBlock.lineDiagnostics = wline_diag;
-        r.inHouseDiagBlock.adcRate = wads_rate;
-        r.pvCode = wpvs;
-        r.svCode = wsvs;
-        r.tvCode = wtvs;
-        r.qvCode = wqvs;
-        r.hfv = whfv;
-        r.hlv = whlv;
-        r.llv = wllv;
-
-        if (r.isModel(ModelTmt82)) {
-            r.tmt82Param6159 = wcjc;
-            r.tmt82Param6154 = wcofv;
-            r.tmt82Param6158 = whistfv;
-            r.tmt82Param6160 = wtcjc;
-        } else {
-            r.cofv = wcofv;
-            r.histfv = whistfv;
+        if (e.on(11))
+            LAY(e, sensorR0, wrc0);
+        if (e.on(12))
+            LAY(e, pvCode, wpvs);
+        if (e.on(13) && sitrans)
+            LAY(e, dynamicVariables[3].unit, wsencon);
+        if (e.on(14) && tmt82)
+            LAY(e, tmt82Param6160, wtcjc);
+        if (e.on(15)) {
+            LAY(e, ejaBlock.tail[2], wcjc);
+            LAY(e, deltabarUnitCode, wcjc);
+            if (sitrans)
+                LAY(e, dynamicVariables[2].unit, wcjc);
+            if (tmt82)
+                LAY(e, tmt82Param6159, wcjc);
         }
-
-        r.spUnit = wspuncod;
-        r.pmin = wpmin;
-        r.pmax = wpmax;
-        r.spHighLowSelect = wsphlsel;
-        r.spHighRange = wsphighpr;
-        r.spAbsGaugeSelect = wspagsel;
-        r.spLowRange = wsplowpr;
-        r.spAtmPressure = wspatmp;
-        r.spDamping = wspdempf;
-
-        if (r.isModel(ModelEja)) {
-            r.ejaBlock.values[2] = wadc_porog;
-            r.ejaBlock.tail[0] = wadc_filter;
-        } else {
-            r.adcThreshold = wadc_porog;
-            r.adcFilter = wadc_filter;
+        if (e.on(16))
+            LAY(e, resistanceR1, wr1);
+        if (e.on(17))
+            LAY(e, resistanceR2, wr2);
+        if (e.on(18))
+            LAY(e, resistanceCjc, wrcjc);
+        if (e.on(19))
+            LAY(e, cvdR0, wkbd_r0);
+        if (e.on(20))
+            LAY(e, cvdA, wkbd_a);
+        if (e.on(21))
+            LAY(e, cvdB, wkbd_b);
+        if (e.on(22))
+            LAY(e, cvdC, wkbd_c);
+        if (e.on(23))
+            LAY(e, inHouseDiagBlock.safetyProfile, wsaf_prof);
+        if (e.on(24))
+            LAY(e, inHouseDiagBlock.inputDiagnostics, winp_diag);
+        if (e.on(25))
+            LAY(e, inHouseDiagBlock.corrosionDiagnostics, wcorr_diag);
+        if (e.on(26))
+            LAY(e, inHouseDiagBlock.lineDiagnostics, wline_diag);
+        if (e.on(27))
+            LAY(e, inHouseDiagBlock.adcRate, wads_rate);
+        if (e.on(28))
+            LAY(e, svCode, wsvs);
+        if (e.on(29))
+            LAY(e, tvCode, wtvs);
+        if (e.on(30))
+            LAY(e, qvCode, wqvs);
+        if (e.on(31))
+            LAY(e, hfv, whfv);
+        if (e.on(32))
+            LAY(e, hlv, whlv);
+        if (e.on(33))
+            LAY(e, llv, wllv);
+        if (e.on(34)) {
+            if (tmt82)
+                LAY(e, tmt82Param6154, wcofv);
+            else
+                LAY(e, cofv, wcofv);
         }
-        r.openSensorHoldoff = wopensens_holdoff;
-
-        r.markChangedSince(before);
-        // Units the page showed from the variables' units and writes into fields of their own.
-        const FieldBytes pvUnit = RECORD_FIELD(pvUnit);
-        const FieldBytes svUnit = RECORD_FIELD(dynamicVariables[1].unit);
-        markShownFrom(r, before, RECORD_FIELD(rangeUnit), pvUnit, before.pvUnit, wuncod);
-        markShownFrom(r, before, RECORD_ITEM(tmt82SensorBlock.head, 0), pvUnit, before.pvUnit, wuncod);
-        markShownFrom(r, before, RECORD_FIELD(spUnit), svUnit, before.dynamicVariables[1].unit, wspuncod);
-        markShownFrom(r, before, RECORD_ITEM(ejaBlock.tail, 1), svUnit, before.dynamicVariables[1].unit,
-                      wspuncod);
-        if (r.isModel(ModelEja))
-            markShownFrom(r, before, RECORD_ITEM(ejaBlock.tail, 2), RECORD_FIELD(dynamicVariables[2].unit),
-                          before.dynamicVariables[2].unit, wcjc);
-        if (r.isModel(ModelDeltabarS))
-            markShownFrom(r, before, RECORD_FIELD(deltabarUnitCode), RECORD_FIELD(dynamicVariables[3].unit),
-                          before.dynamicVariables[3].unit, wcjc);
+        if (e.on(35)) {
+            if (tmt82)
+                LAY(e, tmt82Param6158, whistfv);
+            else
+                LAY(e, histfv, whistfv);
+        }
+        if (e.on(36))
+            LAY(e, pmin, wpmin);
+        if (e.on(37))
+            LAY(e, pmax, wpmax);
+        if (e.on(38))
+            LAY(e, spLowRange, wsplowpr);
+        if (e.on(39))
+            LAY(e, spHighRange, wsphighpr);
+        if (e.on(40)) {
+            LAY(e, spUnit, wspuncod);
+            LAY(e, ejaBlock.tail[1], wspuncod);
+            if (sitrans)
+                LAY(e, dynamicVariables[1].unit, wspuncod);
+        }
+        if (e.on(41))
+            LAY(e, spAtmPressure, wspatmp);
+        if (e.on(42))
+            LAY(e, spDamping, wspdempf);
+        if (e.on(43))
+            LAY(e, spHighLowSelect, wsphlsel);
+        if (e.on(44))
+            LAY(e, spAbsGaugeSelect, wspagsel);
+        if (e.on(45)) {
+            if (eja)
+                LAY(e, ejaBlock.values[2], wadc_porog);
+            else
+                LAY(e, adcThreshold, wadc_porog);
+        }
+        if (e.on(46)) {
+            if (eja)
+                LAY(e, ejaBlock.tail[0], wadc_filter);
+            else
+                LAY(e, adcFilter, wadc_filter);
+        }
+        if (e.on(47))
+            LAY(e, openSensorHoldoff, wopensens_holdoff);
     }
     raiseRequest(flag_WriteParam);
 }
 
 void HartHandler::WriteParamActionQEX(uchar wPV, uchar wSV, uchar wTV, uchar wQV, uchar wPVcod, uchar wSVcod,
                                       uchar wTVcod, uchar wQVcod, float whisens, float wlosens,
-                                      float wminspan, float wdempf)
+                                      float wminspan, float wdempf, quint64 edited)
 {
     {
         QMutexLocker lock(&m_recordMutex);
-        HartDeviceRecord &r = *m_record;
-        const HartDeviceRecord before = r;
-        const MarkChanges marks{r, before};
-        r.flowVariableCodes[0] = wPV;
-        r.flowVariableCodes[1] = wSV;
-        r.flowVariableCodes[2] = wTV;
-        r.flowVariableCodes[3] = wQV;
-        r.pvUnit = wPVcod;
-        r.dynamicVariables[1].unit = wSVcod;
-        r.dynamicVariables[2].unit = wTVcod;
-        r.dynamicVariables[3].unit = wQVcod;
-        r.upperSensorLimit = whisens;
-        r.lowerSensorLimit = wlosens;
-        r.minimumSpan = wminspan;
-        r.damping = wdempf;
+        const Edits e{pendingFor(StoreParam), m_pending[StoreParam].fields, edited};
+        const uchar codes[4] = {wPV, wSV, wTV, wQV};
+        for (int k = 0; k < 4; ++k) {
+            if (e.on(k))
+                LAY_ITEM(e, flowVariableCodes, k, codes[k]);
+        }
+        if (e.on(4))
+            LAY(e, pvUnit, wPVcod);
+        const uchar units[3] = {wSVcod, wTVcod, wQVcod};
+        for (int k = 1; k < 4; ++k) {
+            if (e.on(4 + k)) {
+                e.r.dynamicVariables[k].unit = units[k - 1];
+                const FieldBytes unit0 = RECORD_FIELD(dynamicVariables[0].unit);
+                e.choose(FieldBytes{unit0.at + size_t(k) * sizeof(DeviceVariableSlot), 1});
+            }
+        }
+        if (e.on(8))
+            LAY(e, upperSensorLimit, whisens);
+        if (e.on(9))
+            LAY(e, lowerSensorLimit, wlosens);
+        if (e.on(10))
+            LAY(e, minimumSpan, wminspan);
+        if (e.on(11))
+            LAY(e, damping, wdempf);
     }
     raiseRequest(flag_WriteParam);
 }
@@ -349,54 +508,49 @@ void HartHandler::WriteParamAction_dav20h(uchar wtypesens, uchar wcodesens, floa
                                           uchar wclassaccur4, float wpoffset, uchar wpolarcam,
                                           float wppikabsmin, float wppikabsmax, float wppikusermin,
                                           float wppikusermax, float wppiktsensabsmin, float wppiktsensabsmax,
-                                          float wppiktdevabsmin)
+                                          float wppiktdevabsmin, quint64 edited)
 {
     QMutexLocker lock(&m_recordMutex);
-    HartDeviceRecord &r = *m_record;
-    const HartDeviceRecord before = r;
-    const MarkChanges marks{r, before};
-    r.dav20hConfig.bytes[0] = wtypesens;
-    r.dav20hConfig.bytes[2] = wcodesens;
-    r.dav20hConfig.minTemperature = wmintemp;
-    r.dav20hConfig.maxTemperature = wmaxtemp;
-    r.dav20hAccuracyClasses[0] = wclassaccur1;
-    r.dav20hAccuracyClasses[1] = wclassaccur2;
-    r.dav20hAccuracyClasses[2] = wclassaccur3;
-    r.dav20hAccuracyClasses[3] = wclassaccur4;
-    r.dav20hPressureOffset = wpoffset;
-    r.dav20hChamberPolarity = wpolarcam;
+    const Edits e{pendingFor(StoreParam), m_pending[StoreParam].fields, edited};
+    if (e.on(0))
+        LAY(e, dav20hConfig.bytes[0], wtypesens);
+    if (e.on(1))
+        LAY(e, dav20hConfig.bytes[2], wcodesens);
+    if (e.on(2))
+        LAY(e, dav20hConfig.minTemperature, wmintemp);
+    if (e.on(3))
+        LAY(e, dav20hConfig.maxTemperature, wmaxtemp);
+    const uchar classes[4] = {wclassaccur1, wclassaccur2, wclassaccur3, wclassaccur4};
+    for (int k = 0; k < 4; ++k) {
+        if (e.on(4 + k))
+            LAY_ITEM(e, dav20hAccuracyClasses, k, classes[k]);
+    }
+    if (e.on(8))
+        LAY(e, dav20hPressureOffset, wpoffset);
+    if (e.on(9))
+        LAY(e, dav20hChamberPolarity, wpolarcam);
     const float peaks[7] = {wppikabsmin,      wppikabsmax,      wppikusermin,   wppikusermax,
                             wppiktsensabsmin, wppiktsensabsmax, wppiktdevabsmin};
-    std::memcpy(&r.dav20hPeakLimits, peaks, sizeof peaks);
+    for (int k = 0; k < 7; ++k) {
+        if (e.on(10 + k))
+            LAY_ITEM(e, dav20hPeakLimits, k, peaks[k]);
+    }
 }
 
-void HartHandler::WriteOneParamAction(uchar k, double parval)
+void HartHandler::WriteOneParamAction(uchar k, double parval, quint64 edited)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        HartDeviceRecord &r = *m_record;
-        const HartDeviceRecord before = r;
-        const MarkChanges marks{r, before};
-        if (k == 1) {
-            r.lowerRangeValue = float(parval);
-        } else if (k == 2) {
-            r.upperRangeValue = float(parval);
-        } else if (k >= 3 && k <= 6) {
-            uchar unit = 0;
-            if (!unitFrom(parval, &unit)) {
-                // No unit code: nothing is stored and nothing is written.
-                qWarning("HART: unit value %g is no unit code", parval);
-                return;
-            }
-            if (k == 6)
-                r.deltabarUnitCode = unit;
-            else
-                r.rangeUnit = unit;
-        }
-        // Under the lock the worker clears a served request under.
-        writeOneParamKind = k;
-        raiseRequest(flag_WriteOneParam);
+    uchar unit = 0;
+    if ((edited & 1u) && k >= 3 && k <= 6 && !unitFrom(parval, &unit)) {
+        // No unit code: nothing is stored and nothing is written.
+        qWarning("HART: unit value %g is no unit code", parval);
+        return;
     }
+    // Under the lock the worker clears a served request under.
+    QMutexLocker lock(&m_recordMutex);
+    m_writeOneValue = parval;
+    m_writeOneEdited = (edited & 1u) != 0;
+    writeOneParamKind = k;
+    raiseRequest(flag_WriteOneParam);
 }
 
 void HartHandler::WriteCurentAction(float a1, float a2, float a3, float a4, uchar a5, float a6, uchar a7,
@@ -404,83 +558,126 @@ void HartHandler::WriteCurentAction(float a1, float a2, float a3, float a4, ucha
                                     float a15, float a16, uchar a17, uchar a18, uchar a19, uchar a20,
                                     float a21, float a22, float a23, uchar a24, float a25, float a26,
                                     uchar a27, uchar a28, uchar a29, uchar a30, uchar a31, uchar a32,
-                                    float a33, float a34, uchar a35, uchar a36)
+                                    float a33, float a34, uchar a35, uchar a36, quint64 edited)
 {
     if (!deviceChosen())
         return;
     {
         QMutexLocker lock(&m_recordMutex);
-        HartDeviceRecord &r = *m_record;
-        const HartDeviceRecord before = r;
+        const Edits e{pendingFor(StoreCurent), m_pending[StoreCurent].fields, edited};
+        HartDeviceRecord &r = e.r;
         const bool dav10sh = r.isModel(ModelDav10Sh);
-        auto &c = r.inHouseCmd129Block;
-        auto &d = r.dav10shCmd128Block;
-        auto &v = r.veyaCmd136Block;
-        c.v1 = a1;
-        c.v2 = a2;
-        c.v4 = a3;
-        r.outputLimits[1] = a3;
-        c.v5 = a4;
-        r.outputLimits[0] = a4;
-        c.head[2] = a5;
-        r.outputOption = a5;
-        if (dav10sh) {
-            d.values[3] = a1;
-            d.values[2] = a2;
-            d.values[1] = a3;
-            d.values[0] = a4;
-            d.head[1] = a5;
+        // Argument n is bit n - 1.
+        auto on = [&e](int n) { return e.on(n - 1); };
+        if (on(1)) {
+            LAY(e, inHouseCmd129Block.v1, a1);
+            if (dav10sh)
+                LAY(e, dav10shCmd128Block.values[3], a1);
         }
-        c.v3 = a6;
-        r.loopCurrentMode = a7;
-        c.flag = a8;
-        if (dav10sh) {
-            r.dav10shCmd187Byte = a8;
-            r.namurMode = a9;
-        } else {
-            v.head[0] = a9;
+        if (on(2)) {
+            LAY(e, inHouseCmd129Block.v2, a2);
+            if (dav10sh)
+                LAY(e, dav10shCmd128Block.values[2], a2);
         }
-        v.head[1] = a10;
-        r.dav30mSet1.tail[1] = a10;
-        v.head[2] = a11;
-        r.dav30mSet1.tail[0] = a11;
-        v.head[3] = a12;
-        r.dav30mSet1.code = a12;
+        if (on(3)) {
+            LAY(e, inHouseCmd129Block.v4, a3);
+            LAY(e, outputLimits[1], a3);
+            if (dav10sh)
+                LAY(e, dav10shCmd128Block.values[1], a3);
+        }
+        if (on(4)) {
+            LAY(e, inHouseCmd129Block.v5, a4);
+            LAY(e, outputLimits[0], a4);
+            if (dav10sh)
+                LAY(e, dav10shCmd128Block.values[0], a4);
+        }
+        if (on(5)) {
+            LAY(e, inHouseCmd129Block.head[2], a5);
+            LAY(e, outputOption, a5);
+            if (dav10sh)
+                LAY(e, dav10shCmd128Block.head[1], a5);
+        }
+        if (on(6))
+            LAY(e, inHouseCmd129Block.v3, a6);
+        // A loop current mode the user picked is a choice and is sent, read or not.
+        if (on(7))
+            LAY(e, loopCurrentMode, a7);
+        if (on(8)) {
+            LAY(e, inHouseCmd129Block.flag, a8);
+            if (dav10sh)
+                LAY(e, dav10shCmd187Byte, a8);
+        }
+        if (on(9)) {
+            if (dav10sh)
+                LAY(e, namurMode, a9);
+            else
+                LAY(e, veyaCmd136Block.head[0], a9);
+        }
+        if (on(10)) {
+            LAY(e, veyaCmd136Block.head[1], a10);
+            LAY(e, dav30mSet1.tail[1], a10);
+        }
+        if (on(11)) {
+            LAY(e, veyaCmd136Block.head[2], a11);
+            LAY(e, dav30mSet1.tail[0], a11);
+        }
+        if (on(12)) {
+            LAY(e, veyaCmd136Block.head[3], a12);
+            LAY(e, dav30mSet1.code, a12);
+        }
         const float set1[3] = {a13, a14, a15};
-        const float veya[4] = {a13, a14, a15, a16};
-        std::memcpy(&v.values, veya, sizeof veya);
-        std::memcpy(&r.dav30mSet1.values, set1, sizeof set1);
-        v.tail = a17;
-        r.dav30mSet2.tail[1] = a18;
-        r.dav30mSet2.tail[0] = a19;
-        r.dav30mSet2.code = a20;
+        for (int k = 0; k < 3; ++k) {
+            if (on(13 + k)) {
+                LAY_ITEM(e, veyaCmd136Block.values, k, set1[k]);
+                LAY_ITEM(e, dav30mSet1.values, k, set1[k]);
+            }
+        }
+        if (on(16))
+            LAY(e, veyaCmd136Block.values[3], a16);
+        if (on(17))
+            LAY(e, veyaCmd136Block.tail, a17);
+        if (on(18))
+            LAY(e, dav30mSet2.tail[1], a18);
+        if (on(19))
+            LAY(e, dav30mSet2.tail[0], a19);
+        if (on(20))
+            LAY(e, dav30mSet2.code, a20);
         const float set2[3] = {a21, a22, a23};
-        std::memcpy(&r.dav30mSet2.values, set2, sizeof set2);
-        r.dav20hCmd174Block.code = a24;
-        r.dav20hCmd174Block.value = a25;
-        r.dav20hCmd147Value = a26;
-        if (a27 <= 1) {
+        for (int k = 0; k < 3; ++k) {
+            if (on(21 + k))
+                LAY_ITEM(e, dav30mSet2.values, k, set2[k]);
+        }
+        if (on(24))
+            LAY(e, dav20hCmd174Block.code, a24);
+        if (on(25))
+            LAY(e, dav20hCmd174Block.value, a25);
+        if (on(26))
+            LAY(e, dav20hCmd147Value, a26);
+        if (on(27) && a27 <= 1) {
             const uchar outputType = a27 == 0 ? 1 : 3;
             if (r.isModel(ModelDav20H))
-                r.outputIsCurrent = outputType;
+                LAY(e, outputIsCurrent, outputType);
             else if (dav10sh)
-                d.head[0] = outputType;
+                LAY(e, dav10shCmd128Block.head[0], outputType);
         }
-        r.dav20hCmd132Block[0] = a28;
-        r.dav20hCmd132Block[1] = a29;
-        r.dav20hCmd134Block[0] = a30;
-        r.dav20hCmd134Block[1] = a31;
-        r.ejxCmd183Block[0] = a32;
-        r.ejxCmd130Block.values[1] = a33;
-        r.ejxCmd130Block.values[0] = a34;
-        r.ejxCmd183Block[1] = a35;
-        r.ejxCmd183Block[2] = a36;
-
-        r.markChangedSince(before);
-        // The loop current mode is written back only as command 7 read it (the user
-        // may change it then); a mode never read is never sent.
-        if (!before.given(RECORD_FIELD(loopCurrentMode)))
-            r.forget(RECORD_FIELD(loopCurrentMode));
+        if (on(28))
+            LAY(e, dav20hCmd132Block[0], a28);
+        if (on(29))
+            LAY(e, dav20hCmd132Block[1], a29);
+        if (on(30))
+            LAY(e, dav20hCmd134Block[0], a30);
+        if (on(31))
+            LAY(e, dav20hCmd134Block[1], a31);
+        if (on(32))
+            LAY(e, ejxCmd183Block[0], a32);
+        if (on(33))
+            LAY(e, ejxCmd130Block.values[1], a33);
+        if (on(34))
+            LAY(e, ejxCmd130Block.values[0], a34);
+        if (on(35))
+            LAY(e, ejxCmd183Block[1], a35);
+        if (on(36))
+            LAY(e, ejxCmd183Block[2], a36);
     }
     raiseRequest(flag_WriteCurent);
 }
@@ -489,7 +686,8 @@ void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, do
                                     double upperTrim, ushort password, uchar byte1, uchar byte2, float v1,
                                     float v2, float v3, float v4, float v5, float v6, float v7, float v8,
                                     float v9, float v10, float v11, float v12, float v13, float v14,
-                                    float v15, float v16, double deltabar77, double deltabar76)
+                                    float v15, float v16, double deltabar77, double deltabar76,
+                                    quint64 edited)
 {
     if (!deviceChosen())
         return;
@@ -497,40 +695,53 @@ void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, do
     bool wrongPassword = false;
     {
         QMutexLocker lock(&m_recordMutex);
-        HartDeviceRecord &r = *m_record;
-        const HartDeviceRecord before = r;
-        const MarkChanges marks{r, before};
+        const Edits e{pendingFor(StoreSensor), m_pending[StoreSensor].fields, edited};
+        HartDeviceRecord &r = e.r;
         if (r.isModel(ModelDav20H) || r.isModel(ModelBeryl22) || r.isModel(ModelTorvel100) ||
             r.isModel(ModelDav10Sh) || r.isModel(ModelDav10H) || r.isModel(ModelWikaT32)) {
             const float alarms[3] = {alarm1, alarm2, alarm3};
-            std::memcpy(&r.alarmCurrents, alarms, sizeof alarms);
-            r.trimLowerValue = float(lowerTrim);
-            r.trimUpperValue = float(upperTrim);
+            for (int k = 0; k < 3; ++k) {
+                if (e.on(k))
+                    LAY_ITEM(e, alarmCurrents, k, alarms[k]);
+            }
+            if (e.on(3))
+                LAY(e, trimLowerValue, float(lowerTrim));
+            if (e.on(4))
+                LAY(e, trimUpperValue, float(upperTrim));
             raise = true;
         }
         if (r.isModel(ModelPx0612M3H)) {
             // The first byte the device reported is the low byte of the password.
             if (password == qFromLittleEndian(r.servicePassword)) {
-                auto &b = r.inHouseCmd152Block;
-                b.head[0] = byte1;
-                b.head[1] = byte2;
+                if (e.on(6))
+                    LAY(e, inHouseCmd152Block.head[0], byte1);
+                if (e.on(7))
+                    LAY(e, inHouseCmd152Block.head[1], byte2);
                 const float values[16] = {v1, v2,  v3,  v4,  v5,  v6,  v7,  v8,
                                           v9, v10, v11, v12, v13, v14, v15, v16};
-                std::memcpy(&b.values, values, sizeof values);
+                for (int k = 0; k < 16; ++k) {
+                    if (e.on(8 + k))
+                        LAY_ITEM(e, inHouseCmd152Block.values, k, values[k]);
+                }
                 raise = true;
             } else {
                 wrongPassword = true;
             }
         }
         if (r.isModel(ModelEja)) {
-            r.ejaBlock.code = byte2;
-            r.ejaBlock.values[1] = float(lowerTrim);
-            r.ejaBlock.values[0] = float(upperTrim);
+            if (e.on(7))
+                LAY(e, ejaBlock.code, byte2);
+            if (e.on(3))
+                LAY(e, ejaBlock.values[1], float(lowerTrim));
+            if (e.on(4))
+                LAY(e, ejaBlock.values[0], float(upperTrim));
             raise = true;
         }
         if (r.isModel(ModelDeltabarS)) {
-            r.deltabarValue77 = float(deltabar77);
-            r.deltabarValue76 = float(deltabar76);
+            if (e.on(24))
+                LAY(e, deltabarValue77, float(deltabar77));
+            if (e.on(25))
+                LAY(e, deltabarValue76, float(deltabar76));
             raise = true;
         }
     }
@@ -541,33 +752,36 @@ void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, do
 }
 
 void HartHandler::WriteAction(QByteArray tag, uchar day, uchar month, uchar year, QByteArray descriptor,
-                              QByteArray message, QString longTag, uchar responsePreambles)
+                              QByteArray message, QString longTag, uchar responsePreambles, quint64 edited)
 {
-    // HART long tags are ISO Latin-1 (the page refuses what Latin-1 cannot carry).
-    const QByteArray local = longTag.toLatin1();
     {
         QMutexLocker lock(&m_recordMutex);
-        HartDeviceRecord &r = *m_record;
-        const HartDeviceRecord before = r;
-        const MarkChanges marks{r, before};
-        keepOrCopyPacked(r.tag, int(sizeof r.tag), r.given(RECORD_FIELD(tag)), tag);
-        r.date[0] = day;
-        r.date[1] = month;
-        r.date[2] = year;
-        keepOrCopyPacked(r.descriptor, int(sizeof r.descriptor), r.given(RECORD_FIELD(descriptor)),
-                         descriptor);
-        keepOrCopyPacked(r.message, int(sizeof r.message), r.given(RECORD_FIELD(message)), message);
-        // The page shows the long tag without its trailing spaces and zero bytes: the
-        // same text is no change.
-        auto trimmed = [](QByteArray text) {
-            while (!text.isEmpty() && (text.endsWith(' ') || text.endsWith('\0')))
-                text.chop(1);
-            return text;
-        };
-        if (trimmed(local) !=
-            trimmed(QByteArray(reinterpret_cast<const char *>(r.longTag), sizeof r.longTag)))
-            copyToField(r.longTag, local, ' ');
-        r.responsePreambles = responsePreambles;
+        const Edits e{pendingFor(StoreInfo), m_pending[StoreInfo].fields, edited};
+        HartDeviceRecord &r = e.r;
+        if (e.on(0)) {
+            copyPacked(r.tag, int(sizeof r.tag), tag);
+            e.choose(RECORD_FIELD(tag));
+        }
+        const uchar dayMonthYear[3] = {day, month, year};
+        for (int k = 0; k < 3; ++k) {
+            if (e.on(1 + k))
+                LAY_ITEM(e, date, k, dayMonthYear[k]);
+        }
+        if (e.on(4)) {
+            copyPacked(r.descriptor, int(sizeof r.descriptor), descriptor);
+            e.choose(RECORD_FIELD(descriptor));
+        }
+        if (e.on(5)) {
+            copyPacked(r.message, int(sizeof r.message), message);
+            e.choose(RECORD_FIELD(message));
+        }
+        if (e.on(6)) {
+            // HART long tags are ISO Latin-1 (the page refuses what Latin-1 cannot carry).
+            copyToField(r.longTag, longTag.toLatin1(), ' ');
+            e.choose(RECORD_FIELD(longTag));
+        }
+        if (e.on(7))
+            LAY(e, responsePreambles, responsePreambles);
     }
     raiseRequest(flag_Write);
 }

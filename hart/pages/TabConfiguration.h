@@ -55,7 +55,8 @@ public:
 signals:
     void SgnWriteBtnParamQEX(uchar wPV, uchar wSV, uchar wTV, uchar wQV, uchar wPVcod, uchar wSVcod,
                              uchar wTVcod, uchar wQVcod, float whisens, float wlosens, float wminspan,
-                             float wdempf);
+                             float wdempf, quint64 edited);
+    // Bit k of `edited`: argument k comes from a row the user edited.
     void SgnWriteBtnParam(float wminpr, float wmaxpr, float wdempf, uchar wtd, uchar wschem, float wrl,
                           uchar wpf, uchar wuncod, float wlosens, float whisens, float wminspan, float wrc0,
                           uchar wpvs, uchar wsencon, float wtcjc, uchar wcjc, float wr1, float wr2,
@@ -64,12 +65,14 @@ signals:
                           uchar wads_rate, uchar wsvs, uchar wtvs, uchar wqvs, float whfv, float whlv,
                           float wllv, float wcofv, float whistfv, float wpmin, float wpmax, float wsplowpr,
                           float wsphighpr, uchar wspuncod, float wspatmp, float wspdempf, uchar wsphlsel,
-                          uchar wspagsel, float wadc_porog, uchar wadc_filter, uchar wopensens_holdoff);
+                          uchar wspagsel, float wadc_porog, uchar wadc_filter, uchar wopensens_holdoff,
+                          quint64 edited);
     void SgnWriteBtnParam_dav20h(uchar wtypesens, uchar wcodesens, float wmintemp, float wmaxtemp,
                                  uchar wclassaccur1, uchar wclassaccur2, uchar wclassaccur3,
                                  uchar wclassaccur4, float wpoffset, uchar wpolarcam, float wppikabsmin,
                                  float wppikabsmax, float wppikusermin, float wppikusermax,
-                                 float wppiktsensabsmin, float wppiktsensabsmax, float wppiktdevabsmin);
+                                 float wppiktsensabsmin, float wppiktsensabsmax, float wppiktdevabsmin,
+                                 quint64 edited);
     void SgnReadBtnParam(uchar rpvs);
     void SgnBtnSetProtect(short password, bool on);
     void SgnBtnSetPassword(ushort current, ushort replacement);
@@ -84,7 +87,7 @@ signals:
     void SgnSet_flag_values_and_statuses();
     void SgnClear_flag_values_and_statuses();
     void SgnBtnActtoInputDevice(uchar which);
-    void SgnWriteBtnOneParam(uchar k, double value);
+    void SgnWriteBtnOneParam(uchar k, double value, quint64 edited);
 
 public slots:
     void ReadParamFlowUpdate(uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar, uchar);

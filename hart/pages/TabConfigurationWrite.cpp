@@ -206,11 +206,12 @@ void TabHartConfiguration::WriteBtnParamClicked()
             if (index <= 2 && rangeIncomplete(s.rangeLower, s.rangeUpper, true))
                 return;
             if (index <= 2 && range)
-                emit SgnWriteBtnOneParam(uchar(index), range->value());
+                emit SgnWriteBtnOneParam(uchar(index), range->value(), EditedSet().add(0, range).bits());
             else if (index >= 3 && units[index - 3] && !units[index - 3]->hasValue())
                 refuseMissingValue(units[index - 3]); // "-": the device gave no unit to write back
             else if (index >= 3 && units[index - 3])
-                emit SgnWriteBtnOneParam(uchar(index), double(units[index - 3]->value()));
+                emit SgnWriteBtnOneParam(uchar(index), double(units[index - 3]->value()),
+                                         EditedSet().add(0, units[index - 3]).bits());
             return;
         }
     }
@@ -228,7 +229,21 @@ void TabHartConfiguration::writeAllParameters()
         emit SgnWriteBtnParamQEX(c(s.flowPvVariable), c(s.flowSvVariable), c(s.flowTvVariable),
                                  c(s.flowQvVariable), c(s.pvUnits), c(s.svUnits), c(s.tvUnits), c(s.qvUnits),
                                  f(s.sensorUpperLimit), f(s.sensorLowerLimit), f(s.minimumSpan),
-                                 f(s.lineResistance));
+                                 f(s.lineResistance),
+                                 EditedSet()
+                                     .add(0, s.flowPvVariable)
+                                     .add(1, s.flowSvVariable)
+                                     .add(2, s.flowTvVariable)
+                                     .add(3, s.flowQvVariable)
+                                     .add(4, s.pvUnits)
+                                     .add(5, s.svUnits)
+                                     .add(6, s.tvUnits)
+                                     .add(7, s.qvUnits)
+                                     .add(8, s.sensorUpperLimit)
+                                     .add(9, s.sensorLowerLimit)
+                                     .add(10, s.minimumSpan)
+                                     .add(11, s.lineResistance)
+                                     .bits());
     } else if (m.samson) {
         // The positioner has no write of its parameters.
         return;
@@ -250,11 +265,27 @@ void TabHartConfiguration::writeAllParameters()
                 accuracy[i] = uchar(utf8.at(i));
         }
         auto df = [dav](const ParameterDouble *p) { return dav ? f(p) : 0.0f; };
+        EditedSet davEdited;
+        if (dav) {
+            davEdited.add(0, s.davSensorPrinciple).add(1, s.davSensorCode).add(2, s.davMinTemperature);
+            davEdited.add(3, s.davMaxTemperature);
+            for (int k = 0; k < 4; ++k)
+                davEdited.add(4 + k, s.davAccuracyClass);
+            davEdited.add(8, s.davPressureOffset).add(9, s.davChamberPolarity).add(10, s.peakAbsMin);
+            davEdited.add(11, s.peakAbsMax).add(12, s.peakUserMin).add(13, s.peakUserMax);
+            davEdited.add(14, s.peakSensorTempMin).add(15, s.peakSensorTempMax).add(16, s.peakDeviceTempMax);
+        }
         emit SgnWriteBtnParam_dav20h(
             c(s.davSensorPrinciple), c(s.davSensorCode), f(s.davMinTemperature), f(s.davMaxTemperature),
             accuracy[0], accuracy[1], accuracy[2], accuracy[3], df(s.davPressureOffset),
             dav ? c(s.davChamberPolarity) : uchar(0), df(s.peakAbsMin), df(s.peakAbsMax), df(s.peakUserMin),
-            df(s.peakUserMax), df(s.peakSensorTempMin), df(s.peakSensorTempMax), df(s.peakDeviceTempMax));
+            df(s.peakUserMax), df(s.peakSensorTempMin), df(s.peakSensorTempMax), df(s.peakDeviceTempMax),
+            davEdited.bits());
+        // The rows the arguments come from, in the order of the signal's arguments.
+        const HParameter *connectionRow =
+            m.sitrans ? static_cast<HParameter *>(s.qvUnits) : s.sensorConnection;
+        const HParameter *cjcTemperatureRow = s.cjcTemperature;
+        const HParameter *cjcRow = s.cjcType;
         uchar sensorConnection = c(s.sensorConnection);
         float cjcTemperature = f(s.cjcTemperature);
         uchar cjc = uchar(c(s.cjcType) + 1);
@@ -263,20 +294,81 @@ void TabHartConfiguration::writeAllParameters()
         if (m.tmt82) {
             cjcTemperature = f(s.fixedCjcValue);
             cjc = c(s.cjcCompensation);
+            cjcTemperatureRow = s.fixedCjcValue;
+            cjcRow = s.cjcCompensation;
         } else if (m.eja) {
             cjcTemperature = 0;
             cjc = c(s.tvUnits);
+            cjcTemperatureRow = nullptr;
+            cjcRow = s.tvUnits;
         } else if (m.deltabarS) {
             cjcTemperature = 0;
             cjc = c(s.qvUnits);
+            cjcTemperatureRow = nullptr;
+            cjcRow = s.qvUnits;
         } else if (m.sitrans) {
             cjcTemperature = 0;
             cjc = c(s.tvUnits);
+            cjcTemperatureRow = nullptr;
+            cjcRow = s.tvUnits;
         }
         const float cutoff = m.tmt82 ? f(s.sensorOffset) : f(s.flowCutoff);
         const float hysteresis = m.tmt82 ? f(s.twoWireCompensation) : f(s.flowHysteresis);
         const float threshold = m.eja ? f(s.lowCutoffPoint) : f(s.noiseFilterThreshold);
         const uchar filter = m.eja ? c(s.lowCutoffMode) : c(s.mainsFilter);
+        const HParameter *const rows[48] = {
+            s.rangeLower,
+            s.rangeUpper,
+            s.damping,
+            s.sensorType,
+            s.wiring,
+            s.lineResistance,
+            s.transferFunction,
+            s.pvUnits,
+            s.sensorLowerLimit,
+            s.sensorUpperLimit,
+            s.minimumSpan,
+            s.rc0,
+            s.pvAssignment,
+            connectionRow,
+            cjcTemperatureRow,
+            cjcRow,
+            s.wireR1,
+            s.wireR2,
+            s.wireCjc,
+            s.cvdR0,
+            s.cvdA,
+            s.cvdB,
+            s.cvdC,
+            s.safetyProfile,
+            s.inputBreakDiagnostics,
+            s.inputResistanceDiagnostics,
+            s.outputDiagnostics,
+            s.adcRate,
+            s.svAssignment,
+            s.tvAssignment,
+            s.qvAssignment,
+            s.flowUpperValue,
+            s.levelUpperValue,
+            s.levelLowerValue,
+            m.tmt82 ? static_cast<HParameter *>(s.sensorOffset) : s.flowCutoff,
+            m.tmt82 ? static_cast<HParameter *>(s.twoWireCompensation) : s.flowHysteresis,
+            s.pressureAtMinimum,
+            s.pressureAtMaximum,
+            s.spLowerRange,
+            s.spUpperRange,
+            s.svUnits,
+            s.spAtmosphericPressure,
+            s.spDamping,
+            s.spSide,
+            s.spGaugeAbsolute,
+            m.eja ? static_cast<HParameter *>(s.lowCutoffPoint) : s.noiseFilterThreshold,
+            m.eja ? static_cast<HParameter *>(s.lowCutoffMode) : s.mainsFilter,
+            s.openSensorResponse,
+        };
+        EditedSet edited;
+        for (int k = 0; k < 48; ++k)
+            edited.add(k, rows[k]);
         emit SgnWriteBtnParam(
             f(s.rangeLower), f(s.rangeUpper), f(s.damping), c(s.sensorType), c(s.wiring), f(s.lineResistance),
             c(s.transferFunction), c(s.pvUnits), f(s.sensorLowerLimit), f(s.sensorUpperLimit),
@@ -287,7 +379,7 @@ void TabHartConfiguration::writeAllParameters()
             f(s.levelUpperValue), f(s.levelLowerValue), cutoff, hysteresis, f(s.pressureAtMinimum),
             f(s.pressureAtMaximum), f(s.spLowerRange), f(s.spUpperRange), c(s.svUnits),
             f(s.spAtmosphericPressure), f(s.spDamping), c(s.spSide), c(s.spGaugeAbsolute), threshold, filter,
-            c(s.openSensorResponse));
+            c(s.openSensorResponse), edited.bits());
     }
     Tab::setExchangeLocked(true);
 }

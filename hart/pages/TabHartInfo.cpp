@@ -200,8 +200,11 @@ void TabHartInfo::onWriteBtnClicked()
     const QByteArray tag = packAscii(m_tag->value(), 6);
     const QByteArray descriptor = packAscii(m_descriptor->value(), 12);
     const QByteArray message = packAscii(m_message->value(), 24);
+    EditedSet edited;
+    edited.add(0, m_tag).add(1, m_date).add(2, m_date).add(3, m_date).add(4, m_descriptor).add(5, m_message);
+    edited.add(6, m_longTag).add(7, m_preambles);
     emit sgnWriteBtn(tag, day, month, year, descriptor, message, m_longTag->value(),
-                     uchar(m_preambles->value()));
+                     uchar(m_preambles->value()), edited.bits());
     setExchangeLocked(true);
 }
 

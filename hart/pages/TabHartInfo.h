@@ -65,7 +65,7 @@ public:
 signals:
     void sgnReadBtn();
     void sgnWriteBtn(const QByteArray &qbr_tag, uchar wch, uchar wm, uchar wy, const QByteArray &qbr_descr,
-                     const QByteArray &qbr_note, const QString &wlongtag, uchar wpr);
+                     const QByteArray &qbr_note, const QString &wlongtag, uchar wpr, quint64 edited);
 
 public slots:
     void onReadBtnClicked();

@@ -146,7 +146,8 @@ signals:
                            uchar a9, uchar a10, uchar a11, uchar a12, float a13, float a14, float a15,
                            float a16, uchar a17, uchar a18, uchar a19, uchar a20, float a21, float a22,
                            float a23, uchar a24, float a25, float a26, uchar a27, uchar a28, uchar a29,
-                           uchar a30, uchar a31, uchar a32, float a33, float a34, uchar a35, uchar a36);
+                           uchar a30, uchar a31, uchar a32, float a33, float a34, uchar a35, uchar a36,
+                           quint64 edited);
     void SgnTestRelayBtnCurent(uchar code);
     void SgnBtnSetNamurClicked();
     void SgnBtnClearTrimCurentClicked();

@@ -415,6 +415,46 @@ void TabHartTrimCurrent::WriteBtnCurentClicked()
                 : bitsOf({maskElectronics, maskSensor, maskOutOfSpec, maskFunctionCheck, maskMaintenance});
     const uchar relayMask = bitsOf({relayMaskElectronics, relayMaskSensor, relayMaskOutOfSpec,
                                     relayMaskFunctionCheck, relayMaskMaintenance});
+    // Argument n comes from the row at n - 1; the masks are no rows.
+    const HParameter *const rows[36] = {saturationHigh,
+                                        saturationLow,
+                                        alarmCurrentHigh,
+                                        alarmCurrentLow,
+                                        extended ? alarmLevelExtended : alarmLevel,
+                                        alarmDelay,
+                                        loopCurrentMode,
+                                        nullptr,
+                                        dav10sh ? namurConfig : relayLock,
+                                        relayDefault,
+                                        relayErrorReaction,
+                                        setpointType,
+                                        setpoint,
+                                        hysteresis,
+                                        relayOnDelay,
+                                        relayOffDelay,
+                                        nullptr,
+                                        relay2Default,
+                                        relay2ErrorReaction,
+                                        relay2SetpointType,
+                                        relay2Setpoint,
+                                        relay2Hysteresis,
+                                        relay2OnDelay,
+                                        holdType,
+                                        holdTime,
+                                        currentScaleShift,
+                                        outputCurrentType,
+                                        displayMode,
+                                        decimals,
+                                        reedZero,
+                                        buttonZero,
+                                        autoRecovery,
+                                        lowerLimit,
+                                        upperLimit,
+                                        doParameter,
+                                        doSignalType};
+    EditedSet edited;
+    for (int k = 0; k < 36; ++k)
+        edited.add(k, rows[k]);
     Tab::setExchangeLocked(true);
     emit SgnWriteBtnCurent(
         float(saturationHigh->value()), float(saturationLow->value()), float(alarmCurrentHigh->value()),
@@ -429,7 +469,8 @@ void TabHartTrimCurrent::WriteBtnCurentClicked()
         // An output kind the page does not show is no code (the engine leaves the device's).
         outputCurrentType->hasValue() ? outputCurrentType->value() : uchar(0xFF), displayMode->value(),
         decimals->value(), reedZero->value(), buttonZero->value(), autoRecovery->value(),
-        float(lowerLimit->value()), float(upperLimit->value()), doParameter->value(), doSignalType->value());
+        float(lowerLimit->value()), float(upperLimit->value()), doParameter->value(), doSignalType->value(),
+        edited.bits());
 }
 
 void TabHartTrimCurrent::BtnSetNamurClicked()

@@ -410,6 +410,21 @@ void TabHartTrimSensor::WriteBtnSensorClicked()
     const uchar byte8 = px    ? uchar(correctionPointCount->value() & 0xFF)
                         : eja ? pressurePointUnit->value()
                               : 0;
+    // Argument k comes from the row the page takes its value from.
+    EditedSet edited;
+    if (!ejx)
+        edited.add(0, linearizationThreshold).add(1, cutoffThreshold).add(2, hysteresisWidth);
+    edited.add(3, eja ? static_cast<HParameter *>(pressurePointLow) : lowerTrimPoint);
+    edited.add(4, eja ? static_cast<HParameter *>(pressurePointHigh) : upperTrimPoint);
+    if (px) {
+        edited.add(6, correctionMode).add(7, correctionPointCount);
+        for (int i = 0; i < 8; ++i)
+            edited.add(8 + 2 * i, correctionInputs[i]).add(9 + 2 * i, correctionOutputs[i]);
+    } else if (eja) {
+        edited.add(7, pressurePointUnit);
+    }
+    if (deltabar)
+        edited.add(24, zeroCorrectionPosition).add(25, zeroCalibrationOffset);
     emit SgnWriteBtnSensor(
         ejx ? 0.0f : float(linearizationThreshold->value()), ejx ? 0.0f : float(cutoffThreshold->value()),
         ejx ? 0.0f : float(hysteresisWidth->value()),
@@ -418,7 +433,7 @@ void TabHartTrimSensor::WriteBtnSensorClicked()
         px ? correctionMode->value() : uchar(0), byte8, points[0], points[1], points[2], points[3], points[4],
         points[5], points[6], points[7], points[8], points[9], points[10], points[11], points[12], points[13],
         points[14], points[15], deltabar ? zeroCorrectionPosition->value() : 0.0,
-        deltabar ? zeroCalibrationOffset->value() : 0.0);
+        deltabar ? zeroCalibrationOffset->value() : 0.0, edited.bits());
 }
 
 int TabHartTrimSensor::chooseItem(const QString &title, const QStringList &items)

@@ -97,7 +97,7 @@ signals:
     void SgnWriteBtnSensor(float wlin, float wcut, float wgis, double wlow, double whigh, ushort p_new,
                            uchar a6, uchar a7, float a8, float a9, float a10, float a11, float a12, float a13,
                            float a14, float a15, float a16, float a17, float a18, float a19, float a20,
-                           float a21, float a22, float a23, double a24, double a25);
+                           float a21, float a22, float a23, double a24, double a25, quint64 edited);
     void SgnSetZeroBtnSensor();
     void SgnBtnAdjust2pointsClicked(float wlow, float whigh);
     void SgnBtnBreak2pointsClicked();

@@ -415,12 +415,22 @@ QWidget *Tab::makeParameterField(HParameter *parameter)
     QWidget *field = g_fieldFactory(parameter, m_contentWidget);
     if (!field)
         return nullptr;
+    m_rowParameters.remove_if([](const ParameterPointer &p) { return p.isNull(); });
+    m_rowParameters.emplace_back(parameter);
     const QMetaObject *mo = field->metaObject();
     if (m_scrollArea && mo->indexOfSignal("focusSignal()") >= 0)
         connect(field, SIGNAL(focusSignal()), this, SLOT(updateScrollAreaFocus()));
     if (m_receiver && mo->indexOfSignal("signalChanged()") >= 0)
         connect(field, SIGNAL(signalChanged()), m_receiver, m_receiverSlot.constData());
     return field;
+}
+
+void Tab::clearEdits()
+{
+    for (const ParameterPointer &p : m_rowParameters) {
+        if (!p.isNull())
+            p->clearEdited();
+    }
 }
 
 QWidget *Tab::addParameterField(HParameter *parameter)

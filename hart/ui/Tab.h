@@ -1,10 +1,13 @@
 #pragma once
 
+#include "hart/data/HParameter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <list>
 
 class QAbstractItemModel;
 class QGridLayout;
@@ -156,6 +159,8 @@ public:
     QWidget *addParameterField(HParameter *parameter);
     QWidget *addParameterField(HParameter *parameter, int row, int column);
     QWidget *addParameterField(HParameter *parameter, int row, int column, int rowSpan, int columnSpan);
+    // A device is chosen: no row holds a user's edit any more.
+    void clearEdits();
     HButton *addTitleBarButton(uchar id, const QString &text, int width);
     QWidget *addTitleBarWidget(QWidget *widget);
     void addTitleBarSpacer();
@@ -195,6 +200,8 @@ private:
     QGridLayout *m_titleLayout = nullptr;
     QObject *m_receiver = nullptr;
     QByteArray m_receiverSlot;
+    // The parameters rows were made for (null once deleted).
+    std::list<ParameterPointer> m_rowParameters;
     QString m_title;
     bool m_customSize = false;
     uchar m_pageType = 0;

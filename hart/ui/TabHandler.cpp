@@ -246,6 +246,8 @@ void TabHandler::onDblClickTabSlt(int a0)
     HartGroupDataValuesAndStatuses::instance()->clearValues();
     Tab::setExchangeLocked(true);
     for (PageEntry *entry : m_pages) {
+        if (entry->page)
+            entry->page->clearEdits();
         if (entry->pageId != Tab::PageSearch && entry->page)
             entry->page->setEnabledByNavigation(true);
     }
@@ -442,9 +444,9 @@ void TabHandler::onReadPressedSlt()
 }
 
 void TabHandler::onWritePressedSlt(const QByteArray &a0, uchar a1, uchar a2, uchar a3, const QByteArray &a4,
-                                   const QByteArray &a5, const QString &a6, uchar a7)
+                                   const QByteArray &a5, const QString &a6, uchar a7, quint64 edited)
 {
-    emit onWritePressedSgn(a0, a1, a2, a3, a4, a5, a6, a7);
+    emit onWritePressedSgn(a0, a1, a2, a3, a4, a5, a6, a7, edited);
 }
 
 void TabHandler::onReadParamPressedSlt(uchar a0)
@@ -459,20 +461,21 @@ void TabHandler::onWriteParamPressedSlt(float a0, float a1, float a2, uchar a3, 
                                         uchar a25, uchar a26, uchar a27, uchar a28, uchar a29, uchar a30,
                                         float a31, float a32, float a33, float a34, float a35, float a36,
                                         float a37, float a38, float a39, uchar a40, float a41, float a42,
-                                        uchar a43, uchar a44, float a45, uchar a46, uchar a47)
+                                        uchar a43, uchar a44, float a45, uchar a46, uchar a47, quint64 edited)
 {
     emit onWriteParamPressedSgn(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16,
                                 a17, a18, a19, a20, a21, a22, a23, a24, a25, a26, a27, a28, a29, a30, a31,
                                 a32, a33, a34, a35, a36, a37, a38, a39, a40, a41, a42, a43, a44, a45, a46,
-                                a47);
+                                a47, edited);
 }
 
 void TabHandler::onWriteParamPressedSlt_dav20h(uchar a0, uchar a1, float a2, float a3, uchar a4, uchar a5,
                                                uchar a6, uchar a7, float a8, uchar a9, float a10, float a11,
-                                               float a12, float a13, float a14, float a15, float a16)
+                                               float a12, float a13, float a14, float a15, float a16,
+                                               quint64 edited)
 {
     emit onWriteParamPressedSgn_dav20h(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15,
-                                       a16);
+                                       a16, edited);
 }
 
 void TabHandler::onSetProtectSlt(short a0, bool a1)
@@ -590,11 +593,12 @@ void TabHandler::onWriteCurentPressedSlt(float a0, float a1, float a2, float a3,
                                          float a13, float a14, float a15, uchar a16, uchar a17, uchar a18,
                                          uchar a19, float a20, float a21, float a22, uchar a23, float a24,
                                          float a25, uchar a26, uchar a27, uchar a28, uchar a29, uchar a30,
-                                         uchar a31, float a32, float a33, uchar a34, uchar a35)
+                                         uchar a31, float a32, float a33, uchar a34, uchar a35,
+                                         quint64 edited)
 {
     emit onWriteCurentPressedSgn(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16,
                                  a17, a18, a19, a20, a21, a22, a23, a24, a25, a26, a27, a28, a29, a30, a31,
-                                 a32, a33, a34, a35);
+                                 a32, a33, a34, a35, edited);
 }
 
 void TabHandler::onTestRelayCurentPressedSlt(uchar a0)
@@ -646,10 +650,10 @@ void TabHandler::onWriteSensorPressedSlt(float a0, float a1, float a2, double a3
                                          uchar a6, uchar a7, float a8, float a9, float a10, float a11,
                                          float a12, float a13, float a14, float a15, float a16, float a17,
                                          float a18, float a19, float a20, float a21, float a22, float a23,
-                                         double a24, double a25)
+                                         double a24, double a25, quint64 edited)
 {
     emit onWriteSensorPressedSgn(a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16,
-                                 a17, a18, a19, a20, a21, a22, a23, a24, a25);
+                                 a17, a18, a19, a20, a21, a22, a23, a24, a25, edited);
 }
 
 void TabHandler::onBtnEmulSendPressedSlt(uchar a0, float a1)

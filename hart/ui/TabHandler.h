@@ -89,7 +89,7 @@ signals:
     void onZaPressedSgn(uchar a0);
     void onReadPressedSgn();
     void onWritePressedSgn(const QByteArray &a0, uchar a1, uchar a2, uchar a3, const QByteArray &a4,
-                           const QByteArray &a5, const QString &a6, uchar a7);
+                           const QByteArray &a5, const QString &a6, uchar a7, quint64 edited);
     void onReadParamPressedSgn(uchar a0);
     void onWriteParamPressedSgn(float a0, float a1, float a2, uchar a3, uchar a4, float a5, uchar a6,
                                 uchar a7, float a8, float a9, float a10, float a11, uchar a12, uchar a13,
@@ -97,10 +97,11 @@ signals:
                                 float a21, float a22, uchar a23, uchar a24, uchar a25, uchar a26, uchar a27,
                                 uchar a28, uchar a29, uchar a30, float a31, float a32, float a33, float a34,
                                 float a35, float a36, float a37, float a38, float a39, uchar a40, float a41,
-                                float a42, uchar a43, uchar a44, float a45, uchar a46, uchar a47);
+                                float a42, uchar a43, uchar a44, float a45, uchar a46, uchar a47,
+                                quint64 edited);
     void onWriteParamPressedSgn_dav20h(uchar a0, uchar a1, float a2, float a3, uchar a4, uchar a5, uchar a6,
                                        uchar a7, float a8, uchar a9, float a10, float a11, float a12,
-                                       float a13, float a14, float a15, float a16);
+                                       float a13, float a14, float a15, float a16, quint64 edited);
     void onSetProtectSgn(ushort a0, bool a1);
     void onSetPasswordSgn(ushort a0, ushort a1);
     void onSbrosDeviceSgn();
@@ -128,7 +129,7 @@ signals:
                                  float a14, float a15, uchar a16, uchar a17, uchar a18, uchar a19, float a20,
                                  float a21, float a22, uchar a23, float a24, float a25, uchar a26, uchar a27,
                                  uchar a28, uchar a29, uchar a30, uchar a31, float a32, float a33, uchar a34,
-                                 uchar a35);
+                                 uchar a35, quint64 edited);
     void onTestRelayCurrentPressetSgn(uchar a0);
     void onClearTrimCurentPressedSgn();
     void onReadSensorPressedSgn();
@@ -141,7 +142,7 @@ signals:
     void onWriteSensorPressedSgn(float a0, float a1, float a2, double a3, double a4, ushort a5, uchar a6,
                                  uchar a7, float a8, float a9, float a10, float a11, float a12, float a13,
                                  float a14, float a15, float a16, float a17, float a18, float a19, float a20,
-                                 float a21, float a22, float a23, double a24, double a25);
+                                 float a21, float a22, float a23, double a24, double a25, quint64 edited);
     void onBtnSendEmulPressedSgn(uchar a0, float a1);
     void onSetServPswPressedSgn(ushort a0, ushort a1);
     void onServBlockPressedSgn(ushort a0);
@@ -160,7 +161,7 @@ public slots:
     void onZaPressedSlt(uchar a0);
     void onReadPressedSlt();
     void onWritePressedSlt(const QByteArray &a0, uchar a1, uchar a2, uchar a3, const QByteArray &a4,
-                           const QByteArray &a5, const QString &a6, uchar a7);
+                           const QByteArray &a5, const QString &a6, uchar a7, quint64 edited);
     void onReadParamPressedSlt(uchar a0);
     void onWriteParamPressedSlt(float a0, float a1, float a2, uchar a3, uchar a4, float a5, uchar a6,
                                 uchar a7, float a8, float a9, float a10, float a11, uchar a12, uchar a13,
@@ -168,10 +169,11 @@ public slots:
                                 float a21, float a22, uchar a23, uchar a24, uchar a25, uchar a26, uchar a27,
                                 uchar a28, uchar a29, uchar a30, float a31, float a32, float a33, float a34,
                                 float a35, float a36, float a37, float a38, float a39, uchar a40, float a41,
-                                float a42, uchar a43, uchar a44, float a45, uchar a46, uchar a47);
+                                float a42, uchar a43, uchar a44, float a45, uchar a46, uchar a47,
+                                quint64 edited);
     void onWriteParamPressedSlt_dav20h(uchar a0, uchar a1, float a2, float a3, uchar a4, uchar a5, uchar a6,
                                        uchar a7, float a8, uchar a9, float a10, float a11, float a12,
-                                       float a13, float a14, float a15, float a16);
+                                       float a13, float a14, float a15, float a16, quint64 edited);
     void onSetProtectSlt(short a0, bool a1);
     void onSetPasswordSlt(ushort a0, ushort a1);
     void onSbrosDeviceSlt();
@@ -199,7 +201,7 @@ public slots:
                                  float a14, float a15, uchar a16, uchar a17, uchar a18, uchar a19, float a20,
                                  float a21, float a22, uchar a23, float a24, float a25, uchar a26, uchar a27,
                                  uchar a28, uchar a29, uchar a30, uchar a31, float a32, float a33, uchar a34,
-                                 uchar a35);
+                                 uchar a35, quint64 edited);
     void onTestRelayCurentPressedSlt(uchar a0);
     void onClearTrimCurentPressedSlt();
     void onReadSensorPressedSlt();
@@ -212,7 +214,7 @@ public slots:
     void onWriteSensorPressedSlt(float a0, float a1, float a2, double a3, double a4, ushort a5, uchar a6,
                                  uchar a7, float a8, float a9, float a10, float a11, float a12, float a13,
                                  float a14, float a15, float a16, float a17, float a18, float a19, float a20,
-                                 float a21, float a22, float a23, double a24, double a25);
+                                 float a21, float a22, float a23, double a24, double a25, quint64 edited);
     void onBtnEmulSendPressedSlt(uchar a0, float a1);
     void onSetServPswSlt(ushort a0, ushort a1);
     void onServBlockSlt(ushort a0);

@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -114,8 +115,16 @@ void EditField::setParameter(HParameter *p)
         }
         box->setDecimals(param->precision());
         box->setFormat(formatByte(param));
-        box->setRange(lowerLimit(param->minimum()), upperLimit(param->maximum()));
-        box->setValue(param->value());
+        // A value held beyond the limits is shown as it is; an edit is still bounded
+        // (refuseOutOfRange).
+        const double held = param->value();
+        double low = lowerLimit(param->minimum()), high = upperLimit(param->maximum());
+        if (std::isfinite(held)) {
+            low = std::min(low, held);
+            high = std::max(high, held);
+        }
+        box->setRange(low, high);
+        box->setValue(held);
         m_editor = box;
         break;
     }
@@ -149,6 +158,12 @@ void EditField::setParameter(HParameter *p)
         if (!reuse) {
             box->setFocusPolicy(Qt::ClickFocus);
             connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EditField::signalApply);
+            // The item shown picked again changes no index, but is the user's choice too.
+            connect(box, QOverload<int>::of(&QComboBox::activated), this, [this, box] {
+                if (!m_refreshing && m_parameter && m_parameter->type() == HParameter::TypeEnum &&
+                    box->currentData().isValid())
+                    m_parameter->markEdited();
+            });
         }
         box->clear();
         int current = -1;
@@ -375,6 +390,10 @@ void EditField::onEdit()
         return;
     if (refuseOutOfRange())
         return;
+    // What the user applied is the user's choice ("-" of an enum sets nothing).
+    const auto *combo = qobject_cast<QComboBox *>(m_editor);
+    if (!combo || combo->currentData().isValid())
+        m_parameter->markEdited();
     switch (m_parameter->type()) {
     case HParameter::TypeDouble:
         static_cast<ParameterDouble *>(m_parameter.get())

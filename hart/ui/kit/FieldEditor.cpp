@@ -220,7 +220,9 @@ void FieldEditorEnum::apply()
     if (current.isValid() && m_parameter && m_parameter->type() == HParameter::TypeEnum) {
         auto *parameter = static_cast<ParameterEnum *>(m_parameter.get());
         const qint64 code = m_model->data(current, FieldEditorEnumModel::CodeRole).toLongLong();
-        if (code != qint64(parameter->value())) {
+        // A pick is the user's choice, the item shown picked again too.
+        parameter->markEdited();
+        if (code != qint64(parameter->value()) || !parameter->hasValue()) {
             parameter->setValue(uchar(code));
             emit signalChanged();
         }

@@ -71,13 +71,17 @@ void FieldEditorDateTime::apply()
         if (m_parameter->type() == HParameter::TypeTime) {
             auto *p = static_cast<ParameterTime *>(m_parameter.get());
             refused = refusal(m_selector->time(), p->minimum(), p->maximum(), texts->timeFormat);
-            if (refused.isEmpty())
+            if (refused.isEmpty()) {
                 p->setValue(m_selector->time());
+                p->markEdited();
+            }
         } else if (m_parameter->type() == HParameter::TypeDateTime) {
             auto *p = static_cast<ParameterDateTime *>(m_parameter.get());
             refused = refusal(m_selector->dateTime(), p->minimum(), p->maximum(), texts->dateTimeFormat);
-            if (refused.isEmpty())
+            if (refused.isEmpty()) {
                 p->setValue(m_selector->dateTime());
+                p->markEdited();
+            }
         } else {
             return;
         }

@@ -156,7 +156,11 @@ void FieldEditorNumber::setParameter(HParameter *parameter)
     if (!parameter)
         return;
     m_parameter = parameter;
-    QString text = parameter->toString().simplified();
+    // The value alone: a note beside a value held beyond the limits is not the user's to edit.
+    QString text = parameter->type() == HParameter::TypeDouble
+                       ? static_cast<ParameterDouble *>(parameter)->valueText()
+                       : parameter->toString();
+    text = text.simplified();
     text.remove(QLatin1Char(' '));
     startEdit(this, m_lineEdit, text);
     if (parameter->type() == HParameter::TypeDouble) {
@@ -319,6 +323,7 @@ void FieldEditorNumber::apply()
     if (m_parameter->type() == HParameter::TypeDouble) {
         auto *p = static_cast<ParameterDouble *>(m_parameter.get());
         const double d = text.toDouble();
+        p->markEdited();
         if (std::isnan(p->value()) || p->value() != d) {
             p->setValue(d);
             emit signalChanged();
@@ -326,6 +331,7 @@ void FieldEditorNumber::apply()
     } else if (m_parameter->type() == HParameter::TypeInt) {
         auto *p = static_cast<ParameterInt *>(m_parameter.get());
         const int v = text.toInt(nullptr, 10);
+        p->markEdited();
         if (v != p->value()) {
             p->setValue(v);
             emit signalChanged();
@@ -491,6 +497,7 @@ void FieldEditorHostAddress::apply()
     m_lineEdit->hideHint();
     auto *p = static_cast<ParameterHostAddress *>(m_parameter.get());
     const QHostAddress address(text);
+    p->markEdited();
     if (address != p->value()) {
         p->setValue(address);
         emit signalChanged();

@@ -257,6 +257,7 @@ void FieldEditorText::apply()
     }
     m_lineEdit->hideHint();
     auto *p = static_cast<ParameterString *>(m_parameter.get());
+    p->markEdited();
     if (text != p->value()) {
         p->setValue(text);
         emit signalChanged();

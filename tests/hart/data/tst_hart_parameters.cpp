@@ -27,7 +27,7 @@ private slots:
     void intHexText();
     void stringCutToMaxLength_data();
     void stringCutToMaxLength();
-    void doubleClampAndNan();
+    void doubleHeldBeyondTheLimits();
     void doubleFormat();
     void doubleNotFiniteIsNoValue_data();
     void doubleNotFiniteIsNoValue();
@@ -228,29 +228,38 @@ void TestHartParameters::stringCutToMaxLength()
     QCOMPARE(p.value(), stored);
 }
 
-void TestHartParameters::doubleClampAndNan()
+// The limits bind what the user types, not what a device gave: a value beyond them is
+// held as it is (a row never changes a value it cannot show) and known to lie beyond.
+void TestHartParameters::doubleHeldBeyondTheLimits()
 {
     ParameterDouble p(QStringLiteral("p"), 0.0, 10.0, 1);
     QVERIFY(std::isnan(p.value()));
+    QVERIFY(!p.isOutOfLimits());
     p.setValue(-1.0);
-    QCOMPARE(p.value(), 0.0);
+    QCOMPARE(p.value(), -1.0);
+    QVERIFY(p.isOutOfLimits());
     p.setValue(11.0);
-    QCOMPARE(p.value(), 10.0);
+    QCOMPARE(p.value(), 11.0);
+    QVERIFY(p.isOutOfLimits());
     p.setValue(2.5);
     QCOMPARE(p.value(), 2.5);
+    QVERIFY(!p.isOutOfLimits());
     p.setValue(std::nan(""));
     QVERIFY(std::isnan(p.value()));
+    QVERIFY(!p.isOutOfLimits());
 
     ParameterDouble open(QStringLiteral("o"), std::nan(""), std::nan(""), 1);
     open.setValue(-1e30);
     QCOMPARE(open.value(), -1e30);
     open.setValue(1e30);
     QCOMPARE(open.value(), 1e30);
+    QVERIFY(!open.isOutOfLimits());
     ParameterDouble upper(QStringLiteral("u"), std::nan(""), 5.0, 1);
     upper.setValue(-100.0);
-    QCOMPARE(upper.value(), -100.0);
+    QVERIFY(!upper.isOutOfLimits());
     upper.setValue(6.0);
-    QCOMPARE(upper.value(), 5.0);
+    QCOMPARE(upper.value(), 6.0);
+    QVERIFY(upper.isOutOfLimits());
 }
 
 void TestHartParameters::doubleFormat()

@@ -58,6 +58,21 @@ private:
     // Reads the identity of the device at `address`, then runs dispatcher case `type`.
     void act(int address, int type, const std::function<void(HartDeviceRecord &)> &setUp = {});
     QStringList requestsSince(int from) const;
+    // The configuration page's store with every row edited, over what the record holds
+    // as the device's read; laid into the record as the worker does when it serves it.
+    void storeEveryRow(HartDeviceRecord &r)
+    {
+        r.markGiven(0, sizeof(HartDeviceFields));
+        {
+            QMutexLocker lock(m_engine->recordMutex());
+            *m_engine->published() = r;
+        }
+        m_engine->WriteParamAction(1.0f, 2.0f, 3.0f, 1, 1, 4.0f, 5, 6, 7.0f, 8.0f, 9.0f, 10.0f, 11, 1, 21.5f,
+                                   3, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19, 20, 21, 22, 23, 24,
+                                   25, 26, 27.0f, 28.0f, 29.0f, 30.0f, 31.0f, 32.0f, 33.0f, 34.0f, 35.0f, 36,
+                                   37.0f, 38.0f, 39, 40, 41.0f, 42, 43, ~quint64(0));
+        r.layChosen(m_engine->stored(HartHandler::StoreParam));
+    }
     QStringList messages()
     {
         QMutexLocker lock(&m_mutex);
@@ -461,12 +476,7 @@ void TestHandlerActions::storedConfigurationIsWritten()
 {
     QFETCH(int, address);
     QFETCH(QStringList, requests);
-    act(address, 2, [&](HartDeviceRecord &) {
-        m_engine->WriteParamAction(1.0f, 2.0f, 3.0f, 1, 1, 4.0f, 5, 6, 7.0f, 8.0f, 9.0f, 10.0f, 11, 1, 21.5f,
-                                   3, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19, 20, 21, 22, 23, 24,
-                                   25, 26, 27.0f, 28.0f, 29.0f, 30.0f, 31.0f, 32.0f, 33.0f, 34.0f, 35.0f, 36,
-                                   37.0f, 38.0f, 39, 40, 41.0f, 42, 43);
-    });
+    act(address, 2, [&](HartDeviceRecord &r) { storeEveryRow(r); });
     QCOMPARE(requestsSince(m_before), requests);
     QCOMPARE(int(m_engine->flag_WriteParam), 1); // served by the worker loop, not by the dispatcher
     QMutexLocker lock(&m_mutex);
@@ -480,10 +490,7 @@ void TestHandlerActions::storedUnitAndSensorCodeReachTheTmt82()
 {
     act(7, 2, [&](HartDeviceRecord &r) {
         r.tmt82SensorBlock.tail[0] = 4; // the wiring code the device reported
-        m_engine->WriteParamAction(1.0f, 2.0f, 3.0f, 1, 1, 4.0f, 5, 6, 7.0f, 8.0f, 9.0f, 10.0f, 11, 1, 21.5f,
-                                   3, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19, 20, 21, 22, 23, 24,
-                                   25, 26, 27.0f, 28.0f, 29.0f, 30.0f, 31.0f, 32.0f, 33.0f, 34.0f, 35.0f, 36,
-                                   37.0f, 38.0f, 39, 40, 41.0f, 42, 43);
+        storeEveryRow(r);
     });
     const QStringList requests = requestsSince(m_before);
     QVERIFY2(requests.size() > 2, qPrintable(requests.join(QLatin1Char(','))));

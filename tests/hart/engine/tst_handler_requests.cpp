@@ -90,6 +90,12 @@ private:
         m_engine->record()->expandedDeviceType[0] = high;
         m_engine->record()->expandedDeviceType[1] = low;
     }
+    // A read ends: what the record holds is what the pages are filled from.
+    void publish()
+    {
+        QMutexLocker lock(m_engine->recordMutex());
+        *m_engine->published() = *m_engine->record();
+    }
 
     std::unique_ptr<HartHandler> m_engine;
     QList<QPair<QString, QString>> m_boxes;
@@ -166,10 +172,12 @@ void TestHandlerRequests::genericDeviceAndOutputGetters()
     // A reset record reports a voltage output until the output type is read.
     QVERIFY(m_engine->isVoltageOutput());
     m_engine->record()->outputIsCurrent = 1;
+    publish();
     QVERIFY(!m_engine->isVoltageOutput());
     m_engine->record()->analogChannel70.unit = 58;
     m_engine->record()->analogChannel70.upper = 5.0f;
     m_engine->record()->analogChannel70.lower = 1.0f;
+    publish();
     QCOMPARE(int(m_engine->analogEndpointUnit()), 58);
     QCOMPARE(m_engine->analogUpperEndpoint(), 5.0f);
     QCOMPARE(m_engine->analogLowerEndpoint(), 1.0f);
@@ -185,14 +193,14 @@ void TestHandlerRequests::guardsAndPlainRequests()
     e.SetZeroSensorAction();
     QVERIFY(!e.linkSettings()->repollRequest.load());
     QCOMPARE(int(e.flag_SetZeroSensor), 0);
-    QVERIFY(e.record()->inHousePvCode != 7);
+    QVERIFY(e.readSensorArg != 7);
     // Unguarded: the new polling address is stored and the request raised.
     e.ZaAction(9);
     QCOMPARE(int(e.record()->newPollingAddress), 9);
     QCOMPARE(int(e.flag_Za), 1);
     e.record()->pollingAddressInt = 15;
     e.RepollAction2(7);
-    QCOMPARE(int(e.record()->inHousePvCode), 7);
+    QCOMPARE(int(e.readSensorArg), 7); // travels with the read, not in a field the read resets
     QVERIFY(e.linkSettings()->repollRequest.load());
     // Set-point trims 1 to 4 only.
     e.SetSPTrim(0);
@@ -250,8 +258,10 @@ void TestHandlerRequests::searchKeyAndExitModes()
 void TestHandlerRequests::rePollResetsTheSensorFields()
 {
     HartHandler &e = *m_engine;
-    HartDeviceRecord &r = *e.record();
     setType(0x26, 0x18);
+    HartDeviceRecord &r = *e.published();
+    r.expandedDeviceType[0] = 0x26;
+    r.expandedDeviceType[1] = 0x18;
     r.sensorType = 3;
     r.sensorCode = 9;
     r.sensorRawValues[5] = 0x42;
@@ -319,13 +329,13 @@ void TestHandlerRequests::twoPointTrimPresses()
     QCOMPARE(stage1.count(), 2);
     // Raised, whatever value it holds: the worker serves it once.
     QVERIFY(e.flag_Adjust2points != 0);
-    QCOMPARE(val(r.adjustValue), 0.75f);
+    QCOMPARE(val(e.adjustArg.load()), 0.75f);
     QCOMPARE(val(r.trimLowerApplied), 0.75f);
     // After the lower point: the upper one.
     e.flag_Adjust2points = 0;
     r.trimStage = 2;
     e.onBtnAdjust2pointsSensorAction(0.75f, 8.5f);
-    QCOMPARE(val(r.adjustValue), 8.5f);
+    QCOMPARE(val(e.adjustArg.load()), 8.5f);
     QCOMPARE(val(r.trimUpperApplied), 8.5f);
     QCOMPARE(stage2.count(), 1);
     QCOMPARE(stage2.first().size(), 18);
@@ -360,7 +370,7 @@ void TestHandlerRequests::zeroAndSpanKeys()
     QCOMPARE(int(e.flag_AdjustdiapArmed), 0);
     QCOMPARE(int(e.flag_Adjustdiap), 1);
     QCOMPARE(read.count(), 1);
-    QCOMPARE(val(e.record()->adjustValue), 3.5f);
+    QCOMPARE(val(e.adjustArg.load()), 3.5f);
 }
 
 void TestHandlerRequests::loopCurrentTrimStages_data()
@@ -407,7 +417,7 @@ void TestHandlerRequests::loopCurrentTrimStages()
     QCOMPARE(int(trim), 0);
     QCOMPARE(int(started), 1);
     QCOMPARE(end.count(), 0);
-    QVERIFY(std::isnan(e.record()->fixedCurrent) || val(e.record()->fixedCurrent) != 11.7f);
+    QVERIFY(val(e.trimCurrentArg.load()) != 11.7f);
     // The worker served the fix and the device confirmed it.
     fix = 0;
     fixed = 1;
@@ -417,7 +427,7 @@ void TestHandlerRequests::loopCurrentTrimStages()
     QCOMPARE(int(started), 0);
     QCOMPARE(int(fixed), 0);
     QCOMPARE(end.count(), 1);
-    QCOMPARE(val(e.record()->fixedCurrent), 4.02f);
+    QCOMPARE(val(e.trimCurrentArg.load()), 4.02f);
     // The break key leaves the stage and asks the worker to free the output.
     e.linkSettings()->longAddress = 1;
     if (twenty)
@@ -511,6 +521,7 @@ void TestHandlerRequests::readBack()
     QSignalSpy longTag(&e, &HartHandler::InfoRightResetLongTag);
     QSignalSpy sensor(&e, &HartHandler::hartReadSensor);
     QSignalSpy corrections(&e, &HartHandler::hartReadSensor_Cor);
+    publish();
     e.ReadAction();
     e.ReadSensorAction();
     if (address > 15) {
@@ -578,6 +589,7 @@ void TestHandlerRequests::loopCurrentReadBack()
     r.loopCurrentMode = 1;
     r.deltabarParam150 = 9;
     r.markGiven(0, sizeof(HartDeviceFields)); // as the device gave them
+    publish();
     e.ReadCurentAction();
     QCOMPARE(conf.count(), 1);
     const QList<QVariant> a = conf.first();

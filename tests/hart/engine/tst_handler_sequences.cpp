@@ -466,7 +466,9 @@ void TestHandlerSequences::loopCurrent()
     QVERIFY(raised);
     pass(address, [&](HartDeviceRecord &r) {
         r.outputIsCurrent = uchar(outputIsCurrent);
-        r.fixedCurrent = float(fixedCurrent);
+        // The current asked travels with its request.
+        m_engine->fixCurrentArg = float(fixedCurrent);
+        m_engine->trimCurrentArg = float(fixedCurrent);
         r.analogChannel70.unit = uchar(analogUnit);
         // A break ends an open 4 mA stage.
         m_engine->flag_4maStarted = flag == QLatin1String("BreakCurrent");
@@ -691,6 +693,7 @@ void TestHandlerSequences::sensor()
     QVERIFY(flag.isEmpty() || raised);
     pass(address, [&](HartDeviceRecord &r) {
         r.applyToInputSelect = uchar(option);
+        m_engine->adjustArg = 3.0f; // the adjustment's value travels with its request
         if (option == 1 && flag == QLatin1String("WriteSensor"))
             r.ejaBlock.values[0] = std::numeric_limits<float>::quiet_NaN();
         if (raised)

@@ -1,6 +1,7 @@
 // The configuration stores and the parameter read-back: which record fields each
 // page's values land in per device family, the guards and flags, and what the
-// parameter page gets back. No traffic: the slots only touch the record.
+// parameter page gets back. No traffic: the slots only touch the pending record of
+// their request (the device's record seen here is the published one).
 
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
@@ -46,6 +47,9 @@ QByteArray typeOf(const QString &family)
     }
     return QByteArray();
 }
+
+// Every argument comes from a row the user edited.
+const quint64 kEveryRow = ~quint64(0);
 
 // Every field a slot may leave alone holds this byte pattern.
 const uchar kUntouched = 0xA5;
@@ -107,7 +111,9 @@ private slots:
     void familyTextsAreCutForGood();
 
 private:
-    HartDeviceRecord &record() { return *m_engine->record(); }
+    HartDeviceRecord &record() { return *m_engine->published(); }
+    // What a store left for the worker.
+    HartDeviceRecord laid(HartHandler::StoreKind kind) const { return m_engine->stored(kind); }
     // A chosen device of the family; every field starts as the untouched pattern.
     void choose(const QString &family, bool untouched = true);
     // WriteParamAction with distinct values; wtd, wshem, wcjc and wtcjc as given.
@@ -147,6 +153,8 @@ void TestHandlerStores::choose(const QString &family, bool untouched)
     r.expandedDeviceType[0] = uchar(type.at(0));
     r.expandedDeviceType[1] = uchar(type.at(1));
     r.pollingAddressInt = 3;
+    // The worker's record is the device read, too.
+    *m_engine->record() = r;
 }
 
 void TestHandlerStores::writeParam(uchar wtd, uchar wshem, uchar wcjc, float wtcjc)
@@ -154,7 +162,7 @@ void TestHandlerStores::writeParam(uchar wtd, uchar wshem, uchar wcjc, float wtc
     m_engine->WriteParamAction(1.0f, 2.0f, 3.0f, wtd, wshem, 4.0f, 5, 6, 7.0f, 8.0f, 9.0f, 10.0f, 11, 1,
                                wtcjc, wcjc, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19, 20, 21, 22,
                                23, 24, 25, 26, 27.0f, 28.0f, 29.0f, 30.0f, 31.0f, 32.0f, 33.0f, 34.0f, 35.0f,
-                               36, 37.0f, 38.0f, 39, 40, 41.0f, 42, 43);
+                               36, 37.0f, 38.0f, 39, 40, 41.0f, 42, 43, kEveryRow);
 }
 
 // ---- WriteParamAction ----
@@ -198,7 +206,7 @@ void TestHandlerStores::sensorTypeTranslation()
     QFETCH(float, pValue3);
     choose(QStringLiteral("generic"));
     writeParam(uchar(wtd));
-    const HartDeviceRecord &r = record();
+    const HartDeviceRecord r = laid(HartHandler::StoreParam);
     QCOMPARE(int(m_engine->flag_WriteParam), 1);
     QCOMPARE(int(r.sensorType), wtd);
     auto check = [&](int got, int want, const char *what) {
@@ -285,10 +293,11 @@ void TestHandlerStores::wiringAndScheme()
     QFETCH(int, pretopWiring);
     choose(QStringLiteral("generic"));
     writeParam(uchar(wtd), uchar(wshem));
-    QCOMPARE(int(record().sensorWires), wires);
-    QCOMPARE(int(record().t32SensorBlock[2]), wires);
-    QCOMPARE(int(record().sensorScheme), scheme < 0 ? int(kUntouched) : scheme);
-    QCOMPARE(int(record().pr5335SensorBlock.wiringCode), pretopWiring);
+    const HartDeviceRecord r = laid(HartHandler::StoreParam);
+    QCOMPARE(int(r.sensorWires), wires);
+    QCOMPARE(int(r.t32SensorBlock[2]), wires);
+    QCOMPARE(int(r.sensorScheme), scheme < 0 ? int(kUntouched) : scheme);
+    QCOMPARE(int(r.pr5335SensorBlock.wiringCode), pretopWiring);
 }
 
 void TestHandlerStores::parameterWritePerFamily_data()
@@ -306,7 +315,7 @@ void TestHandlerStores::parameterWritePerFamily()
     QFETCH(QString, family);
     choose(family);
     writeParam(0, 1, 3, 21.5f);
-    const HartDeviceRecord &r = record();
+    const HartDeviceRecord r = laid(HartHandler::StoreParam);
     QCOMPARE(int(m_engine->flag_WriteParam), 1);
     // Every family.
     QCOMPARE(float(r.lowerRangeValue), 1.0f);
@@ -367,8 +376,8 @@ void TestHandlerStores::parameterWritePerFamily()
 void TestHandlerStores::flowMeterAndDav20hStores()
 {
     choose(QStringLiteral("QEX"));
-    m_engine->WriteParamActionQEX(1, 2, 3, 4, 12, 32, 57, 39, 100.0f, -10.0f, 5.0f, 0.25f);
-    const HartDeviceRecord &r = record();
+    m_engine->WriteParamActionQEX(1, 2, 3, 4, 12, 32, 57, 39, 100.0f, -10.0f, 5.0f, 0.25f, kEveryRow);
+    HartDeviceRecord r = laid(HartHandler::StoreParam);
     QCOMPARE(hex(r.flowVariableCodes, 4), QStringLiteral("01020304"));
     QCOMPARE(int(r.pvUnit), 12);
     QCOMPARE(int(r.dynamicVariables[0].unit), int(kUntouched));
@@ -385,7 +394,8 @@ void TestHandlerStores::flowMeterAndDav20hStores()
     m_engine->flag_WriteParam = 0;
     choose(QStringLiteral("DAV-20H"));
     m_engine->WriteParamAction_dav20h(1, 2, -40.0f, 80.0f, 3, 4, 5, 6, 0.5f, 7, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f,
-                                      6.0f, 7.0f);
+                                      6.0f, 7.0f, kEveryRow);
+    r = laid(HartHandler::StoreParam);
     QCOMPARE(int(r.dav20hConfig.bytes[0]), 1);
     QCOMPARE(int(r.dav20hConfig.bytes[1]), int(kUntouched));
     QCOMPARE(int(r.dav20hConfig.bytes[2]), 2);
@@ -408,39 +418,31 @@ void TestHandlerStores::singleParameter_data()
 {
     QTest::addColumn<int>("k");
     QTest::addColumn<double>("value");
-    QTest::addColumn<int>("rangeUnit"); // -1: left alone
-    QTest::addColumn<int>("deltabarUnit");
     QTest::addColumn<int>("kind"); // writeOneParamKind afterwards (0: not raised)
-    QTest::newRow("range unit cut toward zero") << 3 << 12.9 << 12 << -1 << 3;
-    QTest::newRow("unit kind 5") << 5 << 237.0 << 237 << -1 << 5;
-    QTest::newRow("Deltabar S unit") << 6 << 35.0 << -1 << 35 << 6;
-    QTest::newRow("unit from a failed read is not stored") << 4 << double(nan32) << -1 << -1 << 0;
-    QTest::newRow("unit far out of range is not stored") << 3 << 1e12 << -1 << -1 << 0;
-    QTest::newRow("Deltabar S unit infinite") << 6 << double(INFINITY) << -1 << -1 << 0;
-    QTest::newRow("unknown kind stores nothing") << 7 << 12.0 << -1 << -1 << 7;
-    QTest::newRow("kind 0") << 0 << 12.0 << -1 << -1 << 0;
+    QTest::newRow("range unit") << 3 << 12.9 << 3;
+    QTest::newRow("unit kind 5") << 5 << 237.0 << 5;
+    QTest::newRow("Deltabar S unit") << 6 << 35.0 << 6;
+    QTest::newRow("unit from a failed read is not stored") << 4 << double(nan32) << 0;
+    QTest::newRow("unit far out of range is not stored") << 3 << 1e12 << 0;
+    QTest::newRow("Deltabar S unit infinite") << 6 << double(INFINITY) << 0;
+    QTest::newRow("unknown kind") << 7 << 12.0 << 7;
+    QTest::newRow("kind 0") << 0 << 12.0 << 0;
 }
 
 void TestHandlerStores::singleParameter()
 {
     QFETCH(int, k);
     QFETCH(double, value);
-    QFETCH(int, rangeUnit);
-    QFETCH(int, deltabarUnit);
     QFETCH(int, kind);
     choose(QStringLiteral("Deltabar S"));
-    m_engine->WriteOneParamAction(uchar(k), value);
-    QCOMPARE(int(record().rangeUnit), rangeUnit < 0 ? int(kUntouched) : rangeUnit);
-    QCOMPARE(int(record().deltabarUnitCode), deltabarUnit < 0 ? int(kUntouched) : deltabarUnit);
+    const HartDeviceRecord before = record();
+    m_engine->WriteOneParamAction(uchar(k), value, 1);
     QCOMPARE(m_engine->writeOneParamKind.load(), kind);
-    QVERIFY(sameFloat(record().lowerRangeValue, untouchedFloat()));
-
-    // The range ends take the value as it is.
-    m_engine->WriteOneParamAction(1, -12.5);
-    m_engine->WriteOneParamAction(2, 250.0);
-    QCOMPARE(float(record().lowerRangeValue), -12.5f);
-    QCOMPARE(float(record().upperRangeValue), 250.0f);
-    QCOMPARE(m_engine->writeOneParamKind.load(), 2);
+    // The value travels with its request: no record field holds it before the worker
+    // sends it (a read may reset any of them meanwhile).
+    const HartDeviceRecord after = laid(HartHandler::StoreParam);
+    QVERIFY(std::memcmp(static_cast<const HartDeviceFields *>(&before),
+                        static_cast<const HartDeviceFields *>(&after), sizeof(HartDeviceFields)) == 0);
 }
 
 // ---- WriteCurentAction ----
@@ -461,7 +463,7 @@ void TestHandlerStores::outputSettingsComeBackAsWritten()
     QSignalSpy conf(m_engine.get(), &HartHandler::setcurrentconf);
     m_engine->WriteCurentAction(1.0f, 2.0f, 3.0f, 4.0f, 5, 6.0f, 7, 8, 9, 10, 11, 12, 13.0f, 14.0f, 15.0f,
                                 16.0f, 17, 18, 19, 20, 21.0f, 22.0f, 23.0f, 24, 25.0f, 26.0f, 1, 28, 29, 30,
-                                31, 32, 33.0f, 34.0f, 35, 36);
+                                31, 32, 33.0f, 34.0f, 35, 36, kEveryRow);
     QCOMPARE(int(m_engine->flag_WriteCurent), 1);
     m_engine->ReadCurentAction();
     QCOMPARE(conf.count(), 1);
@@ -483,10 +485,11 @@ void TestHandlerStores::outputSettingsComeBackAsWritten()
     // and an output kind the device never gave reads as the loop's current output (1).
     const bool dav = family != QLatin1String("generic");
     QCOMPARE(int(arg(1)), dav ? 3 : 1);
+    const HartDeviceRecord r = laid(HartHandler::StoreCurent);
     if (family == QLatin1String("DAV-10SH"))
-        QCOMPARE(int(record().namurMode), 9);
+        QCOMPARE(int(r.namurMode), 9);
     else
-        QCOMPARE(int(record().veyaCmd136Block.head[0]), 9);
+        QCOMPARE(int(r.veyaCmd136Block.head[0]), 9);
 }
 
 void TestHandlerStores::outputType_data()
@@ -509,12 +512,12 @@ void TestHandlerStores::outputType()
     choose(family);
     m_engine->WriteCurentAction(1.0f, 2.0f, 3.0f, 4.0f, 5, 6.0f, 7, 8, 9, 10, 11, 12, 13.0f, 14.0f, 15.0f,
                                 16.0f, 17, 18, 19, 20, 21.0f, 22.0f, 23.0f, 24, 25.0f, 26.0f,
-                                uchar(selection), 28, 29, 30, 31, 32, 33.0f, 34.0f, 35, 36);
-    const int field =
-        family == QLatin1String("DAV-10SH") ? record().dav10shCmd128Block.head[0] : record().outputIsCurrent;
+                                uchar(selection), 28, 29, 30, 31, 32, 33.0f, 34.0f, 35, 36, kEveryRow);
+    const HartDeviceRecord r = laid(HartHandler::StoreCurent);
+    const int field = family == QLatin1String("DAV-10SH") ? r.dav10shCmd128Block.head[0] : r.outputIsCurrent;
     QCOMPARE(field, stored < 0 ? int(kUntouched) : stored);
     if (family == QLatin1String("DAV-10SH"))
-        QCOMPARE(int(record().outputIsCurrent), int(kUntouched));
+        QCOMPARE(int(r.outputIsCurrent), int(kUntouched));
 }
 
 // ---- WriteSensorAction ----
@@ -548,8 +551,8 @@ void TestHandlerStores::sensorWrite()
     std::memcpy(&record().servicePassword, reported, 2);
     m_engine->WriteSensorAction(3.6f, 21.0f, 22.5f, 0.25, 99.75, ushort(password), 1, 2, 1.0f, 2.0f, 3.0f,
                                 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f,
-                                16.0f, 0.125, -0.5);
-    const HartDeviceRecord &r = record();
+                                16.0f, 0.125, -0.5, kEveryRow);
+    const HartDeviceRecord r = laid(HartHandler::StoreSensor);
     QCOMPARE(int(m_engine->flag_WriteSensor), raised ? 1 : 0);
     QCOMPARE(m_boxes, refused ? QStringList{"Неверный пароль!: Пароль неверен!"} : QStringList{});
     float alarms[3];
@@ -629,8 +632,8 @@ void TestHandlerStores::informationWrite()
     // Arrays of exactly their own size, so that a read past them shows in the sanitizer.
     m_engine->WriteAction(QByteArray(tag.constData(), tag.size()), 14, 7, 124,
                           QByteArray(descriptor.constData(), descriptor.size()),
-                          QByteArray(message.constData(), message.size()), longTag, 8);
-    const HartDeviceRecord &r = record();
+                          QByteArray(message.constData(), message.size()), longTag, 8, kEveryRow);
+    const HartDeviceRecord r = laid(HartHandler::StoreInfo);
     QCOMPARE(hex(r.tag, 6), tagField);
     QCOMPARE(hex(r.descriptor, 12), descriptorField);
     QCOMPARE(hex(r.message, 24), messageField);
@@ -647,14 +650,20 @@ void TestHandlerStores::guardedSlotsNeedAChosenDevice()
 {
     choose(QStringLiteral("DAV-20H"));
     record().pollingAddressInt = 255;
+    m_engine->record()->pollingAddressInt = 255;
     const HartDeviceRecord before = record();
     m_engine->WriteCurentAction(1.0f, 2.0f, 3.0f, 4.0f, 5, 6.0f, 7, 8, 9, 10, 11, 12, 13.0f, 14.0f, 15.0f,
                                 16.0f, 17, 18, 19, 20, 21.0f, 22.0f, 23.0f, 24, 25.0f, 26.0f, 0, 28, 29, 30,
-                                31, 32, 33.0f, 34.0f, 35, 36);
+                                31, 32, 33.0f, 34.0f, 35, 36, kEveryRow);
     m_engine->WriteSensorAction(3.6f, 21.0f, 22.5f, 0.25, 99.75, 0, 1, 2, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f,
                                 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 0.125,
-                                -0.5);
+                                -0.5, kEveryRow);
     QVERIFY(std::memcmp(&before, &record(), sizeof before) == 0);
+    for (auto kind : {HartHandler::StoreCurent, HartHandler::StoreSensor}) {
+        const HartDeviceRecord r = laid(kind);
+        QVERIFY(std::memcmp(static_cast<const HartDeviceFields *>(&before),
+                            static_cast<const HartDeviceFields *>(&r), sizeof(HartDeviceFields)) == 0);
+    }
     QCOMPARE(int(m_engine->flag_WriteCurent), 0);
     QCOMPARE(int(m_engine->flag_WriteSensor), 0);
 
@@ -749,7 +758,7 @@ void TestHandlerStores::readParamRightArguments()
     record().inHouseDiagBlock.head[4] = 0x02;
     writeParam(0, 1, 3, 21.5f);
     m_engine->WriteParamAction_dav20h(1, 2, -40.0f, 80.0f, 3, 4, 5, 6, 0.5f, 7, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f,
-                                      6.0f, 7.0f);
+                                      6.0f, 7.0f, kEveryRow);
     QSignalSpy right(m_engine.get(), &HartHandler::hartReadParamRight);
     m_engine->ReadParamAction();
     QCOMPARE(right.count(), 1);
@@ -811,7 +820,7 @@ void TestHandlerStores::positionerAndFlowMeterLeftParts()
     QCOMPARE(right.join(QLatin1Char(' ')), QStringLiteral("66 239 1 2 3 4"));
 
     choose(QStringLiteral("QEX"), false);
-    m_engine->WriteParamActionQEX(1, 2, 3, 4, 12, 32, 57, 39, 100.0f, -10.0f, 5.0f, 0.25f);
+    m_engine->WriteParamActionQEX(1, 2, 3, 4, 12, 32, 57, 39, 100.0f, -10.0f, 5.0f, 0.25f, kEveryRow);
     record().writeProtect = 1;
     QSignalSpy flow(m_engine.get(), &HartHandler::hartReadParamFlow);
     m_engine->ReadParamAction();

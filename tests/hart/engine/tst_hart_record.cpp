@@ -33,7 +33,7 @@ private slots:
     void marksFollowWholeAnswers_data();
     void marksFollowWholeAnswers();
     void forgetDeviceKeepsOnlyTheLink();
-    void userChangeChoosesTheWholeField();
+    void choicesLaidOverARecord();
 };
 
 void TestHartRecord::resetValues()
@@ -316,19 +316,36 @@ void TestHartRecord::forgetDeviceKeepsOnlyTheLink()
         QVERIFY(!r.given(f));
 }
 
-// A user's value that differs from the shown one in a single byte (6.0 after 0.0 changes
-// only the high half of the float) is the user's choice as a whole.
-void TestHartRecord::userChangeChoosesTheWholeField()
+// A choice laid over another record brings its bytes and its mark, and nothing else:
+// the record's own values and marks stay where nothing was chosen. A choice cleared
+// leaves what the device gave.
+void TestHartRecord::choicesLaidOverARecord()
 {
-    HartDeviceRecord r;
-    r.reset();
-    const HartDeviceRecord before = r;
-    r.inHouseCmd129Block.v3 = 6.0f;
-    r.markChangedSince(before);
-    QVERIFY(r.given(RECORD_FIELD(inHouseCmd129Block.v3)));
-    QVERIFY(!r.given(RECORD_FIELD(inHouseCmd129Block.v2)));
-    r.forget(RECORD_FIELD(inHouseCmd129Block.v3));
-    QVERIFY(!r.given(RECORD_FIELD(inHouseCmd129Block.v3)));
+    HartDeviceRecord edits;
+    edits.reset();
+    edits.inHouseCmd129Block.v3 = 6.0f;
+    edits.markChosen(RECORD_FIELD(inHouseCmd129Block.v3));
+    edits.inHouseCmd129Block.v2 = 9.0f; // set, not chosen
+
+    HartDeviceRecord device;
+    device.reset();
+    device.inHouseCmd129Block.v2 = 2.0f;
+    device.inHouseCmd129Block.v3 = 3.0f;
+    device.markGiven(RECORD_FIELD(inHouseCmd129Block.v2));
+    device.layChosen(edits);
+    QCOMPARE(float(device.inHouseCmd129Block.v3), 6.0f);
+    QVERIFY(device.chosen(RECORD_FIELD(inHouseCmd129Block.v3)));
+    QVERIFY(device.given(RECORD_FIELD(inHouseCmd129Block.v3)));
+    QCOMPARE(float(device.inHouseCmd129Block.v2), 2.0f);
+    QVERIFY(device.given(RECORD_FIELD(inHouseCmd129Block.v2)));
+    QVERIFY(!device.chosen(RECORD_FIELD(inHouseCmd129Block.v2)));
+
+    device.markGiven(RECORD_FIELD(inHouseCmd129Block.v3));
+    device.clearChosen(RECORD_FIELD(inHouseCmd129Block.v3));
+    QVERIFY(!device.chosen(RECORD_FIELD(inHouseCmd129Block.v3)));
+    QVERIFY(device.given(RECORD_FIELD(inHouseCmd129Block.v3)));
+    device.clearChosen(RECORD_FIELD(inHouseCmd129Block.v2));
+    QVERIFY(device.given(RECORD_FIELD(inHouseCmd129Block.v2)));
 }
 
 QTEST_GUILESS_MAIN(TestHartRecord)

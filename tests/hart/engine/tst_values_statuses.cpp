@@ -428,8 +428,9 @@ void TestValuesStatuses::liveValuesShownAsReported()
     QVERIFY(std::isnan(m_set->prTvValue->value()));
     QCOMPARE(m_set->prQvValue->value(), 999999.5);
     QCOMPARE(m_set->prLoopCurrent->value(), -3.0e6);
-    // The operating time keeps its limits.
-    QCOMPARE(m_set->prOperatingTime->value(), 1.0e6);
+    // An operating time beyond the row's limits is shown as reported, with its note.
+    QCOMPARE(m_set->prOperatingTime->value(), 2.0e6);
+    QVERIFY(m_set->prOperatingTime->isOutOfLimits());
 
     // A NaN after a number replaces it.
     refresh(Generic, [](HartDeviceRecord &r) {

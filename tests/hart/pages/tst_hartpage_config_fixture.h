@@ -285,6 +285,8 @@ public:
             e->setValue(uchar(value));
         else
             return false;
+        // As an editor applies it: the user's edit.
+        f->parameter()->markEdited();
         emit f->signalChanged();
         return true;
     }

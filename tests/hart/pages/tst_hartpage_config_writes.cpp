@@ -359,14 +359,14 @@ private slots:
         QVERIFY(sentData(from, QByteArray::fromHex("0480000c03")));
         QVERIFY(sentData(from, QByteArray::fromHex("048200f0")));
         QVERIFY(sentData(from, QByteArray::fromHex("04830002")));
-        // Sub-command 0x0484: the page's byte 32, then the cold junction as the device gave it.
-        QVERIFY(sentData(from, QByteArray::fromHex("048400200000ac41")));
+        // Sub-command 0x0484: its byte and the cold junction as the device gave them.
+        QVERIFY(sentData(from, QByteArray::fromHex("048400210000ac41")));
 
-        Rig::parameter<ParameterDouble>(cjcRow)->setValue(23.25);
+        QVERIFY(Rig::edit(cjcRow, 23.25));
         const int again = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
         settle();
-        QTRY_VERIFY_WITH_TIMEOUT(sentData(again, QByteArray::fromHex("048400200000ba41")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(again, QByteArray::fromHex("048400210000ba41")), 20000);
         Rig::parameter<ParameterDouble>(cjcRow)->setValue(0.0);
         QVERIFY(m_rig.read(0));
         Rig::open();

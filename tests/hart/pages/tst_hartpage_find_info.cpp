@@ -53,6 +53,12 @@ class TstHartPageFindInfo : public QObject {
         info()->date()->setValue(date);
         info()->message()->setValue(message);
         info()->longTag()->setValue(longTag);
+        // As the editors apply them: the user's edits.
+        for (HParameter *p :
+             {static_cast<HParameter *>(info()->tag()), static_cast<HParameter *>(info()->descriptor()),
+              static_cast<HParameter *>(info()->date()), static_cast<HParameter *>(info()->message()),
+              static_cast<HParameter *>(info()->longTag())})
+            p->markEdited();
     }
 
 private slots:
@@ -91,6 +97,7 @@ private slots:
         fill(QStringLiteral("pt-101a"), QStringLiteral("line 4 flow"), QStringLiteral("24/12/2025"),
              QStringLiteral("checked 2025/12"), longTag);
         info()->preambles()->setValue(15);
+        info()->preambles()->markEdited();
         QCOMPARE(info()->preambles()->value(), 15);
         const int before = m_rig.requests().size();
         info()->writeButton()->click();

@@ -158,7 +158,7 @@ public:
         }
         if (name == "sgnWriteBtn") {
             emit sgnWriteBtn(QByteArray::number(1), uchar(2), uchar(3), uchar(4), QByteArray::number(5),
-                             QByteArray::number(6), QString::number(7), uchar(8));
+                             QByteArray::number(6), QString::number(7), uchar(8), quint64(9));
             return true;
         }
         return false;
@@ -166,7 +166,7 @@ public:
 signals:
     void sgnReadBtn();
     void sgnWriteBtn(const QByteArray &a0, uchar a1, uchar a2, uchar a3, const QByteArray &a4,
-                     const QByteArray &a5, const QString &a6, uchar a7);
+                     const QByteArray &a5, const QString &a6, uchar a7, quint64 a8);
 };
 
 class Page12 : public RecordingPage, public NavuHart::ConfigurationPageUpdates {
@@ -222,19 +222,19 @@ public:
             return true;
         }
         if (name == "SgnWriteBtnParam") {
-            emit SgnWriteBtnParam(float(1), float(2), float(3), uchar(4), uchar(5), float(6), uchar(7),
-                                  uchar(8), float(9), float(10), float(11), float(12), uchar(13), uchar(14),
-                                  float(15), uchar(16), float(17), float(18), float(19), float(20), float(21),
-                                  float(22), float(23), uchar(24), uchar(25), uchar(26), uchar(27), uchar(28),
-                                  uchar(29), uchar(30), uchar(31), float(32), float(33), float(34), float(35),
-                                  float(36), float(37), float(38), float(39), float(40), uchar(41), float(42),
-                                  float(43), uchar(44), uchar(45), float(46), uchar(47), uchar(48));
+            emit SgnWriteBtnParam(
+                float(1), float(2), float(3), uchar(4), uchar(5), float(6), uchar(7), uchar(8), float(9),
+                float(10), float(11), float(12), uchar(13), uchar(14), float(15), uchar(16), float(17),
+                float(18), float(19), float(20), float(21), float(22), float(23), uchar(24), uchar(25),
+                uchar(26), uchar(27), uchar(28), uchar(29), uchar(30), uchar(31), float(32), float(33),
+                float(34), float(35), float(36), float(37), float(38), float(39), float(40), uchar(41),
+                float(42), float(43), uchar(44), uchar(45), float(46), uchar(47), uchar(48), quint64(49));
             return true;
         }
         if (name == "SgnWriteBtnParam_dav20h") {
             emit SgnWriteBtnParam_dav20h(uchar(1), uchar(2), float(3), float(4), uchar(5), uchar(6), uchar(7),
                                          uchar(8), float(9), uchar(10), float(11), float(12), float(13),
-                                         float(14), float(15), float(16), float(17));
+                                         float(14), float(15), float(16), float(17), quint64(18));
             return true;
         }
         if (name == "SgnBtnSetProtect") {
@@ -299,10 +299,10 @@ signals:
                           float a22, uchar a23, uchar a24, uchar a25, uchar a26, uchar a27, uchar a28,
                           uchar a29, uchar a30, float a31, float a32, float a33, float a34, float a35,
                           float a36, float a37, float a38, float a39, uchar a40, float a41, float a42,
-                          uchar a43, uchar a44, float a45, uchar a46, uchar a47);
+                          uchar a43, uchar a44, float a45, uchar a46, uchar a47, quint64 a48);
     void SgnWriteBtnParam_dav20h(uchar a0, uchar a1, float a2, float a3, uchar a4, uchar a5, uchar a6,
                                  uchar a7, float a8, uchar a9, float a10, float a11, float a12, float a13,
-                                 float a14, float a15, float a16);
+                                 float a14, float a15, float a16, quint64 a17);
     void SgnBtnSetProtect(short a0, bool a1);
     void SgnBtnSetPassword(ushort a0, ushort a1);
     void SgnBtnSbrosDevice();
@@ -394,7 +394,7 @@ public:
                                    float(15), float(16), uchar(17), uchar(18), uchar(19), uchar(20),
                                    float(21), float(22), float(23), uchar(24), float(25), float(26),
                                    uchar(27), uchar(28), uchar(29), uchar(30), uchar(31), uchar(32),
-                                   float(33), float(34), uchar(35), uchar(36));
+                                   float(33), float(34), uchar(35), uchar(36), quint64(37));
             return true;
         }
         if (name == "SgnTestRelayBtnCurent") {
@@ -421,7 +421,8 @@ signals:
                            uchar a8, uchar a9, uchar a10, uchar a11, float a12, float a13, float a14,
                            float a15, uchar a16, uchar a17, uchar a18, uchar a19, float a20, float a21,
                            float a22, uchar a23, float a24, float a25, uchar a26, uchar a27, uchar a28,
-                           uchar a29, uchar a30, uchar a31, float a32, float a33, uchar a34, uchar a35);
+                           uchar a29, uchar a30, uchar a31, float a32, float a33, uchar a34, uchar a35,
+                           quint64 a36);
     void SgnTestRelayBtnCurent(uchar a0);
     void SgnBtnClearTrimCurentClicked();
 };
@@ -501,7 +502,8 @@ public:
             emit SgnWriteBtnSensor(float(1), float(2), float(3), double(4), double(5), ushort(6), uchar(7),
                                    uchar(8), float(9), float(10), float(11), float(12), float(13), float(14),
                                    float(15), float(16), float(17), float(18), float(19), float(20),
-                                   float(21), float(22), float(23), float(24), double(25), double(26));
+                                   float(21), float(22), float(23), float(24), double(25), double(26),
+                                   quint64(27));
             return true;
         }
         if (name == "SgnBtnEmulSendClicked") {
@@ -533,7 +535,7 @@ signals:
     void SgnWriteBtnSensor(float a0, float a1, float a2, double a3, double a4, ushort a5, uchar a6, uchar a7,
                            float a8, float a9, float a10, float a11, float a12, float a13, float a14,
                            float a15, float a16, float a17, float a18, float a19, float a20, float a21,
-                           float a22, float a23, double a24, double a25);
+                           float a22, float a23, double a24, double a25, quint64 a26);
     void SgnBtnEmulSendClicked(uchar a0, float a1);
     void SgnBtnSetServPsw(ushort a0, ushort a1);
     void SgnBtnServBlock(ushort a0);

@@ -254,6 +254,16 @@ private slots:
         emit appended->signalChanged();
         QCOMPARE(display.count(), 1);
         QVERIFY(QObject::disconnect(appended, SIGNAL(focusSignal()), &page, SLOT(updateScrollAreaFocus())));
+        // A device chosen: no row keeps the user's edit; a row's parameter deleted
+        // meanwhile is passed over.
+        {
+            ParameterString gone(QStringLiteral("Дескриптор:"), 16, HParameter::OwnName);
+            page.addParameterField(&gone);
+            gone.markEdited();
+        }
+        text.markEdited();
+        page.clearEdits();
+        QVERIFY(!text.isEdited());
         Tab::setParameterFieldFactory(nullptr);
     }
 
