@@ -195,13 +195,18 @@ void HartHandler::readAll()
     }
     // 8: dynamic variables, by the slotCodes the family reads.
     QByteArray slotCodes = bytes({0, 1, 2, 3});
+    bool codesGiven = true;
     {
         QMutexLocker lock(&m_recordMutex);
         if (r.isModel(ModelDav30M) || r.isModel(ModelPx0612M3H) || r.isModel(ModelVeyaTm2Ex) ||
-            r.isModel(ModelSitransPDs))
+            r.isModel(ModelSitransPDs)) {
             slotCodes = bytes({r.pvCode, r.svCode, r.tvCode, r.qvCode});
-        else if (r.isModel(ModelQex) || r.isModel(ModelQj))
+            codesGiven = r.given({RECORD_FIELD(pvCode), RECORD_FIELD(svCode), RECORD_FIELD(tvCode),
+                                  RECORD_FIELD(qvCode)});
+        } else if (r.isModel(ModelQex) || r.isModel(ModelQj)) {
             slotCodes = QByteArray(reinterpret_cast<const char *>(r.flowVariableCodes), 4);
+            codesGiven = r.given(RECORD_FIELD(flowVariableCodes));
+        }
     }
     if (model(ModelPretop5335) || model(ModelEjxC) || revision <= 5) {
         if (model(ModelSitransPDs)) {
@@ -210,8 +215,12 @@ void HartHandler::readAll()
         } else {
             tx(3, slotCodes);
         }
-    } else {
+    } else if (codesGiven) {
         tx(9, slotCodes);
+    } else {
+        // Asked by codes nobody gave, command 9 would answer of other variables and lay
+        // their units into the slots; command 3 reads the dynamic variables themselves.
+        tx(3);
     }
     // 9: sensor defaults: no values until the family's reads below give them.
     onRecord([](HartDeviceRecord &d) {
@@ -284,7 +293,10 @@ void HartHandler::writeInformation()
         return QByteArray(reinterpret_cast<const char *>(field), size);
     };
     WriteGate tx(r, [this](int id, const QByteArray &data) { transaction(id, m_record, data); });
-    tx({RECORD_FIELD(tag), RECORD_FIELD(descriptor), RECORD_FIELD(date)},
+    // Named as the information page's rows, so a part entered alone asks for the rest.
+    tx(std::vector<WriteGate::Named>{{RECORD_FIELD(tag), QStringLiteral("Заголовок")},
+                                     {RECORD_FIELD(descriptor), QStringLiteral("Описание")},
+                                     {RECORD_FIELD(date), QStringLiteral("Дата")}},
        QStringLiteral("Тег, дескриптор, дата"), 18,
        text(r.tag, 6) + text(r.descriptor, 12) + text(r.date, 3));
     tx({RECORD_FIELD(message)}, QStringLiteral("Сообщение"), 17, text(r.message, 24));

@@ -242,7 +242,8 @@ void TestHandlerEdits::argumentsAskedDuringARereadAreSent()
     QFETCH(QString, request);
     QFETCH(QString, frameStart);
     QFETCH(QString, frameEnd);
-    choose(Generic);
+    // A fixed level is sent only for a device whose output kind is known (an EJX's is).
+    choose(request == QLatin1String("fix") ? Ejx : Generic);
     pass([&] {
         m_engine->RepollAction();
         if (request == QLatin1String("fix")) {

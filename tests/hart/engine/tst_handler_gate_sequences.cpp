@@ -311,12 +311,13 @@ void TestHandlerGateSequences::sendsOnlyWhatTheDeviceGave()
     readDevice(address, reads);
     QVERIFY(m_sim->control(QStringLiteral("clear")));
     HartHandler *e = m_engine.get();
+    // What the user typed travels with the request, as the request slots store it.
+    e->adjustArg = float(typed);
+    e->fixCurrentArg = float(typed);
+    e->trimCurrentArg = float(typed);
     {
         QMutexLocker lock(e->recordMutex());
-        HartDeviceRecord *r = e->record();
-        r->adjustValue = float(typed);
-        r->fixedCurrent = float(typed);
-        r->trimStage = step == QLatin1String("Adjust2points") ? 1 : 0;
+        e->record()->trimStage = step == QLatin1String("Adjust2points") ? 1 : 0;
     }
     if (step == QLatin1String("AdjustZero"))
         e->flag_AdjustZero = 1;
