@@ -253,7 +253,13 @@ void HartHandler::runPass()
         layArgument([this](HartDeviceRecord &r) { r.adjustValue = adjustArg.load(); });
         runAction(8);
     });
-    serve(flag_Sbros2points, [this] { runAction(9); });
+    serve(flag_Sbros2points, [this] {
+        // The DAV-30M resets the trim of its PV's device variable.
+        layArgument([this](HartDeviceRecord &r) {
+            r.trimDeviceVariable = r.isModel(ModelDav30M) ? r.pvCode : resetVariableArg.load();
+        });
+        runAction(9);
+    });
     serve(flag_ReadSV, [this] { serveReadSV(); });
     serve(flag_SetSPLimit0, [this] { serveSetSPLimit(0); });
     serve(flag_SetSPLimit100, [this] { serveSetSPLimit(100); });
@@ -356,22 +362,47 @@ void HartHandler::runPass()
         serveOutCurrentView();
     serve(flag_SetProtect, [this] { serveSetProtect(); });
     serve(flag_SetPassword, [this] { serveSetPassword(); });
-    serve(flag_TestInd, [this] { serveTestInd(); });
-    serve(flag_ActtoInput, [this] { serveActtoInput(); });
+    serve(flag_TestInd, [this] {
+        layArgument([this](HartDeviceRecord &r) { r.indicatorTest = indicatorTestArg.load(); });
+        serveTestInd();
+    });
+    serve(flag_ActtoInput, [this] {
+        layArgument([this](HartDeviceRecord &r) { r.applyToInputSelect = applyToInputArg.load(); });
+        serveActtoInput();
+    });
     serve(flag_SbrosDevice, [this] { serveSbrosDevice(); });
     serve(flag_Recovery, [this] { serveRecovery(); });
-    serve(flag_SimulPV, [this] { serveSimulPV(); });
+    serve(flag_SimulPV, [this] {
+        layArgument([this](HartDeviceRecord &r) {
+            r.simulationValue = simulationValueArg.load();
+            r.simulationCode = simulationCodeArg.load();
+        });
+        serveSimulPV();
+    });
     if (flag_CalibrLine.load()) {
         EngineReports::ActionScope action;
+        layArgument([this](HartDeviceRecord &r) { r.lineCalibrationWire = lineWireArg.load(); });
         serveCalibrLine(); // keeps its flag until its second phase
     }
-    serve(flag_SimulStatus, [this] { serveSimulStatus(); });
+    serve(flag_SimulStatus, [this] {
+        layArgument([this](HartDeviceRecord &r) {
+            r.simulationByte = simulationByteArg.load();
+            r.simulationCode = simulationCodeArg.load();
+        });
+        serveSimulStatus();
+    });
     serve(flag_Sbros_Config_Count, [this] { serveSbrosConfigCount(); });
     serve(flag_SetSetServPsw, [this] { serveSetServPsw(); });
     serve(flag_SetServBlock, [this] { serveSetServBlock(); });
-    serve(flag_TestRelay, [this] { serveTestRelay(); });
+    serve(flag_TestRelay, [this] {
+        layArgument([this](HartDeviceRecord &r) { r.relayTestCode = relayArg.load(); });
+        serveTestRelay();
+    });
     serve(flag_SbrosPik, [this] { serveSbrosPik(); });
-    serve(flag_SetNamur, [this] { serveSetNamur(); });
+    serve(flag_SetNamur, [this] {
+        layArgument([this](HartDeviceRecord &r) { r.namurMode = namurArg.load(); });
+        serveSetNamur();
+    });
     serve(flag_RestoreCalibr, [this] { serveRestoreCalibr(); });
     // No device command switches the positioner's mode: the request is refused
     // rather than left raised.

@@ -258,7 +258,9 @@ void HartHandler::writePollingAddress()
     {
         QMutexLocker lock(&m_recordMutex);
         m_record->setAddress(uchar(s.chosenAddress.load() & 0xFF));
-        newAddress = m_record->newPollingAddress;
+        // The address asked travels with the request (a read resets the record).
+        newAddress = newAddressArg.load();
+        m_record->newPollingAddress = newAddress;
     }
     if (transaction(0, m_record, QByteArray())) {
         s.longAddress = 1;

@@ -254,10 +254,7 @@ void HartHandler::SetZeroSensorAction()
 
 void HartHandler::ZaAction(uchar address)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->newPollingAddress = address;
-    }
+    newAddressArg = address;
     raiseRequest(flag_Za);
 }
 
@@ -289,10 +286,7 @@ void HartHandler::onBtnClearTrimCurentAction()
 
 void HartHandler::onBtnSetNamurAction()
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->namurMode = 1;
-    }
+    namurArg = 1;
     raiseRequest(flag_SetNamur);
 }
 
@@ -303,10 +297,7 @@ void HartHandler::onBtnRestoreCalibrSensorAction()
 
 void HartHandler::TestRelayAction(uchar relay)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->relayTestCode = relay;
-    }
+    relayArg = relay;
     raiseRequest(flag_TestRelay);
 }
 
@@ -348,10 +339,7 @@ void HartHandler::Sbros_Config_Count_Action()
 
 void HartHandler::ActtoInputDeviceAction(uchar select)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->applyToInputSelect = select;
-    }
+    applyToInputArg = select;
     raiseRequest(flag_ActtoInput);
 }
 
@@ -366,39 +354,27 @@ void HartHandler::SetModePositionerAction(uchar mode)
 
 void HartHandler::TestIndDeviceAction(uchar test)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->indicatorTest = test;
-    }
+    indicatorTestArg = test;
     raiseRequest(flag_TestInd);
 }
 
 void HartHandler::SimulStatusDeviceAction(uchar byte, uchar code)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->simulationByte = byte;
-        m_record->simulationCode = code;
-    }
+    simulationByteArg = byte;
+    simulationCodeArg = code;
     raiseRequest(flag_SimulStatus);
 }
 
 void HartHandler::SimulPVDeviceAction(float value, uchar code)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->simulationValue = value;
-        m_record->simulationCode = code;
-    }
+    simulationValueArg = value;
+    simulationCodeArg = code;
     raiseRequest(flag_SimulPV);
 }
 
 void HartHandler::CalibrLineDeviceAction(int wire)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->lineCalibrationWire = uchar(wire & 0xFF);
-    }
+    lineWireArg = uchar(wire & 0xFF);
     flag_CalibrLine = 1;
 }
 
@@ -593,9 +569,8 @@ void HartHandler::onBtnSbros2pointsSensorAction(uchar deviceVariable)
     {
         QMutexLocker lock(&m_recordMutex);
         m_record->trimStage = 0;
-        // The DAV-30M resets the trim of its PV's device variable.
-        m_record->trimDeviceVariable = isDav30m() ? m_record->pvCode : deviceVariable;
     }
+    resetVariableArg = deviceVariable;
     raiseRequest(flag_Sbros2points);
     emitSensorSnapshot(&HartHandler::hartBreak2points0stage);
 }

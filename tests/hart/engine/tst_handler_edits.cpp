@@ -33,9 +33,11 @@ enum Address {
     DeltabarS = 1,
     Ejx = 2,
     Generic = 3,
+    Dav10Sh = 4,
+    VeyaTm2Ex = 5,
 };
 
-const char *const kTypes[] = {"E4D5", "1117", "3751", "3E01"};
+const char *const kTypes[] = {"E4D5", "1117", "3751", "3E01", "E1F1", "E332"};
 
 // The float as a frame carries it, most significant byte first, in hex.
 QString floatHex(float value)
@@ -235,6 +237,14 @@ void TestHandlerEdits::argumentsAskedDuringARereadAreSent_data()
                                      << "long 82 0001" << floatHex(0.25f);
     QTest::newRow("span adjustment") << "span"
                                      << "long 82 0002" << floatHex(6.5f);
+    QTest::newRow("NAMUR") << "namur"
+                           << "long 191 "
+                           << "01";
+    QTest::newRow("relay test") << "relay"
+                                << "long 135 "
+                                << "01";
+    QTest::newRow("simulated PV") << "simulate"
+                                  << "long 161 01" << floatHex(2.5f);
 }
 
 void TestHandlerEdits::argumentsAskedDuringARereadAreSent()
@@ -243,7 +253,10 @@ void TestHandlerEdits::argumentsAskedDuringARereadAreSent()
     QFETCH(QString, frameStart);
     QFETCH(QString, frameEnd);
     // A fixed level is sent only for a device whose output kind is known (an EJX's is).
-    choose(request == QLatin1String("fix") ? Ejx : Generic);
+    choose(request == QLatin1String("fix")     ? Ejx
+           : request == QLatin1String("namur") ? Dav10Sh
+           : request == QLatin1String("relay") ? VeyaTm2Ex
+                                               : Generic);
     pass([&] {
         m_engine->RepollAction();
         if (request == QLatin1String("fix")) {
@@ -257,6 +270,12 @@ void TestHandlerEdits::argumentsAskedDuringARereadAreSent()
                 m_engine->onBtnAdjust4maCurrentAction(4.05f);
             else
                 m_engine->onBtnAdjust20maCurrentAction(19.95f);
+        } else if (request == QLatin1String("namur")) {
+            m_engine->onBtnSetNamurAction();
+        } else if (request == QLatin1String("relay")) {
+            m_engine->TestRelayAction(1);
+        } else if (request == QLatin1String("simulate")) {
+            m_engine->SimulPVDeviceAction(2.5f, 1);
         } else if (request == QLatin1String("zero")) {
             m_engine->onBtnAdjustZeroSensorAction(0.25f); // armed
             m_engine->onBtnAdjustZeroSensorAction(0.25f); // asked

@@ -196,7 +196,7 @@ void TestHandlerRequests::guardsAndPlainRequests()
     QVERIFY(e.readSensorArg != 7);
     // Unguarded: the new polling address is stored and the request raised.
     e.ZaAction(9);
-    QCOMPARE(int(e.record()->newPollingAddress), 9);
+    QCOMPARE(int(e.newAddressArg), 9); // travels with the request
     QCOMPARE(int(e.flag_Za), 1);
     e.record()->pollingAddressInt = 15;
     e.RepollAction2(7);
@@ -218,11 +218,11 @@ void TestHandlerRequests::guardsAndPlainRequests()
     QCOMPARE(int(e.oldPassword), 11);
     QCOMPARE(int(e.newPassword), 22);
     e.SimulPVDeviceAction(2.5f, 3);
-    QCOMPARE(val(e.record()->simulationValue), 2.5f);
-    QCOMPARE(int(e.record()->simulationCode), 3);
+    QCOMPARE(val(e.simulationValueArg.load()), 2.5f);
+    QCOMPARE(int(e.simulationCodeArg), 3);
     QCOMPARE(int(e.flag_SimulPV), 1);
     e.CalibrLineDeviceAction(0x1203);
-    QCOMPARE(int(e.record()->lineCalibrationWire), 3);
+    QCOMPARE(int(e.lineWireArg), 3);
     e.SendAnyCommandAction(QStringLiteral("0D00"));
     QCOMPARE(e.anyCommandText(), QStringLiteral("0D00"));
     QCOMPARE(int(e.flag_SendAnyCommand), 1);
@@ -339,13 +339,14 @@ void TestHandlerRequests::twoPointTrimPresses()
     QCOMPARE(val(r.trimUpperApplied), 8.5f);
     QCOMPARE(stage2.count(), 1);
     QCOMPARE(stage2.first().size(), 18);
-    // Reset key: stage 0, the DAV-30M resets its PV's variable, not the one given.
+    // Reset key: stage 0; the variable given travels with the request (the DAV-30M's
+    // PV variable is taken as the reset is sent).
     QSignalSpy breaks(&e, &HartHandler::hartBreak2points0stage);
     setType(0xE3, 0x30);
     r.pvCode = 4;
     e.onBtnSbros2pointsSensorAction(1);
     QCOMPARE(int(r.trimStage), 0);
-    QCOMPARE(int(r.trimDeviceVariable), 4);
+    QCOMPARE(int(e.resetVariableArg), 1);
     QCOMPARE(int(e.flag_Sbros2points), 1);
     QCOMPARE(breaks.count(), 1);
 }

@@ -469,6 +469,7 @@ void TestHandlerSequences::loopCurrent()
         // The current asked travels with its request.
         m_engine->fixCurrentArg = float(fixedCurrent);
         m_engine->trimCurrentArg = float(fixedCurrent);
+        m_engine->namurArg = 2;
         r.analogChannel70.unit = uchar(analogUnit);
         // A break ends an open 4 mA stage.
         m_engine->flag_4maStarted = flag == QLatin1String("BreakCurrent");
@@ -508,7 +509,8 @@ void TestHandlerSequences::relayTestPausesTheView()
     QFETCH(int, view);
     QFETCH(int, codeAfter);
     pass(VeyaTm2Ex, [&](HartDeviceRecord &r) {
-        r.relayTestCode = uchar(code);
+        Q_UNUSED(r);
+        m_engine->relayArg = uchar(code);
         m_engine->flag_TestRelay = 1;
     });
     // The view polling, off before the pass, would add command 3 of its own.
@@ -692,7 +694,7 @@ void TestHandlerSequences::sensor()
     std::atomic<uchar> *raised = flag.isEmpty() ? nullptr : flagOf(m_engine.get(), flag);
     QVERIFY(flag.isEmpty() || raised);
     pass(address, [&](HartDeviceRecord &r) {
-        r.applyToInputSelect = uchar(option);
+        m_engine->applyToInputArg = uchar(option);
         m_engine->adjustArg = 3.0f; // the adjustment's value travels with its request
         if (option == 1 && flag == QLatin1String("WriteSensor"))
             r.ejaBlock.values[0] = std::numeric_limits<float>::quiet_NaN();
@@ -872,10 +874,11 @@ void TestHandlerSequences::services()
     m_engine->oldPassword = 0x1234;
     m_engine->newPassword = 0xABCD;
     m_engine->protectState = code == 1;
-    pass(address, [&](HartDeviceRecord &r) {
-        r.simulationCode = uchar(code);
-        r.simulationByte = 0x21;
-        r.indicatorTest = uchar(code);
+    pass(address, [&](HartDeviceRecord &) {
+        m_engine->simulationCodeArg = uchar(code);
+        m_engine->simulationValueArg = 1.0f;
+        m_engine->simulationByteArg = 0x21;
+        m_engine->indicatorTestArg = uchar(code);
         *raised = 1;
     });
     QCOMPARE(requestsSince(m_before), requests);
@@ -946,8 +949,8 @@ void TestHandlerSequences::lineCalibration()
             SlowClock() { Timing::setScale(0.6); }
             ~SlowClock() { Timing::setScale(kScale); }
         } slow;
-        pass(address, [&](HartDeviceRecord &r) {
-            r.lineCalibrationWire = 1;
+        pass(address, [&](HartDeviceRecord &) {
+            m_engine->lineWireArg = 1;
             m_engine->flag_CalibrLine = 1;
         });
         QCOMPARE(requestsSince(m_before), QStringList{"long 151 01"});
