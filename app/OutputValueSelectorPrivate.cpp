@@ -9,6 +9,7 @@
 #include "framework/HParameter.h"
 #include "framework/PrField.h"
 #include "framework/Timing.h"
+#include "framework/TypedNumber.h"
 #include "framework/UserMessage.h"
 #include "framework/ValueText.h"
 #include "framework/WidgetLocale.h"
@@ -35,11 +36,7 @@ bool sameValue(double a, double b)
 
 bool isNumberText(const QString &text)
 {
-    bool ok = false;
-    widgetLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
+    return TypedNumber::read(text).number;
 }
 
 } // namespace
@@ -158,16 +155,13 @@ void OutputValueSelectorPrivate::applyValue(double v)
 
 bool OutputValueSelectorPrivate::applyText(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(decimalPoint, QStringLiteral("."));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
+    const TypedNumber typed = TypedNumber::read(text);
+    const double v = typed.value;
     // A text that is no number is refused: it must never reach the output as 0.
-    if (!ok || !std::isfinite(v))
+    if (!typed.number)
         return false;
     // Nor is it rounded to the decimals shown.
-    if (typedDecimals(t) > decimals) {
+    if (typed.decimals > decimals) {
         UserMessage::show(EditField::decimalsText(text.trimmed(), title, decimals));
         return false;
     }
