@@ -660,6 +660,12 @@ QString ModelDatabaseCalibList::keptRecordsText()
     return tr("Записи не удалось сохранить и в файле %1: %2.").arg(path, m_keepError);
 }
 
+bool ModelDatabaseCalibList::recordsWaitSafely()
+{
+    QMutexLocker locker(&m_queueMutex);
+    return !m_queue.isEmpty() && m_keepError.isEmpty();
+}
+
 QString ModelDatabaseCalibList::closingWarning()
 {
     retryQueued();

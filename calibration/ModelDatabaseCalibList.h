@@ -64,6 +64,7 @@ public:
     int queuedCount();
     // What became of records a write left queued: kept in the pending file, or not even there.
     QString keptRecordsText() override;
+    bool recordsWaitSafely() override;
     // Tries the queue once more without waiting; what the user must know when records still wait
     // (empty when none do). The window calls it when it closes.
     QString closingWarning();
