@@ -383,6 +383,9 @@ private slots:
             row("control table, 1,500", ControlTable, 2, 3, "1,500", 1.5);
             row("control table, 1.500", ControlTable, 2, 3, "1.500", 1.5);
             row("control table, 12,50", ControlTable, 2, 3, "12,50", 12.5);
+            // The selector and its table row refuse the same extra decimals.
+            refused("selector, 4 decimals, 12.34567", Selector, 4, 3, "12.34567");
+            refused("control table, 12.34567", ControlTable, 4, 3, "12.34567");
             refused("averages, 1,500", Averages, 0, 4, "1,500");
             refused("averages, 1.500", Averages, 0, 4, "1.500");
             refused("averages, 4.0", Averages, 0, 4, "4.0");
@@ -413,6 +416,9 @@ private slots:
         QFETCH(bool, refused);
         *GlobalTexts::instance()->locale() = QLocale(locale);
         hold(editor, held);
+        if (editor == ControlTable) // one rule for extra decimals in the selector and its row
+            QCOMPARE(LivePageRig::prime()->prValueEmul->precision(),
+                     int(selector()->privateObject()->decimals));
         if (editor == Selector) {
             // Decimals as set by the user, not fixed by the signal.
             LivePageRig::prime()->prMode->setValue(0);
