@@ -2,6 +2,7 @@
 
 #include "app/EmulValueSwitch.h"
 #include "app/OutputValueSelector.h"
+#include "device/HeldValues.h"
 #include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HDoubleSpinBox.h"
@@ -135,6 +136,7 @@ bool OutputValueSelectorPrivate::storeValue(double v)
     value = v;
     given = v;
     valueText = QString::number(v, 'f', decimals).replace(QLatin1Char('.'), decimalPoint);
+    heldText.clear();
     layoutDigitButtons();
     owner->update();
     return changed;
@@ -145,6 +147,16 @@ void OutputValueSelectorPrivate::setValue(double v)
     storeValue(v);
     if (!std::isnan(v))
         given = qMax(minimum, qMin(v, maximum));
+    // A read the decimals shown cannot show exactly is marked, as the tables mark theirs.
+    if (std::isfinite(v) && v != value) {
+        heldText = numberText(v, 9);
+        owner->update();
+    }
+}
+
+QString OutputValueSelectorPrivate::shownText() const
+{
+    return heldText.isEmpty() ? valueText : HeldValues::markedText(valueText, heldText);
 }
 
 void OutputValueSelectorPrivate::applyValue(double v)
@@ -570,8 +582,15 @@ void OutputValueSelectorPrivate::paint(QPainter &painter)
     painter.setFont(font);
     painter.setPen(
         owner->palette().color(owner->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    painter.drawText(QRectF(valueRect.adjusted(3, 0, -2, 0)), valueText + QLatin1Char(' ') + units,
-                     textOption);
+    const QString big = valueText + QLatin1Char(' ') + units;
+    painter.drawText(QRectF(valueRect.adjusted(3, 0, -2, 0)), big, textOption);
+    if (!heldText.isEmpty()) {
+        // The mark in the widget's own font after the value, as far as the width lets it.
+        QRectF markRect(valueRect.adjusted(3, 0, -2, 0));
+        markRect.setLeft(markRect.left() + QFontMetrics(font).horizontalAdvance(big + QLatin1Char(' ')));
+        painter.setFont(owner->font());
+        painter.drawText(markRect, HeldValues::markedText(QString(), heldText).trimmed(), textOption);
+    }
 }
 
 // ---- editor ----
