@@ -3,6 +3,7 @@
 #include "framework/Configurator.h"
 #include "framework/Timing.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,9 @@ Loaded load()
     QFile file(path);
     QByteArray data;
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        result.error = QFileInfo(path).isFile() ? file.errorString() : QStringLiteral("not a file");
+        result.error = QFileInfo(path).isFile()
+                           ? file.errorString()
+                           : QCoreApplication::translate("PendingCalibRecords", "это не файл");
     } else {
         data = file.readAll();
         if (file.error() != QFileDevice::NoError)
@@ -171,7 +174,7 @@ Loaded load()
         if (parse.error != QJsonParseError::NoError)
             result.error = parse.errorString();
         else if (!doc.object().value(QStringLiteral("records")).isArray())
-            result.error = QStringLiteral("no record list");
+            result.error = QCoreApplication::translate("PendingCalibRecords", "в нём нет списка записей");
         int unread = 0;
         for (const QJsonValue &v : doc.object().value(QStringLiteral("records")).toArray()) {
             CalibRecord r;
@@ -181,7 +184,9 @@ Loaded load()
                 ++unread;
         }
         if (unread > 0 && result.error.isEmpty())
-            result.error = QStringLiteral("%1 record(s) without their keys").arg(unread);
+            result.error = QCoreApplication::translate("PendingCalibRecords",
+                                                       "записей без ключей или с ключами не тех типов: %1")
+                               .arg(unread);
     }
     if (result.error.isEmpty())
         return result;
@@ -192,8 +197,9 @@ Loaded load()
     QFile moved(path);
     result.aside = aside;
     if (!moved.rename(aside))
-        result.asideError =
-            moved.errorString().isEmpty() ? QStringLiteral("rename failed") : moved.errorString();
+        result.asideError = moved.errorString().isEmpty()
+                                ? QCoreApplication::translate("PendingCalibRecords", "причина неизвестна")
+                                : moved.errorString();
     return result;
 }
 
