@@ -2,6 +2,7 @@
 
 #include "app/EmulValueSwitch.h"
 #include "app/OutputValueSelector.h"
+#include "device/HeldValues.h"
 #include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HDoubleSpinBox.h"
@@ -9,6 +10,7 @@
 #include "framework/HParameter.h"
 #include "framework/PrField.h"
 #include "framework/Timing.h"
+#include "framework/TypedNumber.h"
 #include "framework/UserMessage.h"
 #include "framework/ValueText.h"
 #include "framework/WidgetLocale.h"
@@ -35,11 +37,7 @@ bool sameValue(double a, double b)
 
 bool isNumberText(const QString &text)
 {
-    bool ok = false;
-    widgetLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
+    return TypedNumber::read(text).number;
 }
 
 } // namespace
@@ -138,6 +136,7 @@ bool OutputValueSelectorPrivate::storeValue(double v)
     value = v;
     given = v;
     valueText = QString::number(v, 'f', decimals).replace(QLatin1Char('.'), decimalPoint);
+    heldText.clear();
     layoutDigitButtons();
     owner->update();
     return changed;
@@ -148,6 +147,16 @@ void OutputValueSelectorPrivate::setValue(double v)
     storeValue(v);
     if (!std::isnan(v))
         given = qMax(minimum, qMin(v, maximum));
+    // A read the decimals shown cannot show exactly is marked, as the tables mark theirs.
+    if (std::isfinite(v) && v != value) {
+        heldText = numberText(v, 9);
+        owner->update();
+    }
+}
+
+QString OutputValueSelectorPrivate::shownText() const
+{
+    return heldText.isEmpty() ? valueText : HeldValues::markedText(valueText, heldText);
 }
 
 void OutputValueSelectorPrivate::applyValue(double v)
@@ -158,16 +167,13 @@ void OutputValueSelectorPrivate::applyValue(double v)
 
 bool OutputValueSelectorPrivate::applyText(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(decimalPoint, QStringLiteral("."));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
+    const TypedNumber typed = TypedNumber::read(text);
+    const double v = typed.value;
     // A text that is no number is refused: it must never reach the output as 0.
-    if (!ok || !std::isfinite(v))
+    if (!typed.number)
         return false;
     // Nor is it rounded to the decimals shown.
-    if (typedDecimals(t) > decimals) {
+    if (typed.decimals > decimals) {
         UserMessage::show(EditField::decimalsText(text.trimmed(), title, decimals));
         return false;
     }
@@ -576,8 +582,15 @@ void OutputValueSelectorPrivate::paint(QPainter &painter)
     painter.setFont(font);
     painter.setPen(
         owner->palette().color(owner->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    painter.drawText(QRectF(valueRect.adjusted(3, 0, -2, 0)), valueText + QLatin1Char(' ') + units,
-                     textOption);
+    const QString big = valueText + QLatin1Char(' ') + units;
+    painter.drawText(QRectF(valueRect.adjusted(3, 0, -2, 0)), big, textOption);
+    if (!heldText.isEmpty()) {
+        // The mark in the widget's own font after the value, as far as the width lets it.
+        QRectF markRect(valueRect.adjusted(3, 0, -2, 0));
+        markRect.setLeft(markRect.left() + QFontMetrics(font).horizontalAdvance(big + QLatin1Char(' ')));
+        painter.setFont(owner->font());
+        painter.drawText(markRect, HeldValues::markedText(QString(), heldText).trimmed(), textOption);
+    }
 }
 
 // ---- editor ----

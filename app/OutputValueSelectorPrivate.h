@@ -123,6 +123,8 @@ public:
     double minimum = 0;
     double maximum = 0;
     QString valueText;
+    // What the calibrator holds when the value read has more decimals than are shown; empty else.
+    QString heldText;
     QString units;
     QString title;
     QString decimalPoint;
@@ -131,6 +133,9 @@ public:
     QString settingsText;
     QString nextText;
     QString autoText;
+
+    // The value as the user reads it: with what the calibrator holds while that differs.
+    QString shownText() const;
 
 public slots:
     void onFrqUpdateActiveState(bool state);

@@ -486,9 +486,10 @@ void TabDisplay::onEmulIntervalChanged()
     m_selector->setCounterMode(prime->prSignal->value() == 14);
     if (ModelChannels *channels = ModelChannels::instance())
         m_selector->setUnits(ModelChannels::unitText(channels->channelValue(2).unit, 2));
-    const int decimals = prime->displayDecimals();
-    m_selector->setRange(prime->prValueEmul->minimum(), prime->prValueEmul->maximum(),
-                         uchar(qBound(0, decimals, 15)));
+    const int decimals = qBound(0, prime->displayDecimals(), 15);
+    m_selector->setRange(prime->prValueEmul->minimum(), prime->prValueEmul->maximum(), uchar(decimals));
+    // The value's row in the table reads typed decimals by the same rule as the selector.
+    prime->prValueEmul->setPrecision(decimals);
     m_selector->setValue(prime->prValueEmul->value());
 }
 

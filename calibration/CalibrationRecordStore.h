@@ -16,4 +16,6 @@ public:
     // After a failed write: where the rows that were not written are kept, in the user's words;
     // empty when the store keeps none. Called in the GUI thread.
     virtual QString keptRecordsText() { return QString(); }
+    // After a failed write: whether every row not written waits safely to be written later.
+    virtual bool recordsWaitSafely() { return false; }
 };

@@ -477,6 +477,7 @@ bool FlukeHandler::convertReading(const QString &reply, double *value)
 void FlukeHandler::runAction(uchar action)
 {
     result = 2;
+    m_recordsWaiting.store(false);
     m_runningKind.store(action);
     if (action == 0) {
         result = 0;
@@ -550,7 +551,8 @@ void FlukeHandler::runAction(uchar action)
     }
     if (lockSuppressed)
         m_driver->setLockSuppressed(false);
-    emit signalFilish(action, stopRequested.load() ? 3 : result);
+    const uchar verdict = result == 0 && m_recordsWaiting.load() ? 4 : result;
+    emit signalFilish(action, stopRequested.load() ? 3 : verdict);
 }
 
 // Actions 10, 11 and 14..20: the comparator and the auxiliary calibrator live

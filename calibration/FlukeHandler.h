@@ -131,6 +131,8 @@ public slots:
     void onParameterChange();
 
 signals:
+    // result: 0 done, 1 failed, 2 not done, 3 stopped, 4 done with its records waiting for the
+    // database in the pending file.
     void signalFilish(uchar action, uchar result);
     void signalDisplayText(QString text, uchar type);
     void signalMessage(QString text);
@@ -267,6 +269,8 @@ private:
     uchar nextAction = 0;
     std::atomic<uchar> m_runningKind{0};
     uchar result = 2;
+    // A write of the run's records met a held database and they wait in the pending file.
+    std::atomic<bool> m_recordsWaiting{false};
     int progressTotal = 0;
     int progressCount = 0;
     QString commandText;

@@ -859,14 +859,23 @@ bool FlukeHandler::writeRecords()
         return true;
     showInfo(tr("Запись в базу данных..."));
     bool ok = false;
+    bool waiting = false;
     QString kept;
     const bool ran = inGui([&] {
         if (CalibrationRecordStore *s = s_store.load()) {
             ok = s->writeRecords();
-            if (!ok)
+            if (!ok) {
                 kept = s->keptRecordsText();
+                waiting = s->recordsWaitSafely();
+            }
         }
     });
+    // Rows that wait safely for the database are no failure of the calibration: the run goes on.
+    if (ran && waiting) {
+        showInfo(kept);
+        m_recordsWaiting.store(true);
+        return true;
+    }
     if (!ran || !ok) {
         showError(tr("Ошибка записи в базу данных!"));
         if (!kept.isEmpty())

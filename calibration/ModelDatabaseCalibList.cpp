@@ -186,29 +186,79 @@ ModelDatabaseCalibList::ModelDatabaseCalibList(QObject *parent) : HAbstractTable
     m_retry->setInterval(Timing::ms(kRetryMs));
     connect(m_retry, &QTimer::timeout, this, &ModelDatabaseCalibList::retryQueued);
 
-    // The records an earlier run could not write go first.
-    QString error;
-    if (PendingCalibRecords::load(&m_queue, &error)) {
-        if (!m_queue.isEmpty())
-            retryQueued();
-        return;
+    // The records an earlier run (or another program on this folder) could not write go first.
+    QString unread;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        PendingCalibRecords::Lock lock;
+        if (lock.held())
+            unread = joinPending();
     }
-    // Never written over: it may hold records no other place has.
-    const QString path = PendingCalibRecords::filePath();
-    const QString aside = path + QDateTime::currentDateTime().toString(QStringLiteral(".yyyyMMdd-hhmmss"));
-    qWarning() << "grad-pending.json:" << error;
-    UserMessage::show(
-        tr("Файл %1 с записями калибровки, ещё не записанными в базу данных, не читается (%2). "
-           "Он переименован в %3.")
-            .arg(nativePath(path), error, nativePath(QFile::rename(path, aside) ? aside : path)));
+    // Told with both locks free: the box runs the event loop, and other programs wait for the file.
+    if (!unread.isEmpty())
+        UserMessage::show(unread);
+    if (queuedCount() > 0)
+        retryQueued();
+}
+
+QString ModelDatabaseCalibList::joinPending()
+{
+    if (!m_pendingBlocked.isEmpty())
+        return QString();
+    const PendingCalibRecords::Loaded file = PendingCalibRecords::load();
+    auto holds = [](const QList<CalibRecord> &list, const CalibRecord &r) {
+        return std::any_of(list.begin(), list.end(),
+                           [&r](const CalibRecord &k) { return PendingCalibRecords::sameRecord(k, r); });
+    };
+    QList<CalibRecord> joined;
+    // The file's order first, so that programs sharing it come to the same list and leave it alone.
+    for (const CalibRecord &f : file.records) {
+        // This program's own record of that row replaces it unless the file had it already.
+        auto mine = std::find_if(m_queue.cbegin(), m_queue.cend(),
+                                 [&f](const CalibRecord &q) { return sameKey(q, f); });
+        joined.append(mine != m_queue.cend() && !holds(m_kept, *mine) ? *mine : f);
+    }
+    for (const CalibRecord &r : qAsConst(m_queue)) {
+        if (std::any_of(joined.cbegin(), joined.cend(), [&r](const CalibRecord &j) { return sameKey(j, r); }))
+            continue;
+        // One the file held and holds no more was written into the database by another program.
+        if (!holds(m_kept, r))
+            joined.append(r);
+    }
+    m_queue = joined;
+    // A file moved aside holds nothing here any more.
+    m_kept = file.aside.isEmpty() || !file.asideError.isEmpty() ? file.records : QList<CalibRecord>();
+    if (!file.asideError.isEmpty())
+        m_pendingBlocked =
+            tr("файл %1 не читается и не переименован").arg(nativePath(PendingCalibRecords::filePath()));
+    return file.error.isEmpty() ? QString() : unreadText(file, m_queue.size());
+}
+
+QString ModelDatabaseCalibList::unreadText(const PendingCalibRecords::Loaded &file, int waiting)
+{
+    const QString path = nativePath(PendingCalibRecords::filePath());
+    QString text = tr("Файл %1 с записями калибровки, ещё не записанными в базу данных, не читается (%2). ")
+                       .arg(path, file.error);
+    if (file.asideError.isEmpty())
+        text += tr("Он переименован в %1: записи, которые не удалось прочитать, сохранены там.")
+                    .arg(nativePath(file.aside));
+    else
+        text += tr("Переименовать его в %1 не удалось (%2): он оставлен как есть, и новые записи в него "
+                   "не сохраняются.")
+                    .arg(nativePath(file.aside), file.asideError);
+    return text + tr(" Записей, ожидающих записи в базу данных: %1.").arg(waiting);
 }
 
 ModelDatabaseCalibList::~ModelDatabaseCalibList()
 {
     // Queued records no write has met yet are kept as well.
     if (m_queueMutex.tryLock(Timing::ms(1000))) {
-        if (!m_queue.isEmpty())
-            keepQueue();
+        if (!m_queue.isEmpty()) {
+            PendingCalibRecords::Lock lock;
+            if (lock.held())
+                joinPending();
+            keepQueue(lock.held());
+        }
         m_queueMutex.unlock();
     }
     if (FlukeHandler::recordStore() == this)
@@ -533,30 +583,47 @@ bool ModelDatabaseCalibList::onWriteDataRequest()
 {
     if (!m_queueMutex.tryLock(Timing::ms(5000)))
         return false;
-    // A record whose write fails stays queued for the next request. A file another
-    // program holds would make every record wait in turn: the first one that finds it
-    // busy stops the flush, and it and the rest stay queued.
-    QList<CalibRecord> failed;
-    for (int i = 0; i < m_queue.size(); ++i) {
-        if (writeRecord(m_queue.at(i)))
-            continue;
-        if (GradDatabase::lastFailureBusy()) {
-            failed.append(m_queue.mid(i));
-            break;
+    // Records of other programs on this folder waiting in the file are written as well; the file is
+    // held until it holds what is left, so that none of them is written over.
+    QString unread;
+    bool written = false;
+    {
+        PendingCalibRecords::Lock lock;
+        if (lock.held())
+            unread = joinPending();
+        // A record whose write fails stays queued for the next request. A file another
+        // program holds would make every record wait in turn: the first one that finds it
+        // busy stops the flush, and it and the rest stay queued.
+        QList<CalibRecord> failed;
+        for (int i = 0; i < m_queue.size(); ++i) {
+            if (writeRecord(m_queue.at(i)))
+                continue;
+            if (GradDatabase::lastFailureBusy()) {
+                failed.append(m_queue.mid(i));
+                break;
+            }
+            failed.append(m_queue.at(i));
         }
-        failed.append(m_queue.at(i));
+        m_queue = failed;
+        written = failed.isEmpty();
+        keepQueue(lock.held());
     }
-    m_queue = failed;
-    keepQueue();
     m_queueMutex.unlock();
-    return failed.isEmpty();
+    if (!unread.isEmpty())
+        UserMessage::show(unread);
+    return written;
 }
 
-void ModelDatabaseCalibList::keepQueue()
+void ModelDatabaseCalibList::keepQueue(bool locked)
 {
     QString error;
-    if (PendingCalibRecords::save(m_queue, &error)) {
+    if (!m_pendingBlocked.isEmpty()) {
+        m_keepError = m_pendingBlocked;
+    } else if (!locked) {
+        m_keepError = tr("файл занят другой программой");
+    } else if (PendingCalibRecords::save(m_queue, &error)) {
         m_keepError.clear();
+        m_kept = m_queue;
     } else {
         m_keepError = error.isEmpty() ? tr("неизвестная ошибка") : error;
         qWarning() << "grad-pending.json:" << m_keepError;
@@ -591,6 +658,12 @@ QString ModelDatabaseCalibList::keptRecordsText()
                   "доступна.")
             .arg(path);
     return tr("Записи не удалось сохранить и в файле %1: %2.").arg(path, m_keepError);
+}
+
+bool ModelDatabaseCalibList::recordsWaitSafely()
+{
+    QMutexLocker locker(&m_queueMutex);
+    return !m_queue.isEmpty() && m_keepError.isEmpty();
 }
 
 QString ModelDatabaseCalibList::closingWarning()

@@ -2,6 +2,7 @@
 
 #include "calibration/CalibRecord.h"
 #include "calibration/CalibrationRecordStore.h"
+#include "calibration/PendingCalibRecords.h"
 #include "framework/HAbstractTableModel.h"
 #include "framework/HParameter.h"
 
@@ -63,6 +64,7 @@ public:
     int queuedCount();
     // What became of records a write left queued: kept in the pending file, or not even there.
     QString keptRecordsText() override;
+    bool recordsWaitSafely() override;
     // Tries the queue once more without waiting; what the user must know when records still wait
     // (empty when none do). The window calls it when it closes.
     QString closingWarning();
@@ -79,8 +81,13 @@ private slots:
 private:
     explicit ModelDatabaseCalibList(QObject *parent);
     void setDates(const QList<EnumItem> &items, const QList<qint64> &stamps);
-    // Puts the queue into the pending file (the queue's lock held); arms the retry while it waits.
-    void keepQueue();
+    // Puts the queue into the pending file (the queue's lock held, and the file's when `locked`);
+    // arms the retry while it waits.
+    void keepQueue(bool locked);
+    // Joins the records the pending file holds to the queue (both locks held); what the user must
+    // be told of a file that could not be read, to be shown once the locks are free.
+    QString joinPending();
+    static QString unreadText(const PendingCalibRecords::Loaded &file, int waiting);
 
     QStringList m_serials;
     QList<CalibRecord> m_queue;
@@ -95,4 +102,8 @@ private:
     QMutex m_queueMutex;
     QTimer *m_retry = nullptr;
     QString m_keepError; // why the queue is not in the pending file; empty when it is
+    // The records the pending file held when this program last read or wrote it.
+    QList<CalibRecord> m_kept;
+    // Why the pending file, unread and not moved aside, is never written; empty when it may be.
+    QString m_pendingBlocked;
 };

@@ -1,7 +1,9 @@
 #include "calibration/PendingCalibRecords.h"
 
 #include "framework/Configurator.h"
+#include "framework/Timing.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <cmath>
@@ -88,6 +91,32 @@ QString filePath()
     return Configurator::userFolder() + QStringLiteral("grad-pending.json");
 }
 
+struct Lock::Private {
+    QLockFile file{filePath() + QStringLiteral(".lock")};
+    bool held = false;
+};
+
+Lock::Lock() : d(new Private)
+{
+    QDir().mkpath(QFileInfo(filePath()).path());
+    // Another program holds it only while it merges and writes a few records.
+    d->held = d->file.tryLock(Timing::ms(5000));
+    if (!d->held)
+        qWarning() << "grad-pending.json: the lock is held by another program";
+}
+
+Lock::~Lock()
+{
+    if (d->held)
+        d->file.unlock();
+    delete d;
+}
+
+bool Lock::held() const
+{
+    return d->held;
+}
+
 bool save(const QList<CalibRecord> &records, QString *error)
 {
     const QString path = filePath();
@@ -101,6 +130,12 @@ bool save(const QList<CalibRecord> &records, QString *error)
     QJsonArray list;
     for (const CalibRecord &r : records)
         list.append(toJson(r));
+    const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("records"), list}}).toJson();
+    {
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly) && old.readAll() == data)
+            return true;
+    }
     QDir().mkpath(QFileInfo(path).path());
     // QSaveFile flushes the new file to the disk before it takes the old one's place.
     QSaveFile file(path);
@@ -108,7 +143,6 @@ bool save(const QList<CalibRecord> &records, QString *error)
         *error = file.errorString();
         return false;
     }
-    const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("records"), list}}).toJson();
     if (file.write(data) != data.size() || !file.commit()) {
         *error = file.errorString();
         return false;
@@ -116,32 +150,68 @@ bool save(const QList<CalibRecord> &records, QString *error)
     return true;
 }
 
-bool load(QList<CalibRecord> *records, QString *error)
+Loaded load()
 {
-    records->clear();
-    QFile file(filePath());
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
+    Loaded result;
+    const QString path = filePath();
+    if (!QFileInfo::exists(path))
+        return result;
+    QFile file(path);
+    QByteArray data;
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        result.error = QFileInfo(path).isFile()
+                           ? file.errorString()
+                           : QCoreApplication::translate("PendingCalibRecords", "это не файл");
+    } else {
+        data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            result.error = file.errorString();
+        file.close();
     }
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.object().value(QStringLiteral("records")).isArray()) {
-        *error =
-            parse.error != QJsonParseError::NoError ? parse.errorString() : QStringLiteral("no record list");
-        return false;
+    if (result.error.isEmpty()) {
+        QJsonParseError parse;
+        const QJsonDocument doc = QJsonDocument::fromJson(data, &parse);
+        if (parse.error != QJsonParseError::NoError)
+            result.error = parse.errorString();
+        else if (!doc.object().value(QStringLiteral("records")).isArray())
+            result.error = QCoreApplication::translate("PendingCalibRecords", "в нём нет списка записей");
+        int unread = 0;
+        for (const QJsonValue &v : doc.object().value(QStringLiteral("records")).toArray()) {
+            CalibRecord r;
+            if (v.isObject() && fromJson(v.toObject(), &r))
+                result.records.append(r);
+            else
+                ++unread;
+        }
+        if (unread > 0 && result.error.isEmpty())
+            result.error = QCoreApplication::translate("PendingCalibRecords",
+                                                       "записей без ключей или с ключами не тех типов: %1")
+                               .arg(unread);
     }
-    const QJsonArray list = doc.object().value(QStringLiteral("records")).toArray();
-    for (const QJsonValue &v : list) {
-        CalibRecord r;
-        if (v.isObject() && fromJson(v.toObject(), &r))
-            records->append(r);
-        else
-            qWarning() << "grad-pending.json: a record without its keys is left out";
-    }
-    return true;
+    if (result.error.isEmpty())
+        return result;
+    // Never written over: it may hold records no other place has.
+    qWarning() << "grad-pending.json:" << result.error;
+    const QString aside =
+        path + QDateTime::currentDateTime().toString(QStringLiteral(".'unread'-yyyyMMdd-hhmmss"));
+    QFile moved(path);
+    result.aside = aside;
+    if (!moved.rename(aside))
+        result.asideError = moved.errorString().isEmpty()
+                                ? QCoreApplication::translate("PendingCalibRecords", "причина неизвестна")
+                                : moved.errorString();
+    return result;
+}
+
+bool sameKey(const CalibRecord &a, const CalibRecord &b)
+{
+    return a.serial == b.serial && a.datetime == b.datetime && a.device == b.device && a.signal == b.signal &&
+           a.type == b.type;
+}
+
+bool sameRecord(const CalibRecord &a, const CalibRecord &b)
+{
+    return toJson(a) == toJson(b);
 }
 
 } // namespace PendingCalibRecords

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "calibration/DialogCalibAutoMeas.h"
 #include "calibration/FlukeHandler.h"
+#include "calibration/PendingCalibRecords.h"
 #include "framework/DialogParameterEdit.h"
 #include "framework/DisplayVrValue.h"
 #include "framework/EditField.h"
@@ -13,6 +14,7 @@
 #include "framework/PrField.h"
 #include "framework/UserMessage.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -512,6 +514,12 @@ void TabCalibAuto::onFlukeActionFinish(uchar action, uchar result)
         break;
     case 3:
         word = tr("прервана");
+        break;
+    case 4:
+        word = tr("завершена; записи калибровки сохранены в файле %1 и будут записаны в базу данных, когда "
+                  "она станет доступна")
+                   .arg(QDir::toNativeSeparators(PendingCalibRecords::filePath()));
+        type = 2;
         break;
     default:
         word = tr("завершена с ошибкой");

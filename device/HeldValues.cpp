@@ -53,6 +53,10 @@ QString HeldValues::shownText(const HParameter *p) const
 {
     if (!keeps(p))
         return p->toString();
-    return QCoreApplication::translate("HeldValues", "%1 (в калибраторе %2)")
-        .arg(p->toString(), m_held.value(p).text);
+    return markedText(p->toString(), m_held.value(p).text);
+}
+
+QString HeldValues::markedText(const QString &shown, const QString &held)
+{
+    return QCoreApplication::translate("HeldValues", "%1 (в калибраторе %2)").arg(shown, held);
 }

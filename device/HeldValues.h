@@ -22,6 +22,8 @@ public:
     bool keeps(const HParameter *p) const;
     // The value cell's text: the parameter's own, and what the calibrator holds while they differ.
     QString shownText(const HParameter *p) const;
+    // "12 (в калибраторе 12,5)": a value shown that is not the one the calibrator holds.
+    static QString markedText(const QString &shown, const QString &held);
 
 private:
     struct Held {

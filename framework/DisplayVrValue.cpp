@@ -4,6 +4,7 @@
 #include "framework/HDoubleValidator.h"
 #include "framework/HeaderPainting.h"
 #include "framework/StyleSet.h"
+#include "framework/TypedNumber.h"
 #include "framework/ValueText.h"
 #include "framework/WidgetLocale.h"
 
@@ -56,17 +57,10 @@ void DisplayVrValueEdit::apply()
             emit signalValueChanged(m_original);
         return;
     }
-    const QLocale locale = widgetLocale();
-    QString t = text();
-    const QChar group = locale.groupSeparator();
-    if (group != locale.decimalPoint())
-        t.remove(group);
-    t.replace(locale.decimalPoint(), QLatin1Char('.'));
-    bool ok = false;
-    const double x = t.toDouble(&ok);
+    const TypedNumber typed = TypedNumber::read(text());
     // A text that is no number is refused: the value stays, nothing is reported.
-    if (ok && std::isfinite(x))
-        emit signalValueChanged(x);
+    if (typed.number)
+        emit signalValueChanged(typed.value);
 }
 
 void DisplayVrValueEdit::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,6 @@
 #include "framework/HDoubleSpinBox.h"
 
+#include "framework/TypedNumber.h"
 #include "framework/ValueText.h"
 #include "framework/WidgetLocale.h"
 
@@ -58,7 +59,7 @@ void HDoubleSpinBox::setRange(double min, double max)
 
 bool HDoubleSpinBox::tooManyDecimals(const QString &text) const
 {
-    return m_format != 1 && typedDecimals(text) > m_decimals;
+    return m_format != 1 && TypedNumber::read(text).decimals > m_decimals;
 }
 
 QString HDoubleSpinBox::valueText(double v) const
@@ -90,8 +91,9 @@ void HDoubleSpinBox::onTextChanged(QString text)
 {
     if (m_showing)
         return;
-    bool ok = false;
-    const double x = widgetLocale().toDouble(text, &ok);
+    const TypedNumber typed = TypedNumber::read(text);
+    const bool ok = typed.number;
+    const double x = typed.value;
     // Text on its way to a number ("", "-", ",", or "0" on its way to "0,75"
     // with a minimum of 0,5) is no value: the old one stays and comes back
     // when the edit ends, so nothing reads it as 0 or as a limit.
@@ -103,10 +105,11 @@ void HDoubleSpinBox::onTextChanged(QString text)
 
 void HDoubleSpinBox::onEditFinished()
 {
-    bool ok = false;
     const QString typed = lineEdit()->text();
-    const double x = widgetLocale().toDouble(typed, &ok);
-    const bool refused = ok && !std::isnan(x) && (!inRange(x) || tooManyDecimals(typed));
+    const TypedNumber number = TypedNumber::read(typed);
+    const bool ok = number.number;
+    const double x = number.value;
+    const bool refused = ok && (!inRange(x) || tooManyDecimals(typed));
     // A text that is no number, or a refused one, leaves the value from before the edit.
     if (!ok || refused)
         m_value = m_committed;

@@ -1,5 +1,6 @@
 #include "framework/HIntSpinBox.h"
 
+#include "framework/TypedNumber.h"
 #include "framework/WidgetLocale.h"
 
 #include <QIntValidator>
@@ -57,22 +58,22 @@ void HIntSpinBox::onTextChanged(QString text)
 {
     if (m_showing)
         return;
-    bool ok = false;
-    const int x = widgetLocale().toInt(text, &ok);
+    const TypedNumber typed = TypedNumber::read(text);
     // Unfinished text ("", "-", or a number outside the range that more digits
     // may bring in) keeps the old value; the edit's end shows it again.
-    if (!ok || x < m_min || x > m_max)
+    if (!typed.whole() || typed.value < m_min || typed.value > m_max)
         return;
+    const int x = int(typed.value);
     m_value = x;
     emit valueChanged(x);
 }
 
 void HIntSpinBox::onEditFinished()
 {
-    bool ok = false;
     const QString typed = lineEdit()->text();
-    const qlonglong x = widgetLocale().toLongLong(typed, &ok);
-    const bool refused = (ok && (x < m_min || x > m_max)) || (!ok && holdsFraction(typed));
+    const TypedNumber number = TypedNumber::read(typed);
+    const bool ok = number.whole();
+    const bool refused = (ok && (number.value < m_min || number.value > m_max)) || isFraction(typed);
     // A text that is no number, or a refused one, leaves the value from before the edit.
     if (!ok || refused)
         m_value = m_committed;
@@ -97,9 +98,10 @@ QValidator::State HIntSpinBox::validate(QString &text, int &pos) const
 
 bool HIntSpinBox::isFraction(const QString &text)
 {
-    return holdsFraction(text.trimmed());
+    // Any '.' or ',' among digits: never joined into a whole number, never read as a group separator.
+    static const QRegularExpression separated(QStringLiteral("^[+-]?[0-9.,]*[.,][0-9.,]*$"));
+    return text.trimmed().contains(separated);
 }
-
 void HIntSpinBox::fixup(QString &text) const
 {
     const QLocale locale = widgetLocale();

@@ -25,7 +25,8 @@ public:
     QValidator::State validate(QString &text, int &pos) const override;
     void fixup(QString &text) const override;
     void stepBy(int) override {}
-    // A number with a decimal separator: no whole number, whatever the locale.
+    // A number with a decimal separator ('.' or ','): no whole number, whatever the locale and
+    // whatever its digits ("4.0", "1,500").
     static bool isFraction(const QString &text);
 
 public slots:

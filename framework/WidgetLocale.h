@@ -15,22 +15,6 @@ inline QLocale widgetLocale()
     return texts && texts->locale() ? *texts->locale() : QLocale();
 }
 
-// Digits after the decimal separator ('.' or ',') of a typed number, up to an
-// exponent; a number with more of them than a field shows is refused, never
-// cut or rounded into another.
-inline int typedDecimals(const QString &text)
-{
-    int separator = text.indexOf(QLatin1Char('.'));
-    if (separator < 0)
-        separator = text.indexOf(QLatin1Char(','));
-    if (separator < 0)
-        return 0;
-    int n = 0;
-    for (int i = separator + 1; i < text.size() && text.at(i).isDigit(); ++i)
-        ++n;
-    return n;
-}
-
 // Validation of typed numbers: text the validator refuses as it stands is
 // accepted as intermediate when the box's own clean-up makes it acceptable, or
 // intermediate without dropping a character ("0." on its way to "0,75" in a

@@ -265,6 +265,37 @@ private slots:
                 10);
     }
 
+    // A value read that the decimals shown cannot show exactly is marked with what the calibrator
+    // holds; a value the user gives is shown as it is.
+    void heldValueMarked_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("read");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no decimals, 12.5") << 0 << 12.5 << QStringLiteral("13 (в калибраторе 12.5)");
+        QTest::newRow("no decimals, 12") << 0 << 12.0 << QStringLiteral("12");
+        QTest::newRow("two decimals, 12.005")
+            << 2 << 12.005 << QStringLiteral("12.01 (в калибраторе 12.005)");
+        QTest::newRow("two decimals, 12.5") << 2 << 12.5 << QStringLiteral("12.50");
+        QTest::newRow("above the maximum") << 2 << 150.0 << QStringLiteral("100.00 (в калибраторе 150)");
+    }
+    void heldValueMarked()
+    {
+        QFETCH(int, decimals);
+        QFETCH(double, read);
+        QFETCH(QString, shown);
+        make(-10, 100, decimals);
+        m_w->setValue(read);
+        QCOMPARE(d()->shownText(), shown.replace(QLatin1Char('.'), dp()));
+        const QImage marked = m_w->grab().toImage();
+        if (qEnvironmentVariableIsSet("NAVU_SCREENSHOT_DIR"))
+            marked.save(qEnvironmentVariable("NAVU_SCREENSHOT_DIR") + QStringLiteral("/selector-held.png"));
+        // Given by the user: no mark.
+        m_w->onExtValueApply(7);
+        QCOMPARE(d()->shownText(),
+                 QStringLiteral("7") + (decimals ? dp() + QStringLiteral("00") : QString()));
+    }
+
     void externalValues()
     {
         make();

@@ -20,10 +20,10 @@
 #include "framework/PrField.h"
 #include "framework/TabId.h"
 
-#include <QLineEdit>
-#include <QSettings>
-#include <QRegularExpression>
 #include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QtTest>
 
 using H = ModbusHandler;
@@ -144,7 +144,8 @@ private:
             QVERIFY(m_rig->click(m_settings->readButton(), H::actReadSettings));
             // A read the last row's write queued may end first: wait for the page to
             // show this row's value (clamped to 1..20 as read) before typing over it.
-            QTRY_COMPARE(int(ModelSettings::instance()->prHardwareAverages->value()), qBound(1, int(held), 20));
+            QTRY_COMPARE(int(ModelSettings::instance()->prHardwareAverages->value()),
+                         qBound(1, int(held), 20));
             break;
         case Code:
         case CoefficientA0:
@@ -253,7 +254,8 @@ private:
             if (!ini.open(QIODevice::ReadOnly))
                 return std::nan("");
             const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("(?m)^prFlukeMeasurePause=(.*)$")).match(QString::fromUtf8(ini.readAll()));
+                QRegularExpression(QStringLiteral("(?m)^prFlukeMeasurePause=(.*)$"))
+                    .match(QString::fromUtf8(ini.readAll()));
             bool ok = false;
             const double v = m.hasMatch() ? m.captured(1).trimmed().toDouble(&ok) : 0;
             return ok ? v : std::nan("");
@@ -367,6 +369,36 @@ private slots:
             row("A0, 5000 held, untouched", CoefficientA0, 0, 5000, untouched, 5000);
             row("A0, 5000 held, 1000 typed", CoefficientA0, 0, 5000, "1000", 1000);
 
+            // One text, one number: '.' and ',' are the decimal separator in every editor and locale,
+            // never a group separator; a whole-number field refuses either; trailing zeros after the
+            // separator are no decimals.
+            row("selector, 0 decimals, 4.0", Selector, 0, 3, "4.0", 4);
+            row("selector, 0 decimals, 4,0", Selector, 0, 3, "4,0", 4);
+            refused("selector, 0 decimals, 1,500", Selector, 0, 3, "1,500");
+            refused("selector, 0 decimals, 1.500", Selector, 0, 3, "1.500");
+            row("selector, 1 decimal, 12,50", Selector, 1, 3, "12,50", 12.5);
+            row("selector, 1 decimal, 12.50", Selector, 1, 3, "12.50", 12.5);
+            row("selector, 2 decimals, 1,500", Selector, 2, 3, "1,500", 1.5);
+            row("selector, 2 decimals, 1.500", Selector, 2, 3, "1.500", 1.5);
+            row("control table, 1,500", ControlTable, 2, 3, "1,500", 1.5);
+            row("control table, 1.500", ControlTable, 2, 3, "1.500", 1.5);
+            row("control table, 12,50", ControlTable, 2, 3, "12,50", 12.5);
+            // The selector and its table row refuse the same extra decimals.
+            refused("selector, 4 decimals, 12.34567", Selector, 4, 3, "12.34567");
+            refused("control table, 12.34567", ControlTable, 4, 3, "12.34567");
+            refused("averages, 1,500", Averages, 0, 4, "1,500");
+            refused("averages, 1.500", Averages, 0, 4, "1.500");
+            refused("averages, 4.0", Averages, 0, 4, "4.0");
+            refused("code, 1,500", Code, 0, 4, "1,500");
+            refused("code, 1.500", Code, 0, 4, "1.500");
+            refused("code, 4.0", Code, 0, 4, "4.0");
+            row("A0, 1,500", CoefficientA0, 0, 0, "1,500", 1.5);
+            row("A0, 1.500", CoefficientA0, 0, 0, "1.500", 1.5);
+            row("A0, 12,50", CoefficientA0, 0, 0, "12,50", 12.5);
+            refused("delay, 1,500", Delay, 0, 20, "1,500");
+            refused("delay, 1.500", Delay, 0, 20, "1.500");
+            refused("delay, 4.0", Delay, 0, 20, "4.0");
+
             row("delay, 30", Delay, 0, 20, "30", 30);
             refused("delay, 1.5", Delay, 0, 20, "1.5");
             refused("delay, 1,5", Delay, 0, 20, "1,5");
@@ -384,6 +416,9 @@ private slots:
         QFETCH(bool, refused);
         *GlobalTexts::instance()->locale() = QLocale(locale);
         hold(editor, held);
+        if (editor == ControlTable) // one rule for extra decimals in the selector and its row
+            QCOMPARE(LivePageRig::prime()->prValueEmul->precision(),
+                     int(selector()->privateObject()->decimals));
         if (editor == Selector) {
             // Decimals as set by the user, not fixed by the signal.
             LivePageRig::prime()->prMode->setValue(0);
@@ -402,6 +437,11 @@ private slots:
         if (refused)
             QVERIFY2(m_rig->messages.first().contains(QStringLiteral("«") + fieldName(editor) +
                                                       QStringLiteral("»")),
+                     qPrintable(m_rig->messages.first()));
+        // A separator in a whole-number field is told as such, not as a number out of range.
+        const bool wholeField = editor == Averages || editor == Code || editor == Delay;
+        if (refused && wholeField && (typed.contains(QLatin1Char('.')) || typed.contains(QLatin1Char(','))))
+            QVERIFY2(m_rig->messages.first().contains(QStringLiteral("только целые")),
                      qPrintable(m_rig->messages.first()));
         QCOMPARE(landed(editor), written);
     }

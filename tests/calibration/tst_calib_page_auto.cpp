@@ -4,6 +4,7 @@
 
 #include "calibration/DialogCalibAutoMeas.h"
 #include "calibration/FlukeHandler.h"
+#include "calibration/PendingCalibRecords.h"
 #include "calibration/TabCalibAuto.h"
 #include "framework/Configurator.h"
 #include "framework/DialogParameterEdit.h"
@@ -150,6 +151,14 @@ private slots:
                                << QStringLiteral(
                                       "Процедура считывания измерений из Fluke завершена с ошибкой")
                                << QColor("red");
+        // The calibration succeeded; its records wait for a held database: done, the waiting named.
+        QTest::newRow("records waiting")
+            << 0 << 8 << 4
+            << QStringLiteral(
+                   "Процедура градуировки воспроизведения напряжения 12 В завершена; записи калибровки "
+                   "сохранены в файле %1 и будут записаны в базу данных, когда она станет доступна")
+                   .arg(QDir::toNativeSeparators(PendingCalibRecords::filePath()))
+            << QColor("blue");
         QTest::newRow("thermal")
             << 2 << 6 << 0
             << QStringLiteral("Процедура термокоррекции воспроизведения сопротивления успешно завершена")

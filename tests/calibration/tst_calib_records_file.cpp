@@ -87,6 +87,7 @@ private slots:
 
     void lockedFileIsToldAndWaitedForBriefly();
     void lockedFileIsToldInOneBoxPerAction();
+    void lockedFileBeforeTheLoopRunsKeepsLaterActionsTold();
     void damagedOrForeignFileIsToldOnceAndLeftAlone_data();
     void damagedOrForeignFileIsToldOnceAndLeftAlone();
     void textInNumberColumnsReadsAsNoValue_data();
@@ -180,6 +181,28 @@ void TestCalibRecordsFile::lockedFileIsToldInOneBoxPerAction()
 
     closer.stop();
     UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
+    QVERIFY(holder.release());
+}
+
+// The window is built before the program's event loop runs: a file held then is told, and so is
+// the next action inside the loop (a loop of its own here, as the program's would be).
+void TestCalibRecordsFile::lockedFileBeforeTheLoopRunsKeepsLaterActionsTold()
+{
+    QVERIFY(list()->enqueueRecord(record(80, QDate(2026, 8, 5), 0, 0)));
+    QVERIFY(list()->writeRecords());
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    QVERIFY(!list()->readSerials());
+    QCOMPARE(m_home.messages, QStringList{GradDatabase::busyText()});
+
+    QEventLoop loop;
+    QTimer::singleShot(Timing::ms(200), &loop, [this, &loop] {
+        list()->readSerials();
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(m_home.messages, QStringList({GradDatabase::busyText(), GradDatabase::busyText()}));
     QVERIFY(holder.release());
 }
 

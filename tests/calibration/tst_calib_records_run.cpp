@@ -66,8 +66,9 @@ private slots:
             ShortBusyWait shortWait;
             LockHolder holder;
             QVERIFY(holder.lock());
-            QVERIFY(r.run(8) != 0);
-            QVERIFY2(r.texts(1).contains(QStringLiteral("Ошибка записи в базу данных!")),
+            // The calibration itself succeeded and its row is safe: done, with the waiting named.
+            QCOMPARE(r.run(8), 4);
+            QVERIFY2(r.texts(1).filter(QStringLiteral("Ошибка записи")).isEmpty(),
                      qPrintable(r.texts(1).join('\n')));
             QVERIFY2(!r.texts(0).filter(QStringLiteral("grad-pending.json")).isEmpty(),
                      qPrintable(r.texts(0).join('\n')));

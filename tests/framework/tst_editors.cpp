@@ -397,7 +397,7 @@ private slots:
         QTest::newRow("letters refused") << "C"
                                          << "zz" << 3 << QString();
         for (const char *locale : {"ru_RU", "C"}) {
-            for (const char *typed : {"1.5", "1,5", "2.", ",5", "-1.5", "."})
+            for (const char *typed : {"1.5", "1,5", "2.", ",5", "-1.5", ".", "1,500", "1.500", "4.0"})
                 QTest::addRow("%s, %s refused", locale, typed)
                     << locale << typed << 3 << fraction.arg(QString::fromLatin1(typed));
         }
@@ -445,6 +445,11 @@ private slots:
             QTest::addRow("%s, one more, comma", locale)
                 << locale << 1 << "0,75" << 1.0
                 << "Значение 0,75 не принято: в «x» знаков после запятой не больше 1.";
+            // Trailing zeros after the separator are no decimals; neither separator groups digits.
+            QTest::addRow("%s, trailing zero, comma", locale) << locale << 1 << "12,50" << 12.5 << QString();
+            QTest::addRow("%s, trailing zeros, point", locale) << locale << 0 << "4.00" << 4.0 << QString();
+            QTest::addRow("%s, 1,500 is one and a half", locale)
+                << locale << 2 << "1,500" << 1.5 << QString();
             QTest::addRow("%s, whole numbers only", locale)
                 << locale << 0 << "12.5" << 1.0
                 << "Значение 12.5 не принято: «x» допускает только целые значения.";

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <cmath>
+
+// The one reading of a number typed in any editor, whatever the locale: '.' and ',' are both the
+// decimal separator (one of them at most), so no text is read as a group separator and one text is
+// one number in every field. Digits of any script count; spaces inside, a second separator or any
+// other character make the text no number.
+struct TypedNumber {
+    bool number = false; // a finite number
+    double value = std::nan("");
+    bool separator = false; // a '.' or ',' was typed
+    bool exponent = false;
+    // Decimals the value needs as typed: trailing zeros after the separator do not count.
+    int decimals = 0;
+
+    static TypedNumber read(const QString &text);
+    // A number with a '.' or ',' is no whole number, even "4.0"; an exponent is none either.
+    bool whole() const { return number && !separator && !exponent; }
+};
