@@ -3,22 +3,9 @@
 #include "framework/ConfiguratorBackend.h"
 #include "framework/HParameter.h"
 #include "framework/StyleSet.h"
-
-#include <QLocale>
+#include "framework/TypedNumber.h"
 
 #include <cmath>
-
-namespace {
-
-// A typed number: either decimal separator, no group separators, nothing else around it.
-double parsedNumber(const QString &text, bool *ok)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    return c.toDouble(text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')), ok);
-}
-
-} // namespace
 
 ModelVrTableBase::ModelVrTableBase(QObject *parent) : HParameterTableModel(parent)
 {
@@ -102,18 +89,20 @@ bool ModelVrTableBase::setParameterText(HParameter *parameter, const QString &te
         return false;
     bool ok = false;
     switch (parameter->type()) {
+    // The one reading of a typed number every editor shares.
     case HParameter::TypeDouble: {
-        const double x = parsedNumber(text, &ok);
-        if (!ok || !std::isfinite(x))
+        const TypedNumber n = TypedNumber::read(text);
+        if (!n.number)
             return false;
-        static_cast<ParameterDouble *>(parameter)->setValue(x);
+        static_cast<ParameterDouble *>(parameter)->setValue(n.value);
         return true;
     }
     case HParameter::TypeInt: {
-        const double x = parsedNumber(text, &ok);
-        if (!ok || !std::isfinite(x) || x != std::floor(x) || std::fabs(x) > 2147483647.0)
+        // A whole number has no separator: "4.0" is refused as "4,5" is.
+        const TypedNumber n = TypedNumber::read(text);
+        if (!n.whole() || std::fabs(n.value) > 2147483647.0)
             return false;
-        static_cast<ParameterInt *>(parameter)->setValue(int(x));
+        static_cast<ParameterInt *>(parameter)->setValue(int(n.value));
         return true;
     }
     case HParameter::TypeEnum: {

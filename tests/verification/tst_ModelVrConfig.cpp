@@ -56,6 +56,8 @@ private slots:
     void protocolChoiceRows();
     void numberEdits_data();
     void numberEdits();
+    void wholeNumberText_data();
+    void wholeNumberText();
     void transientValuesNotSaved();
     void viewFlagInConf();
 };
@@ -156,6 +158,32 @@ void TestModelVrConfig::numberEdits_data()
     QTest::newRow("below, clamped") << "0,01" << true << 0.1;
     QTest::newRow("letters") << "много" << false << 0.9;
     QTest::newRow("empty") << "" << false << 0.9;
+    QTest::newRow("comma, trailing zeros") << "0,500" << true << 0.5;
+    QTest::newRow("a space inside") << "0 5" << false << 0.9;
+    QTest::newRow("two separators") << "0,5.0" << false << 0.9;
+}
+
+// A whole-number cell reads a typed text as every whole-number editor does: no
+// separator at all, "4.0" neither.
+void TestModelVrConfig::wholeNumberText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("whole") << "4" << true;
+    QTest::newRow("point and zero") << "4.0" << false;
+    QTest::newRow("comma and zero") << "4,0" << false;
+    QTest::newRow("group-like comma") << "1,500" << false;
+    QTest::newRow("fraction") << "4.5" << false;
+}
+
+void TestModelVrConfig::wholeNumberText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    ParameterInt cell(QStringLiteral("n"), 0, 100000);
+    cell.setValue(7);
+    QCOMPARE(ModelVrTableBase::setParameterText(&cell, text), accepted);
+    QCOMPARE(cell.value(), accepted ? text.toInt() : 7);
 }
 
 void TestModelVrConfig::numberEdits()
