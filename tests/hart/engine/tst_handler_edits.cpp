@@ -8,7 +8,7 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
-#include "hart/engine/HartSimProcess.h"
+#include "EngineSimRig.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>
@@ -61,7 +61,7 @@ quint64 edits(std::initializer_list<int> arguments)
 
 } // namespace
 
-class TestHandlerEdits : public QObject {
+class TestHandlerEdits : public EngineSimRig {
     Q_OBJECT
 
 private slots:
@@ -84,30 +84,15 @@ private:
     void pass(const std::function<void()> &before = {});
     // The device is chosen and read.
     void choose(int address);
-    QStringList requestsSince(int from) const;
-    QStringList messages()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_messages;
-    }
+    QStringList requestsSince(int from) const { return framesSince(from, true, false); }
     // The configuration page's store; `edited` names the arguments the user edited.
     void writeParameters(float lower, float upper, float damping, uchar transfer, uchar unit, quint64 edited);
 
-    quint16 m_wsPort = 0, m_cfgPort = 0;
-    std::unique_ptr<HartSimProcess> m_sim;
-    std::unique_ptr<HartHandler> m_engine;
-    QMutex m_mutex;
-    QStringList m_messages;
     int m_before = 0;
 };
 
 void TestHandlerEdits::initTestCase()
 {
-    Timing::setScale(kScale);
-    m_wsPort = TestSupport::freeUdpPort();
-    do
-        m_cfgPort = TestSupport::freeUdpPort();
-    while (m_cfgPort == m_wsPort);
     QStringList args;
     for (int a = 0; a < int(sizeof kTypes / sizeof *kTypes); ++a)
         args << QStringLiteral("--device") << QStringLiteral("%1:7:%2:00030%3").arg(a).arg(kTypes[a]).arg(a);
@@ -117,24 +102,12 @@ void TestHandlerEdits::initTestCase()
     args << QStringLiteral("--answer")
          << QStringLiteral("3:15:00000b") + floatHex(2.5e6f) + floatHex(0.0f) + floatHex(120.0f) +
                 QStringLiteral("00fa00");
-    m_sim.reset(new HartSimProcess);
-    QVERIFY(m_sim->start(m_wsPort, m_cfgPort, args, kScale));
-    ExternalCommandHandler::setPorts(m_cfgPort, m_wsPort);
-    EngineReports::setErrorHandler([this](const QString &text) {
-        QMutexLocker lock(&m_mutex);
-        m_messages.append(text);
-    });
-    EngineReports::setMessageBoxHandler([this](const QString &title, const QString &text) {
-        QMutexLocker lock(&m_mutex);
-        m_messages.append(title + QLatin1String(": ") + text);
-    });
+    QVERIFY(startSim(args, kScale, true));
 }
 
 void TestHandlerEdits::cleanupTestCase()
 {
-    EngineReports::setErrorHandler({});
-    EngineReports::setMessageBoxHandler({});
-    m_sim.reset();
+    stopSim();
 }
 
 void TestHandlerEdits::init()
@@ -147,8 +120,7 @@ void TestHandlerEdits::cleanup()
 {
     m_engine.reset();
     QVERIFY(m_sim->control(QStringLiteral("clear")));
-    QMutexLocker lock(&m_mutex);
-    m_messages.clear();
+    clearMessages();
 }
 
 void TestHandlerEdits::pass(const std::function<void()> &before)
@@ -156,17 +128,8 @@ void TestHandlerEdits::pass(const std::function<void()> &before)
     if (before)
         before();
     m_before = m_sim->requests().size();
-    {
-        QMutexLocker lock(&m_mutex);
-        m_messages.clear();
-    }
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        m_engine->runPass();
-        done = true;
-    });
-    TestSupport::waitFor([&] { return done.load(); }, 120000);
-    worker.join();
+    clearMessages();
+    onWorker([&] { m_engine->runPass(); });
 }
 
 void TestHandlerEdits::choose(int address)
@@ -175,21 +138,6 @@ void TestHandlerEdits::choose(int address)
     QVERIFY2(requestsSince(m_before).contains(QStringLiteral("long 15")) ||
                  requestsSince(m_before).contains(QStringLiteral("long 3")),
              qPrintable(requestsSince(m_before).join(QLatin1Char(','))));
-}
-
-QStringList TestHandlerEdits::requestsSince(int from) const
-{
-    static const QRegularExpression re(
-        QStringLiteral("(short|long) addr=[0-9a-f]+ cmd=(\\d+) data=([0-9a-f]*)"));
-    QStringList out;
-    const QStringList lines = m_sim->requests();
-    for (int i = from; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = re.match(lines.at(i));
-        if (m.hasMatch())
-            out << (m.captured(1) + QLatin1Char(' ') + m.captured(2) + QLatin1Char(' ') + m.captured(3))
-                       .trimmed();
-    }
-    return out;
 }
 
 void TestHandlerEdits::writeParameters(float lower, float upper, float damping, uchar transfer, uchar unit,

@@ -9,7 +9,7 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
-#include "hart/engine/HartSimProcess.h"
+#include "EngineSimRig.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>
@@ -49,7 +49,7 @@ Read parseRead(const QString &text)
 
 } // namespace
 
-class TestHandlerGateSequences : public QObject {
+class TestHandlerGateSequences : public EngineSimRig {
     Q_OBJECT
 
 private slots:
@@ -65,36 +65,14 @@ private slots:
     void refusedPeriodicReadTellsOnce();
 
 private:
-    // Runs `body` on a worker thread of its own, as the engine's loop does.
-    void onWorker(const std::function<void()> &body);
     // Command 0 and the reads of the device at `address`, as the device answers them.
     void readDevice(int address, const QStringList &reads);
-    QStringList requestsSince(int from) const;
-    QStringList messages()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_messages;
-    }
-    void clearMessages()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_messages.clear();
-    }
-
-    quint16 m_wsPort = 0, m_cfgPort = 0;
-    std::unique_ptr<HartSimProcess> m_sim;
-    std::unique_ptr<HartHandler> m_engine;
-    QMutex m_mutex;
-    QStringList m_messages;
+    // A repeat right after itself is the engine's retry on a loaded machine.
+    QStringList requestsSince(int from) const { return framesSince(from, false, true); }
 };
 
 void TestHandlerGateSequences::initTestCase()
 {
-    Timing::setScale(kScale);
-    m_wsPort = TestSupport::freeUdpPort();
-    do
-        m_cfgPort = TestSupport::freeUdpPort();
-    while (m_cfgPort == m_wsPort);
     QStringList args;
     for (int a = 0; a < int(sizeof kTypes / sizeof *kTypes); ++a)
         args << QStringLiteral("--device") << QStringLiteral("%1:7:%2:00030%3").arg(a).arg(kTypes[a]).arg(a);
@@ -115,19 +93,12 @@ void TestHandlerGateSequences::initTestCase()
          << QStringLiteral("2:70:0127"
                            "41a00000"
                            "40800000");
-    m_sim.reset(new HartSimProcess);
-    QVERIFY(m_sim->start(m_wsPort, m_cfgPort, args, kScale));
-    ExternalCommandHandler::setPorts(m_cfgPort, m_wsPort);
-    EngineReports::setErrorHandler([this](const QString &text) {
-        QMutexLocker lock(&m_mutex);
-        m_messages.append(text);
-    });
+    QVERIFY(startSim(args, kScale, false));
 }
 
 void TestHandlerGateSequences::cleanupTestCase()
 {
-    EngineReports::setErrorHandler({});
-    m_sim.reset();
+    stopSim();
 }
 
 void TestHandlerGateSequences::init()
@@ -143,17 +114,6 @@ void TestHandlerGateSequences::cleanup()
     clearMessages();
 }
 
-void TestHandlerGateSequences::onWorker(const std::function<void()> &body)
-{
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        body();
-        done = true;
-    });
-    TestSupport::waitFor([&] { return done.load(); }, 60000);
-    worker.join();
-}
-
 void TestHandlerGateSequences::readDevice(int address, const QStringList &reads)
 {
     onWorker([&] {
@@ -166,24 +126,6 @@ void TestHandlerGateSequences::readDevice(int address, const QStringList &reads)
         }
         m_engine->linkSettings()->repollRequest = false;
     });
-}
-
-QStringList TestHandlerGateSequences::requestsSince(int from) const
-{
-    static const QRegularExpression re(
-        QStringLiteral("(short|long) addr=[0-9a-f]+ cmd=(\\d+) data=([0-9a-f]*)"));
-    QStringList out;
-    const QStringList lines = m_sim->requests();
-    for (int i = from; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = re.match(lines.at(i));
-        if (!m.hasMatch())
-            continue;
-        const QString request = (m.captured(2) + QLatin1Char(' ') + m.captured(3)).trimmed();
-        // A loaded machine may make the engine ask twice: a repeat is a retry.
-        if (out.isEmpty() || out.last() != request)
-            out << request;
-    }
-    return out;
 }
 
 void TestHandlerGateSequences::sendsOnlyWhatTheDeviceGave_data()

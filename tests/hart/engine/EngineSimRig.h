@@ -1,0 +1,111 @@
+#pragma once
+
+// The engine against hart-sim over the real UDP link, shared by the engine's suites that
+// drive it from the device's parsed answers: the simulator on two free ports, the
+// engine's messages recorded on the test's side, work run on a thread of its own as the
+// engine's loop runs it, and the frames the simulator received.
+
+#include "framework/Timing.h"
+#include "hart/engine/ExternalCommandHandler.h"
+#include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartHandler.h"
+#include "hart/engine/HartSimProcess.h"
+#include "support/TestSupport.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class EngineSimRig : public QObject {
+protected:
+    std::unique_ptr<HartSimProcess> m_sim;
+    std::unique_ptr<NavuHart::HartHandler> m_engine;
+
+    // Starts hart-sim with `args` (its devices and answers) at the time scale; the
+    // engine's errors (and its message boxes, as "title: text", with `boxes`) are recorded.
+    bool startSim(const QStringList &args, double scale, bool boxes)
+    {
+        Timing::setScale(scale);
+        const quint16 ws = TestSupport::freeUdpPort();
+        quint16 cfg = TestSupport::freeUdpPort();
+        while (cfg == ws)
+            cfg = TestSupport::freeUdpPort();
+        m_sim.reset(new HartSimProcess);
+        if (!m_sim->start(ws, cfg, args, scale))
+            return false;
+        NavuHart::ExternalCommandHandler::setPorts(cfg, ws);
+        NavuHart::EngineReports::setErrorHandler([this](const QString &text) { record(text); });
+        if (boxes) {
+            NavuHart::EngineReports::setMessageBoxHandler(
+                [this](const QString &title, const QString &text) { record(title + QLatin1String(": ") + text); });
+        }
+        return true;
+    }
+    void stopSim()
+    {
+        NavuHart::EngineReports::setErrorHandler({});
+        NavuHart::EngineReports::setMessageBoxHandler({});
+        m_sim.reset();
+    }
+
+    QStringList messages() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_messages;
+    }
+    void clearMessages()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_messages.clear();
+    }
+
+    // Runs `body` on a worker thread of its own, as the engine's loop does.
+    void onWorker(const std::function<void()> &body)
+    {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            body();
+            done = true;
+        });
+        TestSupport::waitFor([&] { return done.load(); }, 120000);
+        worker.join();
+    }
+
+    // The frames the simulator received from line `from` on, as "command data" ("long 31
+    // 040101" with `withKind`); with `dropRetries` a frame right after itself (a loaded
+    // machine's second attempt) counts once.
+    QStringList framesSince(int from, bool withKind, bool dropRetries) const
+    {
+        static const QRegularExpression re(
+            QStringLiteral("(short|long) addr=[0-9a-f]+ cmd=(\\d+) data=([0-9a-f]*)"));
+        QStringList out;
+        const QStringList lines = m_sim->requests();
+        for (int i = from; i < lines.size(); ++i) {
+            const QRegularExpressionMatch m = re.match(lines.at(i));
+            if (!m.hasMatch())
+                continue;
+            QString frame = (m.captured(2) + QLatin1Char(' ') + m.captured(3)).trimmed();
+            if (withKind)
+                frame.prepend(m.captured(1) + QLatin1Char(' '));
+            if (!dropRetries || out.isEmpty() || out.last() != frame)
+                out << frame;
+        }
+        return out;
+    }
+
+private:
+    void record(const QString &text)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_messages.append(text);
+    }
+
+    mutable QMutex m_mutex;
+    QStringList m_messages;
+};
