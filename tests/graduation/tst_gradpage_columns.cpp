@@ -30,8 +30,9 @@ class TestGradPageColumns : public GradTabRig {
         qInfo() << "picture:" << shot;
     }
 
-    // Every visible cell of the page's tables whose text holds a serial is shown whole.
-    void checkSerialsWhole(QWidget *page, int expected)
+    // The first visible cell of the page's tables whose serial is cut ("text: shown of
+    // needed px"), or of too few serials seen; empty when every one is whole.
+    static QString cutSerial(QWidget *page, int expected)
     {
         int seen = 0;
         for (QTableView *view : page->findChildren<QTableView *>()) {
@@ -55,14 +56,12 @@ class TestGradPageColumns : public GradTabRig {
                     const int shown = view->visualRect(index).width();
                     const int needed = qMax(view->sizeHintForIndex(index).width(),
                                             view->fontMetrics().horizontalAdvance(text) + box + 8);
-                    QVERIFY2(shown >= needed, qPrintable(QStringLiteral("\"%1\" shown %2 px of %3 px")
-                                                             .arg(text)
-                                                             .arg(shown)
-                                                             .arg(needed)));
+                    if (shown < needed)
+                        return QStringLiteral("\"%1\" shown %2 px of %3 px").arg(text).arg(shown).arg(needed);
                 }
             }
         }
-        QVERIFY2(seen >= expected, qPrintable(QString::number(seen)));
+        return seen >= expected ? QString() : QStringLiteral("%1 serials seen").arg(seen);
     }
 
 private slots:
@@ -88,9 +87,9 @@ private slots:
         auto *page = tab->findChild<TabGrDatabase *>();
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(page->serialView()->model()->rowCount(), kSerials.size(), 30000);
-        QTest::qWait(50);
+        // The page lays its columns out on the events that follow.
+        QTRY_COMPARE_WITH_TIMEOUT(cutSerial(page, kSerials.size()), QString(), 10000);
         savePicture(QStringLiteral("database"));
-        checkSerialsWhole(page, kSerials.size());
     }
 
     // The meter's sensors as it reads them (ids 0x280000000101..103 are the serials).
@@ -104,9 +103,9 @@ private slots:
         connectMeter(sim.port());
         QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().size(), kSerials.size(), 30000);
         QCOMPARE(tab->meterDevice()->dataModel()->rows().at(0).serial, kSerials.at(0));
-        QTest::qWait(50);
+        QTRY_COMPARE_WITH_TIMEOUT(cutSerial(tab->pageWidget()->currentWidget(), kSerials.size()), QString(),
+                                  10000);
         savePicture(QStringLiteral("meter"));
-        checkSerialsWhole(tab->pageWidget()->currentWidget(), kSerials.size());
         tab->button(11)->click();
         QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
     }
@@ -122,9 +121,9 @@ private slots:
         results->setLiveSerials(kSerials.mid(0, 2));
         QVERIFY(!results->isConnected(2));
         tab->pageWidget()->setCurrentIndex(1);
-        QTest::qWait(50);
+        QTRY_COMPARE_WITH_TIMEOUT(cutSerial(tab->pageWidget()->currentWidget(), kSerials.size()), QString(),
+                                  10000);
         savePicture(QStringLiteral("results"));
-        checkSerialsWhole(tab->pageWidget()->currentWidget(), kSerials.size());
     }
 };
 

@@ -15,6 +15,8 @@
 #include "framework/ScreenLocker.h"
 #include "framework/Settings.h"
 #include "framework/StyleSet.h"
+#include "graduation/DatabaseHandler.h"
+#include "graduation/TabGrDatabase.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/GraduationLayer.h"
 #include "graduation/ModelMtxData.h"
@@ -311,11 +313,12 @@ private slots:
 
         const int beforeApply = sim.log().size();
         ModalAnswer answers;
-        answers.answer({QStringLiteral("Записать")});
+        // The page takes the records' result before this spy does (both queued, the page's first).
+        TestSupport::QueuedSpy applied(tab->findChild<TabGrDatabase *>()->handler(),
+                                       &DatabaseHandler::signalActionFinish);
         tab->button(14)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{GradDatabase::busyText()}, 30000);
+        QVERIFY(applied.waitForFirst(QVariant::fromValue(uchar(DatabaseHandler::actApply)), 30000));
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
-        QTest::qWait(Timing::ms(500)); // room for a second message or a question, were there one
         QCOMPARE(rig.messages, QStringList{GradDatabase::busyText()});
         QVERIFY(answers.seen().isEmpty());
         QVERIFY(coefficientWrite(sim.log().mid(beforeApply)).isEmpty());
