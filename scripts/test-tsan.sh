@@ -39,7 +39,8 @@ tests=(
   tst_graphlive tst_tabemulation tst_tabmeasure tst_tabmeasurelink tst_mainwindow tst_menu tst_typednumbers
   # HART engine and configurator
   tst_handler_loop tst_handler_transaction tst_link tst_link_sim tst_handler_actions tst_handler_search
-  tst_handler_sequences tst_handler_stores tst_handler_requests tst_handler_edits tst_values_statuses
+  tst_handler_sequences tst_handler_stores tst_handler_requests tst_handler_edits tst_handler_gate_sequences
+  tst_values_statuses
   tst_values_statuses_polling tst_relay_sim tst_lockers tst_main_menu tst_program tst_link_workstation
   tst_hartpage_find_search tst_hartpage_find_info tst_hartpage_find_anycommand tst_hartpage_find_program
   tst_hartpage_config_families tst_hartpage_config_writes tst_hartpage_config_sensor_types
@@ -61,7 +62,7 @@ tests=(
   tst_calib_page_bench tst_calib_page_auto tst_calib_page_window tst_calib_page_program
   # graduation
   tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching tst_gradpage_tab
-  tst_gradpage_meterwrite tst_saved_ports
+  tst_gradpage_meterwrite tst_gradpage_columns tst_saved_ports
 )
 [ $# -gt 0 ] && tests=("$@")
 
