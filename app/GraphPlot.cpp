@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 
 #include <cmath>
 
@@ -34,6 +35,13 @@ int toOffset(double v)
 
 constexpr int MaxLabels = 29;
 
+// A horizontal or vertical line of one pixel, both ends included: the pixels an
+// aliased one-pixel pen lights, filled as a rectangle instead of stroked pixel by pixel.
+void straightLine(QPainter &painter, int x1, int y1, int x2, int y2, const QColor &colour)
+{
+    painter.fillRect(QRect(QPoint(qMin(x1, x2), qMin(y1, y2)), QPoint(qMax(x1, x2), qMax(y1, y2))), colour);
+}
+
 } // namespace
 
 GraphPlot::GraphPlot(GraphData *data, QWidget *parent) : QWidget(parent), data(data)
@@ -42,6 +50,8 @@ GraphPlot::GraphPlot(GraphData *data, QWidget *parent) : QWidget(parent), data(d
     const QFontMetrics metrics(font);
     fontHeight = metrics.height();
     digitWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    // paintEvent covers every pixel: nothing is painted beneath it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 GraphPlot::~GraphPlot()
@@ -72,6 +82,12 @@ void GraphPlot::rebuildGeometry()
         plotPixmap = new QPixmap(plotSize);
         plotPixmap->fill(data->background);
     }
+    axisPlotFill = QColor();
+}
+
+QImage::Format GraphPlot::pixmapFormat() const
+{
+    return plotPixmap ? plotPixmap->toImage().format() : QImage::Format_Invalid;
 }
 
 void GraphPlot::resizeEvent(QResizeEvent *event)
@@ -141,30 +157,42 @@ void GraphPlot::redraw()
     updateMargin();
     data->xUnitsPerPixel = data->xSpan / float(data->plotWidth);
 
-    axisPixmap->fill(data->background);
-    if (plotPixmap) {
-        plotPixmap->fill(data->plotFrame);
+    // Each pixel is filled once: the plot area with its background and then its one-pixel frame;
+    // on the axis pixmap only the margins, as its plot area is covered by the plot pixmap (and
+    // keeps the plot background for what a drag uncovers).
+    if (!plotPixmap) {
+        axisPixmap->fill(data->background);
+    } else {
+        plotPixmap->fill(data->plotBackground);
         QPainter plotPainter(plotPixmap);
-        plotPainter.fillRect(QRect(QPoint(1, 1), QPoint(data->plotWidth - 2, data->plotHeight - 2)),
-                             data->plotBackground);
+        const int right = data->plotWidth - 1;
+        const int bottom = data->plotHeight - 1;
+        straightLine(plotPainter, 0, 0, right, 0, data->plotFrame);
+        straightLine(plotPainter, 0, bottom, right, bottom, data->plotFrame);
+        straightLine(plotPainter, 0, 0, 0, bottom, data->plotFrame);
+        straightLine(plotPainter, right, 0, right, bottom, data->plotFrame);
         QPainter axis(axisPixmap);
-        axis.fillRect(plotRect, data->plotBackground);
+        for (const QRect &margin : QRegion(axisPixmap->rect()).subtracted(plotRect))
+            axis.fillRect(margin, data->background);
+        if (axisPlotFill != data->plotBackground) {
+            axis.fillRect(plotRect, data->plotBackground);
+            axisPlotFill = data->plotBackground;
+        }
         axis.setFont(font);
+        axis.setPen(data->textColour);
 
         // Value axis, 5 pixels left of the plot area.
         axis.save();
         axis.translate(origin + QPoint(-5, 0));
         for (const Label &label : qAsConst(yLabels)) {
-            axis.setPen(data->textColour);
-            axis.drawLine(-3, label.position, 0, label.position);
+            straightLine(axis, -3, label.position, 0, label.position, data->textColour);
             axis.drawText(
                 QRect(-data->leftMargin, label.position - fontHeight / 2, data->leftMargin - 5, fontHeight),
                 Qt::AlignRight | Qt::AlignVCenter, label.text);
-            plotPainter.setPen(data->gridColour);
-            plotPainter.drawLine(1, label.position, data->plotWidth - 1, label.position);
+            straightLine(plotPainter, 1, label.position, data->plotWidth - 1, label.position,
+                         data->gridColour);
         }
-        axis.setPen(data->gridColour);
-        axis.drawLine(0, 0, 0, data->plotHeight);
+        straightLine(axis, 0, 0, 0, data->plotHeight, data->gridColour);
         axis.restore();
 
         // Time axis, 5 pixels below the plot area.
@@ -178,18 +206,15 @@ void GraphPlot::redraw()
             const double q = std::pow(10.0, std::round(std::log10(upp * 10.0)));
             int p = first;
             for (int k = 1, n = 0; p < data->plotWidth && n < MaxLabels; ++k, ++n) {
-                axis.setPen(data->textColour);
-                axis.drawLine(p, data->plotHeight + 3, p, data->plotHeight);
+                straightLine(axis, p, data->plotHeight + 3, p, data->plotHeight, data->textColour);
                 const double v = std::round((p * upp + data->xMin) / q) * q;
                 axis.drawText(QRectF(p - 2.5 * digitWidth, data->plotHeight + 6, 5 * digitWidth,
                                      data->bottomMargin - 6),
                               Qt::AlignHCenter | Qt::AlignTop, data->xLabel(float(v)));
-                plotPainter.setPen(data->gridColour);
-                plotPainter.drawLine(p, 1, p, data->plotHeight - 2);
+                straightLine(plotPainter, p, 1, p, data->plotHeight - 2, data->gridColour);
                 p = first + toOffset(k * step / upp);
             }
-            axis.setPen(data->gridColour);
-            axis.drawLine(0, data->plotHeight, data->plotWidth, data->plotHeight);
+            straightLine(axis, 0, data->plotHeight, data->plotWidth, data->plotHeight, data->gridColour);
             axis.restore();
         }
 
@@ -360,21 +385,32 @@ void GraphPlot::paintEvent(QPaintEvent *event)
 {
     if (!pixmapMutex.tryLock(0))
         return;
+    QPainter painter(this);
+    const QRect r = event->rect();
     if (axisPixmap) {
-        QPainter painter(this);
-        const QRect r = event->rect();
-        painter.drawPixmap(r, *axisPixmap, r);
+        // The plot pixmap's part, and where it goes; the axis pixmap fills the rest only, so that
+        // each pixel is copied once.
+        QRect source;
+        QRect target;
         if (plotPixmap) {
             if (dragging) {
                 const QRect moved = (r & plotRect).translated(dragDX, dragDY) & plotRect;
-                painter.drawPixmap(moved.translated(-dragDX, -dragDY), *plotPixmap,
-                                   moved.translated(-origin));
+                source = moved.translated(-origin);
+                target = moved.translated(-dragDX, -dragDY);
             } else {
-                const QRect target = r & plotRect;
-                painter.drawPixmap(target, *plotPixmap, target.translated(-origin));
+                target = r & plotRect;
+                source = target.translated(-origin);
             }
         }
+        for (const QRect &part : QRegion(r).subtracted(target))
+            painter.drawPixmap(part, *axisPixmap, part);
+        if (!target.isEmpty())
+            painter.drawPixmap(target, *plotPixmap, source);
     }
+    // Anything the pixmaps do not cover yet (before the first resize, or while a resize waits).
+    const QRect covered = axisPixmap ? axisPixmap->rect() : QRect();
+    for (const QRect &part : QRegion(r).subtracted(covered))
+        painter.fillRect(part, data->background);
     pixmapMutex.unlock();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QMutex>
 #include <QPoint>
 #include <QRect>
@@ -36,6 +38,8 @@ public:
     QRect plotArea() const { return plotRect; }
     // Lines the last redraw drew for the curves (all pens).
     int curveLineCount() const { return lineCount; }
+    // Pixel format of the plot pixmap (Invalid while there is none).
+    QImage::Format pixmapFormat() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -53,6 +57,7 @@ private:
     GraphData *data;
     QPixmap *axisPixmap = nullptr;
     QPixmap *plotPixmap = nullptr;
+    QColor axisPlotFill; // colour of the axis pixmap's plot area
     QMutex pixmapMutex;
     QVector<Label> yLabels;
     QPoint origin;

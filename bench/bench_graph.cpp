@@ -22,6 +22,9 @@
 #endif
 
 #include <QApplication>
+#include <QMetaEnum>
+#include <QPaintEngine>
+#include <QPainter>
 
 #include <cmath>
 #include <cstdio>
@@ -76,7 +79,53 @@ struct OurGraph {
         widget.graphPlot()->redraw();
         widget.graphPlot()->repaint();
     }
+    // The same redraw with no curve: axes, grid, fills and the copy to the screen.
+    Bench::Times withoutCurves(int runs)
+    {
+        for (GraphPen *pen : qAsConst(data->pens))
+            pen->checked = false;
+        const Bench::Times t = Bench::medianTimes(runs, [&] { redraw(); });
+        for (GraphPen *pen : qAsConst(data->pens))
+            pen->checked = true;
+        return t;
+    }
 };
+
+const char *formatName(QImage::Format format)
+{
+    return QMetaEnum::fromType<QImage::Format>().valueToKey(format);
+}
+
+// The format of what a widget paints into (the window's surface), seen from inside its paint event.
+struct SurfaceFormat : QObject {
+    QImage::Format format = QImage::Format_Invalid;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(static_cast<QWidget *>(watched));
+            const QPaintDevice *device =
+                painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+            if (device && device->devType() == QInternal::Image)
+                format = static_cast<const QImage *>(device)->format();
+        }
+        return false;
+    }
+};
+
+// The pixel formats of the plot's pixmaps and of the surface they are copied to: when they
+// differ, every paint converts the pixels instead of copying them.
+void printFormats()
+{
+    OurGraph graph(1, 10, 1);
+    SurfaceFormat surface;
+    GraphPlot *plot = graph.widget.graphPlot();
+    plot->installEventFilter(&surface);
+    plot->repaint();
+    plot->removeEventFilter(&surface);
+    const QImage::Format pixmap = plot->pixmapFormat();
+    std::printf("pixmaps %s, window surface %s: %s\n", formatName(pixmap), formatName(surface.format),
+                pixmap == surface.format ? "copied as they are" : "converted on every paint");
+}
 
 #ifdef NAVU_HAVE_QCUSTOMPLOT
 // QCustomPlot at its fastest for these pens: nothing antialiased, fast polylines, adaptive sampling
@@ -141,6 +190,7 @@ int main(int argc, char **argv)
 #endif
     );
     Bench::printLoad("before");
+    printFormats();
 
     // Ratio of ours to theirs per pen width, worst over the setups (CPU time of the drawing thread,
     // which other work on the machine disturbs less than the wall time).
@@ -151,8 +201,11 @@ int main(int argc, char **argv)
             for (int penWidth : {1, 2}) {
                 OurGraph ours(curves, samples, penWidth);
                 const Bench::Times our = Bench::medianTimes(runs, [&] { ours.redraw(); });
-                std::printf("  %2d curves x %5d samples, %d-pixel pens: ours %6.2f (CPU %6.2f)", curves,
-                            samples, penWidth, our.wallMs, our.cpuMs);
+                const Bench::Times bare = ours.withoutCurves(runs);
+                std::printf(
+                    "  %2d curves x %5d samples, %d-pixel pens: ours %6.2f (CPU %6.2f, %2.0f %% without "
+                    "the curves)",
+                    curves, samples, penWidth, our.wallMs, our.cpuMs, 100.0 * bare.cpuMs / our.cpuMs);
                 if (curves == 24 && samples == 15000 && penWidth == 2)
                     most = our;
 #ifdef NAVU_HAVE_QCUSTOMPLOT
