@@ -465,6 +465,65 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2").arg(rig.data.xMin).arg(expected)));
     }
 
+    // While dragging, the plot area shows the last picture moved with the mouse, and the plot
+    // background (in its present colour) where the move uncovers it; the axes and the plot's frame
+    // stay where they are.
+    void dragPicture_data()
+    {
+        QTest::addColumn<int>("distance"); // mouse moved left by this many pixels
+        QTest::addColumn<bool>("recolour");
+
+        QTest::newRow("left") << 40 << false;
+        QTest::newRow("right") << -40 << false;
+        QTest::newRow("left, plot background changed") << 40 << true;
+    }
+
+    void dragPicture()
+    {
+        QFETCH(int, distance);
+        QFETCH(bool, recolour);
+
+        Rig rig;
+        for (int i = 0; i < 10; ++i)
+            rig.add(i * 1000.0f, i);
+        rig.image();
+        if (recolour)
+            rig.data.plotBackground = QColor(255, 255, 200);
+        const QImage still = rig.image();
+        const QRect area = rig.plot.plotArea();
+        const QRgb frame = QColor(Qt::gray).rgb();
+        for (int x = area.left(); x <= area.right(); ++x) {
+            QCOMPARE(still.pixel(x, area.top()), frame);
+            QCOMPARE(still.pixel(x, area.bottom()), frame);
+        }
+        // The curve starts on the left edge.
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            QCOMPARE(still.pixel(area.right(), y), frame);
+        QCOMPARE(still.pixel(area.left() + 2, area.top() + 2), rig.data.plotBackground.rgb());
+
+        const QPoint start(200, 150);
+        QTest::mousePress(&rig.plot, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, start - QPoint(distance, 0), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&rig.plot, &move);
+        const QImage moved = rig.plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::mouseRelease(&rig.plot, Qt::LeftButton, {}, start - QPoint(distance, 0));
+
+        QCOMPARE(moved.size(), still.size());
+        int wrong = 0;
+        for (int y = 0; y < still.height(); ++y) {
+            for (int x = 0; x < still.width(); ++x) {
+                QRgb expected = still.pixel(x, y);
+                if (area.contains(x, y)) {
+                    expected = area.contains(x + distance, y) ? still.pixel(x + distance, y)
+                                                              : rig.data.plotBackground.rgb();
+                }
+                wrong += moved.pixel(x, y) != expected;
+            }
+        }
+        QCOMPARE(wrong, 0);
+    }
+
     // Before the first resize nothing is drawn; a plot smaller than its margins draws no curve.
     void sizes()
     {
