@@ -298,15 +298,15 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
     const float xScale = 1.0f / data->xUnitsPerPixel;
     const float yMax = data->yMax;
     const float yScale = 1.0f / data->yUnitsPerPixel;
-    for (; i < n; ++i, xAt = xAt + 1 < xEnd ? xAt + 1 : 0, yAt = yAt + 1 < yEnd ? yAt + 1 : 0) {
-        const float xv = xs[xAt];
-        const float yv = ys[yAt];
+    // One sample; false once the samples left cannot show.
+    const bool ascending = xb->ascending;
+    auto sample = [&](float xv, float yv) -> bool {
         if (!std::isfinite(yv) || !std::isfinite(xv)) {
             // A gap: nothing joins the samples on both sides.
             flush();
             column = curX = px = py = none;
             columnMin = columnMax = none;
-            continue;
+            return true;
         }
         const int x = toPixel((xv - xMin) * xScale);
         const int y = toPixel((yMax - yv) * yScale);
@@ -315,21 +315,18 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
             px = x;
             py = y;
             lastY = y;
-            continue;
+            return true;
         }
         if (x > width) {
-            if (passedRight) {
-                if (xb->ascending)
-                    break;
-                continue;
-            }
+            if (passedRight)
+                return !ascending;
             passedRight = true;
         }
         if (px == none) {
             lastY = y;
             px = x;
             py = y;
-            continue;
+            return true;
         }
         if (columnMin == none) {
             columnMin = columnMax = py;
@@ -346,7 +343,7 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
             }
             px = x;
             py = y;
-            continue;
+            return true;
         }
         if (column == none || columnMin == columnMax || x - column > 1) {
             if (lastY != none)
@@ -355,7 +352,7 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
             column = x;
             px = x;
             py = y;
-            continue;
+            return true;
         }
         if (y < columnMin) {
             columnMin = y;
@@ -377,6 +374,21 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
         column = x;
         px = x;
         py = y;
+        return true;
+    };
+    // The rings in runs that are contiguous in memory.
+    while (i < n) {
+        const int run = qMin(n - i, qMin(xEnd - xAt, yEnd - yAt));
+        const float *xp = xs + xAt;
+        const float *yp = ys + yAt;
+        int k = 0;
+        while (k < run && sample(xp[k], yp[k]))
+            ++k;
+        if (k < run)
+            break;
+        i += run;
+        xAt = xAt + run < xEnd ? xAt + run : 0;
+        yAt = yAt + run < yEnd ? yAt + run : 0;
     }
     flush();
 }

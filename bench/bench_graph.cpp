@@ -11,6 +11,19 @@
 //   rings read along memory, pixel factors read once    ours  8.2 / 13.6   QCustomPlot 15.0 / 39.2
 // (QCustomPlot's default wide polylines with 2-px pens took 530 ms for 10 curves.) What remains is
 // mostly the raster engine's lines: about two a pixel column and curve, and a 2-px pen strokes each.
+//
+// A machine whose processor reaches memory slowly (a Xeon with AVX-512: 10 curves of 1,500 samples
+// 15 ms, 4.5 times QCustomPlot) paid for whole-area passes, not for curves: per redraw the axis
+// pixmap was filled and its plot area filled again, the plot pixmap filled with the frame colour and
+// then its inside with the background, and the paint filled the widget's background before copying
+// both pixmaps over it. Now each pixel is filled and copied once (plot area filled once and framed,
+// axis margins only, an opaque paint copying each pixmap's own part), axis-aligned lines are filled
+// as rectangles instead of stroked pixel by pixel, and the rings are read in runs contiguous in memory.
+// Cache lines from memory per redraw with a 2 MB last-level cache (cachegrind), 1-px pens:
+//   10 x 1,500: before 799k, after 285k, QCustomPlot 496k; 24 x 15,000: 874k, 364k, 783k
+// Release build, AMD EPYC with AVX-512, 8 cores, load 23-32, median of 21 (ms CPU, before / after):
+//   10 x 1,500, 1 px   ours 4.29 / 2.46 (QCustomPlot 4.2-4.9)   24 x 15,000, 1 px  ours 9.27 / 8.36
+//   24 x 15,000, 2 px  ours 14.72 / 14.53 (QCustomPlot 43-50)    without the curves: 1.1-1.6 / 0.4-0.6
 
 #include "app/GraphData.h"
 #include "app/GraphPlot.h"

@@ -23,9 +23,9 @@ struct Rig {
     GraphData data;
     GraphPlot plot{&data, nullptr};
 
-    explicit Rig(QSize size = QSize(400, 300), int penWidth = 1)
+    explicit Rig(QSize size = QSize(400, 300), int penWidth = 1, int capacity = 15000)
     {
-        data.capacity = 15000;
+        data.capacity = capacity;
         data.setMode(0);
         data.plotBackground = Qt::white;
         data.plotFrame = Qt::gray;
@@ -209,13 +209,16 @@ private slots:
         QTest::addColumn<int>("samples");
         QTest::addColumn<int>("shape");
         QTest::addColumn<int>("penWidth");
+        QTest::addColumn<int>("capacity");
         for (int penWidth : {1, 2}) {
             const QByteArray pen = QByteArray::number(penWidth) + "-pixel pen";
-            QTest::newRow("noisy sine, 15000 samples, " + pen) << 15000 << 0 << penWidth;
-            QTest::newRow("square wave, 15000 samples, " + pen) << 15000 << 1 << penWidth;
-            QTest::newRow("steep ramps, 3000 samples, " + pen) << 3000 << 2 << penWidth;
-            QTest::newRow("about a sample a column, " + pen) << 300 << 0 << penWidth;
-            QTest::newRow("sparse samples, " + pen) << 40 << 0 << penWidth;
+            QTest::newRow("noisy sine, 15000 samples, " + pen) << 15000 << 0 << penWidth << 15000;
+            QTest::newRow("square wave, 15000 samples, " + pen) << 15000 << 1 << penWidth << 15000;
+            QTest::newRow("steep ramps, 3000 samples, " + pen) << 3000 << 2 << penWidth << 15000;
+            QTest::newRow("about a sample a column, " + pen) << 300 << 0 << penWidth << 15000;
+            QTest::newRow("sparse samples, " + pen) << 40 << 0 << penWidth << 15000;
+            QTest::newRow("wrapped buffers, 20000 samples, " + pen) << 20000 << 2 << penWidth << 15000;
+            QTest::newRow("wrapped buffers, sparse samples, " + pen) << 45 << 3 << penWidth << 30;
         }
     }
 
@@ -224,15 +227,18 @@ private slots:
         QFETCH(int, samples);
         QFETCH(int, shape);
         QFETCH(int, penWidth);
-        Rig rig(QSize(400, 300), penWidth);
+        QFETCH(int, capacity);
+        Rig rig(QSize(400, 300), penWidth, capacity);
         for (int i = 0; i < samples; ++i) {
             float y = 0;
             if (shape == 0)
                 y = 4.0f * std::sin(i * 0.01f * 15000.0f / samples) + 0.5f * std::sin(i * 1.7f);
             else if (shape == 1)
                 y = (i % 50) < 25 ? 0.0f : 10.0f;
-            else
+            else if (shape == 2)
                 y = float(i % 97);
+            else
+                y = float(i * 7 % 11);
             rig.add(i * 200.0f, y);
         }
         const QImage img = rig.image();
