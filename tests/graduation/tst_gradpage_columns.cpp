@@ -6,6 +6,7 @@
 #include "GradTabRig.h"
 #include "MtxSimProcess.h"
 #include "Source/Protocols/Modbus/NavuSimProcess.h"
+#include "framework/HTableCheckItem.h"
 #include "framework/HTableView.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
@@ -56,13 +57,20 @@ class TestGradPageColumns : public GradTabRig {
                     if (!holdsSerial)
                         continue;
                     ++seen;
-                    // The text, its check box and the item's margins, measured apart from
-                    // what the model or delegate claim.
+                    // The text, its check box and the item's margins as the style lays them
+                    // out, and the colour square a sensor's cell draws at its right edge,
+                    // measured apart from the size the model or delegate claim.
+                    QStyle *style = view->style();
+                    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
                     const bool checkable = index.data(Qt::CheckStateRole).isValid();
-                    const int box = checkable ? view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4 : 0;
+                    const int box =
+                        checkable ? style->pixelMetric(QStyle::PM_IndicatorWidth) + 2 * margin : 0;
+                    const int square =
+                        qobject_cast<HTableCheckItem *>(view->itemDelegateForColumn(column)) ? 16 : 0;
                     const int shown = view->visualRect(index).width();
-                    const int needed = qMax(view->sizeHintForIndex(index).width(),
-                                            view->fontMetrics().horizontalAdvance(text) + box + 8);
+                    const QVariant font = index.data(Qt::FontRole);
+                    const QFontMetrics metrics(font.canConvert<QFont>() ? font.value<QFont>() : view->font());
+                    const int needed = metrics.horizontalAdvance(text) + 2 * margin + box + square;
                     if (shown < needed)
                         return QStringLiteral("\"%1\" shown %2 px of %3 px").arg(text).arg(shown).arg(needed);
                 }
@@ -81,8 +89,13 @@ class TestGradPageColumns : public GradTabRig {
     }
     bool fitScreen(const QSize &screen)
     {
-        rig.window->resize(screen);
-        return TestSupport::waitFor([&] { return rig.window->size() == screen; }, 10000);
+        // Asked again until the page's layout settles.
+        return TestSupport::waitFor(
+            [&] {
+                rig.window->resize(screen);
+                return rig.window->size() == screen;
+            },
+            10000);
     }
     // The first visible button of the tab reaching past the window's right edge, or empty.
     QString cutButton() const
@@ -117,9 +130,9 @@ private slots:
     void databasePage()
     {
         QFETCH(QSize, screen);
+        tab->pageWidget()->setCurrentIndex(2);
         fitScreen(screen); // checked once the page is drawn
         const auto picture = qScopeGuard([this] { savePicture(QStringLiteral("database")); });
-        tab->pageWidget()->setCurrentIndex(2);
         tab->button(7)->click();
         auto *page = tab->findChild<TabGrDatabase *>();
         QVERIFY(page);
@@ -156,6 +169,7 @@ private slots:
     void resultsPage()
     {
         QFETCH(QSize, screen);
+        tab->pageWidget()->setCurrentIndex(1);
         fitScreen(screen); // checked once the page is drawn
         const auto picture = qScopeGuard([this] { savePicture(QStringLiteral("results")); });
         ModelGrResults *results = ModelGrResults::instance();
@@ -165,7 +179,6 @@ private slots:
             results->setPoint(0, row, kSerials.at(row), 20.0, 20.25);
         results->setLiveSerials(kSerials.mid(0, 2));
         QVERIFY(!results->isConnected(2));
-        tab->pageWidget()->setCurrentIndex(1);
         QTRY_COMPARE_WITH_TIMEOUT(cutSerial(tab->pageWidget()->currentWidget(), kSerials.size()), QString(),
                                   10000);
         QCOMPARE(cutButton(), QString());
@@ -193,9 +206,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(tab->button(1) != nullptr, 30000);
         }
         QFETCH(QSize, screen);
+        tab->pageWidget()->setCurrentIndex(0);
         fitScreen(screen); // checked once the page is drawn
         const auto picture = qScopeGuard([this] { savePicture(QStringLiteral("measure")); });
-        tab->pageWidget()->setCurrentIndex(0);
         QTRY_COMPARE_WITH_TIMEOUT(ModelGrDisplay::instance()->rowCount(), kSerials.size() + 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(cutSerial(tab->pageWidget()->currentWidget(), kSerials.size()), QString(),
                                   10000);
