@@ -4,6 +4,7 @@
 #include "app/GraphWidget.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
+#include "framework/FontHandler.h"
 #include "framework/HHeaderViewCheck.h"
 #include "framework/HMessageBox.h"
 #include "framework/HSplitter.h"
@@ -146,8 +147,14 @@ int TabGrMeasure::liveTableWidth() const
     int width = 2 * displayTable->frameWidth() + nameColumnWidth();
     if (displayTable->verticalHeader()->isVisible())
         width += displayTable->verticalHeader()->sizeHint().width();
+    // A reading as the current point shows it, whatever the cells hold now.
+    const int margin =
+        displayTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, displayTable) + 1;
+    const int reading =
+        QFontMetrics(FontHandler::instance().headerFont).horizontalAdvance(QStringLiteral("-000.000")) +
+        2 * margin + 1;
     for (int c = 1; model && c < model->columnCount(); ++c) {
-        int column = displayTable->horizontalHeader()->sectionSizeHint(c);
+        int column = qMax(reading, displayTable->horizontalHeader()->sectionSizeHint(c));
         for (int r = 0; r < model->rowCount(); ++r)
             column = qMax(column, cellTextWidth(displayTable, model->index(r, c)));
         width += column;
