@@ -210,7 +210,6 @@ private slots:
         fitScreen(screen); // checked once the page is drawn
         const auto picture = qScopeGuard([this] { savePicture(QStringLiteral("measure")); });
         QTRY_COMPARE_WITH_TIMEOUT(ModelGrDisplay::instance()->rowCount(), kSerials.size() + 1, 30000);
-        << w->minimumWidth() << w->width() << w->geometry();
         QTRY_COMPARE_WITH_TIMEOUT(cutSerial(tab->pageWidget()->currentWidget(), kSerials.size()), QString(),
                                   10000);
         QCOMPARE(cutButton(), QString());
