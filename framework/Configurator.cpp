@@ -253,10 +253,11 @@ bool Configurator::saveTmp()
 
 void Configurator::loadTmp()
 {
-    // The results file is one a user may edit by hand: line ends of either kind.
-    m_backend->setCrLfRead(true);
+    // The results file is one a user may edit by hand; its reader learns which
+    // lines were taken.
+    m_backend->setHandEditedRead(true);
     exchangeFile(false, kTmp, [this] { runHook(TmpGraduationResults); });
-    m_backend->setCrLfRead(false);
+    m_backend->setHandEditedRead(false);
 }
 
 bool Configurator::saveGradWith(const Hook &hook)

@@ -88,6 +88,9 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
     m_searchPos = 0;
     m_content.clear();
     m_readPos = 0;
+    m_lineStarts.clear();
+    m_taken.clear();
+    m_groupLines.clear();
     m_path = path;
     m_sourcePath = path;
 
@@ -117,8 +120,18 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
         return true;
     }
     m_content = m_file->readAll();
-    if (m_crLfRead)
+    if (m_handEdited) {
         m_content.replace("\r\n", "\n");
+        // The byte order mark would hide the first header; the lines keep their numbers.
+        if (m_content.startsWith("\xEF\xBB\xBF"))
+            m_content.remove(0, 3);
+        for (int pos = 0; pos < m_content.size();) {
+            m_lineStarts.append(pos);
+            const int end = m_content.indexOf(kLineEnd, pos);
+            pos = end < 0 ? m_content.size() : end + 1;
+        }
+        m_taken.fill(false, m_lineStarts.size());
+    }
     if (m_file->error() != QFileDevice::NoError)
         setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
     return true;
@@ -180,6 +193,9 @@ bool ConfiguratorBackendDirect::close()
     delete m_file;
     m_file = nullptr;
     m_content.clear();
+    m_lineStarts.clear();
+    m_taken.clear();
+    m_groupLines.clear();
     m_groupText.resize(0); // keeps the reserved capacity
     return result;
 }
@@ -195,7 +211,10 @@ bool ConfiguratorBackendDirect::appendToGroup(const QByteArray &line, const char
 {
     if (m_groupText.size() + line.size() >= kGroupTextLimit) {
         qWarning() << overflowWarning;
-        setError(QStringLiteral("%1: %2").arg(m_groupHeader, QString::fromLatin1(overflowWarning)));
+        setError(QStringLiteral("%1: группа длиннее %2 байт (%3)")
+                     .arg(m_groupHeader)
+                     .arg(kGroupTextLimit)
+                     .arg(QString::fromLatin1(overflowWarning)));
         return false;
     }
     m_groupText.append(line);
@@ -214,10 +233,43 @@ bool ConfiguratorBackendDirect::nextLine(QByteArray &out)
     return true;
 }
 
+bool ConfiguratorBackendDirect::isHeader(const QByteArray &line, const QByteArray &wanted) const
+{
+    if (!m_handEdited)
+        return line == wanted;
+    const QByteArray text = line.trimmed();
+    return wanted.isEmpty() ? text.startsWith('[') && text.endsWith(']') : text + kLineEnd == wanted;
+}
+
+void ConfiguratorBackendDirect::markTaken(int offset)
+{
+    const auto it = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset);
+    if (it != m_lineStarts.cbegin())
+        m_taken[int(it - m_lineStarts.cbegin()) - 1] = true;
+}
+
+QVector<ConfiguratorBackendDirect::FileLine> ConfiguratorBackendDirect::untakenLines() const
+{
+    QVector<FileLine> lines;
+    QString group;
+    for (int i = 0; i < m_lineStarts.size(); ++i) {
+        const int end = i + 1 < m_lineStarts.size() ? m_lineStarts.at(i + 1) : m_content.size();
+        const QByteArray line = m_content.mid(m_lineStarts.at(i), end - m_lineStarts.at(i));
+        const bool header = isHeader(line, QByteArray());
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!m_taken.at(i) && !text.isEmpty())
+            lines.append({i + 1, text, header, group});
+        if (header)
+            group = text;
+    }
+    return lines;
+}
+
 bool ConfiguratorBackendDirect::beginGroup(const QString &name)
 {
     m_groupHeader = QLatin1Char('[') + name + QLatin1Char(']');
     m_groupText.resize(0); // keeps the reserved capacity
+    m_groupLines.clear();
     m_searchPos = 0;
     if (writing) {
         appendToGroup(m_groupHeader.toLatin1() + kLineEnd, "BUFFER GROUP WRITE OVERFLOW!");
@@ -229,28 +281,41 @@ bool ConfiguratorBackendDirect::beginGroup(const QString &name)
     const QByteArray wanted = m_groupHeader.toLatin1() + kLineEnd;
     const int startPos = m_readPos;
     bool found = false;
+    int at = m_readPos;
     while (nextLine(m_line)) {
-        if (m_line == wanted) {
+        if (isHeader(m_line, wanted)) {
             found = true;
             break;
         }
+        at = m_readPos;
     }
     if (!found) {
         // Second pass from the top, up to where the first one began.
         m_readPos = 0;
+        at = 0;
         while (m_readPos < startPos && nextLine(m_line)) {
-            if (m_line == wanted) {
+            if (isHeader(m_line, wanted)) {
                 found = true;
                 break;
             }
+            at = m_readPos;
         }
     }
     if (!found)
         return false;
-    while (nextLine(m_line)) {
-        if (m_line.startsWith(kLineEnd))
+    if (m_handEdited)
+        markTaken(at);
+    for (at = m_readPos; nextLine(m_line); at = m_readPos) {
+        if (m_handEdited ? isHeader(m_line, QByteArray()) : m_line.startsWith(kLineEnd)) {
+            if (m_handEdited)
+                m_readPos = at; // the next group's header
             break;
-        appendToGroup(m_line, "BUFFER GROUP READ OVERFLOW!");
+        }
+        if (m_handEdited && m_line.trimmed().isEmpty())
+            continue;
+        const int offset = m_groupText.size();
+        if (appendToGroup(m_line, "BUFFER GROUP READ OVERFLOW!") && m_handEdited)
+            m_groupLines.append(qMakePair(offset, at));
     }
     return true;
 }
@@ -269,6 +334,7 @@ void ConfiguratorBackendDirect::endGroup()
     m_keyPrefix.clear();
     m_groupHeader.clear();
     m_groupText.resize(0); // keeps the reserved capacity
+    m_groupLines.clear();
     m_searchPos = 0;
 }
 
@@ -393,6 +459,12 @@ QVariant ConfiguratorBackendDirect::readEntry(const QString &key, const QVariant
     m_line.resize(0);
     m_line.append(m_groupText.constData() + found, end - found);
     m_searchPos = end;
+    if (m_handEdited) {
+        const auto line = std::lower_bound(m_groupLines.cbegin(), m_groupLines.cend(), found,
+                                           [](const QPair<int, int> &l, int pos) { return l.first < pos; });
+        if (line != m_groupLines.cend() && line->first == found)
+            markTaken(line->second);
+    }
     const int nul = m_line.indexOf('\0');
     const QString text = QString::fromUtf8(m_line.constData(), nul < 0 ? m_line.size() : nul).trimmed();
     const int eq = text.indexOf(QLatin1Char('='));

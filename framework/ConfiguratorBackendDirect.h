@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 class QFile;
 
@@ -47,9 +48,22 @@ public:
     // The file a read actually came from: the path, or, after a save was
     // interrupted between its renames, path + ".save".
     QString sourcePath() const { return m_sourcePath; }
-    // The next files read take CR LF line ends as LF (a file the user saved with a
-    // Windows editor); the store's own files keep the strict form.
-    void setCrLfRead(bool on) { m_crLfRead = on; }
+    // The next files read are taken as a user may have edited them: CR LF line
+    // ends as LF, a UTF-8 byte order mark as nothing, blanks around a group's
+    // header and empty lines inside a group ignored (a group runs to the next
+    // header); and every line a read takes is recorded (untakenLines). The
+    // store's own files keep the strict form.
+    void setHandEditedRead(bool on) { m_handEdited = on; }
+
+    struct FileLine {
+        int number = 0; // from 1
+        QString text;   // without the blanks around it
+        bool header = false;
+        QString group; // the header above it ("[name]"), empty before the first
+    };
+    // Reading a hand-edited file: its lines, not blank, that no read took so far
+    // (a group header found, an entry read), in file order.
+    QVector<FileLine> untakenLines() const;
 
     // Value text as stored, from QVariant's text form ("@" doubled in front,
     // line ends escaped).
@@ -65,6 +79,8 @@ private:
     void rebuildPrefix();
     bool appendToGroup(const QByteArray &line, const char *overflowWarning);
     bool nextLine(QByteArray &out);
+    bool isHeader(const QByteArray &line, const QByteArray &wanted) const;
+    void markTaken(int offset);
 
     QFile *m_file = nullptr;
     bool m_error = false;
@@ -81,8 +97,14 @@ private:
     bool m_committed = false;
     QString m_errorString;
     QString m_sourcePath;
-    bool m_crLfRead = false;
+    bool m_handEdited = false;
     // Reading: the whole file and the offset of the next line to read.
     QByteArray m_content;
     int m_readPos = 0;
+    // Reading a hand-edited file: where each line starts, whether a read took
+    // it, and for each line of the open group its offsets in the group text and
+    // in the file.
+    QVector<int> m_lineStarts;
+    QVector<bool> m_taken;
+    QVector<QPair<int, int>> m_groupLines;
 };

@@ -5,9 +5,6 @@
 #include <QPainter>
 
 namespace {
-// The channel square and its margins at the item's right edge.
-constexpr int kSquareRoom = 16;
-
 HTableCheckItem::ColorSource &colorSource()
 {
     static HTableCheckItem::ColorSource source;
@@ -34,7 +31,7 @@ QColor HTableCheckItem::channelColor(int channel)
 
 QSize HTableCheckItem::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QStyledItemDelegate::sizeHint(option, index) + QSize(kSquareRoom, 0);
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(squareRoom, 0);
 }
 
 void HTableCheckItem::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -14,6 +14,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // The channel square and its margins at the item's right edge.
+    static constexpr int squareRoom = 16;
+
     // The item's own size and room for the channel square at its right edge.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 

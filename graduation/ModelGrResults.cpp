@@ -88,6 +88,16 @@ int measuredCount(const GrResultRow &row)
     return n;
 }
 
+// Two serials that name one record (the record keeps the number: "0401" is 401).
+bool sameSerial(const QString &a, const QString &b)
+{
+    bool okA = false;
+    bool okB = false;
+    const quint64 numberA = a.toULongLong(&okA, 10);
+    const quint64 numberB = b.toULongLong(&okB, 10);
+    return okA && okB ? numberA == numberB : a == b;
+}
+
 QVariant coefficientCell(double x)
 {
     return std::isfinite(x) ? QVariant(x) : QVariant(dashText());
@@ -451,8 +461,18 @@ bool ModelGrResults::saveRow(int row, QString *cause, QString *heading)
     if (row >= 0 && row < m_rows.size()) {
         const GrResultRow &r = m_rows.at(row);
         GrRecord record;
+        // One sensor is one record: two rows of one serial cannot both be it.
+        QStringList others;
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (i != row && !r.serial.isEmpty() && holdsResult(m_rows.at(i)) &&
+                sameSerial(m_rows.at(i).serial, r.serial))
+                others << QString::number(i + 1);
         // A failed fit or a coefficient that is no number has nothing to keep.
-        if (r.fitFailed) {
+        if (!others.isEmpty()) {
+            head = tr("Один серийный номер в нескольких строках!");
+            reason =
+                tr("тот же серийный номер в строке %1; ни одна из них не сохранена").arg(others.join(", "));
+        } else if (r.fitFailed) {
             head = tr("Коэффициенты не вычислены!");
             reason = tr("коэффициенты не вычислены: измерено меньше двух точек или точки не дают решения");
         } else if (!std::isfinite(r.coeffA) || !std::isfinite(r.coeffB) || !std::isfinite(r.coeffC)) {
@@ -540,164 +560,215 @@ bool ModelGrResults::writeTmp(QString *notice)
     return write && conf->saveTmp();
 }
 
-bool ModelGrResults::holdsMoreThan(ConfiguratorBackend *backend, int rowCount, int pointCount) const
-{
-    const bool beyondRows = backend->beginGroup(QString::number(rowCount));
-    backend->endGroup();
-    if (beyondRows)
-        return true;
-    const QString none = QStringLiteral("\x01");
-    for (int i = 0; i < rowCount; ++i) {
-        const bool present = backend->beginGroup(QString::number(i));
-        QString flag = none;
-        if (present) {
-            backend->beginArray(QStringLiteral("P"), pointCount);
-            backend->loadValue(QStringLiteral("&prInit"), flag);
-            backend->endArray();
-        }
-        backend->endGroup();
-        if (flag != none)
-            return true;
-    }
-    return false;
-}
+struct ModelGrResults::TmpRead {
+    QVector<bool> rows;            // the file holds the sensor's group
+    QVector<QVector<bool>> points; // and a key of the point
+    QString problem;               // the first value that is no number
+};
 
-QString ModelGrResults::numberingProblem(const QString &path, int rowCount, int pointCount)
-{
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QRegularExpression number(QStringLiteral("^\\d+$"));
-    QMap<int, QSet<int>> points;
-    int row = -1;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            const QString name = line.mid(1, line.size() - 2);
-            row = number.match(name).hasMatch() ? name.toInt() : -1;
-            if (row >= 0)
-                points[row];
-            continue;
-        }
-        const QString index = line.section(QLatin1Char('\\'), 1, 1);
-        if (row >= 0 && line.startsWith(QLatin1String("P\\")) && number.match(index).hasMatch())
-            points[row].insert(index.toInt());
-    }
-    for (auto it = points.cbegin(); it != points.cend(); ++it) {
-        if (it.key() >= rowCount)
-            return tr("датчик [%1] вне числа датчиков (countD=%2).").arg(it.key()).arg(rowCount);
-        if (it.key() > 0 && !points.contains(it.key() - 1))
-            return tr("датчик [%1] записан без датчика [%2] перед ним.").arg(it.key()).arg(it.key() - 1);
-        for (int k : it.value()) {
-            if (k >= pointCount)
-                return tr("точка P\\%1 датчика [%2] вне числа точек (countP=%3).")
-                    .arg(k)
-                    .arg(it.key())
-                    .arg(pointCount);
-            if (k > 0 && !it.value().contains(k - 1))
-                return tr("точка P\\%1 датчика [%2] записана без точки P\\%3 перед ней.")
-                    .arg(k)
-                    .arg(it.key())
-                    .arg(k - 1);
-        }
-    }
-    return QString();
-}
+namespace {
+const QString kAbsent = QStringLiteral("\x01");
 
-void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
+// A reading of a point. Read back, text that is no finite number leaves the
+// reading as it was and is noted as the file's problem; a missing key keeps it.
+bool exchangeReading(ConfiguratorBackend *backend, const QString &key, ParameterDouble *p, double *value,
+                     QString *problem, const QString &where)
 {
-    backend->beginGroup(QStringLiteral("COMMON"));
-    int rowCount = m_rowCount;
-    int pointCount = m_pointCount;
     if (backend->writing) {
-        backend->syncInt(QStringLiteral("countD"), rowCount, kMaxRows, 1);
-        backend->syncInt(QStringLiteral("countP"), pointCount, kMaxPoints, kMinPoints);
-        backend->endGroup();
-    } else {
-        QString rowsText;
-        QString pointsText;
-        backend->value(QStringLiteral("countD"), rowsText);
-        backend->value(QStringLiteral("countP"), pointsText);
-        backend->endGroup();
-        // Counts missing, not numbers or out of range: nothing is taken from
-        // the file, and the table stays as it is. A file that holds text is
-        // kept until a copy of it is made (writeTmp).
-        m_refusedTmp.clear();
-        const auto *direct = dynamic_cast<const ConfiguratorBackendDirect *>(backend);
-        const QFileInfo file(direct ? direct->sourcePath() : QString());
-        auto refuse = [&](const QString &why) {
-            if (file.isFile() && file.size() > 0) {
-                m_refusedTmp = file.absoluteFilePath();
-                UserMessage::show(tr("Результаты градуировки из файла %1 не загружены: %2")
-                                      .arg(QDir::toNativeSeparators(m_refusedTmp), why));
-            }
-        };
-        if (!storedCount(rowsText, 1, kMaxRows, &rowCount) ||
-            !storedCount(pointsText, kMinPoints, kMaxPoints, &pointCount)) {
-            refuse(tr(
-                "число датчиков (countD) должно быть целым от 1 до 10, число точек (countP) — от 2 до 50."));
-            return;
-        }
-        // Counts that cover less than the file holds would read it cut short.
-        if (holdsMoreThan(backend, rowCount, pointCount)) {
-            refuse(tr("в файле больше датчиков или точек, чем указано в нём самом (countD=%1, countP=%2).")
-                       .arg(rowCount)
-                       .arg(pointCount));
-            return;
-        }
-        // A gap or a number beyond the counts: the rest would be dropped by the next write.
-        const QString gap = numberingProblem(file.absoluteFilePath(), rowCount, pointCount);
-        if (!gap.isEmpty()) {
-            refuse(gap);
-            return;
-        }
-        setSize(pointCount, rowCount);
+        p->setValue(*value);
+        backend->parameter(key, p);
+        return true;
     }
+    QString text = kAbsent;
+    backend->loadValue(key, text);
+    if (text == kAbsent)
+        return false;
+    bool ok = false;
+    const double read = text.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(read))
+        *value = read;
+    else if (problem->isEmpty())
+        *problem = where + QStringLiteral(": %1=%2 — ").arg(key, text) + ModelGrResults::tr("не число.");
+    return true;
+}
 
+// A flag, stored as 0 or 1; read back, a whole number (above 0: set), else
+// noted as the file's problem.
+bool exchangeFlag(ConfiguratorBackend *backend, const QString &key, ParameterInt *p, bool *flag,
+                  QString *problem, const QString &where)
+{
+    if (backend->writing) {
+        p->setValue(*flag ? 1 : 0);
+        backend->parameter(key, p);
+        return true;
+    }
+    QString text = kAbsent;
+    backend->loadValue(key, text);
+    if (text == kAbsent)
+        return false;
+    bool ok = false;
+    const int read = text.trimmed().toInt(&ok);
+    if (ok)
+        *flag = read > 0;
+    else if (problem->isEmpty())
+        *problem = where + QStringLiteral(": %1=%2 — ").arg(key, text) + ModelGrResults::tr("не число.");
+    return true;
+}
+} // namespace
+
+void ModelGrResults::exchangeRows(ConfiguratorBackend *backend, QVector<GrResultRow> &rows, TmpRead *read)
+{
     const uchar own = HParameter::FlagOwnName;
     ParameterString serial("serial", 50, own);
     ParameterDouble coeffA("A", std::nan(""), std::nan(""), own);
     ParameterDouble coeffB("B", std::nan(""), std::nan(""), own);
     ParameterDouble coeffC("C", std::nan(""), std::nan(""), own);
-    ParameterInt check("check", 0, 1, own);
-    ParameterInt error("error", 0, 1, own);
-    ParameterInt measured("measured", 0, 1, own);
-    ParameterDouble sensor("sensor", std::nan(""), std::nan(""), own);
-    ParameterDouble reference("reference", std::nan(""), std::nan(""), own);
-    for (int i = 0; i < m_rows.size(); ++i) {
-        GrResultRow &row = m_rows[i];
-        backend->beginGroup(QString::number(i));
+    ParameterInt flag("flag", 0, 1, own);
+    ParameterDouble reading("reading", std::nan(""), std::nan(""), own);
+    QString unused;
+    QString *problem = read ? &read->problem : &unused;
+    if (read) {
+        read->rows.fill(false, rows.size());
+        read->points.fill(QVector<bool>(), rows.size());
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        GrResultRow &row = rows[i];
+        const bool present = backend->beginGroup(QString::number(i));
+        const QString sensor = tr("датчик [%1]").arg(i);
         serial.setString(row.serial);
-        check.setValue(row.ticked ? 1 : 0);
-        error.setValue(row.fitFailed ? 1 : 0);
         backend->parameter(QStringLiteral("&prSerial"), &serial);
+        row.serial = serial.value();
         exchangeNumber(backend, QStringLiteral("&prCoeffA"), &coeffA, &row.coeffA);
         exchangeNumber(backend, QStringLiteral("&prCoeffB"), &coeffB, &row.coeffB);
         exchangeNumber(backend, QStringLiteral("&prCoeffC"), &coeffC, &row.coeffC);
-        backend->parameter(QStringLiteral("&prCheck"), &check);
-        backend->parameter(QStringLiteral("&prCoeffError"), &error);
-        row.serial = serial.value();
-        row.ticked = check.value() != 0;
-        row.fitFailed = error.value() != 0;
+        exchangeFlag(backend, QStringLiteral("&prCheck"), &flag, &row.ticked, problem, sensor);
+        exchangeFlag(backend, QStringLiteral("&prCoeffError"), &flag, &row.fitFailed, problem, sensor);
+        if (read) {
+            read->rows[i] = present;
+            read->points[i].fill(false, row.points.size());
+        }
         for (int k = 0; k < row.points.size(); ++k) {
             GrResultPoint &p = row.points[k];
+            const QString where = tr("точка P\\%1 датчика [%2]").arg(k).arg(i);
             backend->beginArray(QStringLiteral("P"), k);
-            measured.setValue(p.measured ? 1 : 0);
-            backend->parameter(QStringLiteral("&prInit"), &measured);
-            exchangeNumber(backend, QStringLiteral("&prDevice"), &sensor, &p.sensor);
-            exchangeNumber(backend, QStringLiteral("&prEtalon"), &reference, &p.reference);
+            bool held = exchangeFlag(backend, QStringLiteral("&prInit"), &flag, &p.measured, problem, where);
+            held =
+                exchangeReading(backend, QStringLiteral("&prDevice"), &reading, &p.sensor, problem, where) ||
+                held;
+            held = exchangeReading(backend, QStringLiteral("&prEtalon"), &reading, &p.reference, problem,
+                                   where) ||
+                   held;
             backend->endArray();
-            // A reading that is no number is no taken point.
-            p.measured = measured.value() != 0;
-            if (!backend->writing && (!std::isfinite(p.sensor) || !std::isfinite(p.reference)))
-                p = GrResultPoint();
+            if (read)
+                read->points[i][k] = held;
         }
         backend->endGroup();
     }
-    if (!backend->writing) {
-        announceAll();
-        emit signalUpdateGraph();
+}
+
+QString ModelGrResults::tmpProblem(ConfiguratorBackend *backend, const TmpRead &read, int rowCount,
+                                   int pointCount)
+{
+    const auto *direct = dynamic_cast<const ConfiguratorBackendDirect *>(backend);
+    if (direct && direct->hasError())
+        return tr("файл прочитан не полностью (%1).").arg(direct->errorString());
+    // Every line of the file is one the reader took.
+    const QVector<ConfiguratorBackendDirect::FileLine> untaken =
+        direct ? direct->untakenLines() : QVector<ConfiguratorBackendDirect::FileLine>();
+    if (!untaken.isEmpty()) {
+        const ConfiguratorBackendDirect::FileLine &line = untaken.first();
+        const QRegularExpression sensorHeader(QStringLiteral("^\\[(0|[1-9]\\d*)\\]$"));
+        const QRegularExpression pointKey(QStringLiteral("^P\\\\(0|[1-9]\\d*)\\\\"));
+        const QRegularExpressionMatch header = sensorHeader.match(line.header ? line.text : line.group);
+        const QRegularExpressionMatch point = pointKey.match(line.text);
+        if (line.header && header.hasMatch() && header.captured(1).toInt() >= rowCount)
+            return tr("датчик [%1] вне числа датчиков (countD=%2).").arg(header.captured(1)).arg(rowCount);
+        if (line.header && (header.hasMatch() || line.text == QLatin1String("[COMMON]")))
+            return tr("группа %1 записана в файле не один раз; не прочитана та, что в строке %2.")
+                .arg(line.text)
+                .arg(line.number);
+        if (!line.header && header.hasMatch() && point.hasMatch() && point.captured(1).toInt() >= pointCount)
+            return tr("точка P\\%1 датчика [%2] вне числа точек (countP=%3).")
+                .arg(point.captured(1), header.captured(1))
+                .arg(pointCount);
+        return tr("строка %1 «%2» не прочитана.").arg(line.number).arg(line.text);
     }
+    // A sensor or point numbered after a gap: the numbering is not the program's.
+    for (int i = 1; i < read.rows.size(); ++i)
+        if (read.rows.at(i) && !read.rows.at(i - 1))
+            return tr("датчик [%1] записан без датчика [%2] перед ним.").arg(i).arg(i - 1);
+    for (int i = 0; i < read.points.size(); ++i)
+        for (int k = 1; k < read.points.at(i).size(); ++k)
+            if (read.points.at(i).at(k) && !read.points.at(i).at(k - 1))
+                return tr("точка P\\%1 датчика [%2] записана без точки P\\%3 перед ней.")
+                    .arg(k)
+                    .arg(i)
+                    .arg(k - 1);
+    return read.problem;
+}
+
+void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
+{
+    if (backend->writing) {
+        backend->beginGroup(QStringLiteral("COMMON"));
+        int rowCount = m_rowCount;
+        int pointCount = m_pointCount;
+        backend->syncInt(QStringLiteral("countD"), rowCount, kMaxRows, 1);
+        backend->syncInt(QStringLiteral("countP"), pointCount, kMaxPoints, kMinPoints);
+        backend->endGroup();
+        exchangeRows(backend, m_rows, nullptr);
+        return;
+    }
+    // The file is taken whole or not at all: refused, nothing of it is taken
+    // and the table stays as it is; a file that holds text is kept until a
+    // copy of it is made (writeTmp).
+    m_refusedTmp.clear();
+    const auto *direct = dynamic_cast<const ConfiguratorBackendDirect *>(backend);
+    const QFileInfo file(direct ? direct->sourcePath() : QString());
+    auto refuse = [&](const QString &why) {
+        if (file.exists() && !(file.isFile() && file.size() == 0)) {
+            m_refusedTmp = file.absoluteFilePath();
+            UserMessage::show(tr("Результаты градуировки из файла %1 не загружены: %2")
+                                  .arg(QDir::toNativeSeparators(m_refusedTmp), why));
+        }
+    };
+    // Without a file nothing happens; a file that is there but cannot be read is named so.
+    if (direct && direct->hasError()) {
+        refuse(tr("файл не удалось прочитать (%1).").arg(direct->errorString()));
+        return;
+    }
+    int rowCount = m_rowCount;
+    int pointCount = m_pointCount;
+    QString rowsText;
+    QString pointsText;
+    backend->beginGroup(QStringLiteral("COMMON"));
+    backend->value(QStringLiteral("countD"), rowsText);
+    backend->value(QStringLiteral("countP"), pointsText);
+    backend->endGroup();
+    if (!storedCount(rowsText, 1, kMaxRows, &rowCount) ||
+        !storedCount(pointsText, kMinPoints, kMaxPoints, &pointCount)) {
+        refuse(
+            tr("число датчиков (countD) должно быть целым от 1 до 10, число точек (countP) — от 2 до 50."));
+        return;
+    }
+    // The table as the file's counts cut or extend it, read into apart.
+    QVector<GrResultRow> rows = m_rows;
+    const int before = rows.size();
+    rows.resize(rowCount);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i >= before)
+            rows[i] = GrResultRow();
+        rows[i].points.resize(pointCount);
+    }
+    TmpRead read;
+    exchangeRows(backend, rows, &read);
+    const QString problem = tmpProblem(backend, read, rowCount, pointCount);
+    if (!problem.isEmpty()) {
+        refuse(problem);
+        return;
+    }
+    setSize(pointCount, rowCount);
+    m_rows = rows;
+    announceAll();
+    emit signalUpdateGraph();
 }

@@ -57,9 +57,10 @@ public:
     // Fits every row, tells the user (naming the sensors whose fit failed) and
     // writes "tmp.ini". Without a measured point there is nothing to fit.
     void computeAll();
-    // Stores the row as a graduation record; false when it was not stored (a
-    // failed fit, coefficients that are no numbers, no decimal serial or a
-    // failed insert), with the cause in *cause and its heading in *heading.
+    // Stores the row as a graduation record; false when it was not stored (its
+    // serial in another row that holds results, a failed fit, coefficients that
+    // are no numbers, no decimal serial or a failed insert), with the cause in
+    // *cause and its heading in *heading.
     bool saveRow(int row, QString *cause = nullptr, QString *heading = nullptr);
     // Stores every row, tells the user the outcome (naming the sensors that
     // were not stored, headed by the causes) and writes "tmp.ini". A table that
@@ -92,13 +93,16 @@ signals:
     void signalSaveEnable(bool state);
 
 private:
+    struct TmpRead;
     GrResultRow newRow() const;
     void announceAll();
-    // Reading: the file holds rows or points beyond its counts.
-    // Why the file at `path` numbers a sensor or point outside its counts or after a gap
-    // (it would be read cut short); empty when it does not.
-    static QString numberingProblem(const QString &path, int rowCount, int pointCount);
-    bool holdsMoreThan(ConfiguratorBackend *backend, int rowCount, int pointCount) const;
+    // The rows' part of "tmp.ini", either way; reading notes in *read what the file held.
+    static void exchangeRows(ConfiguratorBackend *backend, QVector<GrResultRow> &rows, TmpRead *read);
+    // Why the file just read cannot be taken whole (a line the reader did not
+    // take, a sensor or point numbered after a gap, a value that is no number);
+    // empty when it can.
+    static QString tmpProblem(ConfiguratorBackend *backend, const TmpRead &read, int rowCount,
+                              int pointCount);
 
     int m_rowCount = 0; // an empty table shows no row and no point column
     int m_pointCount = 0;

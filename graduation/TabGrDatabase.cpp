@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -180,9 +181,11 @@ TabGrDatabase::TabGrDatabase(QWidget *parent) : Tab(tr("База данных"),
     headingRow->addWidget(detailsBox);
     rightLayout->addLayout(headingRow);
 
-    auto *pickRow = new QHBoxLayout;
+    // The pick parameters two by two, so the page fits a 1024-pixel screen.
+    auto *pickRow = new QGridLayout;
     pickRow->setContentsMargins(0, 0, 0, 0);
     if (record) {
+        int at = 0;
         for (HParameter *p :
              {static_cast<HParameter *>(record->prPickCount), static_cast<HParameter *>(record->prPickCoeffA),
               static_cast<HParameter *>(record->prPickCoeffB),
@@ -192,10 +195,11 @@ TabGrDatabase::TabGrDatabase(QWidget *parent) : Tab(tr("База данных"),
             if (field->editor())
                 field->editor()->setMinimumWidth(
                     field->fontMetrics().horizontalAdvance(QStringLiteral("-0.000000")));
-            pickRow->addWidget(field);
+            pickRow->addWidget(field, at / 2, at % 2);
+            ++at;
         }
     }
-    pickRow->addStretch();
+    pickRow->setColumnStretch(2, 1);
     rightLayout->addLayout(pickRow);
 
     auto *scroll = new QScrollArea(contentWidget());
@@ -464,8 +468,7 @@ void TabGrDatabase::updateView()
     selectedView->setVisible(selectedTable->isLoaded());
     spreadView->setVisible(spreadTable->isLoaded());
     deviationView->setVisible(false);
-    // Room for the record tables, yet no wider than a 1280-pixel window leaves
-    // beside the serial list at the default font.
-    rightPanel->setMinimumWidth(96 * fontMetrics().horizontalAdvance(QLatin1Char('a')));
+    // The record tables' columns share what the page leaves beside the serial
+    // list: no least width of their own, so the page fits a 1024-pixel screen.
     Tab::updateView();
 }

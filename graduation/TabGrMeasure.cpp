@@ -4,6 +4,7 @@
 #include "app/GraphWidget.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
+#include "framework/FontHandler.h"
 #include "framework/HHeaderViewCheck.h"
 #include "framework/HMessageBox.h"
 #include "framework/HSplitter.h"
@@ -77,6 +78,10 @@ TabGrMeasure::TabGrMeasure(QWidget *parent) : Tab(tr("Измерение"), TabI
     if (display) {
         connect(display, &ModelGrDisplay::signalActiveStatesUpdate, this, &TabGrMeasure::onCheckStateUpdate);
         connect(display, &ModelGrDisplay::signalRequestEdit, this, &TabGrMeasure::onTableEditRequest);
+        // New sensors or points: the names' column is fitted again.
+        connect(display, &QAbstractItemModel::modelReset, this, [this] { fitColumns(); });
+        connect(display, &QAbstractItemModel::rowsInserted, this, [this] { fitColumns(); });
+        connect(display, &QAbstractItemModel::columnsInserted, this, [this] { fitColumns(); });
     }
     connect(splitter, &QSplitter::splitterMoved, this, &TabGrMeasure::onSplitterMove);
     if (ModelGrConfig *config = ModelGrConfig::instance())
@@ -112,6 +117,51 @@ void TabGrMeasure::refreshChecks()
         channels->setCheckedKinds(display->activeChannels());
 }
 
+namespace {
+// A cell's text and the margins the style draws around it.
+int cellTextWidth(const QTableView *view, const QModelIndex &index)
+{
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QVariant font = index.data(Qt::FontRole);
+    const QFontMetrics metrics(font.canConvert<QFont>() ? font.value<QFont>() : view->font());
+    return metrics.horizontalAdvance(index.data().toString()) + 2 * margin + (view->showGrid() ? 1 : 0);
+}
+} // namespace
+
+int TabGrMeasure::nameColumnWidth() const
+{
+    QAbstractItemModel *model = displayTable->model();
+    QStyle *style = displayTable->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, displayTable) + 1;
+    // Check box, text, colour square and the margins.
+    const int room = style->pixelMetric(QStyle::PM_IndicatorWidth) + 2 * margin + HTableCheckItem::squareRoom;
+    int width = displayTable->horizontalHeader()->sectionSizeHint(0);
+    for (int r = 0; model && r < model->rowCount(); ++r)
+        width = qMax(width, cellTextWidth(displayTable, model->index(r, 0)) + room);
+    return width;
+}
+
+int TabGrMeasure::liveTableWidth() const
+{
+    QAbstractItemModel *model = displayTable->model();
+    int width = 2 * displayTable->frameWidth() + nameColumnWidth();
+    if (displayTable->verticalHeader()->isVisible())
+        width += displayTable->verticalHeader()->sizeHint().width();
+    // A reading as the current point shows it, whatever the cells hold now.
+    const int margin =
+        displayTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, displayTable) + 1;
+    const int reading =
+        QFontMetrics(FontHandler::instance().headerFont).horizontalAdvance(QStringLiteral("-000.000")) +
+        2 * margin + 1;
+    for (int c = 1; model && c < model->columnCount(); ++c) {
+        int column = qMax(reading, displayTable->horizontalHeader()->sectionSizeHint(c));
+        for (int r = 0; r < model->rowCount(); ++r)
+            column = qMax(column, cellTextWidth(displayTable, model->index(r, c)));
+        width += column;
+    }
+    return width;
+}
+
 void TabGrMeasure::fitColumns()
 {
     QAbstractItemModel *model = displayTable->model();
@@ -119,15 +169,18 @@ void TabGrMeasure::fitColumns()
         return;
     const int columns = model->columnCount();
     const int width = (displayTable->width() - 2) / (columns > 0 ? columns : 1);
-    // The sensors' names whole: the first column is at least as wide as they are,
-    // and the points share what is left.
-    int first = displayTable->horizontalHeader()->sectionSizeHint(0);
-    for (int r = 0; r < model->rowCount(); ++r)
-        first = qMax(first, displayTable->sizeHintForIndex(model->index(r, 0)).width());
-    first = qMax(first, width);
-    const int rest = columns > 1 ? qMax(1, (displayTable->width() - 2 - first) / (columns - 1)) : 0;
-    for (int c = 0; c < columns; ++c)
-        displayTable->setColumnWidth(c, c == 0 ? first : rest);
+    // The right panel as wide as the live table needs, leaving the setup its
+    // least width; the setup gives way to it.
+    rightPanel->setMinimumWidth(qBound(400, liveTableWidth(), qMax(400, this->width() - 340)));
+    // The sensors' names whole: the first column is as wide as they are drawn,
+    // at least an even share, and the points share what is left.
+    const int first = qMax(nameColumnWidth(), width);
+    QHeaderView *header = displayTable->horizontalHeader();
+    if (columns > 0) {
+        header->setSectionResizeMode(0, QHeaderView::Fixed);
+        if (header->sectionSize(0) != first)
+            header->resizeSection(0, first);
+    }
 }
 
 void TabGrMeasure::fitSetupTable()
@@ -140,7 +193,8 @@ void TabGrMeasure::fitSetupTable()
     int widths[2] = {0, 0};
     for (int c = 0; c < 2; ++c) {
         const QVariant headerFont = model->headerData(c, Qt::Horizontal, Qt::FontRole);
-        const QFontMetrics header(headerFont.canConvert<QFont>() ? headerFont.value<QFont>() : setupTable->font());
+        const QFontMetrics header(headerFont.canConvert<QFont>() ? headerFont.value<QFont>()
+                                                                 : setupTable->font());
         widths[c] = header.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + padding;
         for (int r = 0; r < model->rowCount(); ++r) {
             const QModelIndex index = model->index(r, c);
@@ -156,7 +210,8 @@ void TabGrMeasure::fitSetupTable()
     int whole = widths[0] + widths[1] + 2 * setupTable->frameWidth();
     if (setupTable->verticalScrollBar()->isVisible())
         whole += setupTable->verticalScrollBar()->width();
-    setupTable->setMinimumWidth(qBound(300, whole, qMax(300, width() / 2)));
+    setupTable->setMinimumWidth(
+        qBound(300, whole, qMax(300, qMin(width() / 2, width() - rightPanel->minimumWidth() - 40))));
 }
 
 void TabGrMeasure::updateView()

@@ -46,6 +46,10 @@ protected:
 private:
     // Sizes the setup's columns so that its names and values show whole.
     void fitSetupTable();
+    // The widths the live table's columns need to show their texts whole: the
+    // names' column and the table as a whole.
+    int nameColumnWidth() const;
+    int liveTableWidth() const;
     HTableView *displayTable = nullptr;
     HTableView *setupTable = nullptr;
     HTablePressItem *pressDelegate = nullptr;

@@ -519,26 +519,48 @@ void TestIniStore::entrySearchOrder()
     QCOMPARE(got, QStringList({"4", "3", "2", "1", "first", "second", "first", "none", "2"}));
 }
 
+// Groups found by the strict reader of the store's own files and by the reader
+// of a file edited by hand, which also records the lines no read took.
 void TestIniStore::groupSearch_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("handValues");
+    QTest::addColumn<QList<int>>("untaken"); // lines, by the hand-edited reader
 
     const QByteArray three("[A]\nv=a\n\n[B]\nv=b\n\n[C]\nv=c\n\n");
-    QTest::newRow("file order") << three << QStringList{"A", "B", "C"} << QStringList{"a", "b", "c"};
-    QTest::newRow("reverse order") << three << QStringList{"C", "B", "A"} << QStringList{"c", "b", "a"};
+    QTest::newRow("file order") << three << QStringList{"A", "B", "C"} << QStringList{"a", "b", "c"}
+                                << QStringList{"a", "b", "c"} << QList<int>{};
+    QTest::newRow("reverse order") << three << QStringList{"C", "B", "A"} << QStringList{"c", "b", "a"}
+                                   << QStringList{"c", "b", "a"} << QList<int>{};
     QTest::newRow("missing group between")
-        << three << QStringList{"B", "X", "C", "A"} << QStringList{"b", "-", "c", "a"};
-    QTest::newRow("same group twice") << three << QStringList{"B", "B"} << QStringList{"b", "b"};
+        << three << QStringList{"B", "X", "C", "A"} << QStringList{"b", "-", "c", "a"}
+        << QStringList{"b", "-", "c", "a"} << QList<int>{};
+    QTest::newRow("same group twice") << three << QStringList{"B", "B"} << QStringList{"b", "b"}
+                                      << QStringList{"b", "b"} << QList<int>{1, 2, 7, 8};
     QTest::newRow("header with trailing space")
-        << QByteArray("[A] \nv=a\n\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"-", "b"};
+        << QByteArray("[A] \nv=a\n\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"-", "b"}
+        << QStringList{"a", "b"} << QList<int>{};
     QTest::newRow("header with CR") << QByteArray("[A]\r\nv=a\r\n\r\n[B]\nv=b\n\n") << QStringList{"A", "B"}
-                                    << QStringList{"-", "b"};
+                                    << QStringList{"-", "b"} << QStringList{"a", "b"} << QList<int>{};
     QTest::newRow("empty line ends the group")
-        << QByteArray("[A]\nv=a\n\nw=orphan\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"a", "b"};
+        << QByteArray("[A]\nv=a\n\nw=orphan\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"a", "b"}
+        << QStringList{"a", "b"} << QList<int>{4};
     QTest::newRow("last group without empty line")
-        << QByteArray("[A]\nv=a\n\n[B]\nv=b") << QStringList{"B", "A"} << QStringList{"b", "a"};
+        << QByteArray("[A]\nv=a\n\n[B]\nv=b") << QStringList{"B", "A"} << QStringList{"b", "a"}
+        << QStringList{"b", "a"} << QList<int>{};
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[A]\nv=a\n\n[B]\nv=b\n\n")
+                                     << QStringList{"A", "B"} << QStringList{"-", "b"}
+                                     << QStringList{"a", "b"} << QList<int>{};
+    QTest::newRow("group written twice") << QByteArray("[A]\nv=a\n\n[A]\nv=second\n\n") << QStringList{"A"}
+                                         << QStringList{"a"} << QStringList{"a"} << QList<int>{4, 5};
+    QTest::newRow("empty line inside a group")
+        << QByteArray("[A]\nu=1\n\nv=a\n\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"-", "b"}
+        << QStringList{"a", "b"} << QList<int>{2};
+    QTest::newRow("groups without empty lines")
+        << QByteArray("[A]\nv=a\n[B]\nv=b\n") << QStringList{"B", "A"} << QStringList{"b", "a"}
+        << QStringList{"b", "a"} << QList<int>{};
 }
 
 void TestIniStore::groupSearch()
@@ -546,17 +568,28 @@ void TestIniStore::groupSearch()
     QFETCH(QByteArray, file);
     QFETCH(QStringList, order);
     QVERIFY(writeFile(path(), file));
-    QStringList values;
-    load(path(), [&](ConfiguratorBackend *b) {
+    for (const bool hand : {false, true}) {
+        QStringList values;
+        QList<int> untaken;
+        ConfiguratorBackendDirect store;
+        store.setHandEditedRead(hand);
+        store.open(false, path());
         for (const QString &group : order) {
-            b->beginGroup(group);
+            store.beginGroup(group);
             QString v = QStringLiteral("-");
-            b->value(QStringLiteral("v"), v);
+            store.value(QStringLiteral("v"), v);
             values << v;
-            b->endGroup();
+            store.endGroup();
         }
-    });
-    QTEST(values, "values");
+        for (const ConfiguratorBackendDirect::FileLine &line : store.untakenLines())
+            untaken << line.number;
+        store.close();
+        QTEST(values, hand ? "handValues" : "values");
+        if (hand)
+            QTEST(untaken, "untaken");
+        else
+            QCOMPARE(untaken, QList<int>()); // the strict reader records nothing
+    }
 }
 
 void TestIniStore::syncIntClamps_data()

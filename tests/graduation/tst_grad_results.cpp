@@ -37,8 +37,10 @@ private slots:
     void writtenFilesAreAccepted_data();
     void writtenFilesAreAccepted();
     void emptyTableHasNothingToComputeOrSave();
-    void pointsThatAreNoNumbersAreNotTaken_data();
-    void pointsThatAreNoNumbersAreNotTaken();
+    void handEditedFilesLoadWholeOrAreRefused_data();
+    void handEditedFilesLoadWholeOrAreRefused();
+    void repeatedSerialIsNotSaved_data();
+    void repeatedSerialIsNotSaved();
     void saveAllStoresGoodRowsAndNamesTheOthers();
     void displayTexts();
 
@@ -296,8 +298,8 @@ void TestGradResults::storedCountsOutsideAreRefused()
     QCOMPARE(f.readAll(), text);
 }
 
-// Coefficients and readings of "tmp.ini" that are not finite numbers are no
-// value; such a row is not saved, and the message says why.
+// Coefficients of "tmp.ini" that are not finite numbers are no value (a fit
+// gives them again); such a row is not saved, and the message says why.
 void TestGradResults::storedNumbersThatAreNoValue()
 {
     const QStringList coefficients{"inf", "1e999", "nan", "abc", "", "-inf"};
@@ -309,8 +311,7 @@ void TestGradResults::storedNumbersThatAreNoValue()
                     .arg(i)
                     .arg(501 + i)
                     .arg(a);
-        text += QStringLiteral("P\\0\\&prInit=1\nP\\0\\&prDevice=%1\nP\\0\\&prEtalon=20\n")
-                    .arg(i == 6 ? QStringLiteral("abc") : QStringLiteral("20.5"));
+        text += QStringLiteral("P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\nP\\0\\&prEtalon=20\n");
         text += QStringLiteral("P\\1\\&prInit=1\nP\\1\\&prDevice=40.75\nP\\1\\&prEtalon=40\n\n");
     }
     QFile f(tmpPath());
@@ -325,7 +326,7 @@ void TestGradResults::storedNumbersThatAreNoValue()
         QCOMPARE(restarted.rows()[i].coeffB, 0.001);
     }
     QCOMPARE(restarted.rows()[6].coeffA, 0.5);
-    QVERIFY(!restarted.rows()[6].points[0].measured);
+    QVERIFY(restarted.rows()[6].points[0].measured);
     QCOMPARE(restarted.rows()[6].points[1].sensor, 40.75);
     // Shown as no value, never as "nan".
     for (int i = 0; i < coefficients.size(); ++i) {
@@ -386,8 +387,7 @@ void TestGradResults::refusedFileIsKeptBeforeItIsWritten_data()
         << false << true;
     QTest::newRow("a gap in the points, compute")
         << QStringLiteral("[COMMON]\ncountD=1\ncountP=3\n\n")
-        << QStringLiteral("P\\2\\&prInit=1\nP\\2\\&prDevice=60.5\nP\\2\\&prEtalon=60\n") << true
-        << true;
+        << QStringLiteral("P\\2\\&prInit=1\nP\\2\\&prDevice=60.5\nP\\2\\&prEtalon=60\n") << true << true;
 }
 
 // Rows a file counts but does not hold are empty: "Вычислить" neither fits nor
@@ -665,87 +665,287 @@ void TestGradResults::emptyTableHasNothingToComputeOrSave()
     QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad")), before);
 }
 
-// A point of "tmp.ini" whose reading is no number is not taken: it is left
-// out of the fit and stored as not measured; a sensor left with too few
-// points is named, under the heading of its real cause.
-void TestGradResults::pointsThatAreNoNumbersAreNotTaken_data()
+namespace {
+// "tmp.ini" of three sensors with three points, two of them taken; every
+// reading differs from every other.
+QByteArray handTmp()
 {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    for (const char *value : {"abc", "nan", "inf", "-inf", ""}) {
-        QTest::newRow(qPrintable(QStringLiteral("sensor %1").arg(value))) << "&prDevice" << value;
-        QTest::newRow(qPrintable(QStringLiteral("reference %1").arg(value))) << "&prEtalon" << value;
-    }
-}
-
-void TestGradResults::pointsThatAreNoNumbersAreNotTaken()
-{
-    QFETCH(QString, key);
-    QFETCH(QString, value);
-    static quint64 next = 6001;
-    const quint64 good = next;
-    const quint64 poor = good + 1;
-    next += 2;
-    QString text = QStringLiteral("[COMMON]\ncountD=2\ncountP=3\n\n");
-    const double references[] = {-20.0, 25.0, 70.0};
-    for (int r = 0; r < 2; ++r) {
+    QByteArray text("[COMMON]\ncountD=3\ncountP=3\n\n");
+    for (int i = 0; i < 3; ++i) {
         text += QStringLiteral("[%1]\n&prSerial=%2\n&prCoeffA=0\n&prCoeffB=0\n&prCoeffC=0\n&prCheck=1\n"
                                "&prCoeffError=0\n")
-                    .arg(r)
-                    .arg(r == 0 ? good : poor);
-        for (int k = 0; k < 3; ++k) {
-            QString device = QString::number(references[k] + 0.25 + 0.001 * references[k]);
-            QString etalon = QString::number(references[k]);
-            if (k == 1)
-                (key == QLatin1String("&prDevice") ? device : etalon) = value;
-            const bool measured = r == 0 || k < 2; // the second sensor has two points, one of them poor
-            text += QStringLiteral("P\\%1\\&prInit=%2\nP\\%1\\&prDevice=%3\nP\\%1\\&prEtalon=%4\n")
+                    .arg(i)
+                    .arg(401 + i)
+                    .toUtf8();
+        const double references[] = {-20.0, 25.0};
+        for (int k = 0; k < 2; ++k)
+            text += QStringLiteral("P\\%1\\&prInit=1\nP\\%1\\&prDevice=%2\nP\\%1\\&prEtalon=%3\n")
                         .arg(k)
-                        .arg(measured ? 1 : 0)
-                        .arg(device, etalon);
-        }
-        text += QLatin1Char('\n');
+                        .arg(references[k] + 0.25 + 0.125 * i + k * 0.0625)
+                        .arg(references[k])
+                        .toUtf8();
+        text += "P\\2\\&prInit=0\nP\\2\\&prDevice=0\nP\\2\\&prEtalon=0\n\n";
     }
-    QFile f(tmpPath());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-    f.close();
+    return text;
+}
+
+// The text with `from` replaced by `to` once, within group [group].
+QByteArray inGroup(QByteArray text, int group, const QByteArray &from, const QByteArray &to)
+{
+    const int start = text.indexOf("[" + QByteArray::number(group) + "]\n");
+    const int at = text.indexOf(from, start);
+    return start < 0 || at < 0 ? QByteArray("<no such text>") : text.replace(at, from.size(), to);
+}
+
+// The taken points of INI files as a plain reading of their lines sees them,
+// apart from our reader: every group header starts a group of its own (also a
+// repeated one), blanks, empty lines, a byte order mark and a decimal comma
+// do not matter. One line "serial sensor reference" per point, sorted.
+const char *kTakenPoints = R"(
+import math, re, sys
+found = set()
+for path in sys.argv[1:]:
+    try:
+        text = open(path, 'rb').read().decode('utf-8-sig')
+    except OSError:
+        continue
+    groups, group = [], None
+    for line in text.splitlines():
+        line = line.strip()
+        if re.fullmatch(r'\[.*\]', line):
+            group = {}
+            groups.append(group)
+        elif group is not None and '=' in line:
+            key, value = line.split('=', 1)
+            group.setdefault(key.strip(), value.strip())
+    def number(v):
+        try:
+            x = float(v.replace(',', '.'))
+            return x if math.isfinite(x) else None
+        except ValueError:
+            return None
+    for g in groups:
+        for key, value in g.items():
+            m = re.fullmatch(r'P\\(\d+)\\&prInit', key)
+            if not m or (number(value) or 0) <= 0:
+                continue
+            s = number(g.get('P\\%s\\&prDevice' % m.group(1), ''))
+            r = number(g.get('P\\%s\\&prEtalon' % m.group(1), ''))
+            if s is not None and r is not None:
+                found.add('%s %.6f %.6f' % (g.get('&prSerial', ''), s, r))
+print('\n'.join(sorted(found)), end='')
+)";
+
+QStringList takenPoints(const QStringList &paths)
+{
+    QByteArray out;
+    if (!TestSupport::runPython(kTakenPoints, paths, &out))
+        return {QStringLiteral("<python failed>")};
+    return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList modelPoints(const ModelGrResults &model)
+{
+    QStringList points;
+    for (const GrResultRow &row : model.rows())
+        for (const GrResultPoint &p : row.points)
+            if (p.measured)
+                points << QStringLiteral("%1 %2 %3")
+                              .arg(row.serial, QString::number(p.sensor, 'f', 6),
+                                   QString::number(p.reference, 'f', 6));
+    points.sort();
+    return points;
+}
+} // namespace
+
+// "tmp.ini" as a hand or another program may leave it. Each file is taken
+// whole, or refused whole with the cause named and a copy kept; after the next
+// "Вычислить" every point it held taken is in "tmp.ini" or in that copy.
+void TestGradResults::handEditedFilesLoadWholeOrAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("file"); // "<folder>": a folder in its place
+    QTest::addColumn<QString>("refusal"); // what the refusal names; empty: taken whole
+    const QByteArray good = handTmp();
+    QTest::newRow("as written") << good << QString();
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF") + good << QString();
+    QTest::newRow("byte order mark, CR LF")
+        << QByteArray("\xEF\xBB\xBF") + QByteArray(good).replace("\n", "\r\n") << QString();
+    QTest::newRow("blank after a header") << QByteArray(good).replace("[2]\n", "[2] \n") << QString();
+    QTest::newRow("empty line before the points")
+        << inGroup(good, 1, "&prCoeffError=0\n", "&prCoeffError=0\n\n") << QString();
+    QTest::newRow("no empty line between groups") << QByteArray(good).replace("\n\n[", "\n[") << QString();
+    QTest::newRow("repeated header")
+        << good + "[1]\n&prSerial=409\nP\\0\\&prInit=1\nP\\0\\&prDevice=30.5\nP\\0\\&prEtalon=30\n\n"
+        << QStringLiteral("группа [1] записана в файле не один раз");
+    QTest::newRow("repeated common group") << good + "[COMMON]\ncountD=1\n\n"
+                                           << QStringLiteral("группа [COMMON] записана в файле не один раз");
+    QTest::newRow("group over 2.5 MB")
+        << inGroup(good, 1, "&prCheck=1\n", "&prCheck=1\n&prNote=" + QByteArray(2600000, 'x') + "\n")
+        << QStringLiteral("[1]: группа длиннее 2500000 байт");
+    QTest::newRow("decimal comma in a reading")
+        << inGroup(good, 2, "P\\1\\&prDevice=25.", "P\\1\\&prDevice=25,")
+        << QStringLiteral("точка P\\1 датчика [2]: &prDevice=25,");
+    for (const char *value : {"abc", "nan", "inf", "-inf", ""}) {
+        QTest::newRow(qPrintable(QStringLiteral("sensor reading %1").arg(value)))
+            << inGroup(good, 0, "P\\1\\&prDevice=25.3125", QByteArray("P\\1\\&prDevice=") + value)
+            << QStringLiteral("точка P\\1 датчика [0]: &prDevice=%1 — не число.").arg(value);
+        QTest::newRow(qPrintable(QStringLiteral("reference %1").arg(value)))
+            << inGroup(good, 1, "P\\0\\&prEtalon=-20", QByteArray("P\\0\\&prEtalon=") + value)
+            << QStringLiteral("точка P\\0 датчика [1]: &prEtalon=%1 — не число.").arg(value);
+    }
+    QTest::newRow("taken flag not a whole number")
+        << inGroup(good, 1, "P\\1\\&prInit=1", "P\\1\\&prInit=1,0")
+        << QStringLiteral("точка P\\1 датчика [1]: &prInit=1,0 — не число.");
+    QTest::newRow("a line no reader takes")
+        << inGroup(good, 0, "&prCheck=1\n", "&prCheck=1\nкомментарий\n") << QStringLiteral("«комментарий»");
+    QTest::newRow("a key with a blank before it") << inGroup(good, 0, "P\\1\\&prDevice", " P\\1\\&prDevice")
+                                                  << QStringLiteral("«P\\1\\&prDevice=25.3125»");
+    QTest::newRow("a folder in its place")
+        << QByteArray("<folder>") << QStringLiteral("файл не удалось прочитать");
+    QTest::newRow("not readable") << good << QStringLiteral("файл не удалось прочитать");
+}
+
+void TestGradResults::handEditedFilesLoadWholeOrAreRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
     Configurator *conf = Configurator::instance();
+    for (const QString &name : refusedCopies())
+        QVERIFY(QFile::remove(conf->configFolder() + name));
+    const bool folder = file == "<folder>";
+    const bool unreadable = QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("not readable");
+    auto cleanup = qScopeGuard([&] {
+        QFile::setPermissions(tmpPath(), QFile::ReadOwner | QFile::WriteOwner);
+        QDir(tmpPath()).removeRecursively();
+    });
+    if (folder) {
+        QVERIFY(QDir().mkpath(tmpPath()));
+    } else {
+        QVERIFY(writeTmpFile(file));
+    }
+    if (unreadable) {
+        QVERIFY(QFile::setPermissions(tmpPath(), QFileDevice::Permissions()));
+        QFile probe(tmpPath());
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("files stay readable for this user");
+    }
+    const QStringList original = takenPoints({tmpPath()});
+    if (file.size() > 2500000)
+        QTest::ignoreMessage(QtWarningMsg, "BUFFER GROUP READ OVERFLOW!");
+
     ModelGrResults restarted;
     conf->setHook(Configurator::TmpGraduationResults, &restarted);
     const auto restore = qScopeGuard([&] { conf->setHook(Configurator::TmpGraduationResults, m_model); });
     conf->loadTmp();
-    QCOMPARE(m_messages, QStringList());
-    QCOMPARE(restarted.rows().size(), 2);
-    QVERIFY(!restarted.rows()[0].points[1].measured);
-    QVERIFY(restarted.index(0, 5).data().toString().isEmpty());
+    if (refusal.isEmpty()) {
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(restarted.rows().size(), 3);
+        QCOMPARE(restarted.pointCount(), 3);
+        QCOMPARE(original.size(), 6);
+        QCOMPARE(modelPoints(restarted), original);
+    } else {
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(QStringLiteral("не загружены")) &&
+                     m_messages[0].contains(QDir::toNativeSeparators(tmpPath())) &&
+                     m_messages[0].contains(refusal),
+                 qPrintable(m_messages[0]));
+        QVERIFY(restarted.rows().isEmpty());
+    }
 
-    restarted.computeAll();
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages[0].contains(QStringLiteral("%1 — измерено меньше двух точек").arg(poor)),
-             qPrintable(m_messages[0]));
-    QVERIFY(!m_messages[0].contains(QString::number(good)));
-    QVERIFY(!restarted.rows()[0].fitFailed);
-    QVERIFY(restarted.rows()[1].fitFailed);
-
+    // A new sensor measured, then "Вычислить".
+    QVERIFY(restarted.setLayout(3, {"499"}));
+    restarted.setPoint(0, 0, "499", 10.0, 10.5);
+    restarted.setPoint(1, 0, "499", 30.0, 30.25);
     m_messages.clear();
-    restarted.saveAll();
+    restarted.computeAll();
+    const QStringList copies = refusedCopies();
+    QStringList kept{tmpPath()};
+    for (const QString &name : copies)
+        kept << conf->configFolder() + name;
+    const QStringList after = takenPoints(kept);
+    for (const QString &point : original)
+        QVERIFY2(after.contains(point), qPrintable(point));
+    QVERIFY(after.contains(QStringLiteral("499 30.250000 30.000000")) || folder || unreadable);
+    if (refusal.isEmpty() || folder || unreadable) {
+        QCOMPARE(copies, QStringList());
+    } else {
+        QCOMPARE(copies.size(), 1);
+        QFile copy(conf->configFolder() + copies.first());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), file);
+    }
+    if (folder || unreadable) {
+        // No copy can be made: the file stays as it is, and the user learns so.
+        QVERIFY2(m_messages.join("\n").contains(QStringLiteral("Результаты не записаны в файл")),
+                 qPrintable(m_messages.join("\n")));
+        QCOMPARE(QFileInfo(tmpPath()).isDir(), folder);
+    }
+}
+
+// One sensor is one record: a serial in two rows that hold results is named by
+// "Сохранить" and stored for neither; the other sensors are stored.
+void TestGradResults::repeatedSerialIsNotSaved_data()
+{
+    QTest::addColumn<QStringList>("serials");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("one serial twice in the live table")
+        << QStringList{"43980465111297", "43980465111297", "43980465111299"} << false
+        << QStringLiteral("43980465111297") << QStringLiteral("43980465111299");
+    QTest::newRow("a leading zero names the same sensor")
+        << QStringList{"7701", "7702", "07701"} << false << QStringLiteral("7701") << QStringLiteral("7702");
+    QTest::newRow("one serial twice in tmp.ini")
+        << QStringList{"7801", "7802", "7801"} << true << QStringLiteral("7801") << QStringLiteral("7802");
+}
+
+void TestGradResults::repeatedSerialIsNotSaved()
+{
+    QFETCH(QStringList, serials);
+    QFETCH(bool, fromFile);
+    QFETCH(QString, repeated);
+    QFETCH(QString, stored);
+    Configurator *conf = Configurator::instance();
+    ModelGrResults results;
+    conf->setHook(Configurator::TmpGraduationResults, &results);
+    const auto restore = qScopeGuard([&] { conf->setHook(Configurator::TmpGraduationResults, m_model); });
+    if (fromFile) {
+        QByteArray text = QStringLiteral("[COMMON]\ncountD=%1\ncountP=3\n\n").arg(serials.size()).toUtf8();
+        for (int r = 0; r < serials.size(); ++r) {
+            text += QStringLiteral("[%1]\n&prSerial=%2\n").arg(r).arg(serials[r]).toUtf8();
+            for (int k = 0; k < 3; ++k)
+                text += QStringLiteral("P\\%1\\&prInit=1\nP\\%1\\&prDevice=%2\nP\\%1\\&prEtalon=%3\n")
+                            .arg(k)
+                            .arg(-30.0 + 40.0 * k + 0.1 * (r + 1))
+                            .arg(-30.0 + 40.0 * k)
+                            .toUtf8();
+            text += "\n";
+        }
+        QVERIFY(writeTmpFile(text));
+        conf->loadTmp();
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(results.rows().size(), serials.size());
+    } else {
+        QVERIFY(results.setLayout(3, serials));
+        for (int r = 0; r < serials.size(); ++r)
+            for (int k = 0; k < 3; ++k)
+                results.setPoint(k, r, serials[r], -30.0 + 40.0 * k, -30.0 + 40.0 * k + 0.1 * (r + 1));
+    }
+    results.computeAll();
+    m_messages.clear();
+    results.saveAll();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages[0].startsWith(
-                 QStringLiteral("Коэффициенты не вычислены!\nНе сохранены:\n%1 — ").arg(poor)),
+                 QStringLiteral("Один серийный номер в нескольких строках!\nНе сохранены:\n")) &&
+                 m_messages[0].contains(QStringLiteral(" — тот же серийный номер в строке ")),
              qPrintable(m_messages[0]));
-    QVERIFY(!m_messages[0].contains(QStringLiteral("Ошибка сохранения в базу данных!")));
-    // The stored points as the sqlite3 shell reads them: the poor one not measured.
-    const QString data =
-        GradHome::sqlite(QStringLiteral("SELECT data FROM table_grad WHERE serial = %1").arg(good));
-    const QStringList groups = data.split(QLatin1Char('|'));
-    QCOMPARE(groups.size(), 5);
-    QCOMPARE(groups[0], QStringLiteral("3"));
-    QVERIFY(groups[1].startsWith(QStringLiteral("01;")));
-    QVERIFY2(groups[2].startsWith(QStringLiteral("00;")), qPrintable(data));
-    QVERIFY(groups[3].startsWith(QStringLiteral("01;")));
-    QCOMPARE(GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad WHERE serial = %1").arg(poor)),
-             QStringLiteral("0"));
+    QVERIFY(!m_messages[0].contains(stored));
+    QCOMPARE(
+        GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad WHERE serial = %1").arg(repeated)),
+        QStringLiteral("0"));
+    QCOMPARE(
+        GradHome::sqlite(QStringLiteral("SELECT count(*) FROM table_grad WHERE serial = %1").arg(stored)),
+        QStringLiteral("1"));
 }
 
 // A row without a decimal serial and a row whose fit failed are not stored; the
