@@ -291,9 +291,12 @@ void VrProtocolFiller::fillVerificationValue(QXlsx::Document &doc, int row, int 
         const int i = back ? cursor.second-- : cursor.first++;
         QString out;
         if (i >= 0 && i < m_data.points.size()) {
-            const VrProtocolCell &c = m_data.points[i].cells[size_t(k->kind)];
+            const VrProtocolPoint &point = m_data.points[i];
+            const VrProtocolCell &c = point.cells[size_t(k->kind)];
+            // The tolerance as the verdict applied it: times the margin coefficient.
+            const double value = k->kind == 4 ? point.margin * c.value : c.value;
             if (c.state == 0)
-                out = numberTextOrDash(c.value, 7);
+                out = numberTextOrDash(value, 7);
         }
         if (out.isEmpty())
             out = QStringLiteral("-");

@@ -80,6 +80,7 @@ private slots:
     void unifiedSignal();
     void valueMarkers_data();
     void valueMarkers();
+    void toleranceAsTheVerdictApplied();
     void pointRows_data();
     void pointRows();
     void stepPairsAndHiddenRows();
@@ -235,6 +236,27 @@ void TstVrProtocolFiller::valueMarkers()
     VrProtocolFiller filler(data, cursors);
     filler.fillVerificationValue(doc, 2, 3);
     QCOMPARE(doc.read(2, 3).toString(), expected);
+}
+
+// The verdict applies the margin coefficient to the tolerance: the tolerance printed is that one,
+// 0.1 x 0.270085 for an error of 0.05 that fails.
+void TstVrProtocolFiller::toleranceAsTheVerdictApplied()
+{
+    VrProtocolData data = sampleData();
+    VrProtocolPoint p = point(100, 100.05, 0);
+    p.cells[4] = {0.270085, 0};
+    p.margin = 0.1;
+    data.points = {p};
+    QXlsx::Document doc(m_dir.filePath(QStringLiteral("blank.xlsx")));
+    doc.write(2, 3, QStringLiteral("&D_ALL_ACC_I"));
+    doc.write(2, 4, QStringLiteral("&D_ACC_I"));
+    ProtocolCursors cursors(data.points.size());
+    VrProtocolFiller filler(data, cursors);
+    filler.fillVerificationValue(doc, 2, 3);
+    filler.fillVerificationValue(doc, 2, 4);
+    const QChar sep = QLocale::system().decimalPoint();
+    QCOMPARE(doc.read(2, 3).toString(), QStringLiteral("0") + sep + QStringLiteral("0270085"));
+    QCOMPARE(doc.read(2, 4).toString(), QStringLiteral("0") + sep + QStringLiteral("05"));
 }
 
 void TstVrProtocolFiller::pointRows_data()
