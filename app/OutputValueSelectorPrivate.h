@@ -13,6 +13,7 @@
 
 class EmulValueSwitch;
 class HDoubleValidator;
+class HParameter;
 class OutputValueSelector;
 class PrField;
 class QGridLayout;

@@ -394,14 +394,14 @@ void EditField::onValueChangeFinish()
 
 void EditField::applyPending()
 {
-    if (!m_editStarted)
-        return;
-    // A number box checks its text first, as at the end of its own edit.
+    // A number box checks its text first, as at the end of its own edit: also a text that never
+    // made a value ("1,2,3" pasted whole) is refused with a word, not dropped.
     if (auto *spin = qobject_cast<HDoubleSpinBox *>(m_editor))
         spin->onEditFinished();
     else if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor))
         spin->onEditFinished();
-    onValueChangeFinish();
+    if (m_editStarted)
+        onValueChangeFinish();
 }
 
 void EditField::onValueRefused(const QString &text)

@@ -1,6 +1,7 @@
 #include "framework/ValueText.h"
 #include "verification/VrProtocolFiller.h"
 #include "xlsx/Document.h"
+#include "xlsx/Workbook.h"
 
 #include "support/TestSupport.h"
 
@@ -81,6 +82,8 @@ private slots:
     void valueMarkers_data();
     void valueMarkers();
     void toleranceAsTheVerdictApplied();
+    void marginBesideTheVerdict_data();
+    void marginBesideTheVerdict();
     void pointRows_data();
     void pointRows();
     void stepPairsAndHiddenRows();
@@ -257,6 +260,47 @@ void TstVrProtocolFiller::toleranceAsTheVerdictApplied()
     const QChar sep = QLocale::system().decimalPoint();
     QCOMPARE(doc.read(2, 3).toString(), QStringLiteral("0") + sep + QStringLiteral("0270085"));
     QCOMPARE(doc.read(2, 4).toString(), QStringLiteral("0") + sep + QStringLiteral("05"));
+}
+
+// A template without a place for the tolerance gets the margin coefficient beside the verdict, when
+// the verdicts applied one other than 1; a template with one, or a margin of 1, the verdict alone.
+void TstVrProtocolFiller::marginBesideTheVerdict_data()
+{
+    QTest::addColumn<bool>("place");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("no place, margin 0.1")
+        << false << 0.1
+        << QStringLiteral("Результат: Прибор непригоден (коэффициент запаса 0") +
+               QLocale::system().decimalPoint() + QStringLiteral("1).");
+    QTest::newRow("no place, margin 1") << false << 1.0 << QStringLiteral("Результат: Прибор непригоден.");
+    QTest::newRow("a place, margin 0.1") << true << 0.1 << QStringLiteral("Результат: Прибор непригоден.");
+}
+
+void TstVrProtocolFiller::marginBesideTheVerdict()
+{
+    QFETCH(bool, place);
+    QFETCH(double, margin);
+    QFETCH(QString, verdict);
+    VrProtocolData data = sampleData();
+    VrProtocolPoint p = point(100, 100.05, 0);
+    p.cells[4] = {0.270085, 0};
+    p.margin = margin;
+    data.points = {p};
+    const QString path = m_dir.filePath(QStringLiteral("verdict.xlsx"));
+    QJsonArray cells{QJsonArray{30, 1, QStringLiteral("Результат: &VR_D_RESULT.")}};
+    if (place)
+        cells.append(QJsonArray{20, 5, QStringLiteral("&D_ALL_ACC_I")});
+    QVERIFY(makeWorkbook(
+        path, {sheet(QStringLiteral("&DEV_SH"), QJsonArray{}), sheet(QStringLiteral("Ещё"), cells)}));
+    QXlsx::Document doc(path);
+    QVERIFY(doc.isLoaded());
+    ProtocolCursors cursors(data.points.size());
+    VrProtocolFiller filler(data, cursors);
+    filler.start(doc);
+    doc.workbook()->setActiveSheet(1);
+    filler.fillVerificationText(doc, 30, 1);
+    QCOMPARE(doc.read(30, 1).toString(), verdict);
 }
 
 void TstVrProtocolFiller::pointRows_data()
