@@ -151,7 +151,9 @@ private:
         case CoefficientA0:
             calibrate();
             QVERIFY(m_rig->sim.sim.control(editor == Code
-                                               ? QStringLiteral("set H 338 %1 0").arg(int(held))
+                                               ? QStringLiteral("set H 338 %1 %2")
+                                                     .arg(quint32(qint32(held)) & 0xFFFF)
+                                                     .arg(quint32(qint32(held)) >> 16)
                                                : QStringLiteral("set H 440 ") + doubleWords(held)));
             QVERIFY(m_rig->click(m_calibration->barButton(1), H::actReadStatus));
             break;
