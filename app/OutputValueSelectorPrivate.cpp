@@ -5,7 +5,6 @@
 #include "device/HeldValues.h"
 #include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
-#include "framework/HDoubleSpinBox.h"
 #include "framework/HDoubleValidator.h"
 #include "framework/HParameter.h"
 #include "framework/PrField.h"
@@ -35,44 +34,7 @@ bool sameValue(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-bool isNumberText(const QString &text)
-{
-    return TypedNumber::read(text).number;
-}
-
 } // namespace
-
-// ---- number input guard ----
-
-NumberInputGuard::NumberInputGuard(QWidget *box, QLineEdit *line, HParameter *parameter)
-    : QObject(box), m_box(box), m_line(line), m_parameter(parameter)
-{
-    box->installEventFilter(this);
-    line->installEventFilter(this);
-}
-
-void NumberInputGuard::guard(PrField *field)
-{
-    EditField *edit = field ? field->editor() : nullptr;
-    HParameter *p = edit ? edit->parameter() : nullptr;
-    auto *box = edit ? qobject_cast<HDoubleSpinBox *>(edit->editor()) : nullptr;
-    QLineEdit *line = box ? box->findChild<QLineEdit *>() : nullptr;
-    if (!p || p->type() != HParameter::TypeDouble || !line)
-        return;
-    new NumberInputGuard(box, line, p);
-}
-
-bool NumberInputGuard::eventFilter(QObject *, QEvent *event)
-{
-    bool confirm = event->type() == QEvent::FocusOut;
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        confirm = key == Qt::Key_Return || key == Qt::Key_Enter;
-    }
-    if (confirm && !isNumberText(m_line->text()))
-        static_cast<HDoubleSpinBox *>(m_box)->setValue(static_cast<ParameterDouble *>(m_parameter)->value());
-    return false;
-}
 
 OutputValueSelectorPrivate::OutputValueSelectorPrivate(OutputValueSelector *owner)
     : QObject(owner), owner(owner)
@@ -169,9 +131,15 @@ bool OutputValueSelectorPrivate::applyText(const QString &text)
 {
     const TypedNumber typed = TypedNumber::read(text);
     const double v = typed.value;
-    // A text that is no number is refused: it must never reach the output as 0.
-    if (!typed.number)
+    const QString low = editNumberText(minimum, decimals);
+    const QString high = editNumberText(maximum, decimals);
+    // A text that is no number ("1,2,3") is refused whole: it must never reach the output as 0 or
+    // as the digits around its separators. An emptied editor is no entry.
+    if (!typed.number) {
+        if (!text.trimmed().isEmpty())
+            UserMessage::show(EditField::refusedText(text.trimmed(), title, low, high));
         return false;
+    }
     // Nor is it rounded to the decimals shown.
     if (typed.decimals > decimals) {
         UserMessage::show(EditField::decimalsText(text.trimmed(), title, decimals));
@@ -179,8 +147,7 @@ bool OutputValueSelectorPrivate::applyText(const QString &text)
     }
     // Nor is a number outside the limits made into a limit: it is refused and the user told.
     if (v < minimum || v > maximum) {
-        UserMessage::show(EditField::refusedText(text.trimmed(), title, numberText(minimum, decimals),
-                                                 numberText(maximum, decimals)));
+        UserMessage::show(EditField::refusedText(text.trimmed(), title, low, high));
         return false;
     }
     applyValue(v);
@@ -678,7 +645,6 @@ OutputValueSelectorStepSettings::OutputValueSelectorStepSettings(EmulValueSwitch
 PrField *OutputValueSelectorStepSettings::addRow(HParameter *p)
 {
     auto *field = new PrField(p, m_container, 1);
-    NumberInputGuard::guard(field);
     m_grid->addWidget(field, m_grid->count() == 0 ? 0 : m_grid->rowCount(), 0);
     connect(field, &PrField::changed, this, &OutputValueSelectorStepSettings::onChanged);
     return field;

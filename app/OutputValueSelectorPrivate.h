@@ -19,27 +19,6 @@ class PrField;
 class QGridLayout;
 class QPainter;
 
-// Keeps a typed text that is no number from becoming a value: when the number
-// box of a double parameter's field is left or confirmed with such a text, the
-// box shows the parameter's present value again before it applies it.
-class NumberInputGuard : public QObject {
-    Q_OBJECT
-
-public:
-    // Guards the field's editor when it edits a double parameter; nothing otherwise.
-    static void guard(PrField *field);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    NumberInputGuard(QWidget *box, QLineEdit *line, HParameter *parameter);
-
-    QWidget *m_box;
-    QLineEdit *m_line;
-    HParameter *m_parameter;
-};
-
 // The "+" and "-" buttons under one digit of the value; a press changes the
 // value by 10^exponent.
 struct DigitButtonPair {

@@ -3,7 +3,6 @@
 #include "app/GraphHandler.h"
 #include "app/GraphWidget.h"
 #include "app/OutputValueSelector.h"
-#include "app/OutputValueSelectorPrivate.h"
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
@@ -50,20 +49,6 @@ private:
     GraphHandler *m_graph;
 };
 
-// The control table's editor, which refuses a typed text that is no number.
-class ControlEditItem : public HTableEditItem {
-public:
-    explicit ControlEditItem(QObject *parent) : HTableEditItem(parent) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        QWidget *editor = HTableEditItem::createEditor(parent, option, index);
-        NumberInputGuard::guard(qobject_cast<PrField *>(editor));
-        return editor;
-    }
-};
-
 std::function<void()> &modeStartHook()
 {
     static std::function<void()> hook;
@@ -102,7 +87,7 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
 
     setLayoutTarget(contentWidget());
     m_controlTable = addTable(control);
-    m_editDelegate = new ControlEditItem(m_controlTable);
+    m_editDelegate = new HTableEditItem(m_controlTable);
     m_pressDelegate = new HTablePressItem(m_controlTable);
     m_controlTable->setItemDelegateForColumn(1, m_editDelegate);
     m_controlTable->setItemDelegateForColumn(0, m_pressDelegate);

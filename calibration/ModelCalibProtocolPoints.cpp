@@ -6,6 +6,7 @@
 #include "framework/GlobalTexts.h"
 #include "framework/HParameter.h"
 #include "framework/StyleSet.h"
+#include "framework/TypedNumber.h"
 #include "framework/ValueText.h"
 #include "verification/CalProtocolData.h"
 
@@ -397,8 +398,20 @@ QString ModelCalibProtocolPoints::resultText(const CalibProtocolRow *row)
     return row->isInTolerance() ? tr("OK") : tr("ВНЕ ДОПУСКА");
 }
 
-bool ModelCalibProtocolPoints::loadFromDatabase()
+bool ModelCalibProtocolPoints::serialNumber(const QString &text, quint64 *serial)
 {
+    const TypedNumber typed = TypedNumber::read(text);
+    // Exact as a double: far beyond the 15 digits a serial may have.
+    if (!typed.whole() || typed.value < 0 || typed.value > 9007199254740992.0)
+        return false;
+    *serial = quint64(typed.value);
+    return true;
+}
+
+bool ModelCalibProtocolPoints::loadFromDatabase(bool *noRecords)
+{
+    if (noRecords)
+        *noRecords = false;
     beginResetModel();
     for (CalibProtocolRow *row : qAsConst(m_rows))
         if (row->kind == 1) {
@@ -412,10 +425,14 @@ bool ModelCalibProtocolPoints::loadFromDatabase()
     ModelCalibProtocolCommon *common = ModelCalibProtocolCommon::instance();
     if (list && common) {
         // The serial is looked up directly, whatever the database page's filter shows.
-        const quint64 serial = common->serial->value().toULongLong(nullptr, 10);
+        // A serial that is no whole number is none: never looked up as 0.
+        quint64 serial = 0;
         bool ran = false;
-        ok = ModelDatabaseCalibList::hasSerial(serial, &ran) && ran &&
-             list->readDates(QString::number(serial));
+        const bool stored = serialNumber(common->serial->value(), &serial) &&
+                            ModelDatabaseCalibList::hasSerial(serial, &ran) && ran;
+        if (!stored && ran && noRecords)
+            *noRecords = true;
+        ok = stored && list->readDates(QString::number(serial));
         if (ok) {
             const QList<EnumItem> dates = list->dateChoice()->itemList();
             for (int i = dates.size() - 1; i >= 0 && ok; --i) {

@@ -53,7 +53,12 @@ public:
 
     void setTolerances();
     void recalculate();
-    bool loadFromDatabase();
+    // False, the points cleared, when nothing could be loaded; noRecords tells that the database
+    // was read and holds no record of the header's serial.
+    bool loadFromDatabase(bool *noRecords = nullptr);
+    // The header's serial text read as a whole number (leading zeros allowed); false for a text that
+    // is none ("4 711", "47.11", "-5").
+    static bool serialNumber(const QString &text, quint64 *serial);
     bool fillFromRecords();
     void fillRange(int range, const QString &info, int first, int end);
     bool allPointsMeasured() const;

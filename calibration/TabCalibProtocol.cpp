@@ -3,6 +3,7 @@
 #include "calibration/ModelCalibProtocolCommon.h"
 #include "calibration/ModelCalibProtocolPoints.h"
 #include "framework/Configurator.h"
+#include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HMessageBox.h"
 #include "framework/HTableEditItem.h"
@@ -95,6 +96,14 @@ void TabCalibProtocol::onPointsChanged()
 
 void TabCalibProtocol::loadFromDatabase()
 {
+    // A serial that is no whole number ("4 711" as the thousands are printed) is refused, not looked
+    // up as another one.
+    const QString serialText = m_common->serial->toString().trimmed();
+    quint64 serial = 0;
+    if (!ModelCalibProtocolPoints::serialNumber(serialText, &serial)) {
+        showMessage(EditField::decimalsText(serialText, m_common->serial->name(), 0));
+        return;
+    }
     HMessageBox box(nullptr);
     box.setText(
         tr("Загрузить значения из базы данных для серийного номера «%1» (перед загрузкой все данные таблицы "
@@ -106,8 +115,10 @@ void TabCalibProtocol::loadFromDatabase()
     box.exec();
     if (box.clickedButton() == cancel)
         return;
-    if (!m_points->loadFromDatabase())
-        showMessage(tr("Ошибка загрузки из базы данных!"));
+    bool noRecords = false;
+    if (!m_points->loadFromDatabase(&noRecords))
+        showMessage(noRecords ? tr("В базе данных нет записей серийного номера %1.").arg(serial)
+                              : tr("Ошибка загрузки из базы данных!"));
     m_points->recalculate();
 }
 

@@ -1,12 +1,13 @@
 #include "framework/DisplayVrValue.h"
 
+#include "framework/EditField.h"
 #include "framework/FontHandler.h"
 #include "framework/HDoubleValidator.h"
 #include "framework/HeaderPainting.h"
 #include "framework/StyleSet.h"
 #include "framework/TypedNumber.h"
+#include "framework/UserMessage.h"
 #include "framework/ValueText.h"
-#include "framework/WidgetLocale.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,9 +22,7 @@ QString editText(double value)
 {
     if (std::isnan(value))
         return QStringLiteral("-");
-    QString text = numberText(value, 7);
-    text.remove(widgetLocale().groupSeparator());
-    return text;
+    return editNumberText(value, 7);
 }
 } // namespace
 
@@ -58,9 +57,14 @@ void DisplayVrValueEdit::apply()
         return;
     }
     const TypedNumber typed = TypedNumber::read(text());
-    // A text that is no number is refused: the value stays, nothing is reported.
-    if (typed.number)
+    if (typed.number) {
         emit signalValueChanged(typed.value);
+        return;
+    }
+    // A text that is no number ("1,2,3") is refused whole and the user told; the value stays.
+    const auto *owner = qobject_cast<DisplayVrValue *>(parentWidget());
+    if (!text().trimmed().isEmpty())
+        UserMessage::show(EditField::notNumberText(text().trimmed(), owner ? owner->caption() : QString()));
 }
 
 void DisplayVrValueEdit::keyPressEvent(QKeyEvent *event)
@@ -70,8 +74,9 @@ void DisplayVrValueEdit::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (m_active) {
-            apply();
+            // Closed first: a message about the text takes the focus.
             setActive(false);
+            apply();
         }
         break;
     case Qt::Key_Escape:
@@ -86,8 +91,8 @@ void DisplayVrValueEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     if (m_active) {
-        apply();
         setActive(false);
+        apply();
     }
 }
 

@@ -19,8 +19,8 @@ public:
     // gives it back unchanged (nothing for NaN).
     void setActive(bool on, double value = 0);
     bool isActive() const { return m_active; }
-    // Converts the text (either decimal separator, group separators ignored)
-    // and emits signalValueChanged; a text that does not convert gives 0.
+    // Reads the text (either decimal separator) and emits signalValueChanged; a
+    // text that is no number is refused with a message and nothing is emitted.
     void apply();
 
 signals:

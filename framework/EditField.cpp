@@ -24,6 +24,8 @@
 #include <QTextEdit>
 #include <QTimeEdit>
 
+#include <cmath>
+
 namespace {
 QString format(QString GlobalTexts::*member, const char *fallback)
 {
@@ -392,14 +394,14 @@ void EditField::onValueChangeFinish()
 
 void EditField::applyPending()
 {
-    if (!m_editStarted)
-        return;
-    // A number box checks its text first, as at the end of its own edit.
+    // A number box checks its text first, as at the end of its own edit: also a text that never
+    // made a value ("1,2,3" pasted whole) is refused with a word, not dropped.
     if (auto *spin = qobject_cast<HDoubleSpinBox *>(m_editor))
         spin->onEditFinished();
     else if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor))
         spin->onEditFinished();
-    onValueChangeFinish();
+    if (m_editStarted)
+        onValueChangeFinish();
 }
 
 void EditField::onValueRefused(const QString &text)
@@ -415,12 +417,16 @@ void EditField::onValueRefused(const QString &text)
             UserMessage::show(decimalsText(text, m_parameter->name(), spin->decimals()));
             return;
         }
-        low = numberText(spin->minimum(), spin->decimals());
-        high = numberText(spin->maximum(), spin->decimals());
+        if (!std::isfinite(spin->minimum()) || !std::isfinite(spin->maximum())) {
+            UserMessage::show(notNumberText(text, m_parameter->name()));
+            return;
+        }
+        low = editNumberText(spin->minimum(), spin->decimals());
+        high = editNumberText(spin->maximum(), spin->decimals());
     } else if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor)) {
-        low = widgetLocale().toString(spin->minimum());
-        high = widgetLocale().toString(spin->maximum());
-        if (HIntSpinBox::isFraction(text)) {
+        low = editNumberText(spin->minimum(), 0);
+        high = editNumberText(spin->maximum(), 0);
+        if (!HIntSpinBox::isWholeForm(text)) {
             UserMessage::show(notWholeText(text, m_parameter->name(), low, high));
             return;
         }
@@ -442,6 +448,11 @@ QString EditField::notWholeText(const QString &typed, const QString &field, cons
 {
     return tr("Значение %1 не принято: «%2» допускает только целые значения от %3 до %4.")
         .arg(typed, field, low, high);
+}
+
+QString EditField::notNumberText(const QString &typed, const QString &field)
+{
+    return tr("Значение %1 не принято: «%2» допускает только числа.").arg(typed, field);
 }
 
 QString EditField::refusedText(const QString &typed, const QString &field, const QString &low,

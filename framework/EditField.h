@@ -22,13 +22,15 @@ public:
     // Applies an edit that has started and not yet ended.
     void applyPending();
 
-    // The message refusing a typed number outside a field's limits.
+    // The message refusing a typed number outside a field's limits (or a text that is no number).
     static QString refusedText(const QString &typed, const QString &field, const QString &low,
                                const QString &high);
 
     // The message refusing a typed number with more decimals than a field shows.
     static QString decimalsText(const QString &typed, const QString &field, int decimals);
-    // The message refusing a typed number with a fraction in a whole-number field.
+    // The message refusing a typed text that is no number, in a field without limits.
+    static QString notNumberText(const QString &typed, const QString &field);
+    // The message refusing a typed text that is no whole number in a whole-number field.
     static QString notWholeText(const QString &typed, const QString &field, const QString &low,
                                 const QString &high);
 

@@ -3,14 +3,13 @@
 #include <QAbstractSpinBox>
 #include <QValidator>
 
-class QDoubleValidator;
-
-// Double editor without stepping: the typed text (either decimal separator) is
-// converted in the workstation's locale at every change. A number outside the
-// range is no value: it may still become one while typing, and when the edit
-// ends with it, the value from before the edit comes back and valueRefused()
-// reports the text; nothing is ever clamped into another number. So is a
-// number with more decimals than the box shows: never cut or rounded.
+// Double editor without stepping: keystrokes of the characters a number can hold
+// pass as typed, and the text is read (either decimal separator) at every change.
+// A number outside the range is no value: it may still become one while typing,
+// and when the edit ends with it, the value from before the edit comes back and
+// valueRefused() reports the text; nothing is ever clamped into another number.
+// So is a number with more decimals than the box shows, and a text that is no
+// number: never cut, joined or rounded.
 class HDoubleSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -46,7 +45,8 @@ public slots:
 
 signals:
     void valueChanged(double value);
-    // The edit ended with a number outside the range or with more decimals than shown (the typed text).
+    // The edit ended with a number outside the range, with more decimals than shown, or with a text
+    // that is no number (the typed text).
     void valueRefused(const QString &text);
 
 protected:
@@ -64,5 +64,4 @@ private:
     double m_max = 0;
     int m_decimals = 9;
     uchar m_format = 0;
-    QDoubleValidator *m_validator;
 };

@@ -2,8 +2,10 @@
 
 #include <QDoubleValidator>
 
-// A QDoubleValidator that accepts '.' and ',' as the decimal separator: a text
-// refused with one is tried again with the locale's separator.
+// The keystroke filter of a line edit that takes a number: the characters a
+// number can hold pass as typed (either decimal separator, signs, an exponent),
+// never changed or dropped; the text is read or refused whole when the edit
+// ends (TypedNumber). Its range is the editor's to check then.
 class HDoubleValidator : public QDoubleValidator {
     Q_OBJECT
 

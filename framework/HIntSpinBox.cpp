@@ -1,31 +1,14 @@
 #include "framework/HIntSpinBox.h"
 
 #include "framework/TypedNumber.h"
-#include "framework/WidgetLocale.h"
+#include "framework/ValueText.h"
 
-#include <QIntValidator>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QWheelEvent>
-
-namespace {
-// A number with a decimal separator ("1.5", "1,5", "2."): it is never made a
-// whole number by dropping the separator; it stays as typed and is refused
-// when the edit ends.
-bool holdsFraction(const QString &text)
-{
-    static const QRegularExpression fraction(QStringLiteral("^[+-]?[0-9]*[.,][0-9]*$"));
-    return text.contains(fraction);
-}
-} // namespace
 
 HIntSpinBox::HIntSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
 {
     setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_validator = new QIntValidator(0, 0, this);
-    QLocale locale = widgetLocale();
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
-    m_validator->setLocale(locale);
     connect(lineEdit(), &QLineEdit::textChanged, this, &HIntSpinBox::onTextChanged);
     connect(this, &QAbstractSpinBox::editingFinished, this, &HIntSpinBox::onEditFinished);
 }
@@ -33,20 +16,18 @@ HIntSpinBox::HIntSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
 void HIntSpinBox::setMinimum(int min)
 {
     m_min = min;
-    m_validator->setBottom(min);
 }
 
 void HIntSpinBox::setMaximum(int max)
 {
     m_max = max;
-    m_validator->setTop(max);
 }
 
 void HIntSpinBox::setValue(int value)
 {
     m_value = value;
     m_committed = value;
-    lineEdit()->setText(widgetLocale().toString(value));
+    lineEdit()->setText(editNumberText(value, 0));
 }
 
 void HIntSpinBox::setText(QString text)
@@ -73,53 +54,36 @@ void HIntSpinBox::onEditFinished()
     const QString typed = lineEdit()->text();
     const TypedNumber number = TypedNumber::read(typed);
     const bool ok = number.whole();
-    const bool refused = (ok && (number.value < m_min || number.value > m_max)) || isFraction(typed);
-    // A text that is no number, or a refused one, leaves the value from before the edit.
+    // A fraction, an exponent or a text that is no number ("1,2,3", "1e3") is refused whole, as a
+    // number outside the range is; only an emptied field goes back to its value without a word.
+    const bool refused = ok ? number.value < m_min || number.value > m_max : !typed.trimmed().isEmpty();
     if (!ok || refused)
         m_value = m_committed;
     // The text is set right first: a message about the refusal takes the
     // focus, which ends the edit once more. Showing the value is no edit.
     m_showing = true;
-    lineEdit()->setText(widgetLocale().toString(m_value));
+    lineEdit()->setText(editNumberText(m_value, 0));
     m_showing = false;
     m_committed = m_value;
     if (refused)
         emit valueRefused(typed);
 }
 
-QValidator::State HIntSpinBox::validate(QString &text, int &pos) const
+QValidator::State HIntSpinBox::validate(QString &text, int &) const
 {
-    const QValidator::State state = validateWithFixup(
-        m_validator, [this](QString &t) { fixup(t); }, text, pos);
-    if (state == QValidator::Invalid && holdsFraction(text))
-        return QValidator::Intermediate;
-    return state;
+    // Separators and exponents pass too: the end of the edit refuses them whole, never joining the
+    // digits around them.
+    return TypedNumber::keystroke(text);
 }
 
-bool HIntSpinBox::isFraction(const QString &text)
+void HIntSpinBox::fixup(QString &) const
 {
-    // Any '.' or ',' among digits: never joined into a whole number, never read as a group separator.
-    static const QRegularExpression separated(QStringLiteral("^[+-]?[0-9.,]*[.,][0-9.,]*$"));
-    return text.trimmed().contains(separated);
+    // The text stays as typed.
 }
-void HIntSpinBox::fixup(QString &text) const
+
+bool HIntSpinBox::isWholeForm(const QString &text)
 {
-    const QLocale locale = widgetLocale();
-    // A group separator that is '.' or ',' (the point and comma locales use
-    // them) is a decimal separator to the user: kept, so that it is refused
-    // rather than the digits around it joined.
-    const QChar group = locale.groupSeparator();
-    if (group != QLatin1Char('.') && group != QLatin1Char(','))
-        text.remove(group);
-    QString out;
-    for (const QChar c : qAsConst(text)) {
-        const bool asciiDigit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const bool wideNumber = c.unicode() > 0x7f && c.isNumber();
-        if (asciiDigit || wideNumber || c == QLatin1Char('e') || c == QLatin1Char('E') ||
-            c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('+') || c == QLatin1Char('-'))
-            out.append(c);
-    }
-    text = out;
+    return TypedNumber::read(text).whole();
 }
 
 void HIntSpinBox::wheelEvent(QWheelEvent *event)

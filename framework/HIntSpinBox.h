@@ -3,12 +3,11 @@
 #include <QAbstractSpinBox>
 #include <QValidator>
 
-class QIntValidator;
-
-// Integer editor without stepping: the typed text is converted in the
-// workstation's locale at every change; a number outside the range is treated
-// as HDoubleSpinBox treats it (no value while typing, refused at the end), and
-// so is a number with a decimal separator, which stays as typed.
+// Integer editor without stepping: keystrokes of the characters a number can
+// hold pass as typed, and the text is read at every change; a number outside
+// the range is treated as HDoubleSpinBox treats it (no value while typing,
+// refused at the end), and so is a text that is no whole number (a separator,
+// an exponent), which stays as typed until then.
 class HIntSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -25,9 +24,9 @@ public:
     QValidator::State validate(QString &text, int &pos) const override;
     void fixup(QString &text) const override;
     void stepBy(int) override {}
-    // A number with a decimal separator ('.' or ','): no whole number, whatever the locale and
-    // whatever its digits ("4.0", "1,500").
-    static bool isFraction(const QString &text);
+    // A whole number as typed: no separator ('.' or ',', "4.0" and "1,500" included), no exponent,
+    // nothing that is no number.
+    static bool isWholeForm(const QString &text);
 
 public slots:
     void setText(QString text);
@@ -37,7 +36,7 @@ public slots:
 
 signals:
     void valueChanged(int value);
-    // The edit ended with a number outside the range or with a fraction (the typed text).
+    // The edit ended with a number outside the range or a text that is no whole number (the typed text).
     void valueRefused(const QString &text);
 
 protected:
@@ -51,5 +50,4 @@ private:
     int m_committed = 0;
     int m_min = 0;
     int m_max = 0;
-    QIntValidator *m_validator;
 };

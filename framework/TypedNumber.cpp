@@ -40,3 +40,15 @@ TypedNumber TypedNumber::read(const QString &text)
     r.decimals = qMax(0, fraction.size() - shift);
     return r;
 }
+
+QValidator::State TypedNumber::keystroke(const QString &text)
+{
+    for (const QChar c : text) {
+        const bool part = c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') ||
+                          c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('e') ||
+                          c == QLatin1Char('E');
+        if (!part)
+            return QValidator::Invalid;
+    }
+    return read(text).number ? QValidator::Acceptable : QValidator::Intermediate;
+}

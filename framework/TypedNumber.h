@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QValidator>
 
 #include <cmath>
 
@@ -17,6 +18,10 @@ struct TypedNumber {
     int decimals = 0;
 
     static TypedNumber read(const QString &text);
+    // The verdict of a number editor's keystroke filter: a text of the characters a number can
+    // hold (digits, signs, either separator, an exponent) passes as typed, never changed; whether
+    // it is one number is told when the edit ends, by read(). Acceptable when it reads as a number.
+    static QValidator::State keystroke(const QString &text);
     // A number with a '.' or ',' is no whole number, even "4.0"; an exponent is none either.
     bool whole() const { return number && !separator && !exponent; }
 };

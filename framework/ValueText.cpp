@@ -33,11 +33,9 @@ const QString &emptyText()
     return empty;
 }
 
-} // namespace
-
-QString numberText(double x, int decimals)
+// Fixed-point text in the locale, trailing zeros (and then a trailing decimal point) removed.
+QString trimmedNumberText(double x, int decimals, const QLocale &locale)
 {
-    const QLocale locale = userLocale();
     QString text = locale.toString(x, 'f', decimals);
     dropNegativeZero(text, locale);
     const QChar point = locale.decimalPoint();
@@ -48,6 +46,19 @@ QString numberText(double x, int decimals)
             text.chop(1);
     }
     return text;
+}
+} // namespace
+
+QString numberText(double x, int decimals)
+{
+    return trimmedNumberText(x, decimals, userLocale());
+}
+
+QString editNumberText(double x, int decimals)
+{
+    QLocale locale = userLocale();
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return trimmedNumberText(x, decimals, locale);
 }
 
 QString numberTextOrDash(double x, int decimals)

@@ -12,6 +12,8 @@
 
 // Fixed-point text with trailing zeros (and then a trailing decimal point) removed.
 QString numberText(double x, int decimals);
+// numberText() without group separators, in the form a number editor shows and reads back.
+QString editNumberText(double x, int decimals);
 // "-" for NaN, else numberText().
 QString numberTextOrDash(double x, int decimals);
 // Fixed-point text, nothing removed.

@@ -2,8 +2,10 @@
 
 #include "device/ModelChannels.h"
 #include "framework/Configurator.h"
+#include "framework/EditField.h"
 #include "framework/FontHandler.h"
 #include "framework/GlobalTexts.h"
+#include "framework/TypedNumber.h"
 #include "framework/UserMessage.h"
 #include "framework/ValueText.h"
 #include "graduation/ModelDatabaseList.h"
@@ -11,7 +13,6 @@
 #include "graduation/ModelGrResults.h"
 
 #include <QColor>
-#include <QLocale>
 
 namespace {
 ModelGrDisplay *g_instance = nullptr;
@@ -23,12 +24,6 @@ constexpr uchar kFirstSensorChannel = 14;
 ModelGrConfig *config()
 {
     return ModelGrConfig::instance();
-}
-
-QLocale programLocale()
-{
-    GlobalTexts *texts = GlobalTexts::instance();
-    return texts && texts->locale() ? *texts->locale() : QLocale::system();
 }
 
 bool usable(const GrReading &r)
@@ -381,7 +376,7 @@ QVariant ModelGrDisplay::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         if (column == 0)
             return row.name;
-        return numberText(row.cells.at(p).live.value, 7);
+        return editNumberText(row.cells.at(p).live.value, 7);
     case Qt::FontRole:
         if (column > 0 && p == m_currentPoint)
             return FontHandler::instance().headerFont;
@@ -441,22 +436,17 @@ bool ModelGrDisplay::setData(const QModelIndex &index, const QVariant &value, in
     if (role == Qt::EditRole && config() && config()->isManualReference() && index.isValid() &&
         index.row() == 0 && index.column() == m_currentPoint + 1 && !m_rows.isEmpty() &&
         m_currentPoint < m_rows.first()->cells.size()) {
-        // A decimal comma or point, whatever the locale; anything else is refused
-        // and the cell keeps its value.
+        // The one reading of a typed number: a decimal comma or point, whatever the locale;
+        // anything else ("1,500.5", "1 500") is refused whole, the user told, and the cell keeps
+        // its value.
         const QString text = value.toString().trimmed();
-        const QLocale locale = programLocale();
-        bool ok = false;
-        double x = locale.toDouble(text, &ok);
-        if (!ok) {
-            QString other = text;
-            if (locale.decimalPoint() == QLatin1Char('.'))
-                other.replace(QLatin1Char(','), QLatin1Char('.'));
-            else
-                other.replace(QLatin1Char('.'), locale.decimalPoint());
-            x = locale.toDouble(other, &ok);
-        }
-        if (!ok || !std::isfinite(x))
+        const TypedNumber typed = TypedNumber::read(text);
+        if (!typed.number) {
+            if (!text.isEmpty())
+                UserMessage::show(EditField::notNumberText(text, m_rows.first()->name));
             return false;
+        }
+        const double x = typed.value;
         GrDisplayCell &c = m_rows.first()->cells[m_currentPoint];
         c.live = {x, 0};
         m_referenceValue = x;

@@ -316,6 +316,7 @@ int ExcelHandler::runVerification()
 {
     VrProtocolFiller filler(m_data, *cursors);
     Hooks hooks;
+    hooks.start = [&filler](QXlsx::Document &doc) { filler.start(doc); };
     hooks.prepareSheet = [&filler](QXlsx::Document &doc, int index, const QString &sheet) {
         return filler.prepareVerificationSheet(doc, index, sheet);
     };
@@ -349,6 +350,8 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
     QXlsx::Document doc(m_templatePath);
     if (!doc.isLoaded())
         return ResultBadTemplate;
+    if (hooks.start)
+        hooks.start(doc);
     const QStringList names = doc.sheetNames();
     const int denominator = names.size() * 1000;
     int done = 0;

@@ -86,6 +86,8 @@ public slots:
 private:
     // One protocol run over every sheet of the template; the hooks are those of the kind.
     struct Hooks {
+        // Once, the template loaded, before any sheet is filled.
+        std::function<void(QXlsx::Document &)> start;
         std::function<bool(QXlsx::Document &, int, const QString &)> prepareSheet;
         std::function<void(QXlsx::Document &, int, int)> firstPass;
         std::function<void(QXlsx::Document &, int, int)> secondPass;

@@ -61,6 +61,7 @@ void VrResultPoint::reset()
     selected = true;
     kind = setupKind();
     signalKind = setupSignalKind();
+    margin = 1.0;
     for (VrResultCell &c : cells)
         c.clear();
 }
@@ -75,6 +76,7 @@ void VrResultPoint::evaluate(double coefficient)
     double deviation = std::fabs(cells[ColError].value);
     if (kind == 1 && signalKind == 0)
         deviation += std::fabs(cells[ColUncertainty].value);
+    margin = coefficient;
     const double limit = coefficient * std::fabs(cells[ColTolerance].value);
     // Any comparison with NaN is false: a missing value fails the point. So does an infinite
     // tolerance (a device range of zero span), which would cover any error.

@@ -37,6 +37,7 @@ struct VrResultPoint {
     bool selected = true;
     uchar kind = 0;       // verification kind when measured
     uchar signalKind = 0; // device's signal type when measured
+    double margin = 1.0;  // the margin coefficient of the last verdict
     std::array<VrResultCell, ColumnCount> cells;
 
     // Selected, kinds from the present setup, every cell cleared.

@@ -76,6 +76,7 @@ VrProtocolData vrProtocolFromModels()
                 point.cells[size_t(k)] = {cell.value, cell.state};
             }
             point.result = p->passes() ? 1 : 0;
+            point.margin = p->margin;
             d.points.append(point);
         }
     }

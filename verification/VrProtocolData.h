@@ -16,7 +16,8 @@ struct VrProtocolCell {
 // 4 tolerance, 5 uncertainty, 6 reading deviation, 7 reference deviation).
 struct VrProtocolPoint {
     std::array<VrProtocolCell, 8> cells;
-    int result = 0; // above 0: the point passes
+    int result = 0;      // above 0: the point passes
+    double margin = 1.0; // the margin coefficient the verdict applied to the tolerance
 };
 
 // A marker of a parameter row and the parameter's text.

@@ -1,7 +1,10 @@
 #include "verification/VrProtocolFiller.h"
 
 #include "framework/ValueText.h"
+#include "xlsx/CellReference.h"
 #include "xlsx/Document.h"
+#include "xlsx/Workbook.h"
+#include "xlsx/Worksheet.h"
 
 #include <QCoreApplication>
 
@@ -131,7 +134,41 @@ QString VrProtocolFiller::replaceMarkers(const QString &text, const QVector<VrPr
     return VrMarkerTable(markers).replace(text);
 }
 
-QVector<VrProtocolMarker> VrProtocolFiller::textMarkers() const
+bool templateHasTolerancePlace(QXlsx::Document &doc)
+{
+    QXlsx::Workbook *book = doc.workbook();
+    const int active = book->activeSheetIndex();
+    bool found = false;
+    QVector<int> columns;
+    for (int i = 0; i < book->sheetCount() && !found; ++i) {
+        book->setActiveSheet(i);
+        const QXlsx::Worksheet *sheet = doc.currentWorksheet();
+        if (!sheet)
+            continue;
+        for (int r = sheet->nextRowWithCells(1); r > 0 && !found; r = sheet->nextRowWithCells(r + 1)) {
+            sheet->rowColumns(r, QXlsx::CellReference::MaxColumn, &columns);
+            for (const int c : qAsConst(columns)) {
+                const QVariant value = doc.read(r, c);
+                if (isText(value) && value.toString().contains(QLatin1String("&D_ALL_ACC"))) {
+                    found = true;
+                    break;
+                }
+            }
+        }
+    }
+    book->setActiveSheet(active);
+    return found;
+}
+
+void VrProtocolFiller::start(QXlsx::Document &doc)
+{
+    const bool margin = std::any_of(m_data.points.begin(), m_data.points.end(),
+                                    [](const VrProtocolPoint &p) { return p.margin != 1.0; });
+    if (margin && !templateHasTolerancePlace(doc))
+        m_markers = VrMarkerTable(textMarkers(true) + m_data.parameterMarkers);
+}
+
+QVector<VrProtocolMarker> VrProtocolFiller::textMarkers(bool marginBesideVerdict) const
 {
     QVector<VrProtocolMarker> list;
     auto add = [&list](const char *marker, const QString &value) {
@@ -178,7 +215,12 @@ QVector<VrProtocolMarker> VrProtocolFiller::textMarkers() const
                 .arg(type));
         add("&VR_D_RESULT_SHORT",
             m_allPass ? QStringLiteral("положительны") : QStringLiteral("отрицательны"));
-        add("&VR_D_RESULT", m_allPass ? QStringLiteral("Прибор годен") : QStringLiteral("Прибор непригоден"));
+        QString verdict = m_allPass ? QStringLiteral("Прибор годен") : QStringLiteral("Прибор непригоден");
+        // The template shows no tolerance: the margin the verdict applied to it stands beside it.
+        if (marginBesideVerdict && !m_data.points.isEmpty())
+            verdict +=
+                QStringLiteral(" (коэффициент запаса %1)").arg(numberText(m_data.points.first().margin, 7));
+        add("&VR_D_RESULT", verdict);
         add("&VR_D_RES_DOC", (m_allPass ? QStringLiteral("Выписано свидетельство о поверке № %1 от %2")
                                         : QStringLiteral("Выписано извещение о непригодности № %1 от %2"))
                                  .arg(m_data.protocolNumber, m_data.protocolDate));
@@ -291,9 +333,12 @@ void VrProtocolFiller::fillVerificationValue(QXlsx::Document &doc, int row, int 
         const int i = back ? cursor.second-- : cursor.first++;
         QString out;
         if (i >= 0 && i < m_data.points.size()) {
-            const VrProtocolCell &c = m_data.points[i].cells[size_t(k->kind)];
+            const VrProtocolPoint &point = m_data.points[i];
+            const VrProtocolCell &c = point.cells[size_t(k->kind)];
+            // The tolerance as the verdict applied it: times the margin coefficient.
+            const double value = k->kind == 4 ? point.margin * c.value : c.value;
             if (c.state == 0)
-                out = numberTextOrDash(c.value, 7);
+                out = numberTextOrDash(value, 7);
         }
         if (out.isEmpty())
             out = QStringLiteral("-");

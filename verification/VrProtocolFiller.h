@@ -32,6 +32,9 @@ class VrProtocolFiller {
 public:
     VrProtocolFiller(const VrProtocolData &data, ProtocolCursors &cursors);
 
+    // Looks at the whole template before any sheet is filled: where no cell has a place for the
+    // tolerance and the verdicts applied a margin coefficient other than 1, the verdict names it.
+    void start(QXlsx::Document &doc);
     // False when the sheet is marked for removal and must not be filled.
     bool prepareVerificationSheet(QXlsx::Document &doc, int index, const QString &name);
     void fillVerificationText(QXlsx::Document &doc, int row, int column);
@@ -43,7 +46,7 @@ public:
     static QString replaceMarkers(const QString &text, const QVector<VrProtocolMarker> &markers);
 
 private:
-    QVector<VrProtocolMarker> textMarkers() const;
+    QVector<VrProtocolMarker> textMarkers(bool marginBesideVerdict = false) const;
     void applyListMarker(QXlsx::Document &doc, const QString &marker, int row);
 
     const VrProtocolData &m_data;
@@ -53,3 +56,6 @@ private:
     // The fixed markers and then the parameter markers, made once for the whole run.
     VrMarkerTable m_markers;
 };
+
+// True when a text cell of any sheet of the template holds a tolerance marker of the points.
+bool templateHasTolerancePlace(QXlsx::Document &doc);

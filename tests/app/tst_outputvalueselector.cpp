@@ -193,6 +193,11 @@ private slots:
         QTest::newRow("minus alone is refused") << QStringLiteral("-") << int(Qt::Key_Return) << 5.0 << 0;
         QTest::newRow("letters are refused") << QStringLiteral("abc") << int(Qt::Key_Return) << 5.0 << 0;
         QTest::newRow("point alone is refused") << QStringLiteral(".") << int(Qt::Key_Return) << 5.0 << 0;
+        // One text, one number: never the digits around a second separator.
+        QTest::newRow("1,2,3 refused") << QStringLiteral("1,2,3") << int(Qt::Key_Return) << 5.0 << 0;
+        QTest::newRow("1,234.5 refused") << QStringLiteral("1,234.5") << int(Qt::Key_Return) << 5.0 << 0;
+        QTest::newRow("1.234,5 refused") << QStringLiteral("1.234,5") << int(Qt::Key_Return) << 5.0 << 0;
+        QTest::newRow("exponent") << QStringLiteral("1e1") << int(Qt::Key_Return) << 10.0 << 1;
     }
     void editor()
     {
@@ -214,7 +219,8 @@ private slots:
         QCOMPARE(changed.count(), emitted);
         // The shown text follows the value kept.
         QCOMPARE(d()->valueText, QString::number(expected, 'f', 2).replace(QLatin1Char('.'), dp()));
-        if (QByteArray(QTest::currentDataTag()).endsWith("imum refused")) {
+        // Every refusal of a text is told, naming it; an emptied editor or Escape is no entry.
+        if (QByteArray(QTest::currentDataTag()).endsWith("refused") && !text.isEmpty()) {
             QCOMPARE(m_messages.size(), 1);
             QVERIFY2(m_messages.first().startsWith(QStringLiteral("Значение ") + text +
                                                    QStringLiteral(" не принято")),
@@ -420,6 +426,8 @@ private slots:
         QTest::newRow("minus") << QStringLiteral("-") << true << 4.0;
         QTest::newRow("letters") << QStringLiteral("abc") << true << 4.0;
         QTest::newRow("empty, focus leaves") << QString() << false << 4.0;
+        QTest::newRow("second separator") << QStringLiteral("1,2,3") << true << 4.0;
+        QTest::newRow("second separator, focus leaves") << QStringLiteral("1.234,5") << false << 4.0;
     }
     void stepSettingsInput()
     {
@@ -431,6 +439,7 @@ private slots:
         sw()->mode->setValue(1);
         sw()->pointCount->setValue(3);
         sw()->pointValues.at(0)->setValue(4);
+        sw()->rebuildPoints();
         m_w->setStepSettingsVisible(true);
         OutputValueSelectorStepSettings *s = m_w->stepSettings();
         QVERIFY(QTest::qWaitForWindowExposed(s));

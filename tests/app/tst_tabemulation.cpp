@@ -102,12 +102,13 @@ private slots:
         QCOMPARE(stepped, (QList<double>{12, 20, 12, 4, 12}));
         m_rig->screenshot(QStringLiteral("emulation-") + transport);
 
-        // Texts that are no number change nothing and send nothing.
+        // Texts that are no number change nothing and send nothing, "1,2,3" whole included.
         const int mark = m_rig->sim.sim.mark();
         const int reports = m_rig->finished.size();
         const QString shown = d->valueText;
-        for (const QString &text :
-             {QStringLiteral("abc"), QString(), QStringLiteral("-"), QStringLiteral(",")}) {
+        m_rig->messages.clear();
+        for (const QString &text : {QStringLiteral("abc"), QString(), QStringLiteral("-"),
+                                    QStringLiteral(","), QStringLiteral("1,2,3")}) {
             typeValue(text);
             QCOMPARE(selector()->value(), 12.0);
             QCOMPARE(d->valueText, shown);
@@ -116,7 +117,12 @@ private slots:
         QCOMPARE(valueWrites(mark), 0);
         QCOMPARE(m_rig->indexOf(H::actEmulWriteValue, reports), -1);
         QCOMPARE(m_rig->readHoldingDouble(119), 12.0);
-        QVERIFY(m_rig->messages.isEmpty());
+        // Each text is refused with a word naming it; the emptied editor is no entry.
+        QCOMPARE(m_rig->messages.size(), 4);
+        QVERIFY(m_rig->messages.at(0).startsWith(QStringLiteral("Значение abc не принято")));
+        QVERIFY(m_rig->messages.at(1).startsWith(QStringLiteral("Значение - не принято")));
+        QVERIFY(m_rig->messages.at(2).startsWith(QStringLiteral("Значение , не принято")));
+        QVERIFY(m_rig->messages.at(3).startsWith(QStringLiteral("Значение 1,2,3 не принято")));
 
         QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
         QTRY_COMPARE(int(page->startButton()->id()), 4);

@@ -151,7 +151,9 @@ private:
         case CoefficientA0:
             calibrate();
             QVERIFY(m_rig->sim.sim.control(editor == Code
-                                               ? QStringLiteral("set H 338 %1 0").arg(int(held))
+                                               ? QStringLiteral("set H 338 %1 %2")
+                                                     .arg(quint32(qint32(held)) & 0xFFFF)
+                                                     .arg(quint32(qint32(held)) >> 16)
                                                : QStringLiteral("set H 440 ") + doubleWords(held)));
             QVERIFY(m_rig->click(m_calibration->barButton(1), H::actReadStatus));
             break;
@@ -399,6 +401,29 @@ private slots:
             refused("delay, 1.500", Delay, 0, 20, "1.500");
             refused("delay, 4.0", Delay, 0, 20, "4.0");
 
+            // A second separator or an exponent is never dropped to join the digits around it: the
+            // text is refused whole with the field's message ("1,2,3" is not 1.23, "1,234.5" not
+            // 1.2345, "1e3" not 13), or read as the one number it is where the field is decimal.
+            for (const char *text : {"1,2,3", "1,234.5", "1.234,5"}) {
+                const QString typed = QString::fromLatin1(text);
+                refused(qPrintable(QStringLiteral("selector, 2 decimals, ") + typed), Selector, 2, 3, typed);
+                refused(qPrintable(QStringLiteral("control table, ") + typed), ControlTable, 2, 3, typed);
+                refused(qPrintable(QStringLiteral("averages, ") + typed), Averages, 0, 4, typed);
+                refused(qPrintable(QStringLiteral("code, ") + typed), Code, 0, 4, typed);
+                refused(qPrintable(QStringLiteral("A0, ") + typed), CoefficientA0, 0, 0, typed);
+                refused(qPrintable(QStringLiteral("delay, ") + typed), Delay, 0, 20, typed);
+            }
+            refused("averages, 1e1", Averages, 0, 4, "1e1");
+            refused("code, 1e3", Code, 0, 4, "1e3");
+            refused("delay, 1e1", Delay, 0, 20, "1e1");
+            refused("selector, 0 decimals, 1e2", Selector, 0, 3, "1e2");
+            row("selector, 0 decimals, 1e1", Selector, 0, 3, "1e1", 10);
+            row("control table, 1e1", ControlTable, 2, 3, "1e1", 10);
+            row("A0, 1e3", CoefficientA0, 0, 0, "1e3", 1000);
+            // Shown as the field reads it back, without group separators: left untouched, kept.
+            row("code, 123456 held, untouched", Code, 0, 123456, untouched, 123456);
+            row("A0, -1000 held, untouched", CoefficientA0, 0, -1000, untouched, -1000);
+
             row("delay, 30", Delay, 0, 20, "30", 30);
             refused("delay, 1.5", Delay, 0, 20, "1.5");
             refused("delay, 1,5", Delay, 0, 20, "1,5");
@@ -438,9 +463,15 @@ private slots:
             QVERIFY2(m_rig->messages.first().contains(QStringLiteral("«") + fieldName(editor) +
                                                       QStringLiteral("»")),
                      qPrintable(m_rig->messages.first()));
-        // A separator in a whole-number field is told as such, not as a number out of range.
+        // The refusal names the text as typed.
+        if (refused)
+            QVERIFY2(m_rig->messages.first().startsWith(QStringLiteral("Значение ") + typed +
+                                                        QStringLiteral(" не принято")),
+                     qPrintable(m_rig->messages.first()));
+        // A separator or an exponent in a whole-number field is told as such, not as a number out of
+        // range.
         const bool wholeField = editor == Averages || editor == Code || editor == Delay;
-        if (refused && wholeField && (typed.contains(QLatin1Char('.')) || typed.contains(QLatin1Char(','))))
+        if (refused && wholeField && typed.contains(QRegularExpression(QStringLiteral("[.,eE]"))))
             QVERIFY2(m_rig->messages.first().contains(QStringLiteral("только целые")),
                      qPrintable(m_rig->messages.first()));
         QCOMPARE(landed(editor), written);

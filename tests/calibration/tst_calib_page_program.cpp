@@ -178,26 +178,20 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("written");
         QTest::newRow("comma locale, point") << "ru_RU"
-                                             << "0.75"
-                                             << "0,75" << 0.75;
+                                             << "0.75" << 0.75;
         QTest::newRow("comma locale, comma") << "ru_RU"
-                                             << "0,625"
                                              << "0,625" << 0.625;
         QTest::newRow("point locale, comma") << "C"
-                                             << "0,9"
-                                             << "0.9" << 0.9;
+                                             << "0,9" << 0.9;
         QTest::newRow("point locale, point") << "C"
-                                             << "0.55"
                                              << "0.55" << 0.55;
     }
     void typedB0Written()
     {
         QFETCH(QString, locale);
         QFETCH(QString, typed);
-        QFETCH(QString, shown);
         QFETCH(double, written);
         *GlobalTexts::instance()->locale() = QLocale(locale);
         if (!DeviceNavu::instance()->isConnected())
@@ -208,7 +202,8 @@ private slots:
         QLineEdit *line = openManualEditor(QStringLiteral("B0"));
         QVERIFY(line);
         typeText(line, typed);
-        QCOMPARE(line->text(), shown);
+        // Kept as typed until the edit ends: the keystroke filter changes no character.
+        QCOMPARE(line->text(), typed);
         QTest::keyClick(line, Qt::Key_Return);
         QVERIFY(writeToCalibrator());
         QTRY_COMPARE(calibratorB0(), written);

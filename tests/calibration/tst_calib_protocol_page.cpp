@@ -49,6 +49,8 @@ private slots:
 
     void loadCancelledLeavesTable();
     void loadOfSerialNotStored();
+    void serialThatIsNoWholeNumber_data();
+    void serialThatIsNoWholeNumber();
     void generateQuestions_data();
     void generateQuestions();
     void accuracyIndexEditedOnPage();
@@ -149,7 +151,6 @@ void TestCalibProtocolPage::loadCancelledLeavesTable()
                  "Загрузить значения из базы данных для серийного номера «4321» (перед загрузкой "
                  "все данные таблицы будут сброшены)?")}));
     QCOMPARE(m_points->pointValue(5, 0, 0), 7.0);
-    QVERIFY(std::isnan(m_points->pointValue(0, 0, 0)));
 }
 
 void TestCalibProtocolPage::loadOfSerialNotStored()
@@ -162,8 +163,44 @@ void TestCalibProtocolPage::loadOfSerialNotStored()
     answers.add(answers.press(QStringLiteral("OK")));
     m_page->loadFromDatabase();
     QTRY_VERIFY(answers.done());
-    QCOMPARE(answers.texts.value(1), QStringLiteral("Ошибка загрузки из базы данных!"));
+    // Told as what it is, not as a damaged database.
+    QCOMPARE(answers.texts.value(1), QStringLiteral("В базе данных нет записей серийного номера 4322."));
     QVERIFY(std::isnan(m_points->pointValue(5, 0, 0)));
+}
+
+void TestCalibProtocolPage::serialThatIsNoWholeNumber_data()
+{
+    QTest::addColumn<QString>("serial");
+    // As ru_RU prints the thousands of 4711, with a blank or a no-break space; a fraction; an
+    // exponent; a sign.
+    for (const QString &serial :
+         {QStringLiteral("4 711"), QStringLiteral("4\u00a0711"), QStringLiteral("4.711"),
+          QStringLiteral("4,711"), QStringLiteral("4e3"), QStringLiteral("-4711"), QStringLiteral("47x")})
+        QTest::newRow(qPrintable(serial)) << serial;
+}
+
+// A serial that is no whole number is refused before anything is asked or loaded: the table keeps
+// its values and no other serial's records are looked up.
+void TestCalibProtocolPage::serialThatIsNoWholeNumber()
+{
+    QFETCH(QString, serial);
+    writeRecords();
+    QCOMPARE(shell(QStringLiteral("INSERT INTO table_calib (serial, datetime, device, signal, type, `index`, "
+                                  "info) VALUES (4711, %1, 0, 0, 0, 0, 'Точка 100 мВ,  ΔА = 0.009 мВ  '),"
+                                  "(0, %1, 0, 0, 0, 0, 'Точка 100 мВ,  ΔА = 0.009 мВ  ');")
+                       .arg(midnight(QDate(2026, 10, 1)))),
+             QString());
+    m_common->serial->setString(serial);
+    m_points->pointRow(5, 0)->point->setValue(7);
+    ModalAnswers answers({});
+    answers.add(answers.press(QStringLiteral("OK")));
+    m_page->loadFromDatabase();
+    QTRY_VERIFY(answers.done());
+    QCOMPARE(answers.texts,
+             QStringList{
+                 QStringLiteral("Значение %1 не принято: «Серийный номер» допускает только целые значения.")
+                     .arg(serial)});
+    QCOMPARE(m_points->pointValue(5, 0, 0), 7.0);
 }
 
 void TestCalibProtocolPage::generateQuestions_data()

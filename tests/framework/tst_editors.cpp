@@ -241,7 +241,8 @@ private slots:
 
     // Every bounded editor keeps a number as typed while it can still become
     // valid: a decimal separator after a leading 0, in a field whose minimum
-    // is above 0, becomes the locale's separator and is not dropped.
+    // is above 0, is not dropped; the end of the edit shows the value in the
+    // locale's form.
     void separatorAfterLeadingZero_data()
     {
         QTest::addColumn<QString>("editor");
@@ -292,7 +293,7 @@ private slots:
             validator.setTop(max);
             line.setValidator(&validator);
             typeText(&line, typed);
-            QCOMPARE(line.text(), text);
+            QCOMPARE(line.text(), typed);
             QVERIFY(line.hasAcceptableInput());
             return;
         }
@@ -304,7 +305,7 @@ private slots:
         QVERIFY(spin);
         lineOf(spin)->selectAll();
         typeText(spin, typed);
-        QCOMPARE(lineOf(spin)->text(), text);
+        QCOMPARE(lineOf(spin)->text(), typed);
         QTest::keyClick(spin, Qt::Key_Return);
         QCOMPARE(p.value(), value);
         QCOMPARE(lineOf(spin)->text(), text);
@@ -345,32 +346,114 @@ private slots:
         QCOMPARE(i.value(), 4);
     }
 
-    void validatorSwapsSeparator_data()
+    // The keystroke filter passes every character a number can hold and never
+    // changes the text: the end of the edit reads it, or refuses it whole.
+    void validatorLeavesTheText_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("state");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("comma locale, point") << "ru_RU"
-                                             << "1.5" << int(QValidator::Acceptable) << "1,5";
-        QTest::newRow("point locale, comma") << "C"
-                                             << "1,5" << int(QValidator::Acceptable) << "1.5";
-        QTest::newRow("point-group locale, point") << "de_DE"
-                                                   << "1.5" << int(QValidator::Acceptable) << "1,5";
-        QTest::newRow("letters") << "C"
-                                 << "x" << int(QValidator::Invalid) << "x";
+        for (const char *locale : {"ru_RU", "C", "de_DE"}) {
+            auto row = [locale](const char *text, QValidator::State state) {
+                QTest::addRow("%s, %s", locale, text)
+                    << QString::fromLatin1(locale) << QString::fromUtf8(text) << int(state);
+            };
+            row("1.5", QValidator::Acceptable);
+            row("1,5", QValidator::Acceptable);
+            row("1e3", QValidator::Acceptable);
+            row("1,2,3", QValidator::Intermediate);
+            row("1,234.5", QValidator::Intermediate);
+            row("1.234,5", QValidator::Intermediate);
+            row("-", QValidator::Intermediate);
+            row("x", QValidator::Invalid);
+            row("1 500", QValidator::Invalid);
+            row("1\u00a0500", QValidator::Invalid);
+        }
     }
-    void validatorSwapsSeparator()
+    void validatorLeavesTheText()
     {
         QFETCH(QString, locale);
         QFETCH(QString, text);
         QFETCH(int, state);
-        QFETCH(QString, after);
         setLocale(locale);
+        const QString typed = text;
         HDoubleValidator v;
         int pos = text.size();
         QCOMPARE(int(v.validate(text, pos)), state);
-        QCOMPARE(text, after);
+        QCOMPARE(text, typed);
+        v.fixup(text);
+        QCOMPARE(text, typed);
+        // The number boxes filter alike.
+        HDoubleSpinBox d;
+        HIntSpinBox i;
+        QCOMPARE(int(d.validate(text, pos)), state);
+        QCOMPARE(int(i.validate(text, pos)), state);
+        d.fixup(text);
+        i.fixup(text);
+        QCOMPARE(text, typed);
+    }
+
+    // An editor shows its number in the form it reads back: no group separator in
+    // any locale ("1,601" would be one and six tenths to the reading), so a field
+    // entered and left untouched, by Return or by the focus, keeps its value
+    // without a word.
+    void untouchedFieldKeepsItsValue_data()
+    {
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("byFocus");
+        for (const bool byFocus : {false, true}) {
+            const char *how = byFocus ? "focus left" : "Return";
+            QTest::addRow("port 1601, C, %s", how) << true << "C" << 2000.0 << 1601.0 << "1601" << byFocus;
+            QTest::addRow("code 123456, C, %s", how)
+                << true << "C" << 1000000.0 << 123456.0 << "123456" << byFocus;
+            QTest::addRow("code 123456, ru_RU, %s", how)
+                << true << "ru_RU" << 1000000.0 << 123456.0 << "123456" << byFocus;
+            QTest::addRow("1500.5, C, %s", how) << false << "C" << 1e6 << 1500.5 << "1500.5" << byFocus;
+            QTest::addRow("1500.5, ru_RU, %s", how)
+                << false << "ru_RU" << 1e6 << 1500.5 << "1500,5" << byFocus;
+            QTest::addRow("1234567.25, en_US, %s", how)
+                << false << "en_US" << 1e7 << 1234567.25 << "1234567.25" << byFocus;
+        }
+    }
+    void untouchedFieldKeepsItsValue()
+    {
+        QFETCH(bool, integer);
+        QFETCH(QString, locale);
+        QFETCH(double, max);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QFETCH(bool, byFocus);
+        setLocale(locale);
+        ParameterInt i(QStringLiteral("Порт"), 0, int(max));
+        i.setValue(int(value));
+        ParameterDouble d(QStringLiteral("Значение"), 0, max);
+        d.setPrecision(3);
+        d.setValue(value);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new EditField(integer ? static_cast<HParameter *>(&i) : &d, &window);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy changed(field, &EditField::changed);
+        QLineEdit *line = lineOf(field->editor());
+        QCOMPARE(line->text(), shown);
+        field->editor()->setFocus();
+        QTRY_VERIFY(field->editor()->hasFocus());
+        if (byFocus)
+            other->setFocus();
+        else
+            QTest::keyClick(field->editor(), Qt::Key_Return);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(integer ? double(i.value()) : d.value(), value);
+        QCOMPARE(line->text(), shown);
+        QCOMPARE(changed.count(), 0);
     }
 
     // A whole-number field takes the number as typed or refuses it with a
@@ -393,11 +476,13 @@ private slots:
         QTest::newRow("above maximum refused") << "C"
                                                << "999" << 3 << outside.arg(QStringLiteral("999"));
         QTest::newRow("below a negative minimum refused") << "ru_RU"
-                                                          << "-99" << -9 << QString();
+                                                          << "-99" << 3 << outside.arg(QStringLiteral("-99"));
         QTest::newRow("letters refused") << "C"
                                          << "zz" << 3 << QString();
         for (const char *locale : {"ru_RU", "C"}) {
-            for (const char *typed : {"1.5", "1,5", "2.", ",5", "-1.5", ".", "1,500", "1.500", "4.0"})
+            // Nor is a second separator or an exponent dropped: the text is refused whole.
+            for (const char *typed : {"1.5", "1,5", "2.", ",5", "-1.5", ".", "1,500", "1.500", "4.0", "1,2,3",
+                                      "1,234.5", "1.234,5", "1e3", "1e2", "1E2", "12-", "+-4"})
                 QTest::addRow("%s, %s refused", locale, typed)
                     << locale << typed << 3 << fraction.arg(QString::fromLatin1(typed));
         }
@@ -436,7 +521,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
         QTest::addColumn<QString>("message");
-        // The message quotes the text as the field shows it, with the locale's separator.
+        // The message quotes the text as typed.
         for (const char *locale : {"ru_RU", "C"}) {
             QTest::addRow("%s, as many as shown", locale) << locale << 2 << "12.25" << 12.25 << QString();
             QTest::addRow("%s, one more, point", locale)
@@ -474,10 +559,43 @@ private slots:
         QCOMPARE(lineOf(spin)->text().size(), typed.size());
         QTest::keyClick(spin, Qt::Key_Return);
         QCOMPARE(p.value(), stored);
-        const QChar point = QLocale(locale).decimalPoint();
-        message.replace(QRegularExpression(QStringLiteral("(\\d)[.,](\\d)")),
-                        QStringLiteral("\\1%1\\2").arg(point));
         QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // A text that is no one number is refused whole in a decimal field, with the
+    // field's message naming the text as typed; it never becomes the number its
+    // digits make without a separator ("1,2,3" is not 1.23, "1,234.5" not 1.2345).
+    void doubleTextRefusedWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        for (const char *locale : {"ru_RU", "C"})
+            for (const char *typed : {"1,2,3", "1,234.5", "1.234,5", "12,5,", "1e3", "1e", "--1", "1-"})
+                QTest::addRow("%s, %s", locale, typed)
+                    << QString::fromLatin1(locale) << QString::fromLatin1(typed);
+    }
+    void doubleTextRefusedWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        setLocale(locale);
+        ParameterDouble p(QStringLiteral("Верхний предел"), -100, 100);
+        p.setPrecision(3);
+        p.setValue(4.5);
+        EditField field(&p, nullptr);
+        QSignalSpy changed(&field, &EditField::changed);
+        auto *spin = qobject_cast<HDoubleSpinBox *>(field.editor());
+        QVERIFY(spin);
+        lineOf(spin)->selectAll();
+        typeText(spin, typed);
+        QCOMPARE(lineOf(spin)->text(), typed);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QCOMPARE(p.value(), 4.5);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(lineOf(spin)->text(), QLocale(locale).toString(4.5, 'f', 1));
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Значение %1 не принято: «Верхний предел» допускает "
+                                                        "значения от -100 до 100.")
+                                             .arg(typed)});
     }
 
     void enumCombo()

@@ -17,6 +17,7 @@
 #include "framework/StyleSet.h"
 #include "framework/Tab.h"
 #include "framework/TabId.h"
+#include "framework/UserMessage.h"
 
 #include "OffscreenLeaks.h"
 
@@ -89,6 +90,8 @@ public:
 class TestWidgets : public QObject {
     Q_OBJECT
 
+    QStringList m_messages;
+
 private slots:
     void initTestCase()
     {
@@ -96,7 +99,10 @@ private slots:
         StyleSet::create();
         LayoutBuilder::create();
         IconSet::instance()->load();
+        UserMessage::setHandler([this](const QString &text) { m_messages << text; });
     }
+    void cleanupTestCase() { UserMessage::setHandler({}); }
+    void init() { m_messages.clear(); }
     void cleanup() { setLocale(QStringLiteral("C")); }
 
     void factoriesConnectToTheReceiver()
@@ -435,6 +441,11 @@ private slots:
         QTest::newRow("does not convert, refused")
             << "ru_RU" << 10.0 << "-" << int(Qt::Key_Return) << false << 10.0;
         QTest::newRow("infinite, refused") << "C" << 10.0 << "1e999" << int(Qt::Key_Return) << false << 10.0;
+        // A second separator is kept as typed and the text refused whole, never 1.23 or 1.2345.
+        for (const char *locale : {"ru_RU", "C"})
+            for (const char *text : {"1,2,3", "1,234.5", "1.234,5"})
+                QTest::addRow("%s, %s refused", locale, text)
+                    << locale << 10.0 << text << int(Qt::Key_Return) << false << 10.0;
         QTest::newRow("untouched, group separators")
             << "ru_RU" << 1234.5 << "" << int(Qt::Key_Return) << true << 1234.5;
         QTest::newRow("untouched, large")
@@ -481,6 +492,13 @@ private slots:
             QVERIFY(std::isnan(d.value()));
         else
             QCOMPARE(d.value(), value);
+        // A refusal names the text as typed and the display.
+        const bool refused = QByteArray(QTest::currentDataTag()).endsWith("refused");
+        QCOMPARE(m_messages,
+                 refused ? QStringList{QStringLiteral(
+                                           "Значение %1 не принято: «Ручной ввод» допускает только числа.")
+                                           .arg(typed)}
+                         : QStringList());
     }
 };
 

@@ -1,6 +1,7 @@
 // The live graduation table without a calibrator: sensor numbers, rebuilding
 // from the sensor list and the manual reference entry.
 #include "framework/GlobalTexts.h"
+#include "framework/UserMessage.h"
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 
@@ -93,23 +94,42 @@ void TestGradDisplay::sameSensorsKeepTheTable()
 
 void TestGradDisplay::manualReferenceEntry_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<double>("value");
-    QTest::newRow("point") << QStringLiteral("12.5") << true << 12.5;
-    QTest::newRow("comma") << QStringLiteral("-0,25") << true << -0.25;
-    QTest::newRow("not a number") << QStringLiteral("abc") << false << 2.0;
-    QTest::newRow("empty") << QString() << false << 2.0;
-    QTest::newRow("infinite") << QStringLiteral("1e999") << false << 2.0;
+    for (const char *l : {"ru_RU", "C", "en_US"}) {
+        const QString locale = QString::fromLatin1(l);
+        auto row = [&](const char *name, const QString &typed, bool accepted, double value) {
+            QTest::addRow("%s, %s", l, name) << locale << typed << accepted << value;
+        };
+        row("point", QStringLiteral("12.5"), true, 12.5);
+        row("comma", QStringLiteral("-0,25"), true, -0.25);
+        row("exponent", QStringLiteral("1e2"), true, 100.0);
+        // One reading in every locale: a separator is the decimal one, never a group separator.
+        row("1,500", QStringLiteral("1,500"), true, 1.5);
+        row("1.500", QStringLiteral("1.500"), true, 1.5);
+        row("1 500", QStringLiteral("1 500"), false, 2.0);
+        row("1 500 with a no-break space", QStringLiteral("1\u00a0500"), false, 2.0);
+        row("1,2,3", QStringLiteral("1,2,3"), false, 2.0);
+        row("1,500.5", QStringLiteral("1,500.5"), false, 2.0);
+        row("not a number", QStringLiteral("abc"), false, 2.0);
+        row("empty", QString(), false, 2.0);
+        row("infinite", QStringLiteral("1e999"), false, 2.0);
+    }
 }
 
-// A typed reference that is no number is refused: the cell keeps the point's
-// temperature, it never becomes 0 °C.
+// A typed reference that is no one number is refused with a message naming it:
+// the cell keeps the point's temperature, it never becomes 0 °C or another number.
 void TestGradDisplay::manualReferenceEntry()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     QFETCH(double, value);
+    *GlobalTexts::instance()->locale() = QLocale(locale);
+    QStringList messages;
+    UserMessage::setHandler([&messages](const QString &text) { messages << text; });
     m_config->etalonType->setValue(1);
     ModelGrDisplay display;
     display.setSensors(4, {QStringLiteral("28-0A")});
@@ -125,6 +145,17 @@ void TestGradDisplay::manualReferenceEntry()
     QCOMPARE(int(display.row(0)->cells[1].live.state), 0);
     if (accepted)
         QCOMPARE(display.referenceValue(), value);
+    const bool told = !accepted && !typed.isEmpty();
+    QCOMPARE(messages.size(), told ? 1 : 0);
+    if (told)
+        QCOMPARE(messages.first(),
+                 QStringLiteral("Значение %1 не принято: «Эталон» допускает только числа.").arg(typed));
+    // The editor opens on the value in the form it reads back: no group separator.
+    display.setData(display.index(0, 2), QStringLiteral("1234.5"), Qt::EditRole);
+    QCOMPARE(display.data(display.index(0, 2), Qt::EditRole).toString(),
+             QStringLiteral("1234") + QLocale(locale).decimalPoint() + QStringLiteral("5"));
+    UserMessage::setHandler({});
+    *GlobalTexts::instance()->locale() = QLocale::c();
     m_config->etalonType->setValue(0);
 }
 

@@ -188,6 +188,8 @@ void TstVerificationRun::fullRun()
         config->prVrType->setValue(uchar(1));
         config->prMeasureMode->setValue(uchar(2));
         config->prEtalonMode->setValue(uchar(0));
+        // The verdicts use half the tolerance: so must the protocol's "Допуск".
+        config->prCoeffReserve->setValue(0.5);
         config->prProtocolNumber->setString(QStringLiteral("17/26"));
         config->prAdditionOrg->setString(QStringLiteral("ООО «Поверочная лаборатория»"));
         device->prSerial->setString(QStringLiteral("SN0042"));
@@ -299,7 +301,13 @@ void TstVerificationRun::fullRun()
                           p.cells[VrResultPoint::ColSignal].value) < 1e-7);
         QVERIFY(std::fabs(cellNumber(cells.value(QStringLiteral("D") + row).toString()) -
                           p.cells[VrResultPoint::ColError].value) < 1e-7);
+        // The tolerance the point's verdict was taken against, and that verdict, as printed.
+        const double tolerance = cellNumber(cells.value(QStringLiteral("E") + row).toString());
+        QVERIFY2(std::fabs(tolerance - 0.5 * p.cells[VrResultPoint::ColTolerance].value) < 1e-6,
+                 qPrintable(cells.value(QStringLiteral("E") + row).toString()));
+        QCOMPARE(p.passes(), std::fabs(p.cells[VrResultPoint::ColError].value) <= std::fabs(tolerance));
     }
+    QCOMPARE(cells.value(QStringLiteral("E19")).toString(), QStringLiteral("Допуск, °C"));
     QCOMPARE(cellNumber(cells.value(QStringLiteral("D22")).toString()), 0.125);
 
     // Everything below the point rows moved down by the two copies; the page layout stays.

@@ -1,6 +1,7 @@
 #include "framework/ValueText.h"
 #include "verification/VrProtocolFiller.h"
 #include "xlsx/Document.h"
+#include "xlsx/Workbook.h"
 
 #include "support/TestSupport.h"
 
@@ -80,6 +81,9 @@ private slots:
     void unifiedSignal();
     void valueMarkers_data();
     void valueMarkers();
+    void toleranceAsTheVerdictApplied();
+    void marginBesideTheVerdict_data();
+    void marginBesideTheVerdict();
     void pointRows_data();
     void pointRows();
     void stepPairsAndHiddenRows();
@@ -235,6 +239,68 @@ void TstVrProtocolFiller::valueMarkers()
     VrProtocolFiller filler(data, cursors);
     filler.fillVerificationValue(doc, 2, 3);
     QCOMPARE(doc.read(2, 3).toString(), expected);
+}
+
+// The verdict applies the margin coefficient to the tolerance: the tolerance printed is that one,
+// 0.1 x 0.270085 for an error of 0.05 that fails.
+void TstVrProtocolFiller::toleranceAsTheVerdictApplied()
+{
+    VrProtocolData data = sampleData();
+    VrProtocolPoint p = point(100, 100.05, 0);
+    p.cells[4] = {0.270085, 0};
+    p.margin = 0.1;
+    data.points = {p};
+    QXlsx::Document doc(m_dir.filePath(QStringLiteral("blank.xlsx")));
+    doc.write(2, 3, QStringLiteral("&D_ALL_ACC_I"));
+    doc.write(2, 4, QStringLiteral("&D_ACC_I"));
+    ProtocolCursors cursors(data.points.size());
+    VrProtocolFiller filler(data, cursors);
+    filler.fillVerificationValue(doc, 2, 3);
+    filler.fillVerificationValue(doc, 2, 4);
+    const QChar sep = QLocale::system().decimalPoint();
+    QCOMPARE(doc.read(2, 3).toString(), QStringLiteral("0") + sep + QStringLiteral("0270085"));
+    QCOMPARE(doc.read(2, 4).toString(), QStringLiteral("0") + sep + QStringLiteral("05"));
+}
+
+// A template without a place for the tolerance gets the margin coefficient beside the verdict, when
+// the verdicts applied one other than 1; a template with one, or a margin of 1, the verdict alone.
+void TstVrProtocolFiller::marginBesideTheVerdict_data()
+{
+    QTest::addColumn<bool>("place");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("no place, margin 0.1")
+        << false << 0.1
+        << QStringLiteral("Результат: Прибор непригоден (коэффициент запаса 0") +
+               QLocale::system().decimalPoint() + QStringLiteral("1).");
+    QTest::newRow("no place, margin 1") << false << 1.0 << QStringLiteral("Результат: Прибор непригоден.");
+    QTest::newRow("a place, margin 0.1") << true << 0.1 << QStringLiteral("Результат: Прибор непригоден.");
+}
+
+void TstVrProtocolFiller::marginBesideTheVerdict()
+{
+    QFETCH(bool, place);
+    QFETCH(double, margin);
+    QFETCH(QString, verdict);
+    VrProtocolData data = sampleData();
+    VrProtocolPoint p = point(100, 100.05, 0);
+    p.cells[4] = {0.270085, 0};
+    p.margin = margin;
+    data.points = {p};
+    const QString path = m_dir.filePath(QStringLiteral("verdict.xlsx"));
+    QJsonArray cells{QJsonArray{30, 1, QStringLiteral("Результат: &VR_D_RESULT.")}};
+    if (place)
+        cells.append(QJsonArray{20, 5, QStringLiteral("&D_ALL_ACC_I")});
+    QVERIFY(makeWorkbook(
+        path, {sheet(QStringLiteral("&DEV_SH"), QJsonArray{}), sheet(QStringLiteral("Ещё"), cells)}));
+    QXlsx::Document doc(path);
+    QVERIFY(doc.isLoaded());
+    ProtocolCursors cursors(data.points.size());
+    VrProtocolFiller filler(data, cursors);
+    filler.start(doc);
+    doc.workbook()->setActiveSheet(1);
+    filler.fillVerificationText(doc, 30, 1);
+    QCOMPARE(doc.read(30, 1).toString(), verdict);
 }
 
 void TstVrProtocolFiller::pointRows_data()
