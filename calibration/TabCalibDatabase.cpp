@@ -1,6 +1,7 @@
 #include "calibration/TabCalibDatabase.h"
 
 #include "calibration/DatabaseCalibHandler.h"
+#include "calibration/GradDatabase.h"
 #include "calibration/ModelDatabaseCalibDataTable.h"
 #include "calibration/ModelDatabaseCalibList.h"
 #include "framework/GlobalTexts.h"
@@ -158,7 +159,8 @@ void TabCalibDatabase::readDatabase()
     if (m_list->queuedCount() > 0)
         m_list->writeRecords();
     const QString chosen = m_list->currentSerial();
-    if (!m_list->readSerials())
+    // A busy or damaged file is told by the file itself, once: no second box for the same cause.
+    if (!m_list->readSerials() && !GradDatabase::lastFailureTold())
         showMessage(tr("Ошибка чтения данных!"));
     if (selectChosenSerial(chosen))
         return;
@@ -198,7 +200,7 @@ void TabCalibDatabase::deleteRecords()
 
     const bool ok =
         id == 1 ? ModelDatabaseCalibList::deleteSerial(serial) : m_list->deleteDate(serial, dateCode);
-    if (!ok)
+    if (!ok && !GradDatabase::lastFailureTold())
         showMessage(tr("Ошибка удаления данных!"));
     readDatabase();
 }
