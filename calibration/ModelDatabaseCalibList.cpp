@@ -38,6 +38,16 @@ constexpr int kClosingLockWaitMs = 5000;
 using PendingCalibRecords::Key;
 using PendingCalibRecords::keyOf;
 
+bool sameRecords(const QList<CalibRecord> &a, const QList<CalibRecord> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!PendingCalibRecords::sameRecord(a.at(i), b.at(i)))
+            return false;
+    return true;
+}
+
 QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -210,7 +220,10 @@ QString ModelDatabaseCalibList::joinPending()
 {
     if (!m_pendingBlocked.isEmpty())
         return QString();
-    const PendingCalibRecords::Loaded file = PendingCalibRecords::load();
+    // A file as this program last left it holds the records it knows (m_kept): nothing to join.
+    const PendingCalibRecords::Loaded file = PendingCalibRecords::load(true, m_fileDigest);
+    if (file.unchanged)
+        return QString();
     m_fileDigest = file.digest;
     mergeFile(file.records);
     // A file moved aside holds nothing here any more.
@@ -763,6 +776,13 @@ void ModelDatabaseCalibList::keepQueue(const PendingCalibRecords::Lock &lock)
                                 .arg(nativePath(PendingCalibRecords::filePath() + QStringLiteral(".lock")),
                                      lock.reason());
         m_fileDue = lock.busy() && (!m_queue.isEmpty() || !m_written.isEmpty() || !m_fileDigest.isEmpty());
+        return;
+    }
+    // The file holds the queue already (joined just now, nothing written or added since).
+    if (!m_fileDigest.isEmpty() && sameRecords(m_queue, m_kept)) {
+        m_keepError.clear();
+        m_written.clear();
+        m_fileDue = false;
         return;
     }
     const PendingCalibRecords::Saved saved = PendingCalibRecords::save(m_queue, m_fileDigest);

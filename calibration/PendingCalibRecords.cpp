@@ -220,7 +220,7 @@ Saved save(const QList<CalibRecord> &records, const QByteArray &read)
     return result;
 }
 
-Loaded load(bool moveAside)
+Loaded load(bool moveAside, const QByteArray &known)
 {
     Loaded result;
     const QString path = filePath();
@@ -238,7 +238,10 @@ Loaded load(bool moveAside)
             result.error = FileErrorText::of(file);
         file.close();
         result.digest = digestOf(data);
+        result.unchanged = !known.isEmpty() && result.digest == known;
     }
+    if (result.unchanged)
+        return result;
     if (result.error.isEmpty()) {
         QJsonParseError parse;
         const QJsonDocument doc = QJsonDocument::fromJson(data, &parse);

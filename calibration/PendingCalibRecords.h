@@ -49,6 +49,8 @@ struct Loaded {
     QString asideError;
     // What the file held when it was read (empty when there was none): save() replaces only that.
     QByteArray digest;
+    // The file holds what it held when its digest was `known`: it was not read again.
+    bool unchanged = false;
 };
 
 // Replaces the file by these records; an empty list removes it. A file that already holds exactly
@@ -67,8 +69,9 @@ Saved save(const QList<CalibRecord> &records, const QByteArray &read);
 // aside under "grad-pending.json.unread-" and the date and time, so that nothing it holds is lost;
 // the records that could be read are returned all the same. A value a record does not hold reads
 // as no value (NaN). Stamps are read in UTC, so that comparing them costs no time-zone lookup.
-// Without `moveAside` (the file's lock is not held) the file is only read.
-Loaded load(bool moveAside = true);
+// Without `moveAside` (the file's lock is not held) the file is only read. A file whose digest is
+// `known` is not read again (Loaded::unchanged).
+Loaded load(bool moveAside = true, const QByteArray &known = QByteArray());
 
 // A row's key in the table: the records of one key are one row.
 struct Key {

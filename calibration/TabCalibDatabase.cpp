@@ -101,7 +101,12 @@ TabCalibDatabase::TabCalibDatabase(QWidget *parent)
     connect(m_serialView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TabCalibDatabase::onSerailCahnged);
     connect(m_dateField, &PrField::changed, this, &TabCalibDatabase::onDataTimeEdit);
-    connect(m_filterBox->lineEdit(), &QLineEdit::editingFinished, this, &TabCalibDatabase::onFilterChanged);
+    connect(m_filterBox->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        // Leaving the box (a box shown over the page takes the focus) applies only a changed text.
+        if (!m_filterBox->lineEdit()->hasFocus() && m_filterBox->currentText() == m_filterAsked)
+            return;
+        onFilterChanged();
+    });
     // An entry chosen from the drop-down applies at once.
     connect(m_filterBox, QOverload<int>::of(&QComboBox::activated), this, &TabCalibDatabase::onFilterChanged);
     connect(m_table, &ModelDatabaseCalibDataTable::signalLoadFinish, this,
