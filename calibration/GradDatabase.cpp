@@ -325,6 +325,11 @@ bool exec(QSqlQuery &query)
     return false;
 }
 
+bool ready()
+{
+    return isOpen() && !isDamaged() && settle();
+}
+
 bool begin()
 {
     // A file not checked yet (held until now) is checked by the first statement, as always.

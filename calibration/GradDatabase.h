@@ -38,6 +38,10 @@ bool createTable(const QString &sql);
 // the caller's locks), and a busy file once per action. Statements that change the file are refused
 // once it is known to be damaged or foreign.
 bool exec(QSqlQuery &query);
+// Whether statements can go to the file now: it is open, not damaged, and checked (a file held
+// until now is checked here; its failure is told as by exec).
+bool ready();
+
 // Many statements written as one: begin() opens a transaction (false: none is open, each statement
 // stands alone); commit() ends it, false (told as by exec) when the file took none of them.
 bool begin();

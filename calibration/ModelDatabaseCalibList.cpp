@@ -722,10 +722,15 @@ bool ModelDatabaseCalibList::flush(int lockWaitMs)
         // busy stops the flush, and it and the rest stay queued.
         // One transaction for the whole queue: thousands of records left from a long day are one
         // write of the file, not one each.
-        const bool batch = m_queue.size() > 1 && GradDatabase::begin();
+        const bool ready = m_queue.isEmpty() || GradDatabase::ready();
+        const bool batch = ready && m_queue.size() > 1 && GradDatabase::begin();
         QList<CalibRecord> failed;
         QList<CalibRecord> written;
-        for (int i = 0; i < m_queue.size(); ++i) {
+        if (!ready) {
+            busy = GradDatabase::lastFailureBusy();
+            failed = m_queue;
+        }
+        for (int i = 0; ready && i < m_queue.size(); ++i) {
             const CalibRecord &r = m_queue.at(i);
             if (writeRow(r, m_onlyIfMissing.isEmpty() || !m_onlyIfMissing.contains(keyOf(r)))) {
                 written.append(r);
