@@ -5,7 +5,10 @@
 // free (every record written). Goals: the start under 2 s to a usable window, and a retry that
 // grows with the queue no faster than one pass over it (4x the records: at most 6x the time).
 //
-// Figures (Debug build with the sanitizers, 8 cores shared with other builds, ms): see the goal lines.
+// Figures (Debug build with the sanitizers at -O1, load 22 on 8 cores, ms): held database, 5,000
+// records start 2261 and retry 128, 20,000 records start 11287 and retry 472 (3.7x for 4x); free
+// database, 20,000 records start 9920. The sanitizer's allocator takes most of that time (perf); a
+// Release build has not been measured yet.
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelDatabaseCalibList.h"
