@@ -8,7 +8,7 @@
 class CalibrationRecordStore {
 public:
     virtual ~CalibrationRecordStore() = default;
-    // Queues a copy of the row; false when the queue could not be taken in time.
+    // Queues a copy of the row at once; false when the store keeps no records.
     // Called from the controller's worker thread.
     virtual bool enqueueRecord(const CalibRecord &row) = 0;
     // Writes the queued rows into the database; called in the GUI thread.
@@ -16,6 +16,7 @@ public:
     // After a failed write: where the rows that were not written are kept, in the user's words;
     // empty when the store keeps none. Called in the GUI thread.
     virtual QString keptRecordsText() { return QString(); }
-    // After a failed write: whether every row not written waits safely to be written later.
-    virtual bool recordsWaitSafely() { return false; }
+    // After a failed write: where the rows not written wait to be written later, when safely.
+    enum class Waiting { No, InFile, InProgram };
+    virtual Waiting recordsWaiting() { return Waiting::No; }
 };

@@ -477,7 +477,7 @@ bool FlukeHandler::convertReading(const QString &reply, double *value)
 void FlukeHandler::runAction(uchar action)
 {
     result = 2;
-    m_recordsWaiting.store(false);
+    m_recordsWaiting.store(0);
     m_runningKind.store(action);
     if (action == 0) {
         result = 0;
@@ -551,7 +551,7 @@ void FlukeHandler::runAction(uchar action)
     }
     if (lockSuppressed)
         m_driver->setLockSuppressed(false);
-    const uchar verdict = result == 0 && m_recordsWaiting.load() ? 4 : result;
+    const uchar verdict = result == 0 && m_recordsWaiting.load() != 0 ? m_recordsWaiting.load() : result;
     emit signalFilish(action, stopRequested.load() ? 3 : verdict);
 }
 

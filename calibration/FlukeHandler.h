@@ -269,8 +269,9 @@ private:
     uchar nextAction = 0;
     std::atomic<uchar> m_runningKind{0};
     uchar result = 2;
-    // A write of the run's records met a held database and they wait in the pending file.
-    std::atomic<bool> m_recordsWaiting{false};
+    // Where rows of the running action wait for the database: 0 nowhere (written or lost), 4 in the
+    // pending file, 5 in the program (the file held by another program); the action ends with it.
+    std::atomic<uchar> m_recordsWaiting{0};
     int progressTotal = 0;
     int progressCount = 0;
     QString commandText;

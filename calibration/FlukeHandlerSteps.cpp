@@ -859,21 +859,22 @@ bool FlukeHandler::writeRecords()
         return true;
     showInfo(tr("Запись в базу данных..."));
     bool ok = false;
-    bool waiting = false;
+    CalibrationRecordStore::Waiting waiting = CalibrationRecordStore::Waiting::No;
     QString kept;
     const bool ran = inGui([&] {
         if (CalibrationRecordStore *s = s_store.load()) {
             ok = s->writeRecords();
             if (!ok) {
                 kept = s->keptRecordsText();
-                waiting = s->recordsWaitSafely();
+                waiting = s->recordsWaiting();
             }
         }
     });
-    // Rows that wait safely for the database are no failure of the calibration: the run goes on.
-    if (ran && waiting) {
+    // Rows that wait safely for the database are no failure of the calibration: the run goes on,
+    // and its end says where they wait.
+    if (ran && !ok && waiting != CalibrationRecordStore::Waiting::No) {
         showInfo(kept);
-        m_recordsWaiting.store(true);
+        m_recordsWaiting.store(waiting == CalibrationRecordStore::Waiting::InFile ? 4 : 5);
         return true;
     }
     if (!ran || !ok) {
@@ -882,6 +883,8 @@ bool FlukeHandler::writeRecords()
             showInfo(kept);
         return false;
     }
+    // Every queued row is in the database now, also those an earlier write of the run left waiting.
+    m_recordsWaiting.store(0);
     showInfo(tr("Запись в базу данных успешно завершена"));
     return true;
 }

@@ -1,7 +1,6 @@
 #include "calibration/GradDatabase.h"
 
 #include "framework/Configurator.h"
-#include "framework/OncePerPass.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
@@ -35,6 +34,10 @@ struct State {
     bool lastBusy = false;
     bool quiet = false;
     bool pagesChecked = false;
+    // The busy box is on its way or shown: statements failing meanwhile belong to the same action.
+    bool busyTelling = false;
+    // The last failure was told (or is on its way to the user): the caller adds no box of its own.
+    bool lastTold = false;
     QStringList pendingTables;
 };
 
@@ -66,10 +69,16 @@ int sqliteCode(const QSqlError &error)
 
 void tellBusy()
 {
-    // Once per user action: the statements that follow it, also those after the box, stay quiet.
-    static OncePerPass busyTold;
-    if (!state().quiet && busyTold.first())
-        UserMessage::show(busyText());
+    State &s = state();
+    if (s.quiet)
+        return;
+    s.lastTold = true;
+    // Once per user action: the action's later statements find the box on its way. It is shown
+    // once the action is over, with no lock of the caller's held; the flag clears as it closes.
+    if (s.busyTelling)
+        return;
+    s.busyTelling = true;
+    UserMessage::post(busyText(), [] { state().busyTelling = false; });
 }
 
 void tellDamaged(const QString &reason)
@@ -77,10 +86,11 @@ void tellDamaged(const QString &reason)
     State &s = state();
     s.file = FileState::Damaged;
     s.pendingTables.clear();
+    s.lastTold = true;
     if (s.damageTold)
         return;
     s.damageTold = true;
-    UserMessage::show(damagedText(reason));
+    UserMessage::post(damagedText(reason));
 }
 
 // `schema`: the statement read our own schema, so any refusal means a file not ours.
@@ -89,6 +99,7 @@ void failed(const QSqlError &error, bool schema = false)
     qDebug() << "ERROR" << error;
     const int code = sqliteCode(error);
     state().lastBusy = isBusy(error);
+    state().lastTold = false;
     if (isBusy(error))
         tellBusy();
     else if (schema || code == kSqliteIoError || code == kSqliteCorrupt || code == kSqliteNotADatabase)
@@ -275,6 +286,11 @@ bool lastFailureBusy()
     return state().lastBusy;
 }
 
+bool lastFailureTold()
+{
+    return state().lastTold;
+}
+
 bool isDamaged()
 {
     return state().file == FileState::Damaged;
@@ -295,6 +311,8 @@ bool exec(QSqlQuery &query)
     }
     if (isDamaged() && changesFile(query)) {
         state().lastBusy = false;
+        // The user heard of the damage when it was found.
+        state().lastTold = true;
         qDebug() << "ERROR"
                  << "grad.db is damaged, not written";
         return false;
@@ -304,6 +322,29 @@ bool exec(QSqlQuery &query)
     if (query.exec())
         return true;
     failed(query.lastError());
+    return false;
+}
+
+bool ready()
+{
+    return isOpen() && !isDamaged() && settle();
+}
+
+bool begin()
+{
+    // A file not checked yet (held until now) is checked by the first statement, as always.
+    if (!isOpen() || state().file != FileState::Checked)
+        return false;
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).transaction();
+}
+
+bool commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (db.commit())
+        return true;
+    failed(db.lastError());
+    db.rollback();
     return false;
 }
 

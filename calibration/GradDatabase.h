@@ -34,15 +34,28 @@ bool createTable(const QString &sql);
 
 // Executes a prepared query (a failed prepare counts as its failure). A failure
 // writes the debug line "ERROR" with the driver's error and is told to the user
-// when the file is busy or damaged. Statements that change the file are refused
+// when the file is busy or damaged: once the caller's action is over (never under
+// the caller's locks), and a busy file once per action. Statements that change the file are refused
 // once it is known to be damaged or foreign.
 bool exec(QSqlQuery &query);
+// Whether statements can go to the file now: it is open, not damaged, and checked (a file held
+// until now is checked here; its failure is told as by exec).
+bool ready();
+
+// Many statements written as one: begin() opens a transaction (false: none is open, each statement
+// stands alone); commit() ends it, false (told as by exec) when the file took none of them.
+bool begin();
+bool commit();
+
 // After a query's rows were read: false (told as by exec) when reading stopped
 // at an error rather than at the end of the rows.
 bool rowsRead(const QSqlQuery &query);
 // Whether the last failure was the file being held by another connection.
 bool isBusy(const QSqlError &error);
 bool lastFailureBusy();
+// Whether the user is told of the last failure (a busy or damaged file): a caller adds no
+// message of its own for it.
+bool lastFailureTold();
 bool isDamaged();
 
 // While one lives, statements neither wait for a file another program holds nor tell the user it

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,11 +30,22 @@ const QString kAllSerials = QStringLiteral("все номера");
 constexpr int kMaxDates = 202;
 // How often records a held file kept from the database are tried again.
 constexpr int kRetryMs = 5000;
+// How long a write the user waits for waits for the pending file's lock: its holders hold it for
+// one merge and write. Closing waits longer: the records must reach the file.
+constexpr int kLockWaitMs = 2000;
+constexpr int kClosingLockWaitMs = 5000;
 
-bool sameKey(const CalibRecord &a, const CalibRecord &b)
+using PendingCalibRecords::Key;
+using PendingCalibRecords::keyOf;
+
+bool sameRecords(const QList<CalibRecord> &a, const QList<CalibRecord> &b)
 {
-    return a.serial == b.serial && a.datetime.toMSecsSinceEpoch() == b.datetime.toMSecsSinceEpoch() &&
-           a.device == b.device && a.signal == b.signal && a.type == b.type;
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!PendingCalibRecords::sameRecord(a.at(i), b.at(i)))
+            return false;
+    return true;
 }
 
 QString nativePath(const QString &path)
@@ -187,17 +199,20 @@ ModelDatabaseCalibList::ModelDatabaseCalibList(QObject *parent) : HAbstractTable
     connect(m_retry, &QTimer::timeout, this, &ModelDatabaseCalibList::retryQueued);
 
     // The records an earlier run (or another program on this folder) could not write go first.
-    QString unread;
+    QString told;
     {
-        QMutexLocker locker(&m_queueMutex);
-        PendingCalibRecords::Lock lock;
+        PendingCalibRecords::Lock lock(Timing::ms(kLockWaitMs));
         if (lock.held())
-            unread = joinPending();
+            told = joinPending();
+        else if (lock.busy())
+            m_fileDue = QFileInfo::exists(PendingCalibRecords::filePath());
+        else
+            told = readUnlocked(lock.reason());
     }
-    // Told with both locks free: the box runs the event loop, and other programs wait for the file.
-    if (!unread.isEmpty())
-        UserMessage::show(unread);
-    if (queuedCount() > 0)
+    // Told with the lock free: the box runs the event loop, and other programs wait for the file.
+    if (!told.isEmpty())
+        UserMessage::post(told);
+    if (!m_queue.isEmpty() || m_fileDue)
         retryQueued();
 }
 
@@ -205,33 +220,104 @@ QString ModelDatabaseCalibList::joinPending()
 {
     if (!m_pendingBlocked.isEmpty())
         return QString();
-    const PendingCalibRecords::Loaded file = PendingCalibRecords::load();
-    auto holds = [](const QList<CalibRecord> &list, const CalibRecord &r) {
-        return std::any_of(list.begin(), list.end(),
-                           [&r](const CalibRecord &k) { return PendingCalibRecords::sameRecord(k, r); });
-    };
-    QList<CalibRecord> joined;
-    // The file's order first, so that programs sharing it come to the same list and leave it alone.
-    for (const CalibRecord &f : file.records) {
-        // This program's own record of that row replaces it unless the file had it already.
-        auto mine = std::find_if(m_queue.cbegin(), m_queue.cend(),
-                                 [&f](const CalibRecord &q) { return sameKey(q, f); });
-        joined.append(mine != m_queue.cend() && !holds(m_kept, *mine) ? *mine : f);
-    }
-    for (const CalibRecord &r : qAsConst(m_queue)) {
-        if (std::any_of(joined.cbegin(), joined.cend(), [&r](const CalibRecord &j) { return sameKey(j, r); }))
-            continue;
-        // One the file held and holds no more was written into the database by another program.
-        if (!holds(m_kept, r))
-            joined.append(r);
-    }
-    m_queue = joined;
+    // A file as this program last left it holds the records it knows (m_kept): nothing to join.
+    const PendingCalibRecords::Loaded file = PendingCalibRecords::load(true, m_fileDigest);
+    if (file.unchanged)
+        return QString();
+    m_fileDigest = file.digest;
+    mergeFile(file.records);
     // A file moved aside holds nothing here any more.
-    m_kept = file.aside.isEmpty() || !file.asideError.isEmpty() ? file.records : QList<CalibRecord>();
-    if (!file.asideError.isEmpty())
+    const bool stays = file.aside.isEmpty() || !file.asideError.isEmpty();
+    m_kept = stays ? file.records : QList<CalibRecord>();
+    if (!file.asideError.isEmpty()) {
         m_pendingBlocked =
             tr("файл %1 не читается и не переименован").arg(nativePath(PendingCalibRecords::filePath()));
+        // Read again at every start: what the database holds already (perhaps newer, perhaps
+        // deleted by the user) is not written over.
+        for (const CalibRecord &r : file.records)
+            m_onlyIfMissing.insert(keyOf(r));
+    }
     return file.error.isEmpty() ? QString() : unreadText(file, m_queue.size());
+}
+
+// One pass over the file and one over the queue.
+void ModelDatabaseCalibList::mergeFile(const QList<CalibRecord> &file)
+{
+    QHash<Key, int> mine;
+    mine.reserve(m_queue.size());
+    for (int i = 0; i < m_queue.size(); ++i)
+        mine.insert(keyOf(m_queue.at(i)), i);
+    auto index = [](const QList<CalibRecord> &list) {
+        QMultiHash<Key, int> at;
+        at.reserve(list.size());
+        for (int i = 0; i < list.size(); ++i)
+            at.insert(keyOf(list.at(i)), i);
+        return at;
+    };
+    const QMultiHash<Key, int> kept = index(m_kept);
+    const QMultiHash<Key, int> written = index(m_written);
+    auto holds = [](const QMultiHash<Key, int> &at, const QList<CalibRecord> &list, const Key &k,
+                    const CalibRecord &r) {
+        for (auto it = at.constFind(k); it != at.constEnd() && it.key() == k; ++it)
+            if (PendingCalibRecords::sameRecord(list.at(it.value()), r))
+                return true;
+        return false;
+    };
+    QList<CalibRecord> joined;
+    joined.reserve(file.size() + m_queue.size());
+    QHash<Key, int> joinedAt;
+    joinedAt.reserve(file.size() + m_queue.size());
+    auto put = [&](const Key &k, const CalibRecord &r) {
+        const auto at = joinedAt.find(k);
+        if (at != joinedAt.end() && *at >= 0) {
+            joined[*at] = r;
+        } else if (at != joinedAt.end()) {
+            *at = joined.size();
+            joined.append(r);
+        } else {
+            joinedAt.insert(k, joined.size());
+            joined.append(r);
+        }
+    };
+    // The file's order first, so that programs sharing it come to the same list and leave it alone.
+    for (const CalibRecord &f : file) {
+        const Key k = keyOf(f);
+        // This program's own record of that row replaces it unless the file had it already.
+        const int i = mine.value(k, -1);
+        if (i >= 0 && !holds(kept, m_kept, k, m_queue.at(i)))
+            put(k, m_queue.at(i));
+        else if (!holds(written, m_written, k, f)) // written already by this program
+            put(k, f);
+        else
+            joinedAt.insert(k, -1);
+    }
+    for (const CalibRecord &r : qAsConst(m_queue)) {
+        const Key k = keyOf(r);
+        // One the file held and holds no more was written into the database by another program.
+        if (!joinedAt.contains(k) && !holds(kept, m_kept, k, r))
+            put(k, r);
+    }
+    m_queue = joined;
+}
+
+QString ModelDatabaseCalibList::readUnlocked(const QString &reason)
+{
+    const QString path = nativePath(PendingCalibRecords::filePath());
+    m_pendingBlocked = tr("файл %1 не удаётся заблокировать: %2").arg(path, reason);
+    const PendingCalibRecords::Loaded file = PendingCalibRecords::load(false);
+    if (file.records.isEmpty() && file.error.isEmpty())
+        return QString();
+    mergeFile(file.records);
+    for (const CalibRecord &r : file.records)
+        m_onlyIfMissing.insert(keyOf(r));
+    QString text = tr("Файл %1 с записями калибровки, ещё не записанными в базу данных, не удаётся "
+                      "заблокировать (%2): программа его не изменяет. ")
+                       .arg(path, reason);
+    if (!file.error.isEmpty())
+        text += tr("Не все записи в нём читаются (%1). ").arg(file.error);
+    return text + tr("Записи из него, которых нет в базе данных, записываются в неё при каждом запуске "
+                     "программы. Записей, ожидающих записи в базу данных: %1.")
+                      .arg(m_queue.size());
 }
 
 QString ModelDatabaseCalibList::unreadText(const PendingCalibRecords::Loaded &file, int waiting)
@@ -244,7 +330,8 @@ QString ModelDatabaseCalibList::unreadText(const PendingCalibRecords::Loaded &fi
                     .arg(nativePath(file.aside));
     else
         text += tr("Переименовать его в %1 не удалось (%2): он оставлен как есть, и новые записи в него "
-                   "не сохраняются.")
+                   "не сохраняются; прочитанные записи из него, которых нет в базе данных, записываются "
+                   "в неё при каждом запуске программы.")
                     .arg(nativePath(file.aside), file.asideError);
     return text + tr(" Записей, ожидающих записи в базу данных: %1.").arg(waiting);
 }
@@ -252,14 +339,12 @@ QString ModelDatabaseCalibList::unreadText(const PendingCalibRecords::Loaded &fi
 ModelDatabaseCalibList::~ModelDatabaseCalibList()
 {
     // Queued records no write has met yet are kept as well.
-    if (m_queueMutex.tryLock(Timing::ms(1000))) {
-        if (!m_queue.isEmpty()) {
-            PendingCalibRecords::Lock lock;
-            if (lock.held())
-                joinPending();
-            keepQueue(lock.held());
-        }
-        m_queueMutex.unlock();
+    takeHandedOver();
+    if (!m_queue.isEmpty() || m_fileDue) {
+        PendingCalibRecords::Lock lock(Timing::ms(kClosingLockWaitMs));
+        if (lock.held())
+            joinPending();
+        keepQueue(lock);
     }
     if (FlukeHandler::recordStore() == this)
         FlukeHandler::setRecordStore(nullptr);
@@ -334,12 +419,20 @@ bool ModelDatabaseCalibList::openDatabase()
 
 bool ModelDatabaseCalibList::writeRecord(const CalibRecord &r)
 {
+    return writeRow(r, true);
+}
+
+bool ModelDatabaseCalibList::writeRow(const CalibRecord &r, bool replace)
+{
     QSqlQuery query;
-    query.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO table_calib (`serial`, `datetime`, `device`, `signal`, `type`, `index`, "
-        "`coeff`, `tmperature`, `valMeas`, `valEtal`, `valLo`, `valHi`, `valShift`, `shiftLo`, `shiftHi`, "
-        "`info`) VALUES (:serial, :datetime, :device, :signal, :type, :index, :coeff, :tmperature, "
-        ":valMeas, :valEtal, :valLo, :valHi, :valShift, :shiftLo, :shiftHi, :info)"));
+    query.prepare(
+        QStringLiteral("INSERT OR ") + (replace ? QStringLiteral("REPLACE") : QStringLiteral("IGNORE")) +
+        QStringLiteral(
+            " INTO table_calib (`serial`, `datetime`, `device`, `signal`, `type`, `index`, "
+            "`coeff`, `tmperature`, `valMeas`, `valEtal`, `valLo`, `valHi`, `valShift`, `shiftLo`, "
+            "`shiftHi`, "
+            "`info`) VALUES (:serial, :datetime, :device, :signal, :type, :index, :coeff, :tmperature, "
+            ":valMeas, :valEtal, :valLo, :valHi, :valShift, :shiftLo, :shiftHi, :info)"));
     query.bindValue(QStringLiteral(":serial"), quint32(r.serial));
     query.bindValue(QStringLiteral(":datetime"), qint64(r.datetime.toMSecsSinceEpoch()));
     query.bindValue(QStringLiteral(":device"), int(r.device));
@@ -549,17 +642,39 @@ bool ModelDatabaseCalibList::hasSerial(quint64 serial, bool *ok)
 
 bool ModelDatabaseCalibList::enqueueRecord(const CalibRecord &record)
 {
-    if (!m_queueMutex.tryLock(Timing::ms(1000)))
-        return false;
-    // The database would keep the later of two rows of one key: so does the queue.
-    auto same = std::find_if(m_queue.begin(), m_queue.end(),
-                             [&record](const CalibRecord &queued) { return sameKey(queued, record); });
-    if (same != m_queue.end())
-        *same = record;
-    else
-        m_queue.append(record);
-    m_queueMutex.unlock();
+    CalibRecord copy = record;
+    // Converted once: the queue compares stamps again and again.
+    copy.datetime = copy.datetime.toUTC();
+    QMutexLocker locker(&m_queueMutex);
+    m_handedOver.append(copy);
     return true;
+}
+
+void ModelDatabaseCalibList::takeHandedOver()
+{
+    QList<CalibRecord> taken;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        taken.swap(m_handedOver);
+    }
+    if (taken.isEmpty())
+        return;
+    QHash<Key, int> at;
+    at.reserve(m_queue.size() + taken.size());
+    for (int i = 0; i < m_queue.size(); ++i)
+        at.insert(keyOf(m_queue.at(i)), i);
+    for (const CalibRecord &r : qAsConst(taken)) {
+        const Key k = keyOf(r);
+        m_onlyIfMissing.remove(k);
+        // The database would keep the later of two rows of one key: so does the queue.
+        const auto same = at.constFind(k);
+        if (same != at.constEnd()) {
+            m_queue[*same] = r;
+        } else {
+            at.insert(k, m_queue.size());
+            m_queue.append(r);
+        }
+    }
 }
 
 bool ModelDatabaseCalibList::writeRecords()
@@ -575,81 +690,138 @@ bool ModelDatabaseCalibList::writeRecords()
 
 int ModelDatabaseCalibList::queuedCount()
 {
-    QMutexLocker locker(&m_queueMutex);
+    takeHandedOver();
     return m_queue.size();
 }
 
 bool ModelDatabaseCalibList::onWriteDataRequest()
 {
-    if (!m_queueMutex.tryLock(Timing::ms(5000)))
+    return flush(Timing::ms(kLockWaitMs));
+}
+
+bool ModelDatabaseCalibList::flush(int lockWaitMs)
+{
+    // Nothing here runs an event loop; a write begun from one (a box opened meanwhile) waits for the
+    // next.
+    if (m_writing)
         return false;
-    // Records of other programs on this folder waiting in the file are written as well; the file is
-    // held until it holds what is left, so that none of them is written over.
+    m_writing = true;
+    m_retry->stop();
+    takeHandedOver();
     QString unread;
-    bool written = false;
+    bool busy = false;
     {
-        PendingCalibRecords::Lock lock;
+        // Records of other programs on this folder waiting in the file are written as well; the file
+        // is held until it holds what is left, so that none of them is written over. A lock held
+        // elsewhere delays only the file: the records go to the database all the same.
+        PendingCalibRecords::Lock lock(lockWaitMs);
         if (lock.held())
             unread = joinPending();
         // A record whose write fails stays queued for the next request. A file another
         // program holds would make every record wait in turn: the first one that finds it
         // busy stops the flush, and it and the rest stay queued.
+        // One transaction for the whole queue: thousands of records left from a long day are one
+        // write of the file, not one each.
+        const bool ready = m_queue.isEmpty() || GradDatabase::ready();
+        const bool batch = ready && m_queue.size() > 1 && GradDatabase::begin();
         QList<CalibRecord> failed;
-        for (int i = 0; i < m_queue.size(); ++i) {
-            if (writeRecord(m_queue.at(i)))
+        QList<CalibRecord> written;
+        if (!ready) {
+            busy = GradDatabase::lastFailureBusy();
+            failed = m_queue;
+        }
+        for (int i = 0; ready && i < m_queue.size(); ++i) {
+            const CalibRecord &r = m_queue.at(i);
+            if (writeRow(r, m_onlyIfMissing.isEmpty() || !m_onlyIfMissing.contains(keyOf(r)))) {
+                written.append(r);
                 continue;
+            }
             if (GradDatabase::lastFailureBusy()) {
+                busy = true;
                 failed.append(m_queue.mid(i));
                 break;
             }
-            failed.append(m_queue.at(i));
+            failed.append(r);
         }
+        if (batch && !written.isEmpty() && !GradDatabase::commit()) {
+            // The file took none of them: all stay queued.
+            busy = GradDatabase::lastFailureBusy();
+            failed = m_queue;
+            written.clear();
+        } else if (batch && written.isEmpty()) {
+            GradDatabase::commit();
+        }
+        m_written += written;
         m_queue = failed;
-        written = failed.isEmpty();
-        keepQueue(lock.held());
+        keepQueue(lock);
     }
-    m_queueMutex.unlock();
+    m_writing = false;
+    // Only a held database or file frees itself; any other failure waits for the user's next write
+    // or start.
+    if ((busy && !m_queue.isEmpty()) || m_fileDue)
+        m_retry->start();
     if (!unread.isEmpty())
-        UserMessage::show(unread);
-    return written;
+        UserMessage::post(unread);
+    return m_queue.isEmpty();
 }
 
-void ModelDatabaseCalibList::keepQueue(bool locked)
+void ModelDatabaseCalibList::keepQueue(const PendingCalibRecords::Lock &lock)
 {
-    QString error;
+    m_keepBusy = false;
     if (!m_pendingBlocked.isEmpty()) {
         m_keepError = m_pendingBlocked;
-    } else if (!locked) {
-        m_keepError = tr("файл занят другой программой");
-    } else if (PendingCalibRecords::save(m_queue, &error)) {
+        m_fileDue = false;
+        return;
+    }
+    if (!lock.held()) {
+        m_keepBusy = lock.busy();
+        m_keepError = lock.busy()
+                          ? tr("файл занят другой программой")
+                          : tr("файл %1 не удаётся заблокировать: %2")
+                                .arg(nativePath(PendingCalibRecords::filePath() + QStringLiteral(".lock")),
+                                     lock.reason());
+        m_fileDue = lock.busy() && (!m_queue.isEmpty() || !m_written.isEmpty() || !m_fileDigest.isEmpty());
+        return;
+    }
+    // The file holds the queue already (joined just now, nothing written or added since).
+    if (!m_fileDigest.isEmpty() && sameRecords(m_queue, m_kept)) {
+        m_keepError.clear();
+        m_written.clear();
+        m_fileDue = false;
+        return;
+    }
+    const PendingCalibRecords::Saved saved = PendingCalibRecords::save(m_queue, m_fileDigest);
+    if (saved.ok) {
         m_keepError.clear();
         m_kept = m_queue;
-    } else {
-        m_keepError = error.isEmpty() ? tr("неизвестная ошибка") : error;
-        qWarning() << "grad-pending.json:" << m_keepError;
-    }
-    if (!m_retry || QThread::currentThread() != thread())
+        m_fileDigest = saved.digest;
+        m_written.clear();
+        m_fileDue = false;
         return;
-    // Only a held file frees itself; any other failure waits for the user's next write or start.
-    if (m_queue.isEmpty() || !GradDatabase::lastFailureBusy())
-        m_retry->stop();
-    else if (!m_retry->isActive())
-        m_retry->start();
+    }
+    // A file changed since it was read is read again at the next try; another failure stays.
+    m_keepBusy = saved.changed;
+    m_fileDue = saved.changed;
+    m_keepError = saved.error;
+    qWarning() << "grad-pending.json:" << m_keepError;
 }
 
 void ModelDatabaseCalibList::retryQueued()
 {
-    if (queuedCount() == 0) {
+    if (m_writing)
+        return;
+    takeHandedOver();
+    if (m_queue.isEmpty() && !m_fileDue) {
         m_retry->stop();
         return;
     }
     GradDatabase::QuietRetry quiet;
-    onWriteDataRequest();
+    flush(0);
 }
 
 QString ModelDatabaseCalibList::keptRecordsText()
 {
-    QMutexLocker locker(&m_queueMutex);
+    takeHandedOver();
     if (m_queue.isEmpty())
         return QString();
     const QString path = nativePath(PendingCalibRecords::filePath());
@@ -657,19 +829,31 @@ QString ModelDatabaseCalibList::keptRecordsText()
         return tr("Записи сохранены в файле %1 и будут записаны в базу данных, как только она станет "
                   "доступна.")
             .arg(path);
+    if (m_keepBusy)
+        return tr("Записи ожидают в программе: файл %1 занят другой программой. Они будут сохранены в нём "
+                  "и записаны в базу данных, как только это станет возможно.")
+            .arg(path);
     return tr("Записи не удалось сохранить и в файле %1: %2.").arg(path, m_keepError);
 }
 
-bool ModelDatabaseCalibList::recordsWaitSafely()
+CalibrationRecordStore::Waiting ModelDatabaseCalibList::recordsWaiting()
 {
-    QMutexLocker locker(&m_queueMutex);
-    return !m_queue.isEmpty() && m_keepError.isEmpty();
+    takeHandedOver();
+    if (m_queue.isEmpty())
+        return Waiting::No;
+    if (m_keepError.isEmpty())
+        return Waiting::InFile;
+    return m_keepBusy ? Waiting::InProgram : Waiting::No;
 }
 
 QString ModelDatabaseCalibList::closingWarning()
 {
-    retryQueued();
-    QMutexLocker locker(&m_queueMutex);
+    takeHandedOver();
+    if (!m_writing && (!m_queue.isEmpty() || m_fileDue)) {
+        // The file's lock is waited for: the records must reach it before the program ends.
+        GradDatabase::QuietRetry quiet;
+        flush(Timing::ms(kClosingLockWaitMs));
+    }
     if (m_queue.isEmpty())
         return QString();
     const QString database = nativePath(GradDatabase::filePath());

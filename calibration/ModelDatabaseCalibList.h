@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 
@@ -57,18 +58,22 @@ public:
     // Whether the table holds rows of that serial (compared as a number).
     static bool hasSerial(quint64 serial, bool *ok = nullptr);
 
-    // Queues a copy of the record (in place of a queued one of the same key); any thread.
+    // Hands a copy of the record over to the queue (in place of a queued one of the same key); any
+    // thread, never waits.
     bool enqueueRecord(const CalibRecord &record) override;
     // Writes the queue: directly in the GUI thread, else through signalSendWriteRequrest.
     bool writeRecords() override;
+    // The records waiting for the database; GUI thread.
     int queuedCount();
-    // What became of records a write left queued: kept in the pending file, or not even there.
+    // What became of records a write left queued: kept in the pending file, waiting in the program
+    // for it, or not even there.
     QString keptRecordsText() override;
-    bool recordsWaitSafely() override;
-    // Tries the queue once more without waiting; what the user must know when records still wait
-    // (empty when none do). The window calls it when it closes.
+    Waiting recordsWaiting() override;
+    // Tries the queue once more (the pending file waited for briefly); what the user must know when
+    // records still wait (empty when none do). The window calls it when it closes.
     QString closingWarning();
-    // Writes the queue without waiting for a held file and without telling; the timer's retry.
+    // Writes the queue without waiting for a held file or lock and without telling; the timer's
+    // retry.
     void retryQueued();
 
 signals:
@@ -81,15 +86,25 @@ private slots:
 private:
     explicit ModelDatabaseCalibList(QObject *parent);
     void setDates(const QList<EnumItem> &items, const QList<qint64> &stamps);
-    // Puts the queue into the pending file (the queue's lock held, and the file's when `locked`);
-    // arms the retry while it waits.
-    void keepQueue(bool locked);
-    // Joins the records the pending file holds to the queue (both locks held); what the user must
-    // be told of a file that could not be read, to be shown once the locks are free.
+    // One write of the queue; the file's lock is waited for up to lockWaitMs.
+    bool flush(int lockWaitMs);
+    // Moves the records the worker handed over into the queue.
+    void takeHandedOver();
+    // Brings the pending file up to date with the queue when its lock is held, else notes why not.
+    void keepQueue(const PendingCalibRecords::Lock &lock);
+    // Joins the records the pending file holds to the queue (its lock held); what the user must
+    // be told of a file that could not be read, to be shown once the lock is free.
     QString joinPending();
+    void mergeFile(const QList<CalibRecord> &file);
+    // The file's lock cannot be taken at all: its records are read and written where missing.
+    QString readUnlocked(const QString &reason);
     static QString unreadText(const PendingCalibRecords::Loaded &file, int waiting);
+    static bool writeRow(const CalibRecord &record, bool replace);
 
     QStringList m_serials;
+    // Records the worker handed over, guarded by m_queueMutex, which is held for nothing longer.
+    QList<CalibRecord> m_handedOver;
+    // The records waiting for the database, in the GUI thread; stamps in UTC.
     QList<CalibRecord> m_queue;
     QList<EnumItem> m_dateItems;
     QList<qint64> m_dateTimes;
@@ -101,9 +116,18 @@ private:
     QString m_filter;
     QMutex m_queueMutex;
     QTimer *m_retry = nullptr;
-    QString m_keepError; // why the queue is not in the pending file; empty when it is
-    // The records the pending file held when this program last read or wrote it.
+    bool m_writing = false;
+    QString m_keepError;     // why the queue is not in the pending file; empty when it is
+    bool m_keepBusy = false; // only because another program holds the file for now
+    // The pending file is to be brought up to date as soon as its lock is free.
+    bool m_fileDue = false;
+    // The records the pending file held when this program last read or wrote it, and its digest.
     QList<CalibRecord> m_kept;
+    QByteArray m_fileDigest;
+    // Records written into the database since the pending file was last brought up to date.
+    QList<CalibRecord> m_written;
+    // Rows of a file this program cannot change: written only where the database lacks them.
+    QSet<PendingCalibRecords::Key> m_onlyIfMissing;
     // Why the pending file, unread and not moved aside, is never written; empty when it may be.
     QString m_pendingBlocked;
 };

@@ -1,9 +1,10 @@
 #include "calibration/PendingCalibRecords.h"
 
 #include "framework/Configurator.h"
-#include "framework/Timing.h"
+#include "framework/FileErrorText.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -70,17 +71,26 @@ bool fromJson(const QJsonObject &o, CalibRecord *r)
         !whole(o, "signal", 255, &keys[3]) || !whole(o, "type", 255, &keys[4]) ||
         !whole(o, "index", 255, &keys[5]))
         return false;
+    // A value of another type is not a value the record lacks: such a record is not read.
+    for (const RealField &f : kReals) {
+        const QJsonValue v = o.value(QLatin1String(f.name));
+        if (v.isDouble())
+            r->*f.member = v.toDouble();
+        else if (v.isNull() || v.isUndefined())
+            r->*f.member = NAN;
+        else
+            return false;
+    }
+    const QJsonValue info = o.value(QStringLiteral("info"));
+    if (!info.isString() && !info.isNull() && !info.isUndefined())
+        return false;
+    r->info = info.toString();
     r->serial = uint(keys[0]);
-    r->datetime = QDateTime::fromMSecsSinceEpoch(qint64(keys[1]));
+    r->datetime = QDateTime::fromMSecsSinceEpoch(qint64(keys[1]), Qt::UTC);
     r->device = uchar(keys[2]);
     r->signal = uchar(keys[3]);
     r->type = uchar(keys[4]);
     r->index = uchar(keys[5]);
-    for (const RealField &f : kReals) {
-        const QJsonValue v = o.value(QLatin1String(f.name));
-        r->*f.member = v.isDouble() && std::isfinite(v.toDouble()) ? v.toDouble() : NAN;
-    }
-    r->info = o.value(QStringLiteral("info")).toString();
     return true;
 }
 
@@ -94,15 +104,39 @@ QString filePath()
 struct Lock::Private {
     QLockFile file{filePath() + QStringLiteral(".lock")};
     bool held = false;
+    bool busy = false;
+    QString reason;
 };
 
-Lock::Lock() : d(new Private)
+// A lock file older than this that names no owner (empty, cut) was left by a program that failed
+// while it wrote it.
+constexpr qint64 kNamelessLockMs = 30000;
+
+Lock::Lock(int waitMs) : d(new Private)
 {
+    const QString path = filePath() + QStringLiteral(".lock");
     QDir().mkpath(QFileInfo(filePath()).path());
-    // Another program holds it only while it merges and writes a few records.
-    d->held = d->file.tryLock(Timing::ms(5000));
-    if (!d->held)
-        qWarning() << "grad-pending.json: the lock is held by another program";
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        d->reason = QCoreApplication::translate("PendingCalibRecords", "%1 — не файл")
+                        .arg(QDir::toNativeSeparators(path));
+        qWarning() << "grad-pending.json: the lock" << path << "is no file";
+        return;
+    }
+    // Held as long as its owner runs: the time alone never makes it stale.
+    d->file.setStaleLockTime(0);
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (info.isFile() && !d->file.getLockInfo(&pid, &host, &app) &&
+        qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime())) > kNamelessLockMs)
+        d->file.removeStaleLockFile();
+    d->held = d->file.tryLock(waitMs);
+    if (d->held)
+        return;
+    d->busy = d->file.error() == QLockFile::LockFailedError;
+    d->reason = FileErrorText::of(d->file.error());
+    qWarning() << "grad-pending.json: the lock is not taken, error" << d->file.error();
 }
 
 Lock::~Lock()
@@ -117,40 +151,76 @@ bool Lock::held() const
     return d->held;
 }
 
-bool save(const QList<CalibRecord> &records, QString *error)
+bool Lock::busy() const
 {
+    return d->busy;
+}
+
+QString Lock::reason() const
+{
+    return d->reason;
+}
+
+namespace {
+
+QByteArray digestOf(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+}
+
+} // namespace
+
+Saved save(const QList<CalibRecord> &records, const QByteArray &read)
+{
+    Saved result;
     const QString path = filePath();
+    QByteArray now;
+    {
+        QFile old(path);
+        if (old.exists()) {
+            if (!old.open(QIODevice::ReadOnly)) {
+                result.error = FileErrorText::of(old);
+                return result;
+            }
+            now = digestOf(old.readAll());
+        }
+    }
+    result.digest = now;
+    if (now != read) {
+        result.changed = true;
+        result.error = QCoreApplication::translate("PendingCalibRecords", "файл изменён другой программой");
+        return result;
+    }
     if (records.isEmpty()) {
         QFile file(path);
-        if (!file.exists() || file.remove())
-            return true;
-        *error = file.errorString();
-        return false;
+        if (!file.exists() || file.remove()) {
+            result.digest.clear();
+            result.ok = true;
+        } else {
+            result.error = FileErrorText::of(file);
+        }
+        return result;
     }
     QJsonArray list;
     for (const CalibRecord &r : records)
         list.append(toJson(r));
     const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("records"), list}}).toJson();
-    {
-        QFile old(path);
-        if (old.open(QIODevice::ReadOnly) && old.readAll() == data)
-            return true;
+    const QByteArray digest = digestOf(data);
+    if (digest != now) {
+        QDir().mkpath(QFileInfo(path).path());
+        // QSaveFile flushes the new file to the disk before it takes the old one's place.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+            result.error = FileErrorText::of(file);
+            return result;
+        }
     }
-    QDir().mkpath(QFileInfo(path).path());
-    // QSaveFile flushes the new file to the disk before it takes the old one's place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    result.digest = digest;
+    result.ok = true;
+    return result;
 }
 
-Loaded load()
+Loaded load(bool moveAside, const QByteArray &known)
 {
     Loaded result;
     const QString path = filePath();
@@ -160,19 +230,25 @@ Loaded load()
     QByteArray data;
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         result.error = QFileInfo(path).isFile()
-                           ? file.errorString()
+                           ? FileErrorText::of(file)
                            : QCoreApplication::translate("PendingCalibRecords", "это не файл");
     } else {
         data = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            result.error = file.errorString();
+            result.error = FileErrorText::of(file);
         file.close();
+        result.digest = digestOf(data);
+        result.unchanged = !known.isEmpty() && result.digest == known;
     }
+    if (result.unchanged)
+        return result;
     if (result.error.isEmpty()) {
         QJsonParseError parse;
         const QJsonDocument doc = QJsonDocument::fromJson(data, &parse);
         if (parse.error != QJsonParseError::NoError)
-            result.error = parse.errorString();
+            result.error = QCoreApplication::translate("PendingCalibRecords",
+                                                       "файл оборван или испорчен (ошибка у символа %1)")
+                               .arg(parse.offset);
         else if (!doc.object().value(QStringLiteral("records")).isArray())
             result.error = QCoreApplication::translate("PendingCalibRecords", "в нём нет списка записей");
         int unread = 0;
@@ -184,11 +260,12 @@ Loaded load()
                 ++unread;
         }
         if (unread > 0 && result.error.isEmpty())
-            result.error = QCoreApplication::translate("PendingCalibRecords",
-                                                       "записей без ключей или с ключами не тех типов: %1")
+            result.error = QCoreApplication::translate(
+                               "PendingCalibRecords",
+                               "записей без ключей или с ключами либо значениями не тех типов: %1")
                                .arg(unread);
     }
-    if (result.error.isEmpty())
+    if (result.error.isEmpty() || !moveAside)
         return result;
     // Never written over: it may hold records no other place has.
     qWarning() << "grad-pending.json:" << result.error;
@@ -196,22 +273,36 @@ Loaded load()
         path + QDateTime::currentDateTime().toString(QStringLiteral(".'unread'-yyyyMMdd-hhmmss"));
     QFile moved(path);
     result.aside = aside;
-    if (!moved.rename(aside))
-        result.asideError = moved.errorString().isEmpty()
-                                ? QCoreApplication::translate("PendingCalibRecords", "причина неизвестна")
-                                : moved.errorString();
+    if (moved.rename(aside))
+        result.digest.clear();
+    else
+        result.asideError = FileErrorText::of(moved);
     return result;
 }
 
-bool sameKey(const CalibRecord &a, const CalibRecord &b)
+Key keyOf(const CalibRecord &r)
 {
-    return a.serial == b.serial && a.datetime == b.datetime && a.device == b.device && a.signal == b.signal &&
-           a.type == b.type;
+    Key k;
+    k.serial = r.serial;
+    k.stamp = r.datetime.toMSecsSinceEpoch();
+    k.device = r.device;
+    k.signal = r.signal;
+    k.type = r.type;
+    return k;
 }
 
 bool sameRecord(const CalibRecord &a, const CalibRecord &b)
 {
-    return toJson(a) == toJson(b);
+    if (!(keyOf(a) == keyOf(b)) || a.index != b.index || a.info != b.info)
+        return false;
+    // As the file keeps them: no value (null) is one value.
+    for (const RealField &f : kReals) {
+        const double x = a.*f.member;
+        const double y = b.*f.member;
+        if (!(x == y || (!std::isfinite(x) && !std::isfinite(y))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace PendingCalibRecords

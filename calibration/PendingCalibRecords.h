@@ -2,6 +2,8 @@
 
 #include "calibration/CalibRecord.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -16,23 +18,24 @@ namespace PendingCalibRecords {
 
 QString filePath();
 
-// "grad-pending.json.lock" beside the file; a lock left by a program that was killed is taken over.
+// "grad-pending.json.lock" beside the file. It is never taken from a program that still runs
+// (however long it holds it); one left by a program that was killed is taken over.
 class Lock {
 public:
-    Lock();
+    explicit Lock(int waitMs);
     ~Lock();
     Lock(const Lock &) = delete;
     Lock &operator=(const Lock &) = delete;
     bool held() const;
+    // Not held because another program holds it: the file is only delayed.
+    bool busy() const;
+    // Why it is not held, in the user's words; empty when held.
+    QString reason() const;
 
 private:
     struct Private;
     Private *d;
 };
-
-// Replaces the file by these records; an empty list removes it. A file that already holds exactly
-// them is left untouched. False with the system's reason.
-bool save(const QList<CalibRecord> &records, QString *error);
 
 // What the file held.
 struct Loaded {
@@ -44,16 +47,51 @@ struct Loaded {
     QString aside;
     // The move failed (the system's reason): the file is left as it is and must not be written over.
     QString asideError;
+    // What the file held when it was read (empty when there was none): save() replaces only that.
+    QByteArray digest;
+    // The file holds what it held when its digest was `known`: it was not read again.
+    bool unchanged = false;
 };
 
-// Reads the file. A file that cannot be read whole (no JSON, cut, unreadable, or a record whose
-// keys are missing or no whole numbers in range) is moved aside under "grad-pending.json.unread-"
-// and the date and time, so that nothing it holds is lost; the records that could be read are
-// returned all the same. A value a record does not hold reads as no value (NaN).
-Loaded load();
+// Replaces the file by these records; an empty list removes it. A file that already holds exactly
+// them is left untouched. `read` is the digest of the file as last read: a file changed since then
+// (by a program that took the lock meanwhile) is not written over.
+struct Saved {
+    bool ok = false;
+    bool changed = false; // refused: the file changed since it was read
+    QString error;        // why not, in the user's words
+    QByteArray digest;    // what the file holds now
+};
+Saved save(const QList<CalibRecord> &records, const QByteArray &read);
 
-// Whether two records are one row: the same keys.
-bool sameKey(const CalibRecord &a, const CalibRecord &b);
+// Reads the file. A file that cannot be read whole (no JSON, cut, unreadable, or a record whose
+// keys are missing or no whole numbers in range, or whose values are of another type) is moved
+// aside under "grad-pending.json.unread-" and the date and time, so that nothing it holds is lost;
+// the records that could be read are returned all the same. A value a record does not hold reads
+// as no value (NaN). Stamps are read in UTC, so that comparing them costs no time-zone lookup.
+// Without `moveAside` (the file's lock is not held) the file is only read. A file whose digest is
+// `known` is not read again (Loaded::unchanged).
+Loaded load(bool moveAside = true, const QByteArray &known = QByteArray());
+
+// A row's key in the table: the records of one key are one row.
+struct Key {
+    uint serial = 0;
+    qint64 stamp = 0;
+    uchar device = 0;
+    uchar signal = 0;
+    uchar type = 0;
+    bool operator==(const Key &o) const
+    {
+        return serial == o.serial && stamp == o.stamp && device == o.device && signal == o.signal &&
+               type == o.type;
+    }
+};
+inline uint qHash(const Key &k, uint seed = 0)
+{
+    return ::qHash(k.stamp, seed) ^
+           ::qHash((quint64(k.serial) << 24) | (k.device << 16) | (k.signal << 8) | k.type, seed);
+}
+Key keyOf(const CalibRecord &r);
 // Whether two records are the same in every value the file keeps.
 bool sameRecord(const CalibRecord &a, const CalibRecord &b);
 

@@ -521,6 +521,12 @@ void TabCalibAuto::onFlukeActionFinish(uchar action, uchar result)
                    .arg(QDir::toNativeSeparators(PendingCalibRecords::filePath()));
         type = 2;
         break;
+    case 5:
+        word = tr("завершена; записи калибровки ожидают в программе: файл %1 занят другой программой. Они "
+                  "будут сохранены в нём и записаны в базу данных, как только это станет возможно")
+                   .arg(QDir::toNativeSeparators(PendingCalibRecords::filePath()));
+        type = 2;
+        break;
     default:
         word = tr("завершена с ошибкой");
         break;

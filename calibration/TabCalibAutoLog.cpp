@@ -3,6 +3,7 @@
 #include "calibration/TabCalibAuto.h"
 
 #include "framework/Configurator.h"
+#include "framework/FileErrorText.h"
 #include "framework/UserMessage.h"
 
 #include <QDate>
@@ -24,20 +25,20 @@ bool writeWhole(const QString &fileName, const QByteArray &data, QString *error)
     // that failed: commit() closes the file first, which forgets it.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = file.errorString();
+        *error = FileErrorText::of(file);
         return false;
     }
     for (qint64 done = 0; done < data.size();) {
         const qint64 n = file.write(data.constData() + done, data.size() - done);
         if (n <= 0) {
-            *error = file.errorString();
+            *error = FileErrorText::of(file);
             return false;
         }
         done += n;
     }
     if (file.commit())
         return true;
-    *error = file.errorString();
+    *error = FileErrorText::of(file);
     return false;
 }
 
@@ -100,7 +101,7 @@ bool TabCalibAuto::writeLog(const QString &fileName, QString *error) const
         return writeWhole(path, log->toHtml().toUtf8(), why);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        *why = file.errorString();
+        *why = FileErrorText::of(file);
         return false;
     }
     {
@@ -115,6 +116,6 @@ bool TabCalibAuto::writeLog(const QString &fileName, QString *error) const
     }
     if (file.commit())
         return true;
-    *why = file.errorString();
+    *why = FileErrorText::of(file);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "calibration/TabCalibDatabase.h"
 
 #include "calibration/DatabaseCalibHandler.h"
+#include "calibration/GradDatabase.h"
 #include "calibration/ModelDatabaseCalibDataTable.h"
 #include "calibration/ModelDatabaseCalibList.h"
 #include "framework/GlobalTexts.h"
@@ -100,7 +101,12 @@ TabCalibDatabase::TabCalibDatabase(QWidget *parent)
     connect(m_serialView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TabCalibDatabase::onSerailCahnged);
     connect(m_dateField, &PrField::changed, this, &TabCalibDatabase::onDataTimeEdit);
-    connect(m_filterBox->lineEdit(), &QLineEdit::editingFinished, this, &TabCalibDatabase::onFilterChanged);
+    connect(m_filterBox->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        // Leaving the box (a box shown over the page takes the focus) applies only a changed text.
+        if (!m_filterBox->lineEdit()->hasFocus() && m_filterBox->currentText() == m_filterAsked)
+            return;
+        onFilterChanged();
+    });
     // An entry chosen from the drop-down applies at once.
     connect(m_filterBox, QOverload<int>::of(&QComboBox::activated), this, &TabCalibDatabase::onFilterChanged);
     connect(m_table, &ModelDatabaseCalibDataTable::signalLoadFinish, this,
@@ -158,7 +164,8 @@ void TabCalibDatabase::readDatabase()
     if (m_list->queuedCount() > 0)
         m_list->writeRecords();
     const QString chosen = m_list->currentSerial();
-    if (!m_list->readSerials())
+    // A busy or damaged file is told by the file itself, once: no second box for the same cause.
+    if (!m_list->readSerials() && !GradDatabase::lastFailureTold())
         showMessage(tr("Ошибка чтения данных!"));
     if (selectChosenSerial(chosen))
         return;
@@ -198,7 +205,7 @@ void TabCalibDatabase::deleteRecords()
 
     const bool ok =
         id == 1 ? ModelDatabaseCalibList::deleteSerial(serial) : m_list->deleteDate(serial, dateCode);
-    if (!ok)
+    if (!ok && !GradDatabase::lastFailureTold())
         showMessage(tr("Ошибка удаления данных!"));
     readDatabase();
 }

@@ -1,5 +1,6 @@
 #include "framework/ConfiguratorBackendDirect.h"
 
+#include "framework/FileErrorText.h"
 #include "framework/HParameter.h"
 
 #include <QDataStream>
@@ -102,7 +103,7 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
         }
         m_file = new QFile(target);
         if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate))
-            setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+            setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
         return true;
     }
 
@@ -116,7 +117,7 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
     }
     m_file = new QFile(m_sourcePath);
     if (!m_file->open(QIODevice::ReadOnly)) {
-        setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+        setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
         return true;
     }
     m_content = m_file->readAll();
@@ -133,7 +134,7 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
         m_taken.fill(false, m_lineStarts.size());
     }
     if (m_file->error() != QFileDevice::NoError)
-        setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+        setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
     return true;
 }
 
@@ -147,14 +148,14 @@ bool ConfiguratorBackendDirect::commit()
     if (!m_file->isOpen()) {
         // The save file was never opened: nothing is moved, the target keeps its text.
         if (!m_error)
-            setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+            setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
         return false;
     }
     if (!m_file->flush())
-        setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+        setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
     m_file->close();
     if (m_file->error() != QFileDevice::NoError)
-        setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+        setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
     if (!m_replacing)
         return !m_error;
 
@@ -171,12 +172,12 @@ bool ConfiguratorBackendDirect::commit()
     }
     QFile current(m_path);
     if (!current.rename(previous)) {
-        setError(m_path + QStringLiteral(": ") + current.errorString());
+        setError(m_path + QStringLiteral(": ") + FileErrorText::of(current));
         return false;
     }
     QFile next(saved);
     if (!next.rename(m_path)) {
-        setError(m_path + QStringLiteral(": ") + next.errorString());
+        setError(m_path + QStringLiteral(": ") + FileErrorText::of(next));
         // Put the previous version back; should that fail too, loading finds
         // the new text under ".save".
         QFile::rename(previous, m_path);
@@ -327,7 +328,7 @@ void ConfiguratorBackendDirect::endGroup()
         if (!m_file || !m_file->isOpen()) {
             setError(m_path + QStringLiteral(": файл не открыт"));
         } else if (m_file->write(m_groupText) != m_groupText.size()) {
-            setError(m_file->fileName() + QStringLiteral(": ") + m_file->errorString());
+            setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
         }
     }
     m_arrayStack.clear();

@@ -3,6 +3,7 @@
 #include "framework/HMessageBox.h"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QtDebug>
 
 namespace {
@@ -26,4 +27,18 @@ void UserMessage::show(const QString &text)
         showMessage(text);
     else
         qWarning().noquote() << text;
+}
+
+void UserMessage::post(const QString &text, std::function<void()> closed)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    auto tell = [text, closed] {
+        show(text);
+        if (closed)
+            closed();
+    };
+    if (!app)
+        tell();
+    else
+        QMetaObject::invokeMethod(app, tell, Qt::QueuedConnection);
 }

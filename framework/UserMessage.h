@@ -15,5 +15,8 @@ using Handler = std::function<void(const QString &text)>;
 // An empty handler restores the default.
 void setHandler(Handler handler);
 void show(const QString &text);
+// Shows the text once control is back in the event loop: the caller's action is over and none of
+// its locks is held while the box runs its own loop. `closed` runs after the box has closed.
+void post(const QString &text, std::function<void()> closed = nullptr);
 
 } // namespace UserMessage

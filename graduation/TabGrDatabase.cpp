@@ -1,5 +1,6 @@
 #include "graduation/TabGrDatabase.h"
 
+#include "calibration/GradDatabase.h"
 #include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButtonDialog.h"
@@ -403,7 +404,8 @@ void TabGrDatabase::refresh()
     ModelDatabaseList *list = ModelDatabaseList::instance();
     if (!list)
         return;
-    if (!list->readSerials())
+    // A busy or damaged file is told by the file itself, once: no second box for the same cause.
+    if (!list->readSerials() && !GradDatabase::lastFailureTold())
         UserMessage::show(tr("Ошибка чтения данных!"));
     followSerial();
 }
@@ -454,7 +456,7 @@ void TabGrDatabase::deleteRecords()
             if (!(ok = ModelDatabaseList::deleteSerial(s)))
                 break;
     }
-    if (!ok)
+    if (!ok && !GradDatabase::lastFailureTold())
         UserMessage::show(tr("Ошибка удаления данных!"));
     refresh();
 }

@@ -60,6 +60,7 @@ tests=(
   tst_CalibrationAuxReference tst_TabCalibAuto tst_calib_model_registers tst_calib_resist_reproduction
   tst_calib_resist_measurement tst_calib_records_store tst_calib_records_run tst_calib_protocol_page
   tst_calib_page_bench tst_calib_page_auto tst_calib_page_window tst_calib_page_program
+  tst_calib_records_pending tst_calib_records_pending_file
   # graduation
   tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching tst_gradpage_tab
   tst_gradpage_meterwrite tst_gradpage_columns tst_saved_ports

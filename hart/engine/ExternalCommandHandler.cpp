@@ -448,9 +448,16 @@ int ExternalCommandHandler::droppedAnswers() const
 void ExternalCommandHandler::noteTimedOut(const QByteArray &key)
 {
     QMutexLocker lock(&m_recordMutex);
+    ++m_timedOut;
     m_unsettled = true;
     m_unsettledKey = ownCopy(key);
     m_lineClock.start();
+}
+
+int ExternalCommandHandler::timedOutExchanges() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_timedOut;
 }
 
 void ExternalCommandHandler::noteRefusedAnswer()

@@ -91,6 +91,8 @@ public:
     // own (the same key, see UART::answerKey) and is not a retry of the very frame.
     void noteTimedOut(const QByteArray &key);
     void noteRefusedAnswer();
+    // Exchanges that ended at the answer wait's end, without an answer.
+    int timedOutExchanges() const;
     void settle(const QByteArray &key, bool retry, int quietMs, const std::atomic<bool> *abort);
 
 signals:
@@ -119,6 +121,7 @@ private:
     bool m_interrupted = false;     // setAnswerArrived(true): the wait ends without answer
     QList<QByteArray> m_answers;
     int m_droppedAnswers = 0;
+    int m_timedOut = 0;
     bool m_unsettled = false;   // an exchange timed out and the link has not settled since
     bool m_strayAnswer = false; // an answer nobody took came while unsettled
     QByteArray m_unsettledKey;  // answer key of the request that timed out

@@ -125,6 +125,12 @@ public:
         list->loadSelectedRecords();
         messages.clear();
     }
+    // The messages told so far: those on their way (shown once an action is over) included.
+    QStringList told()
+    {
+        QCoreApplication::processEvents();
+        return messages;
+    }
     QStringList messages;
 
 private:

@@ -354,6 +354,11 @@ void TestCalibDbPage::returnReadsListAgainOnce()
     QCoreApplication::processEvents();
     reads.clear();
     QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(reads.count(), 1);
+    // The box comes once the key's action is over.
+    if (held)
+        QTRY_COMPARE_WITH_TIMEOUT(answers.texts, QStringList{GradDatabase::busyText()}, 10000);
+    QTest::qWait(Timing::ms(2000));
     UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
     QCOMPARE(reads.count(), 1);
     if (held) {
@@ -366,17 +371,14 @@ void TestCalibDbPage::returnReadsListAgainOnce()
     }
 }
 
-// A held file is told once per action, even when the action shows boxes of its own after it: each
-// box runs the event loop, which must not end the action's one message.
+// A held file is told once per action, and alone: the action adds no box of its own for the same
+// cause (a read or delete error would read like damaged data).
 void TestCalibDbPage::lockedFileIsToldOncePerAction_data()
 {
     QTest::addColumn<bool>("remove");
     QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("Обновить") << false
-                              << QStringList{GradDatabase::busyText(), QStringLiteral("Ошибка чтения данных!")};
-    QTest::newRow("Удалить") << true
-                             << QStringList{GradDatabase::busyText(), QStringLiteral("Ошибка удаления данных!"),
-                                            QStringLiteral("Ошибка чтения данных!")};
+    QTest::newRow("Обновить") << false << QStringList{GradDatabase::busyText()};
+    QTest::newRow("Удалить") << true << QStringList{GradDatabase::busyText()};
 }
 void TestCalibDbPage::lockedFileIsToldOncePerAction()
 {
@@ -388,9 +390,9 @@ void TestCalibDbPage::lockedFileIsToldOncePerAction()
     // The real boxes, each closed as soon as it shows.
     UserMessage::setHandler({});
     QStringList seen;
-    ModalAnswers answers(remove ? QList<ModalAnswers::Step>{pressInDialog(QStringLiteral("Удалить данные для даты"),
-                                                                          &seen)}
-                                : QList<ModalAnswers::Step>{});
+    ModalAnswers answers(
+        remove ? QList<ModalAnswers::Step>{pressInDialog(QStringLiteral("Удалить данные для даты"), &seen)}
+               : QList<ModalAnswers::Step>{});
     if (remove)
         answers.add(answers.press(QStringLiteral("Удалить")));
     // More closings than any action needs: a box too many is counted, not left open.
@@ -405,11 +407,13 @@ void TestCalibDbPage::lockedFileIsToldOncePerAction()
         m_page->deleteRecords();
     else
         m_page->readDatabase();
+    const int asked = remove ? 1 : 0; // the question "Удалить данные для даты?"
+    QTRY_COMPARE_WITH_TIMEOUT(answers.texts.size(), asked + boxes.size(), 10000);
+    // No box follows later either.
+    QTest::qWait(Timing::ms(3000));
     UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
     QVERIFY(holder.release());
-    if (remove)
-        answers.texts.removeFirst(); // the question "Удалить данные для даты?"
-    QCOMPARE(answers.texts, boxes);
+    QCOMPARE(answers.texts.mid(asked), boxes);
     QCOMPARE(shell(QStringLiteral("SELECT count(*) FROM table_calib;")), QStringLiteral("6"));
 }
 

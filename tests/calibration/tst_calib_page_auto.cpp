@@ -474,8 +474,9 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
         QVERIFY(!written);
-        // The system's reason, not a bare "could not".
-        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        // The system's reason (EFBIG, "File too large"), not a bare "could not", in the user's words.
+        QCOMPARE(QString::fromLocal8Bit(std::strerror(EFBIG)), QStringLiteral("File too large"));
+        QCOMPARE(error, QStringLiteral("файл слишком велик"));
         QCOMPARE(readFile(path), oldBytes);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }

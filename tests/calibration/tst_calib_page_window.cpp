@@ -158,7 +158,7 @@ private slots:
             QVERIFY(holder.lock());
             QVERIFY(records->enqueueRecord(CalibDb::record(66, QDate(2026, 6, 1), 3, 2)));
             QVERIFY(!records->writeRecords());
-            QCOMPARE(rig.messages, QStringList{GradDatabase::busyText()});
+            QTRY_COMPARE(rig.messages, QStringList{GradDatabase::busyText()});
             QVERIFY(closeWindow(w));
             QCOMPARE(rig.messages.size(), 2);
             QVERIFY2(

@@ -119,8 +119,7 @@ void TestCalibRecordsFile::lockedFileIsToldAndWaitedForBriefly()
     QElapsedTimer started;
     started.start();
     reopen();
-    QCOMPARE(m_home.messages, QStringList{GradDatabase::busyText()});
-    QCoreApplication::processEvents();
+    QCOMPARE(m_home.told(), QStringList{GradDatabase::busyText()});
 
     for (uchar s = 1; s <= 16; ++s)
         QVERIFY(list()->enqueueRecord(record(78, day, 1, s)));
@@ -134,7 +133,7 @@ void TestCalibRecordsFile::lockedFileIsToldAndWaitedForBriefly()
         QVERIFY(!list()->readDates(QStringLiteral("77")));
     }
     // One action, one message, although three statements met the lock.
-    QCOMPARE(m_home.messages.size(), 2);
+    QCOMPARE(m_home.told().size(), 2);
     QCOMPARE(m_home.messages.last(), GradDatabase::busyText());
     // Statements wait tens of milliseconds at this time scale; Qt's own wait was 5 s each.
     QVERIFY2(started.elapsed() < 4000, qPrintable(QString::number(started.elapsed())));
@@ -150,8 +149,8 @@ void TestCalibRecordsFile::lockedFileIsToldAndWaitedForBriefly()
     QCOMPARE(listed, QStringList({QStringLiteral("77"), QStringLiteral("78")}));
 }
 
-// The user's own box, closed by a timer: the statements after it in the same action stay quiet, and
-// the next action tells again, once. (Boxes the action shows of its own: tst_calib_db_page.)
+// The user's own box, closed by a timer: shown once the action is over, once for all its statements,
+// and the next action tells again, once. (Boxes the action shows of its own: tst_calib_db_page.)
 void TestCalibRecordsFile::lockedFileIsToldInOneBoxPerAction()
 {
     QVERIFY(list()->enqueueRecord(record(79, QDate(2026, 8, 4), 0, 0)));
@@ -173,10 +172,13 @@ void TestCalibRecordsFile::lockedFileIsToldInOneBoxPerAction()
     list()->readSerials();
     list()->readDates(QStringLiteral("79"));
     list()->loadSelectedRecords();
-    QCOMPARE(boxes, QStringList{GradDatabase::busyText()});
+    QVERIFY(boxes.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes, QStringList{GradDatabase::busyText()}, 10000);
     // The next action tells again, once.
-    QTRY_VERIFY_WITH_TIMEOUT((list()->readSerials(), boxes.size() == 2), 10000);
+    list()->readSerials();
     list()->readDates(QStringLiteral("79"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 2, 10000);
+    QTest::qWait(Timing::ms(3000));
     QCOMPARE(boxes.size(), 2);
 
     closer.stop();
@@ -193,7 +195,7 @@ void TestCalibRecordsFile::lockedFileBeforeTheLoopRunsKeepsLaterActionsTold()
     LockHolder holder;
     QVERIFY(holder.lock());
     QVERIFY(!list()->readSerials());
-    QCOMPARE(m_home.messages, QStringList{GradDatabase::busyText()});
+    QCOMPARE(m_home.told(), QStringList{GradDatabase::busyText()});
 
     QEventLoop loop;
     QTimer::singleShot(Timing::ms(200), &loop, [this, &loop] {
@@ -202,7 +204,7 @@ void TestCalibRecordsFile::lockedFileBeforeTheLoopRunsKeepsLaterActionsTold()
     });
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
-    QCOMPARE(m_home.messages, QStringList({GradDatabase::busyText(), GradDatabase::busyText()}));
+    QCOMPARE(m_home.told(), QStringList({GradDatabase::busyText(), GradDatabase::busyText()}));
     QVERIFY(holder.release());
 }
 
@@ -264,7 +266,7 @@ void TestCalibRecordsFile::damagedOrForeignFileIsToldOnceAndLeftAlone()
     QVERIFY(!list()->writeRecords());
     QVERIFY(!list()->deleteSerial(QStringLiteral("3")));
 
-    QCOMPARE(m_home.messages.size(), 1);
+    QCOMPARE(m_home.told().size(), 1);
     const QString told = m_home.messages.first();
     QVERIFY2(told.contains(reason), qPrintable(told));
     QVERIFY(told.startsWith(GradDatabase::damagedText(QString()).section(QStringLiteral(": "), 0, 0)));
@@ -316,7 +318,7 @@ void TestCalibRecordsFile::textInNumberColumnsReadsAsNoValue()
     // The detail table of that date shows no value for it either.
     QVERIFY(list()->readDates(QStringLiteral("41")));
     QVERIFY(list()->loadSelectedRecords());
-    QVERIFY(m_home.messages.isEmpty());
+    QVERIFY(m_home.told().isEmpty());
 }
 
 void TestCalibRecordsFile::keysThatAreNoNumbersAreLeftOut_data()

@@ -7,7 +7,12 @@
 
 #include "calibration/PendingCalibRecords.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 #include <cmath>
 
@@ -81,6 +86,7 @@ private slots:
     void closedProgramLosesNothing_data();
     void closedProgramLosesNothing();
     void sameKeyWaitsOnce();
+    void boxOpenLongerThanTheRetry();
 
 private:
     ModelDatabaseCalibList *list() { return ModelDatabaseCalibList::instance(); }
@@ -94,7 +100,7 @@ void TestCalibRecordsPending::heldFileRecordsWrittenOnceFree()
     for (uchar s = 0; s < 3; ++s)
         QVERIFY(list()->enqueueRecord(fullRecord(61, s)));
     QVERIFY(!list()->writeRecords());
-    QCOMPARE(m_home.messages, QStringList{GradDatabase::busyText()});
+    QCOMPARE(m_home.told(), QStringList{GradDatabase::busyText()});
     QCOMPARE(pendingSerials(), QStringLiteral("61 61 61"));
     QVERIFY(list()->keptRecordsText().contains(QDir::toNativeSeparators(PendingCalibRecords::filePath())));
 
@@ -172,6 +178,57 @@ void TestCalibRecordsPending::sameKeyWaitsOnce()
     QCOMPARE(pendingSerials(), QStringLiteral("65"));
     QVERIFY(holder.release());
     QTRY_COMPARE_WITH_TIMEOUT(shell(QLatin1String(kStored)), expectedRow(65, 2), 20000);
+}
+
+// The busy box is left open longer than the retry interval while records wait (the box runs an event
+// loop of its own, and the retry timer fires inside it): the box closes, no record is lost, and once
+// grad.db is free the records are in it once, written while the box is still open.
+void TestCalibRecordsPending::boxOpenLongerThanTheRetry()
+{
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    QVERIFY(list()->enqueueRecord(fullRecord(67, 0)));
+    QVERIFY(!list()->writeRecords());
+    QCOMPARE(m_home.told(), QStringList{GradDatabase::busyText()});
+    m_home.messages.clear();
+
+    int boxes = 0;
+    bool released = false;
+    int waitingAtClose = -1;
+    UserMessage::setHandler([&](const QString &text) {
+        m_home.messages << text;
+        ++boxes;
+        QEventLoop box;
+        // Three retries meet the held file, then it is freed; the user closes the box once the
+        // records are written (or, failing that, much later).
+        QTimer::singleShot(Timing::ms(15000), &box, [&] { released = holder.release(); });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+            if (released && list()->queuedCount() == 0)
+                box.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(60000, &box, &QEventLoop::quit);
+        box.exec();
+        waitingAtClose = list()->queuedCount();
+    });
+    // The worker's write meets the held file while the records wait.
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        list()->enqueueRecord(fullRecord(67, 1));
+        list()->writeRecords();
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
+    worker.join();
+    QTRY_COMPARE_WITH_TIMEOUT(waitingAtClose, 0, 90000);
+    UserMessage::setHandler([this](const QString &text) { m_home.messages << text; });
+    QVERIFY(released);
+    QCOMPARE(boxes, 1);
+    QCOMPARE(m_home.messages, QStringList{GradDatabase::busyText()});
+    QCOMPARE(shell(QLatin1String(kStored)).split(QLatin1Char('\n')),
+             QStringList({expectedRow(67, 0), expectedRow(67, 1)}));
+    QTRY_COMPARE(pendingSerials(), QStringLiteral("-"));
 }
 
 QTEST_MAIN(TestCalibRecordsPending)

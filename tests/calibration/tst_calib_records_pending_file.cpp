@@ -9,14 +9,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 using namespace CalibDb;
 
@@ -24,11 +30,12 @@ namespace {
 
 const QDate kDay(2026, 6, 1);
 
-// One record as the file keeps it; `extra` replaces or adds keys ("\"device\": 1.5").
-QByteArray recordJson(uint serial, uchar signal, const char *extra = nullptr)
+// One record as the file keeps it; `extra` replaces the device's key or adds keys ("\"device\": 1.5"),
+// `info` is the info value as written.
+QByteArray recordJson(uint serial, uchar signal, const char *extra = nullptr, const char *info = "\"Точка\"")
 {
     QByteArray keys = QByteArray("\"datetime\": ") + QByteArray::number(midnight(kDay)) +
-                      ", \"type\": 0, \"index\": 1, \"valMeas\": 2.5, \"info\": \"Точка\"";
+                      ", \"type\": 0, \"index\": 1, \"valMeas\": 2.5, \"info\": " + info;
     const QByteArray device = "\"device\": 1";
     QByteArray serialKey = "\"serial\": " + QByteArray::number(serial);
     QByteArray signalKey = "\"signal\": " + QByteArray::number(signal);
@@ -99,11 +106,36 @@ QtMessageHandler ErrorLines::s_previous = nullptr;
 
 // The second program: this executable started with NAVU_PENDING_PEER=<serial>. Its three records
 // meet the held file, wait in the pending file and are retried until it is killed.
+//
+// With NAVU_PENDING_PEER_MODE=lock it only holds the pending file's lock until a line comes on its
+// standard input. With =box its messages are boxes the user leaves open for 40 s: a loop of their
+// own, as a shown box runs (said on its standard output as "box open" and "box closed").
 int runPeer(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Configurator::create(&app);
-    UserMessage::setHandler([](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    const QString mode = qEnvironmentVariable("NAVU_PENDING_PEER_MODE");
+    if (mode == QLatin1String("lock")) {
+        PendingCalibRecords::Lock lock(0);
+        std::printf("%s\n", lock.held() ? "locked" : "not locked");
+        std::fflush(stdout);
+        char line[16];
+        return std::fgets(line, sizeof line, stdin) ? 0 : 1;
+    }
+    if (mode == QLatin1String("box")) {
+        UserMessage::setHandler([](const QString &text) {
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+            std::printf("box open\n");
+            std::fflush(stdout);
+            QEventLoop box;
+            QTimer::singleShot(Timing::ms(40000), &box, &QEventLoop::quit);
+            box.exec();
+            std::printf("box closed\n");
+            std::fflush(stdout);
+        });
+    } else {
+        UserMessage::setHandler([](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    }
     ModelDatabaseCalibList::create(&app);
     const uint serial = qEnvironmentVariable("NAVU_PENDING_PEER").toUInt();
     for (uchar s = 0; s < 3; ++s)
@@ -145,9 +177,23 @@ private slots:
     void unreadFileKeepsEveryRecord_data();
     void unreadFileKeepsEveryRecord();
     void twoProgramsKeepEachOthersRecords();
+    void liveLockIsNeverTakenOver_data();
+    void liveLockIsNeverTakenOver();
+    void twoProgramsWithABoxOpenLoseNothing();
 
 private:
     ModelDatabaseCalibList *list() { return ModelDatabaseCalibList::instance(); }
+    // This executable started as the second program on the user folder, in `mode`.
+    void startPeer(TestSupport::ChildProcess &peer, const QString &mode, uint serial, const QString &scale)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NAVU_PENDING_PEER"), QString::number(serial));
+        env.insert(QStringLiteral("NAVU_PENDING_PEER_MODE"), mode);
+        env.insert(QStringLiteral("NAVU_TIME_SCALE"), scale);
+        peer.setProcessEnvironment(env);
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        peer.start(QCoreApplication::applicationFilePath(), QStringList());
+    }
     // The program starting afresh on the user folder.
     void restart()
     {
@@ -162,31 +208,44 @@ private:
 void TestCalibRecordsPendingFile::unreadFileKeepsEveryRecord_data()
 {
     QTest::addColumn<QByteArray>("file"); // a null one: the file is a folder (it cannot be read)
-    QTest::addColumn<bool>("renameFails");
-    QTest::addColumn<QString>("stored"); // what reaches the database
-    QTest::addColumn<int>("waiting");    // the records the message says wait
+    QTest::addColumn<int>("blocked");     // 0 none, 1 the move aside fails, 2 the lock is a folder
+    QTest::addColumn<QString>("stored");  // what reaches the database
+    QTest::addColumn<int>("waiting");     // the records the message says wait
+    QTest::addColumn<QString>("reason");  // what the message names as the cause
 
     const QByteArray good = recordJson(81, 0);
+    const QString keys = QStringLiteral("значениями не тех типов: 1");
     QTest::newRow("a key of another type")
-        << fileJson({good, recordJson(82, 1, "\"device\": 1.5")}) << false << QStringLiteral("81") << 1;
-    QTest::newRow("a key as text") << fileJson({good, recordJson(82, 1, "\"device\": \"1\"")}) << false
-                                   << QStringLiteral("81") << 1;
+        << fileJson({good, recordJson(82, 1, "\"device\": 1.5")}) << 0 << QStringLiteral("81") << 1 << keys;
+    QTest::newRow("a key as text") << fileJson({good, recordJson(82, 1, "\"device\": \"1\"")}) << 0
+                                   << QStringLiteral("81") << 1 << keys;
     QByteArray missing = recordJson(82, 1);
     missing.replace("\"serial\": 82, ", "");
-    QTest::newRow("a key missing") << fileJson({good, missing}) << false << QStringLiteral("81") << 1;
+    QTest::newRow("a key missing") << fileJson({good, missing}) << 0 << QStringLiteral("81") << 1 << keys;
+    // A value of another type is no value the record lacks: such records are kept aside whole.
+    QTest::newRow("values of other types")
+        << fileJson({good, recordJson(82, 1, "\"device\": 1, \"valLo\": \"12.5\""),
+                     recordJson(83, 2, "\"device\": 1, \"coeff\": {\"v\": 1}"),
+                     recordJson(84, 3, nullptr, "42")})
+        << 0 << QStringLiteral("81") << 1 << QStringLiteral("значениями не тех типов: 3");
     const QByteArray whole = fileJson({good, recordJson(82, 1)});
-    QTest::newRow("cut") << whole.left(whole.size() / 2) << false << QString() << 0;
-    QTest::newRow("unreadable") << QByteArray() << false << QString() << 0;
+    QTest::newRow("cut") << whole.left(whole.size() / 2) << 0 << QString() << 0 << QString();
+    QTest::newRow("unreadable") << QByteArray() << 0 << QString() << 0 << QStringLiteral("это не файл");
     QTest::newRow("moving it aside fails")
-        << fileJson({good, recordJson(82, 1, "\"device\": 1.5")}) << true << QStringLiteral("81") << 1;
+        << fileJson({good, recordJson(82, 1, "\"device\": 1.5")}) << 1 << QStringLiteral("81") << 1
+        << QStringLiteral("файл с новым именем уже есть");
+    // The records reach the database all the same: the lock guards the file, not the database.
+    QTest::newRow("the lock cannot be taken") << fileJson({good, recordJson(82, 1)}) << 2
+                                              << QStringLiteral("81 82") << 2 << QStringLiteral("не файл");
 }
 
 void TestCalibRecordsPendingFile::unreadFileKeepsEveryRecord()
 {
     QFETCH(QByteArray, file);
-    QFETCH(bool, renameFails);
+    QFETCH(int, blocked);
     QFETCH(QString, stored);
     QFETCH(int, waiting);
+    QFETCH(QString, reason);
     const QString path = PendingCalibRecords::filePath();
     const QByteArray inner = fileJson({recordJson(83, 2)});
     if (file.isNull()) {
@@ -197,27 +256,40 @@ void TestCalibRecordsPendingFile::unreadFileKeepsEveryRecord()
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
     }
-    if (renameFails) {
+    if (blocked == 1) {
         // Every name the move may choose in the next minutes is taken already.
         const QDateTime now = QDateTime::currentDateTime();
         for (int s = -2; s < 300; ++s)
             QVERIFY(
                 QDir().mkpath(path + now.addSecs(s).toString(QStringLiteral(".'unread'-yyyyMMdd-hhmmss"))));
+    } else if (blocked == 2) {
+        QVERIFY(QDir().mkpath(path + QStringLiteral(".lock")));
     }
 
     restart();
     QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), stored, 20000);
-    QCOMPARE(m_home.messages.size(), 1);
+    QCOMPARE(m_home.told().size(), 1);
     const QString message = m_home.messages.first();
     QVERIFY2(message.contains(nativePath(path)), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("ожидающих записи в базу данных: %1.").arg(waiting)),
              qPrintable(message));
-    if (renameFails) {
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    // Named in the user's words: no English besides the paths.
+    QString words = message;
+    words.remove(QRegularExpression(QStringLiteral("\\S*/\\S*")));
+    QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))), qPrintable(message));
+    if (blocked) {
         // Said so, and the file is left as it was, also after the program has written and closed.
-        QVERIFY2(message.contains(QStringLiteral("не удалось")), qPrintable(message));
-        QVERIFY(list()->enqueueRecord(record(84, kDay, 1, 3)));
+        QVERIFY2(message.contains(QStringLiteral("при каждом запуске")), qPrintable(message));
+        QVERIFY(list()->enqueueRecord(record(85, kDay, 1, 3)));
         QVERIFY(list()->writeRecords());
+        QVERIFY(asideNames().size() == (blocked == 1 ? 302 : 0));
+        // A row changed since (a later run of that range) is not written over at the next start.
+        QCOMPARE(shell(QStringLiteral("UPDATE table_calib SET `index` = 2 WHERE serial = 81;")), QString());
         restart();
+        QTRY_COMPARE_WITH_TIMEOUT(list()->queuedCount(), 0, 20000);
+        QCOMPARE(shell(QStringLiteral("SELECT `index` FROM table_calib WHERE serial = 81;")),
+                 QStringLiteral("2"));
         QCOMPARE(contents(path), file);
         return;
     }
@@ -233,7 +305,7 @@ void TestCalibRecordsPendingFile::unreadFileKeepsEveryRecord()
     QVERIFY(!QFileInfo::exists(path));
     // The next start has nothing to tell.
     restart();
-    QCOMPARE(m_home.messages, QStringList());
+    QCOMPARE(m_home.told(), QStringList());
 }
 
 // Two programs retry against one held database: the file holds the records of both, is left
@@ -287,6 +359,108 @@ void TestCalibRecordsPendingFile::twoProgramsKeepEachOthersRecords()
     QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("91 91 91 92 92 92"), 20000);
     QTRY_VERIFY(!QFileInfo::exists(path));
     QCOMPARE(list()->queuedCount(), 0);
+}
+
+// Another program holds the pending file's lock, for longer than every wait and with a lock file an
+// hour old, while grad.db is held too: the worker hands its records over at once, they wait in the
+// program (and the run is told so), the lock stays the other program's, and once both are free the
+// records are in grad.db once and the file is gone.
+void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver_data()
+{
+    QTest::addColumn<bool>("lockFirst");
+    QTest::newRow("the lock freed first") << true;
+    QTest::newRow("the database freed first") << false;
+}
+
+void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver()
+{
+    QFETCH(bool, lockFirst);
+    const QString path = PendingCalibRecords::filePath();
+    const QString lockPath = path + QStringLiteral(".lock");
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    TestSupport::ChildProcess peer;
+    startPeer(peer, QStringLiteral("lock"), 0, QStringLiteral("0.01"));
+    QVERIFY(peer.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += peer.readAllStandardOutput()).contains('\n'), 30000);
+    QCOMPARE(said.trimmed(), QByteArray("locked"));
+    {
+        QFile lockFile(lockPath);
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    }
+
+    // The worker's part: hand three records over and ask for them to be written.
+    std::atomic<int> handed{0};
+    std::atomic<int> written{-1};
+    std::thread worker([&] {
+        for (uchar s = 0; s < 3; ++s)
+            handed += list()->enqueueRecord(record(95, kDay, 1, s)) ? 1 : 0;
+        written = list()->writeRecords() ? 1 : 0;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(written.load() >= 0, 30000);
+    worker.join();
+    QCOMPARE(handed.load(), 3);
+    QCOMPARE(written.load(), 0);
+    QCOMPARE(list()->recordsWaiting(), CalibrationRecordStore::Waiting::InProgram);
+    QVERIFY2(list()->keptRecordsText().contains(QStringLiteral("занят другой программой")),
+             qPrintable(list()->keptRecordsText()));
+    // Retries meet both held; the lock stays the other program's.
+    QTest::qWait(Timing::ms(20000));
+    qint64 owner = 0;
+    QString host;
+    QString app;
+    QVERIFY(QLockFile(lockPath).getLockInfo(&owner, &host, &app));
+    QCOMPARE(owner, peer.processId());
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(list()->queuedCount(), 3);
+
+    if (lockFirst) {
+        peer.write("go\n");
+        QVERIFY(peer.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 20000);
+        QVERIFY(holder.release());
+    } else {
+        QVERIFY(holder.release());
+        QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("95 95 95"), 20000);
+        peer.write("go\n");
+        QVERIFY(peer.waitForFinished(10000));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("95 95 95"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), 20000);
+    QCOMPARE(list()->queuedCount(), 0);
+}
+
+// Two programs on one folder, grad.db held, the other program's busy box left open for 40 s (its
+// own loop, its retries firing inside it): this program's records wait in the file beside the
+// other's, and once grad.db is free every record of both is in it, while the box is still open
+// (20 s at this scale).
+void TestCalibRecordsPendingFile::twoProgramsWithABoxOpenLoseNothing()
+{
+    const QString path = PendingCalibRecords::filePath();
+    LockHolder holder;
+    QVERIFY(holder.lock());
+    TestSupport::ChildProcess peer;
+    startPeer(peer, QStringLiteral("box"), 96, QStringLiteral("0.5"));
+    QVERIFY(peer.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += peer.readAllStandardOutput()).contains("box open"), 30000);
+    QVERIFY(said.startsWith("kept"));
+
+    for (uchar s = 0; s < 3; ++s)
+        QVERIFY(list()->enqueueRecord(record(97, kDay, 1, s)));
+    QVERIFY(!list()->writeRecords());
+    QCOMPARE(list()->recordsWaiting(), CalibrationRecordStore::Waiting::InFile);
+    QVERIFY(holder.release());
+    QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("96 96 96 97 97 97"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), 30000);
+    said += peer.readAllStandardOutput();
+    QVERIFY2(!said.contains("box closed"), said.constData());
+    peer.kill();
+    QVERIFY(peer.waitForFinished(10000));
+    QCOMPARE(storedSerials(), QStringLiteral("96 96 96 97 97 97"));
 }
 
 int main(int argc, char **argv)

@@ -6,6 +6,8 @@
 #include "BenchRig.h"
 #include "framework/ValueText.h"
 
+#include <QPointer>
+#include <QThread>
 #include <QtTest>
 
 #include <cmath>
@@ -287,7 +289,9 @@ private slots:
             while (busy.elapsed() < 300)
                 QThread::msleep(5);
             r.handler->stopRequested.store(true);
-            while (busy.elapsed() < 10000 && r.handler->isRunning())
+            // The worker's end, however long a loaded machine lets it take; the bound only keeps a
+            // worker that never ends from holding the suite.
+            while (busy.elapsed() < 300000 && r.handler->isRunning())
                 QThread::msleep(5);
             endedWhileBusy = !r.handler->isRunning();
         });
@@ -316,10 +320,11 @@ private slots:
         QVERIFY(
             TestSupport::waitFor([&] { return r.messages.size() + r.customActions.size() > before; }, 60000));
         const int finishedBefore = r.finished.size();
-        QElapsedTimer closing;
-        closing.start();
+        // The close joins the worker: the old controller's thread goes with it, never left behind.
+        QPointer<QThread> worker = r.handler->findChild<QThread *>();
+        QVERIFY(worker);
         r.makeHandler();
-        QVERIFY(closing.elapsed() < 20000);
+        QVERIFY(!worker);
         // The closed run reported itself stopped.
         QVERIFY(TestSupport::waitFor(
             [&] { return r.finished.mid(finishedBefore).contains(qMakePair(action, 3)); }, 10000));

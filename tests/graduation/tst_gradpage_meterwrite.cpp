@@ -9,20 +9,20 @@
 #include "app/WindowRig.h"
 #include "calibration/CalibDbFixture.h"
 #include "calibration/GradDatabase.h"
-#include "framework/Timing.h"
-#include "support/TestSupport.h"
 #include "framework/HButton.h"
 #include "framework/ScreenLocker.h"
 #include "framework/Settings.h"
 #include "framework/StyleSet.h"
+#include "framework/Timing.h"
 #include "graduation/DatabaseHandler.h"
-#include "graduation/TabGrDatabase.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/GraduationLayer.h"
 #include "graduation/ModelMtxData.h"
 #include "graduation/ModelMtxInfo.h"
 #include "graduation/MtxHandler.h"
+#include "graduation/TabGrDatabase.h"
 #include "graduation/TabGraduation.h"
+#include "support/TestSupport.h"
 
 #include <QColor>
 #include <QRegularExpression>
@@ -78,11 +78,11 @@ class TestGradPageMeterWrite : public GradTabRig {
     // A graduation record for each of the meter's sensors.
     static bool recordBoth()
     {
-        return shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
-                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
-                .arg(kFirst)
-                .arg(kSecond));
+        return shell(QStringLiteral(
+                         "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
+                         "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
+                         .arg(kFirst)
+                         .arg(kSecond));
     }
 
     // Connects the meter and waits for both of its sensors.
@@ -184,16 +184,15 @@ private slots:
         const QString first = QString::number(kFirst), second = QString::number(kSecond);
         const QString third = QString::number(0x280000000003ULL);
         // Id registers of a sensor 0x2800000000NN: 0x0028, 0, NN as its low byte swapped.
-        QTest::newRow("two sensors swapped") << QStringLiteral("set 2400 40 0 512 40 0 256")
-                                             << QStringLiteral("слот 1: %1, слот 2: %2").arg(second, first)
-                                             << QStringList{second, first};
+        QTest::newRow("two sensors swapped")
+            << QStringLiteral("set 2400 40 0 512 40 0 256")
+            << QStringLiteral("слот 1: %1, слот 2: %2").arg(second, first) << QStringList{second, first};
         QTest::newRow("a new sensor first, the others shifted")
             << QStringLiteral("set 2351 3;set 2400 40 0 768 40 0 256 40 0 512")
             << QStringLiteral("слот 1: %1, слот 2: %2, слот 3: %3").arg(third, first, second)
             << QStringList{third, first, second};
-        QTest::newRow("the second sensor unplugged") << QStringLiteral("set 2351 1")
-                                                     << QStringLiteral("слот 2: нет сенсора")
-                                                     << QStringList{first};
+        QTest::newRow("the second sensor unplugged")
+            << QStringLiteral("set 2351 1") << QStringLiteral("слот 2: нет сенсора") << QStringList{first};
     }
     void movedSensorsNotWritten()
     {
@@ -211,7 +210,8 @@ private slots:
         tab->button(14)->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             rig.messages,
-            QStringList{QStringLiteral("В МТХ изменился состав сенсоров: %1; прочитайте МТХ заново").arg(slotsNow)},
+            QStringList{
+                QStringLiteral("В МТХ изменился состав сенсоров: %1; прочитайте МТХ заново").arg(slotsNow)},
             30000);
         const QStringList logged = sim.log().mid(beforeApply);
         QVERIFY2(coefficientWrite(logged).isEmpty(), qPrintable(logged.join(QLatin1Char('\n'))));
@@ -258,7 +258,8 @@ private slots:
         tab->button(14)->click();
         QTRY_COMPARE_WITH_TIMEOUT(
             rig.messages,
-            QStringList{QStringLiteral("МТХ после записи хранит не то, что записано: слот 1: %1").arg(kFirst)},
+            QStringList{
+                QStringLiteral("МТХ после записи хранит не то, что записано: слот 1: %1").arg(kFirst)},
             30000);
         QVERIFY(!coefficientWrite(sim.log()).isEmpty());
         // The table shows what the meter holds, marked as differing from the record.
@@ -319,7 +320,7 @@ private slots:
         tab->button(14)->click();
         QVERIFY(applied.waitForFirst(QVariant::fromValue(uchar(DatabaseHandler::actApply)), 30000));
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
-        QCOMPARE(rig.messages, QStringList{GradDatabase::busyText()});
+        QTRY_COMPARE(rig.messages, QStringList{GradDatabase::busyText()});
         QVERIFY(answers.seen().isEmpty());
         QVERIFY(coefficientWrite(sim.log().mid(beforeApply)).isEmpty());
         QVERIFY(holder.release());

@@ -105,7 +105,8 @@ private slots:
 
 private:
     // Runs one step of the search in a thread of its own while this thread serves the link.
-    void runStep();
+    // Runs one pass of the engine; `sim` is the simulator the engine talks to (the rig's by default).
+    void runStep(HartSimProcess *sim = nullptr);
     QList<QByteArray> summaries() const;
     // "CMD DATA" of each request logged from line `from` on.
     QStringList requestsFrom(int from) const;
@@ -208,8 +209,10 @@ void TestHandlerSearch::cleanup()
     Timing::setLinkFloor(1000);
 }
 
-void TestHandlerSearch::runStep()
+void TestHandlerSearch::runStep(HartSimProcess *sim)
 {
+    if (!sim)
+        sim = m_sim.get();
     std::atomic<bool> done{false};
     std::thread worker([&] {
         m_engine->runAction(0);
@@ -217,8 +220,13 @@ void TestHandlerSearch::runStep()
     });
     TestSupport::waitFor([&] { return done.load(); }, 60000);
     worker.join();
-    // The summary's datagram reaches the simulator's log.
-    QTest::qWait(20);
+    // Whatever the step sent has reached the simulator's log once a datagram sent after it has: the
+    // link writes its datagrams in order.
+    auto reports = [sim] { return sim->logLines().filter(QStringLiteral(" TYPE5 ")).size(); };
+    const int before = reports();
+    m_engine->link()->send(5); // the window id, which the simulator only logs
+    m_engine->link()->flush();
+    QVERIFY(TestSupport::waitFor([&] { return reports() > before; }, 30000));
 }
 
 QStringList TestHandlerSearch::requestsFrom(int from) const
@@ -295,7 +303,7 @@ void TestHandlerSearch::emptyBusReportsAddressZeroOnly()
     expectNoAnswer();
     m_engine->linkSettings()->attempts = 1;
     m_engine->linkSettings()->searchStopped = false;
-    runStep();
+    runStep(&empty);
     QMutexLocker lock(&m_mutex);
     QCOMPARE(m_asked.size(), 17);
     QCOMPARE(m_found, (QList<QPair<int, QByteArray>>{qMakePair(0, QByteArray())}));
@@ -322,23 +330,21 @@ void TestHandlerSearch::emptyAnswersEndTheirAttemptsAtOnce()
     m_engine.reset();
     ExternalCommandHandler::setPorts(cfg, ws);
     init();
-    // The full, unscaled answer wait: a sweep that waited it out even once per
-    // address would not end in time.
+    // The full, unscaled answer wait: an exchange that waited it out is counted by the link.
     Timing::setLinkFloor(60000);
-    const int wait = Timing::linkMs(UART::AnswerTimeoutMs);
-    QCOMPARE(wait, int(UART::AnswerTimeoutMs));
+    QCOMPARE(Timing::linkMs(UART::AnswerTimeoutMs), int(UART::AnswerTimeoutMs));
     m_engine->linkSettings()->searchStopped = false;
-    QElapsedTimer t;
-    t.start();
+    const int timedOutBefore = m_engine->link()->timedOutExchanges();
     std::atomic<bool> done{false};
     std::thread worker([&] {
         m_engine->runAction(0);
         done = true;
     });
-    const bool ended = TestSupport::waitFor([&] { return done.load(); }, 3 * wait);
+    const bool ended = TestSupport::waitFor([&] { return done.load(); }, 300000);
     m_engine->stop(); // a sweep still waiting ends now
     worker.join();
-    QVERIFY2(ended && t.elapsed() < wait, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(ended);
+    QCOMPARE(m_engine->link()->timedOutExchanges() - timedOutBefore, 0);
     QMutexLocker lock(&m_mutex);
     QCOMPARE(m_asked.size(), 17);
     QCOMPARE(m_found, (QList<QPair<int, QByteArray>>{qMakePair(0, QByteArray::fromHex("e410")),
