@@ -214,7 +214,8 @@ public:
     // Poll periods without an answer after which the calibrator counts as not
     // answering (its live values as old).
     static constexpr int SilentPolls = 3;
-    // How long another program's move of the sensor chooser stays told after the last one.
+    // How long another program's move of the sensor chooser stays told after the
+    // last one, at the least.
     static constexpr int SharedPollHoldMs = 30000;
     // Channel state shown for a sensor value that was dropped ("Нет связи").
     static constexpr int NoLinkState = 4;
@@ -276,7 +277,7 @@ private:
     void actHartSteps(bool start);
     void idlePoll();
     void noteAnswer(DeviceNavu *d, bool answered, const QElapsedTimer &pollStart, qint64 periodMs);
-    void noteSharedChooser(DeviceNavu *d, bool moved);
+    void noteSharedChooser(DeviceNavu *d, bool moved, qint64 periodMs);
 
     // Calibration, verification, graduation and archive actions.
     void runProcedureAction(int action);

@@ -62,7 +62,7 @@ void ModbusHandler::readMeasureData()
                 pass.append({ext.data(145 - 144) & 0xFF, ext.data(150 - 144) & 0xFF,
                              ext.dataDouble(146 - 144), ext.dataDouble(151 - 144)});
             }
-            noteSharedChooser(d, moved);
+            noteSharedChooser(d, moved, s.pollPeriodMs);
             // While another program polls, even a chooser read back unchanged may have
             // been moved away and back under the block read: no value of the pass is
             // shown, as none can be told from another sensor's.
@@ -91,13 +91,16 @@ void ModbusHandler::readMeasureData()
 }
 
 // A chooser moved by another program is told at once, and for a while after the
-// last time, so that polls that happen to miss the other program do not hide it.
-void ModbusHandler::noteSharedChooser(DeviceNavu *d, bool moved)
+// last time (at least a few polls), so that polls that happen to miss the other
+// program do not hide it.
+void ModbusHandler::noteSharedChooser(DeviceNavu *d, bool moved, qint64 periodMs)
 {
+    const qint64 hold = qMax<qint64>(SharedPollHoldMs, SilentPolls * periodMs);
     if (moved) {
         m_chooserMoved.start();
         d->setSharedPolling(true);
-    } else if (!m_chooserMoved.isValid() || m_chooserMoved.elapsed() >= Timing::ms(SharedPollHoldMs)) {
+    } else if (!m_chooserMoved.isValid() ||
+               m_chooserMoved.elapsed() >= Timing::ms(int(qMin<qint64>(hold, INT_MAX)))) {
         d->setSharedPolling(false);
     }
 }
