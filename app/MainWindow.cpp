@@ -122,6 +122,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
             &HStatusBar::onConnectionChanged);
     connect(DeviceNavu::instance(), &DeviceNavu::signalAnsweringChanged, m_statusBar,
             &HStatusBar::onAnsweringChanged);
+    connect(DeviceNavu::instance(), &DeviceNavu::signalSharedPollingChanged, m_statusBar,
+            &HStatusBar::onSharedPollingChanged);
 
     m_title = tr("АРМ НАВУ-7700") + QStringLiteral("   ") + versionText() + QStringLiteral("   ");
     refreshTitle();

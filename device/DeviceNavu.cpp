@@ -108,6 +108,13 @@ void DeviceNavu::setConnected(bool state)
     if (!state)
         blockInfo.clear();
     emit signalConnectionChanged(state);
+    setSharedPolling(false);
+}
+
+void DeviceNavu::setSharedPolling(bool shared)
+{
+    if (m_sharedPolling.exchange(shared) != shared)
+        emit signalSharedPollingChanged(shared);
 }
 
 void DeviceNavu::setAnswering(bool answering)

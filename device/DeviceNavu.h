@@ -28,6 +28,10 @@ public:
     // with the next answer and with every change of the connection.
     void setAnswering(bool answering);
     bool isAnswering() const { return m_answering.load(); }
+    // Whether another program polls the calibrator too (it moved the external
+    // sensor chooser under a poll); false again with a change of the connection.
+    void setSharedPolling(bool shared);
+    bool isSharedPolling() const { return m_sharedPolling.load(); }
 
     quint16 mode() const { return blockMode.data(0); }
     // Order index (register 59) when it is 0 or 1, else 0.
@@ -89,6 +93,7 @@ public:
 signals:
     void signalConnectionChanged(bool state);
     void signalAnsweringChanged(bool answering);
+    void signalSharedPollingChanged(bool shared);
 
 private:
     std::atomic<int> m_temperaturePointIndex{0};
@@ -96,6 +101,7 @@ private:
     mutable QMutex m_pendingLock;
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_answering{true};
+    std::atomic<bool> m_sharedPolling{false};
     std::atomic<uchar> m_externalCountA{0};
     std::atomic<uchar> m_externalCountB{0};
 };

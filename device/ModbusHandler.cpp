@@ -353,6 +353,7 @@ bool ModbusHandler::connectDevice(bool open)
     }
     m_device->setConnected(true);
     m_failingSince.invalidate();
+    m_chooserMoved.invalidate();
     setLastResult(resultOk);
     m_nextAction.store(actReadAll);
     emit signalLockProgress(100);

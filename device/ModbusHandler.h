@@ -214,6 +214,11 @@ public:
     // Poll periods without an answer after which the calibrator counts as not
     // answering (its live values as old).
     static constexpr int SilentPolls = 3;
+    // How long another program's move of the sensor chooser stays told after the
+    // last one, at the least.
+    static constexpr int SharedPollHoldMs = 30000;
+    // Channel state shown for a sensor value that was dropped ("Нет связи").
+    static constexpr int NoLinkState = 4;
 
     // A file name given by the calibrator as a plain name of the download
     // folder: its part after the last separator; empty when that is not a
@@ -272,6 +277,7 @@ private:
     void actHartSteps(bool start);
     void idlePoll();
     void noteAnswer(DeviceNavu *d, bool answered, const QElapsedTimer &pollStart, qint64 periodMs);
+    void noteSharedChooser(DeviceNavu *d, bool moved, qint64 periodMs);
 
     // Calibration, verification, graduation and archive actions.
     void runProcedureAction(int action);
@@ -301,6 +307,7 @@ private:
     qint64 m_currentReportPeriodMs = 1000;
     QElapsedTimer m_reportClock;
     QElapsedTimer m_failingSince; // start of the first failed poll since the last answer
+    QElapsedTimer m_chooserMoved; // since another program last moved the sensor chooser
 
     int m_depth = 0; // nesting of executeAction
     mutable QMutex m_hooksLock;

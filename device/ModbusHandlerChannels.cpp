@@ -10,8 +10,10 @@
 #include "framework/Timing.h"
 
 #include <QElapsedTimer>
+#include <QVector>
 
 #include <climits>
+#include <cmath>
 
 void ModbusHandler::readMeasureData()
 {
@@ -38,14 +40,39 @@ void ModbusHandler::readMeasureData()
             const int n = d->externalSensorCount();
             RegisterBlock selector(1025, 1, RegisterBlock::Holding);
             RegisterBlock &ext = d->blockExternal;
+            // The pass lands in a scratch list and reaches the table at its end.
+            struct Reading {
+                int auxState, mainState;
+                double aux, main;
+            };
+            QVector<Reading> pass;
+            bool moved = false;
             for (int i = 0; i < n; ++i) {
                 if (!writeRegisterValue(&selector, i))
                     break;
                 ext.clear();
                 if (!readRegistersGroup(&ext))
                     break;
-                channels->setAuxSensorValue(i, ext.data(145 - 144) & 0xFF, ext.dataDouble(146 - 144));
-                channels->setMainSensorValue(i, ext.data(150 - 144) & 0xFF, ext.dataDouble(151 - 144));
+                // Another program polling the calibrator moves the chooser too: the
+                // block read may then hold another sensor's value.
+                int chosen = -1;
+                if (!readRegister(&selector, &chosen))
+                    break;
+                moved = moved || chosen != i;
+                pass.append({ext.data(145 - 144) & 0xFF, ext.data(150 - 144) & 0xFF,
+                             ext.dataDouble(146 - 144), ext.dataDouble(151 - 144)});
+            }
+            noteSharedChooser(d, moved, s.pollPeriodMs);
+            // While another program polls, even a chooser read back unchanged may have
+            // been moved away and back under the block read: no value of the pass is
+            // shown, as none can be told from another sensor's.
+            const bool shared = d->isSharedPolling();
+            for (int i = 0; i < pass.size(); ++i) {
+                const Reading &r = pass.at(i);
+                channels->setAuxSensorValue(i, shared ? NoLinkState : r.auxState,
+                                            shared ? std::nan("") : r.aux);
+                channels->setMainSensorValue(i, shared ? NoLinkState : r.mainState,
+                                             shared ? std::nan("") : r.main);
             }
         }
         if (channels)
@@ -60,6 +87,21 @@ void ModbusHandler::readMeasureData()
         Timing::sleep(100);
         if (timer.elapsed() >= Timing::ms(int(period)))
             return;
+    }
+}
+
+// A chooser moved by another program is told at once, and for a while after the
+// last time (at least a few polls), so that polls that happen to miss the other
+// program do not hide it.
+void ModbusHandler::noteSharedChooser(DeviceNavu *d, bool moved, qint64 periodMs)
+{
+    const qint64 hold = qMax<qint64>(SharedPollHoldMs, SilentPolls * periodMs);
+    if (moved) {
+        m_chooserMoved.start();
+        d->setSharedPolling(true);
+    } else if (!m_chooserMoved.isValid() ||
+               m_chooserMoved.elapsed() >= Timing::ms(int(qMin<qint64>(hold, INT_MAX)))) {
+        d->setSharedPolling(false);
     }
 }
 

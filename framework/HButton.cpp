@@ -7,6 +7,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <climits>
+
 HButton::HButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {}
 
 HButton::HButton(const QString &text, uchar id, QWidget *parent) : QPushButton(text, parent), m_id(id) {}
@@ -36,6 +38,56 @@ void HButton::setHighlighted(bool on)
     update();
 }
 
+void HButton::setWrapAllowed(bool on)
+{
+    if (wrapAllowed() == on)
+        return;
+    if (on)
+        m_flags |= 0x02;
+    else
+        m_flags &= ~0x02;
+    updateGeometry();
+    update();
+}
+
+QString HButton::wrappedText() const
+{
+    const QString caption = text();
+    QString best = caption;
+    int bestWidth = INT_MAX;
+    for (int at = caption.indexOf(QLatin1Char(' ')); at > 0; at = caption.indexOf(QLatin1Char(' '), at + 1)) {
+        const QString first = caption.left(at), second = caption.mid(at + 1);
+        const int width =
+            qMax(fontMetrics().horizontalAdvance(first), fontMetrics().horizontalAdvance(second));
+        if (width < bestWidth) {
+            bestWidth = width;
+            best = first + QLatin1Char('\n') + second;
+        }
+    }
+    return best;
+}
+
+QSize HButton::sizeFor(const QString &caption) const
+{
+    // As QPushButton measures its caption, for any caption.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = caption;
+    QSize content = fontMetrics().size(Qt::TextShowMnemonic, caption);
+    if (!icon().isNull()) {
+        content.rwidth() += iconSize().width() + 4;
+        content.setHeight(qMax(content.height(), iconSize().height()));
+    }
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, content, this);
+}
+
+QString HButton::shownText() const
+{
+    if (!wrapAllowed() || width() >= sizeFor(text()).width())
+        return text();
+    return wrappedText();
+}
+
 QSize HButton::sizeHint() const
 {
     QSize size = QPushButton::sizeHint();
@@ -43,13 +95,32 @@ QSize HButton::sizeHint() const
     bold.setBold(true);
     const int extra = QFontMetrics(bold).horizontalAdvance(text()) - fontMetrics().horizontalAdvance(text());
     size.rwidth() += qMax(0, extra);
+    // As tall as the two lines it may wrap into, so the row keeps its height.
+    if (wrapAllowed())
+        size.setHeight(qMax(size.height(), sizeFor(wrappedText()).height()));
     return size;
+}
+
+QSize HButton::minimumSizeHint() const
+{
+    if (!wrapAllowed())
+        return QPushButton::minimumSizeHint();
+    return QSize(sizeFor(wrappedText()).width(), sizeHint().height());
 }
 
 void HButton::paintEvent(QPaintEvent *event)
 {
-    if (!(m_flags & 0x01)) {
+    const QString caption = shownText();
+    if (!(m_flags & 0x01) && caption == text()) {
         QPushButton::paintEvent(event);
+        return;
+    }
+    if (!(m_flags & 0x01)) {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = caption;
+        painter.drawControl(QStyle::CE_PushButton, option);
         return;
     }
     // Highlighted: the face inside the frame in the attention colour and the
@@ -60,6 +131,7 @@ void HButton::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), attention);
     QStyleOptionButton option;
     initStyleOption(&option);
+    option.text = caption;
     option.palette.setColor(QPalette::Button, attention);
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
     const int frame = this->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);

@@ -22,13 +22,27 @@ public:
     void setHighlighted(bool on);
     bool isHighlighted() const { return m_flags & 0x01; }
 
+    // Lets the caption break into two lines where the row it sits in is short
+    // of room: the button may then shrink to the wider of the two lines.
+    void setWrapAllowed(bool on);
+    bool wrapAllowed() const { return m_flags & 0x02; }
+    // The caption broken at the blank that gives the narrowest two lines (the
+    // caption itself when it has no blank).
+    QString wrappedText() const;
+
     // Wide enough for the bold caption of the highlight.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The size the style gives the button for a caption (one or two lines).
+    QSize sizeFor(const QString &caption) const;
+    // The caption shown at the present width.
+    QString shownText() const;
+
     uchar m_id = 0;
     uchar m_flags = 0;
 };

@@ -26,6 +26,10 @@ HStatusBar::HStatusBar(QWidget *parent) : QStatusBar(parent)
     m_state = new QLabel(this);
     m_state->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     addWidget(m_state, 0);
+    m_note = new QLabel(this);
+    m_note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_note->setWordWrap(true);
+    addWidget(m_note, 1);
     fitStateLabel();
     onConnectionChanged(false);
     g_statusBar = this;
@@ -62,6 +66,13 @@ void HStatusBar::onAnsweringChanged(bool answering)
 {
     m_answering = answering;
     showState();
+}
+
+void HStatusBar::onSharedPollingChanged(bool shared)
+{
+    m_note->setText(shared ? tr("Калибратор опрашивает другая программа: показания 1-Wire сенсоров могут "
+                                "пропадать")
+                           : QString());
 }
 
 void HStatusBar::showState()

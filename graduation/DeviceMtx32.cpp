@@ -138,7 +138,7 @@ void DeviceMtx32::writeSensors(const MtxSensorRecords &records)
     }
 }
 
-void DeviceMtx32::updateModels()
+void DeviceMtx32::updateModels(bool writeReadBack)
 {
     // Called by the worker: the tables change in their own thread.
     ModelMtxInfo *info = m_infoModel;
@@ -146,11 +146,12 @@ void DeviceMtx32::updateModels()
         info, [info] { info->refresh(); }, Qt::QueuedConnection);
     ModelMtxData *data = m_dataModel;
     const MtxSensorRecords records = readSensors();
+    const ModelMtxData::Marks marks = writeReadBack ? ModelMtxData::KeepMarks : ModelMtxData::ClearMarks;
     QMetaObject::invokeMethod(
-        data, [data, records] { data->loadRecords(records); }, Qt::QueuedConnection);
+        data, [data, records, marks] { data->loadRecords(records, marks); }, Qt::QueuedConnection);
 }
 
-void DeviceMtx32::storeTable()
+MtxSensorRecords DeviceMtx32::tableRows() const
 {
-    m_dataModel->storeToDevice();
+    return m_dataModel->rowsToWrite();
 }

@@ -42,10 +42,11 @@ public:
     MtxSensorRecords readSensors() const;
     void writeSensors(const MtxSensorRecords &records);
 
-    // Hands the images' content to the two tables (queued to their thread).
-    void updateModels();
-    // The coefficient table's values into the coefficient image.
-    void storeTable();
+    // Hands the images' content to the two tables (queued to their thread); a
+    // write's read-back keeps the rows' written marks, a plain read clears them.
+    void updateModels(bool writeReadBack = false);
+    // The coefficient table's rows as last changed (any thread).
+    MtxSensorRecords tableRows() const;
 
     // Conversions of one id (three registers) and one float (two registers).
     static quint64 decodeId(quint16 r0, quint16 r1, quint16 r2);

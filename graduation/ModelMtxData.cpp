@@ -125,7 +125,7 @@ void ModelMtxData::loadFromDevice()
     loadRecords(device->readSensors());
 }
 
-void ModelMtxData::loadRecords(const MtxSensorRecords &records)
+void ModelMtxData::loadRecords(const MtxSensorRecords &records, Marks marks)
 {
     beginResetModel();
     m_rows.resize(records.size());
@@ -133,6 +133,8 @@ void ModelMtxData::loadRecords(const MtxSensorRecords &records)
         const MtxSensorRecord &r = records.at(i);
         MtxSensorRow &row = m_rows[i];
         const QString serial = QString::number(r.id);
+        if (marks == ClearMarks)
+            row.applied = false;
         if (serial != row.serial) {
             // Another sensor sits in this slot now.
             row.serial = serial;
@@ -173,17 +175,14 @@ void ModelMtxData::takeSnapshot()
     MtxSensorRecords records;
     records.reserve(m_rows.size());
     for (const MtxSensorRow &row : qAsConst(m_rows))
-        records.append(MtxSensorRecord{row.serial.toULongLong(), row.coeffA, row.coeffB, row.coeffC});
+        records.append(
+            MtxSensorRecord{row.serial.toULongLong(), row.coeffA, row.coeffB, row.coeffC, row.applied});
     QMutexLocker locker(&snapshotLock);
     snapshot = records;
 }
 
-void ModelMtxData::storeToDevice()
+MtxSensorRecords ModelMtxData::rowsToWrite() const
 {
-    MtxSensorRecords records;
-    {
-        QMutexLocker locker(&snapshotLock);
-        records = snapshot;
-    }
-    device->writeSensors(records);
+    QMutexLocker locker(&snapshotLock);
+    return snapshot;
 }

@@ -44,12 +44,16 @@ public:
 
     // Takes the rows from the meter's images (GUI thread).
     void loadFromDevice();
-    // No row is marked as written (a new link).
+    // No row is marked as written (a new link, a plain read).
     void forgetApplied();
-    // Takes the rows from the records of a read (GUI thread).
-    void loadRecords(const MtxSensorRecords &records);
-    // The rows' coefficients into the meter's images (any thread: from the snapshot).
-    void storeToDevice();
+    // Takes the rows from the records of a read (GUI thread). The written marks
+    // stay on the rows whose sensor stayed (a write's read-back), or all go (a
+    // plain read).
+    enum Marks { KeepMarks, ClearMarks };
+    void loadRecords(const MtxSensorRecords &records, Marks marks = KeepMarks);
+    // The rows as last changed, each marked when its coefficients came from a
+    // record (any thread: from the snapshot).
+    MtxSensorRecords rowsToWrite() const;
     // A write failed: the applied rows' coefficients are no longer known (NaN,
     // shown as "-") until the next read (GUI thread).
     void markWriteFailed();

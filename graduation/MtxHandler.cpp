@@ -164,7 +164,7 @@ void MtxHandler::executeAction(int act)
         handleConnectProcess(false);
         break;
     case read:
-        if (!dev || !readSensors())
+        if (!dev || !readSensors(false))
             fail();
         break;
     case write:
@@ -180,12 +180,14 @@ void MtxHandler::executeAction(int act)
     }
     if (stopRequested()) {
         setStopRequested(false);
-        return;
+        // A stopped write that may have left the meter open is still told.
+        if (act != write || !mayBeUnlocked())
+            return;
     }
     emit signalActionFinished(act, lastResult());
 }
 
-bool MtxHandler::readSensors()
+bool MtxHandler::readSensors(bool writeReadBack)
 {
     DeviceMtx32 *dev = m_device.load();
     qDebug() << "READ DATA...";
@@ -200,7 +202,7 @@ bool MtxHandler::readSensors()
     if (!readRegistersGroup(dev->coeffBlock(), 6 * n))
         return false;
     qDebug() << "OK";
-    dev->updateModels();
+    dev->updateModels(writeReadBack);
     setProgressActive(false);
     nextAction.store(idle);
     return true;
@@ -212,19 +214,21 @@ bool MtxHandler::writeSensors()
     qDebug() << "WRITE DATA...";
     beginProgress(105);
     setWriteMismatch({});
-    dev->storeTable();
     // The rows being written, each with the sensor it was read from.
-    const MtxSensorRecords rows = dev->readSensors();
+    const MtxSensorRecords rows = dev->tableRows();
     qDebug() << "WRITE UNLOCK...";
+    // From here until a lock is answered the meter may be open for writing.
+    noteUnlocked(true);
     dev->setWriteLock(false);
     if (!writeRegister(dev->unlockBlock())) {
         relock();
         return false;
     }
-    // Sensors move between slots when they are re-plugged or the meter restarts with
-    // another set: a coefficient goes only to the sensor whose row it is.
-    QVector<quint64> now;
-    if (!readIdentities(&now)) {
+    // Whom the write goes to, read right before it: sensors move between slots when
+    // they are re-plugged or the meter restarts with another set, and a slot without
+    // a record keeps what the meter holds now, whoever wrote it since the read.
+    MtxSensorRecords now;
+    if (!readHeld(&now)) {
         relock();
         return false;
     }
@@ -232,23 +236,35 @@ bool MtxHandler::writeSensors()
     for (int i = 0; i < qMax(rows.size(), now.size()); ++i) {
         if (i >= now.size())
             moved << tr("слот %1: нет сенсора").arg(i + 1);
-        else if (i >= rows.size() || rows.at(i).id != now.at(i))
-            moved << tr("слот %1: %2").arg(i + 1).arg(now.at(i));
+        else if (i >= rows.size() || rows.at(i).id != now.at(i).id)
+            moved << tr("слот %1: %2").arg(i + 1).arg(now.at(i).id);
     }
-    if (!moved.isEmpty()) {
+    const QStringList repeated = repeatedIds(now);
+    const QStringList refused = repeated.isEmpty() ? moved : repeated;
+    const int refusal = repeated.isEmpty() ? resultSensorsChanged : resultRepeatedId;
+    if (!refused.isEmpty()) {
         relock();
         if (lastResult() != resultOk)
             return false;
-        setWriteMismatch(moved);
-        setLastResult(resultSensorsChanged);
+        setWriteMismatch(refused);
+        setLastResult(refusal);
         nextAction.store(read); // the table shows what the meter holds now
         return true;
     }
+    MtxSensorRecords sent = rows;
+    for (int i = 0; i < sent.size(); ++i) {
+        if (sent.at(i).fromRecord)
+            continue;
+        sent[i].a = now.at(i).a;
+        sent[i].b = now.at(i).b;
+        sent[i].c = now.at(i).c;
+    }
+    dev->writeSensors(sent);
     qDebug() << "WRITE DATA...";
-    const int n = rows.size();
+    const int n = sent.size();
     // No sensor, nothing to send (a count of 0 would mean the whole image).
-    const bool sent = n == 0 || writeRegisters(dev->coeffBlock(), 0, 6 * n);
-    if (!sent) {
+    const bool written = n == 0 || writeRegisters(dev->coeffBlock(), 0, 6 * n);
+    if (!written) {
         relock();
         return false;
     }
@@ -269,13 +285,13 @@ bool MtxHandler::writeSensors()
         stepProgress();
     }
     // The write is told only once the meter reads back what was sent.
-    if (!readSensors())
+    if (!readSensors(true))
         return false;
     const MtxSensorRecords back = dev->readSensors();
     QStringList differs;
-    for (int i = 0; i < qMax(rows.size(), back.size()); ++i) {
-        if (i >= back.size() || i >= rows.size() || !sameRecord(rows.at(i), back.at(i)))
-            differs << tr("слот %1: %2").arg(i + 1).arg(i < rows.size() ? rows.at(i).id : back.at(i).id);
+    for (int i = 0; i < qMax(sent.size(), back.size()); ++i) {
+        if (i >= back.size() || i >= sent.size() || !sameRecord(sent.at(i), back.at(i)))
+            differs << tr("слот %1: %2").arg(i + 1).arg(i < sent.size() ? sent.at(i).id : back.at(i).id);
     }
     if (!differs.isEmpty()) {
         setWriteMismatch(differs);
@@ -284,11 +300,35 @@ bool MtxHandler::writeSensors()
     return true;
 }
 
-bool MtxHandler::readIdentities(QVector<quint64> *ids)
+QStringList MtxHandler::repeatedIds(const MtxSensorRecords &held)
+{
+    // A 1-Wire id is unique: one id in two slots means a slot misread or a
+    // damaged table, and the sensor in the other slot would get its graduation.
+    QStringList repeated;
+    QVector<quint64> told;
+    for (int i = 0; i < held.size(); ++i) {
+        const quint64 id = held.at(i).id;
+        if (told.contains(id))
+            continue;
+        QStringList slotNumbers;
+        for (int k = i; k < held.size(); ++k) {
+            if (held.at(k).id == id)
+                slotNumbers << QString::number(k + 1);
+        }
+        if (slotNumbers.size() < 2)
+            continue;
+        told.append(id);
+        repeated << tr("%1 (слоты %2)").arg(id).arg(slotNumbers.join(QStringLiteral(", ")));
+    }
+    return repeated;
+}
+
+bool MtxHandler::readHeld(MtxSensorRecords *held)
 {
     DeviceMtx32 *dev = m_device.load();
     RegisterBlock count(dev->countBlock()->start(), 1, RegisterBlock::Holding);
     RegisterBlock idImage(dev->idBlock()->start(), 3 * DeviceMtx32::MaxSensors, RegisterBlock::Holding);
+    RegisterBlock coeffImage(dev->coeffBlock()->start(), 6 * DeviceMtx32::MaxSensors, RegisterBlock::Holding);
     QElapsedTimer notReady;
     notReady.start();
     do {
@@ -301,11 +341,17 @@ bool MtxHandler::readIdentities(QVector<quint64> *ids)
         msleep(100);
     } while (true);
     const int n = qMin(int(count.data(0)), DeviceMtx32::MaxSensors);
-    if (n > 0 && !readRegistersGroup(&idImage, 3 * n))
+    if (n > 0 && (!readRegistersGroup(&idImage, 3 * n) || !readRegistersGroup(&coeffImage, 6 * n)))
         return false;
-    ids->clear();
-    for (int i = 0; i < n; ++i)
-        ids->append(DeviceMtx32::decodeId(idImage.data(3 * i), idImage.data(3 * i + 1), idImage.data(3 * i + 2)));
+    held->clear();
+    for (int i = 0; i < n; ++i) {
+        MtxSensorRecord r;
+        r.id = DeviceMtx32::decodeId(idImage.data(3 * i), idImage.data(3 * i + 1), idImage.data(3 * i + 2));
+        r.a = DeviceMtx32::decodeFloat(coeffImage.data(6 * i), coeffImage.data(6 * i + 1));
+        r.b = DeviceMtx32::decodeFloat(coeffImage.data(6 * i + 2), coeffImage.data(6 * i + 3));
+        r.c = DeviceMtx32::decodeFloat(coeffImage.data(6 * i + 4), coeffImage.data(6 * i + 5));
+        held->append(r);
+    }
     return true;
 }
 
@@ -331,9 +377,20 @@ void MtxHandler::relock()
     dev->setWriteLock(true);
     const bool ok = writeRegister(dev->unlockBlock());
     qDebug() << "WRITE LOCK" << (ok ? "OK" : "FAIL");
+    if (ok)
+        noteUnlocked(false);
     setStopRequested(stop);
     // A failed lock fails a write that went through; a failed write stays failed.
     setLastResult(ok ? result : resultError);
+}
+
+void MtxHandler::noteUnlocked(bool unlocked)
+{
+    // The meter is known by its serial number (registers 1025, 1026).
+    const RegisterBlock *info = m_device.load()->infoBlock();
+    if (unlocked)
+        m_unlockedSerial.store(quint32(info->data(1)) << 16 | info->data(2));
+    m_mayBeUnlocked.store(unlocked);
 }
 
 bool MtxHandler::handleConnectProcess(bool open)
@@ -346,7 +403,7 @@ bool MtxHandler::handleConnectProcess(bool open)
         m_connectFailure.store(NoFailure);
     if (!openConnection(open)) {
         if (open)
-            m_connectFailure.store(PortNotOpened);
+            m_connectFailure.store(openFailure() == OpenBusy ? PortBusy : PortNotOpened);
         setProgressActive(false);
         nextAction.store(idle);
         countError();
@@ -381,6 +438,19 @@ bool MtxHandler::handleConnectProcess(bool open)
         nextAction.store(idle);
         setLastResult(resultInvalid);
         return false;
+    }
+    // A write that stopped after the unlock left this meter open: the lock goes back first.
+    const quint32 serial = quint32(dev->infoBlock()->data(1)) << 16 | dev->infoBlock()->data(2);
+    if (mayBeUnlocked() && m_unlockedSerial.load() == serial) {
+        relock();
+        if (lastResult() != resultOk) {
+            m_connectFailure.store(NotLocked);
+            setProgressActive(false);
+            openConnection(false);
+            nextAction.store(stopRequested() ? disconnect : idle);
+            emit signalLockProgress(100);
+            return false;
+        }
     }
     dev->setConnected(true);
     setLastResult(resultOk);

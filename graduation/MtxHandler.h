@@ -2,6 +2,7 @@
 
 #include "Source/Protocols/Modbus/ModbusControl.h"
 #include "framework/HParameter.h"
+#include "graduation/MtxSensorRecord.h"
 
 #include <QList>
 #include <QMutex>
@@ -38,13 +39,25 @@ public:
     bool startAction(int act);
 
     // Results of a write beyond the link's own: the meter holds other sensors than the
-    // rows being written (nothing written), or its read-back differs from what was sent.
-    enum WriteResult { resultSensorsChanged = 10, resultReadBackDiffers = 11 };
-    // The slots behind the last such result: "слот N: <serial>" each (GUI thread).
+    // rows being written, or one id in several slots (nothing written), or its
+    // read-back differs from what was sent.
+    enum WriteResult { resultSensorsChanged = 10, resultReadBackDiffers = 11, resultRepeatedId = 12 };
+    // The slots behind the last such result: "слот N: <serial>" each, or
+    // "<serial> (слоты N, M)" for a repeated id (GUI thread).
     QStringList writeMismatch() const;
+    // A write stopped after its unlock and no lock was answered since: the meter
+    // may accept any write until the next connect to it locks it again.
+    bool mayBeUnlocked() const { return m_mayBeUnlocked.load(); }
 
     // Why the last connect failed.
-    enum ConnectFailure { NoFailure = 0, PortNotOpened = 1, NoAnswer = 2, NotMeter = 3 };
+    enum ConnectFailure {
+        NoFailure = 0,
+        PortNotOpened = 1,
+        NoAnswer = 2,
+        NotMeter = 3,
+        PortBusy = 4,
+        NotLocked = 5
+    };
     int connectFailure() const { return m_connectFailure.load(); }
 
 signals:
@@ -60,13 +73,17 @@ private:
     void executeAction(int act);
     bool handleConnectProcess(bool connect);
     bool waitReady();
-    bool readSensors();
+    // A write's read-back keeps the rows' written marks; a plain read clears them.
+    bool readSensors(bool writeReadBack);
     bool writeSensors();
-    // The sensor ids the meter holds now, slot by slot, read into images of their own.
-    bool readIdentities(QVector<quint64> *ids);
+    // The sensors and coefficients the meter holds now, slot by slot, read into images of their own.
+    bool readHeld(MtxSensorRecords *held);
+    // "<serial> (слоты N, M)" for each id held in more than one slot.
+    static QStringList repeatedIds(const MtxSensorRecords &held);
     void setWriteMismatch(const QStringList &list);
     // Writes 0 into the unlock register, also after a failed or stopped write.
     void relock();
+    void noteUnlocked(bool unlocked);
     void fail();
 
     ParameterEnum *m_port = nullptr;
@@ -76,6 +93,8 @@ private:
     std::atomic<int> currentAction{0};
     std::atomic<int> nextAction{0};
     std::atomic<int> m_connectFailure{NoFailure};
+    std::atomic<bool> m_mayBeUnlocked{false};
+    std::atomic<quint32> m_unlockedSerial{0};
     QList<EnumItem> ports;
     QMutex actionMutex;
     mutable QMutex mismatchMutex;

@@ -29,6 +29,7 @@
 #include "graduation/TabGrResults.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QPushButton>
 
 namespace {
@@ -79,10 +80,11 @@ TabGraduation::TabGraduation(QWidget *parent) : Tab(tr("Градуировка 1
         addButton(globalText(&GlobalTexts::strConnect, "Подключить"), 10, icon(&IconSet::iconConnect));
     setLayoutReceiver(nullptr, QString());
     portField = addField(meterDriver->port());
-    if (auto *combo = portField->editor() ? qobject_cast<QComboBox *>(portField->editor()->editor()) : nullptr) {
+    if (auto *combo =
+            portField->editor() ? qobject_cast<QComboBox *>(portField->editor()->editor()) : nullptr) {
         // A long device path would widen the window past the screen; the drop-down shows it whole.
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(16);
+        combo->setMinimumContentsLength(8);
     }
     addressField = addField(meterDriver->address());
     setLayoutReceiver(this, slot);
@@ -92,6 +94,13 @@ TabGraduation::TabGraduation(QWidget *parent) : Tab(tr("Градуировка 1
     writeMeterButton = addButton(tr("Записать из базы данных"), 14, icon(&IconSet::iconWrite));
     setLayoutReceiver(nullptr, QString());
     addSpacer(QSizePolicy::Expanding);
+    // The meter page's bar holds the most: its long captions break into two lines on a
+    // narrow screen, and its items stand closer.
+    for (HButton *b : {portsButton, readMeterButton, writeMeterButton}) {
+        b->setWrapAllowed(true);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    buttonBar()->layout()->setSpacing(6);
     saveButton->setEnabled(false);
     readMeterButton->setEnabled(false);
     writeMeterButton->setEnabled(false);
@@ -319,9 +328,15 @@ void TabGraduation::onMtxActionFinished(int act, int result)
         if (act == MtxHandler::write && result == MtxHandler::resultSensorsChanged)
             UserMessage::show(tr("В МТХ изменился состав сенсоров: %1; прочитайте МТХ заново")
                                   .arg(meterDriver->writeMismatch().join(QStringLiteral(", "))));
+        else if (act == MtxHandler::write && result == MtxHandler::resultRepeatedId)
+            UserMessage::show(tr("Один серийный номер в нескольких слотах МТХ: %1; коэффициенты не записаны")
+                                  .arg(meterDriver->writeMismatch().join(QStringLiteral(", "))));
         else if (act == MtxHandler::write && result == MtxHandler::resultReadBackDiffers)
             UserMessage::show(tr("МТХ после записи хранит не то, что записано: %1")
                                   .arg(meterDriver->writeMismatch().join(QStringLiteral(", "))));
+        else if (act == MtxHandler::write && result != 0 && meterDriver->mayBeUnlocked())
+            UserMessage::show(tr("Ошибка записи параметров!") + QLatin1Char('\n') +
+                              tr("МТХ может остаться открытым для записи до следующего подключения к нему"));
         else if (result != 0)
             UserMessage::show(act == MtxHandler::read ? tr("Ошибка чтения параметров!")
                                                       : tr("Ошибка записи параметров!"));
@@ -347,6 +362,12 @@ QString TabGraduation::connectFailureText(int result) const
     if (meterDriver->connectFailure() == MtxHandler::PortNotOpened)
         return failed + QStringLiteral(": ") +
                tr("порт %1 не открывается").arg(meterDriver->port()->toString());
+    if (meterDriver->connectFailure() == MtxHandler::PortBusy)
+        return failed + QStringLiteral(": ") + tr("порт %1 занят").arg(meterDriver->port()->toString());
+    if (meterDriver->connectFailure() == MtxHandler::NotLocked)
+        return failed + QStringLiteral(": ") +
+               tr("МТХ на порту %1 не закрыл запись; он может остаться открытым для записи")
+                   .arg(meterDriver->port()->toString());
     return failed + QStringLiteral(": ") +
            tr("МТХ не отвечает на порту %1").arg(meterDriver->port()->toString());
 }
@@ -467,7 +488,7 @@ void TabGraduation::updateView()
 {
     for (HButton *b : {startButton, acceptButton, saveButton, computeButton, refreshButton, deleteButton,
                        pickButton, linkButton, portsButton, readMeterButton, writeMeterButton})
-        fitButtonToText(b);
+        setControlHeight(b); // as wide as its icon and caption (on one line or two) need
     setControlHeight(portField);
     setControlHeight(addressField);
     pages->updateViews();

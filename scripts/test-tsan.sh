@@ -63,7 +63,7 @@ tests=(
   tst_calib_records_pending tst_calib_records_pending_file
   # graduation
   tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching tst_gradpage_tab
-  tst_gradpage_meterwrite tst_gradpage_columns tst_saved_ports
+  tst_gradpage_meterwrite tst_gradpage_meterfit tst_gradpage_columns tst_saved_ports
 )
 [ $# -gt 0 ] && tests=("$@")
 

@@ -31,6 +31,21 @@ public:
             return false;
         return m_sim.readLine().trimmed() == "ok";
     }
+    // The meter's registers from address on, as hexadecimal texts ("4D54"); empty on failure.
+    QStringList registers(int address, int count = 1)
+    {
+        m_sim.write(QStringLiteral("get %1 %2\n").arg(address).arg(count).toUtf8());
+        if (!TestSupport::waitFor([this] { return m_sim.canReadLine(); }, 10000))
+            return QStringList();
+        const QStringList words =
+            QString::fromUtf8(m_sim.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty() || words.first().trimmed() != QLatin1String("ok"))
+            return QStringList();
+        QStringList values = words.mid(1);
+        for (QString &v : values)
+            v = v.trimmed();
+        return values;
+    }
     QString port() const { return m_pty.first(); }
     // The log lines written so far.
     QStringList log() const

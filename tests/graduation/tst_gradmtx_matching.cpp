@@ -104,10 +104,14 @@ private slots:
         QCOMPARE(rows[2].coeffB, -0.25f);
         QCOMPARE(rows[2].coeffC, -0.125f);
 
-        // What a write then sends: the kept coefficients of the third sensor, not zeros.
-        device.storeTable();
-        QCOMPARE(device.coeffBlock()->data(12), quint16(0xBF00));
-        QCOMPARE(device.coeffBlock()->data(16), quint16(0xBE00));
+        // What a write then takes: the records' coefficients marked as such; the third
+        // sensor's are not, so the write leaves it as the meter holds it.
+        const MtxSensorRecords toWrite = device.tableRows();
+        QCOMPARE(toWrite.size(), 3);
+        QVERIFY(toWrite.at(0).fromRecord);
+        QCOMPARE(toWrite.at(0).a, 0.0625f);
+        QVERIFY(toWrite.at(1).fromRecord);
+        QVERIFY(!toWrite.at(2).fromRecord);
     }
 
     // A record without fitted coefficients leaves the meter's values too.

@@ -82,6 +82,18 @@ class TestMtxMeter : public QObject {
 
     static QStringList linesFrom(const QStringList &log, int from) { return log.mid(from); }
 
+    // Row i takes coefficients from its graduation record, as the coefficient application does.
+    static void applyRecord(ModelMtxData *data, int i, const QList<float> &abc)
+    {
+        data->setResetting(true);
+        MtxSensorRow &row = data->rows()[i];
+        row.coeffA = row.appliedA = abc.at(0);
+        row.coeffB = row.appliedB = abc.at(1);
+        row.coeffC = row.appliedC = abc.at(2);
+        row.applied = true;
+        data->setResetting(false);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -114,16 +126,10 @@ private slots:
         QCOMPARE(data->rows().at(1).serial, QString::number(0x280000000002ULL));
         QCOMPARE(rig.device.infoModel()->rowCount(), 8);
 
-        // Sensor 2 keeps what the meter holds; 1 and 3 get new coefficients.
+        // Sensor 2 keeps what the meter holds; 1 and 3 get new coefficients from their records.
         const QList<float> fresh{0.125f, -1.5e-3f, 2.5e-6f, -0.75f, 1e-3f, 0.f};
-        data->setResetting(true);
-        data->rows()[0].coeffA = fresh[0];
-        data->rows()[0].coeffB = fresh[1];
-        data->rows()[0].coeffC = fresh[2];
-        data->rows()[2].coeffA = fresh[3];
-        data->rows()[2].coeffB = fresh[4];
-        data->rows()[2].coeffC = fresh[5];
-        data->setResetting(false);
+        applyRecord(data, 0, fresh.mid(0, 3));
+        applyRecord(data, 2, fresh.mid(3, 3));
         const int mark = sim.log().size();
         QVERIFY(rig.handler.startAction(MtxHandler::write));
         // The write is told once its read-back is done: no read of its own follows.
@@ -135,20 +141,22 @@ private slots:
         QVERIFY(sent.size() >= 6);
         const QString unlock =
             QStringLiteral("%1").arg(DeviceMtx32::DefaultUnlockValue, 4, 16, QLatin1Char('0')).toUpper();
-        QVERIFY(sent.size() >= 8);
+        QVERIFY(sent.size() >= 9);
         QCOMPARE(sent.at(0), QStringLiteral("06 2352 1 ok ") + unlock);
-        // Whom the write goes to: the sensors are read again before any coefficient.
+        // Whom the write goes to and what the slot without a record holds: the sensors
+        // and their coefficients are read again before any coefficient is sent.
         QVERIFY(sent.at(1).startsWith(QStringLiteral("03 2351 1 ok")));
         QVERIFY(sent.at(2).startsWith(QStringLiteral("03 2400 9 ok")));
+        QVERIFY(sent.at(3).startsWith(QStringLiteral("03 2500 18 ok")));
         // Slot 2 carries back the zeros the meter held.
         const QString coeffs =
             QStringList{regs[0], regs[1], regs[2], regs[6], regs[7], regs[8], regs[3], regs[4], regs[5]}.join(
                 QLatin1Char(' '));
-        QCOMPARE(sent.at(3), QStringLiteral("16 2500 18 ok ") + coeffs);
-        QCOMPARE(sent.at(4), QStringLiteral("06 1050 1 ok 0000"));
-        QCOMPARE(sent.at(5), QStringLiteral("06 1048 1 ok 0000"));
-        QCOMPARE(sent.at(6), QStringLiteral("06 2352 1 ok 0000"));
-        QVERIFY(sent.at(7).startsWith(QStringLiteral("03 2351 1 ")));
+        QCOMPARE(sent.at(4), QStringLiteral("16 2500 18 ok ") + coeffs);
+        QCOMPARE(sent.at(5), QStringLiteral("06 1050 1 ok 0000"));
+        QCOMPARE(sent.at(6), QStringLiteral("06 1048 1 ok 0000"));
+        QCOMPARE(sent.at(7), QStringLiteral("06 2352 1 ok 0000"));
+        QVERIFY(sent.at(8).startsWith(QStringLiteral("03 2351 1 ")));
         // The read-back shows what the meter now holds.
         QTRY_COMPARE(data->rows().at(2).coeffA, -0.75f);
         QCOMPARE(data->rows().at(0).coeffC, 2.5e-6f);
@@ -186,11 +194,7 @@ private slots:
         QCOMPARE(rig.device.infoModel()->index(6, 1).data().toString(), QStringLiteral("2025.06.15"));
 
         const QList<float> fresh{-0.0625f, 3.5e-3f, -7e-7f};
-        data->setResetting(true);
-        data->rows()[0].coeffA = fresh[0];
-        data->rows()[0].coeffB = fresh[1];
-        data->rows()[0].coeffC = fresh[2];
-        data->setResetting(false);
+        applyRecord(data, 0, fresh);
         QVERIFY(rig.handler.startAction(MtxHandler::write));
         QCOMPARE(rig.next(), QStringLiteral("4,0"));
         QFile log(logPath);
@@ -229,6 +233,72 @@ private slots:
         QVERIFY(sent.contains(QStringLiteral("16 2500 6 exception:4")));
         QCOMPARE(sent.last(), QStringLiteral("06 2352 1 ok 0000"));
         QVERIFY(!sent.join(QLatin1Char('\n')).contains(QStringLiteral("06 1048")));
+    }
+
+    // One program per meter: while a link of this program or another program holds
+    // the port, a connect says the port is busy and sends nothing; a connected link
+    // keeps out another program that claims the port the same way.
+    void portHeldByOne_data()
+    {
+        QTest::addColumn<bool>("otherProgram"); // else a second link of this program
+        QTest::newRow("second link") << false;
+        QTest::newRow("another program") << true;
+    }
+    void portHeldByOne()
+    {
+        QFETCH(bool, otherProgram);
+        // A program that takes the port as this one does (flock), says "held" or "busy",
+        // and keeps it until its input closes.
+        const char *holder = "import fcntl,os,sys\n"
+                             "fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)\n"
+                             "try:\n"
+                             "    fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
+                             "except OSError:\n"
+                             "    print('busy', flush=True); sys.exit(0)\n"
+                             "print('held', flush=True)\n"
+                             "sys.stdin.read()\n";
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("1")}));
+        auto startHolder = [&](TestSupport::ChildProcess &p) {
+            p.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QString::fromLatin1(holder), sim.port()});
+            return TestSupport::waitFor([&] { return p.canReadLine(); }, 20000) ? p.readLine().trimmed()
+                                                                                : QByteArray();
+        };
+        auto first = std::make_unique<Rig>(sim.port());
+        TestSupport::ChildProcess other;
+        if (otherProgram) {
+            QCOMPARE(startHolder(other), QByteArray("held"));
+        } else {
+            QVERIFY(first->handler.startAction(MtxHandler::connect));
+            QCOMPARE(first->next(), QStringLiteral("1,0"));
+            QCOMPARE(first->next(), QStringLiteral("3,0"));
+        }
+        const int mark = sim.log().size();
+        {
+            Rig second(sim.port());
+            QVERIFY(second.handler.startAction(MtxHandler::connect));
+            QCOMPARE(second.next(), QStringLiteral("1,2"));
+            QCOMPARE(second.handler.connectFailure(), int(MtxHandler::PortBusy));
+            QVERIFY(!second.handler.isOpen());
+        }
+        QCOMPARE(linesFrom(sim.log(), mark), QStringList());
+        if (otherProgram) {
+            // The port is free once the other program lets it go.
+            other.closeWriteChannel();
+            QVERIFY(other.waitForFinished(20000));
+            QVERIFY(first->handler.startAction(MtxHandler::connect));
+            QCOMPARE(first->next(), QStringLiteral("1,0"));
+            QCOMPARE(first->next(), QStringLiteral("3,0"));
+            return;
+        }
+        // The connected link keeps the other program out, and lets the port go when it disconnects.
+        TestSupport::ChildProcess late;
+        QCOMPARE(startHolder(late), QByteArray("busy"));
+        QVERIFY(first->handler.startAction(MtxHandler::disconnect));
+        QCOMPARE(first->next(), QStringLiteral("2,0"));
+        TestSupport::ChildProcess after;
+        QCOMPARE(startHolder(after), QByteArray("held"));
     }
 
     // Connects that end without a meter close the port again.

@@ -189,7 +189,7 @@ private slots:
         model->rows()[1].coeffA = 1.0f;
         model->rows()[1].coeffC = -2.0f;
         model->setResetting(false);
-        device.storeTable();
+        device.writeSensors(device.tableRows());
         QCOMPARE(device.coeffBlock()->data(6), quint16(0x3F80));
         QCOMPARE(device.coeffBlock()->data(10), quint16(0xC000));
         QCOMPARE(device.coeffBlock()->data(0), quint16(0));

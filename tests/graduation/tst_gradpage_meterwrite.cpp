@@ -222,6 +222,136 @@ private slots:
         for (int i = 0; i < serialsNow.size(); ++i)
             QTRY_COMPARE_WITH_TIMEOUT(data->rows().at(i).serial, serialsNow.at(i), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        // Nothing was written: no row carries a written mark, not even a sensor that stayed.
+        for (int i = 0; i < serialsNow.size(); ++i)
+            QVERIFY2(!data->index(i, 1).data(Qt::BackgroundRole).isValid(), qPrintable(QString::number(i)));
+    }
+
+    // One id in two slots at the read (a slot misread or a damaged table): the write
+    // is refused naming the id and its slots, no coefficient register changes, the lock
+    // goes back, and no row carries a written mark.
+    void repeatedIdRefused()
+    {
+        const quint64 third = 0x280000000003ULL;
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
+                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, 0.05, 0.001, 0, '');")
+                .arg(kFirst)
+                .arg(third)));
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("3"), QStringLiteral("--sensor"),
+                           kFirstHolds, QStringLiteral("--sensor"), QStringLiteral("280000000001:0:0:0"),
+                           QStringLiteral("--sensor"), QStringLiteral("280000000003:0:0:0"),
+                           QStringLiteral("--unlock"), QString::number(tab->meterDevice()->unlockValue())}));
+        connectMeter(sim.port());
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QTRY_COMPARE_WITH_TIMEOUT(data->rows().size(), 3, 30000);
+        QCOMPARE(data->rows().at(1).serial, QString::number(kFirst));
+        const QStringList held = sim.registers(2500, 18);
+        QCOMPARE(held.size(), 18);
+
+        const int beforeApply = sim.log().size();
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.messages,
+            QStringList{QStringLiteral("Один серийный номер в нескольких слотах МТХ: %1 (слоты 1, 2); "
+                                       "коэффициенты не записаны")
+                            .arg(kFirst)},
+            30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        const QStringList logged = sim.log().mid(beforeApply);
+        QVERIFY2(coefficientWrite(logged).isEmpty(), qPrintable(logged.join(QLatin1Char('\n'))));
+        QCOMPARE(logged.filter(QRegularExpression(QStringLiteral("^06 2352 1 ok"))).size(), 2);
+        QCOMPARE(sim.registers(2500, 18), held);
+        QCOMPARE(sim.registers(2352), QStringList{QStringLiteral("0000")});
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(!data->index(i, 1).data(Qt::BackgroundRole).isValid(), qPrintable(QString::number(i)));
+    }
+
+    // A slot without a record whose coefficients another program changed after the
+    // read: the write sends what the meter holds now, not what was read, and names
+    // the slot as not written.
+    void slotWithoutRecordKeepsWhatTheMeterHolds()
+    {
+        const quint64 second = 0x280000000002ULL, third = 0x280000000003ULL;
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
+                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, 0.05, 0.001, 0, '');")
+                .arg(kFirst)
+                .arg(third)));
+        MtxSimProcess sim;
+        QVERIFY(
+            sim.start({QStringLiteral("--sensors"), QStringLiteral("3"), QStringLiteral("--sensor"),
+                       kFirstHolds, QStringLiteral("--sensor"), QStringLiteral("280000000002:4.5:5.5:6.5"),
+                       QStringLiteral("--sensor"), QStringLiteral("280000000003:0:0:0"),
+                       QStringLiteral("--unlock"), QString::number(tab->meterDevice()->unlockValue())}));
+        connectMeter(sim.port());
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QTRY_COMPARE_WITH_TIMEOUT(data->rows().size(), 3, 30000);
+        QCOMPARE(data->rows().at(1).coeffA, 4.5f);
+        // Another workstation writes the second sensor's coefficients.
+        const QString newer = floatRegisters({"9.25", "9.5", "9.75"});
+        QVERIFY(sim.control(
+            QStringLiteral("set 2506 ") +
+            QString(newer).replace(QRegularExpression(QStringLiteral("(\\w{4})")), QStringLiteral("0x\\1"))));
+        QCOMPARE(sim.registers(2506, 6).join(QLatin1Char(' ')), newer);
+
+        const int beforeApply = sim.log().size();
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Записать")});
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.messages,
+            QStringList{QStringLiteral("Коэффициенты записаны в МТХ\nНе записаны сенсоры: %1").arg(second)},
+            30000);
+        QCOMPARE(coefficientWrite(sim.log().mid(beforeApply)),
+                 floatRegisters({"0.3", "0.004", "2e-05", "9.25", "9.5", "9.75", "0.05", "0.001", "0"}));
+        QCOMPARE(sim.registers(2506, 6).join(QLatin1Char(' ')), newer);
+        QTRY_COMPARE_WITH_TIMEOUT(data->rows().at(1).coeffA, 9.25f, 30000);
+        QVERIFY(!data->index(1, 1).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(background(data, 0), StyleSet::instance()->colorBackground4);
+    }
+
+    // The line is lost right after the unlock: the message says the meter may stay
+    // open, and the next connect to it locks it before anything else.
+    void lineLostAfterUnlock()
+    {
+        QVERIFY(recordBoth());
+        MtxSimProcess sim;
+        QVERIFY(startMeter(sim));
+        connectBoth(sim.port());
+        QVERIFY(sim.control(QStringLiteral("cut 2352")));
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.messages,
+            QStringList{QStringLiteral("Ошибка записи параметров!\nМТХ может остаться открытым для записи до "
+                                       "следующего подключения к нему")},
+            60000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        QVERIFY(coefficientWrite(sim.log()).isEmpty());
+        const QString unlock =
+            QStringLiteral("%1").arg(tab->meterDevice()->unlockValue(), 4, 16, QLatin1Char('0')).toUpper();
+        QCOMPARE(sim.registers(2352), QStringList{unlock});
+
+        // The line comes back: the connect locks the meter before it reads the sensors.
+        QVERIFY(sim.control(QStringLiteral("clear")));
+        const int beforeConnect = sim.log().size();
+        rig.messages.clear();
+        connectBoth(sim.port());
+        QCOMPARE(sim.registers(2352), QStringList{QStringLiteral("0000")});
+        const QStringList logged = sim.log().mid(beforeConnect);
+        const int identified = logged.indexOf(QRegularExpression(QStringLiteral("^03 1024 9 ok")));
+        const int locked = logged.indexOf(QStringLiteral("06 2352 1 ok 0000"));
+        const int read = logged.indexOf(QRegularExpression(QStringLiteral("^03 2351 1 ok")));
+        QVERIFY2(identified >= 0 && locked > identified && read > locked,
+                 qPrintable(logged.join(QLatin1Char('\n'))));
+        QVERIFY(rig.messages.isEmpty());
+
+        // Locked once: the connect after that sends no lock.
+        disconnectMeter();
+        const int again = sim.log().size();
+        connectBoth(sim.port());
+        QVERIFY(sim.log().mid(again).filter(QStringLiteral("06 2352")).isEmpty());
     }
 
     // The same sensors in the same slots: both records go out, and the write is told
@@ -236,9 +366,21 @@ private slots:
         tab->button(14)->click();
         QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{QStringLiteral("Коэффициенты записаны в МТХ")},
                                   30000);
-        QCOMPARE(coefficientWrite(sim.log().mid(beforeApply)),
-                 floatRegisters({"0.3", "0.004", "2e-05", "-0.15", "0.001", "-3e-05"}));
+        const QString records = floatRegisters({"0.3", "0.004", "2e-05", "-0.15", "0.001", "-3e-05"});
+        QCOMPARE(coefficientWrite(sim.log().mid(beforeApply)), records);
+        QCOMPARE(sim.registers(2500, 12).join(QLatin1Char(' ')), records);
         ModelMtxData *data = tab->meterDevice()->dataModel();
+        QCOMPARE(data->rows().at(1).coeffA, -0.15f);
+        QTRY_COMPARE_WITH_TIMEOUT(background(data, 1), StyleSet::instance()->colorBackground4, 30000);
+
+        // A plain read shows what the meter holds, without the marks of the write.
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        const int beforeRead = sim.log().size();
+        tab->button(13)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.log().mid(beforeRead).filter(QStringLiteral("03 2500 12 ok")).isEmpty(),
+                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!data->index(0, 1).data(Qt::BackgroundRole).isValid(), 30000);
+        QVERIFY(!data->index(1, 1).data(Qt::BackgroundRole).isValid());
         QCOMPARE(data->rows().at(1).coeffA, -0.15f);
     }
 
@@ -355,7 +497,11 @@ private slots:
             ModalAnswer answers;
             answers.answer({QStringLiteral("Записать")});
             tab->button(14)->click();
-            QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{QStringLiteral("Ошибка записи параметров!")},
+            // The unlock went out unanswered: the meter may have taken it.
+            QTRY_COMPARE_WITH_TIMEOUT(rig.messages,
+                                      QStringList{QStringLiteral(
+                                          "Ошибка записи параметров!\nМТХ может остаться открытым для записи "
+                                          "до следующего подключения к нему")},
                                       30000);
             QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
             QVERIFY(!sim.log().filter(QStringLiteral("06 2352 1 silent")).isEmpty());

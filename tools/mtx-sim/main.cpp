@@ -43,9 +43,12 @@ its values in hexadecimal.
 Faults (--fault, repeatable, or one per line on standard input, each answered
 with "ok" or "error <reason>" on standard output):
   silence [N]        no answer to the next N requests (-1: all)
+  cut ADDR [N]       once a write to ADDR is answered, no answer to the next
+                     N requests (default -1: all), as a line lost right then
   type V             serve V as the device type
   notready MS|-1     2351 reads 255 for MS ms from now (-1: always)
   set ADDR V...      store register values
+  get ADDR [N]       answer "ok" with N (default 1) register values in hexadecimal
   forget             answer coefficient writes but keep the coefficients held
   clear              remove the faults (type back to 117, ready)
 Numbers may be 0x-prefixed. Waits are scaled by NAVU_TIME_SCALE.
@@ -123,8 +126,12 @@ public:
         readyClock.restart();
     }
 
-    QString control(const QString &line)
+    // One control line; an error text, or empty with *answer (if any) following "ok".
+    QString control(const QString &line, QString *answer = nullptr)
     {
+        QString ignored;
+        if (!answer)
+            answer = &ignored;
         const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (w.isEmpty())
             return QString();
@@ -132,6 +139,12 @@ public:
         if (w[0] == QLatin1String("silence")) {
             silence = 1;
             if (w.size() > 1 && !toNumber(w[1], &silence))
+                return QStringLiteral("bad count");
+            return QString();
+        }
+        if (w[0] == QLatin1String("cut") && (w.size() == 2 || w.size() == 3) && toNumber(w[1], &cutAddress)) {
+            cutCount = -1;
+            if (w.size() == 3 && !toNumber(w[2], &cutCount))
                 return QStringLiteral("bad count");
             return QString();
         }
@@ -152,12 +165,23 @@ public:
             }
             return QString();
         }
+        if (w[0] == QLatin1String("get") && (w.size() == 2 || w.size() == 3) && toNumber(w[1], &v)) {
+            int n = 1;
+            if ((w.size() == 3 && !toNumber(w[2], &n)) || v < 0 || n < 1 || v + n > kRegisters)
+                return QStringLiteral("bad address or count");
+            QString values;
+            for (int r = v; r < v + n; ++r)
+                values += QStringLiteral(" %1").arg(regs[r], 4, 16, QLatin1Char('0')).toUpper();
+            *answer = values;
+            return QString();
+        }
         if (w[0] == QLatin1String("forget") && w.size() == 1) {
             forgetCoefficients = true;
             return QString();
         }
         if (w[0] == QLatin1String("clear")) {
             silence = 0;
+            cutAddress = -1;
             forgetCoefficients = false;
             regs[kType] = 117;
             notReadyMs = 0;
@@ -222,6 +246,10 @@ public:
         }
         logLine(line + QStringLiteral(" ok") + hex);
         *reply = pdu.left(5);
+        if (address == cutAddress) {
+            silence = cutCount;
+            cutAddress = -1;
+        }
         return true;
     }
 
@@ -263,6 +291,8 @@ private:
     QVector<quint16> regs;
     QFile log;
     int silence = 0;
+    int cutAddress = -1; // a write here is the last one answered
+    int cutCount = -1;
     bool forgetCoefficients = false;
     bool locked = true;
     int notReadyMs = 0;
@@ -464,9 +494,10 @@ int main(int argc, char **argv)
             pending.remove(0, nl + 1);
             if (line.isEmpty())
                 continue;
-            const QString error = meter.control(line);
+            QString values;
+            const QString error = meter.control(line, &values);
             const QByteArray answer =
-                error.isEmpty() ? QByteArray("ok\n") : ("error " + error.toUtf8() + '\n');
+                error.isEmpty() ? ("ok" + values.toUtf8() + '\n') : ("error " + error.toUtf8() + '\n');
             std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
             std::fflush(stdout);
         }

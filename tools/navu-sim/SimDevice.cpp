@@ -85,7 +85,10 @@ SimDevice::SimDevice(const Options &options)
                              address + count - 1);
     });
     on(Input, 80, 136, [this](int, int) { refreshLive(); });
-    on(Input, 144, 154, [this](int, int) { refreshExternal(); });
+    on(Input, 144, 154, [this](int, int) {
+        moveChooser();
+        refreshExternal();
+    });
     on(Holding, 1422, 1422, nullptr,
        [this](int, int) { selectName(m_names1, 1423, 16, reg(Holding, 1422)); });
     on(Holding, 1487, 1487, nullptr,
@@ -356,6 +359,7 @@ QString SimDevice::control(const QString &line)
         m_busyFault = BusyFault::None;
         m_hartSilent = false;
         m_pinned.clear();
+        m_chooserMoves = 0;
         return QString();
     }
     if (cmd == QLatin1String("busy") && w.size() == 2) {
@@ -420,6 +424,14 @@ QString SimDevice::control(const QString &line)
         }
         m_deviations.insert(sensor, dev);
         refreshExternal();
+        return QString();
+    }
+    if (cmd == QLatin1String("chooser") && w.size() >= 2 && w[1].toLower() == QLatin1String("move")) {
+        m_chooserMoves = number(2, -1, &ok);
+        return ok ? QString() : QStringLiteral("bad count");
+    }
+    if (cmd == QLatin1String("chooser") && w.size() == 2 && w[1].toLower() == QLatin1String("keep")) {
+        m_chooserMoves = 0;
         return QString();
     }
     if (cmd == QLatin1String("identity")) {
@@ -607,6 +619,18 @@ void SimDevice::refreshExternal()
     }
     SimChannels::refreshExternal(*this, m_liveTick);
     applyPins();
+}
+
+void SimDevice::moveChooser()
+{
+    if (m_chooserMoves == 0)
+        return;
+    if (m_chooserMoves > 0)
+        --m_chooserMoves;
+    // Another client chose the next sensor just before this read.
+    const quint16 counts = reg(Input, 144);
+    const int n = qMax(1, qMax(counts & 0xFF, counts >> 8));
+    setReg(Holding, 1025, quint16((reg(Holding, 1025) + 1) % n));
 }
 
 void SimDevice::selectName(const QStringList &names, int textAddress, int registers, int selector)

@@ -161,6 +161,10 @@ private:
         double a, b, c;
     };
     QHash<int, Deviation> m_deviations;
+    // Reads of I144..154 still to come before which another client moves the
+    // sensor chooser H1025 on (-1: every one).
+    int m_chooserMoves = 0;
+    void moveChooser();
 
     SimResistance m_resistance; // emulated resistance of calibration mode 1
 

@@ -68,6 +68,9 @@ with "ok" or "error <reason>" on standard output):
                             registers) at V or NaN, whatever the live values do
   sensor K A B C | off      external sensor K reads t with t - ref = A + B*t +
                             C*t*t, ref the main channel's value (I92)
+  chooser move [N] | keep   before each of the next N reads of I144..154 (-1
+                            or none: all) another client moves the sensor
+                            chooser H1025 to the next sensor; keep: no more
   archive-name N TEXT       serve TEXT as the name of archive file N
   resistance file PATH      write the resistance emulated in calibration mode 1
                             (H336 = 1, range H337) to PATH whenever it changes

@@ -12,8 +12,11 @@
 
 #include <cerrno>
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -106,10 +109,50 @@ int ModbusControl::quietWindowMs()
 void ModbusControl::closeContext()
 {
     modbus_t *ctx = m_context.exchange(nullptr);
-    if (!ctx)
-        return;
-    modbus_close(ctx);
-    modbus_free(ctx);
+    if (ctx) {
+#ifdef Q_OS_UNIX
+        // A pseudo-terminal keeps the exclusive mode while its other end is open.
+        const int fd = modbus_get_socket(ctx);
+        if (m_claimFd.load() >= 0 && fd >= 0)
+            ::ioctl(fd, TIOCNXCL);
+#endif
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+    releasePort();
+}
+
+bool ModbusControl::claimPort(const QByteArray &device)
+{
+#ifdef Q_OS_UNIX
+    // One program per port: the claim is taken before the port is set up, so a
+    // second opener never changes the line of the first. flock is honoured by
+    // every copy of this program (also run as root); TIOCEXCL, set once the
+    // port is open, keeps other programs out as well.
+    const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_openFailure.store(errno == EBUSY ? OpenBusy : OpenFailed);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_openFailure.store(errno == EWOULDBLOCK ? OpenBusy : OpenFailed);
+        ::close(fd);
+        return false;
+    }
+    m_claimFd.store(fd);
+#else
+    Q_UNUSED(device)
+#endif
+    return true;
+}
+
+void ModbusControl::releasePort()
+{
+#ifdef Q_OS_UNIX
+    const int fd = m_claimFd.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+#endif
 }
 
 QString ModbusControl::serialDeviceName(const QString &portName)
@@ -147,6 +190,7 @@ bool ModbusControl::openConnection(bool open)
     emit signalLockProgress(0);
     emit signalLockMode(1);
     closeContext();
+    m_openFailure.store(OpenFailed);
     m_linkLost.store(false);
     m_unsettled = false;
     m_strayAnswer = false;
@@ -163,10 +207,14 @@ bool ModbusControl::openConnection(bool open)
         ctx = modbus_new_tcp_pi(address.constData(), port.constData());
     } else {
         const QByteArray device = serialDeviceName(rtu.portName).toUtf8();
+        if (!claimPort(device))
+            return false;
         ctx = modbus_new_rtu(device.constData(), rtu.baudRate, rtu.parity, rtu.dataBits, rtu.stopBits);
     }
-    if (!ctx)
+    if (!ctx) {
+        releasePort();
         return false;
+    }
     modbus_set_slave(ctx, slaveId());
     modbus_flush(ctx);
     uint32_t sec = 0, usec = 0;
@@ -175,9 +223,15 @@ bool ModbusControl::openConnection(bool open)
     modbus_set_byte_timeout(ctx, sec, usec);
     if (modbus_connect(ctx) == -1) {
         modbus_free(ctx);
+        releasePort();
         return false;
     }
+#ifdef Q_OS_UNIX
+    if (m_claimFd.load() >= 0)
+        ::ioctl(modbus_get_socket(ctx), TIOCEXCL);
+#endif
     m_context.store(ctx);
+    m_openFailure.store(OpenOk);
     return true;
 }
 

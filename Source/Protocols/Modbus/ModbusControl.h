@@ -48,6 +48,10 @@ public:
     int slaveId() const;
 
     bool openConnection(bool open);
+    // Why the last open failed: the port could not be opened, or another
+    // program (or another link of this one) holds it.
+    enum OpenFailure { OpenOk = 0, OpenFailed = 1, OpenBusy = 2 };
+    int openFailure() const { return m_openFailure.load(); }
     bool isOpen() const { return m_context.load() != nullptr; }
     // The link died under a request (peer closed the connection, serial port
     // gone): it was closed, and every request fails until the next open.
@@ -120,6 +124,9 @@ signals:
 
 private:
     void closeContext();
+    // Takes the serial port for this link alone (false: busy or not opened).
+    bool claimPort(const QByteArray &device);
+    void releasePort();
     // What a request asks; a retry asks the same.
     struct RequestKey {
         int function = 0;
@@ -150,6 +157,8 @@ private:
     std::atomic<int> m_mode{0};
     std::atomic<int> m_lastResult{resultOk};
     std::atomic<modbus_t *> m_context{nullptr};
+    std::atomic<int> m_claimFd{-1};
+    std::atomic<int> m_openFailure{OpenOk};
     mutable QMutex m_settingsLock;
     ModbusTcpSettings m_tcpSettings;
     ModbusRtuSettings m_rtuSettings;
