@@ -51,6 +51,11 @@ public:
     void nameCommands() { m_nameCommands = true; }
     // A command left out for a reason of its own; `line` says which and why.
     void refuse(const QString &line);
+    // Commands carrying any of `fields` are left out; `lines` (which ask for what they
+    // wait for) say so instead of a line of each command's own.
+    void leaveOut(const std::vector<FieldBytes> &fields, const QStringList &lines);
+    // The fields of the commands sent and answered so far.
+    const std::vector<FieldBytes> &sentFields() const { return m_sent; }
     // The lines of the commands left out so far, each once.
     const QStringList &notWritten() const { return m_notWritten; }
     // One message naming the commands left out; nothing when none was.
@@ -69,6 +74,8 @@ private:
     QString m_title;
     bool m_nameCommands = false;
     QStringList m_notWritten;
+    std::vector<FieldBytes> m_leftOut;
+    std::vector<FieldBytes> m_sent;
 };
 
 } // namespace NavuHart
