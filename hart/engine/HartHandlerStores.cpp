@@ -622,7 +622,7 @@ void HartHandler::WriteParamAction_dav20h(uchar wtypesens, uchar wcodesens, floa
                                           float wppiktdevabsmin, quint64 edited)
 {
     QMutexLocker lock(&m_recordMutex);
-    const Edits e{pendingFor(StoreParam), m_pending[StoreParam].fields, edited};
+    const Edits e{pendingFor(StoreParam), m_pending[StoreParam].fields, edited, m_pending[StoreParam].asked};
     if (e.on(0))
         LAY(e, dav20hConfig.bytes[0], wtypesens);
     if (e.on(1))
@@ -675,7 +675,8 @@ void HartHandler::WriteCurentAction(float a1, float a2, float a3, float a4, ucha
         return;
     {
         QMutexLocker lock(&m_recordMutex);
-        const Edits e{pendingFor(StoreCurent), m_pending[StoreCurent].fields, edited};
+        const Edits e{pendingFor(StoreCurent), m_pending[StoreCurent].fields, edited,
+                      m_pending[StoreCurent].asked};
         HartDeviceRecord &r = e.r;
         const bool dav10sh = r.isModel(ModelDav10Sh);
         // Argument n is bit n - 1.
@@ -806,7 +807,8 @@ void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, do
     bool wrongPassword = false;
     {
         QMutexLocker lock(&m_recordMutex);
-        const Edits e{pendingFor(StoreSensor), m_pending[StoreSensor].fields, edited};
+        const Edits e{pendingFor(StoreSensor), m_pending[StoreSensor].fields, edited,
+                      m_pending[StoreSensor].asked};
         HartDeviceRecord &r = e.r;
         if (r.isModel(ModelDav20H) || r.isModel(ModelBeryl22) || r.isModel(ModelTorvel100) ||
             r.isModel(ModelDav10Sh) || r.isModel(ModelDav10H) || r.isModel(ModelWikaT32)) {
@@ -867,7 +869,7 @@ void HartHandler::WriteAction(QByteArray tag, uchar day, uchar month, uchar year
 {
     {
         QMutexLocker lock(&m_recordMutex);
-        const Edits e{pendingFor(StoreInfo), m_pending[StoreInfo].fields, edited};
+        const Edits e{pendingFor(StoreInfo), m_pending[StoreInfo].fields, edited, m_pending[StoreInfo].asked};
         HartDeviceRecord &r = e.r;
         if (e.on(0)) {
             copyPacked(r.tag, int(sizeof r.tag), tag);
