@@ -587,13 +587,15 @@ private:
     // what the device holds (under the record lock).
     struct Written {
         HartDeviceRecord record;
+        StoreKind kind = StoreParam;
         std::vector<FieldBytes> fields;
         std::vector<FieldBytes> confirmed;
     };
     Written m_written;
-    // The write has ended: of its choices only those in `sent` went out (and were
-    // answered); the read after it compares those alone.
-    void confirmWritten(const std::vector<FieldBytes> &sent);
+    // The write has ended. A choice it left out (the user is asked for the rest of its
+    // command) stays the user's for the next write; one it sent ends with it, and the read
+    // after it compares those the device answered.
+    void confirmWritten(const WriteGate &gate);
     Pending m_pending[StoreKinds];
     // The single write's value and whether the user edited it (under the record lock, where
     // the worker clears a served request).

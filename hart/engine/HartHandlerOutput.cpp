@@ -162,7 +162,7 @@ void HartHandler::serveWriteCurent()
         }
     }
     endSequence(ShowTransfers);
-    confirmWritten(tx.sentFields());
+    confirmWritten(tx);
     tx.report();
     emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
     m_linkSettings->repollRequest = true;

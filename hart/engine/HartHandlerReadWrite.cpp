@@ -309,7 +309,7 @@ void HartHandler::writeInformation()
     }
     s.longAddress = 0;
     s.showTransferError = false;
-    confirmWritten(tx.sentFields());
+    confirmWritten(tx);
     tx.report();
     Timing::sleep(1000);
 }

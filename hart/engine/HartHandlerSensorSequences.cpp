@@ -89,7 +89,7 @@ void HartHandler::serveWriteSensor()
            withFloat(bytes({0, 0x4C}), r.deltabarValue76), allFinite({r.deltabarValue76}));
     }
     endSequence(ShowTransfers);
-    confirmWritten(tx.sentFields());
+    confirmWritten(tx);
     tx.report();
     emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
     m_linkSettings->repollRequest = true;

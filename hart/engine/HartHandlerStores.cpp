@@ -2,6 +2,7 @@
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartWriteGate.h"
 
 #include <QLocale>
 #include <QMutexLocker>
@@ -305,6 +306,7 @@ void HartHandler::layPending(StoreKind kind)
     // The choices go with this write and end with it: the read after it shows what the
     // device holds, and a later write sends only what is chosen since.
     m_written.record.layChosen(p.record);
+    m_written.kind = kind;
     for (const FieldBytes &f : p.fields)
         m_written.fields.push_back(f);
     p.record = *m_published;
@@ -339,16 +341,28 @@ void HartHandler::publishRead(unsigned choice)
         EngineReports::showError(differ.join(QLatin1Char('\n')));
 }
 
-void HartHandler::confirmWritten(const std::vector<FieldBytes> &sent)
+void HartHandler::confirmWritten(const WriteGate &gate)
 {
-    QMutexLocker lock(&m_recordMutex);
-    for (const FieldBytes &f : m_written.fields) {
-        const bool went = std::any_of(sent.begin(), sent.end(), [&f](const FieldBytes &s) {
+    auto among = [](const FieldBytes &f, const std::vector<FieldBytes> &list) {
+        return std::any_of(list.begin(), list.end(), [&f](const FieldBytes &s) {
             return f.at < s.at + s.size && s.at < f.at + f.size;
         });
-        if (went)
+    };
+    QMutexLocker lock(&m_recordMutex);
+    Pending &p = m_pending[m_written.kind];
+    const auto *from =
+        reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&m_written.record));
+    auto *to = reinterpret_cast<uchar *>(static_cast<HartDeviceFields *>(&p.record));
+    for (const FieldBytes &f : m_written.fields) {
+        if (among(f, gate.answeredFields())) {
             m_written.confirmed.push_back(f);
+        } else if (!among(f, gate.sentFields()) && !p.record.chosen(f)) {
+            std::memcpy(to + f.at, from + f.at, f.size);
+            p.record.markChosen(f);
+            p.fields.push_back(f);
+        }
     }
+    m_written.fields.clear();
 }
 
 void HartHandler::forgetChoices()

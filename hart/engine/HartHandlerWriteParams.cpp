@@ -293,7 +293,7 @@ void HartHandler::writeParameters()
     }
     s.longAddress = 0;
     s.showTransferError = false;
-    confirmWritten(tx.sentFields());
+    confirmWritten(tx);
     tx.report();
 }
 

@@ -39,10 +39,12 @@ bool WriteGate::operator()(const std::vector<Named> &fields, const QString &name
     }
     const bool complete = missing.isEmpty() && !missingUnnamed;
     if (complete && valid) {
+        for (const Named &f : fields)
+            m_sent.push_back(f.field);
         if (!m_send(commandId, data))
             return false;
         for (const Named &f : fields)
-            m_sent.push_back(f.field);
+            m_answered.push_back(f.field);
         return true;
     }
     QStringList lines;

@@ -54,8 +54,9 @@ public:
     // Commands carrying any of `fields` are left out; `lines` (which ask for what they
     // wait for) say so instead of a line of each command's own.
     void leaveOut(const std::vector<FieldBytes> &fields, const QStringList &lines);
-    // The fields of the commands sent and answered so far.
+    // The fields of the commands sent so far, and of those the device answered.
     const std::vector<FieldBytes> &sentFields() const { return m_sent; }
+    const std::vector<FieldBytes> &answeredFields() const { return m_answered; }
     // The lines of the commands left out so far, each once.
     const QStringList &notWritten() const { return m_notWritten; }
     // One message naming the commands left out; nothing when none was.
@@ -76,6 +77,7 @@ private:
     QStringList m_notWritten;
     std::vector<FieldBytes> m_leftOut;
     std::vector<FieldBytes> m_sent;
+    std::vector<FieldBytes> m_answered;
 };
 
 } // namespace NavuHart
