@@ -177,20 +177,20 @@ public:
     std::atomic<quint16> oldPassword{0};
     // Arguments that travel with their request (a read resets the record's fields): laid
     // into the working record as the request's sequence starts.
-    std::atomic<uchar> readSensorArg{0};      // the sensor "Чтение" of the configuration asks for
-    std::atomic<float> fixCurrentArg{0};      // the current of "Фиксировать ток"
-    std::atomic<float> trimCurrentArg{0};     // the 4/20 mA trim's measured current
-    std::atomic<float> adjustArg{0};          // zero, span or two-point trim value
-    std::atomic<uchar> newAddressArg{0};      // the polling address to write
-    std::atomic<uchar> resetVariableArg{0};   // the device variable whose trim is reset
-    std::atomic<uchar> relayArg{0};           // the relay test chosen
-    std::atomic<uchar> namurArg{0};           // the NAMUR mode to set
-    std::atomic<uchar> applyToInputArg{0};    // the end the PV is applied to
-    std::atomic<uchar> indicatorTestArg{0};   // the indicator test chosen
-    std::atomic<uchar> simulationByteArg{0};  // the status byte simulated
-    std::atomic<uchar> simulationCodeArg{0};  // the simulation chosen
-    std::atomic<float> simulationValueArg{0}; // the PV simulated
-    std::atomic<uchar> lineWireArg{0};        // the wire of the line calibration
+    std::atomic<uchar> readSensorArg{0};  // the sensor "Чтение" of the configuration asks for
+    std::atomic<float> fixCurrentArg{0};  // the current of "Фиксировать ток"
+    std::atomic<float> trimCurrentArg{0}; // the 4/20 mA trim's measured current
+    std::atomic<float> adjustArg{0};      // zero, span or two-point trim value
+    std::atomic<uchar> newAddressArg{0};       // the polling address to write
+    std::atomic<uchar> resetVariableArg{0};    // the device variable whose trim is reset
+    std::atomic<uchar> relayArg{0};            // the relay test chosen
+    std::atomic<uchar> namurArg{0};            // the NAMUR mode to set
+    std::atomic<uchar> applyToInputArg{0};     // the end the PV is applied to
+    std::atomic<uchar> indicatorTestArg{0};    // the indicator test chosen
+    std::atomic<uchar> simulationByteArg{0};   // the status byte simulated
+    std::atomic<uchar> simulationCodeArg{0};   // the simulation chosen
+    std::atomic<float> simulationValueArg{0};  // the PV simulated
+    std::atomic<uchar> lineWireArg{0};         // the wire of the line calibration
 
     // Device families that the pages and sequences treat specially (the record's
     // expanded device type); no lock, like every reader of the record's identity.
