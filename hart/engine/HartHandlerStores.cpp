@@ -448,10 +448,8 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
                 LAY(e, inHousePvCode, wpvs);
             if (e.on(13))
                 LAY(e, inHouseSensorByte1, uchar(wsencon == 1 ? 240 : 1));
-            if (e.on(14)) {
-                LAY(e, inHouseSensorByte3, uchar(32));
+            if (e.on(14))
                 LAY(e, cjcTemperature, wtcjc);
-            }
             if (e.on(15))
                 LAY(e, cjcMode, wcjc);
         }

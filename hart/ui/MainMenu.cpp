@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
@@ -117,13 +118,8 @@ void MainMenu::installEngineReports()
         else
             qWarning("HART engine: %s", qUtf8Printable(text));
     });
-    // A box of the window, as every other message: no dialog's event loop runs inside the
-    // request slot that tells it.
     EngineReports::setMessageBoxHandler([](const QString &title, const QString &text) {
-        if (MessageHandler *messages = MessageHandler::instance())
-            messages->showWarning(title + QLatin1Char('\n') + text);
-        else
-            qWarning("HART engine: %s %s", qUtf8Printable(title), qUtf8Printable(text));
+        QMessageBox::warning(MainMenu::instance(), title, text);
     });
     // The exit waits in the GUI thread's queue behind the write of what the engine
     // queued for the workstation (its summary), so nothing queued is lost.
