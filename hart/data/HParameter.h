@@ -52,6 +52,9 @@ public:
     // No value (the device gave none): shown as "-" until a value is set. Kinds that
     // have no such state keep their value.
     virtual void clearValue() {}
+    // False while a row shows "-" for a code it holds no value of: such a row carries
+    // nothing into a write, whatever code it keeps hidden.
+    virtual bool holdsValue() const { return true; }
 
     uchar type() const { return m_type; }
     bool testFlag(uchar mask) const { return (m_flags & mask) != 0; }
@@ -116,7 +119,7 @@ class EditedSet {
 public:
     EditedSet &add(int k, const HParameter *parameter)
     {
-        if (parameter && parameter->isEdited() && k >= 0 && k < 64)
+        if (parameter && parameter->isEdited() && parameter->holdsValue() && k >= 0 && k < 64)
             m_bits |= quint64(1) << k;
         return *this;
     }
@@ -171,6 +174,7 @@ public:
     void setValue(int v);
     void clearValue() override { m_hasValue = false; }
     bool hasValue() const { return m_hasValue; }
+    bool holdsValue() const override { return m_hasValue; }
     QString toString() const override;
 
 private:
@@ -195,6 +199,7 @@ public:
     // value() keeps the code.
     void clearValue() override { m_hasValue = false; }
     bool hasValue() const { return m_hasValue; }
+    bool holdsValue() const override { return m_hasValue && !(testFlag(Display) && m_value == 255); }
     const QList<EnumItem> *items() const { return m_items; }
     void setItems(const QList<EnumItem> *items) { m_items = items; }
     QString toString() const override;

@@ -37,6 +37,7 @@ public:
     // Binds 127.0.0.1 at the own port; false (with the warning) when that fails.
     bool initConnection();
     bool isBound() const;
+    quint16 ownPort() const { return m_ownPort; }
 
     // Builds the datagram of `type` from its stored record and queues it.
     void send(int type);

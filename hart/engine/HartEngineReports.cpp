@@ -79,8 +79,8 @@ QStringList ActionScope::take()
 
 QStringList ActionScope::lines(const QVector<Item> &items)
 {
-    // One line per distinct text; a text said of several commands names them all. A
-    // single message is shown as it was said.
+    // One line per distinct text; a text said of commands names them (a device's text
+    // names its command itself), so an answer that never came says which command it was.
     QStringList texts;
     QVector<QList<int>> commands;
     for (const Item &item : items) {
@@ -93,7 +93,7 @@ QStringList ActionScope::lines(const QVector<Item> &items)
         if (item.commandId >= 0 && !commands[at].contains(item.commandId))
             commands[at] << item.commandId;
     }
-    if (texts.size() == 1 && commands.first().size() <= 1)
+    if (texts.size() == 1 && commands.first().isEmpty())
         return texts;
     QStringList out;
     for (int i = 0; i < texts.size(); ++i) {

@@ -130,6 +130,9 @@ bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer,
 {
     if (m_linkSettings->abort.load())
         return false;
+    // Without the link's own port no answer can come: nothing waits for one.
+    if (!m_link->isBound())
+        return false;
     // Without a running worker (a transaction run by hand) a holder of the moment serves.
     std::unique_ptr<UART> local;
     UART *uart = m_uart;

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 struct HartDeviceSummary;
@@ -61,6 +63,18 @@ public:
     // user's choices not yet written laid over it.
     enum StoreKind { StoreInfo, StoreParam, StoreCurent, StoreSensor, StoreKinds };
     HartDeviceRecord stored(StoreKind kind) const;
+    // Fields a store could not lay for want of a value the user did not enter and the
+    // device did not give, with the lines that ask for it: their commands are left out.
+    struct Asked {
+        std::vector<FieldBytes> fields;
+        QStringList lines;
+    };
+    // What the last store of this kind asked for (until its write takes it).
+    Asked asked(StoreKind kind) const
+    {
+        QMutexLocker lock(&m_recordMutex);
+        return m_pending[kind].asked;
+    }
     QRecursiveMutex *recordMutex() const { return &m_recordMutex; }
     HartLinkSettings *linkSettings() const { return m_linkSettings; }
     ExternalCommandHandler *link() const { return m_link; }
@@ -479,12 +493,16 @@ private:
     void forgetChoices();
 
     // Conventions of the sequences the worker runs itself: frames carry the unique
-    // identifier during the sequence; transfer errors shown, silent or left as they are.
-    enum TransferErrors { KeepTransferErrors, QuietTransfers, ShowTransfers };
+    // identifier during the sequence; transfer errors shown (in the action's box, with
+    // the command) or silent.
+    enum TransferErrors { QuietTransfers, ShowTransfers };
     void beginSequence(TransferErrors errors);
     void endSequence(TransferErrors errors);
     HartDeviceRecord recordCopy() const;
     bool send(int commandId, const QByteArray &data = QByteArray());
+    // Sends the steps in order; the first one not answered or refused ends the sequence
+    // (false), so nothing is written after a step that failed.
+    bool sendInOrder(std::initializer_list<std::pair<int, QByteArray>> steps);
     // The gate of a sequence's sends over `r`: commands left out name their fields and
     // numbers in one message.
     WriteGate sequenceGate(const HartDeviceRecord &r);
@@ -561,7 +579,23 @@ private:
     struct Pending {
         HartDeviceRecord record;
         std::vector<FieldBytes> fields;
+        Asked asked;
     };
+    // What the request being served asked for (the worker's).
+    Asked m_asked;
+    // The choices a write has sent, with the values sent, until the read after it tells
+    // what the device holds (under the record lock).
+    struct Written {
+        HartDeviceRecord record;
+        StoreKind kind = StoreParam;
+        std::vector<FieldBytes> fields;
+        std::vector<FieldBytes> confirmed;
+    };
+    Written m_written;
+    // The write has ended. A choice it left out (the user is asked for the rest of its
+    // command) stays the user's for the next write; one it sent ends with it, and the read
+    // after it compares those the device answered.
+    void confirmWritten(const WriteGate &gate);
     Pending m_pending[StoreKinds];
     // The single write's value and whether the user edited it (under the record lock, where
     // the worker clears a served request).
@@ -584,6 +618,8 @@ private:
     PeriodicTold m_toldOutputView;
     PeriodicTold m_toldValues;
     PeriodicTold m_toldLive;
+    // The link's port could not be bound: said once, and no exchange waits for an answer.
+    std::atomic<bool> m_unboundTold{false};
 };
 
 } // namespace NavuHart

@@ -55,7 +55,7 @@ void HartHandler::serveWriteCurent()
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    WriteGate tx(r, [this](int id, const QByteArray &data) { send(id, data); });
+    WriteGate tx(r, [this](int id, const QByteArray &data) { return send(id, data); });
     const QString limits = QStringLiteral("Пределы тока");
     const QString outputType = QStringLiteral("Тип выхода");
     // The device's own loop current mode (command 7) goes back with its address.
@@ -162,6 +162,7 @@ void HartHandler::serveWriteCurent()
         }
     }
     endSequence(ShowTransfers);
+    confirmWritten(tx);
     tx.report();
     emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
     m_linkSettings->repollRequest = true;
@@ -312,10 +313,9 @@ void HartHandler::serveFixCurrent()
 
 void HartHandler::serveClearTrimCurent()
 {
-    beginSequence(KeepTransferErrors);
-    send(5172, bytes({3}));
-    send(48);
-    endSequence(KeepTransferErrors);
+    beginSequence(ShowTransfers);
+    sendInOrder({{5172, bytes({3})}, {48, QByteArray()}});
+    endSequence(ShowTransfers);
 }
 
 void HartHandler::serveOutCurrentView()

@@ -294,7 +294,7 @@ void HartHandler::writeInformation()
     const auto text = [](const uchar *field, int size) {
         return QByteArray(reinterpret_cast<const char *>(field), size);
     };
-    WriteGate tx(r, [this](int id, const QByteArray &data) { transaction(id, m_record, data); });
+    WriteGate tx(r, [this](int id, const QByteArray &data) { return transaction(id, m_record, data); });
     // Named as the information page's rows, so a part entered alone asks for the rest.
     tx(std::vector<WriteGate::Named>{{RECORD_FIELD(tag), QStringLiteral("Заголовок")},
                                      {RECORD_FIELD(descriptor), QStringLiteral("Описание")},
@@ -309,6 +309,7 @@ void HartHandler::writeInformation()
     }
     s.longAddress = 0;
     s.showTransferError = false;
+    confirmWritten(tx);
     tx.report();
     Timing::sleep(1000);
 }

@@ -46,6 +46,10 @@ void HartHandler::searchStep()
     HartLinkSettings &s = *m_linkSettings;
     s.longAddress = 0;
     s.showTransferError = false;
+    if (!m_link->isBound() && !m_unboundTold.exchange(true))
+        EngineReports::showError(tr("Порт UDP %1 занят другой программой (возможно, НАВУ HART уже запущена): "
+                                    "связи с приборами нет, поиск не выполняется")
+                                     .arg(m_link->ownPort()));
     bool stopped = false;
     for (int a = 0; a <= searchLastAddress; ++a) {
         emit hartDevTekAdr(a);

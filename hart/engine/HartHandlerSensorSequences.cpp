@@ -39,7 +39,7 @@ void HartHandler::serveWriteSensor()
 {
     HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    WriteGate tx(r, [this](int id, const QByteArray &data) { send(id, data); });
+    WriteGate tx(r, [this](int id, const QByteArray &data) { return send(id, data); });
     if (r.isModel(ModelDav20H) || r.isModel(ModelBeryl22) || r.isModel(ModelTorvel100) ||
         r.isModel(ModelDav10ShB)) {
         QByteArray data;
@@ -89,6 +89,7 @@ void HartHandler::serveWriteSensor()
            withFloat(bytes({0, 0x4C}), r.deltabarValue76), allFinite({r.deltabarValue76}));
     }
     endSequence(ShowTransfers);
+    confirmWritten(tx);
     tx.report();
     emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
     m_linkSettings->repollRequest = true;
@@ -224,9 +225,10 @@ void HartHandler::serveWriteOneParam()
 
 void HartHandler::serveReadPVAndExit()
 {
-    beginSequence(KeepTransferErrors);
+    // The workstation is told the answer's code: no box of its own.
+    beginSequence(QuietTransfers);
     send(1);
-    endSequence(KeepTransferErrors);
+    endSequence(QuietTransfers);
     ExternalByteDouble pv;
     {
         QMutexLocker lock(&m_recordMutex);
@@ -240,9 +242,9 @@ void HartHandler::serveReadPVAndExit()
 
 void HartHandler::serveReadSV()
 {
-    beginSequence(KeepTransferErrors);
+    beginSequence(ShowTransfers);
     send(3);
-    endSequence(KeepTransferErrors);
+    endSequence(ShowTransfers);
     float sv;
     {
         QMutexLocker lock(&m_recordMutex);
@@ -253,10 +255,9 @@ void HartHandler::serveReadSV()
 
 void HartHandler::serveSetSPLimit(int point)
 {
-    beginSequence(KeepTransferErrors);
-    send(point == 0 ? 5141 : 5142);
-    send(48);
-    endSequence(KeepTransferErrors);
+    beginSequence(ShowTransfers);
+    sendInOrder({{point == 0 ? 5141 : 5142, QByteArray()}, {48, QByteArray()}});
+    endSequence(ShowTransfers);
 }
 
 void HartHandler::serveSetSPTrim(int kind)
@@ -266,29 +267,28 @@ void HartHandler::serveSetSPTrim(int kind)
     static const int source[5] = {0, 1, 0, 3, 2};
     const int k = source[kind];
     const float value = r.ejxCmd169Block.values[k];
-    beginSequence(KeepTransferErrors);
+    beginSequence(ShowTransfers);
     WriteGate tx = sequenceGate(r);
-    tx({{RECORD_ITEM(ejxCmd169Block.values, k), QStringLiteral("Точка подстройки SP %1").arg(kind)}},
-       QStringLiteral("Подстройка SP"), 5166, withFloat(bytes({kind}), value), allFinite({value}));
-    if (tx.notWritten().isEmpty())
+    // The save follows only a trim the device took.
+    if (tx({{RECORD_ITEM(ejxCmd169Block.values, k), QStringLiteral("Точка подстройки SP %1").arg(kind)}},
+           QStringLiteral("Подстройка SP"), 5166, withFloat(bytes({kind}), value), allFinite({value})))
         tx.always(48);
-    endSequence(KeepTransferErrors);
+    endSequence(ShowTransfers);
     tx.report();
 }
 
 void HartHandler::serveSPTrimClear()
 {
-    beginSequence(KeepTransferErrors);
-    send(5172, bytes({2}));
-    send(48);
-    endSequence(KeepTransferErrors);
+    beginSequence(ShowTransfers);
+    sendInOrder({{5172, bytes({2})}, {48, QByteArray()}});
+    endSequence(ShowTransfers);
 }
 
 void HartHandler::servePositZero()
 {
-    beginSequence(KeepTransferErrors);
+    beginSequence(ShowTransfers);
     send(9640, bytes({4}));
-    endSequence(KeepTransferErrors);
+    endSequence(ShowTransfers);
     m_linkSettings->repollRequest = true;
 }
 

@@ -51,15 +51,22 @@ int HartHandler::runAction(int type)
 void HartHandler::beginSequence(TransferErrors errors)
 {
     m_linkSettings->longAddress = 1;
-    if (errors != KeepTransferErrors)
-        m_linkSettings->showTransferError = errors == ShowTransfers;
+    m_linkSettings->showTransferError = errors == ShowTransfers;
 }
 
-void HartHandler::endSequence(TransferErrors errors)
+void HartHandler::endSequence(TransferErrors)
 {
     m_linkSettings->longAddress = 0;
-    if (errors != KeepTransferErrors)
-        m_linkSettings->showTransferError = false;
+    m_linkSettings->showTransferError = false;
+}
+
+bool HartHandler::sendInOrder(std::initializer_list<std::pair<int, QByteArray>> steps)
+{
+    for (const auto &step : steps) {
+        if (!send(step.first, step.second))
+            return false;
+    }
+    return true;
 }
 
 HartDeviceRecord HartHandler::recordCopy() const

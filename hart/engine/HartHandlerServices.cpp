@@ -157,7 +157,10 @@ void HartHandler::serveRecovery()
 void HartHandler::serveSimulPV()
 {
     beginSequence(ShowTransfers);
-    send(48);
+    if (!send(48)) {
+        endSequence(ShowTransfers);
+        return;
+    }
     const HartDeviceRecord r = recordCopy();
     WriteGate tx = sequenceGate(r);
     const QString name = QStringLiteral("Имитация PV");
@@ -190,13 +193,12 @@ void HartHandler::serveSimulStatus()
     }
     beginSequence(ShowTransfers);
     // Command 31 carries the expanded command number first (0x020E, 0x020F).
-    if (code <= 1) {
-        send(31, bytes({2, 14, 1}));
-        send(31, bytes({2, 15, byte, code}));
-    } else if (code == 2) {
-        send(31, bytes({2, 14, 0}));
-    }
-    send(48);
+    if (code <= 1)
+        sendInOrder({{31, bytes({2, 14, 1})}, {31, bytes({2, 15, byte, code})}, {48, QByteArray()}});
+    else if (code == 2)
+        sendInOrder({{31, bytes({2, 14, 0})}, {48, QByteArray()}});
+    else
+        send(48);
     endSequence(ShowTransfers);
 }
 

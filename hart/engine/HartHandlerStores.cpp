@@ -2,7 +2,9 @@
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartWriteGate.h"
 
+#include <QLocale>
 #include <QMutexLocker>
 #include <QtEndian>
 #include <QtGlobal>
@@ -87,6 +89,7 @@ struct Edits {
     HartDeviceRecord &r;
     std::vector<FieldBytes> &fields;
     quint64 edited;
+    HartHandler::Asked &asked;
     bool on(int k) const { return k >= 0 && k < 64 && (edited >> k & 1u) != 0; }
     void choose(FieldBytes field) const
     {
@@ -96,6 +99,15 @@ struct Edits {
         });
         if (!known)
             fields.push_back(field);
+    }
+    // A field that follows from the edit and from a value neither edited nor given: the
+    // commands carrying it wait for the user to enter that value.
+    void ask(FieldBytes field, const QString &edit, const QString &value) const
+    {
+        asked.fields.push_back(field);
+        const QString line = QStringLiteral("«%1»: введите также «%2»").arg(edit, value);
+        if (!asked.lines.contains(line))
+            asked.lines << line;
     }
 };
 
@@ -113,11 +125,16 @@ struct Edits {
     } while (false)
 
 // The sensor-type index into the codes of every family (the inverse of the mappings
-// that turn a device's code back into the index when it is read).
-void translateSensorType(const Edits &e, uchar wtd, uchar wires, uchar wpvs, uchar wsencon, float wtcjc,
-                         uchar wcjc, uchar wuncod)
+// that turn a device's code back into the index when it is read). Only the codes that
+// follow from the type are laid; a code that also follows from the wiring (`wires`, 0
+// when neither edited nor given) or from the cold-junction temperature (`tcjc`, null
+// likewise) takes it, and is asked for when it has none. The other settings of the
+// sensor go only as their own rows are edited.
+void translateSensorType(const Edits &e, uchar wtd, int wires, const float *tcjc)
 {
     HartDeviceRecord &r = e.r;
+    const QString type = QStringLiteral("Тип датчика");
+    const QString wiring = QStringLiteral("Схема подключения");
     const bool other = wtd >= kSensorRowCount;
     const SensorRow &row = other ? kOtherSensor : kSensorRows[wtd];
     if (row.code != None)
@@ -129,18 +146,24 @@ void translateSensorType(const Edits &e, uchar wtd, uchar wires, uchar wpvs, uch
             LAY(e, sensorScheme, uchar(7));
         else if (wires == 3)
             LAY(e, sensorScheme, uchar(8));
+        else if (wires == 0)
+            e.ask(RECORD_FIELD(sensorScheme), type, wiring);
     } else if (row.scheme != None) {
         LAY(e, sensorScheme, uchar(row.scheme));
     }
     if (!other && wtd <= 17) {
         auto &p = r.pr5335SensorBlock;
+        const bool wiringKnown = wires != 0 || r.given(RECORD_FIELD(pr5335SensorBlock.wiringCode));
         p.sensorCode = uchar(row.pCode);
-        p.wiringCode = uchar(wires == 2 ? 13 : wires == 3 ? 14 : 15);
+        if (wires != 0)
+            p.wiringCode = uchar(wires == 2 ? 13 : wires == 3 ? 14 : 15);
         p.extra[0] = 0;
         p.extra[1] = 0;
         float values[3] = {0.0f, row.pValue2, row.pValue3};
         std::memcpy(&p.values, values, sizeof values);
         e.choose(RECORD_FIELD(pr5335SensorBlock));
+        if (!wiringKnown)
+            e.ask(RECORD_FIELD(pr5335SensorBlock), type, wiring);
     }
     if (row.t32Code != None)
         LAY(e, t32SensorBlock[0], uchar(row.t32Code));
@@ -148,17 +171,22 @@ void translateSensorType(const Edits &e, uchar wtd, uchar wires, uchar wpvs, uch
         LAY(e, t32SensorBlock[1], uchar(1));
     if (other || wtd <= 27) {
         uchar *b = r.pr5337SensorBlock;
+        const bool held = r.given(RECORD_FIELD(pr5337SensorBlock));
         b[0] = 0;
         b[1] = uchar(row.prCode);
         b[2] = 1;
         b[3] = 32;
-        std::memset(b + 4, 0, 4);
-        if (wtd == 19) {
+        if (wtd == 19 && tcjc) {
             // The block holds the device's bytes: the value most significant byte first.
-            putFloat(b + 4, wtcjc);
+            putFloat(b + 4, *tcjc);
             reverseBytes(b + 4, 4);
+        } else if (wtd != 19) {
+            std::memset(b + 4, 0, 4);
         }
         e.choose(RECORD_FIELD(pr5337SensorBlock));
+        // Type 19 keeps the device's temperature unless another is entered.
+        if (wtd == 19 && !tcjc && !held)
+            e.ask(RECORD_FIELD(pr5337SensorBlock), type, QStringLiteral("Температура ХС"));
     }
     if (other) {
         LAY(e, inHouseSensorCode, uchar(252));
@@ -169,17 +197,10 @@ void translateSensorType(const Edits &e, uchar wtd, uchar wires, uchar wpvs, uch
         LAY(e, cjcTemperature, 0.0f);
     } else if (wtd <= 25) {
         LAY(e, inHouseSensorCode, uchar(row.inHouseCode));
-        LAY(e, inHousePvCode, wpvs);
-        LAY(e, inHouseSensorByte1, uchar(wsencon == 1 ? 240 : 1));
-        LAY(e, cjcMode, wcjc);
-        LAY(e, inHouseSensorByte3, uchar(32));
-        LAY(e, cjcTemperature, wtcjc);
     }
     if (row.rosemountCode != None)
         LAY(e, rosemountSensorBlock[0], uchar(row.rosemountCode));
     LAY(e, tmt82SensorBlock.head[2], uchar(row.tmt82Code));
-    if (wtd != 30)
-        LAY(e, tmt82SensorBlock.head[0], wuncod);
 }
 
 // Unit codes come as numbers: only a finite value within 16 bits is a code.
@@ -197,6 +218,60 @@ void copyPacked(uchar *field, int size, const QByteArray &bytes)
     static const uchar spaces[3] = {0x82, 0x08, 0x20};
     for (int i = 0; i < size; ++i)
         field[i] = i < bytes.size() ? uchar(bytes.at(i)) : spaces[i % 3];
+}
+
+// The names the user knows the written fields by, for the line that tells a value the
+// device did not take.
+QString writtenName(FieldBytes f)
+{
+    static const struct {
+        FieldBytes field;
+        const char *name;
+    } names[] = {
+        {RECORD_FIELD(damping), "Время демпфирования"},
+        {RECORD_FIELD(lowerRangeValue), "Нижний предел"},
+        {RECORD_FIELD(upperRangeValue), "Верхний предел"},
+        {RECORD_FIELD(rangeUnit), "Единицы измерения PV"},
+        {RECORD_FIELD(transferFunction), "Передаточная функция"},
+        {RECORD_FIELD(sensorType), "Тип датчика"},
+        {RECORD_FIELD(sensorWires), "Схема подключения"},
+        {RECORD_FIELD(lineResistance), "Сопротивление линии"},
+        {RECORD_FIELD(cjcTemperature), "Температура ХС"},
+        {RECORD_FIELD(cjcMode), "Компенсация ХС"},
+        {RECORD_FIELD(loopCurrentMode), "Режим токов.петли"},
+    };
+    for (const auto &n : names) {
+        if (n.field.at == f.at && n.field.size == f.size)
+            return QString::fromUtf8(n.name);
+    }
+    return QString();
+}
+
+QString fieldText(const HartDeviceRecord &r, FieldBytes f)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&r)) + f.at;
+    if (f.size == 1)
+        return QString::number(bytes[0]);
+    if (f.size == 4) {
+        float value;
+        std::memcpy(&value, bytes, 4);
+        if (std::isfinite(value))
+            return QLocale().toString(double(value), 'g', 7);
+    }
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), int(f.size)).toHex(' '));
+}
+
+// The line for a written field the device reports otherwise; empty when it took it.
+QString writtenDiffers(const HartDeviceRecord &written, const HartDeviceRecord &read, FieldBytes f)
+{
+    const auto *a = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&written));
+    const auto *b = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&read));
+    if (std::memcmp(a + f.at, b + f.at, f.size) == 0)
+        return QString();
+    const QString name = writtenName(f);
+    const QString values =
+        QStringLiteral("записано %1, прибор сообщает %2").arg(fieldText(written, f), fieldText(read, f));
+    return name.isEmpty() ? values : QStringLiteral("«%1»: %2").arg(name, values);
 }
 
 } // namespace
@@ -223,31 +298,71 @@ HartDeviceRecord &HartHandler::pendingFor(StoreKind kind)
 void HartHandler::layPending(StoreKind kind)
 {
     QMutexLocker lock(&m_recordMutex);
-    m_record->layChosen(m_pending[kind].record);
+    Pending &p = m_pending[kind];
+    m_record->layChosen(p.record);
+    // What the store asked for is told by this write, once.
+    m_asked = p.asked;
+    p.asked = Asked();
+    // The choices go with this write and end with it: the read after it shows what the
+    // device holds, and a later write sends only what is chosen since.
+    m_written.record.layChosen(p.record);
+    m_written.kind = kind;
+    for (const FieldBytes &f : p.fields)
+        m_written.fields.push_back(f);
+    p.record = *m_published;
+    p.fields.clear();
 }
 
 void HartHandler::publishRead(unsigned choice)
 {
-    QMutexLocker lock(&m_recordMutex);
-    if (choice != m_choices)
-        return;
-    *m_published = *m_record;
-    // A choice the device now gives as it was chosen has been written.
-    const auto *read = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(m_published));
-    for (Pending &p : m_pending) {
-        const auto *mine = reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&p.record));
-        std::vector<FieldBytes> waiting;
-        for (const FieldBytes &f : p.fields) {
-            if (m_published->given(f) && std::memcmp(read + f.at, mine + f.at, f.size) == 0)
-                p.record.clearChosen(f);
-            else
-                waiting.push_back(f);
+    QStringList differ;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        if (choice != m_choices)
+            return;
+        *m_published = *m_record;
+        // A value written that the device gives back otherwise is told once.
+        for (const FieldBytes &f : m_written.confirmed) {
+            if (!m_published->given(f))
+                continue;
+            const QString line = writtenDiffers(m_written.record, *m_published, f);
+            if (!line.isEmpty() && !differ.contains(line))
+                differ << line;
         }
-        // A field chosen twice stays chosen while any of its choices waits.
-        for (const FieldBytes &f : waiting)
-            p.record.markChosen(f);
-        p.fields.swap(waiting);
+        m_written = Written();
+        // Choices made since the write (or while it waited) stay until their own write.
+        for (Pending &p : m_pending) {
+            HartDeviceRecord fresh = *m_published;
+            fresh.layChosen(p.record);
+            p.record = fresh;
+        }
     }
+    if (!differ.isEmpty())
+        EngineReports::showError(differ.join(QLatin1Char('\n')));
+}
+
+void HartHandler::confirmWritten(const WriteGate &gate)
+{
+    auto among = [](const FieldBytes &f, const std::vector<FieldBytes> &list) {
+        return std::any_of(list.begin(), list.end(), [&f](const FieldBytes &s) {
+            return f.at < s.at + s.size && s.at < f.at + f.size;
+        });
+    };
+    QMutexLocker lock(&m_recordMutex);
+    Pending &p = m_pending[m_written.kind];
+    const auto *from =
+        reinterpret_cast<const uchar *>(static_cast<const HartDeviceFields *>(&m_written.record));
+    auto *to = reinterpret_cast<uchar *>(static_cast<HartDeviceFields *>(&p.record));
+    for (const FieldBytes &f : m_written.fields) {
+        if (among(f, gate.answeredFields())) {
+            m_written.confirmed.push_back(f);
+        } else if (!among(f, gate.sentFields()) && !p.record.chosen(f)) {
+            std::memcpy(to + f.at, from + f.at, f.size);
+            p.record.markChosen(f);
+            p.fields.push_back(f);
+        }
+    }
+    m_written.fields.clear();
 }
 
 void HartHandler::forgetChoices()
@@ -255,7 +370,9 @@ void HartHandler::forgetChoices()
     for (Pending &p : m_pending) {
         p.record = *m_published;
         p.fields.clear();
+        p.asked = Asked();
     }
+    m_written = Written();
     readSensorArg = 0;
 }
 
@@ -299,7 +416,9 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
 {
     {
         QMutexLocker lock(&m_recordMutex);
-        const Edits e{pendingFor(StoreParam), m_pending[StoreParam].fields, edited};
+        Pending &pending = m_pending[StoreParam];
+        pending.asked = Asked();
+        const Edits e{pendingFor(StoreParam), pending.fields, edited, pending.asked};
         HartDeviceRecord &r = e.r;
         const bool sitrans = r.isModel(ModelSitransPDs);
         const bool tmt82 = r.isModel(ModelTmt82);
@@ -319,9 +438,11 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
         }
         // The family codes follow a sensor type or wiring the user chose, for a type that
         // is the device's or the user's: a type never read would bring codes of its own.
-        if ((e.on(3) || e.on(4)) && r.given(RECORD_FIELD(sensorType)))
-            translateSensorType(e, r.sensorType, wires, wpvs, wsencon, wtcjc, wcjc, wuncod);
-        // The in-house sensor settings of a listed type follow their own rows as well.
+        if ((e.on(3) || e.on(4)) && r.given(RECORD_FIELD(sensorType))) {
+            const int known = e.on(4) ? wires : r.given(RECORD_FIELD(sensorWires)) ? r.sensorWires : 0;
+            translateSensorType(e, r.sensorType, known, e.on(14) ? &wtcjc : nullptr);
+        }
+        // The in-house sensor settings of a listed type follow their own rows.
         if (r.sensorType <= 25) {
             if (e.on(12))
                 LAY(e, inHousePvCode, wpvs);
@@ -475,7 +596,9 @@ void HartHandler::WriteParamActionQEX(uchar wPV, uchar wSV, uchar wTV, uchar wQV
 {
     {
         QMutexLocker lock(&m_recordMutex);
-        const Edits e{pendingFor(StoreParam), m_pending[StoreParam].fields, edited};
+        Pending &pending = m_pending[StoreParam];
+        pending.asked = Asked();
+        const Edits e{pendingFor(StoreParam), pending.fields, edited, pending.asked};
         const uchar codes[4] = {wPV, wSV, wTV, wQV};
         for (int k = 0; k < 4; ++k) {
             if (e.on(k))
@@ -511,7 +634,7 @@ void HartHandler::WriteParamAction_dav20h(uchar wtypesens, uchar wcodesens, floa
                                           float wppiktdevabsmin, quint64 edited)
 {
     QMutexLocker lock(&m_recordMutex);
-    const Edits e{pendingFor(StoreParam), m_pending[StoreParam].fields, edited};
+    const Edits e{pendingFor(StoreParam), m_pending[StoreParam].fields, edited, m_pending[StoreParam].asked};
     if (e.on(0))
         LAY(e, dav20hConfig.bytes[0], wtypesens);
     if (e.on(1))
@@ -564,7 +687,8 @@ void HartHandler::WriteCurentAction(float a1, float a2, float a3, float a4, ucha
         return;
     {
         QMutexLocker lock(&m_recordMutex);
-        const Edits e{pendingFor(StoreCurent), m_pending[StoreCurent].fields, edited};
+        const Edits e{pendingFor(StoreCurent), m_pending[StoreCurent].fields, edited,
+                      m_pending[StoreCurent].asked};
         HartDeviceRecord &r = e.r;
         const bool dav10sh = r.isModel(ModelDav10Sh);
         // Argument n is bit n - 1.
@@ -695,7 +819,8 @@ void HartHandler::WriteSensorAction(float alarm1, float alarm2, float alarm3, do
     bool wrongPassword = false;
     {
         QMutexLocker lock(&m_recordMutex);
-        const Edits e{pendingFor(StoreSensor), m_pending[StoreSensor].fields, edited};
+        const Edits e{pendingFor(StoreSensor), m_pending[StoreSensor].fields, edited,
+                      m_pending[StoreSensor].asked};
         HartDeviceRecord &r = e.r;
         if (r.isModel(ModelDav20H) || r.isModel(ModelBeryl22) || r.isModel(ModelTorvel100) ||
             r.isModel(ModelDav10Sh) || r.isModel(ModelDav10H) || r.isModel(ModelWikaT32)) {
@@ -756,7 +881,7 @@ void HartHandler::WriteAction(QByteArray tag, uchar day, uchar month, uchar year
 {
     {
         QMutexLocker lock(&m_recordMutex);
-        const Edits e{pendingFor(StoreInfo), m_pending[StoreInfo].fields, edited};
+        const Edits e{pendingFor(StoreInfo), m_pending[StoreInfo].fields, edited, m_pending[StoreInfo].asked};
         HartDeviceRecord &r = e.r;
         if (e.on(0)) {
             copyPacked(r.tag, int(sizeof r.tag), tag);

@@ -61,9 +61,12 @@ void HartHandler::writeParameters()
     s.longAddress = 1;
     s.showTransferError = true;
     HartDeviceRecord r;
+    Asked asked;
     {
         QMutexLocker lock(&m_recordMutex);
         r = *m_record;
+        asked = m_asked;
+        m_asked = Asked();
     }
     auto is = [&](std::initializer_list<unsigned> ids) {
         for (unsigned id : ids) {
@@ -72,13 +75,16 @@ void HartHandler::writeParameters()
         }
         return false;
     };
-    WriteGate tx(r, [this](int id, const QByteArray &data) { transaction(id, m_record, data); });
+    WriteGate tx(r, [this](int id, const QByteArray &data) { return transaction(id, m_record, data); });
+    tx.leaveOut(asked.fields, asked.lines);
     const QString sensorType = QStringLiteral("Тип датчика");
     const QString lineResistance = QStringLiteral("Сопротивление линии");
     const QString range = QStringLiteral("Диапазон");
     const QString unit = QStringLiteral("Единицы измерения PV");
     const QString damping = QStringLiteral("Время демпфирования");
     const QString assignment = QStringLiteral("Назначение переменных");
+    // The wiring the sensor type is sent with, by the name the user enters it.
+    const WriteGate::Named wiring{RECORD_FIELD(sensorWires), QStringLiteral("Схема подключения")};
 
     if (is({ModelDav20H}))
         tx.always(134);
@@ -86,7 +92,7 @@ void HartHandler::writeParameters()
         tx({RECORD_FIELD(pvCode), RECORD_FIELD(svCode), RECORD_FIELD(tvCode), RECORD_FIELD(qvCode)},
            assignment, 51, bytes({r.pvCode, r.svCode, r.tvCode, r.qvCode}));
     if (is({ModelPx0612M1H})) {
-        tx({RECORD_FIELD(sensorCode), RECORD_FIELD(sensorWires)}, sensorType, 31,
+        tx({{RECORD_FIELD(sensorCode), QString()}, wiring}, sensorType, 31,
            bytes({0x04, 0x80, 0x00, r.sensorCode, r.sensorWires}));
         tx({RECORD_FIELD(lineResistance)}, lineResistance, 161, bytes({0}) + be(r.lineResistance),
            allFinite({r.lineResistance}));
@@ -116,7 +122,7 @@ void HartHandler::writeParameters()
     if (is({ModelPx0612M3H, ModelSk0612Vt, ModelVeyaTm2Ex})) {
         const uchar c = r.inHousePvCode;
         const FieldBytes pv = RECORD_FIELD(inHousePvCode);
-        tx({pv, RECORD_FIELD(inHouseSensorCode), RECORD_FIELD(sensorWires)}, sensorType, 31,
+        tx({{pv, QString()}, {RECORD_FIELD(inHouseSensorCode), QString()}, wiring}, sensorType, 31,
            bytes({0x04, 0x80, c, r.inHouseSensorCode, r.sensorWires}));
         if (is({ModelPx0612M3H, ModelVeyaTm2Ex})) {
             tx({pv, RECORD_FIELD(inHouseSensorByte1)}, QStringLiteral("Подключение сенсора"), 31,
@@ -149,7 +155,7 @@ void HartHandler::writeParameters()
                {d.safetyProfile, d.inputDiagnostics, d.corrosionDiagnostics, d.lineDiagnostics, d.adcRate}));
     }
     if (is({ModelPr5337})) {
-        tx({RECORD_ITEM(pr5337SensorBlock, 1), RECORD_FIELD(sensorWires)}, sensorType, 31,
+        tx({{RECORD_ITEM(pr5337SensorBlock, 1), QString()}, wiring}, sensorType, 31,
            bytes({0x04, 0x80, 0x00, r.pr5337SensorBlock[1], r.sensorWires}));
         tx({RECORD_FIELD(lineResistance)}, lineResistance, 6043, bytes({0}) + be(r.lineResistance),
            allFinite({r.lineResistance}));
@@ -177,7 +183,7 @@ void HartHandler::writeParameters()
     }
     if (is({ModelRosemount644})) {
         const uchar type = r.rosemountSensorBlock[0];
-        tx({RECORD_ITEM(rosemountSensorBlock, 0), RECORD_FIELD(sensorWires)}, sensorType, 8841,
+        tx({{RECORD_ITEM(rosemountSensorBlock, 0), QString()}, wiring}, sensorType, 8841,
            bytes({0, type <= 28 ? type : 0, r.sensorWires}));
         tx({RECORD_FIELD(adcThreshold)}, QStringLiteral("Порог АЦП"), 8888, be(r.adcThreshold),
            allFinite({r.adcThreshold}));
@@ -287,6 +293,7 @@ void HartHandler::writeParameters()
     }
     s.longAddress = 0;
     s.showTransferError = false;
+    confirmWritten(tx);
     tx.report();
 }
 

@@ -18,6 +18,12 @@ bool WriteGate::operator()(const std::vector<FieldBytes> &fields, const QString 
 bool WriteGate::operator()(const std::vector<Named> &fields, const QString &name, int commandId,
                            const QByteArray &data, bool valid)
 {
+    for (const Named &f : fields) {
+        for (const FieldBytes &out : m_leftOut) {
+            if (f.field.at < out.at + out.size && out.at < f.field.at + f.field.size)
+                return false;
+        }
+    }
     bool userSetPart = false;
     QStringList missing;
     bool missingUnnamed = false;
@@ -32,8 +38,15 @@ bool WriteGate::operator()(const std::vector<Named> &fields, const QString &name
         }
     }
     const bool complete = missing.isEmpty() && !missingUnnamed;
-    if (complete && valid)
-        return m_send(commandId, data);
+    if (complete && valid) {
+        for (const Named &f : fields)
+            m_sent.push_back(f.field);
+        if (!m_send(commandId, data))
+            return false;
+        for (const Named &f : fields)
+            m_answered.push_back(f.field);
+        return true;
+    }
     QStringList lines;
     if (!complete && userSetPart && !missingUnnamed) {
         // The user entered part of the command: what stops it is what is still to enter,
@@ -54,6 +67,13 @@ bool WriteGate::operator()(const std::vector<Named> &fields, const QString &name
         refuse(line);
     }
     return false;
+}
+
+void WriteGate::leaveOut(const std::vector<FieldBytes> &fields, const QStringList &lines)
+{
+    m_leftOut.insert(m_leftOut.end(), fields.begin(), fields.end());
+    for (const QString &line : lines)
+        refuse(line);
 }
 
 void WriteGate::refuse(const QString &line)

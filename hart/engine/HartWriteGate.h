@@ -51,6 +51,12 @@ public:
     void nameCommands() { m_nameCommands = true; }
     // A command left out for a reason of its own; `line` says which and why.
     void refuse(const QString &line);
+    // Commands carrying any of `fields` are left out; `lines` (which ask for what they
+    // wait for) say so instead of a line of each command's own.
+    void leaveOut(const std::vector<FieldBytes> &fields, const QStringList &lines);
+    // The fields of the commands sent so far, and of those the device answered.
+    const std::vector<FieldBytes> &sentFields() const { return m_sent; }
+    const std::vector<FieldBytes> &answeredFields() const { return m_answered; }
     // The lines of the commands left out so far, each once.
     const QStringList &notWritten() const { return m_notWritten; }
     // One message naming the commands left out; nothing when none was.
@@ -69,6 +75,9 @@ private:
     QString m_title;
     bool m_nameCommands = false;
     QStringList m_notWritten;
+    std::vector<FieldBytes> m_leftOut;
+    std::vector<FieldBytes> m_sent;
+    std::vector<FieldBytes> m_answered;
 };
 
 } // namespace NavuHart

@@ -244,6 +244,8 @@ void TabHartConfiguration::writeAllParameters()
                                      .add(10, s.minimumSpan)
                                      .add(11, s.lineResistance)
                                      .bits());
+        // The edits went with the store: a later write sends only what is edited since.
+        clearEdits();
     } else if (m.samson) {
         // The positioner has no write of its parameters.
         return;
@@ -380,6 +382,8 @@ void TabHartConfiguration::writeAllParameters()
             f(s.pressureAtMaximum), f(s.spLowerRange), f(s.spUpperRange), c(s.svUnits),
             f(s.spAtmosphericPressure), f(s.spDamping), c(s.spSide), c(s.spGaugeAbsolute), threshold, filter,
             c(s.openSensorResponse), edited.bits());
+        // The edits went with the store: a later write sends only what is edited since.
+        clearEdits();
     }
     Tab::setExchangeLocked(true);
 }

@@ -205,6 +205,8 @@ void TabHartInfo::onWriteBtnClicked()
     edited.add(6, m_longTag).add(7, m_preambles);
     emit sgnWriteBtn(tag, day, month, year, descriptor, message, m_longTag->value(),
                      uchar(m_preambles->value()), edited.bits());
+    // The edits went with the store: a later write sends only what is edited since.
+    clearEdits();
     setExchangeLocked(true);
 }
 

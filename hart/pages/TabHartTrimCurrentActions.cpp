@@ -471,6 +471,8 @@ void TabHartTrimCurrent::WriteBtnCurentClicked()
         decimals->value(), reedZero->value(), buttonZero->value(), autoRecovery->value(),
         float(lowerLimit->value()), float(upperLimit->value()), doParameter->value(), doSignalType->value(),
         edited.bits());
+    // The edits went with the store: a later write sends only what is edited since.
+    clearEdits();
 }
 
 void TabHartTrimCurrent::BtnSetNamurClicked()

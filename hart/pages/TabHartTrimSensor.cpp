@@ -434,6 +434,8 @@ void TabHartTrimSensor::WriteBtnSensorClicked()
         points[5], points[6], points[7], points[8], points[9], points[10], points[11], points[12], points[13],
         points[14], points[15], deltabar ? zeroCorrectionPosition->value() : 0.0,
         deltabar ? zeroCalibrationOffset->value() : 0.0, edited.bits());
+    // The edits went with the store: a later write sends only what is edited since.
+    clearEdits();
 }
 
 int TabHartTrimSensor::chooseItem(const QString &title, const QStringList &items)

@@ -225,6 +225,15 @@ void MessageBox::applyState(bool visible, bool active)
         m_buttons.first()->setFocus(Qt::OtherFocusReason);
 }
 
+QWidget *MessageBox::keyTarget() const
+{
+    for (HButton *button : m_buttons) {
+        if (button->hasFocus() || button == m_panel->focusWidget())
+            return button;
+    }
+    return m_buttons.isEmpty() ? ScreenLocker::keyTarget() : m_buttons.first();
+}
+
 QString MessageBox::text() const
 {
     return m_text->text();

@@ -57,6 +57,7 @@ public:
     void fitWindow();
     void setShown(bool show) override;
     void applyState(bool visible, bool active) override;
+    QWidget *keyTarget() const override;
 
     QString text() const;
     uchar kind() const { return m_kind; }

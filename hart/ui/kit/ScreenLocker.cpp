@@ -22,6 +22,59 @@ std::function<void(bool)> g_lockedHook;
 std::function<void()> g_updateHook;
 ProgressHandler *g_progress = nullptr;
 
+// Keys go to what is shown on top: while a locker is shown, a key meant for any other
+// widget of the window it covers goes to the locker's own target instead, whatever
+// the window's state (without a window manager the window is shown but never active,
+// and the focus the locker asked for may be taken by a page meanwhile).
+class KeyGuard : public QObject {
+public:
+    static void install()
+    {
+        static KeyGuard *guard = nullptr;
+        if (!guard && QCoreApplication::instance()) {
+            guard = new KeyGuard(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(guard);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        ScreenLocker *top = widget ? ScreenLocker::top() : nullptr;
+        if (!top || widget->window() != top->window())
+            return false;
+        // No shortcut of the window beneath fires (the arrows walk the locker's buttons).
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        QWidget *target = top->keyTarget();
+        if (!target || top->panel() == widget || top->panel()->isAncestorOf(widget))
+            return false;
+        // A key the locker's widgets leave unhandled stops at the locker.
+        if (m_redirecting)
+            return true;
+        if (!target->hasFocus())
+            target->setFocus(Qt::OtherFocusReason);
+        auto *key = static_cast<QKeyEvent *>(event);
+        QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+        m_redirecting = true;
+        QCoreApplication::sendEvent(target, &copy);
+        m_redirecting = false;
+        event->accept();
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+    bool m_redirecting = false;
+};
+
 } // namespace
 
 QList<ScreenLocker *> ScreenLocker::s_queue;
@@ -76,6 +129,7 @@ void ScreenLocker::setUpdateHook(std::function<void()> hook)
 
 ScreenLocker::ScreenLocker() : QWidget(host())
 {
+    KeyGuard::install();
     setAttribute(Qt::WA_AlwaysStackOnTop);
     setCursor(Qt::DragLinkCursor);
     resize(UiMetrics::instance()->screenSize);
@@ -91,8 +145,11 @@ ScreenLocker::ScreenLocker() : QWidget(host())
 
 ScreenLocker::~ScreenLocker()
 {
-    s_queue.removeAll(this);
+    // A locker that goes while it is counted is no longer counted.
+    const bool counted = s_queue.removeAll(this) > 0 && m_shown;
     m_panel->deleteLater();
+    if (counted)
+        updateAll();
 }
 
 void ScreenLocker::setShown(bool show)
@@ -103,6 +160,9 @@ void ScreenLocker::setShown(bool show)
             if (!s_queue.contains(this))
                 s_queue.append(this);
         } else {
+            // Gone from the screen now, not when the deletion comes (a dialog's event
+            // loop can hold it back for as long as the dialog is open).
+            applyState(false, false);
             s_queue.removeAll(this);
             deleteLater();
         }
@@ -140,6 +200,20 @@ void ScreenLocker::updateAll()
 int ScreenLocker::visibleCount()
 {
     return s_visibleCount;
+}
+
+ScreenLocker *ScreenLocker::top()
+{
+    for (ScreenLocker *locker : qAsConst(s_queue)) {
+        if (locker->m_shown)
+            return locker->m_panel->isActive() ? locker : nullptr;
+    }
+    return s_global && s_global->m_shown ? s_global : nullptr;
+}
+
+QWidget *ScreenLocker::keyTarget() const
+{
+    return m_panel;
 }
 
 void ScreenLocker::applyState(bool visible, bool active)
@@ -210,6 +284,11 @@ void ScreenLockerProgress::applyState(bool visible, bool active)
         m_cancel->setFocus(Qt::OtherFocusReason);
 }
 
+QWidget *ScreenLockerProgress::keyTarget() const
+{
+    return m_cancel->isHidden() ? ScreenLocker::keyTarget() : m_cancel;
+}
+
 void ScreenLockerProgress::setText(const QString &text)
 {
     m_label->setText(text);
@@ -261,8 +340,11 @@ ScreenLockerGlobal::ScreenLockerGlobal()
 
 ScreenLockerGlobal::~ScreenLockerGlobal()
 {
-    if (s_global == this)
+    if (s_global == this) {
         s_global = nullptr;
+        if (m_shown)
+            updateAll();
+    }
 }
 
 void ScreenLockerGlobal::onButtonPress()
@@ -284,6 +366,9 @@ ProgressHandler *ProgressHandler::instance()
 ProgressHandler::ProgressHandler(QObject *parent) : QObject(parent)
 {
     connect(this, &ProgressHandler::signalLockScreen, this, &ProgressHandler::onLockScreen);
+    // Through the handler itself, in the order asked: an unlock asked from another
+    // thread reaches the overlay its lock makes even when that is not made yet.
+    connect(this, &ProgressHandler::signalUnlockScreen, this, &ProgressHandler::onUnlockScreen);
 }
 
 ProgressHandler::~ProgressHandler()
@@ -339,9 +424,19 @@ void ProgressHandler::onLockScreen(const QString &text, QObject *slotOwner, cons
     connect(this, &ProgressHandler::signalSetText, locker, &ScreenLockerProgress::setText);
     connect(this, &ProgressHandler::signalSetMaxProgress, locker, &ScreenLockerProgress::setMaxProgress);
     connect(this, &ProgressHandler::signalSetProgress, locker, &ScreenLockerProgress::setProgress);
-    connect(this, &ProgressHandler::signalUnlockScreen, locker, &ScreenLockerProgress::unlockScreen);
+    m_lockers.append(locker);
     locker->showIfHidden();
     m_lockShown = true;
+}
+
+void ProgressHandler::onUnlockScreen()
+{
+    const QList<QPointer<ScreenLockerProgress>> lockers = m_lockers;
+    m_lockers.clear();
+    for (const QPointer<ScreenLockerProgress> &locker : lockers) {
+        if (locker)
+            locker->unlockScreen();
+    }
 }
 
 } // namespace NavuHart

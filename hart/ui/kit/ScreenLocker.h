@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -59,8 +60,12 @@ public:
 
     static void updateAll();
     static int visibleCount();
+    // The locker shown on top, which holds the keyboard; null when none is shown.
+    static ScreenLocker *top();
 
     virtual void applyState(bool visible, bool active);
+    // The widget of the panel that takes the keys while this locker is on top.
+    virtual QWidget *keyTarget() const;
 
 private slots:
     void onMenuResize();
@@ -86,6 +91,7 @@ public:
     QString text() const;
     HButton *cancelButton() const { return m_cancel; }
     void applyState(bool visible, bool active) override;
+    QWidget *keyTarget() const override;
 
 signals:
     void signalInterrupt();
@@ -146,10 +152,12 @@ signals:
 
 public slots:
     void onLockScreen(const QString &text, QObject *slotOwner, const QString &slotName);
+    void onUnlockScreen();
 
 private:
     explicit ProgressHandler(QObject *parent);
     std::atomic<bool> m_lockShown{false};
+    QList<QPointer<ScreenLockerProgress>> m_lockers;
 };
 
 } // namespace NavuHart

@@ -31,6 +31,7 @@ private slots:
     void doubleFormat();
     void doubleNotFiniteIsNoValue_data();
     void doubleNotFiniteIsNoValue();
+    void rowShownEmptyCarriesNoEdit();
 };
 
 void TestHartParameters::typeTags()
@@ -310,6 +311,29 @@ void TestHartParameters::doubleNotFiniteIsNoValue()
         QVERIFY(std::isnan(p.value()));
         QCOMPARE(p.toString(), QStringLiteral("-"));
     }
+}
+
+// A row shown "-" carries nothing into a write, even when it was edited before a read
+// left it without a value: the code it keeps hidden is no choice.
+void TestHartParameters::rowShownEmptyCarriesNoEdit()
+{
+    const QList<EnumItem> items{{QStringLiteral("нет"), 2}, {QStringLiteral("да"), 7}};
+    ParameterEnum picked(QStringLiteral("Компенсация ХС"), &items, HParameter::OwnName);
+    ParameterEnum display(QStringLiteral("Режим"), &items, HParameter::OwnName | HParameter::Display);
+    ParameterInt count(QStringLiteral("Точек"), 0, 16, HParameter::OwnName);
+    for (HParameter *p : {static_cast<HParameter *>(&picked), static_cast<HParameter *>(&display),
+                          static_cast<HParameter *>(&count)})
+        p->markEdited();
+    picked.setValue(7);
+    display.setValue(7);
+    count.setValue(3);
+    QCOMPARE(EditedSet().add(0, &picked).add(1, &display).add(2, &count).bits(), quint64(7));
+    picked.clearValue();
+    display.setValue(255);
+    count.clearValue();
+    QCOMPARE(picked.toString(), QStringLiteral("-"));
+    QCOMPARE(display.toString(), QStringLiteral("-"));
+    QCOMPARE(EditedSet().add(0, &picked).add(1, &display).add(2, &count).bits(), quint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestHartParameters)

@@ -4,12 +4,12 @@
 // with nothing refused it carries the device's own values. The refusals of one action
 // make one box, and a periodic read the device refuses tells its reason once.
 
+#include "EngineSimRig.h"
 #include "framework/Timing.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
-#include "EngineSimRig.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>
@@ -29,8 +29,9 @@ namespace {
 
 const double kScale = 0.03;
 
-// Simulated devices by polling address.
-enum Address { Generic = 0, Ejx = 1, Lp3051C = 2, Metran150 = 3, Px0612M3H = 4 };
+// Simulated devices by polling address; the last one's command 15 keeps reporting a
+// damping of 120 s, whatever is written.
+enum Address { Generic = 0, Ejx = 1, Lp3051C = 2, Metran150 = 3, Px0612M3H = 4, FixedDamping = 5 };
 
 const char *const kTypes[] = {"3E01", "3751", "260F", "9979", "E4D5"};
 
@@ -63,8 +64,17 @@ private slots:
     void partOfACommandEnteredAsksForTheRest();
     void refusalsOfOneActionMakeOneBox();
     void refusedPeriodicReadTellsOnce();
+    void unansweredStepEndsTheSequence_data();
+    void unansweredStepEndsTheSequence();
+    void sensorTypeEditWritesOnlyItself();
+    void choiceEndsWithItsWrite();
 
 private:
+    // The configuration page's store: `edited` names the rows the user edited; every
+    // other argument is a value no row shows.
+    void storeParam(quint64 edited, float damping, uchar wtd);
+    // The device at `address` chosen and read, as the program does it.
+    void chooseAndRead(int address);
     // Command 0 and the reads of the device at `address`, as the device answers them.
     void readDevice(int address, const QStringList &reads);
     // A repeat right after itself is the engine's retry on a loaded machine.
@@ -93,6 +103,14 @@ void TestHandlerGateSequences::initTestCase()
          << QStringLiteral("2:70:0127"
                            "41a00000"
                            "40800000");
+    args << QStringLiteral("--device") << QStringLiteral("5:7:3E01:000305");
+    // Command 15: alarm, transfer function, unit kPa, 100 and 0, damping 120, unprotected.
+    args << QStringLiteral("--answer")
+         << QStringLiteral("5:15:00000c"
+                           "42c80000"
+                           "00000000"
+                           "42f00000"
+                           "00fa00");
     QVERIFY(startSim(args, kScale, false));
 }
 
@@ -322,20 +340,170 @@ void TestHandlerGateSequences::partOfACommandEnteredAsksForTheRest()
 
 void TestHandlerGateSequences::refusalsOfOneActionMakeOneBox()
 {
-    readDevice(Ejx, {});
-    // Both commands of the trim clearing are refused by the device.
-    QVERIFY(m_sim->control(QStringLiteral("fault error=64@172")));
-    QVERIFY(m_sim->control(QStringLiteral("fault error=64@48")));
-    m_engine->flag_ClearTrimCurent = 1;
+    readDevice(Generic, {"15"});
+    // Both writes of the configuration are refused by the device.
+    QVERIFY(m_sim->control(QStringLiteral("fault error=64@35")));
+    QVERIFY(m_sim->control(QStringLiteral("fault error=64@34")));
+    m_engine->flag_WriteParam = 1;
     clearMessages();
     const int before = m_sim->requests().size();
     onWorker([&] { m_engine->runPass(); });
-    QCOMPARE(requestsSince(before), (QStringList{"172 03", "48"}));
+    const QStringList sent = requestsSince(before);
+    QCOMPARE(sent.filter(QRegularExpression(QStringLiteral("^3[45] "))).size(), 2);
     const QStringList shown = messages();
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().contains(QStringLiteral("Команда 172")) &&
-                 shown.first().contains(QStringLiteral("Команда 48")),
+    QVERIFY2(shown.first().contains(QStringLiteral("Команда 35")) &&
+                 shown.first().contains(QStringLiteral("Команда 34")),
              qPrintable(shown.first()));
+}
+
+// A step the device does not answer (or refuses) ends its sequence: nothing is written
+// after it (the save to memory, command 48, least of all), and the action's one box
+// names the command.
+void TestHandlerGateSequences::unansweredStepEndsTheSequence_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("static-pressure trim, 166 silent")
+        << "SetSPTrim1"
+        << "silence@166" << QStringList{"166 0140000000"} << "(команда 166)";
+    QTest::newRow("static-pressure trim clear, 172 silent")
+        << "SPTrimClear"
+        << "silence@172" << QStringList{"172 02"} << "(команда 172)";
+    QTest::newRow("current trims clear, 172 silent")
+        << "ClearTrimCurent"
+        << "silence@172" << QStringList{"172 03"} << "(команда 172)";
+    QTest::newRow("current trims clear, 172 refused")
+        << "ClearTrimCurent"
+        << "error=64@172" << QStringList{"172 03"} << "Команда 172";
+    QTest::newRow("static-pressure lower limit, 141 silent")
+        << "SetSPLimit0"
+        << "silence@141" << QStringList{"141"} << "(команда 141)";
+}
+
+void TestHandlerGateSequences::unansweredStepEndsTheSequence()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, named);
+    readDevice(Ejx, {"5169"});
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
+    QVERIFY(m_sim->control(QStringLiteral("fault ") + fault));
+    HartHandler *e = m_engine.get();
+    if (step == QLatin1String("SetSPTrim1"))
+        e->flag_SetSPTrim1 = 1;
+    else if (step == QLatin1String("SPTrimClear"))
+        e->flag_SPTrimClear = 1;
+    else if (step == QLatin1String("ClearTrimCurent"))
+        e->flag_ClearTrimCurent = 1;
+    else if (step == QLatin1String("SetSPLimit0"))
+        e->flag_SetSPLimit0 = 1;
+    clearMessages();
+    const int before = m_sim->requests().size();
+    onWorker([&] { e->runPass(); });
+    QCOMPARE(requestsSince(before), sent);
+    const QStringList shown = messages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().contains(named), qPrintable(shown.first()));
+}
+
+void TestHandlerGateSequences::storeParam(quint64 edited, float damping, uchar wtd)
+{
+    // Two wires, cold junction mode 7 at 33.0 degrees, PV code 5, unit 32: no row shows them.
+    m_engine->WriteParamAction(1.0f, 2.0f, damping, wtd, 0, 4.0f, 5, 32, 7.0f, 8.0f, 9.0f, 10.0f, 5, 1, 33.0f,
+                               7, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19, 20, 21, 22, 23, 24, 25,
+                               26, 27.0f, 28.0f, 29.0f, 30.0f, 31.0f, 32.0f, 33.0f, 34.0f, 35.0f, 36, 37.0f,
+                               38.0f, 39, 40, 41.0f, 42, 43, edited);
+}
+
+void TestHandlerGateSequences::chooseAndRead(int address)
+{
+    m_engine->onRePollDevAction(address, false);
+    onWorker([&] { m_engine->runPass(); });
+    QVERIFY(!m_engine->linkSettings()->repollRequest.load());
+}
+
+// Only the sensor type edited on a PX 0612/M3-H: the type's code goes with the device's
+// wiring, and the device's cold-junction mode and temperature go back as the device has
+// them (or not at all), never values of rows the user did not edit.
+void TestHandlerGateSequences::sensorTypeEditWritesOnlyItself()
+{
+    // The device's own sensor: code 14 on three wires, connection 1, cold junction mode 2
+    // at 21.5.
+    onWorker([&] {
+        HartDeviceRecord *r = m_engine->record();
+        r->setAddress(uchar(Px0612M3H));
+        m_engine->transaction(0, r, QByteArray());
+        m_engine->linkSettings()->longAddress = 1;
+        m_engine->transaction(31, r, QByteArray::fromHex("0480000e03"));
+        m_engine->transaction(31, r, QByteArray::fromHex("04820001"));
+        m_engine->transaction(31, r, QByteArray::fromHex("04830002"));
+        m_engine->transaction(31, r,
+                              QByteArray::fromHex("048400"
+                                                  "20"
+                                                  "41ac0000"));
+        m_engine->linkSettings()->longAddress = 0;
+    });
+    chooseAndRead(Px0612M3H);
+    storeParam(quint64(1) << 3, 3.0f, 0); // Pt100: the in-house code 1
+    clearMessages();
+    const int before = m_sim->requests().size();
+    onWorker([&] { m_engine->runPass(); });
+    const QStringList sent = requestsSince(before).filter(QRegularExpression(QStringLiteral("^31 ")));
+    QVERIFY2(sent.contains(QStringLiteral("31 0480000103")), qPrintable(sent.join('|')));
+    for (const QString &frame : sent) {
+        if (frame.startsWith(QStringLiteral("31 0483")))
+            QCOMPARE(frame, QStringLiteral("31 04830002"));
+        if (frame.startsWith(QStringLiteral("31 0484")))
+            QCOMPARE(frame, QStringLiteral("31 048400"
+                                           "20"
+                                           "41ac0000"));
+        if (frame.startsWith(QStringLiteral("31 0482")))
+            QCOMPARE(frame, QStringLiteral("31 04820001"));
+    }
+    const QStringList shown = messages();
+    QVERIFY2(!shown.join('|').contains(QStringLiteral("не прочитан")), qPrintable(shown.join('|')));
+}
+
+// A device that keeps its damping of 120 s: the write of 3 goes, the read after it shows
+// 120, one message says so, and a later write with nothing edited sends nothing of the 3.
+void TestHandlerGateSequences::choiceEndsWithItsWrite()
+{
+    chooseAndRead(FixedDamping);
+    storeParam(quint64(1) << 2, 3.0f, 0);
+    clearMessages();
+    int before = m_sim->requests().size();
+    onWorker([&] {
+        m_engine->runPass(); // the write
+        m_engine->runPass(); // the read after it
+    });
+    QVERIFY2(requestsSince(before).contains(QStringLiteral("34 40400000")),
+             qPrintable(requestsSince(before).join('|')));
+    const QStringList shown = messages();
+    QCOMPARE(shown.filter(QStringLiteral("записано")).size(), 1);
+    QVERIFY2(
+        shown.join('|').contains(QStringLiteral("«Время демпфирования»: записано 3, прибор сообщает 120")),
+        qPrintable(shown.join('|')));
+    // What the page is filled with: the device's value, no choice left.
+    const HartDeviceRecord shownRecord = m_engine->stored(HartHandler::StoreParam);
+    const float damping = shownRecord.damping;
+    QCOMPARE(damping, 120.0f);
+    QVERIFY(!shownRecord.chosen(RECORD_FIELD(damping)));
+
+    storeParam(0, 3.0f, 0);
+    clearMessages();
+    before = m_sim->requests().size();
+    onWorker([&] {
+        m_engine->runPass();
+        m_engine->runPass();
+    });
+    const QStringList again = requestsSince(before);
+    QVERIFY2(!again.contains(QStringLiteral("34 40400000")), qPrintable(again.join('|')));
+    QVERIFY2(again.contains(QStringLiteral("34 42f00000")), qPrintable(again.join('|')));
+    QCOMPARE(messages().filter(QStringLiteral("записано")).size(), 0);
 }
 
 // The loop-current page asks command 60 every pass; a device that refuses it gets "-" on

@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtEndian>
 #include <QtTest>
 
@@ -102,6 +103,7 @@ private slots:
     void readAllRequests();
     void pollingAddressWriteGoesToTheChosenDevice();
     void informationWrite();
+    void heldPortIsSaid();
 
 private:
     // Runs one step of the search in a thread of its own while this thread serves the link.
@@ -823,6 +825,33 @@ void TestHandlerSearch::informationWrite()
                              QString(28, QLatin1Char('0')));
     QCOMPARE(sent.at(3), QStringLiteral("59 05"));
     QCOMPARE(e.linkSettings()->longAddress.load(), 0);
+}
+
+// Another copy of the program holds the link's port: the start says so once, and the
+// search sends nothing it could never get an answer to.
+void TestHandlerSearch::heldPortIsSaid()
+{
+    m_engine.reset();
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress(QHostAddress::LocalHost), m_cfgPort));
+    QStringList said;
+    QMutex saidMutex;
+    EngineReports::setErrorHandler([&](const QString &text) {
+        QMutexLocker lock(&saidMutex);
+        said << text;
+    });
+    m_engine.reset(new HartHandler);
+    QVERIFY(!m_engine->link()->isBound());
+    m_engine->linkSettings()->searchStopped = false;
+    const int before = m_sim->requests().size();
+    runStep();
+    runStep();
+    EngineReports::setErrorHandler([](const QString &) {});
+    QCOMPARE(requestsFrom(before), QStringList());
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QStringLiteral("Порт UDP %1 занят").arg(m_cfgPort)),
+             qPrintable(said.first()));
+    m_engine.reset();
 }
 
 QTEST_GUILESS_MAIN(TestHandlerSearch)

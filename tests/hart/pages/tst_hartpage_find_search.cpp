@@ -189,6 +189,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
     }
 
+    // A message shown over the window while "Записать адрес" holds the focus, the window
+    // shown but not active (a display without a window manager): Space and Enter reach
+    // the message alone, which closes; no address write goes to the device.
+    void keysGoToTheMessageNotThePage()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        m_rig.closeMessages();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainMenu *window = m_rig.window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QWidget other;
+        other.resize(50, 50);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window->isActiveWindow());
+        const int before = m_rig.requests().size();
+        QSignalSpy written(search(), &TabHartSearch::signalWriteAddress);
+        MessageHandler::instance()->showError(QStringLiteral("Команда 7 : Неизвестная команда"));
+        QTRY_COMPARE(window->findChildren<MessageBox *>().size(), 1);
+        MessageBox *box = window->findChildren<MessageBox *>().first();
+        QSignalSpy closed(box, &MessageBox::signalAction);
+        // The page behind takes the focus back, as a page filled by a read does.
+        search()->writeAddressButton()->setFocus();
+        QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(FindPageRig::passes(2));
+        QCOMPARE(written.count(), 0);
+        QVERIFY(m_rig.requests(6, before).isEmpty());
+        window->hide();
+    }
+
     // "Записать адрес" hands the address field's value to the engine, which writes it
     // with command 6 to the chosen device; the screen is not locked for it. The
     // device keeps its name at the new address: the information page read there

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 #include <thread>
@@ -275,6 +276,80 @@ private slots:
         settle();
         QCOMPARE(ScreenLockerGlobal::create(), global);
         delete global;
+    }
+
+    // A box shown over a window that is shown but not active (no window manager): Enter
+    // and Space reach the box only, even after a page took the focus behind it.
+    void keysGoToTheBoxOverAnInactiveWindow()
+    {
+        auto *page = new HButton(QStringLiteral("Записать адрес"), &m_host);
+        page->setFocusPolicy(Qt::ClickFocus);
+        page->show();
+        QSignalSpy pagePressed(page, &HButton::clicked);
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!m_host.isActiveWindow());
+        MessageHandler::instance()->showError(QStringLiteral("Команда 7 : Неизвестная команда"));
+        QCOMPARE(boxes(&m_host).size(), 1);
+        MessageBox *box = boxes(&m_host).first();
+        QSignalSpy action(box, &MessageBox::signalAction);
+        // A page filled behind the box takes the focus back.
+        page->setFocus();
+        // Keys as the display delivers them to the window.
+        QWindow *window = m_host.windowHandle();
+        QVERIFY(window);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(action.count(), 1);
+        settle();
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Space);
+        // The page's button would have clicked by the time the box did.
+        QTest::qWait(Timing::ms(1000));
+        QCOMPARE(pagePressed.count(), 0);
+        // With no locker shown the keys are the page's again.
+        page->setFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(pagePressed.count(), 1);
+        delete page;
+    }
+
+    // Every lock ends with its action, whatever order they end in.
+    void lockersEndWithTheirAction()
+    {
+        // A box closed is gone from the screen at once, not when its deletion comes (a
+        // dialog's event loop opened next can hold that back).
+        MessageHandler::instance()->showError(QStringLiteral("первое"));
+        MessageBox *box = boxes(&m_host).first();
+        box->buttons().first()->click();
+        QVERIFY(box->isHidden());
+        QVERIFY(box->panel()->isHidden());
+        QCOMPARE(ScreenLocker::visibleCount(), 0);
+        settle();
+
+        // A locker that goes while it is shown is no longer counted.
+        ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
+        QCOMPARE(ScreenLocker::visibleCount(), 1);
+        delete overlays(&m_host).first();
+        QCOMPARE(ScreenLocker::visibleCount(), 0);
+        QCOMPARE(m_lockStates.last(), false);
+
+        // A lock and its unlock from another thread, both before the GUI thread made the
+        // overlay: the unlock still ends it.
+        const int before = m_lockStates.size();
+        std::thread worker([] {
+            ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
+            ProgressHandler::instance()->unlockScreen();
+        });
+        worker.join(); // the GUI thread takes no events meanwhile
+        QCOMPARE(overlays(&m_host).size(), 0);
+        QTRY_VERIFY(m_lockStates.mid(before).contains(true)); // the overlay was made
+        QCOMPARE(m_lockStates.last(), false);
+        QCOMPARE(ScreenLocker::visibleCount(), 0);
+        QTRY_COMPARE(overlays(&m_host).size(), 0);
     }
 
     void shadeFollowsTheWindowSize()
