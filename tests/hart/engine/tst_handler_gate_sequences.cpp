@@ -4,12 +4,12 @@
 // with nothing refused it carries the device's own values. The refusals of one action
 // make one box, and a periodic read the device refuses tells its reason once.
 
+#include "EngineSimRig.h"
 #include "framework/Timing.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
-#include "EngineSimRig.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>

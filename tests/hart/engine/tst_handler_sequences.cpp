@@ -439,8 +439,8 @@ void TestHandlerSequences::loopCurrent_data()
     QTest::newRow("break, TMT82") << int(Tmt82) << "BreakCurrent" << 1 << 12.0 << 39
                                   << QStringList{"long 171 081280ec"} << false;
     // A cancelled trim leaves the fixed output the way the step entered it.
-    QTest::newRow("break, Deltabar S") << int(DeltabarS) << "BreakCurrent" << 1 << 12.0 << 39
-                                       << QStringList{"long 173 00960000"} << false;
+    QTest::newRow("break, Deltabar S")
+        << int(DeltabarS) << "BreakCurrent" << 1 << 12.0 << 39 << QStringList{"long 173 00960000"} << false;
     QTest::newRow("break, 3051C LP") << int(Lp3051C) << "BreakCurrent" << 1 << 12.0 << 39
                                      << QStringList{"long 66 01277fa00000"} << false;
     // An inverse current output (20 to 4 mA) is a current output.

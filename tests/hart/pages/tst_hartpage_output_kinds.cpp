@@ -66,8 +66,12 @@ class TstHartPageOutputKinds : public QObject {
     bool showDevice(const QString &type, const QStringList &options)
     {
         Rig &rig = m_writes.rig();
-        if (!rig.restartSim({device(type)}, options) || !rig.read(0) || !Rig::open(Tab::PageTrimCurrent))
+        // Shown anew: the new hart-sim is asked for its reports as the page shows.
+        if (!rig.restartSim({device(type)}, options) || !rig.read(0) || !Rig::open(Tab::PageInfo) ||
+            !Rig::open(Tab::PageTrimCurrent))
             return false;
+        // The configuration the page gets as it is shown (its captions with it).
+        HartHandler::instance()->ReadCurentAction();
         takeShown();
         return loopPage() && TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000);
     }
