@@ -697,8 +697,9 @@ public:
             cut.insert(name);
             QStringList faults;
             for (int read : d.reads)
-                // Cut to no data: one byte is a whole answer of some reads (command 188).
-                faults << (first ? QStringLiteral("short=0@%1") : QStringLiteral("error=64@%1")).arg(read);
+                // Cut to one data byte, or to none where one byte is the whole answer (188).
+                const QString cut = read == 188 ? QStringLiteral("short=0@%1") : QStringLiteral("short=1@%1");
+            faults << (first ? cut : QStringLiteral("error=64@%1")).arg(read);
             // Every write of the button whose reads all failed here (another row's fields
             // may come from a part of these reads).
             QStringList absent;
