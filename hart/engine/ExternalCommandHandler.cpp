@@ -345,6 +345,15 @@ double ExternalCommandHandler::measuredCurrent() const
     return record.value;
 }
 
+int ExternalCommandHandler::measuredUnit() const
+{
+    if (!m_measured.load())
+        return -1;
+    ExternalByteDouble record;
+    ExternalByteDouble::fromBytes(currentRecord(), &record);
+    return record.code;
+}
+
 void ExternalCommandHandler::setRequest(const QByteArray &request)
 {
     QMutexLocker lock(&m_recordMutex);

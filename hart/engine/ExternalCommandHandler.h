@@ -58,6 +58,7 @@ public:
     QByteArray emulRecord() const;
     QByteArray currentRecord() const; // type 1 as received
     double measuredCurrent() const;   // the double of the type-1 record; NaN before the first one
+    int measuredUnit() const;         // its unit byte (39 mA, 58 V); -1 before the first record
     unsigned currentReports() const { return m_currentReports.load(); } // type-1 records taken
     // Another device is chosen: its page shows no current until the next type-1 record.
     void forgetMeasurement() { m_measured.store(false); }

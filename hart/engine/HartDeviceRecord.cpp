@@ -1,5 +1,6 @@
 #include "hart/engine/HartDeviceRecord.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace NavuHart {
@@ -226,6 +227,42 @@ bool HartDeviceRecord::isModel(unsigned id) const
     if (id >= HartDeviceModelCount)
         return false;
     return isDeviceType(modelTypes[id][0], modelTypes[id][1]);
+}
+
+AnalogOutput HartDeviceRecord::analogOutput() const
+{
+    AnalogOutput out;
+    if (isModel(ModelRosemount3051CLp)) {
+        const auto &c = analogChannel70;
+        if (!given({RECORD_FIELD(analogChannel70.unit), RECORD_FIELD(analogChannel70.lower),
+                    RECORD_FIELD(analogChannel70.upper)}) ||
+            !std::isfinite(c.lower) || !std::isfinite(c.upper))
+            return out;
+        // Levels in another unit than mA or V are not this program's to set.
+        if (c.unit != AnalogOutput::Milliampere && c.unit != AnalogOutput::Volt)
+            return out;
+        out.kind = c.unit == AnalogOutput::Volt ? AnalogOutput::Voltage : AnalogOutput::Current;
+        out.unit = c.unit;
+        out.lower = c.lower;
+        out.upper = c.upper;
+        return out;
+    }
+    // The DAV-10SH tells its output kind in a block of its own.
+    const bool dav10sh = isModel(ModelDav10ShB);
+    const FieldBytes kindField =
+        dav10sh ? RECORD_ITEM(dav10shCmd128Block.head, 0) : RECORD_FIELD(outputIsCurrent);
+    if (!given(kindField))
+        return out;
+    const uchar code = dav10sh ? dav10shCmd128Block.head[0] : outputIsCurrent;
+    if (code == 0) {
+        out.kind = AnalogOutput::Voltage;
+        out.unit = AnalogOutput::Volt;
+        out.lower = 0.1f;
+        out.upper = 5.0f;
+    } else {
+        out.kind = AnalogOutput::Current;
+    }
+    return out;
 }
 
 } // namespace NavuHart

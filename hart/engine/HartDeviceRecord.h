@@ -393,6 +393,21 @@ inline std::vector<FieldBytes> fieldRun(FieldBytes first, size_t count)
     return run;
 }
 
+// The analog output as the device gave it: its kind, the unit of its levels (39 mA, 58 V)
+// and the levels of its lower and upper trim points. An output whose kind was never read
+// is laid out as a current output, but nothing is fixed or trimmed on it.
+struct AnalogOutput {
+    enum Kind : uchar { Unknown, Current, Voltage };
+    static constexpr uchar Milliampere = 39;
+    static constexpr uchar Volt = 58;
+    Kind kind = Unknown;
+    uchar unit = Milliampere;
+    float lower = 4.0f;
+    float upper = 20.0f;
+    bool known() const { return kind != Unknown; }
+    bool volts() const { return kind == Voltage; }
+};
+
 struct HartDeviceRecord : HartDeviceFields {
     HartDeviceRecord();
 
@@ -412,6 +427,9 @@ struct HartDeviceRecord : HartDeviceFields {
     bool isModel(unsigned id) const;
     // Unit of the tertiary variable.
     uchar tvUnit() const { return dynamicVariables[2].unit; }
+    // The analog output: the 3051C LP's channel from command 70, any other device's from
+    // its family's output-kind read (0 a voltage output, any other code a current one).
+    AnalogOutput analogOutput() const;
     // expandedDeviceType as one number, high byte first.
     int expandedType() const { return expandedDeviceType[0] * 256 + expandedDeviceType[1]; }
 

@@ -11,6 +11,7 @@
 
 #include <QMutexLocker>
 
+#include <cmath>
 #include <memory>
 
 namespace NavuHart {
@@ -84,10 +85,13 @@ void HartHandler::harthandlerSlot()
     // to the stage.
     if (m_link->currentReports() == m_reportsAtFix)
         return;
+    // A measurement in another unit than the output's is none for the trim.
+    const double measured =
+        m_link->measuredUnit() == analogOutput().unit ? m_link->measuredCurrent() : std::nan("");
     if (flag_4maStarted.load() && flag_4maFixed.load())
-        emit hart4maCurrentBegin(m_link->measuredCurrent());
+        emit hart4maCurrentBegin(measured);
     else if (flag_20maStarted.load() && flag_20maFixed.load())
-        emit hart20maCurrentBegin(m_link->measuredCurrent());
+        emit hart20maCurrentBegin(measured);
 }
 
 void HartHandler::slotTimerAlarm()

@@ -222,6 +222,13 @@ public:
     uchar analogEndpointUnit() const;
     float analogUpperEndpoint() const;
     float analogLowerEndpoint() const;
+    // The current device's analog output, as its fix and trim sequences take it.
+    AnalogOutput analogOutput() const;
+    // The unit byte of the workstation's last measurement (39 mA, 58 V); -1 before one came.
+    int measuredUnit() const;
+    // The arguments of WriteCurentAction (bit n - 1 for argument n) that the current
+    // device's output write sends; a row of another argument is not the device's to edit.
+    quint64 curentWriteArgs() const;
 
     // Whether the current device gave the field (or the user chose it), as the pages
     // are filled (GUI thread).

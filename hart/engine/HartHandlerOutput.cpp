@@ -33,23 +33,84 @@ QByteArray withFloat(QByteArray head, float value)
     return head;
 }
 
-// The unit of the tertiary variable (command 3), in which a 3051C LP takes its output level.
-FieldBytes tvUnitField()
-{
-    return FieldBytes{offsetof(HartDeviceFields, dynamicVariables) + 2 * sizeof(DeviceVariableSlot) +
-                          offsetof(DeviceVariableSlot, unit),
-                      1};
-}
-
-QString tvUnitName()
-{
-    return QStringLiteral("Единицы измерения TV");
-}
-
 // Not-a-number pattern that takes an analog channel out of fixed mode.
 const QByteArray kLeaveFixed("\x7F\xA0\x00\x00", 4);
 
+// Why an output whose kind or levels the device never gave is neither fixed nor trimmed.
+QString unknownOutputLine(const HartDeviceRecord &r)
+{
+    if (!r.isModel(ModelRosemount3051CLp))
+        return QStringLiteral("«Тип выхода»: не прочитан с прибора (команда 40)");
+    const auto &c = r.analogChannel70;
+    const bool read = r.given({RECORD_FIELD(analogChannel70.unit), RECORD_FIELD(analogChannel70.lower),
+                               RECORD_FIELD(analogChannel70.upper)}) &&
+                      std::isfinite(c.lower) && std::isfinite(c.upper);
+    if (read)
+        return QStringLiteral("«Единицы уровня выхода»: код %1, не мА и не В (команда 66)")
+            .arg(r.analogChannel70.unit);
+    return WriteGate::notReadLine(QStringLiteral("Уровни аналогового выхода")) +
+           QStringLiteral(" (команда 66)");
+}
+
+// Leaves the fixed output the way the family's trim step entered it.
+bool leaveFixedOutput(const HartDeviceRecord &r, WriteGate &tx)
+{
+    if (r.isModel(ModelTmt82))
+        return tx.always(9071, bytes({8, 0x12, 0x80, 0xEC}));
+    if (r.isModel(ModelDeltabarS))
+        return tx.always(9473, bytes({0, 0x96, 0, 0}));
+    if (r.isModel(ModelRosemount3051CLp)) {
+        const AnalogOutput out = r.analogOutput();
+        if (!out.known()) {
+            tx.refuse(unknownOutputLine(r));
+            return false;
+        }
+        return tx.always(66, bytes({1, out.unit}) + kLeaveFixed);
+    }
+    return tx.always(40, withFloat(QByteArray(), 0.0f));
+}
+
 } // namespace
+
+quint64 HartHandler::curentWriteArgs() const
+{
+    bool px, dav30m, dav10sh, dav20h, veya, ejx;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        const HartDeviceRecord &r = *m_published;
+        px = r.isModel(ModelPx0612M3H) || r.isModel(ModelSk0612Vt);
+        dav30m = r.isModel(ModelDav30M);
+        dav10sh = r.isModel(ModelDav10ShB);
+        dav20h = r.isModel(ModelDav20H);
+        veya = r.isModel(ModelVeyaTm2Ex);
+        ejx = r.isModel(ModelEjx);
+    }
+    // The arguments whose fields serveWriteCurent sends for the family.
+    quint64 args = 0;
+    auto add = [&args](std::initializer_list<int> list) {
+        for (int n : list)
+            args |= quint64(1) << (n - 1);
+    };
+    if (px) {
+        add({1, 2, 3, 4, 5, 6, 7, 8});
+        return args;
+    }
+    if (dav30m) {
+        add({3, 4, 5, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23});
+        return args;
+    }
+    if (dav10sh)
+        add({1, 2, 3, 4, 5, 7, 8, 27, 28, 29, 30, 31});
+    else
+        add({3, 4, 5, 7});
+    if (dav20h)
+        add({26, 27, 28, 29, 30, 31});
+    if (veya)
+        add({9, 10, 11, 12, 13, 14, 15, 16, 17});
+    if (ejx)
+        add({32, 33, 34, 35, 36});
+    return args;
+}
 
 void HartHandler::serveWriteCurent()
 {
@@ -185,6 +246,9 @@ bool HartHandler::fixOutput(bool lowPoint, double *level)
     beginSequence(ShowTransfers);
     WriteGate tx = sequenceGate(r);
     const float point = lowPoint ? 4.0f : 20.0f;
+    const AnalogOutput out = r.analogOutput();
+    // The level of the point in the output's own unit (command 70 or the output kind).
+    const float end = lowPoint ? out.lower : out.upper;
     bool confirmed;
     if (r.isModel(ModelTmt82)) {
         confirmed = tx.always(9071, bytes({8, 0x12, 0x80, 0xEE}));
@@ -192,32 +256,24 @@ bool HartHandler::fixOutput(bool lowPoint, double *level)
     } else if (r.isModel(ModelDeltabarS)) {
         confirmed = tx.always(9473, bytes({0, 0x96, 5}));
         confirmed = tx.always(9473, withFloat(bytes({3, 0xEE}), point)) && confirmed;
-    } else if (r.isModel(ModelRosemount3051CLp)) {
-        // The output's end levels and unit are the device's own (commands 70 and 3).
-        const float end = lowPoint ? r.analogChannel70.lower : r.analogChannel70.upper;
-        const FieldBytes endField =
-            lowPoint ? RECORD_FIELD(analogChannel70.lower) : RECORD_FIELD(analogChannel70.upper);
-        confirmed = tx({{tvUnitField(), tvUnitName()},
-                        {endField, lowPoint ? QStringLiteral("Нижний уровень выхода")
-                                            : QStringLiteral("Верхний уровень выхода")}},
-                       lowPoint ? QStringLiteral("4 мА") : QStringLiteral("20 мА"), 66,
-                       withFloat(bytes({1, r.dynamicVariables[2].unit}), end), allFinite({end}));
-        if (tx.notWritten().isEmpty()) {
-            // The level is the one command 60 reports now, none when it did not answer.
-            const bool answered = tx.always(60, bytes({1, 0}));
-            confirmed = answered && confirmed;
-            QMutexLocker lock(&m_recordMutex);
-            if (answered)
-                m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
-            *level = answered ? double(m_record->analogChannel60.level) : std::nan("");
-        }
-    } else if (!r.given(RECORD_FIELD(outputIsCurrent))) {
+    } else if (!out.known()) {
         // Current or voltage decides the level: an output kind never read is not guessed.
-        tx.refuse(QStringLiteral("«Тип выхода»: не прочитан с прибора (команда 40)"));
+        tx.refuse(unknownOutputLine(r));
         confirmed = false;
+    } else if (r.isModel(ModelRosemount3051CLp)) {
+        confirmed = tx.always(66, withFloat(bytes({1, out.unit}), end));
+        // The level is the one command 60 reports now, none when it did not answer or
+        // gave it in another unit than the output's.
+        const bool answered = tx.always(60, bytes({1, 0}));
+        confirmed = answered && confirmed;
+        QMutexLocker lock(&m_recordMutex);
+        if (answered)
+            m_record->dynamicVariables[2].value = m_record->analogChannel60.level;
+        *level = answered && m_record->analogChannel60.unit == out.unit
+                     ? double(m_record->analogChannel60.level)
+                     : std::nan("");
     } else {
-        const bool current = r.outputIsCurrent == 1;
-        confirmed = tx.always(40, withFloat(QByteArray(), current ? point : (lowPoint ? 0.1f : 5.0f)));
+        confirmed = tx.always(40, withFloat(QByteArray(), end));
     }
     endSequence(ShowTransfers);
     tx.report();
@@ -245,21 +301,26 @@ void HartHandler::trimOutput(bool lowPoint)
     const float reference = r.fixedCurrent;
     const bool measured = std::isfinite(reference);
     const QString name = QStringLiteral("Измеренный ток");
+    const AnalogOutput out = r.analogOutput();
     if (!measured) {
         tx.refuse(QStringLiteral("«%1»: нет измерения").arg(name));
     } else if (r.isModel(ModelTmt82)) {
         tx.always(9071, withFloat(bytes({8, lowPoint ? 0x15 : 0x14}), reference));
-        tx.always(9071, bytes({8, 0x12, 0x80, 0xEC}));
+        leaveFixedOutput(r, tx);
     } else if (r.isModel(ModelDeltabarS)) {
         tx.always(9473, withFloat(bytes({3, lowPoint ? 0xF2 : 0xF3}), reference));
-        tx.always(9473, bytes({0, 0x96, 0, 0}));
+        leaveFixedOutput(r, tx);
     } else if (r.isModel(ModelRosemount3051CLp)) {
-        const uchar unit = r.dynamicVariables[2].unit;
-        tx({{tvUnitField(), tvUnitName()}}, name, lowPoint ? 67 : 68, withFloat(bytes({1, unit}), reference));
-        tx({{tvUnitField(), tvUnitName()}}, name, 66, bytes({1, unit}) + kLeaveFixed);
+        // The reference is in the unit the channel's levels are in.
+        if (!out.known()) {
+            tx.refuse(unknownOutputLine(r));
+        } else {
+            tx.always(lowPoint ? 67 : 68, withFloat(bytes({1, out.unit}), reference));
+            leaveFixedOutput(r, tx);
+        }
     } else {
         tx.always(lowPoint ? 45 : 46, withFloat(QByteArray(), reference));
-        tx.always(40, withFloat(QByteArray(), 0.0f));
+        leaveFixedOutput(r, tx);
     }
     endSequence(ShowTransfers);
     tx.report();
@@ -269,11 +330,10 @@ void HartHandler::serveBreakCurrent()
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    if (r.isModel(ModelTmt82))
-        send(9071, bytes({8, 0x12, 0x80, 0xEC}));
-    else
-        send(40, withFloat(QByteArray(), 0.0f));
+    WriteGate tx = sequenceGate(r);
+    leaveFixedOutput(r, tx);
     endSequence(ShowTransfers);
+    tx.report();
     flag_Fix4ma = 0;
     flag_Trim4ma = 0;
     flag_4maStarted = 0;
@@ -285,25 +345,21 @@ void HartHandler::serveFixCurrent()
     beginSequence(ShowTransfers);
     WriteGate tx = sequenceGate(r);
     const QString name = QStringLiteral("Фиксированный ток");
+    const AnalogOutput out = r.analogOutput();
     if (!std::isfinite(r.fixedCurrent)) {
         tx.refuse(QStringLiteral("«%1»: значение не задано").arg(name));
     } else if (r.isModel(ModelRosemount3051CLp)) {
-        // The output is fixed by its level only when command 70 gave it in volts.
-        if (!r.given(RECORD_FIELD(analogChannel70.unit))) {
-            tx.refuse(WriteGate::notReadLine(QStringLiteral("Единицы уровня выхода")) +
-                      QStringLiteral(" (команда 66)"));
-        } else if (r.analogChannel70.unit == 58) {
-            QByteArray data = bytes({1, r.dynamicVariables[2].unit});
-            if (r.fixedCurrent == 0.0f)
-                data += kLeaveFixed;
-            else
-                appendFloatBE(data, r.fixedCurrent);
-            tx({{tvUnitField(), tvUnitName()}}, name, 66, data);
-        }
-    } else if (r.fixedCurrent != 0.0f && !r.given(RECORD_FIELD(outputIsCurrent))) {
+        // The channel is fixed at the level in its own unit (command 70), and left by 0.
+        if (!out.known())
+            tx.refuse(unknownOutputLine(r));
+        else if (r.fixedCurrent == 0.0f)
+            leaveFixedOutput(r, tx);
+        else
+            tx.always(66, withFloat(bytes({1, out.unit}), r.fixedCurrent));
+    } else if (r.fixedCurrent != 0.0f && !out.known()) {
         // A level means a current or a voltage by the output kind: one never read is not
         // guessed. Leaving the fixed output (0) needs no kind.
-        tx.refuse(QStringLiteral("«Тип выхода»: не прочитан с прибора (команда 40)"));
+        tx.refuse(unknownOutputLine(r));
     } else {
         tx.always(40, withFloat(QByteArray(), r.fixedCurrent));
     }

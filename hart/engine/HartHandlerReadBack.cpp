@@ -587,9 +587,9 @@ void HartHandler::ReadCurentAction()
     // page's layout, but it is no value.
     uchar outputType = r.given(RECORD_FIELD(outputIsCurrent)) ? r.outputIsCurrent : uchar(1);
     from(0, RECORD_FIELD(outputIsCurrent));
-    if (r.isModel(ModelRosemount3051CLp) && r.tvUnit() == 58) {
-        outputType = 2; // a voltage output
-        from(0, RECORD_FIELD(dynamicVariables[2].unit));
+    if (r.isModel(ModelRosemount3051CLp) && r.analogOutput().volts()) {
+        outputType = 2; // a voltage output: its channel's levels are in volts (command 70)
+        from(0, RECORD_FIELD(analogChannel70.unit));
     }
     from(3, RECORD_ITEM(inHouseCmd129Block.head, 1));
     from(4, RECORD_ITEM(inHouseCmd129Block.head, 2));

@@ -164,6 +164,17 @@ float HartHandler::analogLowerEndpoint() const
     return m_published->analogChannel70.lower;
 }
 
+AnalogOutput HartHandler::analogOutput() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_published->analogOutput();
+}
+
+int HartHandler::measuredUnit() const
+{
+    return m_link ? m_link->measuredUnit() : -1;
+}
+
 // ---- shared argument lists ----
 
 bool HartHandler::deviceChosen() const

@@ -139,6 +139,9 @@ void TabHartSearch::setSearching(bool on)
         m_addressLabel->setVisible(on);
     }
     m_searching = on;
+    // A new search replaces the list: the device chosen from the last one is not shown.
+    if (on)
+        clearIdentity();
     emit signalSearchStateUpdate();
 }
 

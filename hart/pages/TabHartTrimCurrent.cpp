@@ -160,30 +160,16 @@ void TabHartTrimCurrent::buildPage()
     Tab::buildPage();
 }
 
+AnalogOutput TabHartTrimCurrent::output() const
+{
+    const HartHandler *h = HartHandler::instance();
+    return h ? h->analogOutput() : AnalogOutput();
+}
+
 bool TabHartTrimCurrent::isVoltageLp() const
 {
     const HartHandler *h = HartHandler::instance();
-    return h && h->isRosemount3051cLp() && h->analogEndpointUnit() == 58;
-}
-
-double TabHartTrimCurrent::lowerPoint() const
-{
-    const HartHandler *h = HartHandler::instance();
-    if (m_outputMode == 1)
-        return 4;
-    if (m_outputMode == 2)
-        return h && h->isRosemount3051cLp() ? double(h->analogLowerEndpoint()) : 0.0;
-    return 0.1;
-}
-
-double TabHartTrimCurrent::upperPoint() const
-{
-    const HartHandler *h = HartHandler::instance();
-    if (m_outputMode == 1)
-        return 20;
-    if (m_outputMode == 2)
-        return h && h->isRosemount3051cLp() ? double(h->analogUpperEndpoint()) : 5.0;
-    return 5;
+    return h && h->isRosemount3051cLp() && outputVolts();
 }
 
 QWidget *TabHartTrimCurrent::addField(HParameter *parameter, int row, int column, const QString *unit)
@@ -222,7 +208,8 @@ void TabHartTrimCurrent::buildLayout()
     const HartHandler *h = HartHandler::instance();
     auto is = [h](bool (HartHandler::*p)() const) { return h && (h->*p)(); };
     GlobalTexts *t = texts();
-    const bool voltageLp = isVoltageLp();
+    const AnalogOutput out = output();
+    const bool volts = out.volts();
 
     createScrollArea();
     createTitleBar(1, -1);
@@ -234,14 +221,14 @@ void TabHartTrimCurrent::buildLayout()
     m_testRelayButton = m_namurButton = m_clearTrimsButton = nullptr;
 
     // Rows for every device.
-    const QString pointText = voltageLp ? tr("Подстройка напр-я %1 В") : tr("Подстройка тока %1 мA");
+    const QString pointText = volts ? tr("Подстройка напр-я %1 В") : tr("Подстройка тока %1 мA");
     const QLocale &locale = GlobalTexts::locale();
-    m_lowerPointLabel = addLabel(pointText.arg(locale.toString(lowerPoint(), 'f', 1)), 3, 0);
-    const QString *pointUnit = voltageLp ? &t->unitVolt : &t->unitMilliampere;
+    m_lowerPointLabel = addLabel(pointText.arg(locale.toString(double(out.lower), 'f', 1)), 3, 0);
+    const QString *pointUnit = volts ? &t->unitVolt : &t->unitMilliampere;
     addField(actual4mA, 4, 0, pointUnit);
     actual4mA->setEditable(false);
     addPlainField(dataSource, 5, 0);
-    m_upperPointLabel = addLabel(pointText.arg(locale.toString(upperPoint(), 'f', 1)), 6, 0);
+    m_upperPointLabel = addLabel(pointText.arg(locale.toString(double(out.upper), 'f', 1)), 6, 0);
     addField(actual20mA, 7, 0, pointUnit);
     actual20mA->setEditable(false);
 
@@ -249,9 +236,9 @@ void TabHartTrimCurrent::buildLayout()
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->setSpacing(2);
     groupLayout->setContentsMargins(0, 3, 0, 0);
-    if (voltageLp) {
-        const double values[3] = {twoDecimals(h->analogLowerEndpoint()),
-                                  twoDecimals(h->analogUpperEndpoint()), 5};
+    if (volts) {
+        // The output's own end levels, then 5 V.
+        const double values[3] = {twoDecimals(out.lower), twoDecimals(out.upper), 5};
         for (int id = 0; id < 3; ++id) {
             m_fixedValueButtons.append(addRadioButton(
                 id, tr("Фикс-ное Напряж-е %1 В").arg(QString::number(values[id], 'g', 6)), group));
@@ -276,19 +263,22 @@ void TabHartTrimCurrent::buildLayout()
     m_adjust20maButton = addButton(tr("Старт подстройки"), 6, 1, &TabHartTrimCurrent::BtnAdjust20maClicked);
     m_break20maButton = addButton(tr("Отмена"), 7, 1, &TabHartTrimCurrent::BtnBreak20maClicked);
     m_break20maButton->setEnabled(false);
-    if (voltageLp) {
+    if (volts) {
         m_fixButton =
             addButton(tr("Установить фикс-ное значение"), 8, 1, &TabHartTrimCurrent::BtnFixVoltClicked);
         m_clearFixButton =
             addButton(tr("Сброс фикс-ного значения"), 9, 1, &TabHartTrimCurrent::BtnClearFixCurentClicked);
-        addField(pvVoltage, 10, 1, &t->unitVolt);
     } else {
         m_fixButton =
             addButton(tr("Установить фиксированный ток"), 8, 1, &TabHartTrimCurrent::BtnFixCurentClicked);
         m_clearFixButton =
             addButton(tr("Сброс фиксированного тока"), 9, 1, &TabHartTrimCurrent::BtnClearFixCurentClicked);
-        addField(pvCurrent, 10, 1, &t->unitMilliampere);
     }
+    // The 3051C LP reads its channel's level (command 60), any other device its loop current.
+    if (isVoltageLp())
+        addField(pvVoltage, 10, 1, &t->unitVolt);
+    else
+        addField(pvCurrent, 10, 1, &t->unitMilliampere);
     addField(measuredCurrent, 11, 1, &t->unitMilliampere);
     const bool dav10sh = is(&HartHandler::isDav10sh);
     if (dav10sh) {

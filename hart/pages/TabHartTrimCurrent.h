@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hart/engine/HartDeviceRecord.h"
 #include "hart/pages/ShownGiven.h"
 #include "hart/ui/PageUpdates.h"
 #include "hart/ui/Tab.h"
@@ -171,10 +172,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The device's analog output as the engine fixes and trims it: its kind, unit and
+    // the levels of the trim points.
+    AnalogOutput output() const;
+    // A voltage output: its points, hints and fixed levels are in volts.
+    bool outputVolts() const { return output().volts(); }
+    // The 3051C LP's channel in volts: its output read is a voltage too.
     bool isVoltageLp() const;
-    // The trim points of the current output mode.
-    double lowerPoint() const;
-    double upperPoint() const;
+    double lowerPoint() const { return output().lower; }
+    double upperPoint() const { return output().upper; }
     // The controls of an idle page: start captions, trims by the device's mask, the
     // fixed output unless the device has none.
     void showIdleControls();
@@ -183,10 +189,14 @@ private:
     // False (with a message) when the value may not go to the device: within the
     // current limits (mA) or the voltage limits (V).
     bool acceptOutputValue(double value, bool current);
-    // The actual value of a trim step: with "Измерение" a measurement must have come.
+    // The actual value of a trim step: with "Измерение" a measurement in the output's
+    // unit must have come.
     bool acceptActualValue(double value);
-    // The trim points of the output mode are currents (modes 1 and 3).
-    bool currentOutput() const { return m_outputMode == 1 || m_outputMode == 3; }
+    // Rows whose argument the device's output write does not send are read-only.
+    void markWrittenRows();
+    // The row edited of a mask whose every bit has a value (the mask goes as shown);
+    // null when none was edited, or (with a message) when a bit has none.
+    const HParameter *maskToWrite(std::initializer_list<ParameterInt *> rows) const;
     void repaintContent();
     QWidget *addField(HParameter *parameter, int row, int column, const QString *unit);
     QWidget *addPlainField(HParameter *parameter, int row, int column);

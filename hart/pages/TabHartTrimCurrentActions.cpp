@@ -79,7 +79,7 @@ void TabHartTrimCurrent::SetCurrentConf(uchar u1, uchar a1, uchar a2, uchar, uch
     showIdleControls();
     m_trimState = Idle;
 
-    const QString pointText = isVoltageLp() ? tr("Подстройка напр-я %1 Вольт") : tr("Подстройка тока %1 мА");
+    const QString pointText = outputVolts() ? tr("Подстройка напр-я %1 Вольт") : tr("Подстройка тока %1 мА");
     const QLocale &locale = GlobalTexts::locale();
     if (m_lowerPointLabel) {
         m_lowerPointLabel->setText(pointText.arg(locale.toString(lowerPoint(), 'f', 1)));
@@ -88,7 +88,91 @@ void TabHartTrimCurrent::SetCurrentConf(uchar u1, uchar a1, uchar a2, uchar, uch
     fillFamilyData(a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20, a21, a22,
                    a23, a24, a25, a26, a27, a28, a29, a30, a31, a32, a33, a34, a35, a36, a37, a38, a39, a40,
                    a41, a42, a43, a44, a45, a46, a47, a48, a49, a50);
+    markWrittenRows();
     repaintContent();
+}
+
+void TabHartTrimCurrent::markWrittenRows()
+{
+    const HartHandler *h = HartHandler::instance();
+    if (!h)
+        return;
+    const quint64 written = h->curentWriteArgs();
+    auto sent = [written](int n) { return (written >> (n - 1) & 1) != 0; };
+    // Argument n of the output write and its rows (the NAMUR configuration goes with its
+    // own button).
+    const struct {
+        int n;
+        std::initializer_list<HParameter *> rows;
+    } args[] = {
+        {1, {saturationHigh}},
+        {2, {saturationLow}},
+        {3, {alarmCurrentHigh}},
+        {4, {alarmCurrentLow}},
+        {5, {alarmLevel, alarmLevelExtended}},
+        {6, {alarmDelay}},
+        {7, {loopCurrentMode}},
+        {8,
+         {maskElectronics, maskSensor, maskOutOfSpec, maskFunctionCheck, maskMaintenance, maskPower,
+          maskConfiguration}},
+        {9, {relayLock}},
+        {10, {relayDefault}},
+        {11, {relayErrorReaction}},
+        {12, {setpointType}},
+        {13, {setpoint}},
+        {14, {hysteresis}},
+        {15, {relayOnDelay}},
+        {16, {relayOffDelay}},
+        {17,
+         {relayMaskElectronics, relayMaskSensor, relayMaskOutOfSpec, relayMaskFunctionCheck,
+          relayMaskMaintenance}},
+        {18, {relay2Default}},
+        {19, {relay2ErrorReaction}},
+        {20, {relay2SetpointType}},
+        {21, {relay2Setpoint}},
+        {22, {relay2Hysteresis}},
+        {23, {relay2OnDelay}},
+        {26, {currentScaleShift}},
+        {27, {outputCurrentType}},
+        {28, {displayMode}},
+        {29, {decimals}},
+        {30, {reedZero}},
+        {31, {buttonZero}},
+        {32, {autoRecovery}},
+        {33, {lowerLimit}},
+        {34, {upperLimit}},
+        {35, {doParameter}},
+        {36, {doSignalType}},
+    };
+    for (const auto &arg : args) {
+        for (HParameter *row : arg.rows)
+            row->setEditable(sent(arg.n));
+    }
+    // The hold rows are editable only with the hold level chosen, and when they are sent.
+    const bool hold = alarmLevelExtended->hasValue() && alarmLevelExtended->value() == 242;
+    holdType->setEditable(hold && sent(24));
+    holdTime->setEditable(hold && sent(25));
+}
+
+const HParameter *TabHartTrimCurrent::maskToWrite(std::initializer_list<ParameterInt *> rows) const
+{
+    const ParameterInt *missing = nullptr;
+    const ParameterInt *edited = nullptr;
+    for (const ParameterInt *row : rows) {
+        if (!edited && row->isEdited())
+            edited = row;
+        if (!missing && !row->hasValue())
+            missing = row;
+    }
+    if (!edited || !missing)
+        return edited;
+    // A bit neither read nor set would go as a guess.
+    const QString text = tr("Нет значения «%1»: маска не записана.").arg(missing->name().simplified());
+    if (MessageHandler *messages = MessageHandler::instance())
+        messages->showWarning(text);
+    else
+        qWarning("%s", qPrintable(text));
+    return nullptr;
 }
 
 void TabHartTrimCurrent::fillFamilyData(uchar a4, float a5, float a6, float a7, float a8, float a9, uchar a10,
@@ -128,9 +212,6 @@ void TabHartTrimCurrent::fillFamilyData(uchar a4, float a5, float a6, float a7, 
             showGiven(holdType, a37, g[37]);
             showGiven(holdTime, a38, g[38]);
             showGiven(currentScaleShift, a39, g[39]);
-            const bool hold = alarmLevelExtended->hasValue() && alarmLevelExtended->value() == 242;
-            holdType->setEditable(hold);
-            holdTime->setEditable(hold);
             showGiven(displayMode, a41, g[41]);
             showGiven(decimals, a42, g[42]);
             showGiven(reedZero, a43, g[43]);
@@ -231,7 +312,7 @@ void TabHartTrimCurrent::beginTrim(bool lowPoint, double current)
             otherCancel->setEnabled(false);
             const QString point = QString::number(lowPoint ? lowerPoint() : upperPoint(), 'f', 1);
             const QString hint =
-                isVoltageLp()
+                outputVolts()
                     ? tr("Установлено фикс. напряжение %1 Вольт.\nВведите действительное значение \nи "
                          "нажмите "
                          "«Подстройка»")
@@ -250,9 +331,11 @@ void TabHartTrimCurrent::beginTrim(bool lowPoint, double current)
         repaintContent();
         m_trimState = running;
     }
+    // The engine reports no value for a measurement in another unit than the output's.
     if (dataSource->value() == 0) {
         (lowPoint ? actual4mA : actual20mA)->setValue(current);
-        measuredCurrent->setValue(current);
+        if (std::isfinite(current))
+            measuredCurrent->setValue(current);
     }
     repaintContent();
 }
@@ -312,8 +395,35 @@ void TabHartTrimCurrent::ReadBtnCurentClicked()
     emit SgnReadBtnCurent();
 }
 
+namespace {
+
+QString unitText(int code)
+{
+    if (code == AnalogOutput::Milliampere)
+        return TabHartTrimCurrent::tr("мА");
+    if (code == AnalogOutput::Volt)
+        return TabHartTrimCurrent::tr("В");
+    return TabHartTrimCurrent::tr("единицах с кодом %1").arg(code);
+}
+
+} // namespace
+
 bool TabHartTrimCurrent::acceptActualValue(double value)
 {
+    const HartHandler *h = HartHandler::instance();
+    const int measuredUnit = h ? h->measuredUnit() : -1;
+    const AnalogOutput out = output();
+    if (dataSource->value() == 0 && std::isnan(value) && measuredUnit >= 0 && measuredUnit != out.unit) {
+        // The workstation measures in another unit than the output's: no actual value.
+        const QString text = tr("Ток НАВУ измерен в %1, а выход прибора — в %2.\nВыберите «Ручной ввод» и "
+                                "введите действительное значение.")
+                                 .arg(unitText(measuredUnit), unitText(out.unit));
+        if (MessageHandler *messages = MessageHandler::instance())
+            messages->showWarning(text);
+        else
+            qWarning("%s", qPrintable(text));
+        return false;
+    }
     if (dataSource->value() == 0 && std::isnan(value)) {
         // The step takes only a measurement of the output as the device fixed it.
         const QString text = tr("Нет измерения фиксированного тока.\nДождитесь измерения и нажмите "
@@ -324,7 +434,7 @@ bool TabHartTrimCurrent::acceptActualValue(double value)
             qWarning("%s", qPrintable(text));
         return false;
     }
-    return acceptOutputValue(value, currentOutput());
+    return acceptOutputValue(value, !out.volts());
 }
 
 void TabHartTrimCurrent::BtnAdjust4maClicked()
@@ -377,9 +487,9 @@ void TabHartTrimCurrent::BtnFixVoltClicked()
             break;
         }
     }
-    const HartHandler *h = HartHandler::instance();
-    const double lower = h ? QString::number(double(h->analogLowerEndpoint()), 'f', 2).toDouble() : NAN;
-    const double upper = h ? QString::number(double(h->analogUpperEndpoint()), 'f', 2).toDouble() : NAN;
+    const AnalogOutput out = output();
+    const double lower = QString::number(double(out.lower), 'f', 2).toDouble();
+    const double upper = QString::number(double(out.upper), 'f', 2).toDouble();
     const double value = id == 1 ? upper : id == 2 ? 5.0 : lower;
     if (!acceptOutputValue(value, false))
         return;
@@ -415,7 +525,16 @@ void TabHartTrimCurrent::WriteBtnCurentClicked()
                 : bitsOf({maskElectronics, maskSensor, maskOutOfSpec, maskFunctionCheck, maskMaintenance});
     const uchar relayMask = bitsOf({relayMaskElectronics, relayMaskSensor, relayMaskOutOfSpec,
                                     relayMaskFunctionCheck, relayMaskMaintenance});
-    // Argument n comes from the row at n - 1; the masks are no rows.
+    // An edited mask is the user's as a whole: each bit as its row shows it.
+    const HParameter *analogMaskEdited =
+        dav10sh
+            ? maskToWrite({maskElectronics, maskSensor, maskOutOfSpec, maskPower, maskFunctionCheck,
+                           maskConfiguration})
+            : maskToWrite({maskElectronics, maskSensor, maskOutOfSpec, maskFunctionCheck, maskMaintenance});
+    const HParameter *relayMaskEdited =
+        maskToWrite({relayMaskElectronics, relayMaskSensor, relayMaskOutOfSpec, relayMaskFunctionCheck,
+                     relayMaskMaintenance});
+    // Argument n comes from the row at n - 1 (a mask from one of its rows, as edited).
     const HParameter *const rows[36] = {saturationHigh,
                                         saturationLow,
                                         alarmCurrentHigh,
@@ -423,7 +542,7 @@ void TabHartTrimCurrent::WriteBtnCurentClicked()
                                         extended ? alarmLevelExtended : alarmLevel,
                                         alarmDelay,
                                         loopCurrentMode,
-                                        nullptr,
+                                        analogMaskEdited,
                                         dav10sh ? namurConfig : relayLock,
                                         relayDefault,
                                         relayErrorReaction,
@@ -432,7 +551,7 @@ void TabHartTrimCurrent::WriteBtnCurentClicked()
                                         hysteresis,
                                         relayOnDelay,
                                         relayOffDelay,
-                                        nullptr,
+                                        relayMaskEdited,
                                         relay2Default,
                                         relay2ErrorReaction,
                                         relay2SetpointType,

@@ -249,6 +249,9 @@ QString usage()
         "                      answer, the default) or 'empty' (an empty answer at once)\n"
         "  --preambles N       preamble bytes before each answer, default 2\n"
         "  --current X         loop current sent as type 1 while reporting is on, default 4.0\n"
+        "  --current-unit N    unit code of that report, default 39 (mA); 58 for volts\n"
+        "  --analog SPEC       analog channel 1 of a device: ADDR:UNIT:LOWER:UPPER (command 70;\n"
+        "                      60, 66, 67 and 68 then take that unit only)\n"
         "  --log FILE          request log, one line per datagram ('-' for stdout)\n"
         "  --help              this text\n"
         "\n"
@@ -264,14 +267,14 @@ QString usage()
         "Callendar-Van Dusen coefficients.\n"
         "\n"
         "Once bound the simulator prints 'ready PORT' on stdout. Lines on stdin control it:\n"
-        "'fault SPEC', 'clear' (drop all faults), 'current X', 'quit'.\n"
+        "'fault SPEC', 'clear' (drop all faults), 'current X', 'unit N', 'quit'.\n"
         "Waits honour NAVU_TIME_SCALE.\n");
 }
 
 bool parseArguments(const QStringList &args, Options *options, QString *error, bool *help)
 {
     *help = false;
-    QList<QStringList> answers;
+    QList<QStringList> answers, analogs;
     for (int i = 1; i < args.size(); ++i) {
         const QString opt = args.at(i);
         if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
@@ -339,6 +342,14 @@ bool parseArguments(const QStringList &args, Options *options, QString *error, b
                 *error = QStringLiteral("bad current %1").arg(value);
                 return false;
             }
+        } else if (opt == QLatin1String("--current-unit")) {
+            if (!parseInt(value, &n) || n < 0 || n > 255) {
+                *error = QStringLiteral("bad unit %1").arg(value);
+                return false;
+            }
+            options->currentUnit = quint8(n);
+        } else if (opt == QLatin1String("--analog")) {
+            analogs.append(value.split(QLatin1Char(':')));
         } else if (opt == QLatin1String("--absent")) {
             if (value != QLatin1String("silent") && value != QLatin1String("empty")) {
                 *error = QStringLiteral("bad absent mode %1").arg(value);
@@ -349,6 +360,30 @@ bool parseArguments(const QStringList &args, Options *options, QString *error, b
             options->logPath = value;
         } else {
             *error = QStringLiteral("unknown option %1").arg(opt);
+            return false;
+        }
+    }
+    for (const QStringList &p : analogs) {
+        int addr = 0, unit = 0;
+        bool lowOk = false, highOk = false;
+        const float lower = p.value(2).toFloat(&lowOk), upper = p.value(3).toFloat(&highOk);
+        if (p.size() != 4 || !parseInt(p.at(0), &addr) || !parseInt(p.at(1), &unit) || unit < 0 ||
+            unit > 255 || !lowOk || !highOk) {
+            *error = QStringLiteral("bad analog channel %1").arg(p.join(QLatin1Char(':')));
+            return false;
+        }
+        bool found = false;
+        for (Device &d : options->devices) {
+            if (d.pollingAddress == addr) {
+                d.analogKnown = true;
+                d.analogUnit = quint8(unit);
+                d.analogLower = lower;
+                d.analogUpper = upper;
+                found = true;
+            }
+        }
+        if (!found) {
+            *error = QStringLiteral("analog channel for an address without device: %1").arg(addr);
             return false;
         }
     }
@@ -433,6 +468,9 @@ void Simulator::control(const QString &line)
     } else if (cmd.startsWith(QLatin1String("current "))) {
         m_options.current = cmd.mid(8).toDouble();
         log(QStringLiteral("CTL current %1").arg(m_options.current));
+    } else if (cmd.startsWith(QLatin1String("unit "))) {
+        m_options.currentUnit = quint8(cmd.mid(5).toInt());
+        log(QStringLiteral("CTL unit %1").arg(m_options.currentUnit));
     } else {
         log(QStringLiteral("CTL unknown %1").arg(cmd));
     }
@@ -849,13 +887,34 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         changed();
         return data.left(1);
     case 60:
-        // Analog channel and percent of range; every channel is the loop current.
+        // Analog channel and percent of range; every channel is the loop current, or the
+        // channel of --analog in its unit over its levels.
         if (tooFew(1))
             return out;
         out.append(data.at(0));
-        out.append(char(39)); // mA
-        appendFloat(out, dev.loopCurrent());
+        if (dev.analogKnown) {
+            out.append(char(dev.analogUnit));
+            appendFloat(out, dev.fixedCurrent ? dev.fixedLevel
+                                              : dev.analogLower + (dev.analogUpper - dev.analogLower) *
+                                                                      qBound(0.0f, percent() / 100.0f, 1.0f));
+        } else {
+            out.append(char(39)); // mA
+            appendFloat(out, dev.loopCurrent());
+        }
         appendFloat(out, percent());
+        return out;
+    case 70:
+        // Analog channel endpoint values: channel, unit, upper and lower level.
+        if (!dev.analogKnown) {
+            *code = 64; // command not implemented
+            return out;
+        }
+        if (tooFew(1))
+            return out;
+        out.append(data.at(0));
+        out.append(char(dev.analogUnit));
+        appendFloat(out, dev.analogUpper);
+        appendFloat(out, dev.analogLower);
         return out;
     case 66: {
         // Enter/exit fixed analog channel mode; not-a-number leaves it.
@@ -863,6 +922,10 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
             return out;
         if (dev.signallingDisabled()) {
             *code = 11;
+            return out;
+        }
+        if (dev.analogKnown && quint8(data.at(1)) != dev.analogUnit) {
+            *code = 12; // invalid units code
             return out;
         }
         const float level = readFloat(data, 2);
@@ -881,6 +944,10 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
             return out;
         if (!dev.fixedCurrent) {
             *code = 9; // not in the proper analog channel mode
+            return out;
+        }
+        if (dev.analogKnown && quint8(data.at(1)) != dev.analogUnit) {
+            *code = 12; // invalid units code
             return out;
         }
         return data.left(6);

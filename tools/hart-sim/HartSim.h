@@ -35,6 +35,12 @@ struct Device {
     quint8 svUnit = 32, tvUnit = 57, qvUnit = 39;
     float fixedLevel = 0.0f; // loop current while fixed (command 40)
     bool fixedCurrent = false;
+    // Analog channel 1 of command 70 (--analog): its unit and end levels; unknown to the
+    // device (command 70 not implemented) unless set. Commands 60, 66, 67 and 68 then
+    // take its unit only.
+    bool analogKnown = false;
+    quint8 analogUnit = 39;
+    float analogLower = 4.0f, analogUpper = 20.0f;
     int answerPreambles = -1; // set by command 59; -1: the simulator's default
     quint8 alarmSelection = 0, transferFunction = 0, rangeUnit = 12, writeProtect = 0;
     float upperRange = 100.0f, lowerRange = 0.0f, damping = 0.5f;

@@ -52,6 +52,13 @@ uchar formatByte(const ParameterDouble *p)
     return p->format() == 'E' ? 1 : p->format() == 'f' ? 2 : 0;
 }
 
+// A typed value beyond the row's limits: the row and its limits named.
+QString limitsText(const QString &name, const QString &low, const QString &high)
+{
+    return EditField::tr("«%1»: значение вне пределов.\nДопустимо от %2 до %3.")
+        .arg(name.simplified(), low, high);
+}
+
 QRegExpValidator *addressValidator(QObject *parent)
 {
     const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
@@ -124,6 +131,8 @@ void EditField::setParameter(HParameter *p)
             high = std::max(high, held);
         }
         box->setRange(low, high);
+        // Marked as the row marks it: the editor covers the row's own text.
+        box->setNote(param->isOutOfLimits() ? param->toString().mid(param->valueText().size()) : QString());
         box->setValue(held);
         m_editor = box;
         break;
@@ -140,9 +149,8 @@ void EditField::setParameter(HParameter *p)
                 if (!m_parameter || m_parameter->type() != HParameter::TypeInt)
                     return;
                 const auto *param = static_cast<const ParameterInt *>(m_parameter.get());
-                refuse(tr("От %1 до %2")
-                           .arg(GlobalTexts::locale().toString(param->minimum()),
-                                GlobalTexts::locale().toString(param->maximum())));
+                refuse(limitsText(param->name(), GlobalTexts::locale().toString(param->minimum()),
+                                  GlobalTexts::locale().toString(param->maximum())));
             });
         }
         box->setMaximum(param->maximum());
@@ -330,7 +338,7 @@ bool EditField::refuseOutOfRange()
     if (!number)
         message = plain.isEmpty() ? tr("поле ввода пусто") : tr("некорректный ввод!");
     else if (!std::isnan(x) && (x < low || x > high))
-        message = tr("От %1 до %2").arg(numberText(low), numberText(high));
+        message = limitsText(param->name(), numberText(low), numberText(high));
     if (message.isEmpty())
         return false;
     refuse(message);

@@ -62,9 +62,14 @@ QString HDoubleSpinBox::textFromValue(double value) const
     return text;
 }
 
+QString HDoubleSpinBox::withoutNote(const QString &text) const
+{
+    return !m_note.isEmpty() && text.endsWith(m_note) ? text.left(text.size() - m_note.size()) : text;
+}
+
 double HDoubleSpinBox::valueFromText(const QString &text) const
 {
-    QString plain = text;
+    QString plain = withoutNote(text);
     const QString point = locale().decimalPoint();
     if (point != QLatin1String("."))
         plain.replace(point, QLatin1String("."));
@@ -76,20 +81,24 @@ double HDoubleSpinBox::valueFromText(const QString &text) const
 QValidator::State HDoubleSpinBox::validate(QString &input, int &position) const
 {
     // A point typed where the locale writes a comma is read as the decimal separator.
-    QString text = input;
+    QString text = withoutNote(input);
     const QString point = locale().decimalPoint();
     if (point != QLatin1String("."))
         text.replace(QLatin1Char('.'), point);
-    return m_validator->validate(text, position);
+    int inText = qMin(position, int(text.size()));
+    return m_validator->validate(text, inText);
 }
 
 void HDoubleSpinBox::fixup(QString &input) const
 {
+    input = withoutNote(input);
     input.remove(locale().groupSeparator());
 }
 
 void HDoubleSpinBox::stepBy(int steps)
 {
+    // A stepped value is the user's: no note of the value held.
+    m_note.clear();
     double d = m_value + steps / 10.0;
     if (m_minimum > d)
         d = m_minimum;
@@ -112,7 +121,8 @@ void HDoubleSpinBox::setValue(double value)
 {
     m_value = std::isfinite(value) ? value : std::nan("");
     m_settingValue = true;
-    lineEdit()->setText(textFromValue(value));
+    const QString note = std::isfinite(value) ? m_note : QString();
+    lineEdit()->setText(textFromValue(value) + note);
     m_settingValue = false;
     m_noValueShown = std::isnan(m_value);
 }
@@ -122,15 +132,20 @@ void HDoubleSpinBox::onTextChanged(const QString &text)
     if (!m_settingValue)
         m_noValueShown = false;
     // A text without a number ("-", empty, "NAN") is no value rather than 0.
-    const bool none = text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("NAN");
-    m_value = none ? std::nan("") : valueFromText(text);
+    const QString plain = withoutNote(text);
+    const bool none = plain.isEmpty() || plain == QLatin1String("-") || plain == QLatin1String("NAN");
+    m_value = none ? std::nan("") : valueFromText(plain);
     emit valueChanged(m_value);
 }
 
 void HDoubleSpinBox::keyPressEvent(QKeyEvent *event)
 {
-    // Typing over the no-value mark replaces it rather than extending it to a sign.
-    if (m_noValueShown && !event->text().isEmpty() && event->text().at(0).isPrint())
+    // Typing over the no-value mark replaces it rather than extending it to a sign; so
+    // does typing or erasing over a value shown with its note.
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint();
+    const bool erased = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    const bool noted = !m_note.isEmpty() && lineEdit()->text().endsWith(m_note);
+    if ((m_noValueShown && typed) || (noted && (typed || erased)))
         lineEdit()->selectAll();
     QAbstractSpinBox::keyPressEvent(event);
 }

@@ -23,6 +23,9 @@ public:
     // 1: exponent form; anything else: fixed-point form.
     void setFormat(uchar format) { m_format = format; }
     double value() const { return m_value; }
+    // A note shown after the value that setValue writes (" (вне пределов)"); the first
+    // key the user types replaces the value and its note.
+    void setNote(const QString &note) { m_note = note; }
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }
 
@@ -54,6 +57,9 @@ private:
     // "-" shown by setValue for no value, not yet typed over.
     bool m_noValueShown = false;
     bool m_settingValue = false;
+    QString m_note;
+    // The text without the note setValue added.
+    QString withoutNote(const QString &text) const;
     QDoubleValidator *m_validator;
 };
 

@@ -16,6 +16,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -199,6 +200,13 @@ void TestHandlerLoop::measuredCurrentReachesAnOpenTrimStage()
     m_engine->flag_20maFixed = 1;
     QTRY_VERIFY_WITH_TIMEOUT(begin20.count() >= 1, 10000);
     QCOMPARE(begin20.first().first().toDouble(), 4.25);
+    // A measurement in another unit than the output's (volts, for the current output of
+    // a device read as none) is no value of the stage.
+    QVERIFY(m_sim->control(QStringLiteral("unit 58")));
+    const int before = begin20.count();
+    QTRY_VERIFY_WITH_TIMEOUT(begin20.count() >= before + 2, 10000);
+    QVERIFY(std::isnan(begin20.last().first().toDouble()));
+    QVERIFY(m_sim->control(QStringLiteral("unit 39")));
     m_engine->link()->setCurrentReport(0);
     m_engine->link()->send(2);
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->logLines().filter(QStringLiteral("TYPE2 0")).size() >= 1, 10000);

@@ -552,12 +552,13 @@ void TestHandlerRequests::readBack()
 void TestHandlerRequests::loopCurrentReadBack_data()
 {
     QTest::addColumn<int>("type");
-    QTest::addColumn<int>("tvUnit");
+    QTest::addColumn<int>("channelUnit");
     QTest::addColumn<int>("outputType");
     QTest::addColumn<int>("option");
     QTest::addColumn<float>("upperLimit");
     QTest::newRow("generic") << 0x1234 << 58 << 1 << 7 << 20.5f;
-    // A 3051C LP whose third variable is in volts has a voltage output.
+    // A 3051C LP whose analog channel (command 70) is in volts has a voltage output,
+    // whatever the unit of its third variable.
     QTest::newRow("3051C LP, volts") << 0x260F << 58 << 2 << 7 << 20.5f;
     QTest::newRow("3051C LP, current") << 0x260F << 39 << 1 << 7 << 20.5f;
     // The DAV-10SH reports its output from a block of its own.
@@ -567,7 +568,7 @@ void TestHandlerRequests::loopCurrentReadBack_data()
 void TestHandlerRequests::loopCurrentReadBack()
 {
     QFETCH(int, type);
-    QFETCH(int, tvUnit);
+    QFETCH(int, channelUnit);
     QFETCH(int, outputType);
     QFETCH(int, option);
     QFETCH(float, upperLimit);
@@ -578,7 +579,11 @@ void TestHandlerRequests::loopCurrentReadBack()
     QCOMPARE(conf.count(), 0); // no device chosen
     setType(uchar(type >> 8), uchar(type & 0xFF));
     r.pollingAddressInt = 1;
-    r.dynamicVariables[2].unit = uchar(tvUnit);
+    r.dynamicVariables[2].unit = uchar(channelUnit == 58 ? 39 : 58);
+    r.analogChannel70.channel = 1;
+    r.analogChannel70.unit = uchar(channelUnit);
+    r.analogChannel70.upper = 5.0f;
+    r.analogChannel70.lower = 1.0f;
     r.outputIsCurrent = 1;
     r.outputOption = 7;
     r.outputLimits[0] = 3.8f;

@@ -438,14 +438,31 @@ void TestHandlerSequences::loopCurrent_data()
                                     << QStringList{"long 40 00000000"} << false;
     QTest::newRow("break, TMT82") << int(Tmt82) << "BreakCurrent" << 1 << 12.0 << 39
                                   << QStringList{"long 171 081280ec"} << false;
+    // A cancelled trim leaves the fixed output the way the step entered it.
+    QTest::newRow("break, Deltabar S")
+        << int(DeltabarS) << "BreakCurrent" << 1 << 12.0 << 39 << QStringList{"long 173 00960000"} << false;
+    QTest::newRow("break, 3051C LP") << int(Lp3051C) << "BreakCurrent" << 1 << 12.0 << 39
+                                     << QStringList{"long 66 01277fa00000"} << false;
+    // An inverse current output (20 to 4 mA) is a current output.
+    QTest::newRow("fix 4 mA, inverse current output")
+        << int(Generic) << "Fix4ma" << 3 << 12.0 << 39 << QStringList{"long 40 40800000"} << false;
     QTest::newRow("fixed current, generic")
         << int(Generic) << "FixCurrent" << 1 << 12.0 << 39 << QStringList{"long 40 41400000"} << false;
+    // The 3051C LP's channel is fixed and left in the unit of command 70, volts or mA.
     QTest::newRow("fixed current, 3051C LP in volts")
-        << int(Lp3051C) << "FixCurrent" << 1 << 12.0 << 58 << QStringList{"long 66 012741400000"} << false;
+        << int(Lp3051C) << "FixCurrent" << 1 << 12.0 << 58 << QStringList{"long 66 013a41400000"} << false;
     QTest::newRow("fixed current 0, 3051C LP in volts")
-        << int(Lp3051C) << "FixCurrent" << 1 << 0.0 << 58 << QStringList{"long 66 01277fa00000"} << false;
-    QTest::newRow("fixed current, 3051C LP not in volts")
-        << int(Lp3051C) << "FixCurrent" << 1 << 12.0 << 39 << QStringList{} << false;
+        << int(Lp3051C) << "FixCurrent" << 1 << 0.0 << 58 << QStringList{"long 66 013a7fa00000"} << false;
+    QTest::newRow("fixed current, 3051C LP in mA")
+        << int(Lp3051C) << "FixCurrent" << 1 << 12.0 << 39 << QStringList{"long 66 012741400000"} << false;
+    QTest::newRow("fixed current 0, 3051C LP in mA")
+        << int(Lp3051C) << "FixCurrent" << 1 << 0.0 << 39 << QStringList{"long 66 01277fa00000"} << false;
+    QTest::newRow("fix 4 mA, 3051C LP in volts")
+        << int(Lp3051C) << "Fix4ma" << 1 << 12.0 << 58 << QStringList{"long 66 013a40800000", "long 60 0100"}
+        << false;
+    QTest::newRow("trim 4 mA, 3051C LP in volts")
+        << int(Lp3051C) << "Trim4ma" << 1 << 12.0 << 58
+        << QStringList{"long 67 013a41400000", "long 66 013a7fa00000"} << false;
     QTest::newRow("clear current trim")
         << int(Ejx) << "ClearTrimCurent" << 1 << 12.0 << 39 << QStringList{"long 172 03", "long 48"} << false;
     QTest::newRow("NAMUR levels") << int(Dav10Sh) << "SetNamur" << 1 << 12.0 << 39

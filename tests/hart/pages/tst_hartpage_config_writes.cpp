@@ -588,7 +588,10 @@ private slots:
         QTest::mouseClick(write, Qt::LeftButton);
         auto refused = [this] {
             for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>()) {
-                if (box->isShown() && box->text() == QStringLiteral("От 0 до 100"))
+                if (box->isShown() &&
+                    box->text() ==
+                        QString::fromUtf8(
+                            "«Время демпф-я Осн.перем-ой»: значение вне пределов.\nДопустимо от 0 до 100."))
                     return true;
             }
             return false;

@@ -269,6 +269,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lastSummary(), QStringLiteral("01 04"), 30000);
     }
 
+    // A new search: the identity of the device chosen from the last list goes with it, and
+    // stays away while the new list fills.
+    void newSearchClearsTheIdentity()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QCOMPARE(search()->identityTexts().first(), QStringLiteral("0xe4:d5"));
+        search()->searchButton()->click();
+        QVERIFY(search()->isSearching());
+        const QStringList none = {"-", "-", "-", "-", "-", "-"};
+        QCOMPARE(search()->identityTexts(), none);
+        QVERIFY(sweepOver());
+        QVERIFY(listedAddresses().contains(4));
+        QCOMPARE(search()->identityTexts(), none);
+    }
+
     // Search and exit: the search runs for real; the user chooses a device while it
     // runs, and the program ends with that device's summary (found, its address).
     void searchAndExitEndsWithTheChosenDevice()

@@ -64,13 +64,13 @@ public:
         return true;
     }
 
-    // Datagram type 1: the unit (39, mA) and the measured current as a double, low byte first.
-    void reportCurrent(double milliampere)
+    // Datagram type 1: the unit (39 mA, 58 V) and the measured value as a double, low byte first.
+    void reportCurrent(double value, uchar unit = 39)
     {
         QByteArray datagram(1, char(1));
-        datagram.append(char(39));
+        datagram.append(char(unit));
         quint64 bits;
-        std::memcpy(&bits, &milliampere, 8);
+        std::memcpy(&bits, &value, 8);
         char bytes[8];
         qToLittleEndian<quint64>(bits, bytes);
         datagram.append(bytes, 8);

@@ -436,34 +436,36 @@ private slots:
         QVERIFY(m_rig.sim.control(QStringLiteral("clear")));
     }
 
-    // "Фиксированный ток N мА" is a current whatever the output mode: on a device whose
-    // output mode is 0 each button fixes its current (command 40), and the clear
-    // button leaves the fixed mode.
-    void fixedCurrentButtonsOnAnyOutputMode_data()
+    // A device whose output-kind read says "not a current output" gets its fixed levels in
+    // volts, at its own end levels (0.1 and 5 V, then 5 V): each button fixes its level
+    // (command 40), and the reset button leaves the fixed mode.
+    void fixedLevelsOfAVoltageOutput_data()
     {
         QTest::addColumn<int>("button");
-        QTest::addColumn<float>("current");
-        QTest::newRow("8 mA") << 1 << 8.0f;
-        QTest::newRow("12 mA") << 2 << 12.0f;
-        QTest::newRow("16 mA") << 3 << 16.0f;
-        QTest::newRow("20 mA") << 4 << 20.0f;
+        QTest::addColumn<float>("level");
+        QTest::newRow("0.1 V") << 0 << 0.1f;
+        QTest::newRow("5 V") << 1 << 5.0f;
+        QTest::newRow("5 V, third") << 2 << 5.0f;
     }
 
-    void fixedCurrentButtonsOnAnyOutputMode()
+    void fixedLevelsOfAVoltageOutput()
     {
         QFETCH(int, button);
-        QFETCH(float, current);
+        QFETCH(float, level);
         TabHartTrimCurrent *page = openPage(7, 0x1234);
         QVERIFY(page);
         QCOMPARE(page->outputMode(), uchar(0));
+        QCOMPARE(page->fixedValueButtons().size(), 3);
         QCOMPARE(page->fixedValueButtons().at(button)->text(),
-                 QString::fromUtf8("Фиксированный ток %1 мА").arg(double(current)));
+                 QString::fromUtf8("Фикс-ное Напряж-е %1 В").arg(double(level)));
+        QCOMPARE(page->fixButton()->text(), QString::fromUtf8("Установить фикс-ное значение"));
+        QCOMPARE(page->clearFixButton()->text(), QString::fromUtf8("Сброс фикс-ного значения"));
         page->fixedValueButtons().at(button)->setChecked(true);
         int mark = m_rig.mark();
         page->fixButton()->click();
-        QVERIFY(waitForValue(m_rig, mark, 40, current));
+        QVERIFY(waitForValue(m_rig, mark, 40, level));
         QVERIFY(!ServiceRig::messageShown(QString::fromUtf8("Недопустимое значение")));
-        // The fix has been served before the clear is asked for.
+        // The fix has been served before the reset is asked for.
         QVERIFY(TestSupport::waitFor([] { return !HartHandler::instance()->flag_FixCurrent; }, 30000));
         m_rig.settle();
         mark = m_rig.mark();

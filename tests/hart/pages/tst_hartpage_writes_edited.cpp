@@ -6,6 +6,7 @@
 
 #include "writes_given_rig.h"
 
+#include "hart/pages/TabHartTrimCurrent.h"
 #include "hart/ui/kit/EditField.h"
 
 #include <QAbstractItemView>
@@ -68,6 +69,39 @@ bool pick(Tab::PageId page, const QString &caption, const QString &item)
            box->currentIndex() == index;
 }
 
+TabHartTrimCurrent *loopPage()
+{
+    return dynamic_cast<TabHartTrimCurrent *>(TabHandler::instance()->page(Tab::PageTrimCurrent));
+}
+
+// The loop page's row of that parameter (two rows of one family may share a caption).
+ParameterField *rowOf(HParameter *parameter)
+{
+    Tab *tab = loopPage();
+    for (ParameterField *f : tab ? tab->findChildren<ParameterField *>() : QList<ParameterField *>()) {
+        if (f->parameter() == parameter && f->isVisible())
+            return f;
+    }
+    return nullptr;
+}
+
+// Typed into the row's editor and ended with Return.
+bool typeIntoRow(ParameterField *f, const QString &text)
+{
+    QWidget *editor = f && f->editField()->isVisible() ? f->editField()->editor() : nullptr;
+    auto *line = editor ? editor->findChild<QLineEdit *>() : nullptr;
+    if (!line)
+        return false;
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    return true;
+}
+
+using MaskRow = ParameterInt *TabHartTrimCurrent::*;
+
 QByteArray sentData(const QList<Request> &sent, int command)
 {
     const QList<Request> found = matching(sent, QString::number(command));
@@ -85,6 +119,8 @@ QString rangeAnswer(uchar unit, float upper, float lower, float damping)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(MaskRow)
 
 class TstHartPageWritesEdited : public QObject {
     Q_OBJECT
@@ -150,6 +186,119 @@ private slots:
         QVERIFY(matching(sent, QStringLiteral("18")).isEmpty());
         const QStringList said = messages().mid(before) + m_writes.shown();
         QVERIFY2(said.join('|').contains(QStringLiteral("введите также")), qPrintable(said.join('|')));
+    }
+
+    // A mask bit the user sets goes to the device with the other bits as the device gave
+    // them, in the family's own command (the alarm mask of the analog output, the relay's).
+    void editedMaskBitIsWritten_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<MaskRow>("row");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("PX 0612/M3-H, electronics")
+            << "E4D5" << &TabHartTrimCurrent::maskElectronics << "133" << QByteArray(1, '\x01');
+        QTest::newRow("PX 0612/M3-H, maintenance")
+            << "E4D5" << &TabHartTrimCurrent::maskMaintenance << "133" << QByteArray(1, '\x10');
+        QTest::newRow("СК 0612-ВТ, sensor")
+            << "E47A" << &TabHartTrimCurrent::maskSensor << "133" << QByteArray(1, '\x02');
+        QTest::newRow("VEYA TM-2Ex relay, function check")
+            << "E332" << &TabHartTrimCurrent::relayMaskFunctionCheck << "145" << QByteArray(1, '\x08');
+        // Bit 3 of the DAV-10SH's mask is the power (command 187 gives the mask).
+        QTest::newRow("DAV-10SH, power")
+            << "E1F1" << &TabHartTrimCurrent::maskPower << "188" << QByteArray(1, '\x08');
+    }
+    void editedMaskBitIsWritten()
+    {
+        QFETCH(QString, type);
+        QFETCH(MaskRow, row);
+        QFETCH(QString, write);
+        QFETCH(QByteArray, data);
+        const int before = messages().size();
+        QList<Request> sent;
+        QVERIFY(m_writes.pressAfter(
+            type, Tab::PageTrimCurrent, Write, {}, [&] { return typeIntoRow(rowOf(loopPage()->*row), "1"); },
+            &sent));
+        QCOMPARE((loopPage()->*row)->value(), 1);
+        const QList<Request> found = matching(sent, write);
+        QVERIFY2(!found.isEmpty(),
+                 qPrintable(QStringLiteral("command %1 not sent; said: %2")
+                                .arg(write, (messages().mid(before) + m_writes.shown()).join('|'))));
+        QCOMPARE(found.first().data.toHex(), data.toHex());
+    }
+
+    // A mask the device did not give, one bit of it set: the other bits would go as
+    // guesses, so the mask is not written and the user is told which bit has no value.
+    void maskWithABitNotGivenIsNotWritten()
+    {
+        QList<Request> sent;
+        QVERIFY(m_writes.pressAfter(
+            QStringLiteral("E4D5"), Tab::PageTrimCurrent, Write,
+            {QStringLiteral("--fault"), QStringLiteral("error=64@129")},
+            [&] { return typeIntoRow(rowOf(loopPage()->maskElectronics), "1"); }, &sent));
+        QVERIFY(matching(sent, QStringLiteral("133")).isEmpty());
+        QVERIFY2(m_writes.shown().join('|').contains(
+                     QString::fromUtf8("Нет значения «Отказ сенсора»: маска не записана")),
+                 qPrintable(m_writes.shown().join('|')));
+    }
+
+    // A row whose value no command of the family's output write carries cannot be edited.
+    void rowsTheWriteDoesNotSendAreReadOnly_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("readOnly");
+        QTest::addColumn<QStringList>("editable");
+        QTest::newRow("VEYA TM-2Ex") << "E332"
+                                     << QStringList{"maskElectronics", "maskMaintenance", "saturationHigh",
+                                                    "saturationLow"}
+                                     << QStringList{"relayMaskElectronics", "relayLock", "alarmCurrentHigh",
+                                                    "loopCurrentMode"};
+        QTest::newRow("PX 0612/M3-H")
+            << "E4D5" << QStringList{} << QStringList{"maskElectronics", "saturationHigh", "loopCurrentMode"};
+        QTest::newRow("DAV-30M") << "E330" << QStringList{"loopCurrentMode"}
+                                 << QStringList{"relayDefault", "relay2Setpoint", "alarmCurrentLow"};
+        QTest::newRow("DAV-20H") << "E0CB" << QStringList{"alarmDelay", "holdType", "holdTime"}
+                                 << QStringList{"currentScaleShift", "outputCurrentType", "buttonZero"};
+    }
+    void rowsTheWriteDoesNotSendAreReadOnly()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, readOnly);
+        QFETCH(QStringList, editable);
+        QVERIFY(m_writes.rig().restartSim({device(type)}));
+        QVERIFY(m_writes.rig().read(0));
+        QVERIFY(Rig::open(Tab::PageTrimCurrent));
+        TabHartTrimCurrent *page = loopPage();
+        QVERIFY(page);
+        const QMap<QString, HParameter *> rows = {
+            {"maskElectronics", page->maskElectronics},
+            {"maskMaintenance", page->maskMaintenance},
+            {"saturationHigh", page->saturationHigh},
+            {"saturationLow", page->saturationLow},
+            {"relayMaskElectronics", page->relayMaskElectronics},
+            {"relayLock", page->relayLock},
+            {"alarmCurrentHigh", page->alarmCurrentHigh},
+            {"alarmCurrentLow", page->alarmCurrentLow},
+            {"loopCurrentMode", page->loopCurrentMode},
+            {"relayDefault", page->relayDefault},
+            {"relay2Setpoint", page->relay2Setpoint},
+            {"alarmDelay", page->alarmDelay},
+            {"holdType", page->holdType},
+            {"holdTime", page->holdTime},
+            {"currentScaleShift", page->currentScaleShift},
+            {"outputCurrentType", page->outputCurrentType},
+            {"buttonZero", page->buttonZero},
+        };
+        for (const QString &name : readOnly) {
+            ParameterField *f = rowOf(rows.value(name));
+            QVERIFY2(f, qPrintable(name));
+            QVERIFY2(!f->parameter()->isEditable(), qPrintable(name));
+        }
+        for (const QString &name : editable) {
+            ParameterField *f = rowOf(rows.value(name));
+            QVERIFY2(f, qPrintable(name));
+            QVERIFY2(f->parameter()->isEditable(), qPrintable(name));
+        }
     }
 
     // A range of 0 to 2 500 000 (in hart-sim's PV unit, kPa) and a damping of 120 s are

@@ -44,22 +44,39 @@ enum Press {
     SpTrim,      // the static-pressure trim, "В автом режиме Нижняя точка" chosen
     SpTrimClear, // "Очистка подстр.SP"
     WriteMin,    // the Deltabar S's write, "Запись только Min диапазон" chosen
-    SetZero      // "Установить ноль"
+    SetZero,     // "Установить ноль"
+    ClearFix, // "Сброс фиксированного тока" ("Сброс фикс-ного значения" of a voltage output)
+    Cancel4   // the 4 mA trim started, then "Отмена"
 };
 
 inline QString pressName(Press press)
 {
-    static const char *const names[] = {
-        "write",      "fixed 4 mA",    "4 mA trim",         "20 mA trim", "NAMUR",
-        "relay test", "trims clear",   "zero trim",         "span trim",  "two-point trim",
-        "SP trim",    "SP trim clear", "lower range alone", "set zero"};
-    static_assert(sizeof names / sizeof *names == SetZero + 1, "a name for every button");
+    static const char *const names[] = {"write",
+                                        "fixed 4 mA",
+                                        "4 mA trim",
+                                        "20 mA trim",
+                                        "NAMUR",
+                                        "relay test",
+                                        "trims clear",
+                                        "zero trim",
+                                        "span trim",
+                                        "two-point trim",
+                                        "SP trim",
+                                        "SP trim clear",
+                                        "lower range alone",
+                                        "set zero",
+                                        "fixed output reset",
+                                        "4 mA trim cancelled"};
+    static_assert(sizeof names / sizeof *names == Cancel4 + 1, "a name for every button");
     return QString::fromLatin1(names[press]);
 }
 
 // What the user types in the steps that ask for a value.
 constexpr float TypedAt4mA = 4.02f;
 constexpr float TypedAt20mA = 20.02f;
+// The same at the points of a voltage output.
+constexpr float TypedAtLowV = 1.015625f;
+constexpr float TypedAtHighV = 4.984375f;
 constexpr float TypedZero = 0.5f;
 constexpr float TypedSpan = 99.5f;
 
@@ -79,6 +96,8 @@ struct Dependency {
     // first data bytes in hex where one command writes several parameters ("171:180a").
     QStringList writes;
     Press press = Write;
+    // Further hart-sim options of the device (its analog channel).
+    const char *sim = "";
 };
 
 // The rule: the write commands of each page that carry a read's fields. Command 44
@@ -168,6 +187,64 @@ inline const QList<Dependency> &dependencies()
         {"DAV-10SH", "E1F1", {Always}, Tab::PageTrimCurrent, {"191:01"}, Namur},
         {"VEYA TM-2Ex", "E332", {Always}, Tab::PageTrimCurrent, {"135:01"}, TestRelay},
         {"EJX", "3751", {Always}, Tab::PageTrimCurrent, {"172:03"}, ClearTrims},
+        // The fixed output, its reset, the trims and their cancel by output kind: a current
+        // loop (command 40), the 3051C LP's channel at the levels and in the unit command 70
+        // gives (66, 67, 68; without it nothing), a voltage output (the METRAN-150's command
+        // 188 tells it) at its volt levels. A trim's cancel leaves the fixed output the way
+        // the step entered it.
+        {"PX 0612/M3-H", "E4D5", {Always}, Tab::PageTrimCurrent, {"40:4080", "40:0000"}, Cancel4},
+        {"PX 0612/M3-H", "E4D5", {Always}, Tab::PageTrimCurrent, {"40:0000"}, ClearFix},
+        {"3051C LP", "260F", {}, Tab::PageTrimCurrent, {"66"}, Fix4},
+        {"3051C LP", "260F", {}, Tab::PageTrimCurrent, {"66"}, ClearFix},
+        {"3051C LP, mA", "260F", {70}, Tab::PageTrimCurrent, {"66:01274080"}, Fix4, "--analog 0:39:4:20"},
+        {"3051C LP, mA", "260F", {70}, Tab::PageTrimCurrent, {"66:01277fa0"}, ClearFix, "--analog 0:39:4:20"},
+        {"3051C LP, mA",
+         "260F",
+         {70},
+         Tab::PageTrimCurrent,
+         {"66:01274080", "67:0127", "66:01277fa0"},
+         Trim4,
+         "--analog 0:39:4:20"},
+        {"3051C LP, mA",
+         "260F",
+         {70},
+         Tab::PageTrimCurrent,
+         {"66:01274080", "66:01277fa0"},
+         Cancel4,
+         "--analog 0:39:4:20"},
+        {"3051C LP, V", "260F", {70}, Tab::PageTrimCurrent, {"66:013a3f80"}, Fix4, "--analog 0:58:1:5"},
+        {"3051C LP, V", "260F", {70}, Tab::PageTrimCurrent, {"66:013a7fa0"}, ClearFix, "--analog 0:58:1:5"},
+        {"3051C LP, V",
+         "260F",
+         {70},
+         Tab::PageTrimCurrent,
+         {"66:013a3f80", "67:013a", "66:013a7fa0"},
+         Trim4,
+         "--analog 0:58:1:5"},
+        {"3051C LP, V",
+         "260F",
+         {70},
+         Tab::PageTrimCurrent,
+         {"66:013a40a0", "68:013a", "66:013a7fa0"},
+         Trim20,
+         "--analog 0:58:1:5"},
+        {"3051C LP, V",
+         "260F",
+         {70},
+         Tab::PageTrimCurrent,
+         {"66:013a3f80", "66:013a7fa0"},
+         Cancel4,
+         "--analog 0:58:1:5"},
+        {"METRAN-150, V", "9979", {188}, Tab::PageTrimCurrent, {"40:3dcc"}, Fix4},
+        {"METRAN-150, V", "9979", {Always}, Tab::PageTrimCurrent, {"40:0000"}, ClearFix},
+        {"METRAN-150, V", "9979", {188}, Tab::PageTrimCurrent, {"40:3dcc", "45:3f82", "40:0000"}, Trim4},
+        {"METRAN-150, V", "9979", {188}, Tab::PageTrimCurrent, {"40:40a0", "46:409f", "40:0000"}, Trim20},
+        {"Deltabar S",
+         "1117",
+         {Always},
+         Tab::PageTrimCurrent,
+         {"173:009605", "173:03ee", "173:00960000"},
+         Cancel4},
         // The sensor page's other buttons: the two-point trims send the unit of the trim
         // points (command 80) with the value typed; the PX 0612/M3-H trims its sensor T1
         // (device variable 8). The adjustments of the METRAN-150, the SITRANS P DS and the
@@ -287,6 +364,21 @@ inline QByteArray ownValue(const QString &write, Press press = Write)
         {QStringLiteral("135:01"), QByteArray(1, '\x01')},
         {QStringLiteral("172:03"), QByteArray(1, '\x03')},
         {QStringLiteral("172:02"), QByteArray(1, '\x02')},
+        {QStringLiteral("66:01274080"), QByteArray("\x01\x27", 2) + floatBytes(4.0f)},
+        {QStringLiteral("66:01277fa0"), QByteArray("\x01\x27\x7f\xa0\x00\x00", 6)},
+        {QStringLiteral("67:0127"), QByteArray("\x01\x27", 2) + floatBytes(TypedAt4mA)},
+        {QStringLiteral("66:013a3f80"), QByteArray("\x01\x3a", 2) + floatBytes(1.0f)},
+        {QStringLiteral("66:013a40a0"), QByteArray("\x01\x3a", 2) + floatBytes(5.0f)},
+        {QStringLiteral("66:013a7fa0"), QByteArray("\x01\x3a\x7f\xa0\x00\x00", 6)},
+        {QStringLiteral("67:013a"), QByteArray("\x01\x3a", 2) + floatBytes(TypedAtLowV)},
+        {QStringLiteral("68:013a"), QByteArray("\x01\x3a", 2) + floatBytes(TypedAtHighV)},
+        {QStringLiteral("40:3dcc"), floatBytes(0.1f)},
+        {QStringLiteral("40:40a0"), floatBytes(5.0f)},
+        {QStringLiteral("45:3f82"), floatBytes(TypedAtLowV)},
+        {QStringLiteral("46:409f"), floatBytes(TypedAtHighV)},
+        {QStringLiteral("173:009605"), QByteArray("\x00\x96\x05", 3)},
+        {QStringLiteral("173:03ee"), QByteArray("\x03\xee", 2) + floatBytes(4.0f)},
+        {QStringLiteral("173:00960000"), QByteArray("\x00\x96\x00\x00", 4)},
     };
     if (press != Write)
         return steps.value(write);
@@ -442,9 +534,9 @@ public:
     // The device read, its page shown, the button pressed as the user presses it with no
     // edit of a row; the frames sent by the action, up to the re-poll that may follow it.
     bool pressWithNoEdit(const QString &type, Tab::PageId page, Press press, const QStringList &faults,
-                         QList<Request> *sent)
+                         QList<Request> *sent, const QStringList &simOptions = {})
     {
-        QStringList extra;
+        QStringList extra = simOptions;
         for (const QString &f : faults)
             extra << QStringLiteral("--fault") << f;
         return pressAfter(type, page, press, extra, {}, sent);
@@ -531,11 +623,12 @@ public:
         QTest::addColumn<int>("press");
         QTest::addColumn<QStringList>("writes");
         QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<QStringList>("sim");
         struct Row {
             QString name, type;
             Tab::PageId page;
             Press press;
-            QStringList writes, absent;
+            QStringList writes, absent, sim;
         };
         QList<Row> rows;
         for (const Dependency &d : dependencies()) {
@@ -544,7 +637,8 @@ public:
             const QString name = key(d);
             auto row = std::find_if(rows.begin(), rows.end(), [&](const Row &r) { return r.name == name; });
             if (row == rows.end())
-                row = rows.insert(rows.end(), {name, QString::fromLatin1(d.type), d.page, d.press, {}, {}});
+                row = rows.insert(
+                    rows.end(), {name, QString::fromLatin1(d.type), d.page, d.press, {}, {}, simOptions(d)});
             QStringList &into = d.reads.isEmpty() ? row->absent : row->writes;
             for (const QString &w : d.writes) {
                 if (!into.contains(w))
@@ -553,7 +647,7 @@ public:
         }
         for (const Row &row : rows)
             QTest::newRow(qPrintable(row.name))
-                << row.type << row.page << int(row.press) << row.writes << row.absent;
+                << row.type << row.page << int(row.press) << row.writes << row.absent << row.sim;
     }
     // With nothing refused every write of the list goes, and those whose bytes are known
     // carry exactly what the device holds or the user typed; a write of fields the family
@@ -565,7 +659,8 @@ public:
         QFETCH(int, press);
         QFETCH(QStringList, writes);
         QFETCH(QStringList, absent);
-        const QList<Request> sent = cleanRun(type, page, Press(press), true);
+        QFETCH(QStringList, sim);
+        const QList<Request> sent = cleanRun(type, page, Press(press), true, sim);
         QVERIFY(m_cleanRan);
         for (const QString &w : absent) {
             const QList<Request> found = matching(sent, w);
@@ -592,6 +687,7 @@ public:
         QTest::addColumn<int>("press");
         QTest::addColumn<QStringList>("faults");
         QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<QStringList>("sim");
         QSet<QString> cut;
         for (const Dependency &d : dependencies()) {
             if (!take(d) || d.reads.isEmpty() || d.reads.contains(Always))
@@ -601,7 +697,9 @@ public:
             cut.insert(name);
             QStringList faults;
             for (int read : d.reads)
-                faults << (first ? QStringLiteral("short=1@%1") : QStringLiteral("error=64@%1")).arg(read);
+                // Cut to one data byte, or to none where one byte is the whole answer (188).
+                const QString cut = read == 188 ? QStringLiteral("short=0@%1") : QStringLiteral("short=1@%1");
+            faults << (first ? cut : QStringLiteral("error=64@%1")).arg(read);
             // Every write of the button whose reads all failed here (another row's fields
             // may come from a part of these reads).
             QStringList absent;
@@ -617,7 +715,7 @@ public:
                 }
             }
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, faults.join(QLatin1Char('+')))))
-                << QString::fromLatin1(d.type) << d.page << int(d.press) << faults << absent;
+                << QString::fromLatin1(d.type) << d.page << int(d.press) << faults << absent << simOptions(d);
         }
     }
     // Each read refused (or cut short) in turn: the frames sent are those of the
@@ -630,7 +728,8 @@ public:
         QFETCH(int, press);
         QFETCH(QStringList, faults);
         QFETCH(QStringList, absent);
-        const QList<Request> clean = cleanRun(type, page, Press(press), false);
+        QFETCH(QStringList, sim);
+        const QList<Request> clean = cleanRun(type, page, Press(press), false, sim);
         QVERIFY(m_cleanRan);
         QList<Request> expected;
         for (const Request &r : clean) {
@@ -639,7 +738,7 @@ public:
         }
         const int before = messages().size();
         QList<Request> sent;
-        QVERIFY(pressWithNoEdit(type, page, Press(press), faults, &sent));
+        QVERIFY(pressWithNoEdit(type, page, Press(press), faults, &sent, sim));
         const QStringList got = frames(sent), want = frames(expected);
         QVERIFY2(got == want,
                  qPrintable(QStringLiteral("sent [%1], expected [%2]")
@@ -654,6 +753,11 @@ public:
     }
 
 private:
+    static QStringList simOptions(const Dependency &d)
+    {
+        return QString::fromLatin1(d.sim).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+
     static QString key(const Dependency &d)
     {
         return QStringLiteral("%1, %2").arg(QLatin1String(d.family), pageName(d.page)) +
@@ -662,14 +766,16 @@ private:
 
     // The frames of the nothing-refused run of a button, run once per executable (again
     // when `fresh`: the nothing-refused case itself).
-    QList<Request> cleanRun(const QString &type, Tab::PageId page, Press press, bool fresh)
+    QList<Request> cleanRun(const QString &type, Tab::PageId page, Press press, bool fresh,
+                            const QStringList &sim)
     {
-        const QString name = QStringLiteral("%1/%2/%3").arg(type).arg(int(page)).arg(int(press));
+        const QString name =
+            QStringLiteral("%1/%2/%3/%4").arg(type).arg(int(page)).arg(int(press)).arg(sim.join(' '));
         m_cleanRan = true;
         if (!fresh && m_clean.contains(name))
             return m_clean.value(name);
         QList<Request> sent;
-        m_cleanRan = pressWithNoEdit(type, page, press, {}, &sent);
+        m_cleanRan = pressWithNoEdit(type, page, press, {}, &sent, sim);
         if (m_cleanRan)
             m_clean.insert(name, sent);
         return sent;
@@ -743,11 +849,25 @@ private:
             const uchar step = low ? TabHartTrimCurrent::Trim4ma : TabHartTrimCurrent::Trim20ma;
             if (!stepOrServed([&] { return current->trimState() == step; }))
                 return true;
-            if (!typeInto(page, low ? current->actual4mA : current->actual20mA,
-                          low ? TypedAt4mA : TypedAt20mA) ||
+            // In the output's own unit.
+            const bool volts = HartHandler::instance()->analogOutput().volts();
+            const float typed = volts ? (low ? TypedAtLowV : TypedAtHighV) : (low ? TypedAt4mA : TypedAt20mA);
+            if (!typeInto(page, low ? current->actual4mA : current->actual20mA, typed) ||
                 !pressButton(adjust, "trim"))
                 return false;
             return TestSupport::waitFor([&] { return current->trimState() == TabHartTrimCurrent::Idle; },
+                                        60000);
+        }
+        case ClearFix:
+            return pressButton(current ? current->clearFixButton() : nullptr, "fixed output reset");
+        case Cancel4: {
+            if (!current || !typeInto(page, current->dataSource, 1) ||
+                !pressButton(current->adjust4maButton(), "trim start"))
+                return false;
+            if (!stepOrServed([&] { return current->trimState() == TabHartTrimCurrent::Trim4ma; }))
+                return true;
+            return pressButton(current->break4maButton(), "trim cancel") &&
+                   TestSupport::waitFor([&] { return current->trimState() == TabHartTrimCurrent::Idle; },
                                         60000);
         }
         case Namur:

@@ -169,7 +169,8 @@ private slots:
 
     // Under the users' locale and under C: a number is kept as typed while it can still become
     // valid (a separator after a leading 0 where the minimum is above 0), and one outside the
-    // range is refused with a message when the edit ends; the parameter keeps its value.
+    // range is refused with a message naming the row and its limits when the edit ends; the
+    // parameter keeps its value.
     void typedNumbers_data()
     {
         QTest::addColumn<QString>("locale");
@@ -194,14 +195,21 @@ private slots:
             row("point, up to 1", true, 0.1, 1.0, 1.0, "0.8", 0.8, "");
             row("comma, up to 1", true, 0.1, 1.0, 1.0, "0,9", 0.9, "");
             row("negative range", true, -1.5, -0.5, -1.0, "-0.6", -0.6, "");
-            row("double above", true, 0.5, 1.5, 1.0, "5", 1.0, "От 0,5 до 1,5");
-            row("double below", true, 0.5, 1.5, 1.0, "0,25", 1.0, "От 0,5 до 1,5");
-            row("double above, left", true, 0.5, 1.5, 1.0, "5", 1.0, "От 0,5 до 1,5", true);
+            row("double above", true, 0.5, 1.5, 1.0, "5", 1.0,
+                "«B0»: значение вне пределов.\nДопустимо от 0,5 до 1,5.");
+            row("double below", true, 0.5, 1.5, 1.0, "0,25", 1.0,
+                "«B0»: значение вне пределов.\nДопустимо от 0,5 до 1,5.");
+            row("double above, left", true, 0.5, 1.5, 1.0, "5", 1.0,
+                "«B0»: значение вне пределов.\nДопустимо от 0,5 до 1,5.", true);
             row("int", false, 5, 20, 8, "12", 12, "");
-            row("int above, a digit more", false, 0, 100, 8, "150", 8, "От 0 до 100");
-            row("int above", false, 5, 20, 8, "25", 8, "От 5 до 20");
-            row("int below", false, 5, 20, 8, "3", 8, "От 5 до 20");
-            row("int above, left", false, 0, 100, 8, "150", 8, "От 0 до 100", true);
+            row("int above, a digit more", false, 0, 100, 8, "150", 8,
+                "«Число преамбул»: значение вне пределов.\nДопустимо от 0 до 100.");
+            row("int above", false, 5, 20, 8, "25", 8,
+                "«Число преамбул»: значение вне пределов.\nДопустимо от 5 до 20.");
+            row("int below", false, 5, 20, 8, "3", 8,
+                "«Число преамбул»: значение вне пределов.\nДопустимо от 5 до 20.");
+            row("int above, left", false, 0, 100, 8, "150", 8,
+                "«Число преамбул»: значение вне пределов.\nДопустимо от 0 до 100.", true);
             row("int, left", false, 5, 20, 8, "12", 12, "", true);
         }
     }

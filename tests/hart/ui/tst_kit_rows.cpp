@@ -11,6 +11,7 @@
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -301,6 +302,54 @@ private slots:
         emit field->signalApply();
         QCOMPARE(changed.count(), 0);
         delete widget;
+    }
+
+    // A value held beyond the row's limits is marked on editable rows as on read-only
+    // ones (the editor covers the row's own text); the user's first key replaces the value
+    // and its note.
+    void valueBeyondTheLimitsIsMarked()
+    {
+        QWidget sheet;
+        sheet.setFixedSize(800, 110);
+        PaletteHelper::instance()->setBackground(&sheet, UiPalette::instance()->background);
+        ParameterDouble editable(QStringLiteral("Демпфирование"), 0, 100, HParameter::OwnName);
+        editable.setValue(120);
+        editable.setFormat(2);
+        editable.setPrecision(1);
+        ParameterDouble locked(QStringLiteral("Демпфирование (чтение)"), 0, 100,
+                               HParameter::ReadOnly | HParameter::OwnName);
+        locked.setValue(120);
+        locked.setFormat(2);
+        locked.setPrecision(1);
+        auto *rowEditable = new ParameterField(&editable, &sheet);
+        rowEditable->setUnit(&GlobalTexts::instance()->unitSecond);
+        rowEditable->setGeometry(0, 5, 800, rowEditable->height());
+        auto *rowLocked = new ParameterField(&locked, &sheet);
+        rowLocked->setGeometry(0, 55, 800, rowLocked->height());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QImage picture = sheet.grab().toImage();
+        const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+        QVERIFY(picture.save(QDir(dir.isEmpty() ? QDir::tempPath() : dir).filePath("kit-out-of-limits.png")));
+        auto *line = rowEditable->editField()->editor()->findChild<QLineEdit *>();
+        QVERIFY(line && rowEditable->editField()->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("120,0 (вне пределов)"));
+        QVERIFY(locked.toString().endsWith(QStringLiteral("0 (вне пределов)")));
+        // The editor's text fits its area: the note is not cut off.
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) < line->width());
+
+        // Leaving the editor unchanged keeps the value as held.
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(editable.value(), 120.0);
+        QVERIFY(!editable.isEdited());
+        // The first key replaces the value and its note.
+        QTest::keyClicks(line, QStringLiteral("55"));
+        QCOMPARE(line->text(), QStringLiteral("55"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(editable.value(), 55.0);
+        rowEditable->grab();
+        QCOMPARE(line->text(), QStringLiteral("55,0"));
     }
 
     void screenshotSheet()
