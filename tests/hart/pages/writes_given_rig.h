@@ -696,10 +696,12 @@ public:
             const bool first = !cut.contains(name);
             cut.insert(name);
             QStringList faults;
-            for (int read : d.reads)
+            for (int read : d.reads) {
                 // Cut to one data byte, or to none where one byte is the whole answer (188).
-                const QString cut = read == 188 ? QStringLiteral("short=0@%1") : QStringLiteral("short=1@%1");
-            faults << (first ? cut : QStringLiteral("error=64@%1")).arg(read);
+                const QString shortened =
+                    read == 188 ? QStringLiteral("short=0@%1") : QStringLiteral("short=1@%1");
+                faults << (first ? shortened : QStringLiteral("error=64@%1")).arg(read);
+            }
             // Every write of the button whose reads all failed here (another row's fields
             // may come from a part of these reads).
             QStringList absent;
