@@ -262,17 +262,18 @@ void HartHandler::trimOutput(bool lowPoint)
     }
     endSequence(ShowTransfers);
     tx.report();
+    noteOutputFixed(false);
 }
 
 void HartHandler::serveBreakCurrent()
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    if (r.isModel(ModelTmt82))
-        send(9071, bytes({8, 0x12, 0x80, 0xEC}));
-    else
-        send(40, withFloat(QByteArray(), 0.0f));
+    // The same release a device choice sends to a device left fixed.
+    for (const auto &command : releaseCommands(r))
+        send(command.first, command.second);
     endSequence(ShowTransfers);
+    noteOutputFixed(false);
     flag_Fix4ma = 0;
     flag_Trim4ma = 0;
     flag_4maStarted = 0;
@@ -284,6 +285,8 @@ void HartHandler::serveFixCurrent()
     beginSequence(ShowTransfers);
     WriteGate tx = sequenceGate(r);
     const QString name = QStringLiteral("Фиксированный ток");
+    // Whether the device took the level: a fixed output ends with its device.
+    bool sent = false;
     if (!std::isfinite(r.fixedCurrent)) {
         tx.refuse(QStringLiteral("«%1»: значение не задано").arg(name));
     } else if (r.isModel(ModelRosemount3051CLp)) {
@@ -297,17 +300,19 @@ void HartHandler::serveFixCurrent()
                 data += kLeaveFixed;
             else
                 appendFloatBE(data, r.fixedCurrent);
-            tx({{tvUnitField(), tvUnitName()}}, name, 66, data);
+            sent = tx({{tvUnitField(), tvUnitName()}}, name, 66, data);
         }
     } else if (r.fixedCurrent != 0.0f && !r.given(RECORD_FIELD(outputIsCurrent))) {
         // A level means a current or a voltage by the output kind: one never read is not
         // guessed. Leaving the fixed output (0) needs no kind.
         tx.refuse(QStringLiteral("«Тип выхода»: не прочитан с прибора (команда 40)"));
     } else {
-        tx.always(40, withFloat(QByteArray(), r.fixedCurrent));
+        sent = tx.always(40, withFloat(QByteArray(), r.fixedCurrent));
     }
     endSequence(ShowTransfers);
     tx.report();
+    if (sent)
+        noteOutputFixed(r.fixedCurrent != 0.0f);
 }
 
 void HartHandler::serveClearTrimCurent()

@@ -4,12 +4,12 @@
 // with nothing refused it carries the device's own values. The refusals of one action
 // make one box, and a periodic read the device refuses tells its reason once.
 
+#include "EngineSimRig.h"
 #include "framework/Timing.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
-#include "EngineSimRig.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>
@@ -257,10 +257,9 @@ void TestHandlerGateSequences::sendsOnlyWhatTheDeviceGave()
     e->adjustArg = float(typed);
     e->fixCurrentArg = float(typed);
     e->trimCurrentArg = float(typed);
-    {
-        QMutexLocker lock(e->recordMutex());
-        e->record()->trimStage = step == QLatin1String("Adjust2points") ? 1 : 0;
-    }
+    // The two-point trim's press at its lower point asks for that point.
+    e->trimPointArg = step == QLatin1String("Adjust2points") ? 1 : 0;
+    e->twoPointStage = e->trimPointArg.load();
     if (step == QLatin1String("AdjustZero"))
         e->flag_AdjustZero = 1;
     else if (step == QLatin1String("Adjustdiap"))
