@@ -196,9 +196,6 @@ public:
     // presses and the worker's trimmed points move it; a re-read leaves it alone.
     std::atomic<uchar> twoPointStage{0};
 
-    // Devices chosen so far; a step or request keeps the count it began under.
-    unsigned choices() const;
-
     // Device families that the pages and sequences treat specially (the record's
     // expanded device type); no lock, like every reader of the record's identity.
     bool isEjx() const;

@@ -28,12 +28,6 @@ const QString kReleased = QStringLiteral(" (выход прибора освоб
 
 } // namespace
 
-unsigned HartHandler::choices() const
-{
-    QMutexLocker lock(&m_recordMutex);
-    return m_choices;
-}
-
 bool HartHandler::servesChoice() const
 {
     QMutexLocker lock(&m_recordMutex);
