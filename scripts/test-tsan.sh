@@ -40,6 +40,7 @@ tests=(
   # HART engine and configurator
   tst_handler_loop tst_handler_transaction tst_link tst_link_sim tst_handler_actions tst_handler_search
   tst_handler_sequences tst_handler_stores tst_handler_requests tst_handler_edits tst_handler_gate_sequences
+  tst_handler_choice
   tst_values_statuses
   tst_values_statuses_polling tst_relay_sim tst_lockers tst_main_menu tst_program tst_link_workstation
   tst_hartpage_find_search tst_hartpage_find_info tst_hartpage_find_anycommand tst_hartpage_find_program
@@ -53,6 +54,7 @@ tests=(
   tst_hartpage_writes_given_sensor_b tst_hartpage_writes_given_sensor_c tst_hartpage_writes_given_sensor_d
   tst_hartpage_writes_given_sensor_e tst_hartpage_edits
   tst_hartpage_shown_one_read tst_hartpage_loop_current_unmeasured tst_hartpage_read_own_fields
+  tst_hartpage_device_choice
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
   tst_ModelProtocols tst_VerificationRun tst_TabVerification

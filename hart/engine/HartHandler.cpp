@@ -241,9 +241,11 @@ void HartHandler::runPass()
     // A flag stays raised while its sequence runs; a request raised again
     // meanwhile changes its value and is served on the next pass.
     // Each request is one action: its messages make one box at its end.
-    auto serve = [](std::atomic<uchar> &flag, auto &&sequence) {
+    // A request raised after a device was chosen waits for that device's read; those
+    // raised before it were dropped by the choice.
+    auto serve = [this](std::atomic<uchar> &flag, auto &&sequence) {
         uchar raised = flag.load();
-        if (raised) {
+        if (raised && servesChoice()) {
             {
                 EngineReports::ActionScope action;
                 sequence();
@@ -252,12 +254,22 @@ void HartHandler::runPass()
         }
     };
     m_link->flush();
+    // What a choice ended goes to the device it was begun for before the next is read.
+    serveEndings();
     {
         EngineReports::ActionScope action;
         runAction(0);
     }
     serve(flag_Adjust2points, [this] {
-        layArgument([this](HartDeviceRecord &r) { r.adjustValue = adjustArg.load(); });
+        // The point asked for and the values applied travel with the press.
+        layArgument([this](HartDeviceRecord &r) {
+            r.adjustValue = adjustArg.load();
+            r.trimStage = trimPointArg.load();
+            r.trimLowerApplied = trimLowerAppliedArg.load();
+            r.trimUpperApplied = trimUpperAppliedArg.load();
+            r.markChosen(RECORD_FIELD(trimLowerApplied));
+            r.markChosen(RECORD_FIELD(trimUpperApplied));
+        });
         runAction(8);
     });
     serve(flag_Sbros2points, [this] {
@@ -294,7 +306,7 @@ void HartHandler::runPass()
         runAction(2);
         m_linkSettings->repollRequest = true;
     });
-    if (writeOneParamKind.load() > 0) {
+    if (writeOneParamKind.load() > 0 && servesChoice()) {
         const uchar raised = flag_WriteOneParam.load();
         layWriteOne();
         {
@@ -315,15 +327,11 @@ void HartHandler::runPass()
         if (m_record->isModel(ModelDeltabarS))
             m_linkSettings->repollRequest = true;
     });
-    uchar trimStage;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        trimStage = m_record->trimStage;
-    }
-    // The live readings of a waiting step tell their refusals once.
-    if (trimStage != 0)
+    // The live readings of a waiting step tell their refusals once; a step of the device
+    // before a choice reads nothing of the next.
+    if (twoPointStage.load() != 0 && servesChoice())
         serveMeasuredValueUpdate();
-    if (flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load())
+    if ((flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load()) && servesChoice())
         serveArmedReading();
     auto layAdjustValue = [this] {
         layArgument([this](HartDeviceRecord &r) { r.adjustValue = adjustArg.load(); });
@@ -363,9 +371,9 @@ void HartHandler::runPass()
         layArgument([this](HartDeviceRecord &r) { r.fixedCurrent = fixCurrentArg.load(); });
         serveFixCurrent();
     });
-    if (flag_values_and_statuses.load())
+    if (flag_values_and_statuses.load() && servesChoice())
         serveValuesAndStatuses();
-    if (flag_OutCurrent_View.load())
+    if (flag_OutCurrent_View.load() && servesChoice())
         serveOutCurrentView();
     serve(flag_SetProtect, [this] { serveSetProtect(); });
     serve(flag_SetPassword, [this] { serveSetPassword(); });
@@ -386,7 +394,7 @@ void HartHandler::runPass()
         });
         serveSimulPV();
     });
-    if (flag_CalibrLine.load()) {
+    if (flag_CalibrLine.load() && servesChoice()) {
         EngineReports::ActionScope action;
         layArgument([this](HartDeviceRecord &r) { r.lineCalibrationWire = lineWireArg.load(); });
         serveCalibrLine(); // keeps its flag until its second phase
@@ -413,8 +421,11 @@ void HartHandler::runPass()
     serve(flag_RestoreCalibr, [this] { serveRestoreCalibr(); });
     // No device command switches the positioner's mode: the request is refused
     // rather than left raised.
-    serve(flag_SetModePositioner,
-          [] { EngineReports::showError(tr("Смена режима позиционера не поддерживается!")); });
+    serve(flag_SetModePositioner, [this] {
+        layArgument(
+            [this](HartDeviceRecord &r) { r.samsonBlock.positionerModeRequest = positionerModeArg.load(); });
+        EngineReports::showError(tr("Смена режима позиционера не поддерживается!"));
+    });
     ++m_passesDone;
     ++m_progress;
 }

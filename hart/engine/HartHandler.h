@@ -7,13 +7,16 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPair>
 #include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -177,20 +180,35 @@ public:
     std::atomic<quint16> oldPassword{0};
     // Arguments that travel with their request (a read resets the record's fields): laid
     // into the working record as the request's sequence starts.
-    std::atomic<uchar> readSensorArg{0};  // the sensor "Чтение" of the configuration asks for
-    std::atomic<float> fixCurrentArg{0};  // the current of "Фиксировать ток"
-    std::atomic<float> trimCurrentArg{0}; // the 4/20 mA trim's measured current
-    std::atomic<float> adjustArg{0};      // zero, span or two-point trim value
-    std::atomic<uchar> newAddressArg{0};       // the polling address to write
-    std::atomic<uchar> resetVariableArg{0};    // the device variable whose trim is reset
-    std::atomic<uchar> relayArg{0};            // the relay test chosen
-    std::atomic<uchar> namurArg{0};            // the NAMUR mode to set
-    std::atomic<uchar> applyToInputArg{0};     // the end the PV is applied to
-    std::atomic<uchar> indicatorTestArg{0};    // the indicator test chosen
-    std::atomic<uchar> simulationByteArg{0};   // the status byte simulated
-    std::atomic<uchar> simulationCodeArg{0};   // the simulation chosen
-    std::atomic<float> simulationValueArg{0};  // the PV simulated
-    std::atomic<uchar> lineWireArg{0};         // the wire of the line calibration
+    std::atomic<uchar> readSensorArg{0};      // the sensor "Чтение" of the configuration asks for
+    std::atomic<float> fixCurrentArg{0};      // the current of "Фиксировать ток"
+    std::atomic<float> trimCurrentArg{0};     // the 4/20 mA trim's measured current
+    std::atomic<float> adjustArg{0};          // zero, span or two-point trim value
+    std::atomic<uchar> newAddressArg{0};      // the polling address to write
+    std::atomic<uchar> resetVariableArg{0};   // the device variable whose trim is reset
+    std::atomic<uchar> relayArg{0};           // the relay test chosen
+    std::atomic<uchar> namurArg{0};           // the NAMUR mode to set
+    std::atomic<uchar> applyToInputArg{0};    // the end the PV is applied to
+    std::atomic<uchar> indicatorTestArg{0};   // the indicator test chosen
+    std::atomic<uchar> simulationByteArg{0};  // the status byte simulated
+    std::atomic<uchar> simulationCodeArg{0};  // the simulation chosen
+    std::atomic<float> simulationValueArg{0}; // the PV simulated
+    std::atomic<uchar> lineWireArg{0};        // the wire of the line calibration
+    // The two-point sensor trim: the point a press asks to trim (1 lower, 2 upper) and the
+    // values the user applied to each (the T32 takes both with the upper point).
+    std::atomic<uchar> trimPointArg{0};
+    std::atomic<float> trimLowerAppliedArg{std::numeric_limits<float>::quiet_NaN()};
+    std::atomic<float> trimUpperAppliedArg{std::numeric_limits<float>::quiet_NaN()};
+    // Service password of the PX 0612/M3-H: the device's as the user matched it, the new
+    // one; the service block to write with the device's password.
+    std::atomic<quint16> servicePasswordArg{0};
+    std::atomic<quint16> servicePassword2Arg{0};
+    std::atomic<uchar> serviceBlockArg{0};
+    std::atomic<quint16> serviceBlockPasswordArg{0};
+    std::atomic<uchar> positionerModeArg{0}; // the positioner mode chosen
+    // The stage of the two-point sensor trim (0 none, 1 lower point, 2 upper point): the
+    // presses and the worker's trimmed points move it; a re-read leaves it alone.
+    std::atomic<uchar> twoPointStage{0};
 
     // Device families that the pages and sequences treat specially (the record's
     // expanded device type); no lock, like every reader of the record's identity.
@@ -229,6 +247,9 @@ public:
     // The arguments of WriteCurentAction (bit n - 1 for argument n) that the current
     // device's output write sends; a row of another argument is not the device's to edit.
     quint64 curentWriteArgs() const;
+    // The commands that take the output of `device` out of the fixed mode the way the
+    // family's trim step entered it (none for a channel whose kind was never read).
+    static QVector<QPair<int, QByteArray>> releaseCommands(const HartDeviceRecord &device);
 
     // Whether the current device gave the field (or the user chose it), as the pages
     // are filled (GUI thread).
@@ -498,6 +519,21 @@ private:
     void layWriteOne();
     // A device is chosen: nothing of the one before is shown, written or asked for.
     void forgetChoices();
+    // A device is chosen (under the record lock): every step open for the device before
+    // ends there (an output it left fixed is released by an ending sent to that device),
+    // every raised request is dropped; what was ended or dropped is told once.
+    void endDeviceSteps();
+    // Worker: sends the endings of the last choices to their devices and tells what the
+    // choices ended or dropped, in one box.
+    void serveEndings();
+    // Worker: the working record describes the device chosen last, so a request raised
+    // now is this device's (a request raised after a choice waits for its read).
+    bool servesChoice() const;
+    // Worker: an output was fixed (`fixed`) or released on the working record's device.
+    void noteOutputFixed(bool fixed);
+    // Worker: the first phase of the line calibration begun under `serial` went out; false
+    // when a choice ended it meanwhile (its ending is then left for the next pass).
+    bool lineCalibrationGoesOn(unsigned serial);
 
     // Conventions of the sequences the worker runs itself: frames carry the unique
     // identifier during the sequence; transfer errors shown (in the action's box, with
@@ -582,6 +618,26 @@ private:
     HartDeviceRecord *m_published = nullptr;
     // Devices chosen so far (under the record lock).
     unsigned m_choices = 0;
+    // The choice the working record describes (set as its re-poll starts).
+    unsigned m_recordChoice = 0;
+    // What a choice leaves for the worker: commands that end a step on the device it was
+    // begun for, and the lines that tell what was ended or dropped (under the record lock).
+    struct Ending {
+        HartDeviceRecord device;
+        QVector<QPair<int, QByteArray>> commands;
+    };
+    std::vector<Ending> m_endings;
+    QStringList m_choiceNotes;
+    // The device whose output "Фиксировать ток" or a trim stage left fixed (under the
+    // record lock).
+    bool m_outputFixed = false;
+    HartDeviceRecord m_outputFixedOn;
+    // The device a loop-current trim stage began on.
+    HartDeviceRecord m_trimStageOn;
+    // The device a line calibration's first phase went to.
+    HartDeviceRecord m_lineCalibrationOn;
+    // Counts line calibrations begun: a timer of one that a choice ended starts no other.
+    std::atomic<unsigned> m_lineCalibrationSerial{0};
     // Per store kind: the user's choices not yet written and the fields they fill.
     struct Pending {
         HartDeviceRecord record;

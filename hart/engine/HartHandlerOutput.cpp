@@ -33,9 +33,6 @@ QByteArray withFloat(QByteArray head, float value)
     return head;
 }
 
-// Not-a-number pattern that takes an analog channel out of fixed mode.
-const QByteArray kLeaveFixed("\x7F\xA0\x00\x00", 4);
-
 // Why an output whose kind or levels the device never gave is neither fixed nor trimmed.
 QString unknownOutputLine(const HartDeviceRecord &r)
 {
@@ -55,19 +52,15 @@ QString unknownOutputLine(const HartDeviceRecord &r)
 // Leaves the fixed output the way the family's trim step entered it.
 bool leaveFixedOutput(const HartDeviceRecord &r, WriteGate &tx)
 {
-    if (r.isModel(ModelTmt82))
-        return tx.always(9071, bytes({8, 0x12, 0x80, 0xEC}));
-    if (r.isModel(ModelDeltabarS))
-        return tx.always(9473, bytes({0, 0x96, 0, 0}));
-    if (r.isModel(ModelRosemount3051CLp)) {
-        const AnalogOutput out = r.analogOutput();
-        if (!out.known()) {
-            tx.refuse(unknownOutputLine(r));
-            return false;
-        }
-        return tx.always(66, bytes({1, out.unit}) + kLeaveFixed);
+    const auto commands = HartHandler::releaseCommands(r);
+    if (commands.isEmpty()) {
+        tx.refuse(unknownOutputLine(r));
+        return false;
     }
-    return tx.always(40, withFloat(QByteArray(), 0.0f));
+    bool sent = true;
+    for (const auto &command : commands)
+        sent = tx.always(command.first, command.second) && sent;
+    return sent;
 }
 
 } // namespace
@@ -324,6 +317,7 @@ void HartHandler::trimOutput(bool lowPoint)
     }
     endSequence(ShowTransfers);
     tx.report();
+    noteOutputFixed(false);
 }
 
 void HartHandler::serveBreakCurrent()
@@ -334,6 +328,7 @@ void HartHandler::serveBreakCurrent()
     leaveFixedOutput(r, tx);
     endSequence(ShowTransfers);
     tx.report();
+    noteOutputFixed(false);
     flag_Fix4ma = 0;
     flag_Trim4ma = 0;
     flag_4maStarted = 0;
@@ -346,6 +341,8 @@ void HartHandler::serveFixCurrent()
     WriteGate tx = sequenceGate(r);
     const QString name = QStringLiteral("Фиксированный ток");
     const AnalogOutput out = r.analogOutput();
+    // Whether the device took the level: a fixed output ends with its device.
+    bool sent = false;
     if (!std::isfinite(r.fixedCurrent)) {
         tx.refuse(QStringLiteral("«%1»: значение не задано").arg(name));
     } else if (r.isModel(ModelRosemount3051CLp)) {
@@ -353,18 +350,20 @@ void HartHandler::serveFixCurrent()
         if (!out.known())
             tx.refuse(unknownOutputLine(r));
         else if (r.fixedCurrent == 0.0f)
-            leaveFixedOutput(r, tx);
+            sent = leaveFixedOutput(r, tx);
         else
-            tx.always(66, withFloat(bytes({1, out.unit}), r.fixedCurrent));
+            sent = tx.always(66, withFloat(bytes({1, out.unit}), r.fixedCurrent));
     } else if (r.fixedCurrent != 0.0f && !out.known()) {
         // A level means a current or a voltage by the output kind: one never read is not
         // guessed. Leaving the fixed output (0) needs no kind.
         tx.refuse(unknownOutputLine(r));
     } else {
-        tx.always(40, withFloat(QByteArray(), r.fixedCurrent));
+        sent = tx.always(40, withFloat(QByteArray(), r.fixedCurrent));
     }
     endSequence(ShowTransfers);
     tx.report();
+    if (sent)
+        noteOutputFixed(r.fixedCurrent != 0.0f);
 }
 
 void HartHandler::serveClearTrimCurent()

@@ -77,20 +77,14 @@ void HartHandler::ReadParamAction()
 {
     if (!deviceChosen())
         return;
-    HartDeviceRecord r;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        // The shown part of the family's text ends where the device's text ends.
-        for (HartDeviceRecord *d : {m_record, m_published}) {
-            if (d->isModel(ModelEja) || d->isModel(ModelTmt82)) {
-                std::memset(d->asciiText + 17, ' ', 7);
-            } else if (d->isModel(ModelDeltabarS)) {
-                std::memset(d->asciiText + 12, ' ', 12);
-                std::memset(d->asciiTextTail + 12, ' ', 12);
-            }
-        }
+    HartDeviceRecord r = readBackRecord();
+    // The shown part of the family's text ends where the device's text ends.
+    if (r.isModel(ModelEja) || r.isModel(ModelTmt82)) {
+        std::memset(r.asciiText + 17, ' ', 7);
+    } else if (r.isModel(ModelDeltabarS)) {
+        std::memset(r.asciiText + 12, ' ', 12);
+        std::memset(r.asciiTextTail + 12, ' ', 12);
     }
-    r = readBackRecord();
     auto is = [&r](unsigned id) { return r.isModel(id); };
     auto g = [&r](float value, FieldBytes field) { return shown(r, value, field); };
     auto given = [this](ReadBackList list, ArgsGiven set) { emit readBackGiven(int(list), set.bits()); };

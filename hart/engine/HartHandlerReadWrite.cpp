@@ -201,8 +201,8 @@ void HartHandler::readAll()
         if (r.isModel(ModelDav30M) || r.isModel(ModelPx0612M3H) || r.isModel(ModelVeyaTm2Ex) ||
             r.isModel(ModelSitransPDs)) {
             slotCodes = bytes({r.pvCode, r.svCode, r.tvCode, r.qvCode});
-            codesGiven = r.given({RECORD_FIELD(pvCode), RECORD_FIELD(svCode), RECORD_FIELD(tvCode),
-                                  RECORD_FIELD(qvCode)});
+            codesGiven = r.given(
+                {RECORD_FIELD(pvCode), RECORD_FIELD(svCode), RECORD_FIELD(tvCode), RECORD_FIELD(qvCode)});
         } else if (r.isModel(ModelQex) || r.isModel(ModelQj)) {
             slotCodes = QByteArray(reinterpret_cast<const char *>(r.flowVariableCodes), 4);
             codesGiven = r.given(RECORD_FIELD(flowVariableCodes));
@@ -278,6 +278,7 @@ void HartHandler::writePollingAddress()
             const uchar answered = uchar(m_record->shortAddressByte & 0x7F);
             m_record->setAddress(answered);
             m_record->pollingAddressInt = answered;
+            m_published->pollingAddressInt = answered;
             s.chosenAddress = answered;
         }
     }

@@ -3,6 +3,7 @@
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/engine/HartHandler.h"
+#include "hart/engine/HartWriteGate.h"
 #include "hart/engine/ReadBackGiven.h"
 
 #include <QMutexLocker>
@@ -27,114 +28,114 @@ void HartHandler::raiseRequest(std::atomic<uchar> &flag)
 }
 
 // ---- device families ----
-// The GUI thread asks these while the worker may be decoding a command 0 answer.
+// The GUI thread asks these of the published record: the device of the last read.
 
 bool HartHandler::isEjx() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelEjx);
+    return m_published->isModel(ModelEjx);
 }
 bool HartHandler::isPx612m3h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelPx0612M3H);
+    return m_published->isModel(ModelPx0612M3H);
 }
 bool HartHandler::isPx612m1h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelPx0612M1H);
+    return m_published->isModel(ModelPx0612M1H);
 }
 bool HartHandler::isSk612vt() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelSk0612Vt);
+    return m_published->isModel(ModelSk0612Vt);
 }
 bool HartHandler::isVeyaTm2ex() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelVeyaTm2Ex);
+    return m_published->isModel(ModelVeyaTm2Ex);
 }
 bool HartHandler::isWikaT32() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelWikaT32);
+    return m_published->isModel(ModelWikaT32);
 }
 bool HartHandler::isPr5335() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelPretop5335);
+    return m_published->isModel(ModelPretop5335);
 }
 bool HartHandler::isPr5337() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelPr5337);
+    return m_published->isModel(ModelPr5337);
 }
 bool HartHandler::isDav20h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDav20H);
+    return m_published->isModel(ModelDav20H);
 }
 bool HartHandler::isFlowMeter() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelQex) || m_record->isModel(ModelQj);
+    return m_published->isModel(ModelQex) || m_published->isModel(ModelQj);
 }
 bool HartHandler::isDav10h() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDav10H);
+    return m_published->isModel(ModelDav10H);
 }
 bool HartHandler::isDav30m() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDav30M);
+    return m_published->isModel(ModelDav30M);
 }
 bool HartHandler::isDav10sh() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDav10ShB);
+    return m_published->isModel(ModelDav10ShB);
 }
 bool HartHandler::isRosemount644() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelRosemount644);
+    return m_published->isModel(ModelRosemount644);
 }
 bool HartHandler::isTmt82() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelTmt82);
+    return m_published->isModel(ModelTmt82);
 }
 bool HartHandler::isEja() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelEja);
+    return m_published->isModel(ModelEja);
 }
 bool HartHandler::isDeltabarS() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelDeltabarS);
+    return m_published->isModel(ModelDeltabarS);
 }
 bool HartHandler::isSitransPDs() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelSitransPDs);
+    return m_published->isModel(ModelSitransPDs);
 }
 bool HartHandler::isRosemount3051cLp() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelRosemount3051CLp);
+    return m_published->isModel(ModelRosemount3051CLp);
 }
 bool HartHandler::isSamson373X_3() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->isModel(ModelSamson373x3);
+    return m_published->isModel(ModelSamson373x3);
 }
 
 bool HartHandler::isGenericDevice(uchar typeHigh, uchar typeLow) const
 {
     QMutexLocker lock(&m_recordMutex);
     for (unsigned id = 0; id < HartDeviceModelCount; ++id) {
-        if (m_record->isModel(id) && m_record->isDeviceType(typeHigh, typeLow))
+        if (m_published->isModel(id) && m_published->isDeviceType(typeHigh, typeLow))
             return false;
     }
     return true;
@@ -180,18 +181,14 @@ int HartHandler::measuredUnit() const
 bool HartHandler::deviceChosen() const
 {
     QMutexLocker lock(&m_recordMutex);
-    return m_record->pollingAddressInt >= 0 && m_record->pollingAddressInt <= 15;
+    return m_published->pollingAddressInt >= 0 && m_published->pollingAddressInt <= 15;
 }
 
 void HartHandler::emitSensorSnapshot(void (HartHandler::*signal)(uchar, uchar, float, float, float, float,
                                                                  float, float, float, float, float, float,
                                                                  float, uchar, float, float, float, float))
 {
-    HartDeviceRecord r;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        r = *m_record;
-    }
+    const HartDeviceRecord r = readBackRecord();
     // Values this device did not give (a trim point of a refused read, another device's
     // setting) go out as no value.
     const float none = std::numeric_limits<float>::quiet_NaN();
@@ -237,11 +234,7 @@ void HartHandler::emitSensorSnapshot(void (HartHandler::*signal)(uchar, uchar, f
 void HartHandler::emitTrimPoints(void (HartHandler::*signal)(uchar, uchar, float, float, float, float, float,
                                                              float))
 {
-    HartDeviceRecord r;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        r = *m_record;
-    }
+    const HartDeviceRecord r = readBackRecord();
     // Guidelines of command 81: minimum lower, maximum lower, minimum upper, maximum upper.
     ArgsGiven given;
     given.set(2, r.given(RECORD_FIELD(lowerTrimPoint)));
@@ -356,10 +349,7 @@ void HartHandler::ActtoInputDeviceAction(uchar select)
 
 void HartHandler::SetModePositionerAction(uchar mode)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->samsonBlock.positionerModeRequest = mode;
-    }
+    positionerModeArg = mode;
     raiseRequest(flag_SetModePositioner);
 }
 
@@ -468,20 +458,27 @@ void HartHandler::PuskStopSearchLockAction()
 
 void HartHandler::onRePollDevAction(int address, bool exitOption)
 {
+    const bool stage4 = flag_4maStarted.load() != 0;
+    const bool stage20 = flag_20maStarted.load() != 0;
     m_linkSettings->exitOption = exitOption;
     m_linkSettings->chosenAddress = address;
     {
         QMutexLocker lock(&m_recordMutex);
-        // Nothing of the device before is shown or written for the one chosen. A read
-        // still running fills its own scratch record; the re-poll starts it anew.
+        // What was begun for the device before ends there; nothing of it is shown or
+        // written for the one chosen. A read still running fills its own scratch record;
+        // the re-poll starts it anew.
+        endDeviceSteps();
         ++m_choices;
         m_published->forgetDevice();
         m_published->pollingAddressInt = address;
-        m_record->pollingAddressInt = address;
         forgetChoices();
     }
     m_link->forgetMeasurement();
     m_linkSettings->repollRequest = true;
+    if (stage4)
+        emit hart4maCurrentEnd();
+    if (stage20)
+        emit hart20maCurrentEnd();
 }
 
 void HartHandler::SearchAndExit(bool)
@@ -496,7 +493,6 @@ void HartHandler::ReadPVAndExit(int address, bool)
     m_linkSettings->chosenAddress = address;
     {
         QMutexLocker lock(&m_recordMutex);
-        m_record->pollingAddressInt = address;
         m_published->pollingAddressInt = address;
     }
     flag_ReadPVAndExit = 1;
@@ -531,56 +527,44 @@ void HartHandler::Clear_flag_OutCurrent_View_Action()
 
 void HartHandler::onBtnAdjust2pointsSensorAction(float lower, float upper)
 {
-    uchar stage;
-    {
-        QMutexLocker lock(&m_recordMutex);
-        stage = m_record->trimStage;
-    }
-    switch (stage) {
-    case 0: {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->trimStage = 1;
-    }
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    switch (twoPointStage.load()) {
+    case 0:
+        // A new trim: no point of an earlier one is applied.
+        trimLowerAppliedArg = none;
+        trimUpperAppliedArg = none;
+        twoPointStage = 1;
         emitTrimPoints(&HartHandler::hartTrim2points0stage);
         break;
-    case 1: {
+    case 1:
         adjustArg = lower;
-        QMutexLocker lock(&m_recordMutex);
-        m_record->trimLowerApplied = lower;
-    }
+        trimLowerAppliedArg = lower;
+        trimPointArg = 1;
         raiseRequest(flag_Adjust2points);
         emitTrimPoints(&HartHandler::hartTrim2points1stage);
         break;
-    case 2: {
+    case 2:
         adjustArg = upper;
-        QMutexLocker lock(&m_recordMutex);
-        m_record->trimUpperApplied = upper;
-    }
+        trimUpperAppliedArg = upper;
+        trimPointArg = 2;
         raiseRequest(flag_Adjust2points);
         emitSensorSnapshot(&HartHandler::hartTrim2points2stage);
         break;
-    default: {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->trimStage = 0;
-    } break;
+    default:
+        twoPointStage = 0;
+        break;
     }
 }
 
 void HartHandler::onBtnBreak2pointsSensorAction()
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->trimStage = 0;
-    }
+    twoPointStage = 0;
     emitSensorSnapshot(&HartHandler::hartBreak2points0stage);
 }
 
 void HartHandler::onBtnSbros2pointsSensorAction(uchar deviceVariable)
 {
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->trimStage = 0;
-    }
+    twoPointStage = 0;
     resetVariableArg = deviceVariable;
     raiseRequest(flag_Sbros2points);
     emitSensorSnapshot(&HartHandler::hartBreak2points0stage);
@@ -668,6 +652,11 @@ void HartHandler::startTrimStage(bool lowPoint, float current)
     }
     if (fix.load() || trim.load() || flag_BreakCurrent.load())
         return;
+    {
+        // The stage's endings go to this device, whichever is chosen later.
+        QMutexLocker lock(&m_recordMutex);
+        m_trimStageOn = *m_published;
+    }
     trim = 0;
     ++m_trimStageSerial;
     fixed = 0;
@@ -733,10 +722,20 @@ void HartHandler::SetServBlockAction(ushort password)
         return;
     uchar block;
     quint16 devicePassword;
+    bool known;
     {
         QMutexLocker lock(&m_recordMutex);
-        block = m_record->serviceBlock;
-        devicePassword = qFromLittleEndian(m_record->servicePassword);
+        block = m_published->serviceBlock;
+        devicePassword = qFromLittleEndian(m_published->servicePassword);
+        known = m_published->given(RECORD_FIELD(serviceBlock)) &&
+                m_published->given(RECORD_FIELD(servicePassword));
+    }
+    // Which way to switch, and with what password, only the device's own values say.
+    if (!known) {
+        EngineReports::showError(
+            WriteGate::notWrittenText({WriteGate::notReadLine(QStringLiteral("Сервисная блокировка"))},
+                                      QStringLiteral("Не отправлено:")));
+        return;
     }
     if (block == 0) {
         EngineReports::showMessageBox(
@@ -747,10 +746,8 @@ void HartHandler::SetServBlockAction(ushort password)
     } else {
         EngineReports::showMessageBox(QStringLiteral("Неверный пароль!"), QStringLiteral("Пароль неверен!"));
     }
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->serviceBlock = block;
-    }
+    serviceBlockArg = block;
+    serviceBlockPasswordArg = devicePassword;
     raiseRequest(flag_SetServBlock);
 }
 
@@ -758,17 +755,26 @@ void HartHandler::SetSetServPswAction(ushort current, ushort replacement)
 {
     if (!isPx612m3h())
         return;
+    quint16 devicePassword;
+    bool known;
     {
         QMutexLocker lock(&m_recordMutex);
-        // The record holds both passwords as received: first byte low.
-        if (current == qFromLittleEndian(m_record->servicePassword)) {
-            m_record->servicePassword2 = qToLittleEndian(quint16(replacement));
-            lock.unlock();
-            raiseRequest(flag_SetSetServPsw);
-            return;
-        }
+        // The record holds the password as received: first byte low.
+        devicePassword = qFromLittleEndian(m_published->servicePassword);
+        known = m_published->given(RECORD_FIELD(servicePassword));
     }
-    EngineReports::showMessageBox(QStringLiteral("Неверный пароль!"), QStringLiteral("Пароль неверен!"));
+    if (!known) {
+        EngineReports::showError(WriteGate::notWrittenText(
+            {WriteGate::notReadLine(QStringLiteral("Сервисный пароль"))}, QStringLiteral("Не отправлено:")));
+        return;
+    }
+    if (current != devicePassword) {
+        EngineReports::showMessageBox(QStringLiteral("Неверный пароль!"), QStringLiteral("Пароль неверен!"));
+        return;
+    }
+    servicePasswordArg = devicePassword;
+    servicePassword2Arg = replacement;
+    raiseRequest(flag_SetSetServPsw);
 }
 
 } // namespace NavuHart

@@ -130,8 +130,10 @@ HartDeviceSummary HartHandler::repoll()
         // stays unknown, never a value of an earlier read or of another device. The
         // published record stays whole until the read ends.
         choice = m_choices;
+        m_recordChoice = choice;
         m_record->forgetDevice();
         m_record->setAddress(address);
+        m_record->pollingAddressInt = address;
         m_record->inHousePvCode = readSensorArg.load();
     }
     // The pages are filled from this read once it has ended, whatever its end.

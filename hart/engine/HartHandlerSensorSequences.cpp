@@ -117,6 +117,9 @@ void HartHandler::serveArmedReading()
     const bool zero = flag_AdjustZeroArmed.load();
     const float pv = livePrimaryValue();
     const HartDeviceRecord r = recordCopy();
+    // A step a choice ended meanwhile shows nothing on the next device's page.
+    if (!servesChoice() || !(flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load()))
+        return;
     if (zero)
         emit hartAdjustZeroAct(r.expandedDeviceType[0], r.expandedDeviceType[1], pv);
     else
@@ -171,7 +174,8 @@ void HartHandler::serveMeasuredValueUpdate()
 {
     const float pv = livePrimaryValue();
     const HartDeviceRecord r = recordCopy();
-    if (r.trimStage == 1 || r.trimStage == 2)
+    const uchar stage = twoPointStage.load();
+    if ((stage == 1 || stage == 2) && servesChoice())
         emit hartTrim2pointsMeasureValueUpdate(r.expandedDeviceType[0], r.expandedDeviceType[1], pv);
 }
 

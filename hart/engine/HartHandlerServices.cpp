@@ -83,7 +83,7 @@ void HartHandler::serveValuesAndStatuses()
                 slotsAnswered = tx.always(9, bytes({0, 1, 2, 3}));
         }
         statusAnswered = tx.always(48);
-        if (isPx612m3h()) {
+        if (r.isModel(ModelPx0612M3H)) {
             tx.always(95);
             tx.always(7328);
         }
@@ -212,12 +212,27 @@ void HartHandler::serveCalibrLine()
             QMutexLocker lock(&m_recordMutex);
             wire = m_record->lineCalibrationWire;
         }
+        {
+            // A choice before the second phase switches it off on this device.
+            QMutexLocker lock(&m_recordMutex);
+            m_lineCalibrationOn = *m_record;
+        }
+        const unsigned serial = m_lineCalibrationSerial.load();
         beginSequence(ShowTransfers);
         send(7351, bytes({wire}));
         endSequence(ShowTransfers);
-        // The timer runs in the GUI thread, the thread of its target.
+        if (!lineCalibrationGoesOn(serial))
+            return;
+        // The timer runs in the GUI thread, the thread of its target; a calibration a
+        // choice ended meanwhile has no second phase.
         QMetaObject::invokeMethod(
-            this, [this] { QTimer::singleShot(Timing::ms(5000), this, &HartHandler::slotTimerAlarm); },
+            this,
+            [this, serial] {
+                QTimer::singleShot(Timing::ms(5000), this, [this, serial] {
+                    if (serial == m_lineCalibrationSerial.load())
+                        slotTimerAlarm();
+                });
+            },
             Qt::QueuedConnection);
         flag_CalibrLineWaiting = 1;
         return;
@@ -263,28 +278,17 @@ void HartHandler::serveSbrosConfigCount()
 
 void HartHandler::serveSetServPsw()
 {
-    const HartDeviceRecord r = recordCopy();
-    const quint16 current = qFromLittleEndian(r.servicePassword);
-    const quint16 replacement = qFromLittleEndian(r.servicePassword2);
+    // The device's password the user matched and the new one travel with the request.
     beginSequence(ShowTransfers);
-    WriteGate tx = sequenceGate(r);
-    tx({{RECORD_FIELD(servicePassword), QStringLiteral("Сервисный пароль")}}, QStringLiteral("Смена пароля"),
-       7356, highFirst(current) + highFirst(replacement));
+    send(7356, highFirst(servicePasswordArg.load()) + highFirst(servicePassword2Arg.load()));
     endSequence(ShowTransfers);
-    tx.report();
 }
 
 void HartHandler::serveSetServBlock()
 {
-    const HartDeviceRecord r = recordCopy();
-    const quint16 password = qFromLittleEndian(r.servicePassword);
     beginSequence(ShowTransfers);
-    WriteGate tx = sequenceGate(r);
-    tx({{RECORD_FIELD(serviceBlock), QStringLiteral("Сервисная блокировка")},
-        {RECORD_FIELD(servicePassword), QStringLiteral("Сервисный пароль")}},
-       QStringLiteral("Сервисная блокировка"), 7355, bytes({r.serviceBlock}) + highFirst(password));
+    send(7355, bytes({serviceBlockArg.load()}) + highFirst(serviceBlockPasswordArg.load()));
     endSequence(ShowTransfers);
-    tx.report();
     m_linkSettings->repollRequest = true;
 }
 

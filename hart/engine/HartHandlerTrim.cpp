@@ -37,9 +37,15 @@ bool HartHandler::twoPointTrim()
         QMutexLocker lock(&m_recordMutex);
         r = *m_record;
     }
-    auto setStage = [&](uchar stage) {
-        QMutexLocker lock(&m_recordMutex);
-        m_record->trimStage = stage;
+    // The procedure moves on only from the stage this press asked for: a cancel or a
+    // device choice meanwhile keeps it where they left it.
+    auto setStage = [&](uchar next) {
+        {
+            QMutexLocker lock(&m_recordMutex);
+            m_record->trimStage = next;
+        }
+        uchar asked = r.trimStage;
+        twoPointStage.compare_exchange_strong(asked, next);
     };
     auto linkFor = [&](bool device) {
         s.longAddress = device ? 1 : 0;

@@ -102,7 +102,7 @@ void TabHartSearch::buildPage()
         HartDeviceRecord r;
         {
             QMutexLocker lock(engine->recordMutex());
-            r = *engine->record();
+            r = *engine->published();
         }
         updateIdentity(r.expandedDeviceType[0], r.expandedDeviceType[1], r.protocolRevision, r.deviceRevision,
                        r.softwareRevision, uchar(r.hardwareRevision >> 3), r.deviceId[0], r.deviceId[1],
@@ -199,11 +199,8 @@ void TabHartSearch::onEngineActionHandled(int action, bool)
     HartHandler *engine = HartHandler::instance();
     if (action != 4 || !devices || !engine || !devices->hasSelectedDevice())
         return;
-    int address;
-    {
-        QMutexLocker lock(engine->recordMutex());
-        address = engine->record()->pollingAddressInt;
-    }
+    // The address the device answered the write with (the old one when it did not).
+    const int address = engine->linkSettings()->chosenAddress.load();
     const int previous = int(qint8(devices->selectedDevice().address));
     if (address < 0 || address > 15 || address == previous)
         return;

@@ -416,6 +416,11 @@ void TabHartTrimCurrent::clearDeviceValues()
         if (p != dataSource)
             p->clearValue();
     }
+    // A trim stage of the device before is no step of the next: the engine ends it there,
+    // and the next device's configuration finds the page idle.
+    m_trimMask = -1;
+    m_trimState = NoConfiguration;
+    showIdleControls();
     repaintContent();
 }
 

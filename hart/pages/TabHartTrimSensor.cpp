@@ -378,6 +378,14 @@ void TabHartTrimSensor::clearDeviceValues()
         if (p != emulationSignal && p != emulationValue)
             p->clearValue();
     }
+    // No step of the device before goes on for the next: no armed trim, no trim points
+    // of its stage, no static-pressure step waiting for its reading.
+    m_armedRangeTrim = 0;
+    m_trimGiven = ArgsGiven::none();
+    m_applyAt100 = false;
+    m_spStepOpen = false;
+    if (m_instructionLabel)
+        m_instructionLabel->clear();
     repaintContent();
 }
 

@@ -151,6 +151,8 @@ private:
     HLabel *addLabel(const QString &text, int row, int column);
 
     bool m_applyAt100 = false;
+    // A static-pressure step asked for its reading and waits for it (its dialog included).
+    bool m_spStepOpen = false;
     // The range trim the engine's last report armed: 0 none, 1 zero, 2 span.
     int m_armedRangeTrim = 0;
     // What the engine sent as given with the values being shown.

@@ -282,6 +282,7 @@ void TabHartTrimSensor::BtnSensorTaketoInputClicked()
     if (choice < 0 || choice == 2)
         return;
     m_applyAt100 = choice != 0;
+    m_spStepOpen = true;
     emit SgnSensorTaketoInputBtn(uchar(choice));
     Tab::setExchangeLocked(true);
 }
@@ -289,9 +290,16 @@ void TabHartTrimSensor::BtnSensorTaketoInputClicked()
 void TabHartTrimSensor::SltSensorSVupdated(float sp)
 {
     Tab::setExchangeLocked(false);
+    // A reading for a step a device choice ended is no one's.
+    if (!m_spStepOpen)
+        return;
     const int choice = chooseItem(tr("Текущее значение SP = ") + QString::number(double(sp), 'g', 6),
                                   {m_applyAt100 ? tr("Установить как 100%") : tr("Установить как 0%"),
                                    tr("Считать SP еще раз"), tr("Оставить как было")});
+    // Another device chosen while the dialog waited: its answer sets nothing there.
+    if (!m_spStepOpen)
+        return;
+    m_spStepOpen = choice == 1;
     if (choice == 0) {
         if (m_applyAt100)
             emit SgnSetSPlimit100();

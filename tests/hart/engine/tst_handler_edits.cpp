@@ -3,12 +3,12 @@
 // store or request comes in (often while a re-read is pending, so that the read runs
 // first in the same pass), and the frames the device then gets are checked.
 
+#include "EngineSimRig.h"
 #include "framework/Timing.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
-#include "EngineSimRig.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>
@@ -35,9 +35,11 @@ enum Address {
     Generic = 3,
     Dav10Sh = 4,
     VeyaTm2Ex = 5,
+    WikaT32 = 6,
+    Samson373x3 = 7,
 };
 
-const char *const kTypes[] = {"E4D5", "1117", "3751", "3E01", "E1F1", "E332"};
+const char *const kTypes[] = {"E4D5", "1117", "3751", "3E01", "E1F1", "E332", "6BEF", "42EF"};
 
 // The float as a frame carries it, most significant byte first, in hex.
 QString floatHex(float value)
@@ -73,6 +75,7 @@ private slots:
     void readAsksForTheChosenSensor();
     void argumentsAskedDuringARereadAreSent_data();
     void argumentsAskedDuringARereadAreSent();
+    void positionerModeAskedDuringARereadIsItsOwn();
     void singleWriteStoredDuringARereadIsSent();
     void editEqualToTheStartValueIsWritten();
     void pickedLoopCurrentModeIsWrittenUnread();
@@ -193,6 +196,25 @@ void TestHandlerEdits::argumentsAskedDuringARereadAreSent_data()
                                 << "01";
     QTest::newRow("simulated PV") << "simulate"
                                   << "long 161 01" << floatHex(2.5f);
+    // The two-point trim's stage and points are the press's: the read neither moves the
+    // stage back nor puts the device's points in place of the user's.
+    QTest::newRow("two-point trim, lower point") << "twoPointLow"
+                                                 << "long 82 0001" << floatHex(0.5f);
+    QTest::newRow("two-point trim, upper point") << "twoPointHigh"
+                                                 << "long 82 0002" << floatHex(8.5f);
+    // T32: the lower point applied at the first stage goes with the upper one; the
+    // device's own values (all 0 here) beside them.
+    QTest::newRow("two-point trim, T32")
+        << "t32" << QStringLiteral("long 173 0000") + floatHex(0.0f) + floatHex(0.5f) + floatHex(0.0f)
+        << floatHex(8.5f);
+    // The PX's service password (reported 0) typed with the new one, 1234 (04D2); the
+    // service block switched on from the reported 0, with the device's password.
+    QTest::newRow("service password") << "password"
+                                      << "long 156 0000"
+                                      << "04d2";
+    QTest::newRow("service block") << "block"
+                                   << "long 155 01"
+                                   << "0000";
 }
 
 void TestHandlerEdits::argumentsAskedDuringARereadAreSent()
@@ -201,10 +223,19 @@ void TestHandlerEdits::argumentsAskedDuringARereadAreSent()
     QFETCH(QString, frameStart);
     QFETCH(QString, frameEnd);
     // A fixed level is sent only for a device whose output kind is known (an EJX's is).
-    choose(request == QLatin1String("fix")     ? Ejx
-           : request == QLatin1String("namur") ? Dav10Sh
-           : request == QLatin1String("relay") ? VeyaTm2Ex
-                                               : Generic);
+    choose(request == QLatin1String("fix")                                             ? Ejx
+           : request == QLatin1String("namur")                                         ? Dav10Sh
+           : request == QLatin1String("relay")                                         ? VeyaTm2Ex
+           : request == QLatin1String("t32")                                           ? WikaT32
+           : request == QLatin1String("password") || request == QLatin1String("block") ? Px0612M3H
+                                                                                       : Generic);
+    // The two-point trim opened (and its lower point trimmed, for the upper one).
+    if (request.startsWith(QLatin1String("twoPoint")) || request == QLatin1String("t32")) {
+        m_engine->onBtnAdjust2pointsSensorAction(0.5f, 8.5f);
+        if (request != QLatin1String("twoPointLow"))
+            pass([&] { m_engine->onBtnAdjust2pointsSensorAction(0.5f, 8.5f); });
+        QCOMPARE(int(m_engine->twoPointStage), request == QLatin1String("twoPointLow") ? 1 : 2);
+    }
     pass([&] {
         m_engine->RepollAction();
         if (request == QLatin1String("fix")) {
@@ -224,6 +255,12 @@ void TestHandlerEdits::argumentsAskedDuringARereadAreSent()
             m_engine->TestRelayAction(1);
         } else if (request == QLatin1String("simulate")) {
             m_engine->SimulPVDeviceAction(2.5f, 1);
+        } else if (request.startsWith(QLatin1String("twoPoint")) || request == QLatin1String("t32")) {
+            m_engine->onBtnAdjust2pointsSensorAction(0.5f, 8.5f);
+        } else if (request == QLatin1String("password")) {
+            m_engine->SetSetServPswAction(0, 1234);
+        } else if (request == QLatin1String("block")) {
+            m_engine->SetServBlockAction(0);
         } else if (request == QLatin1String("zero")) {
             m_engine->onBtnAdjustZeroSensorAction(0.25f); // armed
             m_engine->onBtnAdjustZeroSensorAction(0.25f); // asked
@@ -238,6 +275,23 @@ void TestHandlerEdits::argumentsAskedDuringARereadAreSent()
     const QStringList frames = sent.filter(QRegularExpression(QStringLiteral("^") + frameStart));
     QVERIFY2(!frames.isEmpty(), qPrintable(sent.join(QLatin1Char(','))));
     QVERIFY2(frames.first().endsWith(frameEnd), qPrintable(frames.first()));
+}
+
+// The positioner's mode has no command: the request is refused once, and the mode it
+// carried is the one chosen, not the device's (parameter 61 reads 0) the re-read brought.
+void TestHandlerEdits::positionerModeAskedDuringARereadIsItsOwn()
+{
+    choose(Samson373x3);
+    pass([&] {
+        m_engine->RepollAction();
+        m_engine->SetModePositionerAction(2);
+    });
+    const QStringList sent = requestsSince(m_before);
+    QVERIFY2(sent.contains(QStringLiteral("long 130 3d")) || sent.contains(QStringLiteral("long 134")),
+             qPrintable(sent.join(QLatin1Char(','))));
+    QCOMPARE(messages(), QStringList{QStringLiteral("Смена режима позиционера не поддерживается!")});
+    QMutexLocker lock(m_engine->recordMutex());
+    QCOMPARE(int(m_engine->record()->samsonBlock.positionerModeRequest), 2);
 }
 
 // A single write typed while the re-read after the last one is pending: the typed

@@ -268,10 +268,9 @@ void TestHandlerGateSequences::sendsOnlyWhatTheDeviceGave()
     e->adjustArg = float(typed);
     e->fixCurrentArg = float(typed);
     e->trimCurrentArg = float(typed);
-    {
-        QMutexLocker lock(e->recordMutex());
-        e->record()->trimStage = step == QLatin1String("Adjust2points") ? 1 : 0;
-    }
+    // The two-point trim's press at its lower point asks for that point.
+    e->trimPointArg = step == QLatin1String("Adjust2points") ? 1 : 0;
+    e->twoPointStage = e->trimPointArg.load();
     if (step == QLatin1String("AdjustZero"))
         e->flag_AdjustZero = 1;
     else if (step == QLatin1String("Adjustdiap"))

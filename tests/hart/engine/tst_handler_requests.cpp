@@ -85,10 +85,14 @@ private slots:
     void loopCurrentReadBack();
 
 private:
+    // The device of the last read (the pages ask the published record).
     void setType(uchar high, uchar low)
     {
         m_engine->record()->expandedDeviceType[0] = high;
         m_engine->record()->expandedDeviceType[1] = low;
+        QMutexLocker lock(m_engine->recordMutex());
+        m_engine->published()->expandedDeviceType[0] = high;
+        m_engine->published()->expandedDeviceType[1] = low;
     }
     // A read ends: what the record holds is what the pages are filled from.
     void publish()
@@ -198,7 +202,7 @@ void TestHandlerRequests::guardsAndPlainRequests()
     e.ZaAction(9);
     QCOMPARE(int(e.newAddressArg), 9); // travels with the request
     QCOMPARE(int(e.flag_Za), 1);
-    e.record()->pollingAddressInt = 15;
+    e.published()->pollingAddressInt = 15;
     e.RepollAction2(7);
     QCOMPARE(int(e.readSensorArg), 7); // travels with the read, not in a field the read resets
     QVERIFY(e.linkSettings()->repollRequest.load());
@@ -252,7 +256,7 @@ void TestHandlerRequests::searchKeyAndExitModes()
     QCOMPARE(int(e.flag_ReadPVAndExit), 1);
     QCOMPARE(int(e.flag_ReadPVReady), 0);
     QCOMPARE(e.linkSettings()->chosenAddress.load(), 4);
-    QCOMPARE(val(e.record()->pollingAddressInt), 4);
+    QCOMPARE(val(e.published()->pollingAddressInt), 4);
 }
 
 void TestHandlerRequests::rePollResetsTheSensorFields()
@@ -309,11 +313,12 @@ void TestHandlerRequests::twoPointTrimPresses()
     // Command 81 order: minimum lower, maximum lower, minimum upper, maximum upper.
     const float guidelines[5] = {-10.0f, 5.0f, 6.0f, 100.0f, 0.5f};
     std::memcpy(r.trimGuidelines, guidelines, sizeof guidelines);
+    publish();
     QSignalSpy stage0(&e, &HartHandler::hartTrim2points0stage);
     QSignalSpy stage1(&e, &HartHandler::hartTrim2points1stage);
     QSignalSpy stage2(&e, &HartHandler::hartTrim2points2stage);
     e.onBtnAdjust2pointsSensorAction(0.5f, 8.5f);
-    QCOMPARE(int(r.trimStage), 1);
+    QCOMPARE(int(e.twoPointStage), 1);
     QCOMPARE(int(e.flag_Adjust2points), 0);
     QCOMPARE(stage0.count(), 1);
     const QList<QVariant> points = stage0.first();
@@ -330,13 +335,16 @@ void TestHandlerRequests::twoPointTrimPresses()
     // Raised, whatever value it holds: the worker serves it once.
     QVERIFY(e.flag_Adjust2points != 0);
     QCOMPARE(val(e.adjustArg.load()), 0.75f);
-    QCOMPARE(val(r.trimLowerApplied), 0.75f);
+    QCOMPARE(val(e.trimLowerAppliedArg.load()), 0.75f);
+    QCOMPARE(int(e.trimPointArg), 1);
     // After the lower point: the upper one.
     e.flag_Adjust2points = 0;
-    r.trimStage = 2;
+    e.twoPointStage = 2;
     e.onBtnAdjust2pointsSensorAction(0.75f, 8.5f);
     QCOMPARE(val(e.adjustArg.load()), 8.5f);
-    QCOMPARE(val(r.trimUpperApplied), 8.5f);
+    QCOMPARE(val(e.trimUpperAppliedArg.load()), 8.5f);
+    QCOMPARE(val(e.trimLowerAppliedArg.load()), 0.75f);
+    QCOMPARE(int(e.trimPointArg), 2);
     QCOMPARE(stage2.count(), 1);
     QCOMPARE(stage2.first().size(), 18);
     // Reset key: stage 0; the variable given travels with the request (the DAV-30M's
@@ -345,7 +353,7 @@ void TestHandlerRequests::twoPointTrimPresses()
     setType(0xE3, 0x30);
     r.pvCode = 4;
     e.onBtnSbros2pointsSensorAction(1);
-    QCOMPARE(int(r.trimStage), 0);
+    QCOMPARE(int(e.twoPointStage), 0);
     QCOMPARE(int(e.resetVariableArg), 1);
     QCOMPARE(int(e.flag_Sbros2points), 1);
     QCOMPARE(breaks.count(), 1);
@@ -455,24 +463,37 @@ void TestHandlerRequests::servicePassword()
     QCOMPARE(int(e.flag_SetServBlock) + int(e.flag_SetSetServPsw), 0);
     QVERIFY(m_boxes.isEmpty());
     setType(0xE4, 0xD5);
+    // Neither the block nor the password read: nothing to compare with or switch from.
+    e.SetServBlockAction(0);
+    e.SetSetServPswAction(0, 2);
+    QCOMPARE(int(e.flag_SetServBlock) + int(e.flag_SetSetServPsw), 0);
+    QVERIFY(m_boxes.isEmpty());
     // The device reports D2 04, first byte low: the password 1234 (0x04D2).
     const uchar reported[2] = {0xD2, 0x04};
     std::memcpy(&r.servicePassword, reported, 2);
     r.serviceBlock = 0;
-    // Switching the block on warns, whatever password was typed.
+    r.markGiven(RECORD_FIELD(servicePassword));
+    r.markGiven(RECORD_FIELD(serviceBlock));
+    publish();
+    // Switching the block on warns, whatever password was typed; the request carries the
+    // block and the device's password.
     e.SetServBlockAction(99);
-    QCOMPARE(int(r.serviceBlock), 1);
+    QCOMPARE(int(e.serviceBlockArg), 1);
+    QCOMPARE(int(e.serviceBlockPasswordArg), 1234);
     QCOMPARE(int(e.flag_SetServBlock), 1);
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes.last().second,
              QStringLiteral("Для последующего снятия блокировки потребуется ввод пароля!"));
     e.flag_SetServBlock = 0;
+    // The device reports the block on.
+    r.serviceBlock = 1;
+    publish();
     e.SetServBlockAction(99);
-    QCOMPARE(int(r.serviceBlock), 1);
+    QCOMPARE(int(e.serviceBlockArg), 1);
     QCOMPARE(int(e.flag_SetServBlock), 1);
     QCOMPARE(m_boxes.last(), wrong);
     e.SetServBlockAction(1234);
-    QCOMPARE(int(r.serviceBlock), 0);
+    QCOMPARE(int(e.serviceBlockArg), 0);
     // Changing the password needs the current one.
     m_boxes.clear();
     e.SetSetServPswAction(1, 4321);
@@ -480,11 +501,8 @@ void TestHandlerRequests::servicePassword()
     QCOMPARE(m_boxes, (QList<QPair<QString, QString>>{wrong}));
     e.SetSetServPswAction(1234, 4321);
     QCOMPARE(int(e.flag_SetSetServPsw), 1);
-    // Kept like the reported one: 4321 (0x10E1) as E1 10.
-    uchar kept[2];
-    std::memcpy(kept, &r.servicePassword2, 2);
-    QCOMPARE(int(kept[0]), 0xE1);
-    QCOMPARE(int(kept[1]), 0x10);
+    QCOMPARE(int(e.servicePasswordArg), 1234);
+    QCOMPARE(int(e.servicePassword2Arg), 4321);
 }
 
 void TestHandlerRequests::readBack_data()

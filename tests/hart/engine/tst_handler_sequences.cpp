@@ -770,8 +770,8 @@ void TestHandlerSequences::liveReadings()
     QSignalSpy span(m_engine.get(), &HartHandler::hartAdjustdiapAct);
     QSignalSpy trim(m_engine.get(), &HartHandler::hartTrim2pointsMeasureValueUpdate);
     QSignalSpy sv(m_engine.get(), &HartHandler::sv_update);
-    pass(Generic, [&](HartDeviceRecord &r) {
-        r.trimStage = uchar(trimStage);
+    pass(Generic, [&](HartDeviceRecord &) {
+        m_engine->twoPointStage = uchar(trimStage);
         if (!flag.isEmpty())
             *flagOf(m_engine.get(), flag) = 1;
     });
@@ -896,6 +896,11 @@ void TestHandlerSequences::services()
         m_engine->simulationValueArg = 1.0f;
         m_engine->simulationByteArg = 0x21;
         m_engine->indicatorTestArg = uchar(code);
+        // The service requests carry the device's password and the new one or the block.
+        m_engine->servicePasswordArg = 0x1234;
+        m_engine->servicePassword2Arg = 0x5678;
+        m_engine->serviceBlockArg = 1;
+        m_engine->serviceBlockPasswordArg = 0x1234;
         *raised = 1;
     });
     QCOMPARE(requestsSince(m_before), requests);

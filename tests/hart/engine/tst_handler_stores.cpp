@@ -834,32 +834,24 @@ void TestHandlerStores::positionerAndFlowMeterLeftParts()
 void TestHandlerStores::familyTextsAreCutForGood_data()
 {
     QTest::addColumn<QString>("family");
-    QTest::addColumn<QByteArray>("textAfter");
-    QTest::addColumn<QByteArray>("tailAfter");
     QTest::addColumn<QByteArray>("shown");
-    const QByteArray text("ABCDEFGHIJKLMNOPQRSTUVWX");
-    const QByteArray tail("abcdefghijklmnopqrstuvwx");
-    QTest::newRow("EJA: characters 18 to 24")
-        << "EJA" << QByteArray("ABCDEFGHIJKLMNOPQ       ") << tail << QByteArray("ABCDEFGHIJKLMNOPQ       ");
-    QTest::newRow("TMT82: characters 18 to 24") << "TMT82" << QByteArray("ABCDEFGHIJKLMNOPQ       ") << tail
-                                                << QByteArray("ABCDEFGHIJKLMNOPQ       ");
-    QTest::newRow("Deltabar S: characters 13 to 24 of both")
-        << "Deltabar S" << QByteArray("ABCDEFGHIJKL            ") << QByteArray("abcdefghijkl            ")
-        << QByteArray("abcdefghijkl            ");
-    QTest::newRow("EJX: unchanged") << "EJX" << text << tail << text;
+    QTest::newRow("EJA: characters 18 to 24") << "EJA" << QByteArray("ABCDEFGHIJKLMNOPQ       ");
+    QTest::newRow("TMT82: characters 18 to 24") << "TMT82" << QByteArray("ABCDEFGHIJKLMNOPQ       ");
+    QTest::newRow("Deltabar S: characters 13 to 24 of its tail")
+        << "Deltabar S" << QByteArray("abcdefghijkl            ");
+    QTest::newRow("EJX: unchanged") << "EJX" << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWX");
 }
 
 void TestHandlerStores::familyTextsAreCutForGood()
 {
     QFETCH(QString, family);
-    QFETCH(QByteArray, textAfter);
-    QFETCH(QByteArray, tailAfter);
     QFETCH(QByteArray, shown);
     choose(family, false);
     std::memcpy(record().asciiText, "ABCDEFGHIJKLMNOPQRSTUVWX", 24);
     std::memcpy(record().asciiTextTail, "abcdefghijklmnopqrstuvwx", 24);
     record().alarmSelection = 0x5A;
     record().minimumSpan = 1.5f;
+    const HartDeviceRecord worker = *m_engine->record();
     QSignalSpy text(m_engine.get(), &HartHandler::hartReadParamRightEJX);
     for (int pass = 0; pass < 2; ++pass) {
         m_engine->ReadParamAction();
@@ -868,8 +860,12 @@ void TestHandlerStores::familyTextsAreCutForGood()
         for (const QVariant &v : text.at(pass))
             got.append(char(v.value<uchar>()));
         QCOMPARE(got, shown);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(record().asciiText), 24), textAfter);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(record().asciiTextTail), 24), tailAfter);
+        // Cut where it is shown: what the read gave, and the worker's record, stay as they were.
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(record().asciiText), 24),
+                 QByteArray("ABCDEFGHIJKLMNOPQRSTUVWX"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(record().asciiTextTail), 24),
+                 QByteArray("abcdefghijklmnopqrstuvwx"));
+        QVERIFY(std::memcmp(m_engine->record()->asciiText, worker.asciiText, 24) == 0);
     }
     // The fields around the texts stay as they were.
     QCOMPARE(int(record().alarmSelection), 0x5A);

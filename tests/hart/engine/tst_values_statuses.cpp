@@ -176,8 +176,12 @@ void TestValuesStatuses::init()
 
 void TestValuesStatuses::setType(int type)
 {
-    m_engine->record()->expandedDeviceType[0] = uchar(type >> 8);
-    m_engine->record()->expandedDeviceType[1] = uchar(type);
+    // The device of the last read: the family the set follows is the published record's.
+    QMutexLocker lock(m_engine->recordMutex());
+    for (HartDeviceRecord *r : {m_engine->record(), m_engine->published()}) {
+        r->expandedDeviceType[0] = uchar(type >> 8);
+        r->expandedDeviceType[1] = uchar(type);
+    }
 }
 
 void TestValuesStatuses::refresh(int type, const std::function<void(HartDeviceRecord &)> &setUp)

@@ -75,11 +75,10 @@ void TestValuesStatusesPolling::pollingPassRefreshesTheSet()
     Set *set = Set::instance();
     TestSupport::QueuedSpy done(m_engine, &HartHandler::hartRead_values_and_statuses);
     std::atomic<bool> finished{false};
+    // The device is chosen: the pass reads it (the pages ask the family of that read),
+    // then polls its values.
+    m_engine->onRePollDevAction(0, false);
     std::thread worker([&] {
-        HartDeviceRecord *r = m_engine->record();
-        r->setAddress(0);
-        m_engine->transaction(0, r, QByteArray());
-        m_engine->linkSettings()->repollRequest = false;
         m_engine->flag_values_and_statuses = 1;
         m_engine->runPass();
         finished = true;
@@ -119,6 +118,13 @@ void TestValuesStatusesPolling::bindingWhileTheWorkerReadsTheDevice()
     // record lock (the thread sanitizer build reports an unguarded read).
     Set *set = Set::instance();
     std::atomic<bool> finished{false};
+    if (!m_engine->isPx612m3h()) {
+        // The device read once, as the first case leaves it.
+        m_engine->onRePollDevAction(0, false);
+        std::thread read([&] { m_engine->runPass(); });
+        QVERIFY(TestSupport::waitFor([&] { return m_engine->passesDone() > 0; }, 60000));
+        read.join();
+    }
     std::thread worker([&] {
         HartDeviceRecord *r = m_engine->record();
         for (int i = 0; i < 5; ++i)

@@ -1,0 +1,277 @@
+// What begins for a device ends with that device: a step is opened or a request raised
+// for one simulated device of hart-sim, another device is chosen, and the frames each
+// device then received are checked: the first gets the ending of what it was left in
+// (an output left fixed is released, by a frame with its own address), the second gets
+// its read and nothing of the first's steps, and one message names what was ended or
+// dropped.
+
+#include "EngineSimRig.h"
+#include "framework/Timing.h"
+#include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartHandler.h"
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+
+using namespace NavuHart;
+
+namespace {
+
+const double kScale = 0.03;
+
+enum Address { Px0612M3H = 0, Ejx = 1, Metran150 = 2, Generic = 3, Generic2 = 4 };
+
+const char *const kTypes[] = {"E4D5", "3751", "9979", "3E01", "3E02"};
+
+QString floatHex(float value)
+{
+    uchar b[4];
+    std::memcpy(b, &value, 4);
+    QByteArray be;
+    for (int i = 3; i >= 0; --i)
+        be.append(char(b[i]));
+    return QString::fromLatin1(be.toHex());
+}
+
+} // namespace
+
+class TestHandlerChoice : public EngineSimRig {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void deviceChosenWhile_data();
+    void deviceChosenWhile();
+    void requestRaisedAfterAChoiceWaitsForItsDevice();
+
+private:
+    void pass(const std::function<void()> &before = {});
+    void choose(int address);
+    // The frames device `address` received from log line `from` on, as "command data".
+    QStringList framesTo(int address, int from) const;
+
+    int m_before = 0;
+};
+
+void TestHandlerChoice::initTestCase()
+{
+    QStringList args;
+    for (int a = 0; a < int(sizeof kTypes / sizeof *kTypes); ++a)
+        args << QStringLiteral("--device") << QStringLiteral("%1:7:%2:00040%3").arg(a).arg(kTypes[a]).arg(a);
+    QVERIFY(startSim(args, kScale, true));
+}
+
+void TestHandlerChoice::cleanupTestCase()
+{
+    stopSim();
+}
+
+void TestHandlerChoice::init()
+{
+    m_engine.reset(new HartHandler);
+    QVERIFY(m_engine->link()->isBound());
+}
+
+void TestHandlerChoice::cleanup()
+{
+    m_engine.reset();
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
+    clearMessages();
+}
+
+void TestHandlerChoice::pass(const std::function<void()> &before)
+{
+    if (before)
+        before();
+    m_before = m_sim->requests().size();
+    clearMessages();
+    onWorker([&] { m_engine->runPass(); });
+}
+
+void TestHandlerChoice::choose(int address)
+{
+    pass([&] { m_engine->onRePollDevAction(address, false); });
+    QVERIFY2(framesTo(address, m_before).contains(QStringLiteral("15")),
+             qPrintable(framesTo(address, m_before).join(QLatin1Char(','))));
+}
+
+QStringList TestHandlerChoice::framesTo(int address, int from) const
+{
+    // A long frame names the device by its identification number (00040a for address a),
+    // a short one by its polling address with the master bit.
+    static const QRegularExpression re(
+        QStringLiteral("(short|long) addr=([0-9a-f]+) cmd=(\\d+) data=([0-9a-f]*)"));
+    const QString id = QStringLiteral("00040%1").arg(address);
+    QStringList out;
+    const QStringList lines = m_sim->requests();
+    for (int i = from; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = re.match(lines.at(i));
+        if (!m.hasMatch())
+            continue;
+        const QString addr = m.captured(2);
+        const bool mine = m.captured(1) == QLatin1String("long")
+                              ? addr.endsWith(id)
+                              : (addr.toInt(nullptr, 16) & 0x3F) == address;
+        if (mine)
+            out << (m.captured(3) + QLatin1Char(' ') + m.captured(4)).trimmed();
+    }
+    return out;
+}
+
+void TestHandlerChoice::deviceChosenWhile_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    // What the first device gets after the choice (its ending), and the commands of the
+    // step none of which may reach the second.
+    QTest::addColumn<QStringList>("ending");
+    QTest::addColumn<QStringList>("stepCommands");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a 20 mA trim open")
+        << "trim20" << int(Px0612M3H) << int(Ejx) << QStringList{"40 " + floatHex(0.0f)}
+        << QStringList{"40", "46"} << "завершено: Подстройка тока 20 мА";
+    QTest::newRow("a 4 mA trim's fix raised")
+        << "fix4raised" << int(Px0612M3H) << int(Ejx) << QStringList{"40 " + floatHex(0.0f)}
+        << QStringList{"40", "45"} << "завершено: Подстройка тока 4 мА";
+    QTest::newRow("a trim's cancel raised")
+        << "break" << int(Px0612M3H) << int(Ejx) << QStringList{"40 " + floatHex(0.0f)} << QStringList{"40"}
+        << "завершено: Подстройка тока";
+    QTest::newRow("a fixed current set")
+        << "fixed" << int(Px0612M3H) << int(Generic) << QStringList{"40 " + floatHex(0.0f)}
+        << QStringList{"40"} << "завершено: Фиксированный ток";
+    QTest::newRow("a fix raised") << "fixRaised" << int(Ejx) << int(Generic) << QStringList{}
+                                  << QStringList{"40"} << "отменено: Фиксированный ток";
+    QTest::newRow("a zero trim armed") << "zeroArmed" << int(Metran150) << int(Generic) << QStringList{}
+                                       << QStringList{"131", "82"} << "завершено: Подстройка нуля";
+    QTest::newRow("a range trim armed") << "spanArmed" << int(Metran150) << int(Generic) << QStringList{}
+                                        << QStringList{"130", "82"} << "завершено: Подстройка диапазона";
+    QTest::newRow("a zero trim asked") << "zeroAsked" << int(Metran150) << int(Generic) << QStringList{}
+                                       << QStringList{"131", "82"} << "завершено: Подстройка нуля";
+    QTest::newRow("a configuration store pending")
+        << "store" << int(Generic2) << int(Generic) << QStringList{} << QStringList{"34", "35", "44"}
+        << "отменено: Запись параметров";
+    QTest::newRow("a two-point stage open")
+        << "twoPointOpen" << int(Generic) << int(Generic2) << QStringList{} << QStringList{"82"}
+        << "завершено: Подстройка по двум точкам";
+    QTest::newRow("a two-point point asked")
+        << "twoPointAsked" << int(Generic) << int(Generic2) << QStringList{} << QStringList{"82"}
+        << "завершено: Подстройка по двум точкам";
+    QTest::newRow("a line calibration waiting")
+        << "line" << int(Px0612M3H) << int(Generic) << QStringList{"151 00"} << QStringList{"151"}
+        << "завершено: Калибровка линии";
+    QTest::newRow("a service password asked") << "password" << int(Px0612M3H) << int(Generic) << QStringList{}
+                                              << QStringList{"156"} << "отменено: Смена сервисного пароля";
+}
+
+void TestHandlerChoice::deviceChosenWhile()
+{
+    QFETCH(QString, step);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QStringList, ending);
+    QFETCH(QStringList, stepCommands);
+    QFETCH(QString, told);
+    HartHandler &e = *m_engine;
+    choose(first);
+    // The step begun for the first device, as its page asks for it.
+    if (step == QLatin1String("trim20")) {
+        pass([&] { e.onBtnAdjust20maCurrentAction(20.0f); });
+        QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(20.0f)});
+    } else if (step == QLatin1String("fix4raised")) {
+        e.onBtnAdjust4maCurrentAction(4.0f);
+    } else if (step == QLatin1String("break")) {
+        pass([&] { e.onBtnAdjust4maCurrentAction(4.0f); });
+        e.onBtnBreak4maCurrentAction();
+    } else if (step == QLatin1String("fixed")) {
+        pass([&] { e.onBtnFixCurrentAction(12.0f); });
+        QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
+    } else if (step == QLatin1String("fixRaised")) {
+        e.onBtnFixCurrentAction(12.0f);
+    } else if (step == QLatin1String("zeroArmed")) {
+        pass([&] { e.onBtnAdjustZeroSensorAction(0.05f); });
+        QCOMPARE(framesTo(first, m_before), QStringList{"1"});
+    } else if (step == QLatin1String("spanArmed")) {
+        pass([&] { e.onBtnAdjustdiapSensorAction(0.05f); });
+    } else if (step == QLatin1String("zeroAsked")) {
+        e.onBtnAdjustZeroSensorAction(0.05f);
+        e.onBtnAdjustZeroSensorAction(0.05f);
+    } else if (step == QLatin1String("store")) {
+        // Range and damping edited.
+        e.WriteParamAction(5.0f, 50.0f, 2.0f, 0, 0, 0.0f, 0, 12, 0.0f, 100.0f, 1.0f, 0.0f, 0, 0, 0.0f, 0,
+                           0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f,
+                           0.0f, 0.0f, 0.0f, 100.0f, 0.0f, 100.0f, 12, 0.0f, 0.0f, 0, 0, 0.0f, 0, 0, 0b111);
+    } else if (step == QLatin1String("twoPointOpen")) {
+        e.onBtnAdjust2pointsSensorAction(0.5f, 8.5f);
+        pass([&] { e.onBtnAdjust2pointsSensorAction(0.5f, 8.5f); });
+        QVERIFY(framesTo(first, m_before).contains("82 00010c" + floatHex(0.5f)));
+        QCOMPARE(int(e.twoPointStage), 2);
+    } else if (step == QLatin1String("twoPointAsked")) {
+        e.onBtnAdjust2pointsSensorAction(0.5f, 8.5f);
+        e.onBtnAdjust2pointsSensorAction(0.5f, 8.5f);
+    } else if (step == QLatin1String("line")) {
+        pass([&] { e.CalibrLineDeviceAction(1); });
+        QCOMPARE(framesTo(first, m_before), QStringList{"151 01"});
+    } else if (step == QLatin1String("password")) {
+        e.SetSetServPswAction(0, 1234);
+        QCOMPARE(int(e.flag_SetSetServPsw), 1);
+    }
+
+    // Another device chosen: its re-read is the next pass's first work, the first
+    // device's ending comes before it.
+    const int chosenAt = m_sim->requests().size();
+    choose(second);
+    const QStringList toFirst = framesTo(first, chosenAt);
+    QCOMPARE(toFirst, ending);
+    // One message of the choice (the new device's read may tell its own refusals).
+    const QStringList shown = messages().filter(QStringLiteral("Выбран другой прибор"));
+    QVERIFY2(shown.size() == 1, qPrintable(messages().join(QLatin1String(" | "))));
+    QVERIFY2(shown.first().contains(told), qPrintable(shown.first()));
+    // Its read carried nothing of the step; the passes after it send the new device
+    // nothing (no live reading of a step), the old one nothing more.
+    const QStringList read = framesTo(second, chosenAt);
+    for (const QString &frame : read)
+        QVERIFY2(!stepCommands.contains(frame.section(QLatin1Char(' '), 0, 0)),
+                 qPrintable(read.join(QLatin1Char(','))));
+    const int readAt = m_sim->requests().size();
+    pass();
+    pass();
+    QCOMPARE(framesTo(first, chosenAt), ending);
+    QCOMPARE(framesTo(second, readAt), QStringList{});
+    // The step's state starts empty for the new device.
+    QCOMPARE(int(e.twoPointStage), 0);
+    QCOMPARE(int(e.flag_AdjustZeroArmed) + int(e.flag_AdjustdiapArmed) + int(e.flag_4maStarted) +
+                 int(e.flag_20maStarted) + int(e.flag_BreakCurrent) + int(e.flag_CalibrLine),
+             0);
+}
+
+// A request raised between a choice and the new device's read is the new device's: it
+// waits for that read instead of going to the device before.
+void TestHandlerChoice::requestRaisedAfterAChoiceWaitsForItsDevice()
+{
+    choose(Ejx);
+    const int chosenAt = m_sim->requests().size();
+    m_engine->onRePollDevAction(Px0612M3H, false);
+    m_engine->onBtnFixCurrentAction(12.0f);
+    // A pass whose re-poll has not yet run (as when the choice comes in the middle of one).
+    m_engine->linkSettings()->repollRequest = false;
+    pass();
+    QCOMPARE(framesTo(Ejx, chosenAt), QStringList{});
+    QCOMPARE(int(m_engine->flag_FixCurrent), 1);
+    m_engine->linkSettings()->repollRequest = true;
+    pass();
+    QCOMPARE(framesTo(Ejx, chosenAt), QStringList{});
+    const QStringList toChosen = framesTo(Px0612M3H, chosenAt);
+    QVERIFY2(toChosen.contains("40 " + floatHex(12.0f)), qPrintable(toChosen.join(QLatin1Char(','))));
+}
+
+QTEST_GUILESS_MAIN(TestHandlerChoice)
+#include "tst_handler_choice.moc"
