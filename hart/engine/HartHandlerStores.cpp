@@ -448,8 +448,11 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
                 LAY(e, inHousePvCode, wpvs);
             if (e.on(13))
                 LAY(e, inHouseSensorByte1, uchar(wsencon == 1 ? 240 : 1));
-            if (e.on(14))
+            if (e.on(14)) {
+                // Byte 3 of the temperature's command is fixed; it goes with the value.
+                LAY(e, inHouseSensorByte3, uchar(32));
                 LAY(e, cjcTemperature, wtcjc);
+            }
             if (e.on(15))
                 LAY(e, cjcMode, wcjc);
         }
