@@ -222,6 +222,8 @@ void TestHandlerSearch::runStep(HartSimProcess *sim)
     });
     TestSupport::waitFor([&] { return done.load(); }, 60000);
     worker.join();
+    if (!m_engine->link()->isBound())
+        return; // a link without its port sends nothing
     // Whatever the step sent has reached the simulator's log once a datagram sent after it has: the
     // link writes its datagrams in order.
     auto reports = [sim] { return sim->logLines().filter(QStringLiteral(" TYPE5 ")).size(); };

@@ -219,7 +219,8 @@ private slots:
         QVERIFY(m_writes.pressAfter(
             type, Tab::PageTrimCurrent, Write, {}, [&] { return typeIntoRow(rowOf(loopPage()->*row), "1"); },
             &sent));
-        QCOMPARE((loopPage()->*row)->value(), 1);
+        // After the write's re-read the row shows what the simulator reports; the frame
+        // is what was written.
         const QList<Request> found = matching(sent, write);
         QVERIFY2(!found.isEmpty(),
                  qPrintable(QStringLiteral("command %1 not sent; said: %2")
