@@ -176,7 +176,8 @@ private slots:
         QSignalSpy writes(info(), &TabHartInfo::sgnWriteBtn);
         const int before = m_rig.requests().size();
         QTest::mouseClick(info()->writeButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.messages().filter(QString::fromUtf8("Допустимо от 5 до 20.")).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_rig.messages().filter(QString::fromUtf8("Допустимо от 5 до 20.")).isEmpty(), 20000);
         // A press the button takes flashes it and emits its click before the flash ends.
         QTRY_VERIFY_WITH_TIMEOUT(!info()->writeButton()->isAnimating(), 20000);
         QCOMPARE(writes.count(), 0);
