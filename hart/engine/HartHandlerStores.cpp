@@ -449,8 +449,10 @@ void HartHandler::WriteParamAction(float wdown, float wupper, float wdempf, ucha
             if (e.on(13))
                 LAY(e, inHouseSensorByte1, uchar(wsencon == 1 ? 240 : 1));
             if (e.on(14)) {
-                // Byte 3 of the temperature's command is fixed; it goes with the value.
-                LAY(e, inHouseSensorByte3, uchar(32));
+                // Byte 3 of the temperature's command goes as the device gave it, else as
+                // its fixed start value.
+                if (!r.given(RECORD_FIELD(inHouseSensorByte3)))
+                    LAY(e, inHouseSensorByte3, uchar(32));
                 LAY(e, cjcTemperature, wtcjc);
             }
             if (e.on(15))
