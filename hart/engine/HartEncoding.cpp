@@ -156,4 +156,12 @@ void copyToField(uchar *field, int fieldSize, const char *bytes, int byteCount, 
         std::memset(field + n, fill, size_t(fieldSize - n));
 }
 
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v & 0xFF));
+    return out;
+}
+
 } // namespace NavuHart

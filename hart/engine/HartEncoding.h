@@ -29,6 +29,8 @@ void reverseBytes(void *data, int length);
 float floatFromBE(const uchar *bytes);
 quint16 uint16FromBE(const uchar *bytes);
 quint32 uint32FromBE(const uchar *bytes);
+// The bytes of a request written out one by one (each value taken modulo 256).
+QByteArray bytes(std::initializer_list<int> values);
 void appendFloatBE(QByteArray &data, float value);
 void appendUInt16BE(QByteArray &data, quint16 value);
 void appendUInt32BE(QByteArray &data, quint32 value);

@@ -16,14 +16,6 @@ namespace NavuHart {
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
 const QString kReleased = QStringLiteral(" (выход прибора освобождён)");
 
 } // namespace

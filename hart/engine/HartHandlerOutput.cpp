@@ -19,14 +19,6 @@ namespace NavuHart {
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
 QByteArray withFloat(QByteArray head, float value)
 {
     appendFloatBE(head, value);

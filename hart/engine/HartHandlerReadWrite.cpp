@@ -1,4 +1,5 @@
 #include "hart/engine/HartDeviceRecord.h"
+#include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartWriteGate.h"
 
@@ -15,14 +16,6 @@ namespace NavuHart {
 namespace {
 
 const float floatNaN = std::numeric_limits<float>::quiet_NaN();
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v & 0xFF));
-    return out;
-}
 
 void forgetFields(HartDeviceRecord &d, std::initializer_list<FieldBytes> fields)
 {

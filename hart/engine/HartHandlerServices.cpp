@@ -17,14 +17,6 @@ namespace NavuHart {
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (int b : list)
-        out.append(char(b));
-    return out;
-}
-
 // A password of the request codes travels low byte first.
 QByteArray lowFirst(quint16 value)
 {

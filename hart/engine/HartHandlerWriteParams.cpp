@@ -31,14 +31,6 @@ QByteArray asHeld(float value)
     return QByteArray(reinterpret_cast<const char *>(&value), 4);
 }
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v & 0xFF));
-    return out;
-}
-
 // The unit of dynamic variable k (1 SV, 2 TV, 3 QV).
 FieldBytes slotUnit(int k)
 {
