@@ -42,8 +42,9 @@ protected:
         NavuHart::ExternalCommandHandler::setPorts(cfg, ws);
         NavuHart::EngineReports::setErrorHandler([this](const QString &text) { record(text); });
         if (boxes) {
-            NavuHart::EngineReports::setMessageBoxHandler(
-                [this](const QString &title, const QString &text) { record(title + QLatin1String(": ") + text); });
+            NavuHart::EngineReports::setMessageBoxHandler([this](const QString &title, const QString &text) {
+                record(title + QLatin1String(": ") + text);
+            });
         }
         return true;
     }
@@ -76,6 +77,33 @@ protected:
         TestSupport::waitFor([&] { return done.load(); }, 120000);
         worker.join();
     }
+
+    // A fresh engine for each test, and its end: the simulator's requests and the
+    // recorded messages cleared.
+    bool startEngine()
+    {
+        m_engine.reset(new NavuHart::HartHandler);
+        return m_engine->link()->isBound();
+    }
+    bool endEngine()
+    {
+        m_engine.reset();
+        const bool cleared = m_sim->control(QStringLiteral("clear"));
+        clearMessages();
+        return cleared;
+    }
+
+    // One pass of the engine's loop on a worker thread, after `before` on this one; its
+    // frames start at line m_before of the simulator's requests.
+    void pass(const std::function<void()> &before = {})
+    {
+        if (before)
+            before();
+        m_before = m_sim->requests().size();
+        clearMessages();
+        onWorker([&] { m_engine->runPass(); });
+    }
+    int m_before = 0;
 
     // The frames the simulator received from line `from` on, as "command data" ("long 31
     // 040101" with `withKind`); with `dropRetries` a frame right after itself (a loaded

@@ -53,12 +53,9 @@ private slots:
     void requestRaisedAfterAChoiceWaitsForItsDevice();
 
 private:
-    void pass(const std::function<void()> &before = {});
     void choose(int address);
     // The frames device `address` received from log line `from` on, as "command data".
     QStringList framesTo(int address, int from) const;
-
-    int m_before = 0;
 };
 
 void TestHandlerChoice::initTestCase()
@@ -76,24 +73,12 @@ void TestHandlerChoice::cleanupTestCase()
 
 void TestHandlerChoice::init()
 {
-    m_engine.reset(new HartHandler);
-    QVERIFY(m_engine->link()->isBound());
+    QVERIFY(startEngine());
 }
 
 void TestHandlerChoice::cleanup()
 {
-    m_engine.reset();
-    QVERIFY(m_sim->control(QStringLiteral("clear")));
-    clearMessages();
-}
-
-void TestHandlerChoice::pass(const std::function<void()> &before)
-{
-    if (before)
-        before();
-    m_before = m_sim->requests().size();
-    clearMessages();
-    onWorker([&] { m_engine->runPass(); });
+    QVERIFY(endEngine());
 }
 
 void TestHandlerChoice::choose(int address)

@@ -84,14 +84,11 @@ private slots:
 
 private:
     // One worker pass (with the re-read, when one is requested, first).
-    void pass(const std::function<void()> &before = {});
     // The device is chosen and read.
     void choose(int address);
     QStringList requestsSince(int from) const { return framesSince(from, true, false); }
     // The configuration page's store; `edited` names the arguments the user edited.
     void writeParameters(float lower, float upper, float damping, uchar transfer, uchar unit, quint64 edited);
-
-    int m_before = 0;
 };
 
 void TestHandlerEdits::initTestCase()
@@ -115,24 +112,12 @@ void TestHandlerEdits::cleanupTestCase()
 
 void TestHandlerEdits::init()
 {
-    m_engine.reset(new HartHandler);
-    QVERIFY(m_engine->link()->isBound());
+    QVERIFY(startEngine());
 }
 
 void TestHandlerEdits::cleanup()
 {
-    m_engine.reset();
-    QVERIFY(m_sim->control(QStringLiteral("clear")));
-    clearMessages();
-}
-
-void TestHandlerEdits::pass(const std::function<void()> &before)
-{
-    if (before)
-        before();
-    m_before = m_sim->requests().size();
-    clearMessages();
-    onWorker([&] { m_engine->runPass(); });
+    QVERIFY(endEngine());
 }
 
 void TestHandlerEdits::choose(int address)

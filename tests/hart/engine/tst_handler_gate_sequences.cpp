@@ -121,15 +121,12 @@ void TestHandlerGateSequences::cleanupTestCase()
 
 void TestHandlerGateSequences::init()
 {
-    m_engine.reset(new HartHandler);
-    QVERIFY(m_engine->link()->isBound());
+    QVERIFY(startEngine());
 }
 
 void TestHandlerGateSequences::cleanup()
 {
-    m_engine.reset();
-    QVERIFY(m_sim->control(QStringLiteral("clear")));
-    clearMessages();
+    QVERIFY(endEngine());
 }
 
 void TestHandlerGateSequences::readDevice(int address, const QStringList &reads)
