@@ -180,6 +180,9 @@ private slots:
     }
     void cleanupTestCase()
     {
+        // The driver's thread ends before the page goes: a signal emitted there while
+        // its receiver is deleted leaves Qt's connection record behind.
+        m_rig->driver.stopAndWait();
         delete m_page;
         delete m_rig;
         delete m_answerer;
