@@ -547,32 +547,41 @@ public:
     bool pressAfter(const QString &type, Tab::PageId page, Press press, const QStringList &simOptions,
                     const std::function<bool()> &edit, QList<Request> *sent)
     {
-        if (!m_rig.restartSim({device(type)}, simOptions) || !m_rig.read(0))
+        // A step that fails says which, with what the engine said so far: a failure on a
+        // loaded machine is then read from the log alone.
+        auto failed = [&](const char *step) {
+            qWarning("%s: %s failed; the engine said: %s", qPrintable(type), step,
+                     qPrintable(messages().join(QStringLiteral(" | "))));
             return false;
+        };
+        if (!m_rig.restartSim({device(type)}, simOptions))
+            return failed("the simulator's start");
+        if (!m_rig.read(0))
+            return failed("the device's read");
         if (!Rig::open(page) ||
             !TestSupport::waitFor([page] { return writeButton(page) && !Tab::isExchangeLocked(); }, 20000)) {
             qWarning("page %d not shown for %s", int(page), qPrintable(type));
             return false;
         }
         if (edit && !edit())
-            return false;
+            return failed("the edit");
         const int from = m_rig.requests().size();
         // Answers the dialogs of the press, and closes any other until the action has ended.
         DialogAnswers dialogs;
         if (!act(type, page, press, dialogs))
-            return false;
+            return failed("the press");
         // The write has ended once the re-poll it asks for has begun (command 0) and the
         // screen is free again; another action once the engine has served it (three
         // passes since the last step: the request reaches it between two passes) and
         // the screen is free.
         if (press == Write) {
             if (!TestSupport::waitFor([&] { return Rig::hasCommand(m_rig.requestsSince(from), 0); }, 60000))
-                return false;
+                return failed("the write's re-read");
         } else if (!passes(3)) {
-            return false;
+            return failed("the engine's passes");
         }
         if (!TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 60000))
-            return false;
+            return failed("the screen's release");
         // What the pages showed about the action (the engine's messages are recorded apart).
         m_shown.clear();
         for (QWidget *w : QApplication::allWidgets()) {
