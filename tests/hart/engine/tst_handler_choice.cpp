@@ -54,6 +54,9 @@ private slots:
 
 private:
     void choose(int address);
+    // Whether device `address` said "simulation active" (standardized status 0, bit 0) in
+    // its last answer to command 48 from log line `from` on; -1 without such an answer.
+    int simulating(int address, int from) const;
     // The frames device `address` received from log line `from` on, as "command data".
     QStringList framesTo(int address, int from) const;
 };
@@ -109,6 +112,28 @@ QStringList TestHandlerChoice::framesTo(int address, int from) const
             out << (m.captured(3) + QLatin1Char(' ') + m.captured(4)).trimmed();
     }
     return out;
+}
+
+int TestHandlerChoice::simulating(int address, int from) const
+{
+    static const QRegularExpression re(
+        QStringLiteral("(short|long) addr=([0-9a-f]+) cmd=48 data= \\| ANS ([0-9a-f ]+)"));
+    const QString id = QStringLiteral("00040%1").arg(address);
+    int active = -1;
+    const QStringList lines = m_sim->requests();
+    for (int i = from; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = re.match(lines.at(i));
+        if (!m.hasMatch() || !m.captured(2).endsWith(id))
+            continue;
+        QByteArray frame = QByteArray::fromHex(m.captured(3).remove(QLatin1Char(' ')).toLatin1());
+        while (frame.startsWith(char(0xFF)))
+            frame.remove(0, 1);
+        // Long frame: delimiter, five address bytes, command, count, code, status, data.
+        const int data = 1 + 5 + 1 + 1 + 2;
+        if (frame.size() > data + 8)
+            active = (quint8(frame.at(data + 8)) & 0x01) != 0 ? 1 : 0;
+    }
+    return active;
 }
 
 void TestHandlerChoice::deviceChosenWhile_data()
@@ -292,6 +317,14 @@ void TestHandlerChoice::deviceChosenWhile()
         e.flag_OutCurrent_View = 0;
     }
 
+    // A simulation the device took shows in its status (read while it is still chosen).
+    if (step.startsWith(QLatin1String("simul")) && !ending.isEmpty() &&
+        !step.endsWith(QLatin1String("InFlight"))) {
+        const int before = m_sim->requests().size();
+        pass([&] { e.flag_values_and_statuses = 1; });
+        e.flag_values_and_statuses = 0;
+        QCOMPARE(simulating(first, before), 1);
+    }
     // Another device chosen: its re-read is the next pass's first work, the first
     // device's ending comes before it.
     const int chosenAt = m_sim->requests().size();
@@ -315,6 +348,14 @@ void TestHandlerChoice::deviceChosenWhile()
     pass();
     QCOMPARE(framesTo(first, chosenAt), ending);
     QCOMPARE(framesTo(second, readAt), QStringList{});
+    // A simulation ended is over on the device: its status no longer says so.
+    if (step.startsWith(QLatin1String("simul")) && !ending.isEmpty()) {
+        const int before = m_sim->requests().size();
+        choose(first);
+        pass([&] { e.flag_values_and_statuses = 1; });
+        e.flag_values_and_statuses = 0;
+        QCOMPARE(simulating(first, before), 0);
+    }
     // The step's state starts empty for the new device.
     QCOMPARE(int(e.twoPointStage), 0);
     QCOMPARE(int(e.flag_AdjustZeroArmed) + int(e.flag_AdjustdiapArmed) + int(e.flag_4maStarted) +
