@@ -523,14 +523,27 @@ private:
     // ends there (an output it left fixed is released by an ending sent to that device),
     // every raised request is dropped; what was ended or dropped is told once.
     void endDeviceSteps();
+    // Adds lines to what the choices ended or dropped, under one heading (under the
+    // record lock).
+    void tellChoiceNotes(const QStringList &lines);
     // Worker: sends the endings of the last choices to their devices and tells what the
     // choices ended or dropped, in one box.
     void serveEndings();
     // Worker: the working record describes the device chosen last, so a request raised
     // now is this device's (a request raised after a choice waits for its read).
     bool servesChoice() const;
-    // Worker: an output was fixed (`fixed`) or released on the working record's device.
-    void noteOutputFixed(bool fixed);
+    // A state a device stays in until it is told to leave it; a choice makes each such
+    // device leave it.
+    enum KeptState { KeptOutputFixed, KeptSimulPV, KeptSimulStatus, KeptRelayTest, KeptStates };
+    // Worker: the working record's device entered `state` (`on`) or left it, as the
+    // device answered.
+    void noteKept(KeptState state, bool on);
+    // The commands that make `device` leave `state` (none when what they carry is unknown).
+    static QVector<QPair<int, QByteArray>> leaveCommands(KeptState state, const HartDeviceRecord &device);
+    // What a choice tells of a kept state it ended.
+    static QString keptEnded(KeptState state);
+    // Under the record lock: leaves `device`'s `state` by an ending; the line that tells it.
+    QString endKept(KeptState state, const HartDeviceRecord &device);
     // Worker: the first phase of the line calibration begun under `serial` went out; false
     // when a choice ended it meanwhile (its ending is then left for the next pass).
     bool lineCalibrationGoesOn(unsigned serial);
@@ -628,10 +641,14 @@ private:
     };
     std::vector<Ending> m_endings;
     QStringList m_choiceNotes;
-    // The device whose output "Фиксировать ток" or a trim stage left fixed (under the
-    // record lock).
-    bool m_outputFixed = false;
-    HartDeviceRecord m_outputFixedOn;
+    // Per kept state: whether a device is in it, and that device as it entered it (an
+    // output "Фиксировать ток" or a trim stage left fixed, a simulation, a relay test;
+    // under the record lock).
+    struct Kept {
+        bool on = false;
+        HartDeviceRecord device;
+    };
+    Kept m_kept[KeptStates];
     // The device a loop-current trim stage began on.
     HartDeviceRecord m_trimStageOn;
     // The device a line calibration's first phase went to.

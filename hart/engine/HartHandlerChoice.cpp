@@ -5,6 +5,7 @@
 
 #include <QMutexLocker>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -45,20 +46,80 @@ QVector<QPair<int, QByteArray>> HartHandler::releaseCommands(const HartDeviceRec
     return {{40, level}};
 }
 
-void HartHandler::noteOutputFixed(bool fixed)
+QString HartHandler::keptEnded(KeptState state)
+{
+    switch (state) {
+    case KeptOutputFixed:
+        return QStringLiteral("Фиксированный ток") + kReleased;
+    case KeptSimulPV:
+        return QStringLiteral("Имитация PV (имитация выключена)");
+    case KeptSimulStatus:
+        return QStringLiteral("Имитация статуса (выход из имитации)");
+    case KeptRelayTest:
+        return QStringLiteral("Тест реле (выход из тестирования)");
+    case KeptStates:
+        break;
+    }
+    return QString();
+}
+
+QVector<QPair<int, QByteArray>> HartHandler::leaveCommands(KeptState state, const HartDeviceRecord &device)
+{
+    switch (state) {
+    case KeptOutputFixed:
+        return releaseCommands(device);
+    case KeptSimulPV: {
+        // The page's "off" choice with the value simulated: "Нормальная работа" on the
+        // DAV families (the status goes back as the device reported it), mode 0 on the others.
+        const float value = std::isfinite(device.simulationValue) ? device.simulationValue : 0.0f;
+        if (device.isModel(ModelDav30M) || device.isModel(ModelDav20H) || device.isModel(ModelDav10ShB)) {
+            if (!device.given(RECORD_FIELD(pvStatus)))
+                return {};
+            QByteArray data = bytes({0, 0, 12});
+            appendFloatBE(data, value);
+            data.append(char(device.pvStatus));
+            return {{8179, data}};
+        }
+        QByteArray data = bytes({0});
+        appendFloatBE(data, value);
+        return {{7361, data}};
+    }
+    case KeptSimulStatus:
+        // "Выход из симуляции": command 31 with 0x020E and 0.
+        return {{31, bytes({2, 14, 0})}};
+    case KeptRelayTest:
+        // "Выйти из тестирования".
+        return {{8035, bytes({0xFA})}};
+    case KeptStates:
+        break;
+    }
+    return {};
+}
+
+void HartHandler::noteKept(KeptState state, bool on)
 {
     QMutexLocker lock(&m_recordMutex);
     if (m_recordChoice != m_choices) {
-        // Another device was chosen while this went out: the fix ends on its own device.
-        if (fixed) {
-            m_endings.push_back(Ending{*m_record, releaseCommands(*m_record)});
-            m_choiceNotes << QStringLiteral("завершено: Фиксированный ток") + kReleased;
-        }
+        // Another device was chosen while this went out: the state ends on its own device.
+        if (on)
+            tellChoiceNotes({endKept(state, *m_record)});
         return;
     }
-    m_outputFixed = fixed;
-    if (fixed)
-        m_outputFixedOn = *m_record;
+    m_kept[state].on = on;
+    if (on)
+        m_kept[state].device = *m_record;
+}
+
+QString HartHandler::endKept(KeptState state, const HartDeviceRecord &device)
+{
+    const auto commands = leaveCommands(state, device);
+    if (commands.isEmpty()) {
+        // What its leaving commands carry the device never gave: it stays in the state.
+        return QStringLiteral("не завершено (прибору ничего не послано): ") +
+               keptEnded(state).section(QLatin1String(" ("), 0, 0);
+    }
+    m_endings.push_back(Ending{device, commands});
+    return QStringLiteral("завершено: ") + keptEnded(state);
 }
 
 bool HartHandler::lineCalibrationGoesOn(unsigned serial)
@@ -68,13 +129,14 @@ bool HartHandler::lineCalibrationGoesOn(unsigned serial)
         return true;
     // A choice came while the first phase went out: it is switched off on its device.
     m_endings.push_back(Ending{m_lineCalibrationOn, {{7351, bytes({0})}}});
-    m_choiceNotes << QStringLiteral("завершено: Калибровка линии");
+    tellChoiceNotes({QStringLiteral("завершено: Калибровка линии")});
     return false;
 }
 
 void HartHandler::endDeviceSteps()
 {
     QStringList ended;
+    QStringList keptLines;
     QStringList dropped;
     auto note = [](QStringList &list, const QString &name) {
         if (!list.contains(name))
@@ -92,16 +154,20 @@ void HartHandler::endDeviceSteps()
         note(ended,
              (stage20 ? QStringLiteral("Подстройка тока 20 мА") : QStringLiteral("Подстройка тока 4 мА")) +
                  kReleased);
+        Kept &fixed = m_kept[KeptOutputFixed];
         const bool sameDevice =
-            std::memcmp(m_outputFixedOn.uniqueAddress, on.uniqueAddress, sizeof on.uniqueAddress) == 0;
+            std::memcmp(fixed.device.uniqueAddress, on.uniqueAddress, sizeof on.uniqueAddress) == 0;
         if (sameDevice)
-            m_outputFixed = false;
+            fixed.on = false;
     }
-    if (m_outputFixed) {
-        m_endings.push_back(Ending{m_outputFixedOn, releaseCommands(m_outputFixedOn)});
-        note(ended, QStringLiteral("Фиксированный ток") + kReleased);
+    // A device left fixed, simulating or testing leaves that state by its own commands.
+    for (int state = 0; state < KeptStates; ++state) {
+        Kept &kept = m_kept[state];
+        if (!kept.on)
+            continue;
+        kept.on = false;
+        note(keptLines, endKept(KeptState(state), kept.device));
     }
-    m_outputFixed = false;
     ++m_trimStageSerial;
     for (std::atomic<uchar> *f :
          {&flag_Fix4ma, &flag_Trim4ma, &flag_4maStarted, &flag_4maFixed, &flag_Fix20ma, &flag_Trim20ma,
@@ -184,14 +250,27 @@ void HartHandler::endDeviceSteps()
         note(dropped, QStringLiteral("Запись параметра"));
     m_writeOneEdited = false;
 
-    if (ended.isEmpty() && dropped.isEmpty())
+    if (ended.isEmpty() && keptLines.isEmpty() && dropped.isEmpty())
         return;
-    QStringList lines{QStringLiteral("Выбран другой прибор. Для прежнего прибора:")};
+    QStringList lines;
     for (const QString &line : ended)
         lines << QStringLiteral("завершено: ") + line;
+    lines << keptLines;
     if (!dropped.isEmpty())
         lines << QStringLiteral("отменено: ") + dropped.join(QStringLiteral(", "));
-    m_choiceNotes << lines;
+    tellChoiceNotes(lines);
+}
+
+void HartHandler::tellChoiceNotes(const QStringList &lines)
+{
+    // Lines of several choices before the worker tells them make one list.
+    const QString head = QStringLiteral("Выбран другой прибор. Для прежнего прибора:");
+    if (!m_choiceNotes.contains(head))
+        m_choiceNotes << head;
+    for (const QString &line : lines) {
+        if (!m_choiceNotes.contains(line))
+            m_choiceNotes << line;
+    }
 }
 
 void HartHandler::serveEndings()

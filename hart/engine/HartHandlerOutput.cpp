@@ -309,7 +309,7 @@ void HartHandler::trimOutput(bool lowPoint)
     }
     endSequence(ShowTransfers);
     tx.report();
-    noteOutputFixed(false);
+    noteKept(KeptOutputFixed, false);
 }
 
 void HartHandler::serveBreakCurrent()
@@ -320,7 +320,7 @@ void HartHandler::serveBreakCurrent()
     leaveFixedOutput(r, tx);
     endSequence(ShowTransfers);
     tx.report();
-    noteOutputFixed(false);
+    noteKept(KeptOutputFixed, false);
     flag_Fix4ma = 0;
     flag_Trim4ma = 0;
     flag_4maStarted = 0;
@@ -355,7 +355,7 @@ void HartHandler::serveFixCurrent()
     endSequence(ShowTransfers);
     tx.report();
     if (sent)
-        noteOutputFixed(r.fixedCurrent != 0.0f);
+        noteKept(KeptOutputFixed, r.fixedCurrent != 0.0f);
 }
 
 void HartHandler::serveClearTrimCurent()
@@ -406,7 +406,9 @@ void HartHandler::serveTestRelay()
     }
     beginSequence(ShowTransfers);
     if (code <= 2) {
-        send(8035, bytes({code == 2 ? 0xFA : code}));
+        // The relay stays in its test until the test is left (a choice leaves it).
+        if (send(8035, bytes({code == 2 ? 0xFA : code})))
+            noteKept(KeptRelayTest, code != 2);
         flag_OutCurrent_View = code == 2 ? 1 : 0;
     } else {
         QMutexLocker lock(&m_recordMutex);

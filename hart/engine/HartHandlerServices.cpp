@@ -156,17 +156,20 @@ void HartHandler::serveSimulPV()
     const HartDeviceRecord r = recordCopy();
     WriteGate tx = sequenceGate(r);
     const QString name = QStringLiteral("Имитация PV");
+    // A simulation the device took stays on it until it is switched off (a choice ends it).
     if (r.isModel(ModelDav30M) || r.isModel(ModelDav20H) || r.isModel(ModelDav10ShB)) {
         QByteArray data = bytes({0, r.simulationCode == 0 ? 1 : 0, 12});
         appendFloatBE(data, r.simulationValue);
         data.append(char(r.pvStatus));
         // The status goes back as the device reported it.
-        tx({{RECORD_FIELD(pvStatus), QStringLiteral("Статус PV")}}, name, 8179, data,
-           allFinite({r.simulationValue}));
+        if (tx({{RECORD_FIELD(pvStatus), QStringLiteral("Статус PV")}}, name, 8179, data,
+               allFinite({r.simulationValue})))
+            noteKept(KeptSimulPV, r.simulationCode == 0);
     } else if (r.simulationCode <= 1) {
         QByteArray data = bytes({r.simulationCode});
         appendFloatBE(data, r.simulationValue);
-        tx.always(7361, data);
+        if (tx.always(7361, data))
+            noteKept(KeptSimulPV, r.simulationCode == 1);
     } else {
         // Only simulation on (1) and off (0) have a mode byte.
         EngineReports::showError(tr("Неизвестный режим имитации!"));
@@ -184,13 +187,21 @@ void HartHandler::serveSimulStatus()
         byte = m_record->simulationByte;
     }
     beginSequence(ShowTransfers);
-    // Command 31 carries the expanded command number first (0x020E, 0x020F).
-    if (code <= 1)
-        sendInOrder({{31, bytes({2, 14, 1})}, {31, bytes({2, 15, byte, code})}, {48, QByteArray()}});
-    else if (code == 2)
-        sendInOrder({{31, bytes({2, 14, 0})}, {48, QByteArray()}});
-    else
+    // Command 31 carries the expanded command number first (0x020E, 0x020F). The device
+    // stays in the simulation it entered until it leaves it (a choice ends it).
+    if (code <= 1) {
+        if (send(31, bytes({2, 14, 1}))) {
+            noteKept(KeptSimulStatus, true);
+            sendInOrder({{31, bytes({2, 15, byte, code})}, {48, QByteArray()}});
+        }
+    } else if (code == 2) {
+        if (send(31, bytes({2, 14, 0}))) {
+            noteKept(KeptSimulStatus, false);
+            send(48);
+        }
+    } else {
         send(48);
+    }
     endSequence(ShowTransfers);
 }
 

@@ -139,7 +139,7 @@ float Device::loopCurrent() const
     if (signallingDisabled())
         return 4.0f;
     const float span = upperRange - lowerRange;
-    const float percent = span == 0.0f ? 0.0f : (pv - lowerRange) / span;
+    const float percent = span == 0.0f ? 0.0f : (primary() - lowerRange) / span;
     return qBound(3.8f, 4.0f + 16.0f * percent, 20.5f);
 }
 
@@ -265,6 +265,10 @@ QString usage()
         "each parameter as last written and read it back. Command 31's sensor\n"
         "sub-commands read and write the device's sensor code, wiring, sensor block and\n"
         "Callendar-Van Dusen coefficients.\n"
+        "A PV simulation (command 79 of variable 0, or 161 of the in-house families) and\n"
+        "a status simulation (command 31, 0x020E) stay until the device is told to leave\n"
+        "them; the simulated PV is reported and drives the loop, and command 48 says\n"
+        "\"simulation active\" (standardized status 0, bit 0) meanwhile.\n"
         "\n"
         "Once bound the simulator prints 'ready PORT' on stdout. Lines on stdin control it:\n"
         "'fault SPEC', 'clear' (drop all faults), 'current X', 'unit N', 'quit'.\n"
@@ -568,7 +572,7 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         switch (code) {
         case 0:
             *unit = dev.pvUnit;
-            *value = dev.pv;
+            *value = dev.primary();
             return true;
         case 1:
             *unit = dev.svUnit;
@@ -588,7 +592,7 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
     };
     auto percent = [&]() {
         const float span = dev.upperRange - dev.lowerRange;
-        return span == 0.0f ? 0.0f : (dev.pv - dev.lowerRange) / span * 100.0f;
+        return span == 0.0f ? 0.0f : (dev.primary() - dev.lowerRange) / span * 100.0f;
     };
     // A configuration write counts and raises the configuration-changed status bit.
     auto changed = [&]() {
@@ -607,7 +611,7 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         return out;
     case 1:
         out.append(char(dev.pvUnit));
-        appendFloat(out, dev.pv);
+        appendFloat(out, dev.primary());
         return out;
     case 2:
         appendFloat(out, dev.loopCurrent());
@@ -775,6 +779,16 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
                 return QByteArray();
             dev.expansionCvd = data.mid(3, 16);
             break;
+        case 0x020E:
+            // Enter (1) or leave (0) the status simulation.
+            if (tooFew(3))
+                return QByteArray();
+            if (variable > 1) {
+                *code = 2; // invalid selection
+                return QByteArray();
+            }
+            dev.statusSimulated = variable == 1;
+            return data;
         default:
             return data; // an action: answered with its data
         }
@@ -864,6 +878,9 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
         return data.left(4);
     case 48:
         out.fill(0, rev7 ? 25 : rev6 ? 9 : 6);
+        // Standardized status 0, bit 0: simulation active.
+        if (rev6 && (dev.pvSimulated || dev.statusSimulated))
+            out[8] = char(0x01);
         return out;
     case 50:
         out.append(reinterpret_cast<const char *>(dev.variableCodes), 4);
@@ -959,8 +976,12 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
             *code = 2;
             return out;
         }
-        if (quint8(data.at(1)) == 1 && quint8(data.at(0)) == 0)
-            dev.pv = readFloat(data, 3);
+        // Variable 0 fixed at the value (1) or back to normal (0): the PV simulated.
+        if (quint8(data.at(0)) == 0) {
+            dev.pvSimulated = quint8(data.at(1)) == 1;
+            if (dev.pvSimulated)
+                dev.simulatedPv = readFloat(data, 3);
+        }
         return data.left(8);
     case 95:
         // Communication statistics: STX received, ACK sent, BACK sent.
@@ -1034,7 +1055,7 @@ const QList<Family> &families()
 {
     static const QList<FamilyRead> inHouse = {{128, 18}, {129, 24}, {146, 25}, {148, 16},
                                               {151, 2},  {152, 66}, {154, 71}};
-    static const QList<FamilyRead> dav20h = {{130, 12}, {132, 2}, {134, 2},  {145, 4}, {147, 4},
+    static const QList<FamilyRead> dav20h = {{130, 12}, {132, 2},  {134, 2}, {145, 4}, {147, 4},
                                              {174, 5},  {176, 29}, {178, 1}, {180, 74}};
     static const QList<Family> table = {
         // METRAN-150: its output kind, settings commands
@@ -1189,6 +1210,22 @@ bool Simulator::familyCommandData(Device &dev, int command, const QByteArray &da
         *out = QByteArray("\x01\x00", 2);
         appendFloat(*out, 3.8f);
         appendFloat(*out, 20.5f);
+        return true;
+    }
+    if (command == 161 && family->type[0] >= 0xE0 && family->type[0] <= 0xE4) {
+        // The in-house PV simulation: on (1) or off (0), then the value.
+        if (data.size() < 5) {
+            *code = 5; // too few data bytes
+            return true;
+        }
+        if (quint8(data.at(0)) > 1) {
+            *code = 2; // invalid selection
+            return true;
+        }
+        dev.pvSimulated = data.at(0) == 1;
+        if (dev.pvSimulated)
+            dev.simulatedPv = readFloat(data, 1);
+        *out = data;
         return true;
     }
     // Settings writes and actions answer with what they were given.

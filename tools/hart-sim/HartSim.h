@@ -35,6 +35,13 @@ struct Device {
     quint8 svUnit = 32, tvUnit = 57, qvUnit = 39;
     float fixedLevel = 0.0f; // loop current while fixed (command 40)
     bool fixedCurrent = false;
+    // A simulation stays until the device is told to leave it: the PV simulated (command
+    // 79 of device variable 0, or the in-house families' 161) is what the device reports
+    // and drives its loop with; the status simulation of command 31 (0x020E). Either
+    // shows as "simulation active" in command 48.
+    bool pvSimulated = false;
+    float simulatedPv = 0.0f;
+    bool statusSimulated = false;
     // Analog channel 1 of command 70 (--analog): its unit and end levels; unknown to the
     // device (command 70 not implemented) unless set. Commands 60, 66, 67 and 68 then
     // take its unit only.
@@ -65,6 +72,8 @@ struct Device {
     // Multidrop: the loop current does not follow the PV (HART 5 at a polling
     // address other than 0, or loop-current mode disabled).
     bool signallingDisabled() const;
+    // The PV the device reports: the simulated one while a simulation is on.
+    float primary() const { return pvSimulated ? simulatedPv : pv; }
     // The analog output: the fixed level, 4 mA in multidrop, else 4-20 mA over the range.
     float loopCurrent() const;
 };

@@ -23,9 +23,9 @@ namespace {
 
 const double kScale = 0.03;
 
-enum Address { Px0612M3H = 0, Ejx = 1, Metran150 = 2, Generic = 3, Generic2 = 4 };
+enum Address { Px0612M3H = 0, Ejx = 1, Metran150 = 2, Generic = 3, Generic2 = 4, Dav30M = 5, VeyaTm2Ex = 6 };
 
-const char *const kTypes[] = {"E4D5", "3751", "9979", "3E01", "3E02"};
+const char *const kTypes[] = {"E4D5", "3751", "9979", "3E01", "3E02", "E330", "E332"};
 
 QString floatHex(float value)
 {
@@ -54,6 +54,9 @@ private slots:
 
 private:
     void choose(int address);
+    // Whether device `address` said "simulation active" (standardized status 0, bit 0) in
+    // its last answer to command 48 from log line `from` on; -1 without such an answer.
+    int simulating(int address, int from) const;
     // The frames device `address` received from log line `from` on, as "command data".
     QStringList framesTo(int address, int from) const;
 };
@@ -111,6 +114,28 @@ QStringList TestHandlerChoice::framesTo(int address, int from) const
     return out;
 }
 
+int TestHandlerChoice::simulating(int address, int from) const
+{
+    static const QRegularExpression re(
+        QStringLiteral("(short|long) addr=([0-9a-f]+) cmd=48 data= \\| ANS ([0-9a-f ]+)"));
+    const QString id = QStringLiteral("00040%1").arg(address);
+    int active = -1;
+    const QStringList lines = m_sim->requests();
+    for (int i = from; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = re.match(lines.at(i));
+        if (!m.hasMatch() || !m.captured(2).endsWith(id))
+            continue;
+        QByteArray frame = QByteArray::fromHex(m.captured(3).remove(QLatin1Char(' ')).toLatin1());
+        while (frame.startsWith(char(0xFF)))
+            frame.remove(0, 1);
+        // Long frame: delimiter, five address bytes, command, count, code, status, data.
+        const int data = 1 + 5 + 1 + 1 + 2;
+        if (frame.size() > data + 8)
+            active = (quint8(frame.at(data + 8)) & 0x01) != 0 ? 1 : 0;
+    }
+    return active;
+}
+
 void TestHandlerChoice::deviceChosenWhile_data()
 {
     QTest::addColumn<QString>("step");
@@ -155,6 +180,34 @@ void TestHandlerChoice::deviceChosenWhile_data()
         << "завершено: Калибровка линии";
     QTest::newRow("a service password asked") << "password" << int(Px0612M3H) << int(Generic) << QStringList{}
                                               << QStringList{"156"} << "отменено: Смена сервисного пароля";
+    // A simulation or a test the device took stays on it until it is told to leave it; one
+    // switched off, or never taken, leaves nothing to end.
+    QTest::newRow("a PV simulation on")
+        << "simulPV" << int(Px0612M3H) << int(Generic) << QStringList{"161 00" + floatHex(12.5f)}
+        << QStringList{"161"} << "завершено: Имитация PV";
+    QTest::newRow("a PV simulation on, DAV-30M")
+        << "simulPVDav" << int(Dav30M) << int(Generic) << QStringList{"79 00000c" + floatHex(12.5f) + "c0"}
+        << QStringList{"79"} << "завершено: Имитация PV";
+    QTest::newRow("a PV simulation on as the choice comes")
+        << "simulPVInFlight" << int(Px0612M3H) << int(Generic) << QStringList{"161 00" + floatHex(12.5f)}
+        << QStringList{"161"} << "завершено: Имитация PV";
+    QTest::newRow("a PV simulation switched off")
+        << "simulPVOff" << int(Px0612M3H) << int(Generic) << QStringList{} << QStringList{"161"} << "";
+    QTest::newRow("a DAV-30M PV simulation switched off")
+        << "simulPVDavOff" << int(Dav30M) << int(Generic) << QStringList{} << QStringList{"79"} << "";
+    QTest::newRow("a PV simulation refused")
+        << "simulPVRefused" << int(Px0612M3H) << int(Generic) << QStringList{} << QStringList{"161"} << "";
+    QTest::newRow("a status simulation on")
+        << "simulStatus" << int(Px0612M3H) << int(Generic) << QStringList{"31 020e00"} << QStringList{"31"}
+        << "завершено: Имитация статуса";
+    QTest::newRow("a status simulation refused")
+        << "simulStatusRefused" << int(Px0612M3H) << int(Generic) << QStringList{} << QStringList{"31"} << "";
+    QTest::newRow("a status simulation left")
+        << "simulStatusLeft" << int(Px0612M3H) << int(Generic) << QStringList{} << QStringList{"31"} << "";
+    QTest::newRow("a relay test on") << "relayTest" << int(VeyaTm2Ex) << int(Generic) << QStringList{"135 fa"}
+                                     << QStringList{"135"} << "завершено: Тест реле";
+    QTest::newRow("a relay test left")
+        << "relayTestLeft" << int(VeyaTm2Ex) << int(Generic) << QStringList{} << QStringList{"135"} << "";
 }
 
 void TestHandlerChoice::deviceChosenWhile()
@@ -208,18 +261,82 @@ void TestHandlerChoice::deviceChosenWhile()
     } else if (step == QLatin1String("password")) {
         e.SetSetServPswAction(0, 1234);
         QCOMPARE(int(e.flag_SetSetServPsw), 1);
+    } else if (step.startsWith(QLatin1String("simulPVDav"))) {
+        // Its PV status (command 9 of the values page) goes back with the simulation.
+        pass([&] { e.flag_values_and_statuses = 1; });
+        e.flag_values_and_statuses = 0;
+        // Mode 0 "Фиксиров. значение"; mode 1 "Нормальная работа".
+        pass([&] { e.SimulPVDeviceAction(12.5f, 0); });
+        QCOMPARE(framesTo(first, m_before), (QStringList{"48", "79 00010c" + floatHex(12.5f) + "c0"}));
+        if (step.endsWith(QLatin1String("Off"))) {
+            pass([&] { e.SimulPVDeviceAction(12.5f, 1); });
+            QCOMPARE(framesTo(first, m_before), (QStringList{"48", "79 00000c" + floatHex(12.5f) + "c0"}));
+        }
+    } else if (step == QLatin1String("simulPVInFlight")) {
+        // The other device is chosen as the device's answer to the simulation comes in.
+        const QMetaObject::Connection chosen = connect(
+            &e, &HartHandler::hartCommandHandled, &e,
+            [&](int id, bool ok) {
+                if (id == 7361 && ok)
+                    e.onRePollDevAction(second, false);
+            },
+            Qt::DirectConnection);
+        pass([&] { e.SimulPVDeviceAction(12.5f, 1); });
+        disconnect(chosen);
+        QCOMPARE(framesTo(first, m_before), (QStringList{"48", "161 01" + floatHex(12.5f)}));
+    } else if (step.startsWith(QLatin1String("simulPV"))) {
+        if (step.endsWith(QLatin1String("Refused")))
+            QVERIFY(m_sim->control(QStringLiteral("fault error=7@161*1")));
+        pass([&] { e.SimulPVDeviceAction(12.5f, 1); });
+        QCOMPARE(framesTo(first, m_before), (QStringList{"48", "161 01" + floatHex(12.5f)}));
+        if (step.endsWith(QLatin1String("Off"))) {
+            pass([&] { e.SimulPVDeviceAction(3.0f, 0); });
+            QCOMPARE(framesTo(first, m_before), (QStringList{"48", "161 00" + floatHex(3.0f)}));
+        }
+    } else if (step.startsWith(QLatin1String("simulStatus"))) {
+        const bool refused = step.endsWith(QLatin1String("Refused"));
+        if (refused)
+            QVERIFY(m_sim->control(QStringLiteral("fault error=7@31*1")));
+        // Status 04 simulated with the bit set; refused, the simulation is not entered and
+        // nothing follows.
+        pass([&] { e.SimulStatusDeviceAction(4, 1); });
+        QCOMPARE(framesTo(first, m_before),
+                 refused ? QStringList{"31 020e01"} : (QStringList{"31 020e01", "31 020f0401", "48"}));
+        if (step.endsWith(QLatin1String("Left"))) {
+            pass([&] { e.SimulStatusDeviceAction(4, 2); });
+            QCOMPARE(framesTo(first, m_before), (QStringList{"31 020e00", "48"}));
+        }
+    } else if (step.startsWith(QLatin1String("relayTest"))) {
+        pass([&] { e.TestRelayAction(1); });
+        QCOMPARE(framesTo(first, m_before), QStringList{"135 01"});
+        if (step.endsWith(QLatin1String("Left"))) {
+            pass([&] { e.TestRelayAction(2); });
+            QCOMPARE(framesTo(first, m_before), QStringList{"135 fa"});
+        }
+        // The output page that ran the test is left for the search page.
+        e.flag_OutCurrent_View = 0;
     }
 
+    // A simulation the device took shows in its status (read while it is still chosen).
+    if (step.startsWith(QLatin1String("simul")) && !ending.isEmpty() &&
+        !step.endsWith(QLatin1String("InFlight"))) {
+        const int before = m_sim->requests().size();
+        pass([&] { e.flag_values_and_statuses = 1; });
+        e.flag_values_and_statuses = 0;
+        QCOMPARE(simulating(first, before), 1);
+    }
     // Another device chosen: its re-read is the next pass's first work, the first
     // device's ending comes before it.
     const int chosenAt = m_sim->requests().size();
     choose(second);
     const QStringList toFirst = framesTo(first, chosenAt);
     QCOMPARE(toFirst, ending);
-    // One message of the choice (the new device's read may tell its own refusals).
+    // One message of the choice (the new device's read may tell its own refusals), none
+    // when nothing was left to end.
     const QStringList shown = messages().filter(QStringLiteral("Выбран другой прибор"));
-    QVERIFY2(shown.size() == 1, qPrintable(messages().join(QLatin1String(" | "))));
-    QVERIFY2(shown.first().contains(told), qPrintable(shown.first()));
+    QVERIFY2(shown.size() == (told.isEmpty() ? 0 : 1), qPrintable(messages().join(QLatin1String(" | "))));
+    if (!told.isEmpty())
+        QVERIFY2(shown.first().contains(told), qPrintable(shown.first()));
     // Its read carried nothing of the step; the passes after it send the new device
     // nothing (no live reading of a step), the old one nothing more.
     const QStringList read = framesTo(second, chosenAt);
@@ -231,6 +348,14 @@ void TestHandlerChoice::deviceChosenWhile()
     pass();
     QCOMPARE(framesTo(first, chosenAt), ending);
     QCOMPARE(framesTo(second, readAt), QStringList{});
+    // A simulation ended is over on the device: its status no longer says so.
+    if (step.startsWith(QLatin1String("simul")) && !ending.isEmpty()) {
+        const int before = m_sim->requests().size();
+        choose(first);
+        pass([&] { e.flag_values_and_statuses = 1; });
+        e.flag_values_and_statuses = 0;
+        QCOMPARE(simulating(first, before), 0);
+    }
     // The step's state starts empty for the new device.
     QCOMPARE(int(e.twoPointStage), 0);
     QCOMPARE(int(e.flag_AdjustZeroArmed) + int(e.flag_AdjustdiapArmed) + int(e.flag_4maStarted) +

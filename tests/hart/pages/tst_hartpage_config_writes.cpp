@@ -690,6 +690,65 @@ private slots:
         QCOMPARE(dataOf(sent, 35).size(), 1);
     }
 
+    // A row shown "-" carries nothing: a unit the user picked before the device's re-read
+    // gave none shows "-", and the write sends the other row edited but no field of that
+    // one (the PX writes its PV unit as the range's unit, command 35); the same pick on a
+    // row still showing it goes out.
+    void rowShownEmptySendsNothing_data()
+    {
+        QTest::addColumn<bool>("reread");
+        QTest::newRow("shown") << false;
+        QTest::newRow("shown \"-\" after a re-read") << true;
+    }
+    void rowShownEmptySendsNothing()
+    {
+        QFETCH(bool, reread);
+        const QString pvUnits = QStringLiteral("Ед.Измерения\nОсн.переменной");
+        QVERIFY(readDevice(QStringLiteral("E4D5")));
+        settle();
+        auto *units = Rig::parameter<ParameterEnum>(pvUnits);
+        QVERIFY(units && units->holdsValue() && units->items());
+        // An item other than the device's kPa (12).
+        uchar picked = 0;
+        for (const EnumItem &item : *units->items()) {
+            if (item.code != 12 && item.code < 250) {
+                picked = item.code;
+                break;
+            }
+        }
+        QVERIFY(picked != 0);
+        QVERIFY(Rig::edit(pvUnits, picked));
+        if (reread) {
+            // The device's re-read gives no PV unit now (commands 1 and 9 refused).
+            QVERIFY(m_rig.sim().control(QStringLiteral("fault error=64@1")));
+            QVERIFY(m_rig.sim().control(QStringLiteral("fault error=64@9")));
+            const int readFrom = m_rig.requests().size();
+            HartHandler::instance()->linkSettings()->repollRequest = true;
+            QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(readFrom), 9), 30000);
+            settle();
+            Rig::open();
+            QTRY_COMPARE_WITH_TIMEOUT(Rig::text(pvUnits), QStringLiteral("-"), 20000);
+            QVERIFY(m_rig.sim().control(QStringLiteral("clear")));
+        }
+        QVERIFY(Rig::edit(RangeUpper, 50.0));
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
+        const int from = m_rig.requests().size();
+        QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 35), 20000);
+        // The write has ended when its re-read (command 0) has gone out and unlocked.
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 0), 60000);
+        settle();
+        const QList<Request> sent = m_rig.requestsSince(from);
+        // The range's unit is the PV unit: the one picked, or the device's own (kPa).
+        const char unit = reread ? char(12) : char(picked);
+        QCOMPARE(dataOf(sent, 35),
+                 QList<QByteArray>{QByteArray(1, unit) + floatBytes(50.0f) + floatBytes(0.0f)});
+        QVERIFY(!Rig::hasCommand(sent, 44));
+        for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+            box->setShown(false);
+    }
+
     // The wheel rolled over the page's editors while scrolling changes none of them:
     // not the range, not the sensor type (whose change would also rewrite range,
     // units and damping); the next write sends the device's own values.
