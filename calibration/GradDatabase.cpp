@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -38,6 +39,8 @@ struct State {
     bool busyTelling = false;
     // The last failure was told (or is on its way to the user): the caller adds no box of its own.
     bool lastTold = false;
+    // A file held when the tables were made is looked at again a wait later.
+    bool lookAgain = false;
     QStringList pendingTables;
 };
 
@@ -45,6 +48,13 @@ State &state()
 {
     static State s;
     return s;
+}
+
+// Counts the closes: a look due for a file closed since is not taken.
+quint64 &closes()
+{
+    static quint64 n = 0;
+    return n;
 }
 
 // The columns each of our tables must have; a table of that name without them
@@ -237,7 +247,46 @@ void close()
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
     state() = State();
+    ++closes();
 }
+
+namespace {
+
+// Sets the connection's wait for a held file; the wait it had before, -1 when unknown.
+int setBusyWait(int ms);
+
+// The file checked now without waiting for a holder; `quiet`: a held file is not told.
+bool settleAtOnce(bool quiet)
+{
+    State &s = state();
+    const bool wasQuiet = s.quiet;
+    s.quiet = wasQuiet || quiet;
+    const int saved = setBusyWait(0);
+    const bool ok = settle();
+    setBusyWait(saved);
+    s.quiet = wasQuiet;
+    return ok;
+}
+
+// A file still held a statement's wait after the tables were asked for is told once; one freed
+// meanwhile was only briefly held, as a statement would have waited for it.
+void lookAgainLater()
+{
+    State &s = state();
+    if (s.lookAgain)
+        return;
+    s.lookAgain = true;
+    const quint64 closed = closes();
+    QTimer::singleShot(Timing::ms(kBusyWaitMs), QCoreApplication::instance(), [closed] {
+        if (closed != closes())
+            return;
+        state().lookAgain = false;
+        if (isOpen() && state().file == FileState::Unchecked)
+            settleAtOnce(false);
+    });
+}
+
+} // namespace
 
 bool createTable(const QString &sql)
 {
@@ -248,7 +297,13 @@ bool createTable(const QString &sql)
         s.pendingTables.append(sql);
     if (s.file == FileState::Checked)
         s.file = FileState::Unchecked;
-    return settle();
+    // Asked for as the program starts: a file another program holds is not waited for, the window
+    // would wait with it. The first statement that finds it free makes the tables.
+    if (settleAtOnce(true))
+        return true;
+    if (s.lastBusy && !s.quiet && QCoreApplication::instance())
+        lookAgainLater();
+    return false;
 }
 
 namespace {

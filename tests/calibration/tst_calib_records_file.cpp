@@ -115,11 +115,15 @@ void TestCalibRecordsFile::lockedFileIsToldAndWaitedForBriefly()
 
     LockHolder holder;
     QVERIFY(holder.lock());
-    // The program starts while the file is held: one brief wait, the user is told.
+    // The program starts while the file is held: the start waits for nothing and tells nothing
+    // itself; the user is told once, a statement's wait later.
     QElapsedTimer started;
     started.start();
+    m_home.told();
+    m_home.messages.clear();
     reopen();
-    QCOMPARE(m_home.told(), QStringList{GradDatabase::busyText()});
+    QVERIFY(m_home.messages.isEmpty());
+    QTRY_COMPARE(m_home.messages, QStringList{GradDatabase::busyText()});
 
     for (uchar s = 1; s <= 16; ++s)
         QVERIFY(list()->enqueueRecord(record(78, day, 1, s)));
