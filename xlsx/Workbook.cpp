@@ -195,12 +195,15 @@ bool Workbook::deleteSheet(int index)
     return true;
 }
 
-bool Workbook::load(Package package, QString *error)
+bool Workbook::load(Package package, QString *error, Failure *failure)
 {
+    // Any failure past the two below is a part not as a workbook's (malformed XML among them).
+    Failure::set(failure, Failure::DamagedContent);
     m_package = std::move(package);
     Relationships &root = m_rootRelationships;
     if (!m_package.contains(QStringLiteral("_rels/.rels"))) {
         *error = QStringLiteral("the file is not a workbook: it has no package relationships");
+        Failure::set(failure, Failure::NotWorkbook);
         return false;
     }
     if (!root.parse(m_package.data(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"), error))
@@ -210,6 +213,7 @@ bool Workbook::load(Package package, QString *error)
         m_workbookPart = m_package.find(Package::resolve(QString(), office->target));
     if (m_workbookPart.isEmpty()) {
         *error = QStringLiteral("the file is not a workbook: it has no workbook part");
+        Failure::set(failure, Failure::NotWorkbook);
         return false;
     }
     const QString relsName = Package::relationshipsName(m_workbookPart);
@@ -253,6 +257,7 @@ bool Workbook::load(Package package, QString *error)
     if (m_firstSheet < 0 || m_firstSheet >= sheetCount())
         m_firstSheet = 0;
     m_loadedActive = m_active;
+    Failure::set(failure, Failure::None);
     return true;
 }
 
@@ -646,7 +651,7 @@ bool Workbook::collectGarbage(Package &package, const QHash<QString, const Relat
     return true;
 }
 
-bool Workbook::save(const QString &path, QString *error) const
+bool Workbook::save(const QString &path, QString *error, Failure *failure) const
 {
     Package package = m_package;
     bool changed = m_structureChanged || m_active != m_loadedActive;
@@ -675,7 +680,7 @@ bool Workbook::save(const QString &path, QString *error) const
         }
     }
     if (!changed)
-        return package.save(path, error);
+        return package.save(path, error, failure);
 
     Relationships rels = m_relationships;
     for (const QString &id : m_removedRelationships)
@@ -699,7 +704,7 @@ bool Workbook::save(const QString &path, QString *error) const
     }
     if (package.contains(QStringLiteral("[Content_Types].xml")))
         package.setData(QStringLiteral("[Content_Types].xml"), contentTypesXml(package));
-    return package.save(path, error);
+    return package.save(path, error, failure);
 }
 
 } // namespace QXlsx
