@@ -1,17 +1,21 @@
 #include "calibration/GradDatabase.h"
 
 #include "framework/Configurator.h"
+#include "framework/FileErrorText.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -20,10 +24,12 @@ namespace GradDatabase {
 namespace {
 
 // SQLite's primary result codes the file's state depends on.
+constexpr int kSqliteError = 1;
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
 constexpr int kSqliteIoError = 10;
 constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteCantOpen = 14;
 constexpr int kSqliteNotADatabase = 26;
 
 enum class FileState { Unchecked, Checked, Damaged };
@@ -103,8 +109,27 @@ void tellDamaged(const QString &reason)
     UserMessage::post(damagedText(reason));
 }
 
-// `schema`: the statement read our own schema, so any refusal means a file not ours.
-void failed(const QSqlError &error, bool schema = false)
+// Why a statement failed, in the user's words (SQLite's own, in English, goes to the log).
+QString reasonOf(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    if (code == kSqliteCantOpen) {
+        // SQLite tells no more; the file itself does.
+        const QFileInfo info(filePath());
+        if (info.isDir())
+            return FileErrorText::ofSystem(EISDIR);
+        if (!QFileInfo(info.absolutePath()).isDir())
+            return FileErrorText::ofSystem(ENOENT);
+        QFile probe(info.filePath());
+        if (info.exists() && !probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return FileErrorText::of(probe);
+    }
+    return FileErrorText::ofSqlite(code);
+}
+
+// `schema`: the statement read our own schema, so any refusal means a file not ours; `table`: the
+// table of ours whose columns it read.
+void failed(const QSqlError &error, bool schema = false, const QString &table = QString())
 {
     qDebug() << "ERROR" << error;
     const int code = sqliteCode(error);
@@ -112,8 +137,10 @@ void failed(const QSqlError &error, bool schema = false)
     state().lastTold = false;
     if (isBusy(error))
         tellBusy();
+    else if (schema && !table.isEmpty() && code == kSqliteError)
+        tellDamaged(QCoreApplication::translate("GradDatabase", "у таблицы %1 не те столбцы").arg(table));
     else if (schema || code == kSqliteIoError || code == kSqliteCorrupt || code == kSqliteNotADatabase)
-        tellDamaged(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+        tellDamaged(reasonOf(error));
 }
 
 bool changesFile(const QSqlQuery &query)
@@ -122,11 +149,11 @@ bool changesFile(const QSqlQuery &query)
 }
 
 // Runs one statement of the check without the checks of exec().
-bool run(QSqlQuery &query, bool schema)
+bool run(QSqlQuery &query, bool schema, const QString &table = QString())
 {
     if (!query.lastError().isValid() && query.exec())
         return true;
-    failed(query.lastError(), schema);
+    failed(query.lastError(), schema, table);
     return false;
 }
 
@@ -138,6 +165,14 @@ bool settle()
     State &s = state();
     if (s.file != FileState::Unchecked || s.checking)
         return s.file == FileState::Checked;
+    // The failed open was told already.
+    if (!isOpen()) {
+        qDebug() << "ERROR"
+                 << "grad.db is not open";
+        s.lastBusy = false;
+        s.lastTold = false;
+        return false;
+    }
     s.checking = true;
     QStringList present;
     QSqlQuery names;
@@ -166,7 +201,7 @@ bool settle()
             if (!s.pagesChecked) {
                 ok = false;
                 qDebug() << "ERROR" << verdict;
-                tellDamaged(verdict.section(QLatin1Char('\n'), -1).trimmed());
+                tellDamaged(QCoreApplication::translate("GradDatabase", "проверка файла нашла повреждения"));
             }
         }
     }
@@ -177,7 +212,7 @@ bool settle()
         QSqlQuery probe;
         probe.prepare(QStringLiteral("SELECT ") + table.second + QStringLiteral(" FROM ") + table.first +
                       QStringLiteral(" LIMIT 0"));
-        ok = run(probe, true);
+        ok = run(probe, true, table.first);
     }
     while (ok && !s.pendingTables.isEmpty()) {
         QSqlQuery create;
@@ -233,7 +268,7 @@ bool open()
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Timing::ms(kBusyWaitMs)));
     if (!db.open()) {
         qWarning() << "grad.db:" << db.lastError().text();
-        UserMessage::show(QStringLiteral("Ошибка создания базы данных! ") + db.lastError().text());
+        UserMessage::show(QStringLiteral("Ошибка создания базы данных! ") + reasonOf(db.lastError()));
         return false;
     }
     // The file is checked before the first statement: createTable() or exec().

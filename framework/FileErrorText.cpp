@@ -198,4 +198,35 @@ QString of(const QXlsx::Failure &failure)
     return tr("причина неизвестна");
 }
 
+QString ofSqlite(int code)
+{
+    // SQLite's primary result codes (sqlite3.h).
+    switch (code) {
+    case 0:
+        return QString();
+    case 3:  // SQLITE_PERM
+    case 23: // SQLITE_AUTH
+        return tr("доступ запрещён");
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return tr("файл занят другой программой");
+    case 7: // SQLITE_NOMEM
+        return tr("не хватает памяти");
+    case 8: // SQLITE_READONLY
+        return tr("файл доступен только для чтения");
+    case 10: // SQLITE_IOERR
+        return tr("ошибка ввода-вывода");
+    case 11: // SQLITE_CORRUPT
+        return tr("файл повреждён");
+    case 13: // SQLITE_FULL
+        return tr("на диске нет места");
+    case 14: // SQLITE_CANTOPEN
+        return tr("файл не открывается");
+    case 26: // SQLITE_NOTADB
+        return tr("файл не является базой данных SQLite");
+    default:
+        return tr("ошибка SQLite (код %1)").arg(code);
+    }
+}
+
 } // namespace FileErrorText

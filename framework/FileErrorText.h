@@ -24,5 +24,7 @@ QString ofSystem(int code);
 QString of(QJsonParseError::ParseError code);
 // Why a workbook (a protocol, a template) could not be opened or saved.
 QString of(const QXlsx::Failure &failure);
+// SQLite's primary result code of a failed statement on a database file.
+QString ofSqlite(int code);
 
 } // namespace FileErrorText
