@@ -226,7 +226,7 @@ bool Workbook::load(Package package, QString *error, Failure *failure)
         if (!part.isEmpty() && !parseSharedStrings(m_package.data(part), part, &sharedStrings, error))
             return false;
     }
-    if (!loadWorkbookPart(error))
+    if (!loadWorkbookPart(error, failure))
         return false;
     if (m_sheets.empty()) {
         *error = QStringLiteral("the workbook has no sheets");
@@ -261,7 +261,7 @@ bool Workbook::load(Package package, QString *error, Failure *failure)
     return true;
 }
 
-bool Workbook::loadWorkbookPart(QString *error)
+bool Workbook::loadWorkbookPart(QString *error, Failure *failure)
 {
     m_workbookText = Xml::decode(m_package.data(m_workbookPart));
     Xml::Scanner scanner(m_workbookText);
@@ -277,6 +277,7 @@ bool Workbook::loadWorkbookPart(QString *error)
             if (depth == 1) {
                 if (name != QLatin1String("workbook")) {
                     *error = QStringLiteral("%1: not a workbook").arg(m_workbookPart);
+                    Failure::set(failure, Failure::NotWorkbook);
                     return false;
                 }
                 m_prefix = r.prefix().toString();

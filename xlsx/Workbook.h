@@ -69,7 +69,7 @@ private:
 
     Workbook() = default;
     bool load(Package package, QString *error, Failure *failure = nullptr);
-    bool loadWorkbookPart(QString *error);
+    bool loadWorkbookPart(QString *error, Failure *failure);
     bool save(const QString &path, QString *error, Failure *failure = nullptr) const;
     QByteArray workbookXml() const;
     QByteArray contentTypesXml(const Package &package) const;
