@@ -7,8 +7,14 @@
 //
 // Figures (Debug build with the sanitizers at -O1, load 22 on 8 cores, ms): held database, 5,000
 // records start 2261 and retry 128, 20,000 records start 11287 and retry 472 (3.7x for 4x); free
-// database, 20,000 records start 9920. The sanitizer's allocator takes most of that time (perf); a
-// Release build has not been measured yet.
+// database, 20,000 records start 9920. The sanitizer's allocator takes most of that time (perf).
+// Release build, load 5 on 8 cores, ms: while the start waited a statement's busy time (1 s) for
+// the held file, held 5,000 start 1129 to 1365, 20,000 start 1407 to 1466, retry 14 to 21; free
+// 20,000 start 710 to 780. Since the start waits for no held file: held 5,000 start 119 to 122,
+// 20,000 start 319 to 520 (reading the file's JSON is most of it), retry 15 to 21 (the file's
+// digest, one read of it; the queue is not compared while nothing changed); free 20,000 start 460
+// to 720. At load 45 the held 20,000 start took 1300 to 3900 (the first large read of a process
+// pays its page faults), the free one 880 to 2070.
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelDatabaseCalibList.h"

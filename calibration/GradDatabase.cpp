@@ -1,16 +1,21 @@
 #include "calibration/GradDatabase.h"
 
 #include "framework/Configurator.h"
+#include "framework/FileErrorText.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -19,10 +24,12 @@ namespace GradDatabase {
 namespace {
 
 // SQLite's primary result codes the file's state depends on.
+constexpr int kSqliteError = 1;
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
 constexpr int kSqliteIoError = 10;
 constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteCantOpen = 14;
 constexpr int kSqliteNotADatabase = 26;
 
 enum class FileState { Unchecked, Checked, Damaged };
@@ -38,6 +45,8 @@ struct State {
     bool busyTelling = false;
     // The last failure was told (or is on its way to the user): the caller adds no box of its own.
     bool lastTold = false;
+    // A file held when the tables were made is looked at again a wait later.
+    bool lookAgain = false;
     QStringList pendingTables;
 };
 
@@ -45,6 +54,13 @@ State &state()
 {
     static State s;
     return s;
+}
+
+// Counts the closes: a look due for a file closed since is not taken.
+quint64 &closes()
+{
+    static quint64 n = 0;
+    return n;
 }
 
 // The columns each of our tables must have; a table of that name without them
@@ -93,8 +109,27 @@ void tellDamaged(const QString &reason)
     UserMessage::post(damagedText(reason));
 }
 
-// `schema`: the statement read our own schema, so any refusal means a file not ours.
-void failed(const QSqlError &error, bool schema = false)
+// Why a statement failed, in the user's words (SQLite's own, in English, goes to the log).
+QString reasonOf(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    if (code == kSqliteCantOpen) {
+        // SQLite tells no more; the file itself does.
+        const QFileInfo info(filePath());
+        if (info.isDir())
+            return FileErrorText::ofSystem(EISDIR);
+        if (!QFileInfo(info.absolutePath()).isDir())
+            return FileErrorText::ofSystem(ENOENT);
+        QFile probe(info.filePath());
+        if (info.exists() && !probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return FileErrorText::of(probe);
+    }
+    return FileErrorText::ofSqlite(code);
+}
+
+// `schema`: the statement read our own schema, so any refusal means a file not ours; `table`: the
+// table of ours whose columns it read.
+void failed(const QSqlError &error, bool schema = false, const QString &table = QString())
 {
     qDebug() << "ERROR" << error;
     const int code = sqliteCode(error);
@@ -102,8 +137,10 @@ void failed(const QSqlError &error, bool schema = false)
     state().lastTold = false;
     if (isBusy(error))
         tellBusy();
+    else if (schema && !table.isEmpty() && code == kSqliteError)
+        tellDamaged(QCoreApplication::translate("GradDatabase", "у таблицы %1 не те столбцы").arg(table));
     else if (schema || code == kSqliteIoError || code == kSqliteCorrupt || code == kSqliteNotADatabase)
-        tellDamaged(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+        tellDamaged(reasonOf(error));
 }
 
 bool changesFile(const QSqlQuery &query)
@@ -112,11 +149,11 @@ bool changesFile(const QSqlQuery &query)
 }
 
 // Runs one statement of the check without the checks of exec().
-bool run(QSqlQuery &query, bool schema)
+bool run(QSqlQuery &query, bool schema, const QString &table = QString())
 {
     if (!query.lastError().isValid() && query.exec())
         return true;
-    failed(query.lastError(), schema);
+    failed(query.lastError(), schema, table);
     return false;
 }
 
@@ -128,6 +165,14 @@ bool settle()
     State &s = state();
     if (s.file != FileState::Unchecked || s.checking)
         return s.file == FileState::Checked;
+    // The failed open was told already.
+    if (!isOpen()) {
+        qDebug() << "ERROR"
+                 << "grad.db is not open";
+        s.lastBusy = false;
+        s.lastTold = false;
+        return false;
+    }
     s.checking = true;
     QStringList present;
     QSqlQuery names;
@@ -156,7 +201,7 @@ bool settle()
             if (!s.pagesChecked) {
                 ok = false;
                 qDebug() << "ERROR" << verdict;
-                tellDamaged(verdict.section(QLatin1Char('\n'), -1).trimmed());
+                tellDamaged(QCoreApplication::translate("GradDatabase", "проверка файла нашла повреждения"));
             }
         }
     }
@@ -167,7 +212,7 @@ bool settle()
         QSqlQuery probe;
         probe.prepare(QStringLiteral("SELECT ") + table.second + QStringLiteral(" FROM ") + table.first +
                       QStringLiteral(" LIMIT 0"));
-        ok = run(probe, true);
+        ok = run(probe, true, table.first);
     }
     while (ok && !s.pendingTables.isEmpty()) {
         QSqlQuery create;
@@ -223,7 +268,7 @@ bool open()
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Timing::ms(kBusyWaitMs)));
     if (!db.open()) {
         qWarning() << "grad.db:" << db.lastError().text();
-        UserMessage::show(QStringLiteral("Ошибка создания базы данных! ") + db.lastError().text());
+        UserMessage::show(QStringLiteral("Ошибка создания базы данных! ") + reasonOf(db.lastError()));
         return false;
     }
     // The file is checked before the first statement: createTable() or exec().
@@ -237,7 +282,46 @@ void close()
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
     state() = State();
+    ++closes();
 }
+
+namespace {
+
+// Sets the connection's wait for a held file; the wait it had before, -1 when unknown.
+int setBusyWait(int ms);
+
+// The file checked now without waiting for a holder; `quiet`: a held file is not told.
+bool settleAtOnce(bool quiet)
+{
+    State &s = state();
+    const bool wasQuiet = s.quiet;
+    s.quiet = wasQuiet || quiet;
+    const int saved = setBusyWait(0);
+    const bool ok = settle();
+    setBusyWait(saved);
+    s.quiet = wasQuiet;
+    return ok;
+}
+
+// A file still held a statement's wait after the tables were asked for is told once; one freed
+// meanwhile was only briefly held, as a statement would have waited for it.
+void lookAgainLater()
+{
+    State &s = state();
+    if (s.lookAgain)
+        return;
+    s.lookAgain = true;
+    const quint64 closed = closes();
+    QTimer::singleShot(Timing::ms(kBusyWaitMs), QCoreApplication::instance(), [closed] {
+        if (closed != closes())
+            return;
+        state().lookAgain = false;
+        if (isOpen() && state().file == FileState::Unchecked)
+            settleAtOnce(false);
+    });
+}
+
+} // namespace
 
 bool createTable(const QString &sql)
 {
@@ -248,7 +332,13 @@ bool createTable(const QString &sql)
         s.pendingTables.append(sql);
     if (s.file == FileState::Checked)
         s.file = FileState::Unchecked;
-    return settle();
+    // Asked for as the program starts: a file another program holds is not waited for, the window
+    // would wait with it. The first statement that finds it free makes the tables.
+    if (settleAtOnce(true))
+        return true;
+    if (s.lastBusy && !s.quiet && QCoreApplication::instance())
+        lookAgainLater();
+    return false;
 }
 
 namespace {

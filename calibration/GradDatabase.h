@@ -28,8 +28,9 @@ void close();
 QString filePath();
 
 // Creates one of our tables (a "CREATE TABLE IF NOT EXISTS" statement) unless
-// the file is damaged or foreign. When the file is busy now, the table is
-// created before the next statement that finds it free.
+// the file is damaged or foreign. Asked for as the program starts, it never waits for a
+// file another program holds: the table is created before the next statement that finds
+// it free, and a file still held a statement's wait later is told once.
 bool createTable(const QString &sql);
 
 // Executes a prepared query (a failed prepare counts as its failure). A failure

@@ -40,6 +40,8 @@ using PendingCalibRecords::keyOf;
 
 bool sameRecords(const QList<CalibRecord> &a, const QList<CalibRecord> &b)
 {
+    if (a.isSharedWith(b))
+        return true;
     if (a.size() != b.size())
         return false;
     for (int i = 0; i < a.size(); ++i)
@@ -783,8 +785,10 @@ void ModelDatabaseCalibList::keepQueue(const PendingCalibRecords::Lock &lock)
         m_fileDue = lock.busy() && (!m_queue.isEmpty() || !m_written.isEmpty() || !m_fileDigest.isEmpty());
         return;
     }
-    // The file holds the queue already (joined just now, nothing written or added since).
+    // The file holds the queue already (joined just now, nothing written or added since). Kept as
+    // one list with the queue: a retry while nothing changes compares nothing.
     if (!m_fileDigest.isEmpty() && sameRecords(m_queue, m_kept)) {
+        m_kept = m_queue;
         m_keepError.clear();
         m_written.clear();
         m_fileDue = false;

@@ -247,7 +247,8 @@ Loaded load(bool moveAside, const QByteArray &known)
         const QJsonDocument doc = QJsonDocument::fromJson(data, &parse);
         if (parse.error != QJsonParseError::NoError)
             result.error = QCoreApplication::translate("PendingCalibRecords",
-                                                       "файл оборван или испорчен (ошибка у символа %1)")
+                                                       "файл оборван или испорчен: %1 (у символа %2)")
+                               .arg(FileErrorText::of(parse.error))
                                .arg(parse.offset);
         else if (!doc.object().value(QStringLiteral("records")).isArray())
             result.error = QCoreApplication::translate("PendingCalibRecords", "в нём нет списка записей");

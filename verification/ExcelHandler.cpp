@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "framework/Configurator.h"
 #include "framework/DialogNamePick.h"
+#include "framework/FileErrorText.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HMessageBox.h"
 #include "framework/ScreenLocker.h"
@@ -14,6 +15,7 @@
 #include "verification/VrProtocolFiller.h"
 #include "xlsx/Document.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -173,8 +175,12 @@ QString ExcelHandler::resultMessage(int code, const QString &folder, const QStri
             text += QStringLiteral("\n%1: %2").arg(QDir::toNativeSeparators(protocolPath), reason);
         return text;
     }
-    case ResultBadTemplate:
-        return prefix + tr("Шаблон протокола не читается: \"%1\"!").arg(templatePath);
+    case ResultBadTemplate: {
+        QString text = prefix + tr("Шаблон протокола не читается: \"%1\"!").arg(templatePath);
+        if (!reason.isEmpty())
+            text += QStringLiteral("\n") + reason;
+        return text;
+    }
     default:
         return QString();
     }
@@ -348,8 +354,11 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
     if (!QFile::exists(m_templatePath))
         return ResultNoTemplate;
     QXlsx::Document doc(m_templatePath);
-    if (!doc.isLoaded())
+    if (!doc.isLoaded()) {
+        qWarning() << "protocol template:" << doc.errorString();
+        m_writeReason = FileErrorText::of(doc.failure());
         return ResultBadTemplate;
+    }
     if (hooks.start)
         hooks.start(doc);
     const QStringList names = doc.sheetNames();
@@ -405,7 +414,8 @@ int ExcelHandler::runProtocol(const Hooks &hooks)
     }
     if (saveReplacing(doc, m_protocolPath))
         return ResultOk;
-    m_writeReason = doc.errorString();
+    qWarning() << "protocol:" << doc.errorString();
+    m_writeReason = FileErrorText::of(doc.failure());
     return ResultWriteError;
 }
 

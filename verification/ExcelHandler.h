@@ -115,5 +115,5 @@ private:
     CalProtocolData m_calData; // snapshot of the running calibration protocol
     QString m_protocolPath;    // file of the running protocol
     QString m_templatePath;    // template of the running protocol
-    QString m_writeReason;     // why the protocol was not written
+    QString m_writeReason;     // why the protocol was not written: the template's or the file's reason
 };

@@ -7,10 +7,10 @@ namespace QXlsx {
 Document::Document(const QString &path) : m_workbook(new Workbook)
 {
     Package package;
-    if (!package.load(path, &m_error))
+    if (!package.load(path, &m_error, &m_failure))
         return;
     std::unique_ptr<Workbook> workbook(new Workbook);
-    if (!workbook->load(std::move(package), &m_error))
+    if (!workbook->load(std::move(package), &m_error, &m_failure))
         return;
     m_workbook = std::move(workbook);
     m_loaded = true;
@@ -56,9 +56,11 @@ bool Document::saveAs(const QString &path) const
 {
     if (!m_loaded) {
         m_error = QStringLiteral("no workbook to save");
+        Failure::set(&m_failure, Failure::NotWorkbook);
         return false;
     }
-    return m_workbook->save(path, &m_error);
+    Failure::set(&m_failure, Failure::None);
+    return m_workbook->save(path, &m_error, &m_failure);
 }
 
 } // namespace QXlsx

@@ -3,6 +3,7 @@
 #include "xlsx/Cell.h"
 #include "xlsx/CellRange.h"
 #include "xlsx/CellReference.h"
+#include "xlsx/Failure.h"
 #include "xlsx/Format.h"
 #include "xlsx/Workbook.h"
 #include "xlsx/Worksheet.h"
@@ -28,6 +29,8 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     QString errorString() const { return m_error; }
+    // The last failure (of opening or of saveAs) as codes.
+    const Failure &failure() const { return m_failure; }
 
     QStringList sheetNames() const;
     // Never null; a document that is not loaded has an empty workbook.
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<Workbook> m_workbook;
     bool m_loaded = false;
     mutable QString m_error;
+    mutable Failure m_failure;
 };
 
 } // namespace QXlsx

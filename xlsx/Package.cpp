@@ -32,31 +32,39 @@ void Package::clear()
     m_folded.clear();
 }
 
-bool Package::load(const QString &path, QString *error)
+bool Package::load(const QString &path, QString *error, Failure *failure)
 {
     clear();
     // A device or a pipe would be read without end, or block the open.
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
         *error = QStringLiteral("%1 is not a file").arg(path);
+        Failure::set(failure, Failure::NotAFile);
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+        Failure::setFile(failure, file);
         return false;
     }
     const qint64 size = file.size();
     if (size > MaxFileSize) {
         *error = QStringLiteral("%1 is too large for a workbook").arg(path);
+        Failure::set(failure, Failure::TooLarge);
         return false;
     }
     // The size seen at the start: a file growing meanwhile is not read on without bound.
     const QByteArray bytes = file.read(size);
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        Failure::setFile(failure, file);
+        return false;
+    }
     file.close();
     QVector<ZipItem> items;
     QString why;
     // Folder entries are not parts; a few of them may come beside the parts.
-    if (!readZipDirectory(bytes, 2 * MaxParts, &items, &why)) {
+    if (!readZipDirectory(bytes, 2 * MaxParts, &items, &why, failure)) {
         *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }
@@ -69,6 +77,7 @@ bool Package::load(const QString &path, QString *error)
         *error = QStringLiteral("%1: the entries together hold more than %2 MB, the most a workbook may hold")
                      .arg(path)
                      .arg(MaxTotalSize / (1024 * 1024));
+        Failure::set(failure, Failure::TooLarge);
         return false;
     }
     ZipInflater inflater;
@@ -77,16 +86,19 @@ bool Package::load(const QString &path, QString *error)
             continue; // folder entry
         if (!isSafeName(item.name)) {
             *error = QStringLiteral("%1: bad entry name \"%2\"").arg(path, item.name);
+            Failure::set(failure, Failure::DamagedZip);
             clear();
             return false;
         }
         if (!find(item.name).isEmpty()) {
             *error = QStringLiteral("%1: entry \"%2\" appears twice").arg(path, item.name);
+            Failure::set(failure, Failure::DamagedZip);
             clear();
             return false;
         }
         if (m_names.size() >= MaxParts || item.size > quint64(MaxPartSize)) {
             *error = QStringLiteral("%1: too many or too large entries").arg(path);
+            Failure::set(failure, Failure::TooLarge);
             clear();
             return false;
         }
@@ -98,6 +110,7 @@ bool Package::load(const QString &path, QString *error)
         QByteArray data;
         if (!inflater.unpack(packed, &data, &why)) {
             *error = QStringLiteral("%1: entry \"%2\" is damaged: %3").arg(path, item.name, why);
+            Failure::set(failure, Failure::DamagedZip);
             clear();
             return false;
         }
@@ -109,7 +122,7 @@ bool Package::load(const QString &path, QString *error)
     return true;
 }
 
-bool Package::save(const QString &path, QString *error) const
+bool Package::save(const QString &path, QString *error, Failure *failure) const
 {
     ZipWriter zip;
     for (const QString &name : m_names) {
@@ -123,15 +136,17 @@ bool Package::save(const QString &path, QString *error) const
         }
         if (!ok) {
             *error = QStringLiteral("cannot write the entry \"%1\": %2").arg(name, zip.errorString());
+            Failure::set(failure, zip.failureKind());
             return false;
         }
     }
     QVector<QByteArray> pieces;
     if (!zip.finish(&pieces)) {
         *error = QStringLiteral("cannot finish the zip archive: %1").arg(zip.errorString());
+        Failure::set(failure, zip.failureKind());
         return false;
     }
-    return replaceFile(path, pieces, error);
+    return replaceFile(path, pieces, error, failure);
 }
 
 bool Package::contains(const QString &name) const

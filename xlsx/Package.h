@@ -22,8 +22,9 @@ public:
     // itself, for a few tens of kilobytes a protocol is smaller. Larger parts are deflated.
     static constexpr int MaxStoredPartSize = 256 * 1024;
 
-    bool load(const QString &path, QString *error);
-    bool save(const QString &path, QString *error) const;
+    // False with the reason in *error and, when asked for, in *failure.
+    bool load(const QString &path, QString *error, Failure *failure = nullptr);
+    bool save(const QString &path, QString *error, Failure *failure = nullptr) const;
 
     QStringList names() const { return m_names; }
     bool contains(const QString &name) const;

@@ -56,23 +56,26 @@ bool writeAll(int fd, const QVector<QByteArray> &pieces, int *code)
 // The pieces to path by QSaveFile; permissions, when given, replace those the file would get. The
 // message names the path shown.
 bool save(const QString &path, const QString &shown, const QVector<QByteArray> &pieces, QString *error,
-          QFileDevice::Permissions permissions = QFileDevice::Permissions())
+          Failure *why, QFileDevice::Permissions permissions = QFileDevice::Permissions())
 {
     QSaveFile file(path);
     // Unbuffered: nothing of Qt's stands between the pieces and the file's handle.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         (permissions != QFileDevice::Permissions() && !file.setPermissions(permissions))) {
         *error = failure(shown, file.errorString());
+        Failure::setFile(why, file);
         return false;
     }
     int code = 0;
     if (!writeAll(file.handle(), pieces, &code)) {
         file.cancelWriting();
         *error = failure(shown, qt_error_string(code));
+        Failure::setSystem(why, code);
         return false;
     }
     if (!file.commit()) {
         *error = failure(shown, file.errorString());
+        Failure::setFile(why, file);
         return false;
     }
     return true;
@@ -80,22 +83,23 @@ bool save(const QString &path, const QString &shown, const QVector<QByteArray> &
 
 } // namespace
 
-bool replaceFile(const QString &path, const QByteArray &data, QString *error)
+bool replaceFile(const QString &path, const QByteArray &data, QString *error, Failure *why)
 {
-    return replaceFile(path, QVector<QByteArray>{data}, error);
+    return replaceFile(path, QVector<QByteArray>{data}, error, why);
 }
 
-bool replaceFile(const QString &path, const QVector<QByteArray> &pieces, QString *error)
+bool replaceFile(const QString &path, const QVector<QByteArray> &pieces, QString *error, Failure *why)
 {
     // QSaveFile tells a folder in words of its own; the message gives the system's.
     if (QFileInfo(path).isDir()) {
         *error = failure(path, qt_error_string(EISDIR));
+        Failure::set(why, Failure::NotAFile);
         return false;
     }
     const QFileInfo target(
         QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
     if (QFile::encodeName(target.fileName()).size() <= MaxSaveFileName)
-        return save(path, path, pieces, error);
+        return save(path, path, pieces, error, why);
     // A name too long for QSaveFile's temporary file: saved under a short hidden name beside it,
     // with the old file's permissions, which then takes the old file's place.
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -105,12 +109,14 @@ bool replaceFile(const QString &path, const QVector<QByteArray> &pieces, QString
         name += QLatin1Char(letters[random % 62]);
     const QString temp = target.absolutePath() + QLatin1Char('/') + name;
     const bool exists = target.exists();
-    if (!save(temp, path, pieces, error,
+    if (!save(temp, path, pieces, error, why,
               exists ? QFile::permissions(target.filePath()) : QFileDevice::Permissions()))
         return false;
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.filePath()).constData()) !=
         0) {
-        *error = failure(path, qt_error_string(errno));
+        const int code = errno;
+        *error = failure(path, qt_error_string(code));
+        Failure::setSystem(why, code);
         QFile::remove(temp);
         return false;
     }

@@ -195,12 +195,15 @@ bool Workbook::deleteSheet(int index)
     return true;
 }
 
-bool Workbook::load(Package package, QString *error)
+bool Workbook::load(Package package, QString *error, Failure *failure)
 {
+    // Any failure past the two below is a part not as a workbook's (malformed XML among them).
+    Failure::set(failure, Failure::DamagedContent);
     m_package = std::move(package);
     Relationships &root = m_rootRelationships;
     if (!m_package.contains(QStringLiteral("_rels/.rels"))) {
         *error = QStringLiteral("the file is not a workbook: it has no package relationships");
+        Failure::set(failure, Failure::NotWorkbook);
         return false;
     }
     if (!root.parse(m_package.data(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"), error))
@@ -210,6 +213,7 @@ bool Workbook::load(Package package, QString *error)
         m_workbookPart = m_package.find(Package::resolve(QString(), office->target));
     if (m_workbookPart.isEmpty()) {
         *error = QStringLiteral("the file is not a workbook: it has no workbook part");
+        Failure::set(failure, Failure::NotWorkbook);
         return false;
     }
     const QString relsName = Package::relationshipsName(m_workbookPart);
@@ -222,7 +226,7 @@ bool Workbook::load(Package package, QString *error)
         if (!part.isEmpty() && !parseSharedStrings(m_package.data(part), part, &sharedStrings, error))
             return false;
     }
-    if (!loadWorkbookPart(error))
+    if (!loadWorkbookPart(error, failure))
         return false;
     if (m_sheets.empty()) {
         *error = QStringLiteral("the workbook has no sheets");
@@ -253,10 +257,11 @@ bool Workbook::load(Package package, QString *error)
     if (m_firstSheet < 0 || m_firstSheet >= sheetCount())
         m_firstSheet = 0;
     m_loadedActive = m_active;
+    Failure::set(failure, Failure::None);
     return true;
 }
 
-bool Workbook::loadWorkbookPart(QString *error)
+bool Workbook::loadWorkbookPart(QString *error, Failure *failure)
 {
     m_workbookText = Xml::decode(m_package.data(m_workbookPart));
     Xml::Scanner scanner(m_workbookText);
@@ -272,6 +277,7 @@ bool Workbook::loadWorkbookPart(QString *error)
             if (depth == 1) {
                 if (name != QLatin1String("workbook")) {
                     *error = QStringLiteral("%1: not a workbook").arg(m_workbookPart);
+                    Failure::set(failure, Failure::NotWorkbook);
                     return false;
                 }
                 m_prefix = r.prefix().toString();
@@ -646,7 +652,7 @@ bool Workbook::collectGarbage(Package &package, const QHash<QString, const Relat
     return true;
 }
 
-bool Workbook::save(const QString &path, QString *error) const
+bool Workbook::save(const QString &path, QString *error, Failure *failure) const
 {
     Package package = m_package;
     bool changed = m_structureChanged || m_active != m_loadedActive;
@@ -675,7 +681,7 @@ bool Workbook::save(const QString &path, QString *error) const
         }
     }
     if (!changed)
-        return package.save(path, error);
+        return package.save(path, error, failure);
 
     Relationships rels = m_relationships;
     for (const QString &id : m_removedRelationships)
@@ -699,7 +705,7 @@ bool Workbook::save(const QString &path, QString *error) const
     }
     if (package.contains(QStringLiteral("[Content_Types].xml")))
         package.setData(QStringLiteral("[Content_Types].xml"), contentTypesXml(package));
-    return package.save(path, error);
+    return package.save(path, error, failure);
 }
 
 } // namespace QXlsx

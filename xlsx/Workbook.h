@@ -68,9 +68,9 @@ private:
     };
 
     Workbook() = default;
-    bool load(Package package, QString *error);
-    bool loadWorkbookPart(QString *error);
-    bool save(const QString &path, QString *error) const;
+    bool load(Package package, QString *error, Failure *failure = nullptr);
+    bool loadWorkbookPart(QString *error, Failure *failure);
+    bool save(const QString &path, QString *error, Failure *failure = nullptr) const;
     QByteArray workbookXml() const;
     QByteArray contentTypesXml(const Package &package) const;
     // known: relationships parts already read, by their stored name, as they are in the package.

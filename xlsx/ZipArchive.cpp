@@ -87,9 +87,11 @@ bool readZip64Extra(const uchar *extra, qint64 length, quint64 *size, quint64 *p
 
 } // namespace
 
-bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem> *items, QString *error)
+bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem> *items, QString *error,
+                      Failure *failure)
 {
     items->clear();
+    Failure::set(failure, Failure::DamagedZip);
     const auto *data = reinterpret_cast<const uchar *>(archive.constData());
     const qint64 size = archive.size();
     // The end record closes the archive; only its comment of at most 65535 bytes may follow it.
@@ -103,6 +105,7 @@ bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem
     }
     if (end < 0) {
         *error = QStringLiteral("not a zip archive");
+        Failure::set(failure, Failure::NotZip);
         return false;
     }
     const uchar *e = data + end;
@@ -132,6 +135,7 @@ bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem
     }
     if (disk != 0 || directoryDisk != 0 || diskCount != count) {
         *error = QStringLiteral("zip archives split over several disks are not read");
+        Failure::set(failure, Failure::Unsupported);
         return false;
     }
     if (directoryOffset > limit || directorySize > limit - directoryOffset ||
@@ -141,6 +145,7 @@ bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem
     }
     if (count > quint64(maxEntries)) {
         *error = QStringLiteral("too many entries");
+        Failure::set(failure, Failure::TooLarge);
         return false;
     }
     items->reserve(int(count));
@@ -179,6 +184,7 @@ bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem
         }
         if (flags & (FlagEncrypted | FlagStrongEncryption)) {
             *error = QStringLiteral("entry \"%1\" is encrypted").arg(item.name);
+            Failure::set(failure, Failure::Unsupported);
             items->clear();
             return false;
         }
@@ -210,6 +216,7 @@ bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem
             return false;
         }
     }
+    Failure::set(failure, Failure::None);
     return true;
 }
 
@@ -320,6 +327,7 @@ bool ZipWriter::fits(qint64 bytes)
     // The archive stays well below what a byte array can hold.
     if (m_size + bytes + 1024 > INT_MAX / 2) {
         m_error = QStringLiteral("the workbook is too large for a zip archive");
+        m_kind = Failure::TooLarge;
         return false;
     }
     return true;
@@ -331,6 +339,7 @@ bool ZipWriter::addEntry(const QString &name, int method, quint32 crc, quint64 s
     record.name = name.toUtf8();
     if (record.name.isEmpty() || record.name.size() > 0xFFFF) {
         m_error = QStringLiteral("bad entry name \"%1\"").arg(name);
+        m_kind = Failure::DamagedContent;
         return false;
     }
     if (!fits(qint64(packed.size()) + LocalSize + record.name.size()))
@@ -346,6 +355,7 @@ bool ZipWriter::addEntry(const QString &name, int method, quint32 crc, quint64 s
     record.offset = quint64(m_size);
     if (size > Saturated32 - 1 || record.offset > Saturated32 - 1 || m_records.size() >= 0xFFFF) {
         m_error = QStringLiteral("the workbook is too large for a zip archive");
+        m_kind = Failure::TooLarge;
         return false;
     }
     char h[LocalSize];
@@ -392,6 +402,7 @@ bool ZipWriter::addData(const QString &name, const QByteArray &data)
         // defaults do with 100 KB of memory instead of 270 KB, taken fresh at every save.
         if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -14, 6, Z_DEFAULT_STRATEGY) != Z_OK) {
             m_error = QStringLiteral("out of memory");
+            m_kind = Failure::OutOfMemory;
             return false;
         }
         m_stream->ready = true;
@@ -410,6 +421,7 @@ bool ZipWriter::addData(const QString &name, const QByteArray &data)
     z.avail_out = uInt(bound);
     if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
         m_error = QStringLiteral("cannot pack the entry \"%1\"").arg(name);
+        m_kind = Failure::OutOfMemory;
         return false;
     }
     packed.truncate(int(z.total_out));
@@ -445,6 +457,7 @@ bool ZipWriter::finish(QVector<QByteArray> *pieces)
     const quint64 directorySize = quint64(m_size) - directoryOffset;
     if (directoryOffset > Saturated32 - 1 || directorySize > Saturated32 - 1) {
         m_error = QStringLiteral("the workbook is too large for a zip archive");
+        m_kind = Failure::TooLarge;
         return false;
     }
     char h[EndSize];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xlsx/Failure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -33,7 +35,8 @@ struct ZipItem {
 // Lists the entries of an archive. Each entry's local header is checked and its packed bytes lie
 // before the central directory; no two entries overlap. False with the reason in *error ("not a zip archive"
 // when the end record is missing); at most maxEntries entries are accepted.
-bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem> *items, QString *error);
+bool readZipDirectory(const QByteArray &archive, int maxEntries, QVector<ZipItem> *items, QString *error,
+                      Failure *failure = nullptr);
 
 // Unpacks entries one after another through one inflate stream.
 class ZipInflater {
@@ -68,6 +71,7 @@ public:
     // Ends the archive with its central directory; its pieces are moved out of the writer.
     bool finish(QVector<QByteArray> *pieces);
     QString errorString() const { return m_error; }
+    Failure::Kind failureKind() const { return m_kind; }
 
 private:
     struct Record {
@@ -94,6 +98,7 @@ private:
     quint16 m_dosTime = 0;
     quint16 m_dosDate = 0;
     QString m_error;
+    Failure::Kind m_kind = Failure::None;
 };
 
 } // namespace QXlsx

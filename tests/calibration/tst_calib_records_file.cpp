@@ -115,11 +115,15 @@ void TestCalibRecordsFile::lockedFileIsToldAndWaitedForBriefly()
 
     LockHolder holder;
     QVERIFY(holder.lock());
-    // The program starts while the file is held: one brief wait, the user is told.
+    // The program starts while the file is held: the start waits for nothing and tells nothing
+    // itself; the user is told once, a statement's wait later.
     QElapsedTimer started;
     started.start();
+    m_home.told();
+    m_home.messages.clear();
     reopen();
-    QCOMPARE(m_home.told(), QStringList{GradDatabase::busyText()});
+    QVERIFY(m_home.messages.isEmpty());
+    QTRY_COMPARE(m_home.messages, QStringList{GradDatabase::busyText()});
 
     for (uchar s = 1; s <= 16; ++s)
         QVERIFY(list()->enqueueRecord(record(78, day, 1, s)));
@@ -217,22 +221,26 @@ void TestCalibRecordsFile::damagedOrForeignFileIsToldOnceAndLeftAlone_data()
 
     const QString many = QLatin1String(kCalibSchema) + QLatin1String(kManyRows);
     // Pages no statement of the store reads are found by SQLite's own check of the file.
+    // The cause is named in the user's words; SQLite's own goes to the log.
     QTest::newRow("table root page overwritten")
-        << many << qint64(4096) << qint64(-1)
-        << QStringLiteral("Page 2: btreeInitPage() returns error code 11");
-    QTest::newRow("data page overwritten") << many << qint64(5 * 4096) << qint64(-1)
-                                           << QStringLiteral("Page 6: btreeInitPage() returns error code 11");
+        << many << qint64(4096) << qint64(-1) << QStringLiteral(": проверка файла нашла повреждения.");
+    QTest::newRow("data page overwritten")
+        << many << qint64(5 * 4096) << qint64(-1) << QStringLiteral(": проверка файла нашла повреждения.");
     QTest::newRow("truncated") << many << qint64(-1) << qint64(3 * 4096)
-                               << QStringLiteral("database disk image is malformed");
+                               << QStringLiteral(": файл повреждён.");
     QTest::newRow("not a database") << QString() << qint64(0) << qint64(-1)
-                                    << QStringLiteral("file is not a database");
+                                    << QStringLiteral(": файл не является базой данных SQLite.");
     QTest::newRow("calibration table of other columns")
         << QStringLiteral("CREATE TABLE table_calib (serial INTEGER, value TEXT); "
                           "INSERT INTO table_calib VALUES (5, 'x');")
-        << qint64(-1) << qint64(-1) << QStringLiteral("no such column: datetime");
+        << qint64(-1) << qint64(-1) << QStringLiteral(": у таблицы table_calib не те столбцы.");
     QTest::newRow("graduation table of other columns")
         << QStringLiteral("CREATE TABLE table_grad (serial INTEGER, datetime INTEGER, temperature REAL);")
-        << qint64(-1) << qint64(-1) << QStringLiteral("no such column: maxDelta");
+        << qint64(-1) << qint64(-1) << QStringLiteral(": у таблицы table_grad не те столбцы.");
+    // The file cannot even be opened: said so once, as the program opens it.
+    QTest::newRow("a folder in its place")
+        << QStringLiteral("folder") << qint64(-1) << qint64(-1)
+        << QStringLiteral("Ошибка создания базы данных! на месте файла папка");
 }
 
 void TestCalibRecordsFile::damagedOrForeignFileIsToldOnceAndLeftAlone()
@@ -245,7 +253,9 @@ void TestCalibRecordsFile::damagedOrForeignFileIsToldOnceAndLeftAlone()
     delete ModelDatabaseCalibList::instance();
     GradDatabase::close();
     QVERIFY(QFile::remove(GradDatabase::filePath()));
-    if (!sql.isEmpty())
+    if (sql == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(GradDatabase::filePath()));
+    else if (!sql.isEmpty())
         QCOMPARE(shell(sql), QString());
     if (damageAt >= 0)
         QVERIFY(overwrite(damageAt, QByteArray(4096, char(0xAB))));
@@ -266,15 +276,23 @@ void TestCalibRecordsFile::damagedOrForeignFileIsToldOnceAndLeftAlone()
     QVERIFY(!list()->writeRecords());
     QVERIFY(!list()->deleteSerial(QStringLiteral("3")));
 
-    QCOMPARE(m_home.told().size(), 1);
+    QVERIFY2(m_home.told().size() == 1, qPrintable(m_home.messages.join(QLatin1Char('\n'))));
     const QString told = m_home.messages.first();
     QVERIFY2(told.contains(reason), qPrintable(told));
-    QVERIFY(told.startsWith(GradDatabase::damagedText(QString()).section(QStringLiteral(": "), 0, 0)));
+    if (sql != QLatin1String("folder"))
+        QVERIFY(told.startsWith(GradDatabase::damagedText(QString()).section(QStringLiteral(": "), 0, 0)));
+    // No English but the path.
+    QVERIFY2(!QString(told)
+                  .remove(QDir::toNativeSeparators(GradDatabase::filePath()))
+                  .remove(QStringLiteral("SQLite"))
+                  .remove(QRegularExpression(QStringLiteral("table_calib|table_grad")))
+                  .contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))),
+             qPrintable(told));
     QCOMPARE(checksum(), before);
     // The record is kept for a file that can take it.
     QCOMPARE(list()->queuedCount(), 1);
 
-    QVERIFY(QFile::remove(GradDatabase::filePath()));
+    QVERIFY(QFile::remove(GradDatabase::filePath()) || QDir(GradDatabase::filePath()).removeRecursively());
     reopen();
 }
 

@@ -145,10 +145,16 @@ void TestCalibRecordsPending::closedProgramLosesNothing()
     if (!heldAtStart)
         QVERIFY(holder.release());
 
+    m_home.told();
+    m_home.messages.clear();
     ModelDatabaseCalibList::create(this);
     if (heldAtStart) {
+        // The start neither waits for the held file nor tells of it itself: it is told once, a
+        // statement's wait later, and the records wait for it.
+        QVERIFY(m_home.messages.isEmpty());
         QCOMPARE(list()->queuedCount(), 2);
         QCOMPARE(pendingSerials(), QStringLiteral("63 64"));
+        QTRY_COMPARE(m_home.messages, QStringList{GradDatabase::busyText()});
         QVERIFY(holder.release());
     }
     QTRY_COMPARE_WITH_TIMEOUT(shell(QLatin1String(kStored)).split(QLatin1Char('\n')),
@@ -156,6 +162,7 @@ void TestCalibRecordsPending::closedProgramLosesNothing()
                               20000);
     QTRY_COMPARE(pendingSerials(), QStringLiteral("-"));
     QVERIFY(list()->closingWarning().isEmpty());
+    QCOMPARE(m_home.told(), heldAtStart ? QStringList{GradDatabase::busyText()} : QStringList());
     // The page lists them as any others.
     QVERIFY(list()->readSerials());
     QStringList listed = list()->serials();

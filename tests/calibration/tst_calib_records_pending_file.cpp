@@ -229,7 +229,13 @@ void TestCalibRecordsPendingFile::unreadFileKeepsEveryRecord_data()
                      recordJson(84, 3, nullptr, "42")})
         << 0 << QStringLiteral("81") << 1 << QStringLiteral("значениями не тех типов: 3");
     const QByteArray whole = fileJson({good, recordJson(82, 1)});
-    QTest::newRow("cut") << whole.left(whole.size() / 2) << 0 << QString() << 0 << QString();
+    const QString broken = QStringLiteral("файл оборван или испорчен: ");
+    QTest::newRow("cut") << whole.left(whole.size() / 2) << 0 << QString() << 0 << broken;
+    QTest::newRow("text after the data") << whole + "records" << 0 << QString() << 0
+                                         << broken + QStringLiteral("лишний текст после конца данных");
+    QTest::newRow("a comma missing") << "{\"records\": [\n" + good + "\n" + recordJson(82, 1) + "\n]}\n"
+                                     << 0 << QString() << 0
+                                     << broken + QStringLiteral("нет запятой между значениями");
     QTest::newRow("unreadable") << QByteArray() << 0 << QString() << 0 << QStringLiteral("это не файл");
     QTest::newRow("moving it aside fails")
         << fileJson({good, recordJson(82, 1, "\"device\": 1.5")}) << 1 << QStringLiteral("81") << 1

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+
 class TestFileErrorText : public QObject {
     Q_OBJECT
 
@@ -67,6 +69,55 @@ private slots:
         for (QLockFile::LockError e :
              {QLockFile::LockFailedError, QLockFile::PermissionError, QLockFile::UnknownError})
             QVERIFY(!FileErrorText::of(e).isEmpty());
+    }
+
+    // The other sources of reasons: the system's codes, a JSON file's faults, the xlsx layer's
+    // failures. Each has Russian words of its own (only the format's names stay as they are).
+    void otherSources()
+    {
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]{3}"));
+        auto russian = [&latin](const QString &text) {
+            return !text.isEmpty() && !QString(text)
+                                           .remove(QStringLiteral("(xlsx)"))
+                                           .remove(QStringLiteral("Excel"))
+                                           .remove(QStringLiteral("UTF-8"))
+                                           .remove(QStringLiteral("JSON"))
+                                           .contains(latin);
+        };
+        QCOMPARE(FileErrorText::ofSystem(EACCES), QStringLiteral("доступ запрещён"));
+        QCOMPARE(FileErrorText::ofSystem(EFBIG), QStringLiteral("файл слишком велик"));
+        QCOMPARE(FileErrorText::ofSystem(ESTALE), QStringLiteral("ошибка системы (код %1)").arg(ESTALE));
+        QCOMPARE(FileErrorText::ofSystem(0), QString());
+        for (int code : {EPERM, ENOENT, ENOSPC, EDQUOT, EROFS, EISDIR, ENOTDIR, EIO, EMFILE, ENFILE,
+                         ENAMETOOLONG, EEXIST, EBUSY, EXDEV, ENOMEM})
+            QVERIFY2(russian(FileErrorText::ofSystem(code)), qPrintable(QString::number(code)));
+
+        QCOMPARE(FileErrorText::of(QJsonParseError::NoError), QString());
+        QStringList json;
+        for (int c = QJsonParseError::UnterminatedObject; c <= QJsonParseError::GarbageAtEnd; ++c) {
+            const QString text = FileErrorText::of(QJsonParseError::ParseError(c));
+            QVERIFY2(russian(text), qPrintable(QString::number(c)));
+            json << text;
+        }
+        // One text per fault: the message says which.
+        json.removeDuplicates();
+        QCOMPARE(json.size(), QJsonParseError::GarbageAtEnd - QJsonParseError::UnterminatedObject + 1);
+
+        QCOMPARE(FileErrorText::of(QXlsx::Failure()), QString());
+        for (int k = QXlsx::Failure::NotAFile; k <= QXlsx::Failure::OutOfMemory; ++k) {
+            QXlsx::Failure f;
+            f.kind = QXlsx::Failure::Kind(k);
+            QVERIFY2(russian(FileErrorText::of(f)), qPrintable(QString::number(k)));
+        }
+        // A file's failure is named from Qt's code and text, or from the system's code.
+        QXlsx::Failure file;
+        file.kind = QXlsx::Failure::File;
+        file.fileError = QFileDevice::OpenError;
+        file.qtText = QStringLiteral("Permission denied");
+        QCOMPARE(FileErrorText::of(file), QStringLiteral("доступ запрещён"));
+        file.fileError = QFileDevice::NoError;
+        file.systemCode = ENOSPC;
+        QCOMPARE(FileErrorText::of(file), QStringLiteral("на диске нет места"));
     }
 };
 

@@ -28,9 +28,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <sys/resource.h>
 
 using namespace ProtocolRun;
@@ -554,32 +552,73 @@ void TstExcelHandler::calibrationMarkers()
 
 void TstExcelHandler::templateFaults_data()
 {
-    QTest::addColumn<QByteArray>("content"); // empty: no template file
+    QTest::addColumn<QString>("kind"); // what stands in the template's place
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QByteArray() << 1 << QStringLiteral("Ошибка!: Шаблон протокола не найден!");
-    QTest::newRow("not a workbook") << QByteArray("just text, no zip") << 4
-                                    << QStringLiteral("Ошибка!: Шаблон протокола не читается: \"%1\"!");
+    const QString unread = QStringLiteral("Ошибка!: Шаблон протокола не читается: \"%1\"!\n");
+    QByteArray real;
+    {
+        QFile f(kTemplate);
+        if (f.open(QIODevice::ReadOnly))
+            real = f.readAll();
+    }
+    QTest::newRow("missing") << "none" << QByteArray() << 1
+                             << QStringLiteral("Ошибка!: Шаблон протокола не найден!");
+    QTest::newRow("not a workbook") << "file" << QByteArray("just text, no zip") << 4
+                                    << unread +
+                                           QStringLiteral("файл оборван или не является книгой Excel (xlsx)");
+    QTest::newRow("cut short") << "file" << real.left(real.size() / 2) << 4
+                               << unread + QStringLiteral("файл оборван или не является книгой Excel (xlsx)");
+    QByteArray damaged = real;
+    // The first entry's packed bytes (past its local header and name), stirred.
+    for (int i = 60; i < 90 && i < damaged.size(); ++i)
+        damaged[i] = char(damaged[i] ^ 0x5a);
+    QTest::newRow("damaged entry") << "file" << damaged << 4
+                                   << unread + QStringLiteral("архив книги повреждён");
     QTest::newRow("zip without a workbook")
-        << QByteArray::fromHex("504b0506000000000000000000000000000000000000") << 4
-        << QStringLiteral("Ошибка!: Шаблон протокола не читается: \"%1\"!");
+        << "file" << QByteArray::fromHex("504b0506000000000000000000000000000000000000") << 4
+        << unread + QStringLiteral("в архиве нет книги Excel");
+    QTest::newRow("folder") << "folder" << QByteArray() << 4
+                            << unread + QStringLiteral("на месте файла папка или устройство");
+    QTest::newRow("no permission") << "unreadable" << real << 4 << unread + QStringLiteral("доступ запрещён");
 }
 
+// Whatever stands in the template's place, the message names the cause in Russian, never in the
+// system's or the xlsx layer's English.
 void TstExcelHandler::templateFaults()
 {
+    QFETCH(QString, kind);
     QFETCH(QByteArray, content);
     QFETCH(int, result);
     QFETCH(QString, message);
     const QString path = m_home.filePath(QStringLiteral("templates/broken.xlsx"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(path);
-    if (!content.isEmpty())
+    QDir(path).removeRecursively();
+    if (kind == QLatin1String("file") || kind == QLatin1String("unreadable"))
         QVERIFY(writeBytes(path, content));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    if (kind == QLatin1String("unreadable")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("the file stays readable to this user (root)");
+    }
     m_data.templatePath = path;
     ExcelHandler handler(nullptr);
     QCOMPARE(runToEnd(handler, QStringLiteral("p")), result);
     QCOMPARE(m_messages, QStringList{message.contains(QLatin1String("%1")) ? message.arg(path) : message});
+    // No English word but the format's names.
+    const QString words = QString(m_messages.first())
+                              .remove(path)
+                              .remove(QStringLiteral("(xlsx)"))
+                              .remove(QStringLiteral("Excel"));
+    QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))), qPrintable(words));
     QVERIFY(!QFile::exists(Configurator::instance()->protocolsFolder() + QStringLiteral("p.xlsx")));
     QVERIFY(!handler.locker()->isLocked());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TstExcelHandler::failedOverwriteKeepsOldProtocol()
@@ -599,7 +638,7 @@ void TstExcelHandler::failedOverwriteKeepsOldProtocol()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     QCOMPARE(result, 2);
-    // The message names the file and the system's reason.
+    // The message names the file and the system's reason, in Russian.
     QCOMPARE(m_messages.size(), 1);
     const QStringList lines = m_messages.first().split(QLatin1Char('\n'));
     QCOMPARE(lines.first(),
@@ -607,9 +646,7 @@ void TstExcelHandler::failedOverwriteKeepsOldProtocol()
                             "доступ на запись для директории протоколов: \"%1\"!")
                  .arg(Configurator::instance()->protocolsFolder()));
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.last().startsWith(old + QStringLiteral(": ")) &&
-                 lines.last().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
-             qPrintable(lines.last()));
+    QCOMPARE(lines.last(), old + QStringLiteral(": файл слишком велик"));
     QCOMPARE(fileBytes(old), oldBytes);
     QCOMPARE(QDir(Configurator::instance()->protocolsFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"p.xlsx"});

@@ -657,47 +657,50 @@ void TestXlsxDocument::brokenInputs_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("kind"); // the failure as a code
     QTest::newRow("missing file") << "nothing-here.xlsx"
-                                  << "cannot open";
+                                  << "cannot open" << int(Failure::File);
     QTest::newRow("not a zip") << "notzip.xlsx"
-                               << "not a zip archive";
+                               << "not a zip archive" << int(Failure::NotZip);
     QTest::newRow("zip without a workbook") << "noworkbook.xlsx"
-                                            << "not a workbook";
+                                            << "not a workbook" << int(Failure::NotWorkbook);
     QTest::newRow("text document renamed") << "document.xlsx"
-                                           << "not a workbook";
+                                           << "not a workbook" << int(Failure::NotWorkbook);
     QTest::newRow("empty file") << "empty.xlsx"
-                                << "not a zip archive";
+                                << "not a zip archive" << int(Failure::NotZip);
     QTest::newRow("workbook part missing") << "norels.xlsx"
-                                           << "no workbook part";
+                                           << "no workbook part" << int(Failure::NotWorkbook);
     QTest::newRow("truncated sheet") << "truncatedsheet.xlsx"
-                                     << "malformed XML";
+                                     << "malformed XML" << int(Failure::DamagedContent);
     QTest::newRow("mismatched tags") << "badxml.xlsx"
-                                     << "malformed XML";
+                                     << "malformed XML" << int(Failure::DamagedContent);
     QTest::newRow("bad attribute name in the cell table") << "badattribute.xlsx"
-                                                          << "malformed XML";
+                                                          << "malformed XML" << int(Failure::DamagedContent);
     QTest::newRow("unknown entity in the cell table") << "badreference.xlsx"
-                                                      << "malformed XML";
+                                                      << "malformed XML" << int(Failure::DamagedContent);
     QTest::newRow("shared string out of range") << "badstring.xlsx"
-                                                << "missing shared string";
+                                                << "missing shared string" << int(Failure::DamagedContent);
     QTest::newRow("document type declaration") << "dtd.xlsx"
-                                               << "document type";
+                                               << "document type" << int(Failure::DamagedContent);
     QTest::newRow("entry name leaving the package") << "traversal.xlsx"
-                                                    << "bad entry name";
+                                                    << "bad entry name" << int(Failure::DamagedZip);
     QTest::newRow("sheet part missing") << "missingsheet.xlsx"
-                                        << "is missing";
+                                        << "is missing" << int(Failure::DamagedContent);
     QTest::newRow("entries too large together") << "bigtotal.xlsx"
-                                                << "together hold more than 256 MB";
+                                                << "together hold more than 256 MB" << int(Failure::TooLarge);
     QTest::newRow("truncated zip") << "truncatedzip.xlsx"
-                                   << "zip";
+                                   << "zip" << int(Failure::NotZip);
 }
 
 void TestXlsxDocument::brokenInputs()
 {
     QFETCH(QString, file);
     QFETCH(QString, message);
+    QFETCH(int, kind);
     Document doc(fixture(file));
     QVERIFY(!doc.isLoaded());
     QVERIFY2(doc.errorString().contains(message), qPrintable(doc.errorString()));
+    QCOMPARE(int(doc.failure().kind), kind);
     QVERIFY(doc.sheetNames().isEmpty());
     QVERIFY(doc.workbook());
     QCOMPARE(doc.workbook()->sheetCount(), 0);

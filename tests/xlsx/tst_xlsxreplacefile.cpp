@@ -231,6 +231,7 @@ void TestXlsxReplaceFile::failureKeepsOldFile()
     const QVector<QByteArray> data = {QByteArray(40 * 1024, 'x'), QByteArray(200 * 1024, 'y'),
                                       QByteArray(16, 'z')};
     QString error;
+    Failure failure;
     bool ok = false;
     if (kind == QLatin1String("full")) {
         rlimit saved{};
@@ -239,11 +240,11 @@ void TestXlsxReplaceFile::failureKeepsOldFile()
         rlimit small = saved;
         small.rlim_cur = 64 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        ok = replaceFile(path, data, &error);
+        ok = replaceFile(path, data, &error, &failure);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
     } else {
-        ok = replaceFile(path, data, &error);
+        ok = replaceFile(path, data, &error, &failure);
     }
     QVERIFY(!ok);
     QVERIFY2(error.contains(path) && !error.isEmpty(), qPrintable(error));
@@ -253,6 +254,17 @@ void TestXlsxReplaceFile::failureKeepsOldFile()
         QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EACCES))) ||
                      error.contains(QString::fromLocal8Bit(std::strerror(EPERM))),
                  qPrintable(error));
+    // The same reason as codes, for a caller that words it itself.
+    if (kind == QLatin1String("folder")) {
+        QCOMPARE(failure.kind, Failure::NotAFile);
+    } else {
+        QCOMPARE(failure.kind, Failure::File);
+        QVERIFY(failure.fileError != QFileDevice::NoError || failure.systemCode != 0);
+        if (code > 0)
+            QVERIFY2(failure.systemCode == code ||
+                         failure.qtText.contains(QString::fromLocal8Bit(std::strerror(code))),
+                     qPrintable(failure.qtText));
+    }
     QCOMPARE(entries(folder), entriesBefore);
     if (kind == QLatin1String("folder"))
         QCOMPARE(readFile(path + QStringLiteral("/inside")), before);
