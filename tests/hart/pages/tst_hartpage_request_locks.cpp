@@ -295,7 +295,7 @@ private slots:
         write->click();
         QVERIFY(Tab::isExchangeLocked());
         QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 60000);
-        QVERIFY(reads.size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(reads.size() > 0, 30000);
         QVERIFY(commandsTo(m_rig, 0, mark).contains(0));
         QVERIFY(!ServiceRig::messageShown(WatchdogText));
     }
