@@ -370,8 +370,10 @@ private slots:
         QWindow *window = m_host.windowHandle();
         QVERIFY(window);
         HButton *ok = box->buttons().first();
-        const QPoint onOk = ok->mapTo(&m_host, ok->rect().center());
-        QCOMPARE(m_host.childAt(onOk), static_cast<QWidget *>(ok));
+        // The box's layout placed its button.
+        QCoreApplication::processEvents();
+        QPoint onOk;
+        QTRY_VERIFY((onOk = ok->mapTo(&m_host, ok->rect().center()), m_host.childAt(onOk) == ok));
         QCOMPARE(m_host.childAt(QPoint(5, 5)), static_cast<QWidget *>(box));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onOk);
