@@ -54,7 +54,7 @@ tests=(
   tst_hartpage_writes_given_sensor_b tst_hartpage_writes_given_sensor_c tst_hartpage_writes_given_sensor_d
   tst_hartpage_writes_given_sensor_e tst_hartpage_edits
   tst_hartpage_shown_one_read tst_hartpage_loop_current_unmeasured tst_hartpage_read_own_fields
-  tst_hartpage_device_choice
+  tst_hartpage_device_choice tst_hartpage_request_locks tst_hartpage_lock_endings
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
   tst_ModelProtocols tst_VerificationRun tst_TabVerification

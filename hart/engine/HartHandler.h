@@ -101,6 +101,12 @@ public:
     // worker clears only the value it served, so a request made while the last one is
     // being sent is served next rather than cleared with it.
     static void raiseRequest(std::atomic<uchar> &flag);
+    // Counts the requests the request slots raised (a flag, a re-read): a page that
+    // compares it before and after a store knows whether the store raised anything.
+    static unsigned requestsRaised();
+    // Devices chosen so far: a dialog opened under one count acts on nothing once it
+    // has changed.
+    unsigned choiceCount() const;
 
     // Progress of the worker, for the shell's exchange watchdog: passes ended, and a count
     // that changes whenever a transaction starts, an attempt ends or a pass ends.

@@ -20,11 +20,27 @@ namespace NavuHart {
 // Raises a request flag with a value other than the one it holds, so that a
 // request made while the worker still serves the last one is not cleared
 // with it (the worker clears only the value it served).
+namespace {
+std::atomic<unsigned> g_requestsRaised{0};
+} // namespace
+
 void HartHandler::raiseRequest(std::atomic<uchar> &flag)
 {
     uchar held = flag.load();
     while (!flag.compare_exchange_weak(held, uchar(held == 255 ? 1 : held + 1))) {
     }
+    ++g_requestsRaised;
+}
+
+unsigned HartHandler::requestsRaised()
+{
+    return g_requestsRaised.load();
+}
+
+unsigned HartHandler::choiceCount() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_choices;
 }
 
 // ---- device families ----
@@ -264,8 +280,10 @@ void HartHandler::ZaAction(uchar address)
 
 void HartHandler::RepollAction()
 {
-    if (deviceChosen())
-        m_linkSettings->repollRequest = true;
+    if (!deviceChosen())
+        return;
+    m_linkSettings->repollRequest = true;
+    ++g_requestsRaised;
 }
 
 void HartHandler::RepollAction2(uchar pvCode)
@@ -275,6 +293,7 @@ void HartHandler::RepollAction2(uchar pvCode)
     // The sensor the read asks for; it stays for the re-reads until a device is chosen.
     readSensorArg = pvCode;
     m_linkSettings->repollRequest = true;
+    ++g_requestsRaised;
 }
 
 void HartHandler::onBtnFixCurrentAction(float fixc)
@@ -377,6 +396,7 @@ void HartHandler::CalibrLineDeviceAction(int wire)
 {
     lineWireArg = uchar(wire & 0xFF);
     flag_CalibrLine = 1;
+    ++g_requestsRaised;
 }
 
 void HartHandler::SendAnyCommandAction(QString p_in)
@@ -475,6 +495,7 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
     }
     m_link->forgetMeasurement();
     m_linkSettings->repollRequest = true;
+    ++g_requestsRaised;
     if (stage4)
         emit hart4maCurrentEnd();
     if (stage20)
@@ -738,8 +759,15 @@ void HartHandler::SetServBlockAction(ushort password)
         return;
     }
     if (block == 0) {
+        const unsigned choice = choiceCount();
         EngineReports::showMessageBox(
             QString(), QStringLiteral("Для последующего снятия блокировки потребуется ввод пароля!"));
+        // Another device chosen while the box was open: the block was this device's.
+        if (choiceCount() != choice) {
+            EngineReports::showError(
+                QStringLiteral("Выбран другой прибор: действие для прежнего прибора не выполнено."));
+            return;
+        }
         block = 1;
     } else if (password == devicePassword) {
         block = 0;

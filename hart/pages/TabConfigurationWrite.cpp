@@ -170,7 +170,6 @@ bool TabHartConfiguration::askItem(const QString &label, const QStringList &item
 
 void TabHartConfiguration::ReadBtnParamClicked()
 {
-    Tab::setExchangeLocked(true);
     uchar pv = 0;
     {
         PageGuard::Entry entry(m_guard);
@@ -178,13 +177,14 @@ void TabHartConfiguration::ReadBtnParamClicked()
         if (entry && m_slots.pvAssignment)
             pv = m_slots.pvAssignment->value();
     }
-    emit SgnReadBtnParam(pv);
+    requestLocked([this, pv] { emit SgnReadBtnParam(pv); });
 }
 
 void TabHartConfiguration::WriteBtnParamClicked()
 {
     if (!builtNow())
         return;
+    const ChoiceMark mark;
     const HartHandler *engine = HartHandler::instance();
     if (engine && engine->isDeltabarS()) {
         const QStringList modes = {
@@ -194,7 +194,7 @@ void TabHartConfiguration::WriteBtnParamClicked()
             QStringLiteral("Запись только ЕдинИзмер QV"),  QStringLiteral("Выход")};
         int index = -1;
         // Cancel writes nothing, like "Выход".
-        if (!askItem(tr("Выбери режим Записи:"), modes, &index) || index == 7)
+        if (!askItem(tr("Выбери режим Записи:"), modes, &index) || index == 7 || !mark.holds())
             return;
         if (index >= 1) {
             PageGuard::Entry entry(m_guard);
@@ -205,6 +205,7 @@ void TabHartConfiguration::WriteBtnParamClicked()
             const ParameterEnum *units[] = {s.pvUnits, s.svUnits, s.tvUnits, s.qvUnits};
             if (index <= 2 && rangeIncomplete(s.rangeLower, s.rangeUpper, true))
                 return;
+            // A single write leaves the screen free.
             if (index <= 2 && range)
                 emit SgnWriteBtnOneParam(uchar(index), range->value(), EditedSet().add(0, range).bits());
             else if (index >= 3 && units[index - 3] && !units[index - 3]->hasValue())
@@ -215,7 +216,7 @@ void TabHartConfiguration::WriteBtnParamClicked()
             return;
         }
     }
-    writeAllParameters();
+    requestLocked([this] { writeAllParameters(); });
 }
 
 void TabHartConfiguration::writeAllParameters()
@@ -385,11 +386,11 @@ void TabHartConfiguration::writeAllParameters()
         // The edits went with the store: a later write sends only what is edited since.
         clearEdits();
     }
-    Tab::setExchangeLocked(true);
 }
 
 void TabHartConfiguration::WriteProtectBtnParamClicked()
 {
+    const ChoiceMark mark;
     bool on = false;
     {
         PageGuard::Entry entry(m_guard);
@@ -400,10 +401,9 @@ void TabHartConfiguration::WriteProtectBtnParamClicked()
     int password = 0;
     if (!askPassword(tr("Ввод пароля"), tr("Введи пароль:"), &password))
         return;
-    if (!builtNow())
+    if (!mark.holds() || !builtNow())
         return;
-    emit SgnBtnSetProtect(short(password), on);
-    Tab::setExchangeLocked(true);
+    requestLocked([&] { emit SgnBtnSetProtect(short(password), on); });
 }
 
 void TabHartConfiguration::SbrosDeviceBtnParamClicked()
@@ -417,8 +417,9 @@ void TabHartConfiguration::RecoveryDefaultBtnParamClicked()
 {
     if (!builtNow())
         return;
+    const ChoiceMark mark;
     int password = 0;
-    if (!askPassword(tr("Ввод пароля"), tr("Введи пароль:"), &password) || !builtNow())
+    if (!askPassword(tr("Ввод пароля"), tr("Введи пароль:"), &password) || !mark.holds() || !builtNow())
         return;
     emit SgnBtnRecoveryDevice(ushort(password));
 }
@@ -427,18 +428,21 @@ void TabHartConfiguration::ChangePasswordBtnParamClicked()
 {
     if (!builtNow())
         return;
+    const ChoiceMark mark;
     int current = 0, replacement = 0;
-    if (!askPassword(tr("Ввод текущего пароля"), tr("Введи текущий пароль:"), &current))
+    if (!askPassword(tr("Ввод текущего пароля"), tr("Введи текущий пароль:"), &current) || !mark.holds())
         return;
-    if (!askPassword(tr("Ввод нового пароля"), tr("Введи новый пароль:"), &replacement) || !builtNow())
+    if (!askPassword(tr("Ввод нового пароля"), tr("Введи новый пароль:"), &replacement) || !mark.holds() ||
+        !builtNow())
         return;
     emit SgnBtnSetPassword(passwordToBcd(current), passwordToBcd(replacement));
 }
 
 void TabHartConfiguration::SbrosPikBtnParamClicked()
 {
+    const ChoiceMark mark;
     int password = 0;
-    if (!askPassword(tr("Ввод пароля"), tr("Введи пароль:"), &password))
+    if (!askPassword(tr("Ввод пароля"), tr("Введи пароль:"), &password) || !mark.holds())
         return;
     emit SgnSbrosPikBtn(ushort(password));
 }
@@ -447,6 +451,7 @@ void TabHartConfiguration::SimulPVBtnParamClicked()
 {
     if (!builtNow())
         return;
+    const ChoiceMark mark;
     const HartHandler *engine = HartHandler::instance();
     const bool dav = engine && (engine->isDav30m() || engine->isDav20h() || engine->isDav10sh());
     int mode = -1;
@@ -454,12 +459,12 @@ void TabHartConfiguration::SimulPVBtnParamClicked()
         dav ? askItem(tr("Выбери режим :"),
                       {QStringLiteral("Фиксиров. значение "), QStringLiteral("Нормальная работа")}, &mode)
             : askItem(tr("Выбери режим симуляции:"), simulationModes(), &mode);
-    if (!chosen)
+    if (!chosen || !mark.holds())
         return;
     bool ok = false;
     const double value = QInputDialog::getDouble(this, tr("Ввод значения PV"),
                                                  tr("Введи значение для симуляции PV:"), 0, 0, 9999, 1, &ok);
-    if (!ok || !builtNow())
+    if (!ok || !mark.holds() || !builtNow())
         return;
     emit SgnBtnSimulPVDevice(float(value), uchar(mode));
 }
@@ -470,37 +475,43 @@ void TabHartConfiguration::SimulStatusBtnParamClicked()
     QStringList texts;
     for (const StatusItem &item : items)
         texts << QString::fromUtf8(item.text);
+    const ChoiceMark mark;
     int status = -1, mode = -1;
-    if (!askItem(tr("Выбери статус:"), texts, &status))
+    if (!askItem(tr("Выбери статус:"), texts, &status) || !mark.holds())
         return;
-    if (!askItem(tr("Выбери режим симуляции:"), simulationModes(), &mode))
+    if (!askItem(tr("Выбери режим симуляции:"), simulationModes(), &mode) || !mark.holds())
         return;
     emit SgnBtnSimulStatusDevice(items.at(status).code, uchar(mode));
 }
 
 void TabHartConfiguration::TestIndBtnParamClicked()
 {
+    const ChoiceMark mark;
     int index = -1;
     // Cancel sends nothing: switching the indicator test off is a choice of its own.
     if (!askItem(tr("Включить тестирование индикатора:"),
-                 {QStringLiteral("Выключить"), QStringLiteral("Включить")}, &index))
+                 {QStringLiteral("Выключить"), QStringLiteral("Включить")}, &index) ||
+        !mark.holds())
         return;
     emit SgnBtnTestIndDevice(uchar(index));
 }
 
 void TabHartConfiguration::SetBtnModeClicked()
 {
+    const ChoiceMark mark;
     int index = -1;
     if (!askItem(
             tr("Выберете режим работы позиционера:"),
             {QStringLiteral("Automatic"), QStringLiteral("Manual"), QStringLiteral("Fail-Safe position")},
-            &index))
+            &index) ||
+        !mark.holds())
         return;
     emit SgnBtnSetModePositioner(uchar(index));
 }
 
 void TabHartConfiguration::ActtoInputBtnParamClicked()
 {
+    const ChoiceMark mark;
     emit SgnSet_flag_values_and_statuses();
     auto pvText = [] {
         const HartGroupDataValuesAndStatuses *values = HartGroupDataValuesAndStatuses::instance();
@@ -522,7 +533,7 @@ void TabHartConfiguration::ActtoInputBtnParamClicked()
                                 {QStringLiteral("4ma"), QStringLiteral("20ma"), QStringLiteral("Выход")},
                                 &index, tr("Применить значение"));
     emit SgnClear_flag_values_and_statuses();
-    if (!chosen)
+    if (!chosen || !mark.holds())
         return;
     if (index == 0)
         emit SgnBtnActtoInputDevice(2);
@@ -534,12 +545,14 @@ void TabHartConfiguration::CalibrLineBtnParamClicked()
 {
     if (!builtNow())
         return;
+    const ChoiceMark mark;
     int wire = -1;
     // Cancel of the choice ends the action.
     if (!askItem(tr("Калибруем:"),
                  {QStringLiteral("Выкл."), QStringLiteral("Провод R1"), QStringLiteral("провод R2"),
                   QStringLiteral("Провод КХС")},
-                 &wire))
+                 &wire) ||
+        !mark.holds())
         return;
     QMessageBox box;
     switch (wire) {
@@ -558,7 +571,7 @@ void TabHartConfiguration::CalibrLineBtnParamClicked()
     box.setInformativeText(tr("Продолжить(Ok) или прервать калибровку?"));
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
-    if (box.exec() != QMessageBox::Ok || !builtNow())
+    if (box.exec() != QMessageBox::Ok || !mark.holds() || !builtNow())
         return;
     emit SgnBtnCalibrLineDevice(wire);
 }

@@ -136,8 +136,7 @@ void TabHartInfo::repaintContent()
 
 void TabHartInfo::onReadBtnClicked()
 {
-    setExchangeLocked(true);
-    emit sgnReadBtn();
+    requestLocked([this] { emit sgnReadBtn(); });
 }
 
 void TabHartInfo::onTextChanged()
@@ -203,11 +202,13 @@ void TabHartInfo::onWriteBtnClicked()
     EditedSet edited;
     edited.add(0, m_tag).add(1, m_date).add(2, m_date).add(3, m_date).add(4, m_descriptor).add(5, m_message);
     edited.add(6, m_longTag).add(7, m_preambles);
-    emit sgnWriteBtn(tag, day, month, year, descriptor, message, m_longTag->value(),
-                     uchar(m_preambles->value()), edited.bits());
+    const QString longTag = m_longTag->value();
+    const uchar preambles = uchar(m_preambles->value());
     // The edits went with the store: a later write sends only what is edited since.
-    clearEdits();
-    setExchangeLocked(true);
+    if (requestLocked([&] {
+            emit sgnWriteBtn(tag, day, month, year, descriptor, message, longTag, preambles, edited.bits());
+        }))
+        clearEdits();
 }
 
 void TabHartInfo::showRevisions(const ArgsGiven &given, int valueArg, uchar typeHigh, uchar typeLow,

@@ -391,8 +391,7 @@ bool TabHartTrimCurrent::acceptOutputValue(double value, bool current)
 
 void TabHartTrimCurrent::ReadBtnCurentClicked()
 {
-    Tab::setExchangeLocked(true);
-    emit SgnReadBtnCurent();
+    requestLocked([this] { emit SgnReadBtnCurent(); });
 }
 
 namespace {
@@ -503,12 +502,13 @@ void TabHartTrimCurrent::BtnClearFixCurentClicked()
 
 void TabHartTrimCurrent::BtnTestRelayCurentClicked()
 {
+    const ChoiceMark mark;
     const QStringList items{tr("Выключить"), tr("Включить"), tr("Выйти из тестирования")};
     bool ok = false;
     const QString choice = QInputDialog::getItem(this, tr("QInputDialog::getItem()"), tr("Выбери действие:"),
                                                  items, 0, false, &ok);
     // A cancelled dialog tests nothing.
-    if (!ok || choice.isEmpty())
+    if (!ok || choice.isEmpty() || !mark.holds())
         return;
     const int index = items.indexOf(choice);
     emit SgnTestRelayBtnCurent(index < 0 ? uchar(255) : uchar(index));
@@ -574,24 +574,26 @@ void TabHartTrimCurrent::WriteBtnCurentClicked()
     EditedSet edited;
     for (int k = 0; k < 36; ++k)
         edited.add(k, rows[k]);
-    Tab::setExchangeLocked(true);
-    emit SgnWriteBtnCurent(
-        float(saturationHigh->value()), float(saturationLow->value()), float(alarmCurrentHigh->value()),
-        float(alarmCurrentLow->value()), extended ? alarmLevelExtended->value() : alarmLevel->value(),
-        float(alarmDelay->value()), loopCurrentMode->value(), analogMask,
-        dav10sh ? namurConfig->value() : relayLock->value(), relayDefault->value(),
-        relayErrorReaction->value(), setpointType->value(), float(setpoint->value()),
-        float(hysteresis->value()), float(relayOnDelay->value()), float(relayOffDelay->value()), relayMask,
-        relay2Default->value(), relay2ErrorReaction->value(), relay2SetpointType->value(),
-        float(relay2Setpoint->value()), float(relay2Hysteresis->value()), float(relay2OnDelay->value()),
-        holdType->value(), float(holdTime->value()), float(currentScaleShift->value()),
-        // An output kind the page does not show is no code (the engine leaves the device's).
-        outputCurrentType->hasValue() ? outputCurrentType->value() : uchar(0xFF), displayMode->value(),
-        decimals->value(), reedZero->value(), buttonZero->value(), autoRecovery->value(),
-        float(lowerLimit->value()), float(upperLimit->value()), doParameter->value(), doSignalType->value(),
-        edited.bits());
+    const bool raised = requestLocked([&] {
+        emit SgnWriteBtnCurent(
+            float(saturationHigh->value()), float(saturationLow->value()), float(alarmCurrentHigh->value()),
+            float(alarmCurrentLow->value()), extended ? alarmLevelExtended->value() : alarmLevel->value(),
+            float(alarmDelay->value()), loopCurrentMode->value(), analogMask,
+            dav10sh ? namurConfig->value() : relayLock->value(), relayDefault->value(),
+            relayErrorReaction->value(), setpointType->value(), float(setpoint->value()),
+            float(hysteresis->value()), float(relayOnDelay->value()), float(relayOffDelay->value()),
+            relayMask, relay2Default->value(), relay2ErrorReaction->value(), relay2SetpointType->value(),
+            float(relay2Setpoint->value()), float(relay2Hysteresis->value()), float(relay2OnDelay->value()),
+            holdType->value(), float(holdTime->value()), float(currentScaleShift->value()),
+            // An output kind the page does not show is no code (the engine leaves the device's).
+            outputCurrentType->hasValue() ? outputCurrentType->value() : uchar(0xFF), displayMode->value(),
+            decimals->value(), reedZero->value(), buttonZero->value(), autoRecovery->value(),
+            float(lowerLimit->value()), float(upperLimit->value()), doParameter->value(),
+            doSignalType->value(), edited.bits());
+    });
     // The edits went with the store: a later write sends only what is edited since.
-    clearEdits();
+    if (raised)
+        clearEdits();
 }
 
 void TabHartTrimCurrent::BtnSetNamurClicked()

@@ -391,8 +391,7 @@ void TabHartTrimSensor::clearDeviceValues()
 
 void TabHartTrimSensor::ReadBtnSensorClicked()
 {
-    Tab::setExchangeLocked(true);
-    emit SgnReadBtnSensor();
+    requestLocked([this] { emit SgnReadBtnSensor(); });
 }
 
 void TabHartTrimSensor::WriteBtnSensorClicked()
@@ -401,10 +400,11 @@ void TabHartTrimSensor::WriteBtnSensorClicked()
     auto is = [h](bool (HartHandler::*p)() const) { return h && (h->*p)(); };
     const bool ejx = is(&HartHandler::isEjx), eja = is(&HartHandler::isEja),
                px = is(&HartHandler::isPx612m3h), deltabar = is(&HartHandler::isDeltabarS);
+    const ChoiceMark mark;
     ushort password = 0;
     if (px) {
         const int typed = askPassword(tr("Ввод пароля"), tr("Введи пароль:"));
-        if (typed < 0)
+        if (typed < 0 || !mark.holds())
             return;
         password = ushort(typed);
     }
@@ -433,17 +433,20 @@ void TabHartTrimSensor::WriteBtnSensorClicked()
     }
     if (deltabar)
         edited.add(24, zeroCorrectionPosition).add(25, zeroCalibrationOffset);
-    emit SgnWriteBtnSensor(
-        ejx ? 0.0f : float(linearizationThreshold->value()), ejx ? 0.0f : float(cutoffThreshold->value()),
-        ejx ? 0.0f : float(hysteresisWidth->value()),
-        eja ? pressurePointLow->value() : lowerTrimPoint->value(),
-        eja ? pressurePointHigh->value() : upperTrimPoint->value(), password,
-        px ? correctionMode->value() : uchar(0), byte8, points[0], points[1], points[2], points[3], points[4],
-        points[5], points[6], points[7], points[8], points[9], points[10], points[11], points[12], points[13],
-        points[14], points[15], deltabar ? zeroCorrectionPosition->value() : 0.0,
-        deltabar ? zeroCalibrationOffset->value() : 0.0, edited.bits());
+    const bool raised = requestLocked([&] {
+        emit SgnWriteBtnSensor(
+            ejx ? 0.0f : float(linearizationThreshold->value()), ejx ? 0.0f : float(cutoffThreshold->value()),
+            ejx ? 0.0f : float(hysteresisWidth->value()),
+            eja ? pressurePointLow->value() : lowerTrimPoint->value(),
+            eja ? pressurePointHigh->value() : upperTrimPoint->value(), password,
+            px ? correctionMode->value() : uchar(0), byte8, points[0], points[1], points[2], points[3],
+            points[4], points[5], points[6], points[7], points[8], points[9], points[10], points[11],
+            points[12], points[13], points[14], points[15], deltabar ? zeroCorrectionPosition->value() : 0.0,
+            deltabar ? zeroCalibrationOffset->value() : 0.0, edited.bits());
+    });
     // The edits went with the store: a later write sends only what is edited since.
-    clearEdits();
+    if (raised)
+        clearEdits();
 }
 
 int TabHartTrimSensor::chooseItem(const QString &title, const QStringList &items)

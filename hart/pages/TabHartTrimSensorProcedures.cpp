@@ -180,9 +180,11 @@ void TabHartTrimSensor::AdjustdiapActUpdate(uchar typeHigh, uchar typeLow, float
 
 void TabHartTrimSensor::WriteBtnSetZeroClicked()
 {
+    // The Deltabar's zero is read back; the others answer nothing that ends a lock.
     if (isModel(&HartHandler::isDeltabarS))
-        Tab::setExchangeLocked(true);
-    emit SgnSetZeroBtnSensor();
+        requestLocked([this] { emit SgnSetZeroBtnSensor(); });
+    else
+        emit SgnSetZeroBtnSensor();
 }
 
 bool TabHartTrimSensor::acceptActualValue()
@@ -222,6 +224,7 @@ void TabHartTrimSensor::BtnBreak2pointsClicked()
 
 void TabHartTrimSensor::BtnSbros2pointsClicked()
 {
+    const ChoiceMark mark;
     uchar code = 0;
     if (isModel(&HartHandler::isPx612m3h)) {
         const QStringList items{tr("T1 correct"), tr("T2 correct")};
@@ -229,7 +232,7 @@ void TabHartTrimSensor::BtnSbros2pointsClicked()
         const QString choice = QInputDialog::getItem(this, tr("QInputDialog::getItem()"),
                                                      tr("Выбери параметр для сброса:"), items, 0, false, &ok);
         // A cancelled choice resets nothing.
-        if (!ok || choice.isEmpty() || !items.contains(choice))
+        if (!ok || choice.isEmpty() || !items.contains(choice) || !mark.holds())
             return;
         code = choice == items.at(0) ? 8 : 9;
     }
@@ -253,38 +256,38 @@ void TabHartTrimSensor::BtnSetEmulClicked()
 
 void TabHartTrimSensor::BtnChangeServPswClicked()
 {
+    const ChoiceMark mark;
     const int current = askPassword(tr("Ввод пароля"), tr("Введи пароль:"));
-    if (current < 0)
+    if (current < 0 || !mark.holds())
         return;
     const int replacement = askPassword(tr("Ввод нового пароля"), tr("Введи новый пароль:"));
-    if (replacement < 0)
+    if (replacement < 0 || !mark.holds())
         return;
     emit SgnBtnSetServPsw(ushort(current), ushort(replacement));
 }
 
 void TabHartTrimSensor::BtnServBlockClicked()
 {
+    const ChoiceMark mark;
     int password = 0;
     if (serviceBlock->value() == 1) {
         password = askPassword(tr("Ввод пароля"), tr("Введи пароль:"));
-        if (password < 0)
+        if (password < 0 || !mark.holds())
             return;
     }
-    emit SgnBtnServBlock(ushort(password));
-    Tab::setExchangeLocked(true);
+    requestLocked([&] { emit SgnBtnServBlock(ushort(password)); });
 }
 
 void TabHartTrimSensor::BtnSensorTaketoInputClicked()
 {
+    const ChoiceMark mark;
     const int choice = chooseItem(tr("QInputDialog::getItem()"),
                                   {tr("Установите 0%"), tr("Установите 100%"), tr("Выйти из режима")});
     // Leaving the mode, or cancelling, reads nothing and sets no point.
-    if (choice < 0 || choice == 2)
+    if (choice < 0 || choice == 2 || !mark.holds())
         return;
     m_applyAt100 = choice != 0;
-    m_spStepOpen = true;
-    emit SgnSensorTaketoInputBtn(uchar(choice));
-    Tab::setExchangeLocked(true);
+    m_spStepOpen = requestLocked([&] { emit SgnSensorTaketoInputBtn(uchar(choice)); });
 }
 
 void TabHartTrimSensor::SltSensorSVupdated(float sp)
@@ -293,11 +296,12 @@ void TabHartTrimSensor::SltSensorSVupdated(float sp)
     // A reading for a step a device choice ended is no one's.
     if (!m_spStepOpen)
         return;
+    const ChoiceMark mark;
     const int choice = chooseItem(tr("Текущее значение SP = ") + QString::number(double(sp), 'g', 6),
                                   {m_applyAt100 ? tr("Установить как 100%") : tr("Установить как 0%"),
                                    tr("Считать SP еще раз"), tr("Оставить как было")});
     // Another device chosen while the dialog waited: its answer sets nothing there.
-    if (!m_spStepOpen)
+    if (!m_spStepOpen || !mark.holds())
         return;
     m_spStepOpen = choice == 1;
     if (choice == 0) {
@@ -306,18 +310,18 @@ void TabHartTrimSensor::SltSensorSVupdated(float sp)
         else
             emit SgnSetSPlimit0();
     } else if (choice == 1) {
-        emit SgnSensorTaketoInputBtn(1);
-        Tab::setExchangeLocked(true);
+        m_spStepOpen = requestLocked([this] { emit SgnSensorTaketoInputBtn(1); });
     }
 }
 
 void TabHartTrimSensor::BtnSensorSPTrimClicked()
 {
+    const ChoiceMark mark;
     const int choice = chooseItem(tr("Подстройка SP  "),
                                   {tr("Выйти из режима"), tr("В автом режиме Нижняя точка"),
                                    tr("В автом режиме Верхняя точка"), tr("В ручн. режиме Нижняя точка"),
                                    tr("В ручн. режиме Верхняя точка")});
-    if (choice < 0)
+    if (choice < 0 || !mark.holds())
         return;
     emit SgnSensorSPtrimtBtn(uchar(choice));
 }
@@ -329,8 +333,7 @@ void TabHartTrimSensor::BtnSPtrimcClearClicked()
 
 void TabHartTrimSensor::BtnSensorPositClicked()
 {
-    emit SgnSensorPositZeroBtn();
-    Tab::setExchangeLocked(true);
+    requestLocked([this] { emit SgnSensorPositZeroBtn(); });
 }
 
 } // namespace NavuHart

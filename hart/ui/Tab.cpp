@@ -29,6 +29,8 @@ TabLayoutState *g_layoutState = nullptr;
 Tab::ParameterFieldFactory g_fieldFactory;
 bool g_exchangeLocked = false;
 QTimer *g_watchdog = nullptr;
+// Counts the answers that asked the lock to end, locked or not.
+unsigned g_unlocksAsked = 0;
 
 // Attempts of one transaction and the wait for each answer.
 constexpr int ExchangeAttempts = 2;
@@ -175,6 +177,8 @@ void Tab::setReceiver(QObject *receiver, const QString &slot)
 
 void Tab::setExchangeLocked(bool lock)
 {
+    if (!lock)
+        ++g_unlocksAsked;
     if (lock == g_exchangeLocked)
         return;
     g_exchangeLocked = lock;
@@ -203,8 +207,49 @@ bool Tab::isExchangeLocked()
 
 void Tab::exchangeAlive()
 {
-    if (g_exchangeLocked && g_watchdog)
-        g_watchdog->start(scaledWatchdogMs());
+    if (!g_exchangeLocked || !g_watchdog)
+        return;
+    // Past the passes that serve the request its answer is not coming: an answer of
+    // another kind (a periodic reading) leaves the watchdog's time running.
+    if (const HartHandler *engine = HartHandler::instance();
+        engine && engine->passesDone() - g_passesAtLock >= PassesToAnswer)
+        return;
+    g_watchdog->start(scaledWatchdogMs());
+}
+
+bool Tab::requestLocked(const std::function<void()> &raise)
+{
+    const unsigned raisedBefore = HartHandler::requestsRaised();
+    const unsigned unlocksBefore = g_unlocksAsked;
+    raise();
+    if (HartHandler::requestsRaised() == raisedBefore)
+        return false;
+    // An answer that came while the store ran (a direct one) has ended it already.
+    if (g_unlocksAsked == unlocksBefore)
+        setExchangeLocked(true);
+    return true;
+}
+
+ChoiceMark::ChoiceMark()
+{
+    const HartHandler *engine = HartHandler::instance();
+    m_choice = engine ? engine->choiceCount() : 0;
+}
+
+bool ChoiceMark::holds() const
+{
+    const HartHandler *engine = HartHandler::instance();
+    if (!engine || engine->choiceCount() == m_choice)
+        return true;
+    if (!m_told) {
+        m_told = true;
+        const QString text = QObject::tr("Выбран другой прибор: действие для прежнего прибора не выполнено.");
+        if (MessageHandler *messages = MessageHandler::instance())
+            messages->showWarning(text);
+        else
+            qWarning("%s", qPrintable(text));
+    }
+    return false;
 }
 
 int Tab::exchangeWatchdogMs()

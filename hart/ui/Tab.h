@@ -76,6 +76,21 @@ private:
     int m_depth = 0;
 };
 
+// A page's action that asks the user in a modal dialog belongs to the device chosen when
+// it began: taken as the action begins, the mark tells whether another device was chosen
+// since (the search page's own choice, the workstation's command, a re-poll), and then
+// says once that the action acts on nothing.
+class ChoiceMark {
+public:
+    ChoiceMark();
+    // True while the device is the one chosen when the action began.
+    bool holds() const;
+
+private:
+    unsigned m_choice;
+    mutable bool m_told = false;
+};
+
 class Tab : public QWidget {
     Q_OBJECT
 public:
@@ -121,8 +136,13 @@ public:
     // the request; never while it still waits for or retries an exchange.
     static void setExchangeLocked(bool lock);
     static bool isExchangeLocked();
-    // The engine answered: the watchdog starts its time again.
+    // The engine answered: the watchdog starts its time again, while the passes that
+    // serve the request have not all ended (a periodic answer keeps no lock for ever).
     static void exchangeAlive();
+    // Raises a request (`raise` emits the page's signal to the engine) and covers the
+    // screen until its answer comes, only when the store raised one: a store that
+    // refused has shown its own message and leaves the screen free. True when raised.
+    static bool requestLocked(const std::function<void()> &raise);
     // The longest a lock may stay without an answer, in unscaled milliseconds.
     static int exchangeWatchdogMs();
 

@@ -5,6 +5,7 @@
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -75,6 +76,33 @@ private:
     bool m_redirecting = false;
 };
 
+// A widget made a child of the covered window later (a page opened while a box is
+// shown) would stack over the shades and take the clicks meant for them: the shown
+// lockers go back on top at once.
+class StackGuard : public QObject {
+public:
+    static void watch(QWidget *host)
+    {
+        static StackGuard *guard = nullptr;
+        if (!guard && QCoreApplication::instance())
+            guard = new StackGuard(QCoreApplication::instance());
+        if (guard && host)
+            host->installEventFilter(guard);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && watched == g_host.data() &&
+            static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            ScreenLocker::restack();
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
 } // namespace
 
 QList<ScreenLocker *> ScreenLocker::s_queue;
@@ -115,6 +143,7 @@ void ScreenLocker::setHost(QWidget *host, std::function<void(bool)> lockedHook)
 {
     g_host = host;
     g_lockedHook = std::move(lockedHook);
+    StackGuard::watch(host);
 }
 
 QWidget *ScreenLocker::host()
@@ -190,11 +219,28 @@ void ScreenLocker::updateAll()
         if (s_global->m_shown)
             ++count;
     }
+    restack();
     if (g_lockedHook)
         g_lockedHook(count > 0);
     s_visibleCount = count;
     if (g_updateHook)
         g_updateHook();
+}
+
+void ScreenLocker::restack()
+{
+    // From the bottom of the queue up: the one on top ends highest, each panel over its shade.
+    for (int i = s_queue.size() - 1; i >= 0; --i) {
+        ScreenLocker *locker = s_queue.at(i);
+        if (!locker->m_shown)
+            continue;
+        locker->raise();
+        locker->m_panel->raise();
+    }
+    if (s_global && s_global->m_shown) {
+        s_global->raise();
+        s_global->m_panel->raise();
+    }
 }
 
 int ScreenLocker::visibleCount()

@@ -59,6 +59,8 @@ public:
     ScreenLockerWindow *panel() const { return m_panel; }
 
     static void updateAll();
+    // Puts the shown lockers over every other child of the covered window, in their order.
+    static void restack();
     static int visibleCount();
     // The locker shown on top, which holds the keyboard; null when none is shown.
     static ScreenLocker *top();

@@ -352,6 +352,41 @@ private slots:
         QTRY_COMPARE(overlays(&m_host).size(), 0);
     }
 
+    // A widget made a child of the window while lockers are shown (a page opened by the
+    // engine or the workstation behind a box) goes under them: a click where the box is
+    // reaches the box, one elsewhere the shade, never the page.
+    void aPageOpenedBehindABoxStaysUnderIt()
+    {
+        MessageHandler::instance()->showError(QStringLiteral("Команда 7 : Неизвестная команда"));
+        ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
+        MessageBox *box = boxes(&m_host).first();
+        QSignalSpy action(box, &MessageBox::signalAction);
+        auto *page = new QWidget(&m_host);
+        page->setGeometry(m_host.rect());
+        auto *button = new HButton(QStringLiteral("Записать адрес"), page);
+        button->setGeometry(page->rect());
+        QSignalSpy pagePressed(button, &HButton::clicked);
+        page->show();
+        QWindow *window = m_host.windowHandle();
+        QVERIFY(window);
+        HButton *ok = box->buttons().first();
+        // The box's layout placed its button.
+        QCoreApplication::processEvents();
+        QPoint onOk;
+        QTRY_VERIFY((onOk = ok->mapTo(&m_host, ok->rect().center()), m_host.childAt(onOk) == ok));
+        QCOMPARE(m_host.childAt(QPoint(5, 5)), static_cast<QWidget *>(box));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onOk);
+        QTRY_COMPARE(action.count(), 1);
+        settle();
+        // The box gone, the busy overlay still covers the page.
+        QCOMPARE(m_host.childAt(QPoint(5, 5)), static_cast<QWidget *>(overlays(&m_host).first()));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::qWait(Timing::ms(1000));
+        QCOMPARE(pagePressed.count(), 0);
+        delete page;
+    }
+
     void shadeFollowsTheWindowSize()
     {
         ProgressHandler::instance()->lockScreen(QStringLiteral("Идет обмен..."), nullptr, QString());
