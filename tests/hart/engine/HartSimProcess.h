@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -66,6 +67,29 @@ public:
 
     // The logged HART requests (type-6 datagrams).
     QStringList requests() const { return logLines().filter(QStringLiteral(" REQ ")); }
+
+    // The requests from the `from`-th on that went to the device at polling `address`, as
+    // "command data": a short frame names it by the address, a long one by its
+    // identification number, which ends in `id`.
+    QStringList framesTo(int address, const QString &id, int from) const
+    {
+        static const QRegularExpression re(
+            QStringLiteral("(short|long) addr=([0-9a-f]+) cmd=(\\d+) data=([0-9a-f]*)"));
+        QStringList out;
+        const QStringList lines = requests();
+        for (int i = from; i < lines.size(); ++i) {
+            const QRegularExpressionMatch m = re.match(lines.at(i));
+            if (!m.hasMatch())
+                continue;
+            const QString addr = m.captured(2);
+            const bool mine = m.captured(1) == QLatin1String("long")
+                                  ? addr.endsWith(id)
+                                  : (addr.toInt(nullptr, 16) & 0x3F) == address;
+            if (mine)
+                out << (m.captured(3) + QLatin1Char(' ') + m.captured(4)).trimmed();
+        }
+        return out;
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -93,25 +93,8 @@ void TestHandlerChoice::choose(int address)
 
 QStringList TestHandlerChoice::framesTo(int address, int from) const
 {
-    // A long frame names the device by its identification number (00040a for address a),
-    // a short one by its polling address with the master bit.
-    static const QRegularExpression re(
-        QStringLiteral("(short|long) addr=([0-9a-f]+) cmd=(\\d+) data=([0-9a-f]*)"));
-    const QString id = QStringLiteral("00040%1").arg(address);
-    QStringList out;
-    const QStringList lines = m_sim->requests();
-    for (int i = from; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = re.match(lines.at(i));
-        if (!m.hasMatch())
-            continue;
-        const QString addr = m.captured(2);
-        const bool mine = m.captured(1) == QLatin1String("long")
-                              ? addr.endsWith(id)
-                              : (addr.toInt(nullptr, 16) & 0x3F) == address;
-        if (mine)
-            out << (m.captured(3) + QLatin1Char(' ') + m.captured(4)).trimmed();
-    }
-    return out;
+    // Device a's identification number is 00040a.
+    return m_sim->framesTo(address, QStringLiteral("00040%1").arg(address), from);
 }
 
 int TestHandlerChoice::simulating(int address, int from) const

@@ -11,7 +11,6 @@
 #include "hart/ui/kit/HButton.h"
 
 #include <QInputDialog>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
@@ -39,23 +38,7 @@ QString floatHex(float value)
 // "command data".
 QStringList framesTo(const ServiceRig::Rig &rig, int address, int mark)
 {
-    static const QRegularExpression re(
-        QStringLiteral("(short|long) addr=([0-9a-f]+) cmd=(\\d+) data=([0-9a-f]*)"));
-    const QString id = QStringLiteral("02030%1").arg(address);
-    QStringList out;
-    const QStringList lines = rig.sim.requests();
-    for (int i = mark; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = re.match(lines.at(i));
-        if (!m.hasMatch())
-            continue;
-        const QString addr = m.captured(2);
-        const bool mine = m.captured(1) == QLatin1String("long")
-                              ? addr.endsWith(id)
-                              : (addr.toInt(nullptr, 16) & 0x3F) == address;
-        if (mine)
-            out << (m.captured(3) + QLatin1Char(' ') + m.captured(4)).trimmed();
-    }
-    return out;
+    return rig.sim.framesTo(address, QStringLiteral("02030%1").arg(address), mark);
 }
 
 QStringList commandsOf(const QStringList &frames)

@@ -20,7 +20,6 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 
 using namespace NavuHart;
@@ -151,21 +150,9 @@ HButton *buttonOf(Tab *page, const QString &caption)
 // The commands device `address` (identification number 02030a) received since the mark.
 QList<int> commandsTo(const ServiceRig::Rig &rig, int address, int mark)
 {
-    static const QRegularExpression re(QStringLiteral("(short|long) addr=([0-9a-f]+) cmd=(\\d+)"));
-    const QString id = QStringLiteral("02030%1").arg(address);
     QList<int> out;
-    const QStringList lines = rig.sim.requests();
-    for (int i = mark; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = re.match(lines.at(i));
-        if (!m.hasMatch())
-            continue;
-        const QString addr = m.captured(2);
-        const bool mine = m.captured(1) == QLatin1String("long")
-                              ? addr.endsWith(id)
-                              : (addr.toInt(nullptr, 16) & 0x3F) == address;
-        if (mine)
-            out << m.captured(3).toInt();
-    }
+    for (const QString &frame : rig.sim.framesTo(address, QStringLiteral("02030%1").arg(address), mark))
+        out << frame.section(QLatin1Char(' '), 0, 0).toInt();
     return out;
 }
 
