@@ -5,6 +5,7 @@
 #include "hart/pages/TabConfiguration.h"
 
 #include "hart/ui/kit/MessageBox.h"
+#include "hart/ui/kit/NumberDialog.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
@@ -153,9 +154,11 @@ bool TabHartConfiguration::rangeIncomplete(const ParameterDouble *lower, const P
 
 bool TabHartConfiguration::askPassword(const QString &title, const QString &label, int *password)
 {
-    bool ok = false;
-    *password = QInputDialog::getInt(this, title, label, 0, 0, 9999, 1, &ok);
-    return ok;
+    double typed = 0;
+    if (!NumberDialog::ask(this, title, label, {tr("Пароль"), 0, 9999, 0}, &typed))
+        return false;
+    *password = int(typed);
+    return true;
 }
 
 bool TabHartConfiguration::askItem(const QString &label, const QStringList &items, int *index,
@@ -461,10 +464,10 @@ void TabHartConfiguration::SimulPVBtnParamClicked()
             : askItem(tr("Выбери режим симуляции:"), simulationModes(), &mode);
     if (!chosen || !mark.holds())
         return;
-    bool ok = false;
-    const double value = QInputDialog::getDouble(this, tr("Ввод значения PV"),
-                                                 tr("Введи значение для симуляции PV:"), 0, 0, 9999, 1, &ok);
-    if (!ok || !mark.holds() || !builtNow())
+    double value = 0;
+    const bool given = NumberDialog::ask(this, tr("Ввод значения PV"), tr("Введи значение для симуляции PV:"),
+                                         {tr("Значение PV"), 0, 9999, 1}, &value);
+    if (!given || !mark.holds() || !builtNow())
         return;
     emit SgnBtnSimulPVDevice(float(value), uchar(mode));
 }

@@ -9,6 +9,7 @@
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
+#include "hart/ui/kit/NumberDialog.h"
 #include "hart/ui/kit/ParameterField.h"
 #include "hart/ui/kit/UiStyle.h"
 
@@ -460,9 +461,8 @@ int TabHartTrimSensor::chooseItem(const QString &title, const QStringList &items
 
 int TabHartTrimSensor::askPassword(const QString &title, const QString &label)
 {
-    bool ok = false;
-    const int value = QInputDialog::getInt(this, title, label, 0, 0, 9999, 1, &ok);
-    return ok ? value : -1;
+    double value = 0;
+    return NumberDialog::ask(this, title, label, {tr("Пароль"), 0, 9999, 0}, &value) ? int(value) : -1;
 }
 
 void registerTrimSensorPage()

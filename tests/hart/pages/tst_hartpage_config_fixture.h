@@ -95,7 +95,7 @@ public:
     {
         return [value](QWidget *w) {
             if (auto *d = qobject_cast<QInputDialog *>(w)) {
-                d->setIntValue(value);
+                d->setTextValue(QString::number(value));
                 d->accept();
             }
         };
@@ -104,7 +104,7 @@ public:
     {
         return [value](QWidget *w) {
             if (auto *d = qobject_cast<QInputDialog *>(w)) {
-                d->setDoubleValue(value);
+                d->setTextValue(QString::number(value));
                 d->accept();
             }
         };

@@ -78,7 +78,7 @@ Answer enterInt(int value)
             dialog->reject();
             return;
         }
-        input->setIntValue(value);
+        input->setTextValue(QString::number(value));
         input->accept();
     };
 }
@@ -91,7 +91,7 @@ Answer enterDouble(double value)
             dialog->reject();
             return;
         }
-        input->setDoubleValue(value);
+        input->setTextValue(QString::number(value));
         input->accept();
     };
 }

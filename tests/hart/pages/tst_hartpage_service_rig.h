@@ -346,7 +346,7 @@ inline void typeNumber(int value, const QString &titlePrefix = QString())
     answerDialog(
         [value](QDialog *dialog) {
             if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
-                input->setIntValue(value);
+                input->setTextValue(QString::number(value));
                 input->accept();
             } else {
                 dialog->reject();
