@@ -70,20 +70,8 @@ private:
     QPointer<QDialog> m_last;
 };
 
-Answer enterInt(int value)
-{
-    return [value](QDialog *dialog) {
-        auto *input = qobject_cast<QInputDialog *>(dialog);
-        if (!input) {
-            dialog->reject();
-            return;
-        }
-        input->setTextValue(QString::number(value));
-        input->accept();
-    };
-}
-
-Answer enterDouble(double value)
+// A number typed into the dialog as the user types it.
+Answer enterNumber(double value)
 {
     return [value](QDialog *dialog) {
         auto *input = qobject_cast<QInputDialog *>(dialog);
@@ -250,7 +238,7 @@ private slots:
         QStringList boxes;
         QList<Answer> answers;
         for (int p : passwords)
-            answers << enterInt(p);
+            answers << enterNumber(p);
         // The engine's own box, when it tells the refusal in one.
         answers << noteBox(&boxes);
         m_answers.set(answers);
@@ -310,21 +298,21 @@ private slots:
         QTest::addColumn<QList<Answer>>("answers");
         QTest::addColumn<QList<int>>("commands");
         QTest::newRow("write protection password")
-            << QStringLiteral("Защита от записи") << QList<Answer>{choosingMeanwhile(1, enterInt(300))}
+            << QStringLiteral("Защита от записи") << QList<Answer>{choosingMeanwhile(1, enterNumber(300))}
             << QList<int>{162};
         QTest::newRow("factory settings password")
             << QStringLiteral("Восстановление завод\nских параметров")
-            << QList<Answer>{choosingMeanwhile(1, enterInt(7))} << QList<int>{164, 136};
+            << QList<Answer>{choosingMeanwhile(1, enterNumber(7))} << QList<int>{164, 136};
         QTest::newRow("new password")
             << QStringLiteral("Сменить пароль")
-            << QList<Answer>{enterInt(1234), choosingMeanwhile(1, enterInt(56))} << QList<int>{163};
+            << QList<Answer>{enterNumber(1234), choosingMeanwhile(1, enterNumber(56))} << QList<int>{163};
         QTest::newRow("indicator test choice")
             << QStringLiteral("Тестир-е индикации")
             << QList<Answer>{choosingMeanwhile(1, chooseText(QStringLiteral("Включить")))} << QList<int>{165};
         QTest::newRow("PV simulation value")
             << QStringLiteral("Симуляция PV")
             << QList<Answer>{chooseText(QStringLiteral("Включить(Бит симуляции=1)")),
-                             choosingMeanwhile(1, enterDouble(5))}
+                             choosingMeanwhile(1, enterNumber(5))}
             << QList<int>{161};
         QTest::newRow("line calibration message")
             << QStringLiteral("Калибровка линии")
