@@ -382,7 +382,16 @@ private slots:
         // The box gone, the busy overlay still covers the page.
         QCOMPARE(m_host.childAt(QPoint(5, 5)), static_cast<QWidget *>(overlays(&m_host).first()));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QTest::qWait(Timing::ms(1000));
+        // With the shade gone a click on the page reaches it; a click the shade let
+        // through would have reached the page first.
+        auto *control = new HButton(QStringLiteral("Поиск"), page);
+        control->setGeometry(page->width() - 40, page->height() - 40, 30, 30);
+        control->show();
+        QSignalSpy controlPressed(control, &HButton::clicked);
+        ProgressHandler::instance()->unlockScreen();
+        QTRY_COMPARE(overlays(&m_host).size(), 0);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, control->geometry().center());
+        QTRY_COMPARE(controlPressed.count(), 1);
         QCOMPARE(pagePressed.count(), 0);
         delete page;
     }
