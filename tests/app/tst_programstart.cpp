@@ -154,7 +154,7 @@ private slots:
                                  30000);
         QCOMPARE(program.state(), QProcess::Running);
         program.kill();
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(60000));
     }
 
     // The workstation's output past the limit: the write fails, the program

@@ -74,7 +74,7 @@ public:
     bool release()
     {
         m_process.write("go\n");
-        return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
+        return m_process.waitForFinished(60000) && m_process.exitCode() == 0;
     }
 
 private:

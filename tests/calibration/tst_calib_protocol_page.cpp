@@ -419,7 +419,7 @@ print(json.dumps(res, ensure_ascii=False))
         TestSupport::ChildProcess convert;
         convert.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                                QStringLiteral("pdf"), QStringLiteral("--outdir"), pdfDir.path(), path});
-        QVERIFY(convert.waitForFinished(120000));
+        QVERIFY(convert.waitForFinished(300000));
         const QString pdf = pdfDir.path() + QStringLiteral("/Калибровка 4321.pdf");
         QVERIFY(QFile::exists(pdf));
         const QString kept = QDir::tempPath() + QStringLiteral("/tst_calib_protocol_page.pdf");

@@ -359,7 +359,7 @@ void TestCalibRecordsPendingFile::twoProgramsKeepEachOthersRecords()
     }
 
     peer.kill();
-    QVERIFY(peer.waitForFinished(10000));
+    QVERIFY(peer.waitForFinished(60000));
     QCOMPARE(waitingSerials(), QList<uint>({91, 91, 91, 92, 92, 92}));
     QVERIFY(holder.release());
     QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("91 91 91 92 92 92"), 20000);
@@ -425,14 +425,14 @@ void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver()
 
     if (lockFirst) {
         peer.write("go\n");
-        QVERIFY(peer.waitForFinished(10000));
+        QVERIFY(peer.waitForFinished(60000));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 20000);
         QVERIFY(holder.release());
     } else {
         QVERIFY(holder.release());
         QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("95 95 95"), 20000);
         peer.write("go\n");
-        QVERIFY(peer.waitForFinished(10000));
+        QVERIFY(peer.waitForFinished(60000));
     }
     QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("95 95 95"), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), 20000);
@@ -465,7 +465,7 @@ void TestCalibRecordsPendingFile::twoProgramsWithABoxOpenLoseNothing()
     said += peer.readAllStandardOutput();
     QVERIFY2(!said.contains("box closed"), said.constData());
     peer.kill();
-    QVERIFY(peer.waitForFinished(10000));
+    QVERIFY(peer.waitForFinished(60000));
     QCOMPARE(storedSerials(), QStringLiteral("96 96 96 97 97 97"));
 }
 

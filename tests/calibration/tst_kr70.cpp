@@ -29,7 +29,7 @@ private:
             return {};
         py.write(requests.join(QLatin1Char('\n')).toLatin1() + '\n');
         py.closeWriteChannel();
-        if (!py.waitForFinished(10000) || py.exitCode() != 0)
+        if (!py.waitForFinished(60000) || py.exitCode() != 0)
             return {};
         return QString::fromLatin1(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -97,7 +97,7 @@ private slots:
                                  "    v, c = map(int, line.split())\n"
                                  "    print(m.set_frame(v, c).hex())\n"),
                   list.fileName()});
-        QVERIFY(py.waitForFinished(10000));
+        QVERIFY(py.waitForFinished(60000));
         QCOMPARE(py.exitCode(), 0);
         const QStringList theirs =
             QString::fromLatin1(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

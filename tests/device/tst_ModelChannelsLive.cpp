@@ -44,12 +44,13 @@ private:
     }
 
     // Hands the settings changed here to the driver, as the pages do after an
-    // edit, and waits until every poll that follows uses them: the poll that
-    // may have begun before ends first.
+    // edit, and waits until every poll that follows uses them. The first update
+    // seen may be one a finished poll queued before the hand-over, so the poll
+    // that had begun with the old settings ends only by the second.
     bool publish()
     {
         control()->publishSettings();
-        return waitUpdates(1);
+        return waitUpdates(2);
     }
 
     // Waits for table updates until pred() holds after one of them.

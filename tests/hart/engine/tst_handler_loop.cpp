@@ -203,9 +203,10 @@ void TestHandlerLoop::measuredCurrentReachesAnOpenTrimStage()
     // A measurement in another unit than the output's (volts, for the current output of
     // a device read as none) is no value of the stage.
     QVERIFY(m_sim->control(QStringLiteral("unit 58")));
+    // Values measured before the unit changed may still be on their way here.
     const int before = begin20.count();
-    QTRY_VERIFY_WITH_TIMEOUT(begin20.count() >= before + 2, 10000);
-    QVERIFY(std::isnan(begin20.last().first().toDouble()));
+    QTRY_VERIFY_WITH_TIMEOUT(begin20.count() > before && std::isnan(begin20.last().first().toDouble()),
+                             20000);
     QVERIFY(m_sim->control(QStringLiteral("unit 39")));
     m_engine->link()->setCurrentReport(0);
     m_engine->link()->send(2);

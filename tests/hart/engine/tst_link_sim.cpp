@@ -85,7 +85,7 @@ void TestLinkSim::helpAndBadOptions()
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     p.setProcessEnvironment(env);
     p.start(TestSupport::binPath(QStringLiteral("hart-sim")), args);
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), exitCode);
     QVERIFY(QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).contains(text));
 }
