@@ -91,7 +91,8 @@ bool WriteGate::sendStep(int commandId, const QByteArray &data, const QString &n
     if (outcome == Outcome::Taken) {
         const QString done = name.isEmpty() ? QStringLiteral("команда %1").arg(foldCommandId(uint(commandId)))
                                             : QStringLiteral("«%1»").arg(name);
-        if (!m_done.contains(done))
+        // A write's reads in between are nothing written.
+        if ((!name.isEmpty() || m_nameCommands) && !m_done.contains(done))
             m_done << done;
         return true;
     }

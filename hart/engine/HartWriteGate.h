@@ -99,8 +99,6 @@ public:
     // One message naming the commands left out (and, after a failed step, what was
     // written before it); nothing when none was left out.
     void report() const;
-    // That message's text; empty when none would be shown.
-    QString reportText() const;
     // The fields of the range (command 35) with the names the user enters them by.
     static std::vector<Named> rangeFields();
     // The message's text for these lines.
@@ -110,6 +108,8 @@ public:
     static QString notReadLine(const QString &name);
 
 private:
+    // The message's text; empty when none would be shown.
+    QString reportText() const;
     bool sendStep(int commandId, const QByteArray &data, const QString &name);
     // "«name»: what" (or "команда N: what" without a name), with the command where named.
     QString stepLine(const QString &name, const QString &what, int commandId) const;
