@@ -163,6 +163,7 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
     bool accepted = false;
     bool deviceError = false;
     bool warning = false;
+    m_lastUnknownCommand = false;
     ++m_progress;
     ++m_inTransaction;
     struct Leave {
@@ -206,6 +207,10 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
     }
     // Within an action the refusals join its one box, which names the commands.
     if (accepted && deviceError) {
+        {
+            QMutexLocker lock(&m_recordMutex);
+            m_lastUnknownCommand = record->responseCode == 64;
+        }
         EngineReports::reportRefusal(responseMessage(), commandId);
     } else if (accepted) {
         if (warning)

@@ -566,8 +566,12 @@ private:
     // (false), so nothing is written after a step that failed.
     bool sendInOrder(std::initializer_list<std::pair<int, QByteArray>> steps);
     // The gate of a sequence's sends over `r`: commands left out name their fields and
-    // numbers in one message.
-    WriteGate sequenceGate(const HartDeviceRecord &r);
+    // numbers in one message. A sequence that writes stops at its first failed step.
+    enum SequenceSteps { EachStep, StopAtFailure };
+    WriteGate sequenceGate(const HartDeviceRecord &r, SequenceSteps steps = EachStep);
+    // The gate of a page's write of settings over `r`: it stops at the first command that
+    // failed; a command the device does not have is skipped (the device has no such setting).
+    WriteGate writeGate(const HartDeviceRecord &r);
     // A periodic read's refusals are told once per device and opening of its view.
     struct PeriodicTold {
         QByteArray device;
@@ -699,6 +703,8 @@ private:
     std::atomic<unsigned> m_passesDone{0};
     std::atomic<unsigned> m_progress{0};
     std::atomic<int> m_inTransaction{0};
+    // The last transaction's answer said the device has no such command (worker thread).
+    bool m_lastUnknownCommand = false;
     QString m_anyCommandText;
     QByteArray m_anyCommandAnswer;
     PeriodicTold m_toldOutputView;

@@ -41,7 +41,8 @@ QString unknownOutputLine(const HartDeviceRecord &r)
            QStringLiteral(" (команда 66)");
 }
 
-// Leaves the fixed output the way the family's trim step entered it.
+// Leaves the fixed output the way the family's trim step entered it; an ending, sent
+// also after a failed step.
 bool leaveFixedOutput(const HartDeviceRecord &r, WriteGate &tx)
 {
     const auto commands = HartHandler::releaseCommands(r);
@@ -51,7 +52,8 @@ bool leaveFixedOutput(const HartDeviceRecord &r, WriteGate &tx)
     }
     bool sent = true;
     for (const auto &command : commands)
-        sent = tx.always(command.first, command.second) && sent;
+        sent = tx.ending(command.first, command.second, QStringLiteral("Выход из фиксированного режима")) &&
+               sent;
     return sent;
 }
 
@@ -101,7 +103,7 @@ void HartHandler::serveWriteCurent()
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    WriteGate tx(r, [this](int id, const QByteArray &data) { return send(id, data); });
+    WriteGate tx = writeGate(r);
     const QString limits = QStringLiteral("Пределы тока");
     const QString outputType = QStringLiteral("Тип выхода");
     // The device's own loop current mode (command 7) goes back with its address.
@@ -229,27 +231,29 @@ bool HartHandler::fixOutput(bool lowPoint, double *level)
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    WriteGate tx = sequenceGate(r);
+    WriteGate tx = sequenceGate(r, StopAtFailure);
+    const QString fixedMode = QStringLiteral("Фиксированный режим выхода");
+    const QString fixedLevel = QStringLiteral("Уровень выхода");
     const float point = lowPoint ? 4.0f : 20.0f;
     const AnalogOutput out = r.analogOutput();
     // The level of the point in the output's own unit (command 70 or the output kind).
     const float end = lowPoint ? out.lower : out.upper;
     bool confirmed;
     if (r.isModel(ModelTmt82)) {
-        confirmed = tx.always(9071, bytes({8, 0x12, 0x80, 0xEE}));
-        confirmed = tx.always(9071, withFloat(bytes({8, 0x13}), point)) && confirmed;
+        confirmed = tx.always(9071, bytes({8, 0x12, 0x80, 0xEE}), fixedMode);
+        confirmed = tx.always(9071, withFloat(bytes({8, 0x13}), point), fixedLevel) && confirmed;
     } else if (r.isModel(ModelDeltabarS)) {
-        confirmed = tx.always(9473, bytes({0, 0x96, 5}));
-        confirmed = tx.always(9473, withFloat(bytes({3, 0xEE}), point)) && confirmed;
+        confirmed = tx.always(9473, bytes({0, 0x96, 5}), fixedMode);
+        confirmed = tx.always(9473, withFloat(bytes({3, 0xEE}), point), fixedLevel) && confirmed;
     } else if (!out.known()) {
         // Current or voltage decides the level: an output kind never read is not guessed.
         tx.refuse(unknownOutputLine(r));
         confirmed = false;
     } else if (r.isModel(ModelRosemount3051CLp)) {
-        confirmed = tx.always(66, withFloat(bytes({1, out.unit}), end));
+        confirmed = tx.always(66, withFloat(bytes({1, out.unit}), end), fixedLevel);
         // The level is the one command 60 reports now, none when it did not answer or
         // gave it in another unit than the output's.
-        const bool answered = tx.always(60, bytes({1, 0}));
+        const bool answered = tx.always(60, bytes({1, 0}), QStringLiteral("Чтение уровня выхода"));
         confirmed = answered && confirmed;
         QMutexLocker lock(&m_recordMutex);
         if (answered)
@@ -258,7 +262,7 @@ bool HartHandler::fixOutput(bool lowPoint, double *level)
                      ? double(m_record->analogChannel60.level)
                      : std::nan("");
     } else {
-        confirmed = tx.always(40, withFloat(QByteArray(), end));
+        confirmed = tx.always(40, withFloat(QByteArray(), end), fixedLevel);
     }
     endSequence(ShowTransfers);
     tx.report();
@@ -281,7 +285,8 @@ void HartHandler::trimOutput(bool lowPoint)
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    WriteGate tx = sequenceGate(r);
+    WriteGate tx = sequenceGate(r, StopAtFailure);
+    const QString trim = lowPoint ? QStringLiteral("Подстройка 4 мА") : QStringLiteral("Подстройка 20 мА");
     // The reference is the measurement the user trims to: no record field, but a number.
     const float reference = r.fixedCurrent;
     const bool measured = std::isfinite(reference);
@@ -290,21 +295,21 @@ void HartHandler::trimOutput(bool lowPoint)
     if (!measured) {
         tx.refuse(QStringLiteral("«%1»: нет измерения").arg(name));
     } else if (r.isModel(ModelTmt82)) {
-        tx.always(9071, withFloat(bytes({8, lowPoint ? 0x15 : 0x14}), reference));
+        tx.always(9071, withFloat(bytes({8, lowPoint ? 0x15 : 0x14}), reference), trim);
         leaveFixedOutput(r, tx);
     } else if (r.isModel(ModelDeltabarS)) {
-        tx.always(9473, withFloat(bytes({3, lowPoint ? 0xF2 : 0xF3}), reference));
+        tx.always(9473, withFloat(bytes({3, lowPoint ? 0xF2 : 0xF3}), reference), trim);
         leaveFixedOutput(r, tx);
     } else if (r.isModel(ModelRosemount3051CLp)) {
         // The reference is in the unit the channel's levels are in.
         if (!out.known()) {
             tx.refuse(unknownOutputLine(r));
         } else {
-            tx.always(lowPoint ? 67 : 68, withFloat(bytes({1, out.unit}), reference));
+            tx.always(lowPoint ? 67 : 68, withFloat(bytes({1, out.unit}), reference), trim);
             leaveFixedOutput(r, tx);
         }
     } else {
-        tx.always(lowPoint ? 45 : 46, withFloat(QByteArray(), reference));
+        tx.always(lowPoint ? 45 : 46, withFloat(QByteArray(), reference), trim);
         leaveFixedOutput(r, tx);
     }
     endSequence(ShowTransfers);
@@ -316,7 +321,7 @@ void HartHandler::serveBreakCurrent()
 {
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    WriteGate tx = sequenceGate(r);
+    WriteGate tx = sequenceGate(r, StopAtFailure);
     leaveFixedOutput(r, tx);
     endSequence(ShowTransfers);
     tx.report();

@@ -288,7 +288,7 @@ void HartHandler::writeInformation()
     const auto text = [](const uchar *field, int size) {
         return QByteArray(reinterpret_cast<const char *>(field), size);
     };
-    WriteGate tx(r, [this](int id, const QByteArray &data) { return transaction(id, m_record, data); });
+    WriteGate tx = writeGate(r);
     // Named as the information page's rows, so a part entered alone asks for the rest.
     tx(std::vector<WriteGate::Named>{{RECORD_FIELD(tag), QStringLiteral("Заголовок")},
                                      {RECORD_FIELD(descriptor), QStringLiteral("Описание")},

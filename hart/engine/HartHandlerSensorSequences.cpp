@@ -31,7 +31,7 @@ void HartHandler::serveWriteSensor()
 {
     HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
-    WriteGate tx(r, [this](int id, const QByteArray &data) { return send(id, data); });
+    WriteGate tx = writeGate(r);
     if (r.isModel(ModelDav20H) || r.isModel(ModelBeryl22) || r.isModel(ModelTorvel100) ||
         r.isModel(ModelDav10ShB)) {
         QByteArray data;

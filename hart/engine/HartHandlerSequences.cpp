@@ -62,11 +62,12 @@ void HartHandler::endSequence(TransferErrors)
 
 bool HartHandler::sendInOrder(std::initializer_list<std::pair<int, QByteArray>> steps)
 {
-    for (const auto &step : steps) {
-        if (!send(step.first, step.second))
-            return false;
-    }
-    return true;
+    WriteGate tx = sequenceGate(recordCopy(), StopAtFailure);
+    bool all = true;
+    for (const auto &step : steps)
+        all = tx.always(step.first, step.second) && all;
+    tx.report();
+    return all;
 }
 
 HartDeviceRecord HartHandler::recordCopy() const
@@ -80,12 +81,26 @@ bool HartHandler::send(int commandId, const QByteArray &data)
     return transaction(commandId, m_record, data);
 }
 
-WriteGate HartHandler::sequenceGate(const HartDeviceRecord &r)
+WriteGate HartHandler::sequenceGate(const HartDeviceRecord &r, SequenceSteps steps)
 {
     WriteGate gate(
         r, [this](int id, const QByteArray &data) { return send(id, data); },
         QStringLiteral("Не отправлено:"));
     gate.nameCommands();
+    if (steps == StopAtFailure)
+        gate.stopAt(WriteGate::Steps::StopAtFailure, QStringLiteral("Не выполнено:"),
+                    QStringLiteral("Выполнено:"));
+    return gate;
+}
+
+WriteGate HartHandler::writeGate(const HartDeviceRecord &r)
+{
+    WriteGate gate(r, [this](int id, const QByteArray &data) {
+        if (send(id, data))
+            return WriteGate::Outcome::Taken;
+        return m_lastUnknownCommand ? WriteGate::Outcome::Unknown : WriteGate::Outcome::Failed;
+    });
+    gate.stopAt(WriteGate::Steps::StopPastUnknown);
     return gate;
 }
 

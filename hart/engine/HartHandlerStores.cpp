@@ -90,10 +90,14 @@ struct Edits {
     std::vector<FieldBytes> &fields;
     quint64 edited;
     HartHandler::Asked &asked;
+    // Where set, collects the fields laid (those of one edit).
+    std::vector<FieldBytes> *laid = nullptr;
     bool on(int k) const { return k >= 0 && k < 64 && (edited >> k & 1u) != 0; }
     void choose(FieldBytes field) const
     {
         r.markChosen(field);
+        if (laid)
+            laid->push_back(field);
         const bool known = std::any_of(fields.begin(), fields.end(), [&field](const FieldBytes &f) {
             return f.at == field.at && f.size == field.size;
         });
@@ -129,9 +133,14 @@ struct Edits {
 // follow from the type are laid; a code that also follows from the wiring (`wires`, 0
 // when neither edited nor given) or from the cold-junction temperature (`tcjc`, null
 // likewise) takes it, and is asked for when it has none. The other settings of the
-// sensor go only as their own rows are edited.
-void translateSensorType(const Edits &e, uchar wtd, int wires, const float *tcjc)
+// sensor go only as their own rows are edited. A type that asks for a value sends none
+// of its codes until it is given: every field it lays then waits with the asked one.
+void translateSensorType(const Edits &edits, uchar wtd, int wires, const float *tcjc)
 {
+    std::vector<FieldBytes> laid;
+    Edits e = edits;
+    e.laid = &laid;
+    const size_t askedBefore = e.asked.fields.size();
     HartDeviceRecord &r = e.r;
     const QString type = QStringLiteral("Тип датчика");
     const QString wiring = QStringLiteral("Схема подключения");
@@ -201,6 +210,8 @@ void translateSensorType(const Edits &e, uchar wtd, int wires, const float *tcjc
     if (row.rosemountCode != None)
         LAY(e, rosemountSensorBlock[0], uchar(row.rosemountCode));
     LAY(e, tmt82SensorBlock.head[2], uchar(row.tmt82Code));
+    if (e.asked.fields.size() > askedBefore)
+        e.asked.fields.insert(e.asked.fields.end(), laid.begin(), laid.end());
 }
 
 // Unit codes come as numbers: only a finite value within 16 bits is a code.

@@ -52,7 +52,7 @@ bool HartHandler::twoPointTrim()
         s.showTransferError = device;
     };
     const uchar stage = r.trimStage;
-    WriteGate tx = sequenceGate(r);
+    WriteGate tx = sequenceGate(r, StopAtFailure);
     // A refusal of the gate ends the step as a device's refusal does, after its message.
     auto refused = [&] {
         linkFor(false);
@@ -75,6 +75,8 @@ bool HartHandler::twoPointTrim()
                     RECORD_FIELD(trimLowerApplied), RECORD_FIELD(trimUpperApplied)},
                    QStringLiteral("Точки подстройки"), 5773, data,
                    allFinite({r.trimLowerValue, r.trimLowerApplied, r.trimUpperValue, r.trimUpperApplied}));
+            if (tx.stopped())
+                return false;
             if (!tx.notWritten().isEmpty())
                 return refused();
             if (!sent)
@@ -112,12 +114,17 @@ bool HartHandler::twoPointTrim()
             return true;
         }
         linkFor(true);
-        tx.always(8845, QByteArray("\x00\x01", 2));
+        tx.always(8845, QByteArray("\x00\x01", 2), QStringLiteral("Режим подстройки"));
         QByteArray data;
         data.append(char(0)).append(char(r.trimPointsUnit));
         data += bigEndian(x);
-        if (!tx.always(lower ? 8844 : 8843, data)) {
+        // The point goes only once the device took the trim mode.
+        if (!tx.always(lower ? 8844 : 8843, data,
+                       lower ? QStringLiteral("Нижняя точка подстройки")
+                             : QStringLiteral("Верхняя точка подстройки"))) {
+            linkFor(false);
             setStage(0);
+            tx.report();
             return false;
         }
         emit WaitCursorAdjustAct(r.expandedDeviceType[0], r.expandedDeviceType[1]);
@@ -140,6 +147,8 @@ bool HartHandler::twoPointTrim()
     linkFor(true);
     const bool sent =
         tx({{RECORD_FIELD(trimPointsUnit), QStringLiteral("Единицы подстройки")}}, name, 82, data);
+    if (tx.stopped())
+        return false;
     if (!tx.notWritten().isEmpty())
         return refused();
     if (!sent)

@@ -10,9 +10,10 @@
 #include <cstring>
 #include <initializer_list>
 
-// Dispatcher case 2: the configuration stored in the record goes to the device. Every
-// result is ignored; a command goes only with fields the device gave or the user chose,
-// and never with a value that is not finite.
+// Dispatcher case 2: the configuration stored in the record goes to the device. A command
+// goes only with fields the device gave or the user chose, and never with a value that is
+// not finite; the first command that fails ends the write (one the device does not have
+// is skipped).
 namespace NavuHart {
 
 namespace {
@@ -67,7 +68,7 @@ void HartHandler::writeParameters()
         }
         return false;
     };
-    WriteGate tx(r, [this](int id, const QByteArray &data) { return transaction(id, m_record, data); });
+    WriteGate tx = writeGate(r);
     tx.leaveOut(asked.fields, asked.lines);
     const QString sensorType = QStringLiteral("Тип датчика");
     const QString lineResistance = QStringLiteral("Сопротивление линии");

@@ -39,9 +39,11 @@ bool WriteGate::operator()(const std::vector<Named> &fields, const QString &name
     }
     const bool complete = missing.isEmpty() && !missingUnnamed;
     if (complete && valid) {
-        for (const Named &f : fields)
-            m_sent.push_back(f.field);
-        if (!m_send(commandId, data))
+        if (!m_stopped) {
+            for (const Named &f : fields)
+                m_sent.push_back(f.field);
+        }
+        if (!sendStep(commandId, data, name))
             return false;
         for (const Named &f : fields)
             m_answered.push_back(f.field);
@@ -67,6 +69,63 @@ bool WriteGate::operator()(const std::vector<Named> &fields, const QString &name
         refuse(line);
     }
     return false;
+}
+
+void WriteGate::stopAt(Steps steps, const QString &stoppedTitle, const QString &doneTitle)
+{
+    m_steps = steps;
+    m_stoppedTitle = stoppedTitle;
+    m_doneTitle = doneTitle;
+}
+
+bool WriteGate::sendStep(int commandId, const QByteArray &data, const QString &name)
+{
+    if (m_stopped) {
+        refuse(stepLine(name,
+                        name.isEmpty() ? QStringLiteral("не отправлена после отказа")
+                                       : QStringLiteral("не отправлено после отказа"),
+                        commandId));
+        return false;
+    }
+    const Outcome outcome = m_send(commandId, data);
+    if (outcome == Outcome::Taken) {
+        const QString done = name.isEmpty() ? QStringLiteral("команда %1").arg(foldCommandId(uint(commandId)))
+                                            : QStringLiteral("«%1»").arg(name);
+        // A write's reads in between are nothing written.
+        if ((!name.isEmpty() || m_nameCommands) && !m_done.contains(done))
+            m_done << done;
+        return true;
+    }
+    if (m_steps == Steps::EachStep)
+        return false;
+    m_failed = true;
+    if (outcome == Outcome::Unknown && m_steps == Steps::StopPastUnknown) {
+        refuse(stepLine(name, QStringLiteral("прибор не поддерживает команду"), commandId));
+        return false;
+    }
+    m_stopped = true;
+    refuse(stepLine(name, QStringLiteral("прибор не принял"), commandId));
+    return false;
+}
+
+bool WriteGate::ending(int commandId, const QByteArray &data, const QString &name)
+{
+    const bool stopped = m_stopped;
+    m_stopped = false;
+    const bool taken = sendStep(commandId, data, name);
+    m_stopped = m_stopped || stopped;
+    return taken;
+}
+
+QString WriteGate::stepLine(const QString &name, const QString &what, int commandId) const
+{
+    const QString number = QString::number(foldCommandId(uint(commandId)));
+    if (name.isEmpty())
+        return QStringLiteral("команда %1: %2").arg(number, what);
+    QString line = QStringLiteral("«%1»: %2").arg(name, what);
+    if (m_nameCommands)
+        line += QStringLiteral(" (команда %1)").arg(number);
+    return line;
 }
 
 void WriteGate::leaveOut(const std::vector<FieldBytes> &fields, const QStringList &lines)
@@ -99,10 +158,23 @@ QString WriteGate::notWrittenText(const QStringList &lines, const QString &title
     return title + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
+QString WriteGate::reportText() const
+{
+    if (m_notWritten.isEmpty())
+        return QString();
+    QString text = notWrittenText(m_notWritten, m_stopped ? m_stoppedTitle : m_title);
+    if (m_failed) {
+        text += QLatin1Char('\n') + m_doneTitle + QLatin1Char(' ') +
+                (m_done.isEmpty() ? QStringLiteral("ничего") : m_done.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
 void WriteGate::report() const
 {
-    if (!m_notWritten.isEmpty())
-        EngineReports::showError(notWrittenText(m_notWritten, m_title));
+    const QString text = reportText();
+    if (!text.isEmpty())
+        EngineReports::showError(text);
 }
 
 } // namespace NavuHart

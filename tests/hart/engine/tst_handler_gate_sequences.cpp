@@ -29,9 +29,20 @@ namespace {
 
 const double kScale = 0.03;
 
-// Simulated devices by polling address; the last one's command 15 keeps reporting a
+// Simulated devices by polling address; FixedDamping's command 15 keeps reporting a
 // damping of 120 s, whatever is written.
-enum Address { Generic = 0, Ejx = 1, Lp3051C = 2, Metran150 = 3, Px0612M3H = 4, FixedDamping = 5 };
+enum Address {
+    Generic = 0,
+    Ejx = 1,
+    Lp3051C = 2,
+    Metran150 = 3,
+    Px0612M3H = 4,
+    FixedDamping = 5,
+    Tmt82 = 6,
+    DeltabarS = 7,
+    Rosemount644 = 8,
+    Krt0612M2H = 9
+};
 
 const char *const kTypes[] = {"3E01", "3751", "260F", "9979", "E4D5"};
 
@@ -67,6 +78,8 @@ private slots:
     void unansweredStepEndsTheSequence_data();
     void unansweredStepEndsTheSequence();
     void sensorTypeEditWritesOnlyItself();
+    void editAskingForAValueSendsNoneOfItself_data();
+    void editAskingForAValueSendsNoneOfItself();
     void choiceEndsWithItsWrite();
 
 private:
@@ -104,13 +117,38 @@ void TestHandlerGateSequences::initTestCase()
                            "41a00000"
                            "40800000");
     args << QStringLiteral("--device") << QStringLiteral("5:7:3E01:000305");
-    // Command 15: alarm, transfer function, unit kPa, 100 and 0, damping 120, unprotected.
+    // Command 15: alarm, transfer function, unit kPa, 100 and 0, damping 120, unprotected;
+    // the METRAN-150 reads the same.
+    for (int a : {int(FixedDamping), int(Metran150)})
+        args << QStringLiteral("--answer")
+             << QStringLiteral("%1:15:00000c"
+                               "42c80000"
+                               "00000000"
+                               "42f00000"
+                               "00fa00")
+                    .arg(a);
+    args << QStringLiteral("--device") << QStringLiteral("6:7:11CC:000306");
+    args << QStringLiteral("--device") << QStringLiteral("7:7:1117:000307");
+    args << QStringLiteral("--device") << QStringLiteral("8:7:2618:000308");
+    args << QStringLiteral("--device") << QStringLiteral("9:7:E19B:000309");
+    // The 644's trim limits 100 and 0, and its trim unit kPa.
     args << QStringLiteral("--answer")
-         << QStringLiteral("5:15:00000c"
+         << QStringLiteral("8:142:000000"
                            "42c80000"
                            "00000000"
-                           "42f00000"
-                           "00fa00");
+                           "00000000"
+                           "00000000");
+    args << QStringLiteral("--answer") << QStringLiteral("8:146:000c");
+    // The KRT 0612/M2-H's sensor: class 2 at R0 100 (Pt100), line resistance 0, the rest
+    // zero: no wiring.
+    args << QStringLiteral("--answer")
+         << QStringLiteral("9:138:02"
+                           "00000000"
+                           "42c80000"
+                           "000000"
+                           "00"
+                           "000000") +
+                QString(72, QLatin1Char('0'));
     QVERIFY(startSim(args, kScale, false));
 }
 
@@ -210,9 +248,10 @@ void TestHandlerGateSequences::sendsOnlyWhatTheDeviceGave_data()
          0.0,
          {"166 0140000000", "48"},
          "Точка подстройки SP 1"},
+        // The device's loop current signalling on (command 6), so that it takes the fix.
         {"4 mA fix, 3051C LP: level of command 70",
          Lp3051C,
-         {"3", "70:01"},
+         {"6:0201", "3", "70:01"},
          70,
          "Fix4ma",
          0.0,
@@ -348,55 +387,129 @@ void TestHandlerGateSequences::refusalsOfOneActionMakeOneBox()
 
 // A step the device does not answer (or refuses) ends its sequence: nothing is written
 // after it (the save to memory, command 48, least of all), and the action's one box
-// names the command.
+// names the command, what was written before it and what was not. A command the device
+// does not have is no failure of a write of settings: the others still go.
 void TestHandlerGateSequences::unansweredStepEndsTheSequence_data()
 {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QStringList>("reads");
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("sent");
-    QTest::addColumn<QString>("named");
+    // What the one box says, each a part of it.
+    QTest::addColumn<QStringList>("told");
+    const QStringList ejx{"5169"};
     QTest::newRow("static-pressure trim, 166 silent")
-        << "SetSPTrim1"
-        << "silence@166" << QStringList{"166 0140000000"} << "(команда 166)";
+        << int(Ejx) << ejx << "SetSPTrim1"
+        << "silence@166" << QStringList{"166 0140000000"} << QStringList{"(команда 166)"};
     QTest::newRow("static-pressure trim clear, 172 silent")
-        << "SPTrimClear"
-        << "silence@172" << QStringList{"172 02"} << "(команда 172)";
+        << int(Ejx) << ejx << "SPTrimClear"
+        << "silence@172" << QStringList{"172 02"} << QStringList{"(команда 172)"};
     QTest::newRow("current trims clear, 172 silent")
-        << "ClearTrimCurent"
-        << "silence@172" << QStringList{"172 03"} << "(команда 172)";
+        << int(Ejx) << ejx << "ClearTrimCurent"
+        << "silence@172" << QStringList{"172 03"} << QStringList{"(команда 172)"};
     QTest::newRow("current trims clear, 172 refused")
-        << "ClearTrimCurent"
-        << "error=64@172" << QStringList{"172 03"} << "Команда 172";
+        << int(Ejx) << ejx << "ClearTrimCurent"
+        << "error=64@172" << QStringList{"172 03"} << QStringList{"Команда 172"};
     QTest::newRow("static-pressure lower limit, 141 silent")
-        << "SetSPLimit0"
-        << "silence@141" << QStringList{"141"} << "(команда 141)";
+        << int(Ejx) << ejx << "SetSPLimit0"
+        << "silence@141" << QStringList{"141"} << QStringList{"(команда 141)"};
+
+    // The METRAN-150's configuration write: range (35), unit (44), damping (34).
+    const QString range = QStringLiteral("35 0c42c8000000000000");
+    QTest::newRow("configuration write, 35 silent")
+        << int(Metran150) << QStringList{"15"} << "WriteParam"
+        << "silence@35*2" << QStringList{range}
+        << QStringList{"Ошибка при передаче данных! (команда 35)", "«Диапазон»: прибор не принял",
+                       "«Единицы измерения PV»: не отправлено после отказа",
+                       "«Время демпфирования»: не отправлено после отказа", "Записано: ничего"};
+    QTest::newRow("configuration write, 35 refused")
+        << int(Metran150) << QStringList{"15"} << "WriteParam"
+        << "error=7@35" << QStringList{range}
+        << QStringList{"Команда 35", "«Диапазон»: прибор не принял",
+                       "«Время демпфирования»: не отправлено после отказа", "Записано: ничего"};
+    QTest::newRow("configuration write, 44 silent after the range")
+        << int(Metran150) << QStringList{"15"} << "WriteParam"
+        << "silence@44*2" << QStringList{range, "44 0c"}
+        << QStringList{"(команда 44)", "«Единицы измерения PV»: прибор не принял",
+                       "«Время демпфирования»: не отправлено после отказа", "Записано: «Диапазон»"};
+    QTest::newRow("configuration write, 44 unknown to the device")
+        << int(Metran150) << QStringList{"15"} << "WriteParam"
+        << "error=64@44" << QStringList{range, "44 0c", "34 42f00000"}
+        << QStringList{"Команда 44 : Неизвестная команда",
+                       "«Единицы измерения PV»: прибор не поддерживает команду",
+                       "Записано: «Диапазон», «Время демпфирования»"};
+    // The PX 0612/M3-H's output write: 7330, 7334, 7331, 7332, 7333, then command 6.
+    QTest::newRow("output write, 131 silent")
+        << int(Px0612M3H) << QStringList{"7329", "7"} << "WriteCurent"
+        << "silence@131*2" << QStringList{"130 0000000000000000", "134 0000000000000000", "131 00"}
+        << QStringList{"(команда 131)", "«Режим выхода»: прибор не принял",
+                       "«Ток при неисправности»: не отправлено после отказа",
+                       "«Режим токовой петли»: не отправлено после отказа",
+                       "Записано: «Токи аварии», «Пределы тока»"};
+    // The 4 mA fix: the fixed mode, then its level.
+    QTest::newRow("TMT82 fix, 171 silent")
+        << int(Tmt82) << QStringList() << "Fix4ma"
+        << "silence@171*2" << QStringList{"171 081280ee"}
+        << QStringList{"(команда 171)", "«Фиксированный режим выхода»: прибор не принял",
+                       "«Уровень выхода»: не отправлено после отказа", "Выполнено: ничего"};
+    QTest::newRow("Deltabar S fix, 173 silent")
+        << int(DeltabarS) << QStringList() << "Fix4ma"
+        << "silence@173*2" << QStringList{"173 009605"}
+        << QStringList{"(команда 173)", "«Уровень выхода»: не отправлено после отказа"};
+    QTest::newRow("Deltabar S fix, 173 refused")
+        << int(DeltabarS) << QStringList() << "Fix4ma"
+        << "error=64@173" << QStringList{"173 009605"}
+        << QStringList{"Команда 173", "«Уровень выхода»: не отправлено после отказа"};
+    // The 644's point trim: the trim mode, then the point.
+    QTest::newRow("644 point trim, 145 silent")
+        << int(Rosemount644) << QStringList{"8842:0000", "8846:00"} << "Adjust2points"
+        << "silence@145*2" << QStringList{"145 0001"}
+        << QStringList{"(команда 145)", "«Нижняя точка подстройки»: не отправлено после отказа"};
 }
 
 void TestHandlerGateSequences::unansweredStepEndsTheSequence()
 {
+    QFETCH(int, address);
+    QFETCH(QStringList, reads);
     QFETCH(QString, step);
     QFETCH(QString, fault);
     QFETCH(QStringList, sent);
-    QFETCH(QString, named);
-    readDevice(Ejx, {"5169"});
+    QFETCH(QStringList, told);
+    readDevice(address, reads);
     QVERIFY(m_sim->control(QStringLiteral("clear")));
     QVERIFY(m_sim->control(QStringLiteral("fault ") + fault));
     HartHandler *e = m_engine.get();
-    if (step == QLatin1String("SetSPTrim1"))
+    if (step == QLatin1String("SetSPTrim1")) {
         e->flag_SetSPTrim1 = 1;
-    else if (step == QLatin1String("SPTrimClear"))
+    } else if (step == QLatin1String("SPTrimClear")) {
         e->flag_SPTrimClear = 1;
-    else if (step == QLatin1String("ClearTrimCurent"))
+    } else if (step == QLatin1String("ClearTrimCurent")) {
         e->flag_ClearTrimCurent = 1;
-    else if (step == QLatin1String("SetSPLimit0"))
+    } else if (step == QLatin1String("SetSPLimit0")) {
         e->flag_SetSPLimit0 = 1;
+    } else if (step == QLatin1String("WriteParam")) {
+        e->flag_WriteParam = 1;
+    } else if (step == QLatin1String("WriteCurent")) {
+        e->flag_WriteCurent = 1;
+    } else if (step == QLatin1String("Fix4ma")) {
+        e->flag_4maStarted = 1;
+        e->flag_Fix4ma = 1;
+    } else if (step == QLatin1String("Adjust2points")) {
+        // The lower point, well inside the device's trim window.
+        e->adjustArg = 1.0f;
+        e->trimPointArg = 1;
+        e->twoPointStage = 1;
+        e->flag_Adjust2points = 1;
+    }
     clearMessages();
     const int before = m_sim->requests().size();
     onWorker([&] { e->runPass(); });
     QCOMPARE(requestsSince(before), sent);
     const QStringList shown = messages();
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().contains(named), qPrintable(shown.first()));
+    for (const QString &part : told)
+        QVERIFY2(shown.first().contains(part), qPrintable(part + QLatin1String(" not in: ") + shown.first()));
 }
 
 void TestHandlerGateSequences::storeParam(quint64 edited, float damping, uchar wtd)
@@ -455,6 +568,47 @@ void TestHandlerGateSequences::sensorTypeEditWritesOnlyItself()
     }
     const QStringList shown = messages();
     QVERIFY2(!shown.join('|').contains(QStringLiteral("не прочитан")), qPrintable(shown.join('|')));
+}
+
+// A KRT 0612/M2-H's sensor type needs its wiring to lay its scheme: with the wiring
+// neither edited nor read as one, nothing of the type goes (its class no more than its scheme),
+// and the message asks for the wiring; with the wiring edited both go.
+void TestHandlerGateSequences::editAskingForAValueSendsNoneOfItself_data()
+{
+    QTest::addColumn<quint64>("edited");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<bool>("asked");
+    // Pt100 (type 0): class 2; two wires give scheme 7.
+    QTest::newRow("type alone") << (quint64(1) << 3) << QStringList() << true;
+    QTest::newRow("type and wiring") << (quint64(1) << 3 | quint64(1) << 4)
+                                     << QStringList{"139 02", "126 0407"} << false;
+}
+
+void TestHandlerGateSequences::editAskingForAValueSendsNoneOfItself()
+{
+    QFETCH(quint64, edited);
+    QFETCH(QStringList, sent);
+    QFETCH(bool, asked);
+    chooseAndRead(Krt0612M2H);
+    {
+        const HartDeviceRecord r = m_engine->stored(HartHandler::StoreParam);
+        QVERIFY(r.given(RECORD_FIELD(sensorType)));
+        QCOMPARE(int(r.sensorWires), 0);
+    }
+    storeParam(edited, 3.0f, 0);
+    clearMessages();
+    const int before = m_sim->requests().size();
+    onWorker([&] { m_engine->runPass(); });
+    QStringList typeFrames;
+    for (const QString &frame : requestsSince(before)) {
+        if (frame.startsWith(QStringLiteral("139 ")))
+            typeFrames << frame.left(6);
+        else if (frame.startsWith(QStringLiteral("126 04")))
+            typeFrames << frame;
+    }
+    QCOMPARE(typeFrames, sent);
+    const QString said = messages().join(QLatin1Char('|'));
+    QCOMPARE(said.contains(QStringLiteral("«Тип датчика»: введите также «Схема подключения»")), asked);
 }
 
 // A device that keeps its damping of 120 s: the write of 3 goes, the read after it shows

@@ -206,7 +206,7 @@ private slots:
     void relayTestPausesTheView();
     void relayTestAskedDuringTheLastIsSent();
     void analogChannelLevelIsShown();
-    void outputWriteGoesOnAfterFailures();
+    void outputWriteStopsAtItsFirstFailure();
     void sensor_data();
     void sensor();
     void liveReadings_data();
@@ -417,8 +417,10 @@ void TestHandlerSequences::loopCurrent_data()
                                       << QStringList{"long 171 081280ee", "long 171 081341a00000"} << false;
     QTest::newRow("fix 4 mA, Deltabar S") << int(DeltabarS) << "Fix4ma" << 1 << 12.0 << 39
                                           << QStringList{"long 173 009605", "long 173 03ee40800000"} << false;
-    QTest::newRow("fix 20 mA, 3051C LP") << int(Lp3051C) << "Fix20ma" << 1 << 12.0 << 39
-                                         << QStringList{"long 66 012741a00000", "long 60 0100"} << false;
+    // The 3051C LP in multidrop refuses the fixed mode (code 11): its level is not read
+    // after the refused step.
+    QTest::newRow("fix 20 mA, 3051C LP")
+        << int(Lp3051C) << "Fix20ma" << 1 << 12.0 << 39 << QStringList{"long 66 012741a00000"} << false;
     QTest::newRow("trim 4 mA, generic") << int(Generic) << "Trim4ma" << 1 << 12.0 << 39
                                         << QStringList{"long 45 41400000", "long 40 00000000"} << false;
     QTest::newRow("trim 20 mA, generic") << int(Generic) << "Trim20ma" << 1 << 12.0 << 39
@@ -458,8 +460,7 @@ void TestHandlerSequences::loopCurrent_data()
     QTest::newRow("fixed current 0, 3051C LP in mA")
         << int(Lp3051C) << "FixCurrent" << 1 << 0.0 << 39 << QStringList{"long 66 01277fa00000"} << false;
     QTest::newRow("fix 4 mA, 3051C LP in volts")
-        << int(Lp3051C) << "Fix4ma" << 1 << 12.0 << 58 << QStringList{"long 66 013a40800000", "long 60 0100"}
-        << false;
+        << int(Lp3051C) << "Fix4ma" << 1 << 12.0 << 58 << QStringList{"long 66 013a40800000"} << false;
     QTest::newRow("trim 4 mA, 3051C LP in volts")
         << int(Lp3051C) << "Trim4ma" << 1 << 12.0 << 58
         << QStringList{"long 67 013a41400000", "long 66 013a7fa00000"} << false;
@@ -583,10 +584,9 @@ void TestHandlerSequences::analogChannelLevelIsShown()
         m_engine->flag_4maStarted = 1;
         m_engine->flag_Fix4ma = 1;
     });
-    QCOMPARE(requestsSince(m_before),
-             (QStringList{"long 66 012740800000", "long 60 0100", "long 3", "long 60 0100"}));
-    // The device in multidrop refuses the fixed mode (code 11): the trim stage ends
-    // without a report, its level being no fixed output.
+    // The device in multidrop refuses the fixed mode (code 11): nothing follows the
+    // refused step, and the trim stage ends without a report; the view still reads.
+    QCOMPARE(requestsSince(m_before), (QStringList{"long 66 012740800000", "long 3", "long 60 0100"}));
     QTRY_COMPARE_WITH_TIMEOUT(end.count(), 1, 10000);
     QCOMPARE(begin.count(), 0);
     QCOMPARE(int(m_engine->flag_4maStarted), 0);
@@ -605,19 +605,24 @@ void TestHandlerSequences::analogChannelLevelIsShown()
     m_engine->link()->flush();
 }
 
-void TestHandlerSequences::outputWriteGoesOnAfterFailures()
+void TestHandlerSequences::outputWriteStopsAtItsFirstFailure()
 {
     for (int c = 130; c <= 134; ++c)
         QVERIFY(m_sim->control(QStringLiteral("fault silence@%1*2").arg(c)));
     pass(Px0612M3H, [&](HartDeviceRecord &) { m_engine->flag_WriteCurent = 1; });
     const QStringList sent = requestsSince(m_before, true);
-    // Each block command twice (two attempts), then command 6.
-    QCOMPARE(sent.size(), 11);
-    QCOMPARE(sent.last(), QStringLiteral("long 6 0401"));
-    // One box for the write, naming each command that got no answer.
+    // The first block command twice (two attempts); nothing after it, command 6 least of all.
+    QCOMPARE(sent.size(), 2);
+    QVERIFY2(sent.filter(QRegularExpression(QStringLiteral("^long 130 "))).size() == 2,
+             qPrintable(sent.join('|')));
+    // One box for the write: the command that got no answer, and what was not written.
     QCOMPARE(messages().size(), 1);
-    for (int c = 130; c <= 134; ++c)
-        QVERIFY2(messages().first().contains(QString::number(c)), qPrintable(messages().first()));
+    const QString box = messages().first();
+    QVERIFY2(box.contains(QStringLiteral("(команда 130)")), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("«Режим токовой петли»: не отправлено после отказа")),
+             qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("Записано: ничего")), qPrintable(box));
+    // The read after the write shows what the device holds.
     QVERIFY(m_engine->linkSettings()->repollRequest.load());
     QVERIFY(m_sim->control(QStringLiteral("clear")));
 }
