@@ -164,18 +164,12 @@ private:
     QSet<QWidget *> m_handled;
 };
 
-// The engine's wait for each answer in these rigs. The request and its answer each pass
-// through the window's event loop, which a loaded machine can hold up for seconds; the
-// floor's default would leave a transaction about two of them.
-constexpr int LinkFloorMs = 3000;
-
 class Rig {
 public:
     // Starts hart-sim with the devices (ADDR:REV:TYPE[:ID]) and the window.
     bool start(const QStringList &devices)
     {
         Timing::setScale(0.01);
-        Timing::setLinkFloor(LinkFloorMs);
         m_own = TestSupport::freeUdpPort();
         m_peer = TestSupport::freeUdpPort();
         if (!startSim(devices))

@@ -167,9 +167,6 @@ public:
     bool start(const QStringList &simArguments)
     {
         Timing::setScale(0.01);
-        // Each request and answer passes through the peer and the window's event loop, which
-        // a loaded machine can hold up for seconds: the answer wait keeps a floor above that.
-        Timing::setLinkFloor(3000);
         const quint16 workstation = TestSupport::freeUdpPort();
         const quint16 configurator = freePortBut({workstation});
         const quint16 simPeer = freePortBut({workstation, configurator});
