@@ -11,8 +11,8 @@
 #include "framework/Settings.h"
 #include "framework/StartOptions.h"
 #include "framework/Timing.h"
-#include "graduation/GraduationLayer.h"
 #include "graduation/DeviceMtx32.h"
+#include "graduation/GraduationLayer.h"
 #include "graduation/ModelMtxData.h"
 #include "graduation/MtxHandler.h"
 #include "graduation/TabGraduation.h"
@@ -63,9 +63,28 @@ protected:
         rig.window->tabWidget()->setCurrentWidget(tab);
     }
 
+    // Waits until the meter is disconnected and the tab is free again: the driver reports
+    // the disconnect before it lifts its lock, and a press on the locked window is not taken.
+    void waitDisconnected()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+    }
+
+    // Ends whatever meter connection a case left, also one it failed in the middle of, so
+    // the next case starts with the meter disconnected and the tab free.
+    void leaveMeter()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        if (HButton *disconnect = tab->button(11))
+            disconnect->click();
+        waitDisconnected();
+    }
+
     // Lists the port alone on the meter page and chooses it.
     void choosePort(const QString &port)
     {
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         tab->pageWidget()->setCurrentIndex(3);
         MtxHandler *driver = tab->meterHandler();
         Settings::instance()->setUserPorts({port});

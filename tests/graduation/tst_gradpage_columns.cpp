@@ -118,6 +118,8 @@ private slots:
                                          "2e-05, '');")
                               .arg(serial)));
     }
+    // A case that failed with the meter connected leaves none to the next.
+    void cleanup() { leaveMeter(); }
     void cleanupTestCase()
     {
         tab = nullptr;
@@ -161,7 +163,7 @@ private slots:
                                   10000);
         savePicture(QStringLiteral("meter"));
         tab->button(11)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        waitDisconnected();
     }
 
     // Eight points and the last sensor no longer connected.

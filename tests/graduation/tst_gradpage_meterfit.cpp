@@ -98,6 +98,8 @@ private slots:
         startGraduation();
         showTab();
     }
+    // A case that failed with the meter connected leaves none to the next.
+    void cleanup() { leaveMeter(); }
     void cleanupTestCase()
     {
         tab = nullptr;
@@ -150,7 +152,7 @@ private slots:
         qInfo() << "picture:" << shot;
         if (connected) {
             tab->button(11)->click();
-            QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+            waitDisconnected();
         }
     }
 };

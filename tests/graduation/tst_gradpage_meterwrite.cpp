@@ -93,13 +93,7 @@ class TestGradPageMeterWrite : public GradTabRig {
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
     }
 
-    void disconnectMeter()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
-        if (tab->button(11))
-            tab->button(11)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
-    }
+    void disconnectMeter() { leaveMeter(); }
 
 private slots:
     void initTestCase()
@@ -327,7 +321,7 @@ private slots:
             QStringList{QStringLiteral("Ошибка записи параметров!\nМТХ может остаться открытым для записи до "
                                        "следующего подключения к нему")},
             60000);
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        waitDisconnected();
         QVERIFY(coefficientWrite(sim.log()).isEmpty());
         const QString unlock =
             QStringLiteral("%1").arg(tab->meterDevice()->unlockValue(), 4, 16, QLatin1Char('0')).toUpper();
@@ -503,7 +497,7 @@ private slots:
                                           "Ошибка записи параметров!\nМТХ может остаться открытым для записи "
                                           "до следующего подключения к нему")},
                                       30000);
-            QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+            waitDisconnected();
             QVERIFY(!sim.log().filter(QStringLiteral("06 2352 1 silent")).isEmpty());
             QVERIFY(coefficientWrite(sim.log()).isEmpty());
             for (int column = 1; column <= 3; ++column)

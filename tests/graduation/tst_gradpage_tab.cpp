@@ -61,12 +61,9 @@ class TestGradPageTab : public GradTabRig {
     // so the disconnect's end is the latest a write could show in the log.
     void disconnectWithoutWrite(const MtxSimProcess &sim, int from)
     {
-        // A disconnect pressed while the read-back still locks the window is not taken.
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
-        // A write that failed has disconnected the meter already.
-        if (HButton *disconnect = tab->button(11))
-            disconnect->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        // A disconnect pressed while the read-back still locks the window is not taken;
+        // a write that failed has disconnected the meter already.
+        leaveMeter();
         const QString write = GradTab::firstWrite(sim.log().mid(from));
         QVERIFY2(write.isEmpty(), qPrintable(write));
     }
@@ -85,6 +82,8 @@ private slots:
         QVERIFY(rig.pageTitles().contains(QStringLiteral("Градуировка 1-Wire")));
         QVERIFY(ModelDatabaseDataTable::instance());
     }
+    // A case that failed with the meter connected leaves none to the next.
+    void cleanup() { leaveMeter(); }
     void cleanupTestCase()
     {
         tab = nullptr;
@@ -533,7 +532,7 @@ private slots:
         // A disconnect pressed while the read-back still locks the window is not taken.
         QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
         tab->button(11)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        waitDisconnected();
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
     }
 
@@ -704,7 +703,7 @@ private slots:
         const QString write = GradTab::firstWrite(sim.log().mid(beforeApply));
         QVERIFY2(write.isEmpty(), qPrintable(write));
         tab->button(11)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(tab->button(10) != nullptr, 30000);
+        waitDisconnected();
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
         if (sensors == 3)
             QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(withRecord)));
