@@ -260,9 +260,13 @@ void HartHandler::writePollingAddress()
         QByteArray data;
         {
             QMutexLocker lock(&m_recordMutex);
-            m_record->loopCurrentMode = newAddress == 0 ? 1 : 0;
+            // The mode goes only to a device that reported its own (command 7): without it
+            // the address alone is sent, and the device sets its mode by its own rule.
+            const bool modeReported = m_record->given(RECORD_FIELD(loopCurrentMode));
+            if (modeReported)
+                m_record->loopCurrentMode = newAddress == 0 ? 1 : 0;
             data = bytes({newAddress, m_record->loopCurrentMode});
-            if (m_record->isModel(ModelEja) && m_record->protocolRevision == 5)
+            if (!modeReported || (m_record->isModel(ModelEja) && m_record->protocolRevision == 5))
                 data.truncate(1);
         }
         if (transaction(6, m_record, data)) {

@@ -111,6 +111,11 @@ void TabHartSearch::buildPage()
     showSoftwareRevisionRow();
 }
 
+QWidget *TabHartSearch::preferredFocus() const
+{
+    return deviceList();
+}
+
 void TabHartSearch::showSoftwareRevisionRow()
 {
     if (m_softwareRevisionRow)

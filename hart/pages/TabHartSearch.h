@@ -21,6 +21,8 @@ public:
     ~TabHartSearch() override;
 
     void buildPage() override;
+    // The device list: after a choice or a box no button that writes holds the keyboard.
+    QWidget *preferredFocus() const override;
 
     QString addFoundDevice(int address, const QByteArray &identity) override;
     void setCurrentAddress(int address) override;

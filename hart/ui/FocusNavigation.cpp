@@ -94,13 +94,18 @@ QWidget *findCandidate(QWidget *focused, const QObjectList &children, Direction 
 
 QWidget *firstFocusable(const QObjectList &children)
 {
+    return firstFocusable(children, [](const QWidget *) { return true; });
+}
+
+QWidget *firstFocusable(const QObjectList &children, const std::function<bool(const QWidget *)> &take)
+{
     for (QObject *child : children) {
         if (!eligible(child))
             continue;
         auto *widget = static_cast<QWidget *>(child);
-        if (widget->focusPolicy() == Qt::ClickFocus)
+        if (widget->focusPolicy() == Qt::ClickFocus && take(widget))
             return widget;
-        if (QWidget *inner = firstFocusable(widget->children()))
+        if (QWidget *inner = firstFocusable(widget->children(), take))
             return inner;
     }
     return nullptr;

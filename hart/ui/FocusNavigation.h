@@ -2,6 +2,8 @@
 
 #include <QObjectList>
 
+#include <functional>
+
 class QWidget;
 
 // Arrow-key focus moves: from the focused widget to the nearest navigable widget in
@@ -18,6 +20,8 @@ bool test(Direction direction, QWidget *focused, QWidget *candidate, int *score)
 QWidget *findCandidate(QWidget *focused, const QObjectList &children, Direction direction);
 // The first navigable widget under the children, depth first, or null.
 QWidget *firstFocusable(const QObjectList &children);
+// The first navigable widget the filter takes, depth first, or null.
+QWidget *firstFocusable(const QObjectList &children, const std::function<bool(const QWidget *)> &take);
 
 } // namespace FocusNavigation
 } // namespace NavuHart

@@ -279,8 +279,9 @@ void MainMenu::moveFocus(FocusNavigation::Direction direction)
     QWidget *focused = QApplication::focusWidget();
     if (!focused)
         return;
+    // An arrow key is the user's move: a button reached so takes Enter.
     if (QWidget *best = FocusNavigation::findCandidate(focused, focusSearchRoot(), direction))
-        best->setFocus(Qt::OtherFocusReason);
+        HButton::moveFocusForUser(best);
 }
 
 void MainMenu::focusFirstWidget()
@@ -290,7 +291,24 @@ void MainMenu::focusFirstWidget()
             editorHooks().focusEditors();
         return;
     }
-    if (QWidget *first = FocusNavigation::firstFocusable(children())) {
+    // The focus the program places rests on what does not act on the device: the page's
+    // own choice (the search page's device list), else the first widget that is no
+    // button, else the first button, which then takes no Enter until the user moves to it.
+    QWidget *first = nullptr;
+    for (const TabPage &tab : m_tabPages) {
+        QWidget *preferred = tab.page->isVisible() ? tab.page->preferredFocus() : nullptr;
+        if (preferred && preferred->isVisible() && preferred->isEnabled() &&
+            preferred->focusPolicy() == Qt::ClickFocus)
+            first = preferred;
+    }
+    if (!first)
+        first = FocusNavigation::firstFocusable(children(), [](const QWidget *w) {
+            const auto *button = qobject_cast<const HButton *>(w);
+            return !button || button->overlayKeys();
+        });
+    if (!first)
+        first = FocusNavigation::firstFocusable(children());
+    if (first) {
         first->clearFocus();
         first->setFocus(Qt::OtherFocusReason);
         first->update();

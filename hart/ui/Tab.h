@@ -161,6 +161,9 @@ public:
 
     // Lays the page out; pages override it and call the base part last.
     virtual void buildPage();
+    // Where the focus the program places goes on this page; null: the first widget that
+    // does not act on the device.
+    virtual QWidget *preferredFocus() const { return nullptr; }
 
     QWidget *contentWidget() const { return m_contentWidget; }
     QGridLayout *contentLayout() const { return m_contentLayout; }

@@ -1,5 +1,6 @@
 #include "hart/ui/kit/EditField.h"
 
+#include "framework/TypedNumber.h"
 #include "hart/data/HParameter.h"
 #include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HDoubleSpinBox.h"
@@ -57,6 +58,20 @@ QString limitsText(const QString &name, const QString &low, const QString &high)
 {
     return EditField::tr("«%1»: значение вне пределов.\nДопустимо от %2 до %3.")
         .arg(name.simplified(), low, high);
+}
+
+// A typed text that is no number: the row, the text and the row's limits named.
+QString notNumberText(const QString &name, const QString &typed, const QString &low, const QString &high)
+{
+    return EditField::tr("«%1»: «%2» не число.\nДопустимо от %3 до %4.")
+        .arg(name.simplified(), typed, low, high);
+}
+
+// A typed text that is no whole number in a row of whole numbers.
+QString notWholeText(const QString &name, const QString &typed, const QString &low, const QString &high)
+{
+    return EditField::tr("«%1»: «%2» не целое число.\nДопустимо от %3 до %4.")
+        .arg(name.simplified(), typed, low, high);
 }
 
 QRegExpValidator *addressValidator(QObject *parent)
@@ -143,14 +158,17 @@ void EditField::setParameter(HParameter *p)
         if (!reuse) {
             connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &EditField::onValueChangeStart);
             connect(box, &QAbstractSpinBox::editingFinished, this, &EditField::onValueChangeFinish);
-            connect(box, &HIntSpinBox::valueRefused, this, [this] {
+            connect(box, &HIntSpinBox::valueRefused, this, [this](const QString &typed) {
                 // The box kept its value; the parameter is not written.
                 m_editStarted = false;
                 if (!m_parameter || m_parameter->type() != HParameter::TypeInt)
                     return;
                 const auto *param = static_cast<const ParameterInt *>(m_parameter.get());
-                refuse(limitsText(param->name(), GlobalTexts::locale().toString(param->minimum()),
-                                  GlobalTexts::locale().toString(param->maximum())));
+                const QString low = GlobalTexts::locale().toString(param->minimum());
+                const QString high = GlobalTexts::locale().toString(param->maximum());
+                refuse(TypedNumber::read(typed).whole()
+                           ? limitsText(param->name(), low, high)
+                           : notWholeText(param->name(), typed.trimmed(), low, high));
             });
         }
         box->setMaximum(param->maximum());
@@ -324,21 +342,23 @@ bool EditField::refuseOutOfRange()
         return false;
     auto *param = static_cast<ParameterDouble *>(m_parameter.get());
     auto *box = static_cast<HDoubleSpinBox *>(m_editor);
-    // An empty or unfinished text ("-", "1E") holds no number: it is refused
-    // rather than read as 0.
-    QString plain = box->text();
-    box->fixup(plain);
-    plain.replace(box->locale().decimalPoint(), QLatin1Char('.'));
-    bool number = plain == QLatin1String("NAN");
-    if (!number)
-        QLocale::c().toDouble(plain, &number);
-    QString message;
-    const double x = box->value();
+    // The text is read once, as every editor and dialog reads it: a text that is no number
+    // of the row ("1,2,3", "1,234.5", "-", more decimals than the row shows) is refused
+    // whole, never read as another number.
+    const QString typed = box->typedText().trimmed();
+    const TypedNumber number = TypedNumber::read(typed);
     const double low = lowerLimit(param->minimum()), high = upperLimit(param->maximum());
-    if (!number)
-        message = plain.isEmpty() ? tr("поле ввода пусто") : tr("некорректный ввод!");
-    else if (!std::isnan(x) && (x < low || x > high))
+    QString message;
+    if (typed.isEmpty())
+        message = tr("поле ввода пусто");
+    else if (!number.number)
+        message = notNumberText(param->name(), typed, numberText(low), numberText(high));
+    else if (number.value < low || number.value > high)
         message = limitsText(param->name(), numberText(low), numberText(high));
+    else if (box->format() != 1 && number.decimals > box->decimals())
+        message = tr("«%1»: значение %2 не принято: знаков после запятой не больше %3.")
+                      .arg(param->name().simplified(), typed)
+                      .arg(box->decimals());
     if (message.isEmpty())
         return false;
     refuse(message);

@@ -6,6 +6,7 @@
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,9 +42,55 @@ QPolygon hexagon(int cx, int cy, int r)
     return polygon;
 }
 
+// The widget the arrow-key navigation is moving the focus to, while it does.
+QWidget *g_userMoveTarget = nullptr;
+
+// Notes a Tab or Backtab key on its way to a widget: the focus it moves is the user's.
+class TabKeyWatch : public QObject {
+public:
+    static void install()
+    {
+        static TabKeyWatch *watch = nullptr;
+        if (!watch && QCoreApplication::instance()) {
+            watch = new TabKeyWatch(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+    }
+    static bool pressing() { return s_pressing; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && !s_pressing) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                s_pressing = true;
+                // Until the key has been handled: the next turn of the event loop.
+                QTimer::singleShot(0, this, [] { s_pressing = false; });
+            }
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static bool s_pressing;
+};
+
+bool TabKeyWatch::s_pressing = false;
+
 } // namespace
 
 // ---------------------------------------------------------------- HButton
+
+void HButton::moveFocusForUser(QWidget *widget)
+{
+    if (!widget)
+        return;
+    g_userMoveTarget = widget;
+    widget->setFocus(Qt::OtherFocusReason);
+    g_userMoveTarget = nullptr;
+}
 
 HButton::HButton(QWidget *parent) : HButton(QString(), parent) {}
 
@@ -51,6 +98,7 @@ HButton::HButton(const QString &text, QWidget *parent) : QWidget(parent), m_capt
 {
     setFocusPolicy(Qt::ClickFocus);
     setFixedHeight(UiMetrics::instance()->rowHeight);
+    TabKeyWatch::install();
 }
 
 HButton::~HButton() = default;
@@ -155,6 +203,8 @@ void HButton::press()
     // A value typed for what this button does was refused as the press took the focus.
     if (!isEnabled() || EditField::refusedTowards(this))
         return;
+    // One move of the user's, one press: Enter again acts only after the user moved here again.
+    m_focusedByUser = false;
     if (interruptsAnimation())
         emit stopAnimation();
     else if (isAnimating())
@@ -199,7 +249,11 @@ void HButton::mousePressEvent(QMouseEvent *event)
 
 void HButton::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // A button the program gave the focus to acts on no key: Enter pressed once more
+    // than there were boxes must not write.
+    if ((enter && (m_overlayKeys || m_focusedByUser)) || (key == Qt::Key_Space && m_overlayKeys))
         press();
     else
         event->ignore();
@@ -208,8 +262,18 @@ void HButton::keyPressEvent(QKeyEvent *event)
 
 void HButton::focusInEvent(QFocusEvent *event)
 {
+    const Qt::FocusReason reason = event->reason();
+    m_focusedByUser =
+        reason == Qt::MouseFocusReason || g_userMoveTarget == this ||
+        ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && TabKeyWatch::pressing());
     QWidget::focusInEvent(event);
     emit focusSignal();
+}
+
+void HButton::focusOutEvent(QFocusEvent *event)
+{
+    m_focusedByUser = false;
+    QWidget::focusOutEvent(event);
 }
 
 QSize HButton::sizeHint() const

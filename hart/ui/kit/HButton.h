@@ -55,6 +55,17 @@ public:
     const QColor &color() const { return m_colour; }
     void setColor(const QColor &colour);
 
+    // A button of an overlay that holds the keyboard (a box's "Ок"): Return, Enter and
+    // Space press it, however the focus came to it. Any other button takes Return or
+    // Enter only when the user moved the focus to it (a click, an arrow key, Tab) and did
+    // not press it since, never when the program placed it there (after a choice, a box,
+    // an unlock).
+    void setOverlayKeys(bool on) { m_overlayKeys = on; }
+    bool overlayKeys() const { return m_overlayKeys; }
+    bool focusedByUser() const { return m_focusedByUser; }
+    // The arrow-key navigation moves the focus to this widget for the user.
+    static void moveFocusForUser(QWidget *widget);
+
     // Programmatic activation: emits clicked() at once, without feedback.
     void click();
     // Emits clicked() once, a moment later.
@@ -83,6 +94,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void paintPushButton(QPainter &painter, const QRect &rect, bool checkedState);
 
@@ -96,6 +108,8 @@ private:
     QString m_caption;
     QColor m_colour;
     uchar m_flags = 0;
+    bool m_overlayKeys = false;
+    bool m_focusedByUser = false;
 };
 
 // A hexagon menu button with an icon and a caption; only the hexagon takes presses.

@@ -1,8 +1,8 @@
 #include "hart/ui/kit/HDoubleSpinBox.h"
 
+#include "framework/TypedNumber.h"
 #include "hart/ui/kit/GlobalTexts.h"
 
-#include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
@@ -17,36 +17,30 @@ HDoubleSpinBox::HDoubleSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
     setLocale(GlobalTexts::locale());
     // A wheel rolled over the box never gives it the focus (and so the value).
     setFocusPolicy(Qt::StrongFocus);
-    m_validator = new QDoubleValidator(m_minimum, m_maximum, m_decimals, this);
-    m_validator->setLocale(locale());
-    // The spin box asks validate(), which asks the validator; the spin box itself
-    // reports the end of an edit once.
+    // The spin box asks validate(), which lets every character of a number through as
+    // typed; the end of the edit reads the text once (TypedNumber).
     connect(lineEdit(), &QLineEdit::textChanged, this, &HDoubleSpinBox::onTextChanged);
 }
 
 void HDoubleSpinBox::setDecimals(int decimals)
 {
     m_decimals = decimals;
-    m_validator->setDecimals(decimals);
 }
 
 void HDoubleSpinBox::setRange(double minimum, double maximum)
 {
     m_minimum = minimum;
     m_maximum = maximum;
-    m_validator->setRange(minimum, maximum, m_decimals);
 }
 
 void HDoubleSpinBox::setMinimum(double minimum)
 {
     m_minimum = minimum;
-    m_validator->setBottom(minimum);
 }
 
 void HDoubleSpinBox::setMaximum(double maximum)
 {
     m_maximum = maximum;
-    m_validator->setTop(maximum);
 }
 
 QString HDoubleSpinBox::textFromValue(double value) const
@@ -55,7 +49,9 @@ QString HDoubleSpinBox::textFromValue(double value) const
         return QStringLiteral("-");
     if (m_format == 1)
         return GlobalTexts::locale().toString(value, 'E', m_decimals);
+    // No group separators: the editor never shows a text its own reading refuses.
     QString text = formatTrimmed(value, m_decimals);
+    text.remove(GlobalTexts::locale().groupSeparator());
     const QString point = locale().decimalPoint();
     if (!text.contains(point))
         text += point + QLatin1Char('0');
@@ -67,32 +63,37 @@ QString HDoubleSpinBox::withoutNote(const QString &text) const
     return !m_note.isEmpty() && text.endsWith(m_note) ? text.left(text.size() - m_note.size()) : text;
 }
 
+QString HDoubleSpinBox::typedText() const
+{
+    return withoutNote(lineEdit()->text());
+}
+
 double HDoubleSpinBox::valueFromText(const QString &text) const
 {
-    QString plain = withoutNote(text);
-    const QString point = locale().decimalPoint();
-    if (point != QLatin1String("."))
-        plain.replace(point, QLatin1String("."));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(plain, &ok);
-    return ok ? value : 0;
+    const TypedNumber typed = TypedNumber::read(withoutNote(text));
+    // "-0" is the number 0.
+    return typed.number ? typed.value + 0.0 : 0;
 }
 
-QValidator::State HDoubleSpinBox::validate(QString &input, int &position) const
+QValidator::State HDoubleSpinBox::typedKeystroke(const QString &text)
 {
-    // A point typed where the locale writes a comma is read as the decimal separator.
-    QString text = withoutNote(input);
-    const QString point = locale().decimalPoint();
-    if (point != QLatin1String("."))
-        text.replace(QLatin1Char('.'), point);
-    int inText = qMin(position, int(text.size()));
-    return m_validator->validate(text, inText);
+    QString characters = text;
+    characters.remove(QLatin1Char(' '));
+    if (TypedNumber::keystroke(characters) == QValidator::Invalid)
+        return QValidator::Invalid;
+    return TypedNumber::read(text).number ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-void HDoubleSpinBox::fixup(QString &input) const
+QValidator::State HDoubleSpinBox::validate(QString &input, int &) const
 {
-    input = withoutNote(input);
-    input.remove(locale().groupSeparator());
+    // Every character a number holds passes as typed, never changed or dropped; the
+    // value shown with its note passes too.
+    return typedKeystroke(withoutNote(input));
+}
+
+void HDoubleSpinBox::fixup(QString &) const
+{
+    // The text stays as typed: the end of the edit reads it or refuses it whole.
 }
 
 void HDoubleSpinBox::stepBy(int steps)
@@ -125,16 +126,50 @@ void HDoubleSpinBox::setValue(double value)
     lineEdit()->setText(textFromValue(value) + note);
     m_settingValue = false;
     m_noValueShown = std::isnan(m_value);
+    fitShownText();
+}
+
+void HDoubleSpinBox::fitShownText()
+{
+    // A value with its note ("2500000,0 (вне пределов)") is shown whole: a smaller font
+    // when the box's own is too wide for it, the box's own for anything that fits.
+    QFont f = font();
+    const QString text = lineEdit()->text();
+    const QMargins margins = lineEdit()->textMargins();
+    const int room = lineEdit()->contentsRect().width() - margins.left() - margins.right() - 4;
+    if (room > 0) {
+        const bool points = f.pointSizeF() > 0;
+        qreal size = points ? f.pointSizeF() : f.pixelSize();
+        const qreal smallest = size / 2;
+        while (QFontMetrics(f).horizontalAdvance(text) > room && size > smallest) {
+            size -= points ? 0.5 : 1;
+            if (points)
+                f.setPointSizeF(size);
+            else
+                f.setPixelSize(int(size));
+        }
+    }
+    if (lineEdit()->font() != f)
+        lineEdit()->setFont(f);
+}
+
+void HDoubleSpinBox::resizeEvent(QResizeEvent *event)
+{
+    QAbstractSpinBox::resizeEvent(event);
+    fitShownText();
 }
 
 void HDoubleSpinBox::onTextChanged(const QString &text)
 {
     if (!m_settingValue)
         m_noValueShown = false;
-    // A text without a number ("-", empty, "NAN") is no value rather than 0.
     const QString plain = withoutNote(text);
-    const bool none = plain.isEmpty() || plain == QLatin1String("-") || plain == QLatin1String("NAN");
-    m_value = none ? std::nan("") : valueFromText(plain);
+    // A text on its way to a number, or no number at all, holds no value either: the end of
+    // the edit refuses it whole.
+    const TypedNumber typed = TypedNumber::read(plain);
+    m_value = typed.number ? typed.value + 0.0 : std::nan("");
+    if (!m_settingValue)
+        fitShownText();
     emit valueChanged(m_value);
 }
 

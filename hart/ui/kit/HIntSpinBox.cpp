@@ -1,5 +1,8 @@
 #include "hart/ui/kit/HIntSpinBox.h"
 
+#include "framework/TypedNumber.h"
+#include "hart/ui/kit/HDoubleSpinBox.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -57,19 +60,32 @@ void HIntSpinBox::takeTypedOverNoValue()
 
 QValidator::State HIntSpinBox::validate(QString &input, int &position) const
 {
-    const QValidator::State state = QSpinBox::validate(input, position);
+    // Every character a number holds passes as typed, never dropped; a whole number of
+    // the range is the spin box's to take, anything else is refused whole as the edit ends.
+    if (HDoubleSpinBox::typedKeystroke(input) == QValidator::Invalid)
+        return QValidator::Invalid;
     qlonglong x = 0;
-    if (state == QValidator::Invalid && wholeNumber(input, &x))
-        return QValidator::Intermediate;
-    return state;
+    if (wholeNumber(input, &x) && x >= minimum() && x <= maximum()) {
+        const QValidator::State state = QSpinBox::validate(input, position);
+        return state == QValidator::Invalid ? QValidator::Intermediate : state;
+    }
+    return QValidator::Intermediate;
 }
 
 void HIntSpinBox::refuseOutOfRange()
 {
     const QString typed = lineEdit()->text();
     qlonglong x = 0;
-    if (!wholeNumber(typed, &x) || (x >= minimum() && x <= maximum()))
+    // An emptied box, or "-" left as shown, goes back to its value without a word.
+    if (typed.trimmed().isEmpty() || typed == textFromValue(value()))
         return;
+    if (wholeNumber(typed, &x) && x >= minimum() && x <= maximum()) {
+        // Written the spin box's own way ("+5", " 7 "), so that it reads the number typed.
+        const QString own = QSpinBox::textFromValue(int(x));
+        if (typed != own)
+            lineEdit()->setText(own);
+        return;
+    }
     {
         // The value from before the edit is shown again; it is no change.
         const QSignalBlocker blocker(this);

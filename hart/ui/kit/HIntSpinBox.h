@@ -2,10 +2,11 @@
 
 #include <QSpinBox>
 
-// The editor of a whole number: a number typed outside the range stays as typed (more
-// digits or a sign may still bring it in), and an edit ending with one keeps the value
-// from before the edit and reports the text; nothing is clamped into another number.
-// The value changes when the edit ends, never while the text is typed.
+// The editor of a whole number: every character of a number is taken as typed (a number
+// outside the range may still come in with more digits or a sign), and an edit ending
+// with anything but a whole number of the range ("1,5", "1e3", "150" of 0..100) keeps the
+// value from before the edit and reports the text; nothing is clamped, cut or joined
+// into another number. The value changes when the edit ends, never while typing.
 namespace NavuHart {
 
 class HIntSpinBox : public QSpinBox {
@@ -20,7 +21,7 @@ public:
     bool hasNoValue() const { return m_noValue; }
 
 signals:
-    // The edit ended with a whole number outside the range (the typed text).
+    // The edit ended with a text that is no whole number of the range (the typed text).
     void valueRefused(const QString &text);
 
 protected:

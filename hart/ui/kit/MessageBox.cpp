@@ -164,6 +164,8 @@ void MessageBox::addButton(uchar code, const QString &caption)
     button->setEnabled(true);
     button->setDelayedClick(true);
     button->setFocusPolicy(Qt::ClickFocus);
+    // The box holds the keyboard: Enter and Space press its focused button.
+    button->setOverlayKeys(true);
     m_buttonLayout->addWidget(button);
     connect(button, &HButton::clicked, this, &MessageBox::onButtonPress);
     m_buttons.append(button);

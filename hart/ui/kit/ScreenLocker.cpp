@@ -141,6 +141,14 @@ bool ScreenLockerWindow::event(QEvent *event)
 
 void ScreenLocker::setHost(QWidget *host, std::function<void(bool)> lockedHook)
 {
+    // Qt moves and scrolls a widget by copying its pixels when it finds nothing over it,
+    // and so carries the pixels of a shade or a panel over it along while marking them
+    // painted: a box stays blank until something paints it again. Moved and scrolled
+    // widgets are painted instead (read before the first widget moves on the screen).
+    for (const char *knob : {"QT_NO_FAST_MOVE", "QT_NO_FAST_SCROLL"}) {
+        if (!qEnvironmentVariableIsSet(knob))
+            qputenv(knob, "1");
+    }
     g_host = host;
     g_lockedHook = std::move(lockedHook);
     StackGuard::watch(host);
@@ -303,6 +311,7 @@ ScreenLockerProgress::ScreenLockerProgress()
     m_cancel = new HButton(QStringLiteral("Отмена"), m_panel);
     m_cancel->setMinimumHeight(UiMetrics::instance()->rowHeight);
     m_cancel->setMinimumWidth(m_panel->width() / 3);
+    m_cancel->setOverlayKeys(true);
     connect(m_cancel, &HButton::clicked, this, &ScreenLockerProgress::signalInterrupt);
 }
 

@@ -143,25 +143,43 @@ private slots:
     void keys_data()
     {
         QTest::addColumn<int>("key");
+        QTest::addColumn<int>("focus"); // 0 placed by the program, 1 moved by the user, 2 a box's button
         QTest::addColumn<int>("clicks");
-        QTest::newRow("return") << int(Qt::Key_Return) << 1;
-        QTest::newRow("enter") << int(Qt::Key_Enter) << 1;
-        QTest::newRow("escape") << int(Qt::Key_Escape) << 0;
-        QTest::newRow("letter") << int(Qt::Key_A) << 0;
+        QTest::newRow("return, moved by the user") << int(Qt::Key_Return) << 1 << 1;
+        QTest::newRow("enter, moved by the user") << int(Qt::Key_Enter) << 1 << 1;
+        QTest::newRow("return, placed by the program") << int(Qt::Key_Return) << 0 << 0;
+        QTest::newRow("enter, placed by the program") << int(Qt::Key_Enter) << 0 << 0;
+        QTest::newRow("space, moved by the user") << int(Qt::Key_Space) << 1 << 0;
+        QTest::newRow("return, a box's button placed by the program") << int(Qt::Key_Return) << 2 << 1;
+        QTest::newRow("space, a box's button") << int(Qt::Key_Space) << 2 << 1;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << 1 << 0;
+        QTest::newRow("letter") << int(Qt::Key_A) << 1 << 0;
     }
 
-    // Return and Enter press the button; every key also reaches the parent.
+    // Return and Enter press a button the user moved the focus to, once; a box's button also
+    // takes Space and is pressed however the focus came to it; every key also reaches the
+    // parent.
     void keys()
     {
         QFETCH(int, key);
+        QFETCH(int, focus);
         QFETCH(int, clicks);
         auto *button = new HButton(QStringLiteral("Ок"), &m_host);
+        button->setOverlayKeys(focus == 2);
         button->show();
-        button->setFocus();
+        if (focus == 1)
+            HButton::moveFocusForUser(button);
+        else
+            button->setFocus();
         QSignalSpy clicked(button, &HButton::clicked);
         QTest::keyClick(button, Qt::Key(key));
         QCOMPARE(clicked.count(), clicks);
         QCOMPARE(m_host.keys, QList<int>{key});
+        // The same key again without a move of the user's presses a page's button no more.
+        if (clicks == 1 && focus == 1) {
+            QTest::keyClick(button, Qt::Key(key));
+            QCOMPARE(clicked.count(), 1);
+        }
     }
 
     void setCheckedAnimatesOnlyVisibleChanges()

@@ -106,12 +106,21 @@ private slots:
         QCOMPARE(edit(box)->text(), QStringLiteral("12"));
     }
 
-    void groupSeparatorsRemoved()
+    // A group separator typed between thousands stays as typed and makes the text no
+    // number: never joined into another one. The box shows its own values without one.
+    void groupSeparatorsKept()
     {
         HDoubleSpinBox box;
-        QString text = QStringLiteral("1") + box.locale().groupSeparator() + QStringLiteral("234,5");
+        box.setDecimals(2);
+        box.setRange(0, 1e7);
+        const QString typed = QStringLiteral("1") + box.locale().groupSeparator() + QStringLiteral("234,5");
+        QString text = typed;
         box.fixup(text);
-        QCOMPARE(text, QStringLiteral("1234,5"));
+        QCOMPARE(text, typed);
+        edit(box)->setText(typed);
+        QVERIFY(std::isnan(box.value()));
+        box.setValue(1234567.5);
+        QCOMPARE(edit(box)->text(), QStringLiteral("1234567,5"));
     }
 
     void steps()

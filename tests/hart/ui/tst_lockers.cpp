@@ -310,8 +310,8 @@ private slots:
         // The page's button would have clicked by the time the box did.
         QTest::qWait(Timing::ms(1000));
         QCOMPARE(pagePressed.count(), 0);
-        // With no locker shown the keys are the page's again.
-        page->setFocus();
+        // With no locker shown the keys are the page's again, once the user moved to it.
+        HButton::moveFocusForUser(page);
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_COMPARE(pagePressed.count(), 1);
         delete page;
