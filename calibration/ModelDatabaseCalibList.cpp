@@ -844,6 +844,7 @@ void ModelDatabaseCalibList::keepOwn()
         for (const CalibRecord &r : qAsConst(m_queue))
             if (m_onlyIfMissing.isEmpty() || !m_onlyIfMissing.contains(keyOf(r)))
                 own.append(r);
+    m_keptInPlace = !m_keepError.isEmpty() && own.size() < m_queue.size();
     if (own.isEmpty()) {
         if (m_own->claimed())
             m_own->remove();
@@ -871,7 +872,18 @@ void ModelDatabaseCalibList::keepOwn()
 
 QString ModelDatabaseCalibList::keptPath() const
 {
-    return nativePath(m_keepError.isEmpty() || !m_ownKept ? PendingCalibRecords::filePath() : m_own->path());
+    const QString shared = nativePath(PendingCalibRecords::filePath());
+    if (m_keepError.isEmpty() || !m_ownKept)
+        return shared;
+    return m_keptInPlace ? tr("%1 и в файле %2").arg(nativePath(m_own->path()), shared)
+                         : nativePath(m_own->path());
+}
+
+bool ModelDatabaseCalibList::allKept() const
+{
+    // What the pending file lacks is in this program's own file, or only rows the pending file keeps
+    // as it stands wait.
+    return m_keepError.isEmpty() || m_ownError.isEmpty();
 }
 
 void ModelDatabaseCalibList::writeWaiting()
@@ -968,7 +980,7 @@ CalibrationRecordStore::Waiting ModelDatabaseCalibList::recordsWaiting()
     takeHandedOver();
     if (m_queue.isEmpty())
         return Waiting::No;
-    if (m_keepError.isEmpty() || m_ownKept)
+    if (allKept())
         return Waiting::InFile;
     return m_keepBusy ? Waiting::InProgram : Waiting::No;
 }
@@ -985,7 +997,7 @@ QString ModelDatabaseCalibList::closingWarning()
         return QString();
     const QString database = nativePath(GradDatabase::filePath());
     const QString path = nativePath(PendingCalibRecords::filePath());
-    if (m_keepError.isEmpty() || m_ownKept)
+    if (allKept())
         return tr("Записи калибровки (%1) не записаны в базу данных %2. Они сохранены в файле %3 и будут "
                   "записаны в базу данных при следующем запуске программы.")
             .arg(m_queue.size())

@@ -106,6 +106,8 @@ private:
     void writeWaiting();
     // Where the waiting records are, for the messages: the pending file or this program's own.
     QString keptPath() const;
+    // Whether every waiting record is in a file: the pending file or this program's own.
+    bool allKept() const;
     // Joins the records the pending file holds to the queue (its lock held); what the user must
     // be told of a file that could not be read, to be shown once the lock is free.
     QString joinPending();
@@ -148,6 +150,8 @@ private:
     // cannot take it.
     std::unique_ptr<PendingCalibRecords::OwnFile> m_own;
     bool m_ownKept = false;
+    // Some waiting records are in the pending file as it stands (this program leaves it unchanged).
+    bool m_keptInPlace = false;
     QString m_ownError;
     // Own files of ended programs whose records joined the queue, held until the queue is kept.
     std::vector<std::unique_ptr<PendingCalibRecords::OwnFile>> m_adopted;

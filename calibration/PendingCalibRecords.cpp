@@ -19,8 +19,10 @@
 
 #include <memory>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 namespace PendingCalibRecords {
 
@@ -140,6 +142,12 @@ Lock::Lock(int waitMs) : d(new Private)
         return;
     d->busy = d->file.error() == QLockFile::LockFailedError;
     d->reason = FileErrorText::of(d->file.error());
+    // Qt names no cause for some refusals of the folder (one made immutable): the system does.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (d->file.error() == QLockFile::UnknownError &&
+        ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        d->reason = QCoreApplication::translate("PendingCalibRecords", "папка %1: %2")
+                        .arg(QDir::toNativeSeparators(folder), FileErrorText::ofSystem(errno));
     qWarning() << "grad-pending.json: the lock is not taken, error" << d->file.error();
 }
 

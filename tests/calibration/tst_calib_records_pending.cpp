@@ -330,6 +330,7 @@ void TestCalibRecordsPending::readOnlyFolderKeepsRecords()
     QCOMPARE(told.size(), 2);
     // The pending file cannot be locked: its records are read, and it says they stay there.
     QVERIFY2(told.at(0).contains(QStringLiteral("остаются только в этом файле")) &&
+                 told.at(0).contains(QStringLiteral("доступ запрещён")) &&
                  !told.at(0).contains(QStringLiteral("при каждом запуске")),
              qPrintable(told.at(0)));
     // The database's refusal, with its cause: the folder takes no journal.
@@ -338,6 +339,11 @@ void TestCalibRecordsPending::readOnlyFolderKeepsRecords()
                  told.at(1).contains(native) && told.at(1).contains(QStringLiteral("доступ запрещён")),
              qPrintable(told.at(1)));
     m_home.messages.clear();
+    // Closed now, its record is still in the pending file, and the close says so.
+    const QString closingNow = list()->closingWarning();
+    QVERIFY2(closingNow.contains(QDir::toNativeSeparators(PendingCalibRecords::filePath())) &&
+                 !closingNow.contains(QStringLiteral("их не будет")),
+             qPrintable(closingNow));
 
     QVERIFY(list()->enqueueRecord(fullRecord(69, 1)));
     QVERIFY(list()->enqueueRecord(fullRecord(69, 2)));
