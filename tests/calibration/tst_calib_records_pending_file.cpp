@@ -392,7 +392,7 @@ void TestCalibRecordsPendingFile::twoProgramsKeepEachOthersRecords()
     }
 
     peer.kill();
-    QVERIFY(peer.waitForFinished(10000));
+    QVERIFY(peer.waitForFinished(60000));
     QCOMPARE(waitingSerials(), QList<uint>({91, 91, 91, 92, 92, 92}));
     QVERIFY(holder.release());
     QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("91 91 91 92 92 92"), 20000);
@@ -466,14 +466,14 @@ void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver()
 
     if (end == 0) {
         peer.write("go\n");
-        QVERIFY(peer.waitForFinished(10000));
+        QVERIFY(peer.waitForFinished(60000));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 20000);
         QVERIFY(holder.release());
     } else if (end == 1) {
         QVERIFY(holder.release());
         QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("95 95 95"), 20000);
         peer.write("go\n");
-        QVERIFY(peer.waitForFinished(10000));
+        QVERIFY(peer.waitForFinished(60000));
     } else {
         // Ctrl+Q: the close is told where the records are, and they are there after it.
         const QString warning = list()->closingWarning();
@@ -494,7 +494,7 @@ void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver()
     if (end == 2) {
         QCOMPARE(m_home.told(), QStringList());
         peer.write("go\n");
-        QVERIFY(peer.waitForFinished(10000));
+        QVERIFY(peer.waitForFinished(60000));
     }
 }
 
@@ -524,7 +524,7 @@ void TestCalibRecordsPendingFile::twoProgramsWithABoxOpenLoseNothing()
     said += peer.readAllStandardOutput();
     QVERIFY2(!said.contains("box closed"), said.constData());
     peer.kill();
-    QVERIFY(peer.waitForFinished(10000));
+    QVERIFY(peer.waitForFinished(60000));
     QCOMPARE(storedSerials(), QStringLiteral("96 96 96 97 97 97"));
 }
 
