@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 namespace GradDatabase {
 
@@ -27,6 +28,7 @@ namespace {
 constexpr int kSqliteError = 1;
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
 constexpr int kSqliteIoError = 10;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteCantOpen = 14;
@@ -38,7 +40,9 @@ struct State {
     FileState file = FileState::Unchecked;
     bool checking = false;
     bool damageTold = false;
+    bool unwritableTold = false;
     bool lastBusy = false;
+    bool lastUnwritable = false;
     bool quiet = false;
     bool pagesChecked = false;
     // The busy box is on its way or shown: statements failing meanwhile belong to the same action.
@@ -109,11 +113,25 @@ void tellDamaged(const QString &reason)
     UserMessage::post(damagedText(reason));
 }
 
+// Why the file or its folder takes no writes, in the user's words; empty when both seem to.
+QString unwritableReason()
+{
+    const QFileInfo info(filePath());
+    // The journal is made beside the file: the folder must take new files.
+    const QString folder = info.absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QCoreApplication::translate("GradDatabase", "папка %1: %2")
+            .arg(QDir::toNativeSeparators(folder), FileErrorText::ofSystem(errno));
+    if (info.exists() && ::access(QFile::encodeName(info.filePath()).constData(), W_OK) != 0)
+        return FileErrorText::ofSystem(errno);
+    return QString();
+}
+
 // Why a statement failed, in the user's words (SQLite's own, in English, goes to the log).
 QString reasonOf(const QSqlError &error)
 {
     const int code = sqliteCode(error);
-    if (code == kSqliteCantOpen) {
+    if (code == kSqliteCantOpen || code == kSqliteReadOnly) {
         // SQLite tells no more; the file itself does.
         const QFileInfo info(filePath());
         if (info.isDir())
@@ -123,8 +141,23 @@ QString reasonOf(const QSqlError &error)
         QFile probe(info.filePath());
         if (info.exists() && !probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
             return FileErrorText::of(probe);
+        const QString reason = unwritableReason();
+        if (!reason.isEmpty())
+            return reason;
     }
     return FileErrorText::ofSqlite(code);
+}
+
+// A file that takes no writes (read-only, or its folder takes no journal) is told once, with the
+// cause; reading it goes on.
+void tellUnwritable(const QString &reason)
+{
+    State &s = state();
+    s.lastTold = true;
+    if (s.unwritableTold)
+        return;
+    s.unwritableTold = true;
+    UserMessage::post(unwritableText(reason));
 }
 
 // `schema`: the statement read our own schema, so any refusal means a file not ours; `table`: the
@@ -134,6 +167,7 @@ void failed(const QSqlError &error, bool schema = false, const QString &table = 
     qDebug() << "ERROR" << error;
     const int code = sqliteCode(error);
     state().lastBusy = isBusy(error);
+    state().lastUnwritable = !schema && (code == kSqliteReadOnly || code == kSqliteCantOpen);
     state().lastTold = false;
     if (isBusy(error))
         tellBusy();
@@ -141,6 +175,8 @@ void failed(const QSqlError &error, bool schema = false, const QString &table = 
         tellDamaged(QCoreApplication::translate("GradDatabase", "у таблицы %1 не те столбцы").arg(table));
     else if (schema || code == kSqliteIoError || code == kSqliteCorrupt || code == kSqliteNotADatabase)
         tellDamaged(reasonOf(error));
+    else if (code == kSqliteReadOnly || code == kSqliteCantOpen)
+        tellUnwritable(reasonOf(error));
 }
 
 bool changesFile(const QSqlQuery &query)
@@ -170,6 +206,7 @@ bool settle()
         qDebug() << "ERROR"
                  << "grad.db is not open";
         s.lastBusy = false;
+        s.lastUnwritable = false;
         s.lastTold = false;
         return false;
     }
@@ -239,6 +276,23 @@ QString busyText()
     return QCoreApplication::translate(
                "GradDatabase", "Файл базы данных %1 занят другой программой. Повторите действие позже.")
         .arg(QDir::toNativeSeparators(filePath()));
+}
+
+QString unwritableText(const QString &reason)
+{
+    return QCoreApplication::translate(
+               "GradDatabase", "В файл базы данных %1 нельзя записать: %2. Записи в него не вносятся, "
+                               "пока это так.")
+        .arg(QDir::toNativeSeparators(filePath()), reason);
+}
+
+QString writableReason()
+{
+    if (!isOpen())
+        return FileErrorText::ofSqlite(kSqliteCantOpen);
+    if (isDamaged())
+        return FileErrorText::ofSqlite(kSqliteCorrupt);
+    return unwritableReason();
 }
 
 QString damagedText(const QString &reason)
@@ -376,6 +430,11 @@ bool lastFailureBusy()
     return state().lastBusy;
 }
 
+bool lastFailureUnwritable()
+{
+    return state().lastUnwritable;
+}
+
 bool lastFailureTold()
 {
     return state().lastTold;
@@ -389,7 +448,13 @@ bool isDamaged()
 bool isBusy(const QSqlError &error)
 {
     const int code = sqliteCode(error);
-    return code == kSqliteBusy || code == kSqliteLocked;
+    if (code >= 0)
+        return code == kSqliteBusy || code == kSqliteLocked;
+    // Some of the driver's failures (a transaction's end) carry SQLite's words but not its code.
+    const QString text = error.databaseText();
+    return text.contains(QLatin1String("database is locked")) ||
+           text.contains(QLatin1String("database table is locked")) ||
+           text.contains(QLatin1String("database schema is locked"));
 }
 
 bool exec(QSqlQuery &query)
@@ -401,6 +466,7 @@ bool exec(QSqlQuery &query)
     }
     if (isDamaged() && changesFile(query)) {
         state().lastBusy = false;
+        state().lastUnwritable = false;
         // The user heard of the damage when it was found.
         state().lastTold = true;
         qDebug() << "ERROR"
@@ -425,16 +491,21 @@ bool begin()
     // A file not checked yet (held until now) is checked by the first statement, as always.
     if (!isOpen() || state().file != FileState::Checked)
         return false;
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).transaction();
+    QSqlQuery query;
+    return query.exec(QStringLiteral("BEGIN"));
 }
 
 bool commit()
 {
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (db.commit())
+    // As statements, not through the driver's commit(): that one drops SQLite's code, and a COMMIT
+    // a reader keeps waiting must be seen as busy.
+    QSqlQuery query;
+    if (query.exec(QStringLiteral("COMMIT")))
         return true;
-    failed(db.lastError());
-    db.rollback();
+    failed(query.lastError());
+    QSqlQuery rollback;
+    if (!rollback.exec(QStringLiteral("ROLLBACK")))
+        qDebug() << "ERROR" << rollback.lastError();
     return false;
 }
 

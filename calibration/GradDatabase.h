@@ -54,6 +54,8 @@ bool rowsRead(const QSqlQuery &query);
 // Whether the last failure was the file being held by another connection.
 bool isBusy(const QSqlError &error);
 bool lastFailureBusy();
+// Whether the last failure was the file taking no writes (read-only, no journal in its folder).
+bool lastFailureUnwritable();
 // Whether the user is told of the last failure (a busy or damaged file): a caller adds no
 // message of its own for it.
 bool lastFailureTold();
@@ -84,5 +86,10 @@ bool wholeValue(const QVariant &value, quint64 max, quint64 *out);
 
 QString busyText();
 QString damagedText(const QString &reason);
+// A file that takes no writes: read-only, or its folder takes no new files.
+QString unwritableText(const QString &reason);
+// Why writes into the file cannot succeed now (not open, damaged, read-only file or folder), in the
+// user's words; empty when nothing is known against them.
+QString writableReason();
 
 } // namespace GradDatabase

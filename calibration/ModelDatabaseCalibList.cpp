@@ -187,7 +187,8 @@ ModelDatabaseCalibList *ModelDatabaseCalibList::instance()
     return s_instance;
 }
 
-ModelDatabaseCalibList::ModelDatabaseCalibList(QObject *parent) : HAbstractTableModel(parent)
+ModelDatabaseCalibList::ModelDatabaseCalibList(QObject *parent)
+    : HAbstractTableModel(parent), m_own(new PendingCalibRecords::OwnFile)
 {
     m_dateItems.append(EnumItem(QStringLiteral("-"), 0));
     m_dateChoice = new ParameterEnum(tr("Дата"), &m_dateItems, HParameter::FlagOwnName);
@@ -211,6 +212,8 @@ ModelDatabaseCalibList::ModelDatabaseCalibList(QObject *parent) : HAbstractTable
         else
             told = readUnlocked(lock.reason());
     }
+    // Records of programs that could keep them only in files of their own.
+    adoptOrphans();
     // Told with the lock free: the box runs the event loop, and other programs wait for the file.
     if (!told.isEmpty())
         UserMessage::post(told);
@@ -317,9 +320,15 @@ QString ModelDatabaseCalibList::readUnlocked(const QString &reason)
                        .arg(path, reason);
     if (!file.error.isEmpty())
         text += tr("Не все записи в нём читаются (%1). ").arg(file.error);
-    return text + tr("Записи из него, которых нет в базе данных, записываются в неё при каждом запуске "
-                     "программы. Записей, ожидающих записи в базу данных: %1.")
-                      .arg(m_queue.size());
+    // Promised only when the database takes writes.
+    const QString unwritable = GradDatabase::writableReason();
+    if (unwritable.isEmpty())
+        text += tr("Записи из него, которых нет в базе данных, записываются в неё при каждом запуске "
+                   "программы. ");
+    else
+        text += tr("Записать их в базу данных %1 нельзя (%2): они остаются только в этом файле. ")
+                    .arg(nativePath(GradDatabase::filePath()), unwritable);
+    return text + tr("Записей, ожидающих записи в базу данных: %1.").arg(m_queue.size());
 }
 
 QString ModelDatabaseCalibList::unreadText(const PendingCalibRecords::Loaded &file, int waiting)
@@ -336,6 +345,50 @@ QString ModelDatabaseCalibList::unreadText(const PendingCalibRecords::Loaded &fi
                    "в неё при каждом запуске программы.")
                     .arg(nativePath(file.aside), file.asideError);
     return text + tr(" Записей, ожидающих записи в базу данных: %1.").arg(waiting);
+}
+
+void ModelDatabaseCalibList::adoptOrphans()
+{
+    const QList<PendingCalibRecords::OwnFile *> found = PendingCalibRecords::OwnFile::orphans();
+    if (found.isEmpty())
+        return;
+    QSet<Key> queued;
+    queued.reserve(m_queue.size());
+    for (const CalibRecord &r : qAsConst(m_queue))
+        queued.insert(keyOf(r));
+    for (PendingCalibRecords::OwnFile *orphan : found) {
+        std::unique_ptr<PendingCalibRecords::OwnFile> held(orphan);
+        if (m_unreadOwn.contains(orphan->path()))
+            continue;
+        const PendingCalibRecords::Loaded file =
+            PendingCalibRecords::load(false, QByteArray(), orphan->path());
+        if (!file.error.isEmpty()) {
+            // Left as it is, with every record it holds, and told once.
+            m_unreadOwn.insert(orphan->path());
+            UserMessage::post(
+                tr("Файл %1 с записями калибровки, ещё не записанными в базу данных, не читается "
+                   "(%2): программа его не изменяет.")
+                    .arg(nativePath(orphan->path()), file.error));
+            continue;
+        }
+        // A record this program has of the same range is the later one.
+        for (const CalibRecord &r : file.records) {
+            const Key k = keyOf(r);
+            if (queued.contains(k))
+                continue;
+            queued.insert(k);
+            m_onlyIfMissing.remove(k);
+            m_queue.append(r);
+        }
+        m_adopted.push_back(std::move(held));
+    }
+}
+
+void ModelDatabaseCalibList::releaseAdopted()
+{
+    for (auto &orphan : m_adopted)
+        orphan->remove();
+    m_adopted.clear();
 }
 
 ModelDatabaseCalibList::~ModelDatabaseCalibList()
@@ -461,6 +514,7 @@ bool ModelDatabaseCalibList::readRecord(CalibRecord &r, const QSqlQuery &query)
 
 bool ModelDatabaseCalibList::readSerials()
 {
+    writeWaiting();
     beginResetModel();
     QSqlQuery query;
     query.setForwardOnly(true);
@@ -512,6 +566,7 @@ bool ModelDatabaseCalibList::readDates(const QString &serial)
         setDates(none, QList<qint64>());
         return true;
     }
+    writeWaiting();
     QSqlQuery query;
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
@@ -589,6 +644,7 @@ bool ModelDatabaseCalibList::loadSelectedRecords()
 
 bool ModelDatabaseCalibList::readLastRecord(const QString &serial, CalibRecord *out)
 {
+    writeWaiting();
     QSqlQuery query;
     query.setForwardOnly(true);
     query.prepare(
@@ -632,6 +688,8 @@ bool ModelDatabaseCalibList::deleteDate(const QString &serial, uchar dateIndex)
 
 bool ModelDatabaseCalibList::hasSerial(quint64 serial, bool *ok)
 {
+    if (s_instance)
+        s_instance->writeWaiting();
     QSqlQuery query;
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT 1 FROM table_calib WHERE `serial` = :serial LIMIT 1"));
@@ -719,6 +777,7 @@ bool ModelDatabaseCalibList::flush(int lockWaitMs)
         PendingCalibRecords::Lock lock(lockWaitMs);
         if (lock.held())
             unread = joinPending();
+        adoptOrphans();
         // A record whose write fails stays queued for the next request. A file another
         // program holds would make every record wait in turn: the first one that finds it
         // busy stops the flush, and it and the rest stay queued.
@@ -728,8 +787,10 @@ bool ModelDatabaseCalibList::flush(int lockWaitMs)
         const bool batch = ready && m_queue.size() > 1 && GradDatabase::begin();
         QList<CalibRecord> failed;
         QList<CalibRecord> written;
+        // A file that takes no writes now is tried again, as a held one: it may be given back.
+        auto waits = [] { return GradDatabase::lastFailureBusy() || GradDatabase::lastFailureUnwritable(); };
         if (!ready) {
-            busy = GradDatabase::lastFailureBusy();
+            busy = waits();
             failed = m_queue;
         }
         for (int i = 0; ready && i < m_queue.size(); ++i) {
@@ -738,7 +799,7 @@ bool ModelDatabaseCalibList::flush(int lockWaitMs)
                 written.append(r);
                 continue;
             }
-            if (GradDatabase::lastFailureBusy()) {
+            if (waits()) {
                 busy = true;
                 failed.append(m_queue.mid(i));
                 break;
@@ -747,7 +808,7 @@ bool ModelDatabaseCalibList::flush(int lockWaitMs)
         }
         if (batch && !written.isEmpty() && !GradDatabase::commit()) {
             // The file took none of them: all stay queued.
-            busy = GradDatabase::lastFailureBusy();
+            busy = waits();
             failed = m_queue;
             written.clear();
         } else if (batch && written.isEmpty()) {
@@ -768,6 +829,76 @@ bool ModelDatabaseCalibList::flush(int lockWaitMs)
 }
 
 void ModelDatabaseCalibList::keepQueue(const PendingCalibRecords::Lock &lock)
+{
+    keepShared(lock);
+    keepOwn();
+}
+
+void ModelDatabaseCalibList::keepOwn()
+{
+    m_ownKept = false;
+    m_ownError.clear();
+    QList<CalibRecord> own;
+    // What the pending file cannot take; the rows of a file this program cannot change stay there.
+    if (!m_keepError.isEmpty())
+        for (const CalibRecord &r : qAsConst(m_queue))
+            if (m_onlyIfMissing.isEmpty() || !m_onlyIfMissing.contains(keyOf(r)))
+                own.append(r);
+    m_keptInPlace = !m_keepError.isEmpty() && own.size() < m_queue.size();
+    if (own.isEmpty()) {
+        if (m_own->claimed())
+            m_own->remove();
+        if (m_keepError.isEmpty() || m_queue.isEmpty())
+            releaseAdopted();
+        return;
+    }
+    if (!m_own->claim()) {
+        m_ownError = m_own->reason();
+        return;
+    }
+    PendingCalibRecords::Saved saved = PendingCalibRecords::save(own, m_own->digest, m_own->path());
+    // The file is this program's alone: one changed under it is written over.
+    if (saved.changed)
+        saved = PendingCalibRecords::save(own, saved.digest, m_own->path());
+    if (!saved.ok) {
+        m_ownError = saved.error;
+        qWarning() << "grad-pending:" << m_own->path() << m_ownError;
+        return;
+    }
+    m_own->digest = saved.digest;
+    m_ownKept = true;
+    releaseAdopted();
+}
+
+QString ModelDatabaseCalibList::keptPath() const
+{
+    const QString shared = nativePath(PendingCalibRecords::filePath());
+    if (m_keepError.isEmpty() || !m_ownKept)
+        return shared;
+    return m_keptInPlace ? tr("%1 и в файле %2").arg(nativePath(m_own->path()), shared)
+                         : nativePath(m_own->path());
+}
+
+bool ModelDatabaseCalibList::allKept() const
+{
+    // What the pending file lacks is in this program's own file, or only rows the pending file keeps
+    // as it stands wait.
+    return m_keepError.isEmpty() || m_ownError.isEmpty();
+}
+
+void ModelDatabaseCalibList::writeWaiting()
+{
+    if (m_writing || QThread::currentThread() != thread())
+        return;
+    takeHandedOver();
+    if (m_queue.isEmpty())
+        return;
+    // Quietly: the read that follows tells of a held or damaged file itself.
+    GradDatabase::QuietRetry quiet;
+    flush(0);
+}
+
+void ModelDatabaseCalibList::keepShared(const PendingCalibRecords::Lock &lock)
 {
     m_keepBusy = false;
     if (!m_pendingBlocked.isEmpty()) {
@@ -833,6 +964,10 @@ QString ModelDatabaseCalibList::keptRecordsText()
         return tr("Записи сохранены в файле %1 и будут записаны в базу данных, как только она станет "
                   "доступна.")
             .arg(path);
+    if (m_ownKept)
+        return tr("Записи сохранены в файле %1 (в файл %2 нельзя: %3) и будут записаны в базу данных, как "
+                  "только она станет доступна.")
+            .arg(keptPath(), path, m_keepError);
     if (m_keepBusy)
         return tr("Записи ожидают в программе: файл %1 занят другой программой. Они будут сохранены в нём "
                   "и записаны в базу данных, как только это станет возможно.")
@@ -845,7 +980,7 @@ CalibrationRecordStore::Waiting ModelDatabaseCalibList::recordsWaiting()
     takeHandedOver();
     if (m_queue.isEmpty())
         return Waiting::No;
-    if (m_keepError.isEmpty())
+    if (allKept())
         return Waiting::InFile;
     return m_keepBusy ? Waiting::InProgram : Waiting::No;
 }
@@ -862,13 +997,16 @@ QString ModelDatabaseCalibList::closingWarning()
         return QString();
     const QString database = nativePath(GradDatabase::filePath());
     const QString path = nativePath(PendingCalibRecords::filePath());
-    if (m_keepError.isEmpty())
+    if (allKept())
         return tr("Записи калибровки (%1) не записаны в базу данных %2. Они сохранены в файле %3 и будут "
                   "записаны в базу данных при следующем запуске программы.")
             .arg(m_queue.size())
-            .arg(database, path);
+            .arg(database, keptPath());
+    QString why = m_keepError;
+    if (!m_ownError.isEmpty())
+        why += tr("; файл этой программы: %1").arg(m_ownError);
     return tr("Записи калибровки (%1) не записаны в базу данных %2 и не сохранены в файле %3: %4. "
               "После закрытия программы их не будет.")
         .arg(m_queue.size())
-        .arg(database, path, m_keepError);
+        .arg(database, path, why);
 }

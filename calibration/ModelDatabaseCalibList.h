@@ -12,6 +12,9 @@
 #include <QSize>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class QSqlQuery;
 class QTimer;
 
@@ -90,8 +93,21 @@ private:
     bool flush(int lockWaitMs);
     // Moves the records the worker handed over into the queue.
     void takeHandedOver();
-    // Brings the pending file up to date with the queue when its lock is held, else notes why not.
+    // Brings the pending file up to date with the queue when its lock is held, else notes why not;
+    // what the pending file cannot keep goes into this program's own file.
     void keepQueue(const PendingCalibRecords::Lock &lock);
+    void keepShared(const PendingCalibRecords::Lock &lock);
+    void keepOwn();
+    // Joins the records of own files whose programs ended to the queue; their files go once the
+    // queue is kept.
+    void adoptOrphans();
+    void releaseAdopted();
+    // Before a read: the waiting records are written first, when the file takes them now.
+    void writeWaiting();
+    // Where the waiting records are, for the messages: the pending file or this program's own.
+    QString keptPath() const;
+    // Whether every waiting record is in a file: the pending file or this program's own.
+    bool allKept() const;
     // Joins the records the pending file holds to the queue (its lock held); what the user must
     // be told of a file that could not be read, to be shown once the lock is free.
     QString joinPending();
@@ -130,4 +146,14 @@ private:
     QSet<PendingCalibRecords::Key> m_onlyIfMissing;
     // Why the pending file, unread and not moved aside, is never written; empty when it may be.
     QString m_pendingBlocked;
+    // This program's own file: the queue (less what the pending file keeps) when the pending file
+    // cannot take it.
+    std::unique_ptr<PendingCalibRecords::OwnFile> m_own;
+    bool m_ownKept = false;
+    // Some waiting records are in the pending file as it stands (this program leaves it unchanged).
+    bool m_keptInPlace = false;
+    QString m_ownError;
+    // Own files of ended programs whose records joined the queue, held until the queue is kept.
+    std::vector<std::unique_ptr<PendingCalibRecords::OwnFile>> m_adopted;
+    QSet<QString> m_unreadOwn;
 };

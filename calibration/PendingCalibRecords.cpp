@@ -13,10 +13,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 
+#include <memory>
+
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 namespace PendingCalibRecords {
 
@@ -136,6 +142,12 @@ Lock::Lock(int waitMs) : d(new Private)
         return;
     d->busy = d->file.error() == QLockFile::LockFailedError;
     d->reason = FileErrorText::of(d->file.error());
+    // Qt names no cause for some refusals of the folder (one made immutable): the system does.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (d->file.error() == QLockFile::UnknownError &&
+        ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        d->reason = QCoreApplication::translate("PendingCalibRecords", "папка %1: %2")
+                        .arg(QDir::toNativeSeparators(folder), FileErrorText::ofSystem(errno));
     qWarning() << "grad-pending.json: the lock is not taken, error" << d->file.error();
 }
 
@@ -170,10 +182,9 @@ QByteArray digestOf(const QByteArray &data)
 
 } // namespace
 
-Saved save(const QList<CalibRecord> &records, const QByteArray &read)
+Saved save(const QList<CalibRecord> &records, const QByteArray &read, const QString &path)
 {
     Saved result;
-    const QString path = filePath();
     QByteArray now;
     {
         QFile old(path);
@@ -220,10 +231,9 @@ Saved save(const QList<CalibRecord> &records, const QByteArray &read)
     return result;
 }
 
-Loaded load(bool moveAside, const QByteArray &known)
+Loaded load(bool moveAside, const QByteArray &known, const QString &path)
 {
     Loaded result;
-    const QString path = filePath();
     if (!QFileInfo::exists(path))
         return result;
     QFile file(path);
@@ -279,6 +289,134 @@ Loaded load(bool moveAside, const QByteArray &known)
     else
         result.asideError = FileErrorText::of(moved);
     return result;
+}
+
+namespace {
+
+// Where a program's own file may be: beside the shared one, else in the program's data folder.
+QStringList ownFolders()
+{
+    QStringList folders{QFileInfo(filePath()).absolutePath()};
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!data.isEmpty() && QDir(data).absolutePath() != folders.first())
+        folders.append(QDir(data).absolutePath());
+    return folders;
+}
+
+const QRegularExpression &ownName()
+{
+    static const QRegularExpression name(QStringLiteral("^grad-pending-[0-9]+(-[0-9]+)?\\.json$"));
+    return name;
+}
+
+} // namespace
+
+struct OwnFile::Private {
+    std::unique_ptr<QLockFile> lock;
+    QString path;
+    QString reason;
+    bool tried = false;
+
+    // Holds the file's lock; false when a running program holds it or it cannot be made.
+    bool take(const QString &file)
+    {
+        auto candidate = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
+        // Held as long as its owner runs: the time alone never makes it stale.
+        candidate->setStaleLockTime(0);
+        if (!candidate->tryLock(0)) {
+            if (candidate->error() != QLockFile::LockFailedError)
+                reason = FileErrorText::of(candidate->error());
+            return false;
+        }
+        lock = std::move(candidate);
+        path = file;
+        return true;
+    }
+};
+
+OwnFile::OwnFile() : d(new Private) {}
+
+OwnFile::~OwnFile()
+{
+    if (d->lock)
+        d->lock->unlock();
+    delete d;
+}
+
+bool OwnFile::claim()
+{
+    if (d->lock || d->tried)
+        return bool(d->lock);
+    d->tried = true;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    for (const QString &folder : ownFolders()) {
+        QDir().mkpath(folder);
+        for (int n = 0; n < 10; ++n) {
+            const QString file = folder + QStringLiteral("/grad-pending-") + pid +
+                                 (n ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".json");
+            if (!d->take(file))
+                continue;
+            // One left by an earlier program of this number is that program's: taken over, not
+            // written over.
+            if (!QFileInfo::exists(file))
+                return true;
+            d->lock->unlock();
+            d->lock.reset();
+            d->path.clear();
+        }
+    }
+    if (d->reason.isEmpty())
+        d->reason = FileErrorText::of(QLockFile::LockFailedError);
+    qWarning() << "grad-pending: no file of this program's own:" << d->reason;
+    return false;
+}
+
+bool OwnFile::claimed() const
+{
+    return bool(d->lock);
+}
+
+QString OwnFile::path() const
+{
+    return d->path;
+}
+
+QString OwnFile::reason() const
+{
+    return d->reason;
+}
+
+QList<OwnFile *> OwnFile::orphans()
+{
+    QList<OwnFile *> found;
+    for (const QString &folder : ownFolders()) {
+        const QStringList names =
+            QDir(folder).entryList({QStringLiteral("grad-pending-*.json")}, QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            if (!ownName().match(name).hasMatch())
+                continue;
+            auto *orphan = new OwnFile;
+            orphan->d->tried = true;
+            if (orphan->d->take(folder + QLatin1Char('/') + name))
+                found.append(orphan);
+            else
+                delete orphan;
+        }
+    }
+    return found;
+}
+
+bool OwnFile::remove()
+{
+    if (!d->lock)
+        return false;
+    QFile file(d->path);
+    if (file.exists() && !file.remove()) {
+        qWarning() << "grad-pending:" << d->path << FileErrorText::of(file);
+        return false;
+    }
+    digest.clear();
+    return true;
 }
 
 Key keyOf(const CalibRecord &r)

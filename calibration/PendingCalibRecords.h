@@ -62,7 +62,7 @@ struct Saved {
     QString error;        // why not, in the user's words
     QByteArray digest;    // what the file holds now
 };
-Saved save(const QList<CalibRecord> &records, const QByteArray &read);
+Saved save(const QList<CalibRecord> &records, const QByteArray &read, const QString &path = filePath());
 
 // Reads the file. A file that cannot be read whole (no JSON, cut, unreadable, or a record whose
 // keys are missing or no whole numbers in range, or whose values are of another type) is moved
@@ -71,7 +71,36 @@ Saved save(const QList<CalibRecord> &records, const QByteArray &read);
 // as no value (NaN). Stamps are read in UTC, so that comparing them costs no time-zone lookup.
 // Without `moveAside` (the file's lock is not held) the file is only read. A file whose digest is
 // `known` is not read again (Loaded::unchanged).
-Loaded load(bool moveAside = true, const QByteArray &known = QByteArray());
+Loaded load(bool moveAside = true, const QByteArray &known = QByteArray(), const QString &path = filePath());
+
+// A file of one program's own ("grad-pending-" and its process id, ".json"), for the records it
+// cannot put into the shared file (its lock held by a live program, the folder read-only). Beside
+// the shared file, or, when that folder takes no files, in the program's data folder. Held by its
+// lock as long as the program runs; a file whose owner ended is taken over by whoever comes next.
+class OwnFile {
+public:
+    OwnFile();
+    ~OwnFile();
+    OwnFile(const OwnFile &) = delete;
+    OwnFile &operator=(const OwnFile &) = delete;
+    // Takes a name of this program's own (once); false, with reason(), when no folder takes one.
+    bool claim();
+    bool claimed() const;
+    QString path() const;
+    QString reason() const;
+    // The file written by the last save (empty: none).
+    QByteArray digest;
+
+    // The files of programs that ended, in every folder they may be in; each one returned is held
+    // (its lock taken) by the OwnFile returned for it.
+    static QList<OwnFile *> orphans();
+    // Removes the file and lets it go.
+    bool remove();
+
+private:
+    struct Private;
+    Private *d;
+};
 
 // A row's key in the table: the records of one key are one row.
 struct Key {

@@ -12,8 +12,10 @@
 #include "framework/HButton.h"
 #include "framework/HMessageBox.h"
 #include "framework/PrField.h"
+#include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QSpacerItem>
 #include <QTextBrowser>
 #include <QTime>
+#include <QTimer>
 
 #include <cmath>
 
@@ -558,6 +561,15 @@ void TabCalibAuto::addInfoText(QString text)
 
 void TabCalibAuto::onMessage(QString text)
 {
+    // A box open already (a held database told meanwhile) is answered first: without a window
+    // manager a second one would lie over it. A prompt the run no longer waits for is dropped.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(qMax(10, Timing::ms(100)), this, [this, text] {
+            if (flukeHandler->waitingForUser.load() && !flukeHandler->stopRequested.load())
+                onMessage(text);
+        });
+        return;
+    }
     HMessageBox box;
     box.setText(text);
     box.addButton(tr("Далее"), QMessageBox::AcceptRole);

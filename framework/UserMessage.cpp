@@ -3,6 +3,7 @@
 #include "framework/HMessageBox.h"
 
 #include <QApplication>
+#include <QList>
 #include <QMetaObject>
 #include <QtDebug>
 
@@ -29,16 +30,58 @@ void UserMessage::show(const QString &text)
         qWarning().noquote() << text;
 }
 
+namespace {
+
+struct Posted {
+    QString text;
+    std::function<void()> closed;
+};
+
+// Posted messages not shown yet, and whether one is open; the application's thread only.
+QList<Posted> &posted()
+{
+    static QList<Posted> list;
+    return list;
+}
+
+bool &postedOpen()
+{
+    static bool open = false;
+    return open;
+}
+
+// One at a time: a box runs a loop of its own, and the next one shown from there would lie over it
+// (no window manager stacks them).
+void showPosted()
+{
+    if (postedOpen() || posted().isEmpty())
+        return;
+    const Posted next = posted().takeFirst();
+    postedOpen() = true;
+    UserMessage::show(next.text);
+    postedOpen() = false;
+    if (next.closed)
+        next.closed();
+    if (!posted().isEmpty())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &showPosted, Qt::QueuedConnection);
+}
+
+} // namespace
+
 void UserMessage::post(const QString &text, std::function<void()> closed)
 {
     QCoreApplication *app = QCoreApplication::instance();
-    auto tell = [text, closed] {
+    if (!app) {
         show(text);
         if (closed)
             closed();
-    };
-    if (!app)
-        tell();
-    else
-        QMetaObject::invokeMethod(app, tell, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [text, closed] {
+            posted().append({text, closed});
+            showPosted();
+        },
+        Qt::QueuedConnection);
 }

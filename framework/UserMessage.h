@@ -16,7 +16,8 @@ using Handler = std::function<void(const QString &text)>;
 void setHandler(Handler handler);
 void show(const QString &text);
 // Shows the text once control is back in the event loop: the caller's action is over and none of
-// its locks is held while the box runs its own loop. `closed` runs after the box has closed.
+// its locks is held while the box runs its own loop. Posted boxes are shown one after another, never
+// one over another. `closed` runs after the box has closed.
 void post(const QString &text, std::function<void()> closed = nullptr);
 
 } // namespace UserMessage

@@ -57,6 +57,17 @@ inline CalibRecord record(uint serial, const QDate &day, uchar device, uchar sig
 // Another connection that holds the file locked (an exclusive transaction) until released.
 class LockHolder {
 public:
+    // A reader as any viewer holds the file: a sqlite3 shell in an open read transaction. Writes wait
+    // for it at their COMMIT.
+    bool read()
+    {
+        m_reader = true;
+        m_process.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), GradDatabase::filePath()});
+        if (!m_process.waitForStarted())
+            return false;
+        m_process.write("BEGIN; SELECT 'reading', count(*) FROM table_calib;\n");
+        return m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("reading");
+    }
     bool lock()
     {
         m_process.start(QStringLiteral("/usr/bin/python3"),
@@ -73,12 +84,16 @@ public:
     }
     bool release()
     {
-        m_process.write("go\n");
+        if (m_reader)
+            m_process.write("COMMIT;\n.quit\n");
+        else
+            m_process.write("go\n");
         return m_process.waitForFinished(60000) && m_process.exitCode() == 0;
     }
 
 private:
     TestSupport::ChildProcess m_process;
+    bool m_reader = false;
 };
 
 // The default connection waits only briefly for a locked file while this lives, so a write that

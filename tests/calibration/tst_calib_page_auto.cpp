@@ -11,6 +11,7 @@
 #include "framework/DisplayVrValue.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
+#include "framework/HMessageBox.h"
 #include "framework/PrField.h"
 #include "framework/ProtocolDataLists.h"
 #include "framework/Settings.h"
@@ -22,6 +23,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -305,6 +307,43 @@ private slots:
         page.setCalibrationMode(false);
         QVERIFY(handler.stopRequested.load());
         QVERIFY(!page.isEnabled());
+    }
+
+    // A run's prompt ("Процесс завершен!") that comes while another box is open (the held database
+    // told as the run wrote its records) waits for it: never two boxes open one over the other.
+    void messageWaitsForAnOpenBox()
+    {
+        FlukeHandler handler;
+        TabCalibAuto page(&handler, nullptr);
+        handler.stopRequested.store(false);
+        handler.waitingForUser.store(true);
+        const QString busy = QStringLiteral("Файл базы данных занят другой программой.");
+        QStringList seen;
+        int most = 0;
+        int busyTicks = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            int open = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+                    ++open;
+            most = qMax(most, open);
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (seen.isEmpty() || seen.last() != box->text())
+                seen << box->text();
+            // The user reads the first box a while; the prompt comes meanwhile.
+            if (box->text() != busy || ++busyTicks > 30)
+                box->accept();
+        });
+        poll.start();
+        QTimer::singleShot(0, this, [&] { showMessage(busy); });
+        QTimer::singleShot(50, this, [&] { page.onMessage(QStringLiteral("Процесс завершен!")); });
+        QTRY_VERIFY_WITH_TIMEOUT(!handler.waitingForUser.load(), 30000);
+        QCOMPARE(seen, QStringList({busy, QStringLiteral("Процесс завершен!")}));
+        QCOMPARE(most, 1);
     }
 
     // Every prompt lets the waiting worker go on; only "Продолжить",

@@ -8,6 +8,8 @@
 #include "calibration/PendingCalibRecords.h"
 
 #include <QEventLoop>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -36,6 +38,52 @@ QString pendingSerials()
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The files of programs' own ("grad-pending-<process>.json"), beside the pending file and in the
+// program's data folder.
+QStringList ownFiles()
+{
+    QStringList found;
+    const QStringList folders{QFileInfo(PendingCalibRecords::filePath()).absolutePath(),
+                              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
+    for (const QString &folder : folders)
+        for (const QString &name :
+             QDir(folder).entryList({QStringLiteral("grad-pending-*.json")}, QDir::Files, QDir::Name))
+            found << QDir(folder).filePath(name);
+    return found;
+}
+
+// The serials a records file holds, as python3 reads it.
+QString fileSerials(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json, sys\n"
+                            "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                            "print(' '.join(str(r['serial']) for r in d['records']))\n"),
+             path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The folder takes no writes, even from a user who may override permissions; false when it cannot be
+// made so here.
+bool makeReadOnly(const QString &folder, bool readOnly)
+{
+    if (!readOnly) {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+        return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return true;
+    probe.remove();
+    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0 &&
+           !probe.open(QIODevice::WriteOnly);
 }
 
 // A record with values of every kind: a real, no value, text of the user's language.
@@ -79,24 +127,40 @@ private slots:
         delete ModelDatabaseCalibList::instance();
         GradDatabase::close();
         QFile::remove(PendingCalibRecords::filePath());
+        for (const QString &own : ownFiles())
+            QFile::remove(own);
         ModelDatabaseCalibList::create(this);
     }
 
+    void heldFileRecordsWrittenOnceFree_data();
     void heldFileRecordsWrittenOnceFree();
     void closedProgramLosesNothing_data();
     void closedProgramLosesNothing();
     void sameKeyWaitsOnce();
     void boxOpenLongerThanTheRetry();
+    void readOnlyFolderKeepsRecords();
 
 private:
     ModelDatabaseCalibList *list() { return ModelDatabaseCalibList::instance(); }
     Home m_home;
 };
 
+void TestCalibRecordsPending::heldFileRecordsWrittenOnceFree_data()
+{
+    QTest::addColumn<bool>("reader");    // held by a reader (an open read) instead of a writer
+    QTest::addColumn<bool>("readFirst"); // the protocol page reads the database as it is freed
+    QTest::newRow("a writer holds it") << false << false;
+    QTest::newRow("a reader holds it") << true << false;
+    QTest::newRow("a reader holds it, read as it ends") << true << true;
+    QTest::newRow("a writer holds it, read as it ends") << false << true;
+}
+
 void TestCalibRecordsPending::heldFileRecordsWrittenOnceFree()
 {
+    QFETCH(bool, reader);
+    QFETCH(bool, readFirst);
     LockHolder holder;
-    QVERIFY(holder.lock());
+    QVERIFY(reader ? holder.read() : holder.lock());
     for (uchar s = 0; s < 3; ++s)
         QVERIFY(list()->enqueueRecord(fullRecord(61, s)));
     QVERIFY(!list()->writeRecords());
@@ -105,6 +169,13 @@ void TestCalibRecordsPending::heldFileRecordsWrittenOnceFree()
     QVERIFY(list()->keptRecordsText().contains(QDir::toNativeSeparators(PendingCalibRecords::filePath())));
 
     QVERIFY(holder.release());
+    if (readFirst) {
+        // No retry has run yet (no event was handled): the reads write what waits first.
+        QVERIFY(ModelDatabaseCalibList::hasSerial(61));
+        QVERIFY(list()->readSerials());
+        QCOMPARE(list()->serials(), QStringList{QStringLiteral("61")});
+        QCOMPARE(shell(QStringLiteral("SELECT count(*) FROM table_calib;")), QStringLiteral("3"));
+    }
     // Nobody writes again: the store does, by itself, without telling anyone.
     QTRY_COMPARE_WITH_TIMEOUT(shell(QStringLiteral("SELECT count(*) FROM table_calib;")), QStringLiteral("3"),
                               20000);
@@ -236,6 +307,71 @@ void TestCalibRecordsPending::boxOpenLongerThanTheRetry()
     QCOMPARE(shell(QLatin1String(kStored)).split(QLatin1Char('\n')),
              QStringList({expectedRow(67, 0), expectedRow(67, 1)}));
     QTRY_COMPARE(pendingSerials(), QStringLiteral("-"));
+}
+
+// The user folder takes no writes (grad.db in it neither): the first failure is told once with its
+// cause, no message promises a write that cannot happen, a run's records are kept in a file of the
+// program's own elsewhere (and the run says where), and the first start with the folder writable
+// again writes them all, those of the pending file left in the folder too.
+void TestCalibRecordsPending::readOnlyFolderKeepsRecords()
+{
+    const QString folder = QFileInfo(GradDatabase::filePath()).absolutePath();
+    const QString native = QDir::toNativeSeparators(folder);
+    // A record an earlier program left waiting in the pending file.
+    QVERIFY(PendingCalibRecords::save({fullRecord(68, 0)}, QByteArray()).ok);
+    delete ModelDatabaseCalibList::instance();
+    GradDatabase::close();
+    auto writable = qScopeGuard([&] { makeReadOnly(folder, false); });
+    if (!makeReadOnly(folder, true))
+        QSKIP("the folder cannot be made read-only here");
+    m_home.messages.clear();
+    ModelDatabaseCalibList::create(this);
+    QStringList told = m_home.told();
+    QCOMPARE(told.size(), 2);
+    // The pending file cannot be locked: its records are read, and it says they stay there.
+    QVERIFY2(told.at(0).contains(QStringLiteral("остаются только в этом файле")) &&
+                 told.at(0).contains(QStringLiteral("доступ запрещён")) &&
+                 !told.at(0).contains(QStringLiteral("при каждом запуске")),
+             qPrintable(told.at(0)));
+    // The database's refusal, with its cause: the folder takes no journal.
+    QVERIFY2(told.at(1).startsWith(QStringLiteral("В файл базы данных %1 нельзя записать")
+                                       .arg(QDir::toNativeSeparators(GradDatabase::filePath()))) &&
+                 told.at(1).contains(native) && told.at(1).contains(QStringLiteral("доступ запрещён")),
+             qPrintable(told.at(1)));
+    m_home.messages.clear();
+    // Closed now, its record is still in the pending file, and the close says so.
+    const QString closingNow = list()->closingWarning();
+    QVERIFY2(closingNow.contains(QDir::toNativeSeparators(PendingCalibRecords::filePath())) &&
+                 !closingNow.contains(QStringLiteral("их не будет")),
+             qPrintable(closingNow));
+
+    QVERIFY(list()->enqueueRecord(fullRecord(69, 1)));
+    QVERIFY(list()->enqueueRecord(fullRecord(69, 2)));
+    QVERIFY(!list()->writeRecords());
+    QCOMPARE(m_home.told(), QStringList()); // told once already
+    QCOMPARE(list()->recordsWaiting(), CalibrationRecordStore::Waiting::InFile);
+    const QStringList own = ownFiles();
+    QCOMPARE(own.size(), 1);
+    QVERIFY(!own.first().startsWith(folder));
+    QCOMPARE(fileSerials(own.first()), QStringLiteral("69 69"));
+    QVERIFY2(list()->keptRecordsText().contains(QDir::toNativeSeparators(own.first())),
+             qPrintable(list()->keptRecordsText()));
+    const QString warning = list()->closingWarning();
+    QVERIFY2(warning.contains(QDir::toNativeSeparators(own.first())) &&
+                 !warning.contains(QStringLiteral("их не будет")),
+             qPrintable(warning));
+    delete ModelDatabaseCalibList::instance();
+    GradDatabase::close();
+    QCOMPARE(shell(QStringLiteral("SELECT count(*) FROM table_calib;")), QStringLiteral("0"));
+
+    QVERIFY(makeReadOnly(folder, false));
+    ModelDatabaseCalibList::create(this);
+    QTRY_COMPARE_WITH_TIMEOUT(shell(QLatin1String(kStored)).split(QLatin1Char('\n')),
+                              QStringList({expectedRow(68, 0), expectedRow(69, 1), expectedRow(69, 2)}),
+                              20000);
+    QTRY_COMPARE(ownFiles(), QStringList());
+    QTRY_COMPARE(pendingSerials(), QStringLiteral("-"));
+    QCOMPARE(m_home.told(), QStringList());
 }
 
 QTEST_MAIN(TestCalibRecordsPending)

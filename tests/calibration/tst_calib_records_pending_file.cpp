@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -82,6 +83,34 @@ QString storedSerials()
 {
     return shell(QStringLiteral("SELECT group_concat(serial, ' ') FROM (SELECT serial FROM table_calib "
                                 "ORDER BY serial, signal);"));
+}
+
+// The files of programs' own ("grad-pending-<process>.json"), in every folder they may be in.
+QStringList ownFiles()
+{
+    QStringList found;
+    const QStringList folders{QFileInfo(PendingCalibRecords::filePath()).absolutePath(),
+                              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
+    for (const QString &folder : folders)
+        for (const QString &name :
+             QDir(folder).entryList({QStringLiteral("grad-pending-*.json")}, QDir::Files, QDir::Name))
+            found << QDir(folder).filePath(name);
+    return found;
+}
+
+// The serials a records file holds, in its order, as python3 reads it.
+QString fileSerials(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json, sys\n"
+                            "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                            "print(' '.join(str(r['serial']) for r in d['records']))\n"),
+             path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 // The debug lines "ERROR ..." of failed statements (each retry that meets the held file writes one).
@@ -170,6 +199,10 @@ private slots:
                 QDir(folder.filePath(name)).removeRecursively();
             else
                 folder.remove(name);
+        }
+        for (const QString &own : ownFiles()) {
+            QFile::remove(own);
+            QFile::remove(own + QStringLiteral(".lock"));
         }
         ModelDatabaseCalibList::create(this);
     }
@@ -368,19 +401,21 @@ void TestCalibRecordsPendingFile::twoProgramsKeepEachOthersRecords()
 }
 
 // Another program holds the pending file's lock, for longer than every wait and with a lock file an
-// hour old, while grad.db is held too: the worker hands its records over at once, they wait in the
-// program (and the run is told so), the lock stays the other program's, and once both are free the
-// records are in grad.db once and the file is gone.
+// hour old, while grad.db is held too: the worker hands its records over at once, they wait in a file
+// of this program's own beside the pending file (and the run is told so), the lock stays the other
+// program's, and once both are free the records are in grad.db once and both files are gone. Closed
+// while both are held, the program keeps them there, and the next start writes them.
 void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver_data()
 {
-    QTest::addColumn<bool>("lockFirst");
-    QTest::newRow("the lock freed first") << true;
-    QTest::newRow("the database freed first") << false;
+    QTest::addColumn<int>("end"); // 0 the lock freed first, 1 the database freed first, 2 closed
+    QTest::newRow("the lock freed first") << 0;
+    QTest::newRow("the database freed first") << 1;
+    QTest::newRow("closed while both are held") << 2;
 }
 
 void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver()
 {
-    QFETCH(bool, lockFirst);
+    QFETCH(int, end);
     const QString path = PendingCalibRecords::filePath();
     const QString lockPath = path + QStringLiteral(".lock");
     LockHolder holder;
@@ -410,9 +445,15 @@ void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver()
     worker.join();
     QCOMPARE(handed.load(), 3);
     QCOMPARE(written.load(), 0);
-    QCOMPARE(list()->recordsWaiting(), CalibrationRecordStore::Waiting::InProgram);
-    QVERIFY2(list()->keptRecordsText().contains(QStringLiteral("занят другой программой")),
-             qPrintable(list()->keptRecordsText()));
+    QCOMPARE(list()->recordsWaiting(), CalibrationRecordStore::Waiting::InFile);
+    const QStringList own = ownFiles();
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(QFileInfo(own.first()).absolutePath(), QFileInfo(path).absolutePath());
+    QCOMPARE(fileSerials(own.first()), QStringLiteral("95 95 95"));
+    const QString kept = list()->keptRecordsText();
+    QVERIFY2(kept.contains(nativePath(own.first())) &&
+                 kept.contains(QStringLiteral("занят другой программой")),
+             qPrintable(kept));
     // Retries meet both held; the lock stays the other program's.
     QTest::qWait(Timing::ms(20000));
     qint64 owner = 0;
@@ -423,20 +464,38 @@ void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver()
     QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(list()->queuedCount(), 3);
 
-    if (lockFirst) {
+    if (end == 0) {
         peer.write("go\n");
         QVERIFY(peer.waitForFinished(60000));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 20000);
         QVERIFY(holder.release());
-    } else {
+    } else if (end == 1) {
         QVERIFY(holder.release());
         QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("95 95 95"), 20000);
         peer.write("go\n");
         QVERIFY(peer.waitForFinished(60000));
+    } else {
+        // Ctrl+Q: the close is told where the records are, and they are there after it.
+        const QString warning = list()->closingWarning();
+        QVERIFY2(warning.contains(QStringLiteral("(3)")) && warning.contains(nativePath(own.first())) &&
+                     !warning.contains(QStringLiteral("их не будет")),
+                 qPrintable(warning));
+        delete ModelDatabaseCalibList::instance();
+        GradDatabase::close();
+        QCOMPARE(fileSerials(own.first()), QStringLiteral("95 95 95"));
+        QVERIFY(holder.release());
+        // The other program still holds the pending file's lock at the next start.
+        restart();
     }
     QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("95 95 95"), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), 20000);
+    QTRY_COMPARE(ownFiles(), QStringList());
     QCOMPARE(list()->queuedCount(), 0);
+    if (end == 2) {
+        QCOMPARE(m_home.told(), QStringList());
+        peer.write("go\n");
+        QVERIFY(peer.waitForFinished(60000));
+    }
 }
 
 // Two programs on one folder, grad.db held, the other program's busy box left open for 40 s (its

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -242,6 +243,42 @@ private slots:
         });
         UserMessage::show(QStringLiteral("Порт не выбран!"));
         QCOMPARE(seen, QStringLiteral("Порт не выбран!"));
+    }
+
+    // Messages posted while one is open (a retry inside the box's own loop, a second cause of one
+    // start) wait for it: one box at a time, in their order, each `closed` after its own box.
+    void postedMessagesOneAtATime()
+    {
+        QStringList seen;
+        QStringList closed;
+        int most = 0;
+        int ticks = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            int open = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+                    ++open;
+            most = qMax(most, open);
+            auto *box = qobject_cast<HMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (seen.isEmpty() || seen.last() != box->text())
+                seen << box->text();
+            // The first is read a while: the second is posted from inside its loop meanwhile.
+            if (seen.size() > 1 || ++ticks > 20)
+                box->buttons().first()->click();
+        });
+        poll.start();
+        UserMessage::post(QStringLiteral("Первое"), [&] { closed << QStringLiteral("первое"); });
+        QTimer::singleShot(50, this, [&] {
+            UserMessage::post(QStringLiteral("Второе"), [&] { closed << QStringLiteral("второе"); });
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 2, 30000);
+        QCOMPARE(seen, QStringList({QStringLiteral("Первое"), QStringLiteral("Второе")}));
+        QCOMPARE(closed, QStringList({QStringLiteral("первое"), QStringLiteral("второе")}));
+        QCOMPARE(most, 1);
     }
 
     void messageBoxReturnsButtonPosition()
