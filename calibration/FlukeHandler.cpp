@@ -492,7 +492,8 @@ void FlukeHandler::runAction(uchar action)
     const bool procedure = action >= 3 && action <= 21;
     // A procedure takes the calibrator over; the mode to put back after a
     // silence is the one it had before the first run that lost it.
-    if (procedure && m_device && !m_leavePending.exchange(false)) {
+    const bool drivesCalibrator = action >= 6 && action <= 21;
+    if (drivesCalibrator && m_device && !m_leavePending.exchange(false)) {
         m_modeBefore = m_device->blockCalibration.data(0);
         m_rangeBefore = m_device->blockCalibration.data(1);
     }
@@ -557,7 +558,7 @@ void FlukeHandler::runAction(uchar action)
                 if (runDriverAction(ModbusHandler::actCalibrationLoad, 10000))
                     checkCalibrationMode();
             }
-            if (silent && procedure && !m_closing.load())
+            if (silent && drivesCalibrator && !m_closing.load())
                 noteSilence();
             stopRequested.store(stop || m_closing.load());
             if (result == 0)
