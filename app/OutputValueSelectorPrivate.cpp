@@ -131,23 +131,14 @@ bool OutputValueSelectorPrivate::applyText(const QString &text)
 {
     const TypedNumber typed = TypedNumber::read(text);
     const double v = typed.value;
-    const QString low = editNumberText(minimum, decimals);
-    const QString high = editNumberText(maximum, decimals);
     // A text that is no number ("1,2,3") is refused whole: it must never reach the output as 0 or
-    // as the digits around its separators. An emptied editor is no entry.
-    if (!typed.number) {
-        if (!text.trimmed().isEmpty())
-            UserMessage::show(EditField::refusedText(text.trimmed(), title, low, high));
+    // as the digits around its separators. An emptied editor is no entry. Nor is a number rounded
+    // to the decimals shown, nor one outside the limits made into a limit: it is refused and the
+    // user told.
+    if (!typed.number && text.trimmed().isEmpty())
         return false;
-    }
-    // Nor is it rounded to the decimals shown.
-    if (typed.decimals > decimals) {
-        UserMessage::show(EditField::decimalsText(text.trimmed(), title, decimals));
-        return false;
-    }
-    // Nor is a number outside the limits made into a limit: it is refused and the user told.
-    if (v < minimum || v > maximum) {
-        UserMessage::show(EditField::refusedText(text.trimmed(), title, low, high));
+    if (!typed.number || typed.decimals > decimals || v < minimum || v > maximum) {
+        UserMessage::show(EditField::refusalText(text.trimmed(), title, minimum, maximum, decimals, false));
         return false;
     }
     applyValue(v);

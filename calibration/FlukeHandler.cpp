@@ -481,11 +481,22 @@ void FlukeHandler::runAction(uchar action)
     m_runningKind.store(action);
     if (action == 0) {
         result = 0;
+        if (m_leavePending.load())
+            leaveModeWhenAnswering();
         return;
     }
     // Exchange errors of the calibrator driver count from here.
     m_errorMark = m_driver ? m_driver->errorCount() : 0;
+    m_silenceMark = m_driver ? m_driver->silenceCount() : 0;
+    m_stepText.clear();
     const bool procedure = action >= 3 && action <= 21;
+    // A procedure takes the calibrator over; the mode to put back after a
+    // silence is the one it had before the first run that lost it.
+    const bool drivesCalibrator = action >= 6 && action <= 21;
+    if (drivesCalibrator && m_device && !m_leavePending.exchange(false)) {
+        m_modeBefore = m_device->blockCalibration.data(0);
+        m_rangeBefore = m_device->blockCalibration.data(1);
+    }
     const bool lockSuppressed = action >= 6 && action <= 21 && m_driver;
     if (lockSuppressed)
         m_driver->setLockSuppressed(true);
@@ -537,6 +548,9 @@ void FlukeHandler::runAction(uchar action)
             break;
         }
         if (!ok) {
+            const bool silent = m_driver && m_driver->silenceCount() != m_silenceMark;
+            if (silent)
+                showError(tr("Калибратор не отвечает: шаг «%1» не выполнен").arg(m_stepText));
             const bool stop = stopRequested.load();
             stopRequested.store(false);
             if (m_settings.activeCalib != 0 && !m_closing.load()) {
@@ -544,6 +558,8 @@ void FlukeHandler::runAction(uchar action)
                 if (runDriverAction(ModbusHandler::actCalibrationLoad, 10000))
                     checkCalibrationMode();
             }
+            if (silent && drivesCalibrator && !m_closing.load())
+                noteSilence();
             stopRequested.store(stop || m_closing.load());
             if (result == 0)
                 result = 1;
@@ -553,6 +569,70 @@ void FlukeHandler::runAction(uchar action)
         m_driver->setLockSuppressed(false);
     const uchar verdict = result == 0 && m_recordsWaiting.load() != 0 ? m_recordsWaiting.load() : result;
     emit signalFilish(action, stopRequested.load() ? 3 : verdict);
+}
+
+// The calibrator fell silent during a procedure: it may still be in the
+// calibration mode the procedure set (emulating a resistance, a current).
+// It is put back into the mode it had before, its coefficients restored first
+// when calibration is on, as soon as it answers; until then the log says so.
+void FlukeHandler::noteSilence()
+{
+    m_leaveRestores = m_settings.activeCalib != 0;
+    m_leaveTimer.invalidate();
+    m_leavePending.store(true);
+    leaveModeWhenAnswering();
+    if (m_leavePending.load())
+        showError(tr("НАВУ может оставаться в режиме градуировки и воспроизводить сигнал: режим будет "
+                     "возвращён, как только калибратор ответит."));
+}
+
+// One driver action without a line in the log; true when the calibrator
+// answered every request of it.
+bool FlukeHandler::runQuietly(int action)
+{
+    const int silence = m_driver->silenceCount();
+    const int errors = m_driver->errorCount();
+    const int counted = finishCount(action);
+    if (!requestDriver(action) || !waitDriverAction(action, 10000, counted))
+        return false;
+    return m_driver->silenceCount() == silence && m_driver->errorCount() == errors;
+}
+
+void FlukeHandler::leaveModeWhenAnswering()
+{
+    if (!m_driver || !m_device || !m_device->isConnected() || m_closing.load())
+        return;
+    // Tried once a second while the driver has nothing else to do; a status
+    // read (which the pages take quietly) asks first whether it answers.
+    if (m_leaveTimer.isValid() && m_leaveTimer.elapsed() < Timing::ms(1000))
+        return;
+    m_leaveTimer.start();
+    if (m_driver->currentAction() != 0 || m_driver->nextAction() != 0)
+        return;
+    if (!runQuietly(ModbusHandler::actReadStatus))
+        return;
+    if (m_leaveRestores) {
+        if (!runQuietly(ModbusHandler::actCalibrationLoad))
+            return;
+        m_leaveRestores = false;
+    }
+    const quint16 mode = m_modeBefore;
+    const quint16 range = m_rangeBefore;
+    const bool stored = withModel([mode, range](CalibrationModelAccess *m) {
+        m->setField(CalibrationModelAccess::CalibrationMode, mode);
+        m->setField(CalibrationModelAccess::SignalType, range);
+        m->applyModeLimits();
+        m->storeToRegisters();
+    });
+    const int silence = m_driver->silenceCount();
+    if (!stored || !runQuietly(ModbusHandler::actCalibrationSetMode) || !waitDriverIdle() ||
+        m_driver->silenceCount() != silence)
+        return;
+    // The calibration read that follows the write shows what the calibrator holds.
+    if (m_device->blockCalibration.data(0) != mode || m_device->blockCalibration.data(1) != range)
+        return;
+    m_leavePending.store(false);
+    showResult(tr("Калибратор снова отвечает: режим градуировки НАВУ возвращён в прежний."));
 }
 
 // Actions 10, 11 and 14..20: the comparator and the auxiliary calibrator live

@@ -3,6 +3,7 @@
 #include "calibration/CalibrationModelAccess.h"
 #include "framework/HParameter.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -289,6 +290,20 @@ private:
     double m_lastStableNominal = NAN;
     bool m_lastStableAux = false;
     int m_errorMark = 0; // the driver's error count when the action began
+    // The calibrator's silence during a procedure: the driver's count of
+    // unanswered requests when it began, the step shown last (worker only),
+    // and the calibration mode (H336, H337) to put back once the calibrator
+    // answers again, with its coefficients restored first when asked.
+    void noteSilence();
+    void leaveModeWhenAnswering();
+    bool runQuietly(int action);
+    int m_silenceMark = 0;
+    QString m_stepText;
+    std::atomic<bool> m_leavePending{false};
+    quint16 m_modeBefore = 0;
+    quint16 m_rangeBefore = 0;
+    bool m_leaveRestores = false;
+    QElapsedTimer m_leaveTimer;
     bool outsideClassA = false;
     bool outsideClassB = false;
     SettingsCopy m_settings; // the running action's copy

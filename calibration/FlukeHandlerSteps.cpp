@@ -48,6 +48,7 @@ quint16 thermoStepOf(DeviceNavu *device)
 
 void FlukeHandler::showInfo(const QString &text)
 {
+    m_stepText = text;
     emit signalDisplayText(text, 0);
 }
 

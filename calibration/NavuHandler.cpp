@@ -283,6 +283,7 @@ bool NavuHandler::reproduce(double value, uchar signal)
             p->prValueEmul->setRange(std::numeric_limits<double>::lowest(),
                                      std::numeric_limits<double>::max());
             p->prValueEmul->setValue(value);
+            m->choose(p->prValueEmul);
             m->storeAll();
         }))
         return false;

@@ -350,24 +350,57 @@ QString ArchiveHandler::deviceFolderName(const QString &serialText)
     return kFolderPrefix + Configurator::encodeFileName(serialText);
 }
 
+namespace {
+// "Download/" without its slash, and the place of the last complete download
+// while a new one runs.
+QString downloadPath(const Configurator *c)
+{
+    QString folder = c->downloadFolder();
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+QString previousDownloadPath(const Configurator *c)
+{
+    return downloadPath(c) + QStringLiteral(".previous");
+}
+} // namespace
+
 bool ArchiveHandler::clearDownloadFolder()
 {
     Configurator *c = Configurator::instance();
     if (!c)
         return false;
-    const QString folder = c->downloadFolder();
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder))
-        return false;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const bool removed = entry.isDir() && !entry.isSymLink() ? removeTree(entry.filePath())
-                                                                 : QFile::remove(entry.filePath());
-        if (!removed)
+    const QString folder = downloadPath(c);
+    const QString previous = previousDownloadPath(c);
+    if (QFileInfo::exists(previous)) {
+        // A run that never finished left it: it still holds the last complete
+        // download, and "Download/" what that run got.
+        if (QFileInfo::exists(folder) && !removeTree(folder))
             return false;
+    } else if (QFileInfo::exists(folder) && !QDir().rename(folder, previous)) {
+        return false;
     }
-    return true;
+    return QDir().mkpath(folder);
+}
+
+void ArchiveHandler::finishDownload(bool complete)
+{
+    Configurator *c = Configurator::instance();
+    if (!c)
+        return;
+    const QString folder = downloadPath(c);
+    const QString previous = previousDownloadPath(c);
+    if (!QFileInfo::exists(previous))
+        return;
+    if (complete) {
+        removeTree(previous);
+        return;
+    }
+    // A download cut mid-way leaves the last complete one as it was.
+    if (removeTree(folder))
+        QDir().rename(previous, folder);
 }
 
 bool ArchiveHandler::importDownloaded()
@@ -403,6 +436,7 @@ void ArchiveHandler::attachDriver(ModbusHandler *driver)
     ModbusHandler::Hooks h = driver->hooks();
     h.prepareDownloadFolder = &ArchiveHandler::clearDownloadFolder;
     h.importDownloaded = &ArchiveHandler::importDownloaded;
+    h.finishDownload = &ArchiveHandler::finishDownload;
     driver->setHooks(h);
 }
 

@@ -61,9 +61,12 @@ public:
     // Where removableDrives() looks; tests point it at prepared folders.
     void setDriveProbe(const QString &sysBlock, const QString &mountTable);
 
-    // The download hooks (driver's thread).
+    // The download hooks (driver's thread). The last complete download is
+    // kept aside ("Download.previous/") until the new one is complete; a
+    // download that is not puts it back.
     static bool clearDownloadFolder();
     static bool importDownloaded();
+    static void finishDownload(bool complete);
     // Registers them with the driver (replacing earlier archive hooks).
     static void attachDriver(ModbusHandler *driver);
     // The folder a calibrator with that serial text files its archive into,

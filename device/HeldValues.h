@@ -18,16 +18,22 @@ public:
     // The user (or a procedure) chose p's value, even one equal to the value
     // shown: from now on it is written.
     void release(const HParameter *p);
-    // p still shows the clamped value of a read: its registers are not written.
+    // Every mark goes: the values came from elsewhere (a saved set).
+    void clear() { m_held.clear(); }
+    // p still shows the clamped value of a read (clamped into its limits of
+    // then or of now): its registers are not written.
     bool keeps(const HParameter *p) const;
     // The value cell's text: the parameter's own, and what the calibrator holds while they differ.
     QString shownText(const HParameter *p) const;
+    // `shown` marked with what the calibrator holds while p keeps it, else `shown`.
+    QString marked(const HParameter *p, const QString &shown) const;
     // "12 (в калибраторе 12,5)": a value shown that is not the one the calibrator holds.
     static QString markedText(const QString &shown, const QString &held);
 
 private:
     struct Held {
         double shown = 0;
+        double held = 0;
         QString text;
     };
     QHash<const HParameter *, Held> m_held;

@@ -141,6 +141,8 @@ public:
         std::function<QString()> downloadFolder;
         std::function<bool()> prepareDownloadFolder;
         std::function<bool()> importDownloaded;
+        // The end of a download whose folder was prepared: complete or not.
+        std::function<void(bool)> finishDownload;
     };
 
     explicit ModbusHandler(QObject *parent = nullptr);

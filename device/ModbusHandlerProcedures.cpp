@@ -378,9 +378,13 @@ void ModbusHandler::actArchiveSteps()
     const bool closed = sendCommand(2, 1500);
     // Whole files are imported even when a later one failed; the action still
     // reports the failure. A session the calibrator did not close imports nothing.
+    bool imported = true;
     if (closed && prepared && (!failed || completed > 0)) {
-        if (!h.importDownloaded || !h.importDownloaded())
+        imported = h.importDownloaded && h.importDownloaded();
+        if (!imported)
             mark();
     }
+    if (prepared && h.finishDownload)
+        h.finishDownload(closed && !failed && imported);
     idle();
 }

@@ -107,8 +107,15 @@ void ModelControl::addRegisterRow(int address, int count, HParameter *p, qint8 b
             return;
         }
         auto *d = static_cast<ParameterDouble *>(p);
-        row.load = [block, index, d] { d->setValue(block->dataDouble(index)); };
-        row.store = [block, index, d] { block->setDataDouble(index, d->value()); };
+        row.load = [this, block, index, d] {
+            const double held = block->dataDouble(index);
+            d->setValue(held);
+            m_held.noteRead(d, held, numberText(held, d->precision()));
+        };
+        row.store = [this, block, index, d] {
+            if (!m_held.keeps(d))
+                block->setDataDouble(index, d->value());
+        };
         break;
     }
     case HParameter::TypeInt: {
@@ -118,8 +125,15 @@ void ModelControl::addRegisterRow(int address, int count, HParameter *p, qint8 b
             return;
         }
         auto *n = static_cast<ParameterInt *>(p);
-        row.load = [block, index, n] { n->setValue(block->dataInt(index)); };
-        row.store = [block, index, n] { block->setDataInt(index, n->value()); };
+        row.load = [this, block, index, n] {
+            const qint32 held = block->dataInt(index);
+            n->setValue(held);
+            m_held.noteRead(n, held, QString::number(held));
+        };
+        row.store = [this, block, index, n] {
+            if (!m_held.keeps(n))
+                block->setDataInt(index, n->value());
+        };
         break;
     }
     case HParameter::TypeEnum: {
@@ -393,6 +407,8 @@ void ModelControl::storeAll()
 
 void ModelControl::storeEmulValue()
 {
+    // The reproduced value is always one chosen (selector, procedure).
+    m_held.release(m_chPrime->prValueEmul);
     for (const ControlRow &row : qAsConst(m_rows)) {
         if (row.parameter == m_chPrime->prValueEmul)
             row.store();
@@ -462,10 +478,15 @@ QVariant ModelControl::data(const QModelIndex &index, int role) const
         if (index.column() == 0)
             return p->name();
         if (index.column() == 1) {
+            QString text = p->toString();
             if (row.unit != 8)
-                return p->toString() + QLatin1Char(' ') + unitCaption(row.unit, QString());
-            return p->toString();
+                text += QLatin1Char(' ') + unitCaption(row.unit, QString());
+            return m_held.marked(p, text);
         }
+        return QVariant();
+    case Qt::ForegroundRole:
+        if (index.column() == 1 && m_held.keeps(p))
+            return QColor(Qt::red);
         return QVariant();
     case Qt::BackgroundRole:
         if (row.buttonKey == -2)
@@ -526,8 +547,21 @@ QString ModelControl::configName() const
     return result;
 }
 
+void ModelControl::choose(HParameter *p)
+{
+    m_held.release(p);
+}
+
+void ModelControl::parameterEdited(HParameter *p)
+{
+    m_held.release(p);
+}
+
 void ModelControl::exchangeSettings(ConfiguratorBackend *backend)
 {
+    // Values read from a saved set are chosen ones.
+    if (!backend->writing)
+        m_held.clear();
     for (const ControlRow &row : qAsConst(m_rows)) {
         if (!row.key.isEmpty())
             backend->parameter(row.key, row.parameter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/HeldValues.h"
 #include "framework/HParameterTableModel.h"
 
 #include <QList>
@@ -63,6 +64,11 @@ public:
     // Recomputes the shown rows, the automatic settings and the cell size.
     void rebuildRows();
 
+    // A row whose read value was clamped into its limits shows what the
+    // calibrator holds and writes nothing until the value is chosen: edited in
+    // the table, read from a saved set, or given by a procedure (choose).
+    void choose(HParameter *p);
+
     const ControlRow *rowOf(HParameter *p) const;
     // Parameters of the export sets that are shown now, in display order.
     QList<HParameter *> parameterSet1() const;
@@ -83,6 +89,9 @@ public:
 
 public slots:
     void onConfigModeChanged();
+
+protected:
+    void parameterEdited(HParameter *p) override;
 
 private:
     void addRegisterRow(int address, int count, HParameter *p, qint8 buttonKey, const QString &key);
@@ -112,4 +121,5 @@ private:
     // Rows bound to the process-wide thermometer and thermocouple data.
     QList<int> m_sharedRows;
     QPointer<ModbusHandler> m_driver;
+    HeldValues m_held;
 };

@@ -158,12 +158,17 @@ void ConfigPickerWidget::refreshList()
 
 void ConfigPickerWidget::loadConfig(const QString &name)
 {
-    m_store->open(false, setFilePath(name));
+    const QString path = setFilePath(name);
+    m_store->open(false, path);
     m_store->beginGroup(QStringLiteral("SETTINGS"));
     if (m_target)
         m_target->exchangeSettings(m_store);
     m_store->endGroup();
+    const QString unread = m_store->unreadText();
     m_store->close();
+    if (!unread.isEmpty())
+        showMessage(tr("Файл %1 прочитан не весь: эти значения не читаются, для них оставлены прежние:\n%2")
+                        .arg(QDir::toNativeSeparators(path), unread));
 }
 
 bool ConfigPickerWidget::saveConfig(const QString &name)

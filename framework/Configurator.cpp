@@ -6,8 +6,12 @@
 #include "framework/UserMessage.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QtDebug>
 
 namespace {
 Configurator *g_instance = nullptr;
@@ -193,18 +197,63 @@ QString Configurator::saveFailedText(const QString &path, const QString &reason)
     return text;
 }
 
-bool Configurator::exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence)
+bool Configurator::exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence,
+                                bool ownerRefuses)
 {
     const QString path = m_configFolder + fileName;
+    if (write && m_notRewritten.contains(fileName)) {
+        qWarning().noquote() << "NOT SAVED, THE FILE WAS NOT READ WHOLE:" << path;
+        return false;
+    }
     if (m_backend->open(write, path))
         sequence();
+    if (!write) {
+        const QString source = m_backend->sourcePath();
+        const QString unread = m_backend->unreadText();
+        const QString failure =
+            m_backend->hasError() && QFileInfo::exists(source) ? m_backend->errorString() : QString();
+        m_backend->close();
+        if (ownerRefuses)
+            return true;
+        if (unread.isEmpty() && failure.isEmpty())
+            m_notRewritten.remove(fileName);
+        else
+            keepUnreadFile(fileName, source, failure, unread);
+        return true;
+    }
     const bool ok = m_backend->close();
-    if (write && !ok) {
+    if (!ok) {
         const QString reason = m_backend->errorString();
         emit signalSaveFailed(path, reason);
         UserMessage::show(saveFailedText(path, reason));
     }
     return ok;
+}
+
+void Configurator::keepUnreadFile(const QString &fileName, const QString &source, const QString &failure,
+                                  const QString &unread)
+{
+    // The user's text survives the next save as a copy of its own; without a
+    // copy the file is not written over at all.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString copy = source + QStringLiteral(".copy-") + stamp;
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = source + QStringLiteral(".copy-") + stamp + QLatin1Char('-') + QString::number(n);
+    const bool copied = QFileInfo(source).isFile() && QFile::copy(source, copy);
+    QString text =
+        failure.isEmpty()
+            ? tr("Файл %1 прочитан не весь: эти значения не читаются, для них оставлены прежние:\n%2")
+                  .arg(QDir::toNativeSeparators(source), unread)
+            : tr("Файл %1 не прочитан: %2.").arg(QDir::toNativeSeparators(source), failure);
+    if (copied) {
+        m_notRewritten.remove(fileName);
+        text += QLatin1Char('\n') + tr("Копия файла сохранена: %1").arg(QDir::toNativeSeparators(copy));
+    } else {
+        m_notRewritten.insert(fileName);
+        text +=
+            QLatin1Char('\n') + tr("Копию файла сделать не удалось: программа не будет его перезаписывать.");
+    }
+    UserMessage::post(text);
 }
 
 void Configurator::exchangeConf()
@@ -256,7 +305,8 @@ void Configurator::loadTmp()
     // The results file is one a user may edit by hand; its reader learns which
     // lines were taken.
     m_backend->setHandEditedRead(true);
-    exchangeFile(false, kTmp, [this] { runHook(TmpGraduationResults); });
+    exchangeFile(
+        false, kTmp, [this] { runHook(TmpGraduationResults); }, true);
     m_backend->setHandEditedRead(false);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -95,12 +96,19 @@ signals:
 private:
     void runHook(HookSlot slot);
     void exchangeConf();
-    bool exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence);
+    // Reading, a file not read whole is told and copied (see keepUnreadFile)
+    // unless its owner refuses it itself (`ownerRefuses`).
+    bool exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence,
+                      bool ownerRefuses = false);
+    void keepUnreadFile(const QString &fileName, const QString &source, const QString &failure,
+                        const QString &unread);
 
     ConfiguratorBackendDirect *m_backend = nullptr;
     QString m_configFolder;
     QString m_applicationFolder;
     Hook m_hooks[HookSlotCount];
+    // Files read only in part that could not be copied: never saved over.
+    QSet<QString> m_notRewritten;
 };
 
 template <class T> void Configurator::setHook(HookSlot slot, T *object)

@@ -9,3 +9,5 @@ void ConfiguratorBackend::value(const QString &key, QString &text)
     else
         loadValue(key, text);
 }
+
+void ConfiguratorBackend::noteUnread(const QString &, const QString &, const QString &) {}

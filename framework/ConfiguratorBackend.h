@@ -52,6 +52,10 @@ public:
     // text := the stored text; unchanged when the key is missing.
     virtual void loadValue(const QString &key, QString &text) = 0;
 
+    // Reading: the stored text of `key` does not read as its value (`why`);
+    // the value is left as it was. The store names such values to the user.
+    virtual void noteUnread(const QString &key, const QString &text, const QString &why);
+
     // True while the store writes, false while it reads; set by open().
     bool writing = false;
 };

@@ -3,10 +3,12 @@
 #include "framework/FileErrorText.h"
 #include "framework/HParameter.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
+#include <QStringList>
 #include <QtDebug>
 
 #include <algorithm>
@@ -92,6 +94,7 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
     m_lineStarts.clear();
     m_taken.clear();
     m_groupLines.clear();
+    m_unread.clear();
     m_path = path;
     m_sourcePath = path;
 
@@ -121,11 +124,13 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
         return true;
     }
     m_content = m_file->readAll();
+    // Line ends as any editor leaves them; the byte order mark would hide the
+    // first header. The lines keep their numbers.
+    m_content.replace("\r\n", "\n");
+    m_content.replace('\r', '\n');
+    if (m_content.startsWith("\xEF\xBB\xBF"))
+        m_content.remove(0, 3);
     if (m_handEdited) {
-        m_content.replace("\r\n", "\n");
-        // The byte order mark would hide the first header; the lines keep their numbers.
-        if (m_content.startsWith("\xEF\xBB\xBF"))
-            m_content.remove(0, 3);
         for (int pos = 0; pos < m_content.size();) {
             m_lineStarts.append(pos);
             const int end = m_content.indexOf(kLineEnd, pos);
@@ -236,8 +241,6 @@ bool ConfiguratorBackendDirect::nextLine(QByteArray &out)
 
 bool ConfiguratorBackendDirect::isHeader(const QByteArray &line, const QByteArray &wanted) const
 {
-    if (!m_handEdited)
-        return line == wanted;
     const QByteArray text = line.trimmed();
     return wanted.isEmpty() ? text.startsWith('[') && text.endsWith(']') : text + kLineEnd == wanted;
 }
@@ -307,12 +310,11 @@ bool ConfiguratorBackendDirect::beginGroup(const QString &name)
     if (m_handEdited)
         markTaken(at);
     for (at = m_readPos; nextLine(m_line); at = m_readPos) {
-        if (m_handEdited ? isHeader(m_line, QByteArray()) : m_line.startsWith(kLineEnd)) {
-            if (m_handEdited)
-                m_readPos = at; // the next group's header
+        if (isHeader(m_line, QByteArray())) {
+            m_readPos = at; // the next group's header
             break;
         }
-        if (m_handEdited && m_line.trimmed().isEmpty())
+        if (m_line.trimmed().isEmpty())
             continue;
         const int offset = m_groupText.size();
         if (appendToGroup(m_line, "BUFFER GROUP READ OVERFLOW!") && m_handEdited)
@@ -475,10 +477,18 @@ QVariant ConfiguratorBackendDirect::readEntry(const QString &key, const QVariant
 int ConfiguratorBackendDirect::syncInt(const QString &key, int value, int max, int min)
 {
     int number = value;
-    if (writing)
+    if (writing) {
         writeEntry(key, value);
-    else
-        number = readEntry(key, QVariant()).toInt();
+    } else {
+        // Missing: 0; a text that is no integer keeps the value given.
+        const QVariant stored = readEntry(key, QVariant());
+        bool ok = true;
+        number = stored.isValid() ? stored.toInt(&ok) : 0;
+        if (!ok) {
+            noteUnread(key, stored.toString(), tr("не целое число"));
+            number = value;
+        }
+    }
     return std::max(std::min(number, max), min);
 }
 
@@ -539,57 +549,97 @@ void ConfiguratorBackendDirect::saveParametr(const QString &key, HParameter *p)
 
 void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
 {
+    // A missing key leaves the value as it is; so does a text that does not
+    // read as the kind's value, which is named instead.
+    const QVariant stored = readEntry(key, QVariant());
+    if (!stored.isValid())
+        return;
+    const QString text = stored.toString();
+    bool ok = false;
     switch (p->type()) {
     case 0: {
-        auto *d = static_cast<ParameterDouble *>(p);
-        d->setValue(readEntry(key, d->value()).toDouble());
+        const double x = stored.toDouble(&ok);
+        if (ok)
+            static_cast<ParameterDouble *>(p)->setValue(x);
+        else
+            noteUnread(key, text, tr("не число"));
         break;
     }
     case 1: {
-        auto *i = static_cast<ParameterInt *>(p);
-        i->setValue(readEntry(key, i->value()).toInt());
+        const int n = stored.toInt(&ok);
+        if (ok)
+            static_cast<ParameterInt *>(p)->setValue(n);
+        else
+            noteUnread(key, text, tr("не целое число"));
         break;
     }
     case 2: {
-        auto *e = static_cast<ParameterEnum *>(p);
-        e->setValue(static_cast<uchar>(readEntry(key, static_cast<int>(e->value())).toInt()));
+        const int code = stored.toInt(&ok);
+        if (ok && code >= 0 && code <= 255)
+            static_cast<ParameterEnum *>(p)->setValue(static_cast<uchar>(code));
+        else
+            noteUnread(key, text, tr("не код значения"));
         break;
     }
     case 3:
-    case 4: {
-        auto *s = static_cast<ParameterString *>(p);
-        s->setString(readEntry(key, s->value()).toString());
+    case 4:
+        static_cast<ParameterString *>(p)->setString(text);
         break;
-    }
     case 5: {
-        auto *t = static_cast<ParameterTime *>(p);
-        t->setValue(readEntry(key, t->value()).toTime());
+        const QTime t = stored.toTime();
+        if (t.isValid() || text.trimmed().isEmpty())
+            static_cast<ParameterTime *>(p)->setValue(t);
+        else
+            noteUnread(key, text, tr("не время"));
         break;
     }
     case 6: {
-        auto *d = static_cast<ParameterDate *>(p);
-        d->setValue(readEntry(key, d->value()).toDate());
+        const QDate d = stored.toDate();
+        if (d.isValid() || text.trimmed().isEmpty())
+            static_cast<ParameterDate *>(p)->setValue(d);
+        else
+            noteUnread(key, text, tr("не дата"));
         break;
     }
     case 7: {
-        auto *d = static_cast<ParameterDateTime *>(p);
-        d->setValue(readEntry(key, d->value()).toDateTime());
+        const QDateTime dt = stored.toDateTime();
+        if (dt.isValid() || text.trimmed().isEmpty())
+            static_cast<ParameterDateTime *>(p)->setValue(dt);
+        else
+            noteUnread(key, text, tr("не дата и время"));
         break;
     }
     case 8: {
-        auto *h = static_cast<ParameterHostAddress *>(p);
-        h->setValue(QHostAddress(readEntry(key, h->value().toString()).toString()));
+        QHostAddress address;
+        if (text.trimmed().isEmpty() || address.setAddress(text.trimmed()))
+            static_cast<ParameterHostAddress *>(p)->setValue(address);
+        else
+            noteUnread(key, text, tr("не IP-адрес"));
         break;
     }
-    case 9: {
-        auto *f = static_cast<ParameterPath *>(p);
-        f->setPath(readEntry(key, f->path()).toString());
+    case 9:
+        static_cast<ParameterPath *>(p)->setPath(text);
         break;
-    }
     default:
         qWarning() << "Configurator::loadParametr ERROR";
         break;
     }
+}
+
+void ConfiguratorBackendDirect::noteUnread(const QString &key, const QString &text, const QString &why)
+{
+    if (writing)
+        return;
+    m_unread.append({m_groupHeader, m_keyPrefix + key, text, why});
+    qWarning().noquote() << "VALUE NOT READ" << m_path << m_groupHeader << m_keyPrefix + key << text;
+}
+
+QString ConfiguratorBackendDirect::unreadText() const
+{
+    QStringList lines;
+    for (const UnreadValue &v : m_unread)
+        lines << QStringLiteral("%1 %2=%3: %4").arg(v.group, v.key, v.text, v.why);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ConfiguratorBackendDirect::saveParametrEncrypt(const QString &key, HParameter *p)

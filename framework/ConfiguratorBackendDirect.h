@@ -3,6 +3,7 @@
 #include "framework/ConfiguratorBackend.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -19,6 +20,8 @@ class QFile;
 // Values that hold a line end are written as "@Lines(...)" with "\\", "\n"
 // and "\r" escaped as \\, \n and \r, so they survive a save and a load.
 class ConfiguratorBackendDirect : public ConfiguratorBackend {
+    Q_DECLARE_TR_FUNCTIONS(ConfiguratorBackendDirect)
+
 public:
     ConfiguratorBackendDirect();
     ~ConfiguratorBackendDirect() override;
@@ -40,6 +43,7 @@ public:
     void loadParametrEncrypt(const QString &key, HParameter *p) override;
     void saveValue(const QString &key, const QString &text) override;
     void loadValue(const QString &key, QString &text) override;
+    void noteUnread(const QString &key, const QString &text, const QString &why) override;
 
     // True once a step of the current exchange failed.
     bool hasError() const { return m_error; }
@@ -48,12 +52,24 @@ public:
     // The file a read actually came from: the path, or, after a save was
     // interrupted between its renames, path + ".save".
     QString sourcePath() const { return m_sourcePath; }
-    // The next files read are taken as a user may have edited them: CR LF line
-    // ends as LF, a UTF-8 byte order mark as nothing, blanks around a group's
+    // Every file is read as another editor may leave it: CR LF and a lone CR as
+    // line ends, a UTF-8 byte order mark as nothing, blanks around a group's
     // header and empty lines inside a group ignored (a group runs to the next
-    // header); and every line a read takes is recorded (untakenLines). The
-    // store's own files keep the strict form.
+    // header). With this on, every line a read takes is also recorded
+    // (untakenLines).
     void setHandEditedRead(bool on) { m_handEdited = on; }
+
+    // A stored value that did not read since open(): its group, key (with the
+    // array prefix), text and the reason.
+    struct UnreadValue {
+        QString group;
+        QString key;
+        QString text;
+        QString why;
+    };
+    const QVector<UnreadValue> &unreadValues() const { return m_unread; }
+    // "[SETTINGS] prModbusTcpPort=1,601: не целое число", one line per value.
+    QString unreadText() const;
 
     struct FileLine {
         int number = 0; // from 1
@@ -107,4 +123,5 @@ private:
     QVector<int> m_lineStarts;
     QVector<bool> m_taken;
     QVector<QPair<int, int>> m_groupLines;
+    QVector<UnreadValue> m_unread;
 };

@@ -6,6 +6,7 @@
 #include "framework/HIntSpinBox.h"
 #include "framework/HParameter.h"
 #include "framework/HPathPicker.h"
+#include "framework/TypedNumber.h"
 #include "framework/UserMessage.h"
 #include "framework/ValueText.h"
 #include "framework/WidgetLocale.h"
@@ -24,6 +25,7 @@
 #include <QTextEdit>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -411,27 +413,52 @@ void EditField::onValueRefused(const QString &text)
     m_editStarted = false;
     if (m_refreshing || !m_parameter)
         return;
-    QString low, high;
     if (auto *spin = qobject_cast<HDoubleSpinBox *>(m_editor)) {
-        if (spin->tooManyDecimals(text)) {
-            UserMessage::show(decimalsText(text, m_parameter->name(), spin->decimals()));
-            return;
-        }
-        if (!std::isfinite(spin->minimum()) || !std::isfinite(spin->maximum())) {
-            UserMessage::show(notNumberText(text, m_parameter->name()));
-            return;
-        }
-        low = editNumberText(spin->minimum(), spin->decimals());
-        high = editNumberText(spin->maximum(), spin->decimals());
-    } else if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor)) {
-        low = editNumberText(spin->minimum(), 0);
-        high = editNumberText(spin->maximum(), 0);
-        if (!HIntSpinBox::isWholeForm(text)) {
-            UserMessage::show(notWholeText(text, m_parameter->name(), low, high));
-            return;
-        }
+        UserMessage::show(refusalText(text, m_parameter->name(), spin->minimum(), spin->maximum(),
+                                      spin->decimals(), false));
+        return;
     }
-    UserMessage::show(refusedText(text, m_parameter->name(), low, high));
+    if (auto *spin = qobject_cast<HIntSpinBox *>(m_editor)) {
+        UserMessage::show(refusalText(text, m_parameter->name(), spin->minimum(), spin->maximum(), 0, true));
+        return;
+    }
+    UserMessage::show(notNumberText(text, m_parameter->name()));
+}
+
+QString EditField::refusalText(const QString &typed, const QString &field, double min, double max,
+                               int decimals, bool whole)
+{
+    const TypedNumber number = TypedNumber::read(typed);
+    if (!number.number) {
+        // "4 711": a number but for the space, which is what is refused.
+        QString joined;
+        for (const QChar c : typed)
+            if (!c.isSpace())
+                joined += c;
+        if (joined != typed.trimmed() && TypedNumber::read(joined).number)
+            return tr("Значение %1 не принято: в «%2» число пишется без пробелов.").arg(typed, field);
+        return notNumberText(typed, field);
+    }
+    const int shown = whole ? 0 : std::max(decimals, 0);
+    // A limit at the edge of the type is no limit: it is not printed.
+    const bool hasLow = std::isfinite(min) && min > -1e300;
+    const bool hasHigh = std::isfinite(max) && max < 1e300;
+    const QString low = editNumberText(min, shown);
+    const QString high = editNumberText(max, shown);
+    if (whole && !number.whole()) {
+        if (hasLow && hasHigh)
+            return notWholeText(typed, field, low, high);
+        return decimalsText(typed, field, 0);
+    }
+    if (!whole && number.decimals > shown)
+        return decimalsText(typed, field, shown);
+    if (hasLow && hasHigh)
+        return refusedText(typed, field, low, high);
+    if (hasLow)
+        return tr("Значение %1 не принято: «%2» допускает значения не меньше %3.").arg(typed, field, low);
+    if (hasHigh)
+        return tr("Значение %1 не принято: «%2» допускает значения не больше %3.").arg(typed, field, high);
+    return notNumberText(typed, field);
 }
 
 QString EditField::decimalsText(const QString &typed, const QString &field, int decimals)

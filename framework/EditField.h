@@ -34,6 +34,14 @@ public:
     static QString notWholeText(const QString &typed, const QString &field, const QString &low,
                                 const QString &high);
 
+    // The one message refusing `typed` in a field of limits min..max (a limit
+    // at ±DBL_MAX or beyond, or not finite, is none) that shows `decimals`
+    // decimals (0 or less: whole numbers only): a text that is no number says
+    // so, a space inside a number is named, a number outside the limits gets
+    // the limits the field has.
+    static QString refusalText(const QString &typed, const QString &field, double min, double max,
+                               int decimals, bool whole);
+
     // The message refusing a typed text that is not a host address.
     static QString addressRefusedText(const QString &typed, const QString &field);
 

@@ -372,11 +372,20 @@ void Settings::exchangeSettings(ConfiguratorBackend *backend)
     backend->value(QStringLiteral("txtBtBar"), btBar);
     backend->value(QStringLiteral("txtHeadMode"), headMode);
     if (!backend->writing) {
-        txtSpl = spl.toInt();
-        txtSplVr = splVr.toInt();
-        const int bar = btBar.toInt();
+        // A text that is no number keeps the value as it is, named by the store.
+        auto number = [backend](const QString &key, const QString &text, int current) {
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            if (ok)
+                return n;
+            backend->noteUnread(key, text, tr("не целое число"));
+            return current;
+        };
+        txtSpl = number(QStringLiteral("txtSpl"), spl, txtSpl);
+        txtSplVr = number(QStringLiteral("txtSplVr"), splVr, txtSplVr);
+        const int bar = number(QStringLiteral("txtBtBar"), btBar, txtBtBar);
         txtBtBar = (bar == 0 || bar == 1) ? static_cast<uchar>(bar) : 0;
-        const int head = headMode.toInt();
+        const int head = number(QStringLiteral("txtHeadMode"), headMode, txtHeadMode);
         txtHeadMode = (head == 0 || head == 1) ? static_cast<uchar>(head) : 0;
     }
 }

@@ -271,6 +271,9 @@ void ModelGrConfig::configureChannel()
         nsx->prD1->setValue(0);
         nsx->prA2->setValue(etalonA->value());
         nsx->prB2->setValue(0);
+        for (ParameterDouble *p :
+             {nsx->prRtt, nsx->prA1, nsx->prB1, nsx->prC1, nsx->prD1, nsx->prA2, nsx->prB2})
+            control->choose(p);
     }
     prime->prActiveExt->setValue(0);
     prime->prActiveRelay->setValue(0);

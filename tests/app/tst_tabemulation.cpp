@@ -209,6 +209,78 @@ private slots:
         QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
         QTRY_COMPARE(int(page->startButton()->id()), 4);
     }
+
+    // Values the calibrator holds beyond the rows' limits (shown rows and rows
+    // hidden for the signal): "Записать" with nothing touched changes no
+    // register, read by a second client; the shown row says what is held; a
+    // value the user gives the row, even the one shown, is written.
+    void heldValuesAreNotWritten()
+    {
+        TabDisplay *page = m_rig->emulation;
+        QVERIFY(m_rig->connectOver(QStringLiteral("tcp")));
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 5);
+        struct Span {
+            int first;
+            int count;
+        };
+        const QList<Span> spans{{80, 59}, {1264, 4}, {1281, 92}, {1373, 48}};
+        QList<QVector<quint16>> kept;
+        for (const Span &span : spans)
+            kept << m_rig->readHolding(span.first, span.count);
+        // Below the limits: frequency 0 (from 0.03), R0 0 (0.1), Rtt and W 0,
+        // the reproduced current -5 mA (0 ... 25).
+        for (const char *c : {"set H 132 0 0 0 0", "set H 1264 0 0 0 0", "set H 1385 0 0 0 0",
+                              "set H 1389 0 0 0 0", "set H 119 0 0 0 49172"})
+            QVERIFY(m_rig->sim.sim.control(QString::fromLatin1(c)));
+        QVERIFY(m_rig->click(page->readButton(), H::actEmulReadSettings));
+        QList<QVector<quint16>> held;
+        for (const Span &span : spans)
+            held << m_rig->readHolding(span.first, span.count);
+        QCOMPARE(m_rig->readHoldingDouble(119), -5.0);
+        QCOMPARE(m_rig->readHoldingDouble(1264), 0.0);
+
+        SettingsChPrime *prime = LivePageRig::prime();
+        ModelControl *control = ModelControl::instance();
+        const int row = control->shownRows().indexOf(control->rowOf(prime->prValueEmul));
+        QVERIFY(row >= 0);
+        QCOMPARE(prime->prValueEmul->value(), 0.0);
+        const QString text = control->data(control->index(row, 1)).toString();
+        QVERIFY2(text.contains(QStringLiteral("(в калибраторе -5)")), qPrintable(text));
+        QVERIFY(!control->rowOf(prime->prCounterFrq) ||
+                !control->shownRows().contains(control->rowOf(prime->prCounterFrq)));
+
+        QVERIFY(m_rig->click(page->writeButton(), H::actEmulWriteSettings));
+        for (int i = 0; i < spans.size(); ++i)
+            QCOMPARE(m_rig->readHolding(spans.at(i).first, spans.at(i).count), held.at(i));
+
+        // The user types the value shown: now it is a choice and is written.
+        page->controlTable()->edit(control->index(row, 1));
+        QLineEdit *line = nullptr;
+        QTRY_VERIFY((line = page->controlTable()->viewport()->findChild<QLineEdit *>()) != nullptr);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, QStringLiteral("0"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY(
+            !control->data(control->index(row, 1)).toString().contains(QStringLiteral("в калибраторе")));
+        QVERIFY(m_rig->click(page->writeButton(), H::actEmulWriteSettings));
+        QCOMPARE(m_rig->readHoldingDouble(119), 0.0);
+        QCOMPARE(m_rig->readHoldingDouble(132), 0.0);
+        QCOMPARE(m_rig->readHoldingDouble(1264), 0.0);
+
+        // The simulator as it was for the next test.
+        for (int i = 0; i < spans.size(); ++i) {
+            QStringList words{QStringLiteral("set H"), QString::number(spans.at(i).first)};
+            for (quint16 r : kept.at(i))
+                words << QString::number(r);
+            QVERIFY(m_rig->sim.sim.control(words.join(QLatin1Char(' '))));
+        }
+        QVERIFY(m_rig->click(page->readButton(), H::actEmulReadSettings));
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 4);
+    }
 };
 
 QTEST_MAIN(TestTabEmulation)

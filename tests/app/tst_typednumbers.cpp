@@ -7,6 +7,7 @@
 // stays as the calibrator holds it.
 
 #include "LivePageRig.h"
+#include "framework/TypedNumber.h"
 
 #include "app/OutputValueSelector.h"
 #include "app/OutputValueSelectorPrivate.h"
@@ -469,10 +470,14 @@ private slots:
                                                         QStringLiteral(" не принято")),
                      qPrintable(m_rig->messages.first()));
         // A separator or an exponent in a whole-number field is told as such, not as a number out of
-        // range.
+        // range; a text that is no number is told so, whatever the field.
         const bool wholeField = editor == Averages || editor == Code || editor == Delay;
-        if (refused && wholeField && typed.contains(QRegularExpression(QStringLiteral("[.,eE]"))))
+        const bool number = TypedNumber::read(typed).number;
+        if (refused && wholeField && number && typed.contains(QRegularExpression(QStringLiteral("[.,eE]"))))
             QVERIFY2(m_rig->messages.first().contains(QStringLiteral("только целые")),
+                     qPrintable(m_rig->messages.first()));
+        if (refused && !number && !typed.trimmed().isEmpty())
+            QVERIFY2(m_rig->messages.first().endsWith(QStringLiteral("допускает только числа.")),
                      qPrintable(m_rig->messages.first()));
         QCOMPARE(landed(editor), written);
     }

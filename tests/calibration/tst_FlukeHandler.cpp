@@ -5,10 +5,12 @@
 #include "BenchRig.h"
 #include "calibration/TabCalibAuto.h"
 #include "framework/Configurator.h"
+#include "framework/UserMessage.h"
 
 #include <QLabel>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -114,6 +116,77 @@ private slots:
         QVERIFY(handler.requestAction(4));
         QVERIFY(ended.wait(10000));
         QCOMPARE(ended.at(0).at(1).value<uchar>(), uchar(1));
+    }
+
+    // grad.ini as another editor leaves it is read whole: "Градуировка" off stays
+    // off. A value that does not read keeps its value (not the minimum), is
+    // named with file, key and text, and the file is kept in a copy.
+    void gradIniAsEditorsLeaveIt_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("unread");
+        QTest::addColumn<int>("pause");
+
+        const QByteArray grad("[COMMON]\nprAutoCalibMode=2\nprActiveCalib=0\nprActiveCheck=1\n"
+                              "prFlukeMeasurePause=40\nprFlukeCurrentReffR=12.5\n\n");
+        QByteArray crlf = grad;
+        crlf.replace("\n", "\r\n");
+        QTest::newRow("as saved") << grad << QString() << 40;
+        QTest::newRow("CR LF") << crlf << QString() << 40;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + grad << QString() << 40;
+        QTest::newRow("header with trailing space")
+            << QByteArray(grad).replace("[COMMON]\n", "[COMMON] \t\n") << QString() << 40;
+        QTest::newRow("pause with an exponent")
+            << QByteArray(crlf).replace("=40", "=2e1") << "prFlukeMeasurePause=2e1" << 77;
+        QTest::newRow("pause with a comma")
+            << QByteArray(grad).replace("=40", "=4,0") << "prFlukeMeasurePause=4,0" << 77;
+    }
+    void gradIniAsEditorsLeaveIt()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, unread);
+        Configurator *c = Configurator::instance();
+        const QString folder = c->configFolder();
+        for (const QString &copy : QDir(folder).entryList({"grad.ini.copy-*"}, QDir::Files))
+            QVERIFY(QFile::remove(folder + copy));
+        // The file as it was goes back at the end, for the tests after this one.
+        const QByteArray before = readFile(folder + "grad.ini");
+        auto restore = qScopeGuard([&] {
+            QFile back(folder + "grad.ini");
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(before);
+            for (const QString &copy : QDir(folder).entryList({"grad.ini.copy-*"}, QDir::Files))
+                QFile::remove(folder + copy);
+            UserMessage::setHandler(UserMessage::Handler());
+        });
+        QFile out(folder + "grad.ini");
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(file), file.size());
+        out.close();
+        QStringList told;
+        UserMessage::setHandler([&told](const QString &text) { told << text; });
+
+        FlukeHandler loaded;
+        loaded.prFlukeMeasurePause->setValue(77);
+        c->loadGrad(&loaded);
+        QCOMPARE(int(loaded.prAutoCalibMode->value()), 2);
+        QCOMPARE(int(loaded.prActiveCalib->value()), 0);
+        QCOMPARE(loaded.prFlukeCurrentReffR->value(), 12.5);
+        QTEST(loaded.prFlukeMeasurePause->value(), "pause");
+        const QStringList copies = QDir(folder).entryList({"grad.ini.copy-*"}, QDir::Files);
+        if (unread.isEmpty()) {
+            QCoreApplication::processEvents();
+            QCOMPARE(told, QStringList());
+            QCOMPARE(copies, QStringList());
+        } else {
+            QTRY_COMPARE(told.size(), 1);
+            QVERIFY2(told.first().contains(QDir::toNativeSeparators(folder + "grad.ini")),
+                     qPrintable(told.first()));
+            QVERIFY2(told.first().contains("[COMMON] " + unread + ":"), qPrintable(told.first()));
+            QCOMPARE(copies.size(), 1);
+            QVERIFY2(told.first().contains(copies.first()), qPrintable(told.first()));
+            QCOMPARE(readFile(folder + copies.first()), file);
+        }
     }
 
     void actionsTable_data()

@@ -254,6 +254,67 @@ private slots:
         QVERIFY(r.records.written.isEmpty());
     }
 
+    // The calibrator falls silent at a check point: the log names the step
+    // that did not go through and says the calibrator may still emulate;
+    // once it answers again it is put back into the calibration mode it had
+    // before the run (H336, H337 read by a client of our own).
+    void silentCalibratorMidRun()
+    {
+        BenchRig &r = *m_rig;
+        r.handler->useR500.store(false);
+        r.handler->useR4000.store(false);
+        r.handler->simplified.store(true);
+        auto modeRegisters = [&] {
+            QVector<quint16> regs(2, 0);
+            modbus_t *ctx = modbus_new_tcp("127.0.0.1", r.bench.port);
+            modbus_set_slave(ctx, 1);
+            modbus_set_response_timeout(ctx, 5, 0);
+            const bool ok = modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 336, 2, regs.data()) == 2;
+            modbus_close(ctx);
+            modbus_free(ctx);
+            return ok ? regs : QVector<quint16>();
+        };
+        const QVector<quint16> before = modeRegisters();
+        QCOMPARE(before.size(), 2);
+        const QString step = QStringLiteral("Воспроизведение ") + numberText(1990, 0);
+        QVector<quint16> during;
+        QString stepLine;
+        bool silenced = false;
+        QMetaObject::Connection c =
+            connect(r.handler, &FlukeHandler::signalDisplayText, this, [&](const QString &text, uchar type) {
+                if (type != 0 || !text.startsWith(step) || !stepLine.isEmpty())
+                    return;
+                stepLine = text;
+                during = modeRegisters();
+                silenced = r.navu.control(QStringLiteral("silence -1"));
+            });
+        const int result = r.run(6, 240000);
+        disconnect(c);
+        QVERIFY(silenced);
+        QCOMPARE(result, 1);
+        QVERIFY2(during.size() == 2 && during != before, qPrintable(QStringLiteral("%1 %2 -> %3 %4")
+                                                                        .arg(before.value(0))
+                                                                        .arg(before.value(1))
+                                                                        .arg(during.value(0))
+                                                                        .arg(during.value(1))));
+        const QStringList errors = r.texts(1);
+        QVERIFY2(
+            errors.contains(QStringLiteral("Калибратор не отвечает: шаг «%1» не выполнен").arg(stepLine)),
+            qPrintable(errors.join('\n')));
+        QVERIFY2(!errors.filter(QStringLiteral("может оставаться в режиме градуировки")).isEmpty(),
+                 qPrintable(errors.join('\n')));
+
+        QVERIFY(r.navu.control(QStringLiteral("clear")));
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                return r.texts(3).contains(
+                    QStringLiteral("Калибратор снова отвечает: режим градуировки НАВУ возвращён в прежний."));
+            },
+            120000));
+        QCOMPARE(modeRegisters(), before);
+        QVERIFY(r.driverActions().contains(ModbusHandler::actCalibrationLoad));
+    }
+
     // A stop given as the answer to the polarity prompt ends the run there:
     // nothing more is measured, the coefficients are restored.
     void stopAtPrompt()

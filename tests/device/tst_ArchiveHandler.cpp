@@ -6,6 +6,7 @@
 #include "framework/Configurator.h"
 
 #include <QDir>
+#include <QMap>
 #include <QtTest>
 
 using H = ModbusHandler;
@@ -210,6 +211,39 @@ private slots:
         ModelArchive::instance()->reload();
         QCOMPARE(ModelArchive::instance()->rowCount(), 3);
         QVERIFY(m_rig->messages.isEmpty());
+    }
+
+    // A download cut mid-way (the calibrator refuses every write after the
+    // sixth) leaves "Download/" with the last complete download, byte for byte.
+    void cutDownloadKeepsLastCompleteOne()
+    {
+        QVERIFY(m_sim->sim.control(serialRegisters(QStringLiteral("00001234"))));
+        QVERIFY(m_rig->run(H::actConnect, H::actReadAll));
+        QCOMPARE(download(), int(ModbusControl::resultOk));
+        const QString folder = config() + QStringLiteral("Download/");
+        auto files = [&] {
+            QMap<QString, QByteArray> out;
+            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                out.insert(name, fileBytes(folder + name));
+            return out;
+        };
+        const QMap<QString, QByteArray> complete = files();
+        QCOMPARE(complete.keys(), (QStringList{"10", "2", "9"}));
+        QCOMPARE(complete.value("10"), fileBytes(m_a->fixtures + "10"));
+
+        QVERIFY(m_sim->sim.control(QStringLiteral("pass 6 16")));
+        QVERIFY(m_sim->sim.control(QStringLiteral("exception 4 -1 16")));
+        const int result = download();
+        QVERIFY(m_sim->sim.control(QStringLiteral("clear")));
+        QCOMPARE(result, int(ModbusControl::resultError));
+        QCOMPARE(files(), complete);
+        QVERIFY(!QFileInfo::exists(config() + QStringLiteral("Download.previous")));
+
+        // The next complete download replaces it.
+        m_rig->messages.clear();
+        QCOMPARE(download(), int(ModbusControl::resultOk));
+        QCOMPARE(files(), complete);
+        QVERIFY(!QFileInfo::exists(config() + QStringLiteral("Download.previous")));
     }
 
     // Serial texts become one folder inside "Archive/" or are refused.

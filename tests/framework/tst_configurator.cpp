@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,6 +73,9 @@ private slots:
     void failedSaveIsReported();
     void otherFiles();
     void destroyedOwnerIsSkipped();
+    void confAsEditorsLeaveIt_data();
+    void confAsEditorsLeaveIt();
+    void unreadableConfIsNotWrittenOver();
 
 private:
     QTemporaryDir m_home;
@@ -355,6 +360,133 @@ void TestConfigurator::destroyedOwnerIsSkipped()
     QVERIFY(calls.isEmpty());
     c->clearHook(Configurator::ViewChannels);
     QVERIFY(!c->hasHook(Configurator::ViewChannels));
+}
+
+namespace {
+QStringList copiesOf(const QString &folder, const QString &file)
+{
+    return QDir(folder).entryList({file + QStringLiteral(".copy-*")}, QDir::Files);
+}
+} // namespace
+
+// conf.ini as another editor leaves it is read whole; a value that does not
+// read is named with its file, key and text, keeps the value it had (not a
+// limit), and the file is kept in a copy before the next save replaces it.
+void TestConfigurator::confAsEditorsLeaveIt_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("unread"); // "key=text" named to the user; empty: read whole
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<double>("scale");
+
+    const QByteArray conf("[SETTINGS]\nprModbusMode=0\nprModbusTcpIp=127.0.0.1\nprModbusTcpPort=1603\n"
+                          "prFontScaleFactor=1.2\ntxtSplVr=123\n\n[STEPS]\nsteps=s\n\n");
+    QByteArray crlf = conf;
+    crlf.replace("\n", "\r\n");
+    QByteArray cr = conf;
+    cr.replace("\n", "\r");
+    QByteArray blank = conf;
+    blank.replace("prModbusTcpPort", "\nprModbusTcpPort");
+    QByteArray space = conf;
+    space.replace("[SETTINGS]\n", "[SETTINGS] \n");
+    QTest::newRow("as saved") << conf << QString() << 1603 << "127.0.0.1" << 1.2;
+    QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + conf << QString() << 1603 << "127.0.0.1" << 1.2;
+    QTest::newRow("CR LF") << crlf << QString() << 1603 << "127.0.0.1" << 1.2;
+    QTest::newRow("CR LF and byte order mark")
+        << "\xEF\xBB\xBF" + crlf << QString() << 1603 << "127.0.0.1" << 1.2;
+    QTest::newRow("CR alone") << cr << QString() << 1603 << "127.0.0.1" << 1.2;
+    QTest::newRow("header with trailing space") << space << QString() << 1603 << "127.0.0.1" << 1.2;
+    QTest::newRow("blank line inside the group") << blank << QString() << 1603 << "127.0.0.1" << 1.2;
+    QTest::newRow("port with a comma") << QByteArray(conf).replace("=1603", "=1,601")
+                                       << "prModbusTcpPort=1,601" << 1700 << "127.0.0.1" << 1.2;
+    QTest::newRow("port with an exponent") << QByteArray(conf).replace("=1603", "=1.6e3")
+                                           << "prModbusTcpPort=1.6e3" << 1700 << "127.0.0.1" << 1.2;
+    QTest::newRow("address cut") << QByteArray(conf).replace("=127.0.0.1", "=127.0.")
+                                 << "prModbusTcpIp=127.0." << 1603 << "10.0.0.9" << 1.2;
+    QTest::newRow("decimal comma") << QByteArray("\xEF\xBB\xBF") + QByteArray(crlf).replace("=1.2", "=1,2")
+                                   << "prFontScaleFactor=1,2" << 1603 << "127.0.0.1" << 0.9;
+    QTest::newRow("splitter not a number")
+        << QByteArray(conf).replace("=123", "=12x") << "txtSplVr=12x" << 1603 << "127.0.0.1" << 1.2;
+}
+
+void TestConfigurator::confAsEditorsLeaveIt()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, unread);
+    Configurator *c = Configurator::instance();
+    Settings *settings = Settings::instance();
+    const QString conf = c->configFolder() + "conf.ini";
+    for (const QString &copy : copiesOf(c->configFolder(), "conf.ini"))
+        QVERIFY(QFile::remove(c->configFolder() + copy));
+    QVERIFY(writeFile(conf, file));
+    QStringList calls;
+    Owner steps("steps", &calls);
+    c->setHook(Configurator::StepsValueSwitch, &steps);
+    // What the user had before: a value that does not read keeps it.
+    settings->prModbusMode->setValue(1);
+    settings->prModbusTcpPort->setValue(1700);
+    settings->prModbusTcpIp->setValue(QHostAddress(QStringLiteral("10.0.0.9")));
+    settings->prFontScaleFactor->setValue(0.9);
+    settings->txtSplVr = 300;
+    m_messages.clear();
+
+    c->loadConf();
+    QCOMPARE(int(settings->prModbusMode->value()), 0);
+    QTEST(settings->prModbusTcpPort->value(), "port");
+    QTEST(settings->prModbusTcpIp->value().toString(), "ip");
+    QTEST(settings->prFontScaleFactor->value(), "scale");
+    QCOMPARE(settings->txtSplVr, unread.startsWith("txtSplVr") ? 300 : 123);
+    QCOMPARE(steps.text, QStringLiteral("s"));
+
+    const QStringList copies = copiesOf(c->configFolder(), "conf.ini");
+    if (unread.isEmpty()) {
+        QCoreApplication::processEvents();
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(copies, QStringList());
+    } else {
+        QTRY_COMPARE(m_messages.size(), 1);
+        const QString &text = m_messages.first();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(conf)), qPrintable(text));
+        QVERIFY2(text.contains("[SETTINGS] " + unread + ":"), qPrintable(text));
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(text.contains(copies.first()), qPrintable(text));
+        QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    }
+    // The next save replaces the file; the copy keeps the user's text.
+    QVERIFY(c->saveConf());
+    QVERIFY(readFile(conf).startsWith("[SETTINGS]\nprModbusMode=0\n"));
+    if (!unread.isEmpty())
+        QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    c->clearHook(Configurator::StepsValueSwitch);
+    settings->setDefaults();
+    settings->txtSplVr = 300;
+}
+
+// A conf.ini that cannot be read (here a folder in its place) is named and
+// not written over at the close.
+void TestConfigurator::unreadableConfIsNotWrittenOver()
+{
+    Configurator *c = Configurator::instance();
+    const QString conf = c->configFolder() + "conf.ini";
+    QFile::remove(conf);
+    QVERIFY(QDir().mkpath(conf + "/inside"));
+    m_messages.clear();
+    c->loadConf();
+    QTRY_COMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().contains(QStringLiteral("не прочитан")), qPrintable(m_messages.first()));
+    QVERIFY2(m_messages.first().contains(QDir::toNativeSeparators(conf)), qPrintable(m_messages.first()));
+    QVERIFY(!c->saveConf());
+    QVERIFY(QFileInfo(conf + "/inside").isDir());
+    QVERIFY(!QFileInfo::exists(conf + ".delete/inside"));
+
+    // Once the file reads again it is saved as before.
+    QVERIFY(QDir(conf).removeRecursively());
+    QVERIFY(writeFile(conf, "[SETTINGS]\nprModbusTcpPort=1603\n\n"));
+    c->loadConf();
+    QVERIFY(c->saveConf());
+    QVERIFY(readFile(conf).contains("prModbusTcpPort=1603\n"));
+    Settings::instance()->setDefaults();
 }
 
 QTEST_GUILESS_MAIN(TestConfigurator)

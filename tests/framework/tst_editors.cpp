@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <limits>
+
 #include <cmath>
 #include <memory>
 
@@ -479,12 +481,17 @@ private slots:
                                                           << "-99" << 3 << outside.arg(QStringLiteral("-99"));
         QTest::newRow("letters refused") << "C"
                                          << "zz" << 3 << QString();
+        const QString notNumber = QStringLiteral("Значение %1 не принято: «n» допускает только числа.");
         for (const char *locale : {"ru_RU", "C"}) {
             // Nor is a second separator or an exponent dropped: the text is refused whole.
-            for (const char *typed : {"1.5", "1,5", "2.", ",5", "-1.5", ".", "1,500", "1.500", "4.0", "1,2,3",
-                                      "1,234.5", "1.234,5", "1e3", "1e2", "1E2", "12-", "+-4"})
+            for (const char *typed :
+                 {"1.5", "1,5", "2.", ",5", "-1.5", "1,500", "1.500", "4.0", "1e3", "1e2", "1E2"})
                 QTest::addRow("%s, %s refused", locale, typed)
                     << locale << typed << 3 << fraction.arg(QString::fromLatin1(typed));
+            // A text that is no number is told so, not given the limits.
+            for (const char *typed : {".", "1,2,3", "1,234.5", "1.234,5", "12-", "+-4"})
+                QTest::addRow("%s, %s no number", locale, typed)
+                    << locale << typed << 3 << notNumber.arg(QString::fromLatin1(typed));
         }
     }
     void intTyped()
@@ -569,10 +576,14 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        const QString range = QStringLiteral("допускает значения от -100 до 100.");
+        const QString numbers = QStringLiteral("допускает только числа.");
         for (const char *locale : {"ru_RU", "C"})
             for (const char *typed : {"1,2,3", "1,234.5", "1.234,5", "12,5,", "1e3", "1e", "--1", "1-"})
                 QTest::addRow("%s, %s", locale, typed)
-                    << QString::fromLatin1(locale) << QString::fromLatin1(typed);
+                    << QString::fromLatin1(locale) << QString::fromLatin1(typed)
+                    << (qstrcmp(typed, "1e3") == 0 ? range : numbers);
     }
     void doubleTextRefusedWhole()
     {
@@ -593,9 +604,62 @@ private slots:
         QCOMPARE(p.value(), 4.5);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(lineOf(spin)->text(), QLocale(locale).toString(4.5, 'f', 1));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Значение %1 не принято: «Верхний предел» допускает "
-                                                        "значения от -100 до 100.")
-                                             .arg(typed)});
+        QFETCH(QString, reason);
+        QCOMPARE(
+            m_messages,
+            QStringList{QStringLiteral("Значение %1 не принято: «Верхний предел» ").arg(typed) + reason});
+    }
+
+    // The one refusal text of every number editor: a text that is no number
+    // says so, a space inside a number is named, a limit at the edge of the
+    // type is never printed.
+    void refusalTexts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("reason"); // after "Значение <typed> не принято: "
+        const double big = std::numeric_limits<double>::max();
+        QTest::newRow("no limits, no number")
+            << "1,2,3" << -big << big << 3 << false << "«f» допускает только числа.";
+        QTest::newRow("no limits, not finite")
+            << "1e400" << -big << big << 3 << false << "«f» допускает только числа.";
+        QTest::newRow("limits, letters")
+            << "abc" << -1000.0 << 1000.0 << 3 << false << "«f» допускает только числа.";
+        QTest::newRow("limits, outside")
+            << "2000" << -1000.0 << 1000.0 << 3 << false << "«f» допускает значения от -1000 до 1000.";
+        QTest::newRow("lower limit only")
+            << "-5" << 0.0 << big << 3 << false << "«f» допускает значения не меньше 0.";
+        QTest::newRow("upper limit only")
+            << "5" << -big << 1.0 << 3 << false << "«f» допускает значения не больше 1.";
+        QTest::newRow("too many decimals")
+            << "1.2345" << -1000.0 << 1000.0 << 3 << false << "в «f» знаков после запятой не больше 3.";
+        QTest::newRow("whole, space inside")
+            << "4 711" << 0.0 << 9999.0 << 0 << true << "в «f» число пишется без пробелов.";
+        QTest::newRow("whole, no-break space inside") << QStringLiteral("4\u00a0711") << 0.0 << 9999.0 << 0
+                                                      << true << "в «f» число пишется без пробелов.";
+        QTest::newRow("decimal, space inside")
+            << "1 234,5" << 0.0 << 9999.0 << 1 << false << "в «f» число пишется без пробелов.";
+        QTest::newRow("whole, fraction")
+            << "4.5" << 0.0 << 9999.0 << 0 << true << "«f» допускает только целые значения от 0 до 9999.";
+        QTest::newRow("whole, letters")
+            << "abc" << 0.0 << 9999.0 << 0 << true << "«f» допускает только числа.";
+        QTest::newRow("whole, a space and a comma")
+            << "1 2,3" << 0.0 << 9999.0 << 0 << true << "в «f» число пишется без пробелов.";
+    }
+    void refusalTexts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(int, decimals);
+        QFETCH(bool, whole);
+        const QString text = EditField::refusalText(typed, QStringLiteral("f"), min, max, decimals, whole);
+        QTEST(text.mid(QStringLiteral("Значение %1 не принято: ").arg(typed).size()), "reason");
+        QVERIFY(text.startsWith(QStringLiteral("Значение %1 не принято: ").arg(typed)));
+        QVERIFY2(!text.contains(QStringLiteral("308")) && text.size() < 120, qPrintable(text));
     }
 
     void enumCombo()

@@ -243,8 +243,9 @@ void TestIniStore::parameterRoundTrip()
         QCOMPARE(history2.texts(), QStringList({"кПа", "МПа", "бар"}));
 }
 
-// Stored texts that the kind must convert: limits clamp, text that is not a
-// number gives the empty value, a missing key keeps the current value.
+// Stored texts that the kind must convert: limits clamp; a text that does not
+// read as the kind's value keeps the current value and is named; a missing key
+// keeps the current value.
 void TestIniStore::readConversions_data()
 {
     QTest::addColumn<QByteArray>("stored");
@@ -252,27 +253,45 @@ void TestIniStore::readConversions_data()
     QTest::addColumn<QString>("intValue");
     QTest::addColumn<QString>("enumValue");
     QTest::addColumn<QString>("stringValue");
+    QTest::addColumn<QStringList>("unread"); // "key=text", in reading order
 
     QTest::newRow("in range") << QByteArray("d=2.5\ni=7\ne=2\ns=abc\n") << "2.5"
                               << "7"
                               << "2"
-                              << "abc";
-    QTest::newRow("clamped") << QByteArray("d=99\ni=-50\ne=300\ns=abcdefgh\n") << "10"
+                              << "abc" << QStringList();
+    QTest::newRow("clamped") << QByteArray("d=99\ni=-50\ne=255\ns=abcdefgh\n") << "10"
                              << "-10"
-                             << "44"
-                             << "abcde";
-    QTest::newRow("not numbers") << QByteArray("d=x1\ni=seven\ne=?\ns=\n") << "0"
-                                 << "0"
-                                 << "0"
-                                 << "";
+                             << "255"
+                             << "abcde" << QStringList();
+    QTest::newRow("code beyond a byte") << QByteArray("e=300\n") << "1.5"
+                                        << "3"
+                                        << "1"
+                                        << "old" << QStringList{"e=300"};
+    QTest::newRow("not numbers") << QByteArray("d=x1\ni=seven\ne=?\ns=\n") << "1.5"
+                                 << "3"
+                                 << "1"
+                                 << "" << QStringList{"d=x1", "i=seven", "e=?"};
+    QTest::newRow("numbers as people write them") << QByteArray("d=1,5\ni=2e1\ne=1.0\n") << "1.5"
+                                                  << "3"
+                                                  << "1"
+                                                  << "old" << QStringList{"d=1,5", "i=2e1", "e=1.0"};
+    QTest::newRow("exponent in a double") << QByteArray("d=2e-1\ni=+4\n") << "0.2"
+                                          << "4"
+                                          << "1"
+                                          << "old" << QStringList();
+    QTest::newRow("empty numbers") << QByteArray("d=\ni=\n") << "1.5"
+                                   << "3"
+                                   << "1"
+                                   << "old" << QStringList{"d=", "i="};
     QTest::newRow("missing keys") << QByteArray("other=1\n") << "1.5"
                                   << "3"
                                   << "1"
-                                  << "old";
+                                  << "old" << QStringList();
     QTest::newRow("spaces around value") << QByteArray("d=  4  \ni= 5\ne=1 \ns=  x y  \n") << "4"
                                          << "5"
                                          << "1"
-                                         << "  x y"; // the line is trimmed at both ends, the value is not
+                                         << "  x y" // the line is trimmed at both ends, the value is not
+                                         << QStringList();
 }
 
 void TestIniStore::readConversions()
@@ -287,18 +306,25 @@ void TestIniStore::readConversions()
     i.setValue(3);
     e.setValue(1);
     s.setString(QStringLiteral("old"));
-    load(path(), [&](ConfiguratorBackend *b) {
-        b->beginGroup(QStringLiteral("G"));
-        b->parameter(QStringLiteral("d"), &d);
-        b->parameter(QStringLiteral("i"), &i);
-        b->parameter(QStringLiteral("e"), &e);
-        b->parameter(QStringLiteral("s"), &s);
-        b->endGroup();
-    });
+    ConfiguratorBackendDirect store;
+    store.open(false, path());
+    store.beginGroup(QStringLiteral("G"));
+    store.parameter(QStringLiteral("d"), &d);
+    store.parameter(QStringLiteral("i"), &i);
+    store.parameter(QStringLiteral("e"), &e);
+    store.parameter(QStringLiteral("s"), &s);
+    store.endGroup();
+    QStringList unread;
+    for (const ConfiguratorBackendDirect::UnreadValue &v : store.unreadValues()) {
+        QCOMPARE(v.group, QStringLiteral("[G]"));
+        unread << v.key + "=" + v.text;
+    }
+    store.close();
     QTEST(QString::number(d.value()), "doubleValue");
     QTEST(QString::number(i.value()), "intValue");
     QTEST(QString::number(e.value()), "enumValue");
     QTEST(s.value(), "stringValue");
+    QTEST(unread, "unread");
 }
 
 void TestIniStore::valueRoundTrip_data()
@@ -469,15 +495,15 @@ void TestIniStore::storedForms_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("number"); // a text that is no integer keeps the value given (99)
 
-    QTest::newRow("byte array") << QByteArray("@ByteArray(abc)") << "abc" << 0;
+    QTest::newRow("byte array") << QByteArray("@ByteArray(abc)") << "abc" << 99;
     QTest::newRow("byte array number") << QByteArray("@ByteArray(42)") << "42" << 42;
     QTest::newRow("invalid") << QByteArray("@Invalid()") << "" << 0;
-    QTest::newRow("doubled at") << QByteArray("@@x") << "@x" << 0;
-    QTest::newRow("unknown at form") << QByteArray("@Other(1)") << "@Other(1)" << 0;
-    QTest::newRow("at without parenthesis") << QByteArray("@ByteArray(abc") << "@ByteArray(abc" << 0;
-    QTest::newRow("empty") << QByteArray("") << "" << 0;
+    QTest::newRow("doubled at") << QByteArray("@@x") << "@x" << 99;
+    QTest::newRow("unknown at form") << QByteArray("@Other(1)") << "@Other(1)" << 99;
+    QTest::newRow("at without parenthesis") << QByteArray("@ByteArray(abc") << "@ByteArray(abc" << 99;
+    QTest::newRow("empty") << QByteArray("") << "" << 99;
     QTest::newRow("negative") << QByteArray("-17") << "-17" << -17;
     QTest::newRow("nul ends the text") << QByteArray("12\0"
                                                      "34",
@@ -519,8 +545,10 @@ void TestIniStore::entrySearchOrder()
     QCOMPARE(got, QStringList({"4", "3", "2", "1", "first", "second", "first", "none", "2"}));
 }
 
-// Groups found by the strict reader of the store's own files and by the reader
-// of a file edited by hand, which also records the lines no read took.
+// Groups found in the store's own files and in files as other editors leave
+// them (a byte order mark, CR LF, blanks around a header, empty lines inside a
+// group), by both readers; the reader of a file edited by hand also records
+// the lines no read took.
 void TestIniStore::groupSearch_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -540,10 +568,10 @@ void TestIniStore::groupSearch_data()
     QTest::newRow("same group twice") << three << QStringList{"B", "B"} << QStringList{"b", "b"}
                                       << QStringList{"b", "b"} << QList<int>{1, 2, 7, 8};
     QTest::newRow("header with trailing space")
-        << QByteArray("[A] \nv=a\n\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"-", "b"}
+        << QByteArray("[A] \nv=a\n\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"a", "b"}
         << QStringList{"a", "b"} << QList<int>{};
     QTest::newRow("header with CR") << QByteArray("[A]\r\nv=a\r\n\r\n[B]\nv=b\n\n") << QStringList{"A", "B"}
-                                    << QStringList{"-", "b"} << QStringList{"a", "b"} << QList<int>{};
+                                    << QStringList{"a", "b"} << QStringList{"a", "b"} << QList<int>{};
     QTest::newRow("empty line ends the group")
         << QByteArray("[A]\nv=a\n\nw=orphan\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"a", "b"}
         << QStringList{"a", "b"} << QList<int>{4};
@@ -551,12 +579,12 @@ void TestIniStore::groupSearch_data()
         << QByteArray("[A]\nv=a\n\n[B]\nv=b") << QStringList{"B", "A"} << QStringList{"b", "a"}
         << QStringList{"b", "a"} << QList<int>{};
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[A]\nv=a\n\n[B]\nv=b\n\n")
-                                     << QStringList{"A", "B"} << QStringList{"-", "b"}
+                                     << QStringList{"A", "B"} << QStringList{"a", "b"}
                                      << QStringList{"a", "b"} << QList<int>{};
     QTest::newRow("group written twice") << QByteArray("[A]\nv=a\n\n[A]\nv=second\n\n") << QStringList{"A"}
                                          << QStringList{"a"} << QStringList{"a"} << QList<int>{4, 5};
     QTest::newRow("empty line inside a group")
-        << QByteArray("[A]\nu=1\n\nv=a\n\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"-", "b"}
+        << QByteArray("[A]\nu=1\n\nv=a\n\n[B]\nv=b\n\n") << QStringList{"A", "B"} << QStringList{"a", "b"}
         << QStringList{"a", "b"} << QList<int>{2};
     QTest::newRow("groups without empty lines")
         << QByteArray("[A]\nv=a\n[B]\nv=b\n") << QStringList{"B", "A"} << QStringList{"b", "a"}

@@ -230,12 +230,15 @@ void TestSettings::loading_data()
                                        "txtSplVr=200\ntxtBtBar=1\ntxtHeadMode=1\n")
                                 << QStringList{"0",    "12",  "3",   "69",  "2", "10.1.1.1",
                                                "1502", "0.8", "100", "200", "1", "1"};
+    // Limits clamp; a port code beyond a byte is no code and keeps the value.
     QTest::newRow("out of range") << QByteArray("prModbusTcpPort=5000\nprFontScaleFactor=2\ntxtBtBar=2\n"
                                                 "txtHeadMode=2\nprModbusRtuPort=300\n")
-                                  << QStringList{"1",    "44",  "7", "78",  "1", "192.168.0.3",
+                                  << QStringList{"1",    "0",   "7", "78",  "1", "192.168.0.3",
                                                  "2000", "1.8", "0", "300", "0", "0"};
+    // A text that does not read keeps the value (named to the user by the store).
     QTest::newRow("not numbers") << QByteArray("txtSpl=wide\ntxtSplVr=\ntxtHeadMode=-1\nprModbusTcpIp=host\n")
-                                 << QStringList{"1", "0", "7", "78", "1", "", "502", "1", "0", "0", "0", "0"};
+                                 << QStringList{"1",   "0", "7", "78",  "1", "192.168.0.3",
+                                                "502", "1", "0", "300", "0", "0"};
 }
 
 void TestSettings::loading()

@@ -327,10 +327,12 @@ void ModbusControl::noteOutcome(bool ok, int error)
     if (ok)
         return;
     if (deadLinkError(error)) {
+        m_silenceCount.fetch_add(1);
         loseLink();
         return;
     }
     if (error == ETIMEDOUT) {
+        m_silenceCount.fetch_add(1);
         m_unsettled = true;
         m_lineClock.start();
     } else if (m_unsettled) {

@@ -88,6 +88,8 @@ public:
     int lastResult() const { return m_lastResult.load(); }
     void setLastResult(int result) { m_lastResult.store(result); }
     int errorCount() const { return m_errorCount.load(); }
+    // Requests the calibrator left unanswered (time-outs, a link that died).
+    int silenceCount() const { return m_silenceCount.load(); }
     void countError() { m_errorCount.fetch_add(1); }
     int retryMarker() const { return m_retryMarker; }
     void setRetryMarker(int marker) { m_retryMarker = marker; }
@@ -167,6 +169,7 @@ private:
     int m_progressTotal = 0;
     int m_progressStep = 0;
     std::atomic<int> m_errorCount{0};
+    std::atomic<int> m_silenceCount{0};
     std::atomic<uchar> m_lockState{0};
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_finishing{false};

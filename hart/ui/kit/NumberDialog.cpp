@@ -6,6 +6,8 @@
 
 #include <QInputDialog>
 
+#include <algorithm>
+
 namespace NavuHart {
 
 namespace NumberDialog {
@@ -14,16 +16,10 @@ QString read(const QString &text, const Field &field, double *value)
 {
     const TypedNumber typed = TypedNumber::read(text);
     const bool whole = field.decimals <= 0;
-    const QString low = editNumberText(field.minimum, field.decimals);
-    const QString high = editNumberText(field.maximum, field.decimals);
-    if (!typed.number || (whole && !typed.whole()))
-        return whole ? ::EditField::notWholeText(text, field.name, low, high)
-                     : ::EditField::refusedText(text, field.name, low, high);
-    if (typed.decimals > field.decimals)
-        return ::EditField::decimalsText(text, field.name, field.decimals);
-    if (typed.value < field.minimum || typed.value > field.maximum)
-        return whole ? ::EditField::notWholeText(text, field.name, low, high)
-                     : ::EditField::refusedText(text, field.name, low, high);
+    if (!typed.number || (whole && !typed.whole()) || typed.decimals > std::max(field.decimals, 0) ||
+        typed.value < field.minimum || typed.value > field.maximum)
+        return ::EditField::refusalText(text, field.name, field.minimum, field.maximum, field.decimals,
+                                        whole);
     *value = typed.value;
     return QString();
 }

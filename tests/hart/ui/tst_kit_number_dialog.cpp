@@ -38,20 +38,21 @@ private slots:
             row("password, spaces around", true, " 7 ", 7, QString());
             row("password, group separator", true, "1,234", no,
                 "допускает только целые значения от 0 до 9999");
-            row("password, two commas", true, "1,2,3", no, "допускает только целые значения");
+            row("password, two commas", true, "1,2,3", no, "допускает только числа.");
             row("password, exponent", true, "1e3", no, "допускает только целые значения");
             row("password, above", true, "10000", no, "от 0 до 9999");
             row("password, negative", true, "-1", no, "от 0 до 9999");
-            row("password, text", true, "abc", no, "допускает только целые значения");
+            row("password, text", true, "abc", no, "допускает только числа.");
             row("PV, comma", false, "12,5", 12.5, QString());
             row("PV, point", false, "12.5", 12.5, QString());
-            row("PV, two commas", false, "1,2,3", no, "допускает значения от 0 до 9999");
-            row("PV, grouped", false, "1,234.5", no, "допускает значения от 0 до 9999");
-            row("PV, grouped the other way", false, "1.234,5", no, "допускает значения от 0 до 9999");
+            row("PV, two commas", false, "1,2,3", no, "допускает только числа.");
+            row("PV, grouped", false, "1,234.5", no, "допускает только числа.");
+            row("PV, grouped the other way", false, "1.234,5", no, "допускает только числа.");
             row("PV, decimals", false, "12,55", no, "знаков после запятой не больше 1");
             row("PV, exponent", false, "1e3", 1000, QString());
             row("PV, above", false, "1e5", no, "допускает значения от 0 до 9999");
-            row("PV, empty", false, "", no, "допускает значения");
+            row("PV, empty", false, "", no, "допускает только числа.");
+            row("password, space inside", true, "4 711", no, "число пишется без пробелов");
         }
     }
     void read()
