@@ -29,7 +29,7 @@ public:
     void setAnswering(bool answering);
     bool isAnswering() const { return m_answering.load(); }
     // Whether another program polls the calibrator too (it moved the external
-    // sensor chooser under a poll); false again with a change of the connection.
+    // sensor chooser under a poll); once seen, it stays until the program ends.
     void setSharedPolling(bool shared);
     bool isSharedPolling() const { return m_sharedPolling.load(); }
 
