@@ -352,7 +352,6 @@ bool ModbusHandler::connectDevice(bool open)
         return false;
     }
     m_device->setConnected(true);
-    m_failingSince.invalidate();
     setLastResult(resultOk);
     m_nextAction.store(actReadAll);
     emit signalLockProgress(100);
@@ -466,7 +465,6 @@ void ModbusHandler::executeAction(int action)
     // answers, even in a mode without a poll.
     if (m_depth == 0 && action > actIdle && action < ActionCount && result == resultOk && m_device &&
         m_device->isConnected()) {
-        m_failingSince.invalidate();
         m_device->setAnswering(true);
     }
     emitFinished(action, result);

@@ -212,9 +212,6 @@ public:
     void readMeasureData();
     bool writeThermocoupleTables();
 
-    // Poll periods without an answer after which the calibrator counts as not
-    // answering (its live values as old).
-    static constexpr int SilentPolls = 3;
     // Channel state shown for a sensor value that was dropped ("Нет связи").
     static constexpr int NoLinkState = 4;
 
@@ -281,7 +278,7 @@ private:
     bool readThermocoupleTable();
     void actHartSteps(bool start);
     void idlePoll();
-    void noteAnswer(DeviceNavu *d, bool answered, const QElapsedTimer &pollStart, qint64 periodMs);
+    void noteAnswer(DeviceNavu *d, bool answered);
     void noteSharedChooser(DeviceNavu *d, bool moved);
     void readExternalSensors(DeviceNavu *d, ModelChannels *channels);
 
@@ -312,7 +309,6 @@ private:
     qint64 m_hartAnswerTimeoutMs = 5000;
     qint64 m_currentReportPeriodMs = 1000;
     QElapsedTimer m_reportClock;
-    QElapsedTimer m_failingSince; // start of the first failed poll since the last answer
 
     int m_depth = 0; // nesting of executeAction
     mutable QMutex m_hooksLock;

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QVector>
 
-#include <climits>
 #include <cmath>
 
 void ModbusHandler::readMeasureData()
@@ -33,7 +32,7 @@ void ModbusHandler::readMeasureData()
     const DriverSettings &s = settings();
     const bool answered = d && readRegistersGroup(&d->blockLive);
     if (d)
-        noteAnswer(d, answered, timer, s.pollPeriodMs);
+        noteAnswer(d, answered);
     if (answered) {
         if (channels && s.oneWireExternal())
             readExternalSensors(d, channels);
@@ -128,20 +127,12 @@ void ModbusHandler::noteSharedChooser(DeviceNavu *d, bool moved)
         d->setSharedPolling(true);
 }
 
-// A calibrator whose polls have failed for a few poll periods is shown as not
-// answering, its last values as old; the next answer shows it answering again.
-void ModbusHandler::noteAnswer(DeviceNavu *d, bool answered, const QElapsedTimer &pollStart, qint64 periodMs)
+// A poll without an answer shows the calibrator as not answering at once, its
+// last values as old: no reading older than the last pass is shown or taken.
+// The next answer shows it answering again.
+void ModbusHandler::noteAnswer(DeviceNavu *d, bool answered)
 {
-    if (answered) {
-        m_failingSince.invalidate();
-        d->setAnswering(true);
-        return;
-    }
-    if (!m_failingSince.isValid())
-        m_failingSince = pollStart;
-    const qint64 limit = Timing::ms(int(qMin<qint64>(SilentPolls * periodMs, INT_MAX)));
-    if (m_failingSince.elapsed() >= limit)
-        d->setAnswering(false);
+    d->setAnswering(answered);
 }
 
 bool ModbusHandler::writeThermocoupleTables()

@@ -325,59 +325,53 @@ private slots:
         QVERIFY2(took < 3000, qPrintable(QString::number(took)));
     }
 
-    // One failed poll is not yet silence; polls failing for three poll periods
-    // are: the values are then no value until the calibrator answers again.
-    void silenceAfterThreePeriods()
+    // A poll without an answer is silence at once: the values are no value
+    // (nothing older than the last pass is shown or taken) until the
+    // calibrator answers again, at the next answered poll.
+    void silenceAtTheFirstFailedPoll()
     {
-        // A slower clock for this case: the 5 s period becomes 1 s, so one failed
-        // poll is followed by an answered one long before three periods pass.
         const double scale = Timing::scale();
         Timing::setScale(0.2);
-        Settings::instance()->pollPeriod->setValue(2);
+        Settings::instance()->pollPeriod->setValue(3);
         const bool published = publish();
         TestSupport::QueuedSpy answering(device(), &DeviceNavu::signalAnsweringChanged);
         const int mark = m_sim.log().size();
-        const bool brief = m_sim.control(QStringLiteral("exception 4 4 4"));
-        // The failed poll, then an answered one.
-        const bool polledAgain = TestSupport::waitFor(
-            [&] {
-                const QStringList log = m_sim.logSince(mark);
-                const int failed = log.lastIndexOf(QStringLiteral("4 80 57 exception:4"));
-                return failed >= 0 && log.indexOf(QStringLiteral("4 80 57 ok"), failed) > failed;
-            },
-            10000);
-        const bool stillAnswering = answering.isEmpty() && device()->isAnswering();
-
-        QElapsedTimer timer;
-        timer.start();
-        const bool failing = m_sim.control(QStringLiteral("exception 4 -1 4"));
+        // One poll fails, the next is answered.
+        const bool brief = m_sim.control(QStringLiteral("exception 4 1 4"));
         const bool silent = answering.waitForFirst(false, 15000);
-        const qint64 took = timer.elapsed();
         const QString text = table()->index(0, 1).data().toString();
         const ChannelValue v = table()->channelValue(0);
+        const bool back = answering.waitForFirst(true, 15000);
+        const QStringList log = m_sim.logSince(mark);
+        const int failed = log.indexOf(QStringLiteral("4 80 57 exception:4"));
+
         // An action the calibrator answers (function 03) is an answer; the poll
-        // still failing makes it silent again.
+        // failing makes it silent again.
+        answering.clear();
+        const bool failing = m_sim.control(QStringLiteral("exception 4 -1 4"));
+        const bool silentAgain = answering.waitForFirst(false, 15000);
         answering.clear();
         const bool actionAnswered = m_driver->requestAction(ModbusHandler::actReadDateTime) &&
                                     answering.waitForFirst(true, 15000) &&
                                     answering.waitForFirst(false, 15000);
         answering.clear();
         const bool cleared = m_sim.control(QStringLiteral("clear"));
-        const bool back = answering.waitForFirst(true, 15000) && device()->isAnswering();
+        const bool backAgain = answering.waitForFirst(true, 15000) && device()->isAnswering();
         Settings::instance()->pollPeriod->setValue(0);
         m_driver->refreshSettings();
         Timing::setScale(scale);
 
-        QVERIFY(published && brief && polledAgain);
-        QVERIFY(stillAnswering);
-        QVERIFY(failing && silent);
-        QVERIFY2(took >= 2 * 1000, qPrintable(QString::number(took)));
+        QVERIFY(published && brief);
+        QVERIFY(silent);
         QCOMPARE(text, QStringLiteral("-"));
         QCOMPARE(int(v.status), 4);
         QVERIFY(std::isnan(v.value));
+        QVERIFY(back);
+        QVERIFY(failed >= 0);
+        QVERIFY(failing && silentAgain);
         QVERIFY(actionAnswered);
         QVERIFY(device()->isConnected());
-        QVERIFY(cleared && back);
+        QVERIFY(cleared && backAgain);
         QVERIFY(waitUntil([&] { return table()->index(0, 1).data().toString().at(0).isDigit(); }));
     }
 
