@@ -337,7 +337,7 @@ private slots:
         TestSupport::QueuedSpy answering(device(), &DeviceNavu::signalAnsweringChanged);
         const int mark = m_sim.log().size();
         // One poll fails, the next is answered.
-        const bool brief = m_sim.control(QStringLiteral("exception 4 1 4"));
+        const bool brief = m_sim.control(QStringLiteral("exception 4 4 4")); // one poll with its retries
         const bool silent = answering.waitForFirst(false, 15000);
         const QString text = table()->index(0, 1).data().toString();
         const ChannelValue v = table()->channelValue(0);
