@@ -108,7 +108,6 @@ void DeviceNavu::setConnected(bool state)
     if (!state)
         blockInfo.clear();
     emit signalConnectionChanged(state);
-    setSharedPolling(false);
 }
 
 void DeviceNavu::setSharedPolling(bool shared)

@@ -23,13 +23,13 @@ public:
 
     void setConnected(bool state);
     bool isConnected() const { return m_connected.load(); }
-    // Whether the connected calibrator answers the poll: false once the poll has
-    // failed for a while (the live values in the image are then old), true again
-    // with the next answer and with every change of the connection.
+    // Whether the connected calibrator answers the poll: false once a poll has
+    // failed (the live values in the image are then old), true again with the
+    // next answer and with every change of the connection.
     void setAnswering(bool answering);
     bool isAnswering() const { return m_answering.load(); }
     // Whether another program polls the calibrator too (it moved the external
-    // sensor chooser under a poll); false again with a change of the connection.
+    // sensor chooser under a poll); once seen, it stays until the program ends.
     void setSharedPolling(bool shared);
     bool isSharedPolling() const { return m_sharedPolling.load(); }
 

@@ -352,8 +352,6 @@ bool ModbusHandler::connectDevice(bool open)
         return false;
     }
     m_device->setConnected(true);
-    m_failingSince.invalidate();
-    m_chooserMoved.invalidate();
     setLastResult(resultOk);
     m_nextAction.store(actReadAll);
     emit signalLockProgress(100);
@@ -467,7 +465,6 @@ void ModbusHandler::executeAction(int action)
     // answers, even in a mode without a poll.
     if (m_depth == 0 && action > actIdle && action < ActionCount && result == resultOk && m_device &&
         m_device->isConnected()) {
-        m_failingSince.invalidate();
         m_device->setAnswering(true);
     }
     emitFinished(action, result);
@@ -823,6 +820,20 @@ void ModbusHandler::actHartSteps(bool start)
 
 // ---------------------------------------------------------------- channel configuration
 
+QString ModbusHandler::sensorListText(const QString &name)
+{
+    if (name.size() < 4)
+        return name;
+    // Four hexadecimal digits exactly: no sign, blank or "0x" prefix.
+    const QString tail = name.right(4);
+    for (const QChar c : tail) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')))
+            return name;
+    }
+    return name + QStringLiteral("   ") + QString::number(tail.toUInt(nullptr, 16));
+}
+
 bool ModbusHandler::readSensorNames()
 {
     QStringList texts;
@@ -831,19 +842,7 @@ bool ModbusHandler::readSensorNames()
     QList<EnumItem> items;
     QStringList external;
     for (int i = 0; i < texts.size(); ++i) {
-        QString text = texts.at(i);
-        if (text.size() >= 4) {
-            // Four hexadecimal digits exactly: no sign, blank or "0x" prefix.
-            const QString tail = text.right(4);
-            bool hex = true;
-            for (const QChar c : tail) {
-                const ushort u = c.unicode();
-                if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')))
-                    hex = false;
-            }
-            if (hex)
-                text += QStringLiteral("   ") + QString::number(tail.toUInt(nullptr, 16));
-        }
+        const QString text = sensorListText(texts.at(i));
         items.append(EnumItem(text, uchar(i)));
         external.append(text);
     }

@@ -14,6 +14,7 @@
 #include <initializer_list>
 
 class DeviceNavu;
+class ModelChannels;
 
 // The calibrator's user thermocouple table as read from the calibrator: the
 // intervals (count clamped to 1..8) with their points (3..15 each) and the
@@ -213,14 +214,12 @@ public:
     void readMeasureData();
     bool writeThermocoupleTables();
 
-    // Poll periods without an answer after which the calibrator counts as not
-    // answering (its live values as old).
-    static constexpr int SilentPolls = 3;
-    // How long another program's move of the sensor chooser stays told after the
-    // last one, at the least.
-    static constexpr int SharedPollHoldMs = 30000;
     // Channel state shown for a sensor value that was dropped ("Нет связи").
     static constexpr int NoLinkState = 4;
+
+    // A name of the calibrator's sensor list as the workstation shows it: one
+    // ending in four hexadecimal digits gets their decimal value appended.
+    static QString sensorListText(const QString &name);
 
     // A file name given by the calibrator as a plain name of the download
     // folder: its part after the last separator; empty when that is not a
@@ -274,12 +273,16 @@ private:
     void actReadChannelSettings(bool emulation);
     void actWriteChannelSettings(bool emulation);
     bool readSensorNames();
+    // The sensor names of the calibrator's list as read now, into a scratch
+    // block: the identities of a poll's external sensors.
+    bool readSensorIdentities(QStringList *names);
     bool readUserUnits();
     bool readThermocoupleTable();
     void actHartSteps(bool start);
     void idlePoll();
-    void noteAnswer(DeviceNavu *d, bool answered, const QElapsedTimer &pollStart, qint64 periodMs);
-    void noteSharedChooser(DeviceNavu *d, bool moved, qint64 periodMs);
+    void noteAnswer(DeviceNavu *d, bool answered);
+    void noteSharedChooser(DeviceNavu *d, bool moved);
+    void readExternalSensors(DeviceNavu *d, ModelChannels *channels);
 
     // Calibration, verification, graduation and archive actions.
     void runProcedureAction(int action);
@@ -308,8 +311,6 @@ private:
     qint64 m_hartAnswerTimeoutMs = 5000;
     qint64 m_currentReportPeriodMs = 1000;
     QElapsedTimer m_reportClock;
-    QElapsedTimer m_failingSince; // start of the first failed poll since the last answer
-    QElapsedTimer m_chooserMoved; // since another program last moved the sensor chooser
 
     int m_depth = 0; // nesting of executeAction
     mutable QMutex m_hooksLock;

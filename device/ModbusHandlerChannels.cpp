@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QVector>
 
-#include <climits>
 #include <cmath>
 
 void ModbusHandler::readMeasureData()
@@ -33,48 +32,10 @@ void ModbusHandler::readMeasureData()
     const DriverSettings &s = settings();
     const bool answered = d && readRegistersGroup(&d->blockLive);
     if (d)
-        noteAnswer(d, answered, timer, s.pollPeriodMs);
+        noteAnswer(d, answered);
     if (answered) {
-        if (channels && s.oneWireExternal() && readRegistersGroup(&d->blockExternal)) {
-            d->updateExternalSensorCounts();
-            const int n = d->externalSensorCount();
-            RegisterBlock selector(1025, 1, RegisterBlock::Holding);
-            RegisterBlock &ext = d->blockExternal;
-            // The pass lands in a scratch list and reaches the table at its end.
-            struct Reading {
-                int auxState, mainState;
-                double aux, main;
-            };
-            QVector<Reading> pass;
-            bool moved = false;
-            for (int i = 0; i < n; ++i) {
-                if (!writeRegisterValue(&selector, i))
-                    break;
-                ext.clear();
-                if (!readRegistersGroup(&ext))
-                    break;
-                // Another program polling the calibrator moves the chooser too: the
-                // block read may then hold another sensor's value.
-                int chosen = -1;
-                if (!readRegister(&selector, &chosen))
-                    break;
-                moved = moved || chosen != i;
-                pass.append({ext.data(145 - 144) & 0xFF, ext.data(150 - 144) & 0xFF,
-                             ext.dataDouble(146 - 144), ext.dataDouble(151 - 144)});
-            }
-            noteSharedChooser(d, moved, s.pollPeriodMs);
-            // While another program polls, even a chooser read back unchanged may have
-            // been moved away and back under the block read: no value of the pass is
-            // shown, as none can be told from another sensor's.
-            const bool shared = d->isSharedPolling();
-            for (int i = 0; i < pass.size(); ++i) {
-                const Reading &r = pass.at(i);
-                channels->setAuxSensorValue(i, shared ? NoLinkState : r.auxState,
-                                            shared ? std::nan("") : r.aux);
-                channels->setMainSensorValue(i, shared ? NoLinkState : r.mainState,
-                                             shared ? std::nan("") : r.main);
-            }
-        }
+        if (channels && s.oneWireExternal())
+            readExternalSensors(d, channels);
         if (channels)
             emit channels->signalUpdateModelData();
     }
@@ -90,35 +51,88 @@ void ModbusHandler::readMeasureData()
     }
 }
 
-// A chooser moved by another program is told at once, and for a while after the
-// last time (at least a few polls), so that polls that happen to miss the other
-// program do not hide it.
-void ModbusHandler::noteSharedChooser(DeviceNavu *d, bool moved, qint64 periodMs)
+// One poll of the external 1-Wire sensors, each chosen in turn through H1025.
+// Who sits at each place is read before and after the readings: a bus that
+// changed in between (a sensor unplugged, added, the order changed) or a read
+// that failed leaves the whole pass without values, so that no reading is
+// shown under another sensor's place. Only the places the table has are read.
+void ModbusHandler::readExternalSensors(DeviceNavu *d, ModelChannels *channels)
 {
-    const qint64 hold = qMax<qint64>(SharedPollHoldMs, SilentPolls * periodMs);
-    if (moved) {
-        m_chooserMoved.start();
-        d->setSharedPolling(true);
-    } else if (!m_chooserMoved.isValid() ||
-               m_chooserMoved.elapsed() >= Timing::ms(int(qMin<qint64>(hold, INT_MAX)))) {
-        d->setSharedPolling(false);
+    ExternalSensorPass pass;
+    QVector<ChannelValue> aux;
+    QVector<ChannelValue> main;
+    RegisterBlock &ext = d->blockExternal;
+    bool whole = readRegistersGroup(&ext);
+    if (whole)
+        d->updateExternalSensorCounts();
+    const quint16 counts = ext.data(0);
+    pass.count = d->externalSensorCount();
+    whole = whole && readSensorIdentities(&pass.names);
+    const int n = qMin<int>(pass.count, ModelChannels::SensorCount);
+    RegisterBlock selector(1025, 1, RegisterBlock::Holding);
+    bool moved = false;
+    for (int i = 0; whole && i < n; ++i) {
+        int chosen = -1;
+        whole = writeRegisterValue(&selector, i);
+        if (whole) {
+            ext.clear();
+            whole = readRegistersGroup(&ext) && ext.data(0) == counts;
+        }
+        // Another program polling the calibrator moves the chooser too: the
+        // block read may then hold another sensor's value.
+        whole = whole && readRegister(&selector, &chosen);
+        if (!whole)
+            break;
+        moved = moved || chosen != i;
+        ChannelValue a, m;
+        a.status = uchar(ext.data(145 - 144) & 0xFF);
+        a.value = ext.dataDouble(146 - 144);
+        m.status = uchar(ext.data(150 - 144) & 0xFF);
+        m.value = ext.dataDouble(151 - 144);
+        aux.append(a);
+        main.append(m);
     }
+    QStringList after;
+    whole = whole && readSensorIdentities(&after) && after == pass.names;
+    noteSharedChooser(d, moved);
+    // While another program polls, even a chooser read back unchanged may have
+    // been moved away and back under the block read: no value of the pass is
+    // shown, as none can be told from another sensor's.
+    pass.identified = whole && !d->isSharedPolling();
+    if (!pass.identified) {
+        aux.clear();
+        main.clear();
+    }
+    channels->setExternalPass(pass, aux, main);
 }
 
-// A calibrator whose polls have failed for a few poll periods is shown as not
-// answering, its last values as old; the next answer shows it answering again.
-void ModbusHandler::noteAnswer(DeviceNavu *d, bool answered, const QElapsedTimer &pollStart, qint64 periodMs)
+bool ModbusHandler::readSensorIdentities(QStringList *names)
 {
-    if (answered) {
-        m_failingSince.invalidate();
-        d->setAnswering(true);
-        return;
-    }
-    if (!m_failingSince.isValid())
-        m_failingSince = pollStart;
-    const qint64 limit = Timing::ms(int(qMin<qint64>(SilentPolls * periodMs, INT_MAX)));
-    if (m_failingSince.elapsed() >= limit)
-        d->setAnswering(false);
+    RegisterBlock list(1421, 18, RegisterBlock::Holding);
+    QStringList texts;
+    if (!readTextList(&list, &texts, false))
+        return false;
+    names->clear();
+    for (const QString &text : qAsConst(texts))
+        names->append(sensorListText(text));
+    return true;
+}
+
+// A chooser moved by another program tells that the calibrator is shared; it
+// stays so until the program ends, as a program that puts the chooser back
+// cannot be seen at all.
+void ModbusHandler::noteSharedChooser(DeviceNavu *d, bool moved)
+{
+    if (moved)
+        d->setSharedPolling(true);
+}
+
+// A poll without an answer shows the calibrator as not answering at once, its
+// last values as old: no reading older than the last pass is shown or taken.
+// The next answer shows it answering again.
+void ModbusHandler::noteAnswer(DeviceNavu *d, bool answered)
+{
+    d->setAnswering(answered);
 }
 
 bool ModbusHandler::writeThermocoupleTables()

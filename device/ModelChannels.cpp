@@ -561,6 +561,27 @@ void ModelChannels::storeSensor(bool aux, int index, int status, double value)
     e.unit = 4;
 }
 
+void ModelChannels::setExternalPass(const ExternalSensorPass &pass, const QVector<ChannelValue> &aux,
+                                    const QVector<ChannelValue> &main)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, pass, aux, main] { setExternalPass(pass, aux, main); }, Qt::QueuedConnection);
+        return;
+    }
+    m_externalPass = pass;
+    for (int i = 0; i < SensorCount; ++i) {
+        const ChannelValue a = i < aux.size() ? aux.at(i) : ChannelValue();
+        const ChannelValue m = i < main.size() ? main.at(i) : ChannelValue();
+        m_auxSensors[i].value = a.value;
+        m_auxSensors[i].status = a.status;
+        m_auxSensors[i].unit = 4;
+        m_mainSensors[i].value = m.value;
+        m_mainSensors[i].status = m.status;
+        m_mainSensors[i].unit = 4;
+    }
+}
+
 void ModelChannels::updateModelDataList()
 {
     beginResetModel();

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <cmath>
 #include <functional>
@@ -21,6 +23,16 @@ struct ChannelValue {
     uchar status = 4; // 0 valid; 1..3 dash, 4 no link, 5 above, 6 below, 7.. error
     uchar unit = 0;
     qint32 word = 0; // the channel's state register; the sample id of the statistics
+};
+
+// Who the external 1-Wire sensors of one poll were: the count the calibrator
+// reported and the name it gave each place, read before and again after the
+// readings. Not identified: the poll could not tell (a read failed, the
+// sensors changed during it, or no poll yet); its readings are no value.
+struct ExternalSensorPass {
+    bool identified = false;
+    int count = 0;
+    QStringList names;
 };
 
 // One row of the channel table, one per channel.
@@ -85,6 +97,12 @@ public:
     // entry is then stored in this object's thread, queued, in call order.
     void setAuxSensorValue(int index, int status, double value);
     void setMainSensorValue(int index, int status, double value);
+    // One poll's readings (at most SensorCount of each channel; the places
+    // beyond them become no value) with who they were read from, stored
+    // whole; from the driver's thread queued, in call order.
+    void setExternalPass(const ExternalSensorPass &pass, const QVector<ChannelValue> &aux,
+                         const QVector<ChannelValue> &main);
+    ExternalSensorPass externalPass() const { return m_externalPass; }
 
     bool auxOneWireExternal() const;
     bool mainOneWireExternal() const;
@@ -122,4 +140,5 @@ private:
     ChannelValue m_auxSensors[SensorCount];
     ChannelValue m_mainSensors[SensorCount];
     int m_displayMode = 0;
+    ExternalSensorPass m_externalPass;
 };

@@ -191,7 +191,11 @@ QString ParameterDouble::toString() const
         f = 'E';
     else if (m_format == 2)
         f = 'f';
-    return userLocale().toString(m_value, f, m_precision);
+    // No group separators: the text is one the editors read back as this number
+    // ("1,500" under C would be read as 1.5).
+    QLocale locale = userLocale();
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(m_value, f, m_precision);
 }
 
 void ParameterDouble::setValue(double x)

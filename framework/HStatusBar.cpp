@@ -70,8 +70,8 @@ void HStatusBar::onAnsweringChanged(bool answering)
 
 void HStatusBar::onSharedPollingChanged(bool shared)
 {
-    m_note->setText(shared ? tr("Калибратор опрашивает другая программа: показания 1-Wire сенсоров могут "
-                                "пропадать")
+    m_note->setText(shared ? tr("Калибратор опрашивает другая программа: показания 1-Wire сенсоров не "
+                                "принимаются до перезапуска программы")
                            : QString());
 }
 

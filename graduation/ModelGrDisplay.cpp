@@ -1,5 +1,6 @@
 #include "graduation/ModelGrDisplay.h"
 
+#include "device/DeviceNavu.h"
 #include "device/ModelChannels.h"
 #include "framework/Configurator.h"
 #include "framework/EditField.h"
@@ -109,6 +110,9 @@ void ModelGrDisplay::setSensors(int pointCount, const QStringList &texts)
     rows.append(makeRow(tr("Эталон"), kReferenceChannel));
     for (int i = 0; i < n; ++i)
         rows.append(makeRow(sensorNumber(texts.at(i)), uchar(kFirstSensorChannel + i)));
+    m_runTexts = texts;
+    m_runCount = DeviceNavu::instance() ? DeviceNavu::instance()->externalSensorCount() : -1;
+    m_toldChange.clear();
     bool unchanged = rows.size() == m_rows.size() && pointCount == m_pointCount;
     for (int i = 0; unchanged && i < rows.size(); ++i)
         unchanged = rows.at(i)->name == m_rows.at(i)->name;
@@ -128,6 +132,59 @@ void ModelGrDisplay::setSensors(int pointCount, const QStringList &texts)
     }
     if (m_currentPoint >= m_pointCount)
         setCurrentPoint(0);
+    const int reported = std::max<int>(texts.size(), m_runCount);
+    if (reported > kMaxSensors)
+        UserMessage::post(tr("К калибратору подключено сенсоров: %1. В таблице градуировки и в опросе только "
+                             "первые %2, остальные не градуируются.")
+                              .arg(reported)
+                              .arg(kMaxSensors));
+}
+
+bool ModelGrDisplay::ownPlace(int index, const ExternalSensorPass &pass) const
+{
+    if (!pass.identified || index < 0 || index >= pass.count || index >= pass.names.size() ||
+        index + 1 >= m_rows.size())
+        return false;
+    // A count that changed under an unchanged name list tells no one's place.
+    if (m_runCount >= 0 && pass.count != m_runCount && pass.names == m_runTexts)
+        return false;
+    return sensorNumber(pass.names.at(index)) == m_rows.at(index + 1)->name;
+}
+
+QString ModelGrDisplay::sensorChange(const ExternalSensorPass &pass) const
+{
+    if (!pass.identified || m_rows.size() < 2)
+        return QString();
+    QStringList run;
+    for (const QString &text : m_runTexts)
+        run.append(sensorNumber(text));
+    QStringList now;
+    for (const QString &text : pass.names)
+        now.append(sensorNumber(text));
+    QStringList parts;
+    for (const QString &serial : qAsConst(run))
+        if (!now.contains(serial))
+            parts.append(tr("Сенсор %1 отключён").arg(serial));
+    for (const QString &serial : qAsConst(now))
+        if (!run.contains(serial))
+            parts.append(tr("Сенсор %1 подключён").arg(serial));
+    if (parts.isEmpty() && now != run)
+        parts.append(tr("Порядок сенсоров изменился"));
+    if (parts.isEmpty() && m_runCount >= 0 && pass.count != m_runCount)
+        parts.append(tr("Число сенсоров изменилось: было %1, стало %2").arg(m_runCount).arg(pass.count));
+    QStringList touched;
+    for (int r = 1; r < m_rows.size(); ++r)
+        if (!ownPlace(r - 1, pass))
+            touched.append(m_rows.at(r)->name);
+    // Rows beyond the count from the start show no link without a change to tell.
+    if (parts.isEmpty())
+        return QString();
+    QString text = parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    if (!touched.isEmpty())
+        text += QLatin1Char(' ') + tr("Сенсоры %1 показывают «Нет связи», точки для них не принимаются. "
+                                      "Чтобы перестроить таблицу, остановите и снова запустите градуировку.")
+                                       .arg(touched.join(QStringLiteral(", ")));
+    return text;
 }
 
 void ModelGrDisplay::onDataUpdate()
@@ -140,6 +197,9 @@ void ModelGrDisplay::onDataUpdate()
         return;
     }
     const bool manual = config() && config()->isManualReference();
+    // A reading is shown only under the sensor it was read from: a place whose
+    // sensor is not the table's (unplugged, added, moved) shows no link.
+    const ExternalSensorPass pass = channels->externalPass();
     for (int r = 0; r < m_rows.size(); ++r) {
         GrDisplayRow *row = m_rows[r];
         if (m_currentPoint >= row->cells.size())
@@ -149,13 +209,21 @@ void ModelGrDisplay::onDataUpdate()
         const ChannelValue v = channels->channelValue(row->channel);
         GrDisplayCell &c = row->cells[m_currentPoint];
         c.live = {v.value, v.status};
+        if (r > 0 && !ownPlace(r - 1, pass))
+            c.live = GrReading();
         if (r == 0)
             m_referenceValue = v.value;
     }
+    const QString change = sensorChange(pass);
+    const bool tell = pass.identified && change != m_toldChange;
+    if (pass.identified)
+        m_toldChange = change;
     if (m_rowCount > 0)
         emit dataChanged(index(manual ? 1 : 0, 0), index(m_rowCount - 1, m_columnCount - 1));
     ++m_updateCount;
     m_mutex.unlock();
+    if (tell && !change.isEmpty())
+        UserMessage::post(change);
 }
 
 void ModelGrDisplay::setCurrentPoint(int point)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/ModelChannels.h"
 #include "framework/HAbstractTableModel.h"
 #include "graduation/GrRecord.h"
 
@@ -88,6 +89,12 @@ private:
     QString deviationText(const GrReading &sensor, const GrReading &reference, const GrDisplayRow &row) const;
     bool correctionOn() const;
     void announceAll();
+    // Whether the poll's sensor at place `index` is the one the run's table
+    // has there.
+    bool ownPlace(int index, const ExternalSensorPass &pass) const;
+    // What changed on the calibrator's sensors since the run's table was built,
+    // for the user; empty when nothing did.
+    QString sensorChange(const ExternalSensorPass &pass) const;
 
     QMutex m_mutex;
     int m_rowCount = 0;
@@ -97,4 +104,9 @@ private:
     quint64 m_updateCount = 0;
     double m_referenceValue = std::nan("");
     QList<GrDisplayRow *> m_rows;
+    // Who the table was built from: the calibrator's sensor texts and count
+    // (-1 unknown), and the last change told to the user.
+    QStringList m_runTexts;
+    int m_runCount = -1;
+    QString m_toldChange;
 };

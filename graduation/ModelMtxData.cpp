@@ -122,7 +122,7 @@ void ModelMtxData::setResetting(bool begin)
 
 void ModelMtxData::loadFromDevice()
 {
-    loadRecords(device->readSensors());
+    loadRecords(device->readSensors(), ClearMarks);
 }
 
 void ModelMtxData::loadRecords(const MtxSensorRecords &records, Marks marks)

@@ -42,7 +42,8 @@ public:
     const QVector<MtxSensorRow> &rows() const { return m_rows; }
     void setResetting(bool begin);
 
-    // Takes the rows from the meter's images (GUI thread).
+    // Takes the rows from the meter's images, none marked as written: what the
+    // meter holds, as before a write was begun (GUI thread).
     void loadFromDevice();
     // No row is marked as written (a new link, a plain read).
     void forgetApplied();

@@ -75,6 +75,13 @@ private slots:
         QCOMPARE(changed.at(1).at(0).toBool(), false);
         for (int i = 0; i < 44; ++i)
             QCOMPARE(d.blockInfo.data(i), quint16(0)); // registers 16..59 cleared
+
+        // A calibrator seen polled by another program stays so over connections.
+        d.setSharedPolling(true);
+        d.setConnected(true);
+        d.setConnected(false);
+        d.setConnected(true);
+        QVERIFY(d.isSharedPolling());
     }
 
     void orderIndex_data()

@@ -179,104 +179,9 @@ private slots:
         QVERIFY(publish());
     }
 
-    // Another program moves the sensor chooser under the poll: a block read after the
-    // move is dropped (the row shows no link, never the other sensor's value), the
-    // status bar says that another program polls the calibrator, and both end once
-    // the chooser stays put.
-    void chooserMovedByAnotherProgram()
-    {
-        prime()->prActive->setValue(1);
-        prime()->prSignal->setValue(15);
-        prime()->prOneWireReadMode->setValue(1);
-        QVERIFY(publish());
-        QVERIFY(waitUntil([] { return std::fabs(table()->channelValue(18).value - 34) <= 0.25; }));
-        HStatusBar bar(nullptr);
-        connect(device(), &DeviceNavu::signalSharedPollingChanged, &bar, &HStatusBar::onSharedPollingChanged);
-        QVERIFY(bar.noteLabel()->text().isEmpty());
-
-        QVERIFY(m_sim.control(QStringLiteral("chooser move")));
-        auto allDropped = [] {
-            for (int k = 0; k < 5; ++k) {
-                const ChannelValue v = table()->channelValue(14 + k);
-                if (v.status != 4 || !std::isnan(v.value))
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(waitUntil(allDropped));
-        QVERIFY(device()->isSharedPolling());
-        table()->updateModelDataList();
-        const int row = table()->shownChannels().indexOf(16);
-        QVERIFY(row >= 0);
-        QCOMPARE(table()->index(row, 1).data().toString(), QStringLiteral("Нет связи"));
-        QTRY_COMPARE(bar.noteLabel()->text(),
-                     QStringLiteral("Калибратор опрашивает другая программа: показания 1-Wire сенсоров могут "
-                                    "пропадать"));
-
-        QVERIFY(m_sim.control(QStringLiteral("chooser keep")));
-        QVERIFY(waitUntil([] { return std::fabs(table()->channelValue(16).value - 32) <= 0.25; }));
-        QVERIFY(waitUntil([] { return !device()->isSharedPolling(); }, 20000));
-        QTRY_VERIFY(bar.noteLabel()->text().isEmpty());
-    }
-
-    // A second Modbus client (an independent one, over its own TCP connection) moving
-    // the chooser through the sensors as fast as it can, so that it also moves it
-    // away and back under a block read: once it is seen, whatever the two interleave,
-    // every sensor row shows that sensor's own value (30 + its number on the main
-    // channel) or no link, and the values come back when it stops.
-    void secondClientNeverMixesSensors()
-    {
-        prime()->prActive->setValue(1);
-        prime()->prSignal->setValue(15);
-        prime()->prOneWireReadMode->setValue(1);
-        QVERIFY(publish());
-        TestSupport::ChildProcess client;
-        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        client.start(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import socket,struct,sys\n"
-                            "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
-                            "print('ready', flush=True)\n"
-                            "t = 0\n"
-                            "while True:\n"
-                            "    t += 1\n"
-                            "    s.sendall(struct.pack('>HHHBBHH', t & 0xFFFF, 0, 6, 1, 6, 1025, t % 5))\n"
-                            "    if len(s.recv(64)) == 0: break\n"),
-             QString::number(m_sim.port())});
-        QVERIFY(TestSupport::waitFor([&] { return client.canReadLine(); }, 20000));
-        QCOMPARE(client.readLine().trimmed(), QByteArray("ready"));
-        QVERIFY(waitUntil([] { return device()->isSharedPolling(); }, 20000));
-        int dropped = 0;
-        QString mixed;
-        QSignalSpy spy(table(), &ModelChannels::signalDataUpdate);
-        int seen = 0;
-        QVERIFY(TestSupport::waitFor(
-            [&] {
-                if (spy.count() == seen)
-                    return false;
-                seen = spy.count();
-                for (int k = 0; k < 5; ++k) {
-                    const ChannelValue v = table()->channelValue(14 + k);
-                    if (v.status == 4)
-                        ++dropped;
-                    else if (v.status != 0 || std::fabs(v.value - (30 + k)) > 0.25)
-                        mixed = QStringLiteral("sensor %1: %2 (state %3)").arg(k).arg(v.value).arg(v.status);
-                }
-                return !mixed.isEmpty() || spy.count() >= 15;
-            },
-            60000));
-        QVERIFY2(mixed.isEmpty(), qPrintable(mixed));
-        qInfo() << "sensor values dropped:" << dropped;
-        client.kill();
-        client.waitForFinished();
-        QVERIFY(m_sim.healthy());
-        QVERIFY(waitUntil([] { return !device()->isSharedPolling(); }, 20000));
-        QVERIFY(waitUntil([] { return std::fabs(table()->channelValue(17).value - 33) <= 0.25; }));
-    }
-
     // One poll with the external sensors shown: the live block, the sensor
-    // block, then each of the five sensors selected and read.
+    // block, the sensors' names (the calibrator's four), then each of the five
+    // sensors selected and read, and the names again.
     void pollTranscript()
     {
         prime()->prActive->setValue(1);
@@ -287,14 +192,30 @@ private slots:
         QVERIFY(waitUpdates(2));
         const QStringList log = m_sim.logSince(mark);
         QStringList poll;
-        poll << QStringLiteral("4 80 57 ok") << QStringLiteral("4 144 11 ok");
+        QStringList names{QStringLiteral("3 1421 18 ok")};
+        for (int i = 0; i < 4; ++i)
+            names << QStringLiteral("16 1422 1 ok") << QStringLiteral("3 1421 18 ok");
+        poll << QStringLiteral("4 80 57 ok") << QStringLiteral("4 144 11 ok") << names;
         // Each sensor's block is followed by the chooser read back.
         for (int i = 0; i < 5; ++i)
             poll << QStringLiteral("16 1025 1 ok") << QStringLiteral("4 144 11 ok")
                  << QStringLiteral("3 1025 1 ok");
+        poll << names;
         const int at = log.indexOf(poll.first());
         QVERIFY(at >= 0);
         QVERIFY2(log.mid(at, poll.size()) == poll, qPrintable(log.join(QLatin1Char('|'))));
+
+        // Twelve sensors reported: the ten places the table has are read, no more.
+        QVERIFY(m_sim.control(QStringLiteral("set I 144 0x0C0C")));
+        QVERIFY(waitUpdates(2));
+        const int mark12 = m_sim.log().size();
+        QVERIFY(waitUpdates(2));
+        const QStringList log12 = m_sim.logSince(mark12);
+        const int first = log12.indexOf(QStringLiteral("4 80 57 ok"));
+        const int next = log12.indexOf(QStringLiteral("4 80 57 ok"), first + 1);
+        QVERIFY(first >= 0 && next > first);
+        QCOMPARE(log12.mid(first, next - first).count(QStringLiteral("16 1025 1 ok")), 10);
+        QVERIFY(m_sim.control(QStringLiteral("set I 144 0x0503")));
 
         // Without them only the live block is read.
         prime()->prOneWireReadMode->setValue(0);
@@ -405,59 +326,53 @@ private slots:
         QVERIFY2(took < 3000, qPrintable(QString::number(took)));
     }
 
-    // One failed poll is not yet silence; polls failing for three poll periods
-    // are: the values are then no value until the calibrator answers again.
-    void silenceAfterThreePeriods()
+    // A poll without an answer is silence at once: the values are no value
+    // (nothing older than the last pass is shown or taken) until the
+    // calibrator answers again, at the next answered poll.
+    void silenceAtTheFirstFailedPoll()
     {
-        // A slower clock for this case: the 5 s period becomes 1 s, so one failed
-        // poll is followed by an answered one long before three periods pass.
         const double scale = Timing::scale();
         Timing::setScale(0.2);
-        Settings::instance()->pollPeriod->setValue(2);
+        Settings::instance()->pollPeriod->setValue(3);
         const bool published = publish();
         TestSupport::QueuedSpy answering(device(), &DeviceNavu::signalAnsweringChanged);
         const int mark = m_sim.log().size();
-        const bool brief = m_sim.control(QStringLiteral("exception 4 4 4"));
-        // The failed poll, then an answered one.
-        const bool polledAgain = TestSupport::waitFor(
-            [&] {
-                const QStringList log = m_sim.logSince(mark);
-                const int failed = log.lastIndexOf(QStringLiteral("4 80 57 exception:4"));
-                return failed >= 0 && log.indexOf(QStringLiteral("4 80 57 ok"), failed) > failed;
-            },
-            10000);
-        const bool stillAnswering = answering.isEmpty() && device()->isAnswering();
-
-        QElapsedTimer timer;
-        timer.start();
-        const bool failing = m_sim.control(QStringLiteral("exception 4 -1 4"));
+        // One poll fails, the next is answered.
+        const bool brief = m_sim.control(QStringLiteral("exception 4 4 4")); // one poll with its retries
         const bool silent = answering.waitForFirst(false, 15000);
-        const qint64 took = timer.elapsed();
         const QString text = table()->index(0, 1).data().toString();
         const ChannelValue v = table()->channelValue(0);
+        const bool back = answering.waitForFirst(true, 15000);
+        const QStringList log = m_sim.logSince(mark);
+        const int failed = log.indexOf(QStringLiteral("4 80 57 exception:4"));
+
         // An action the calibrator answers (function 03) is an answer; the poll
-        // still failing makes it silent again.
+        // failing makes it silent again.
+        answering.clear();
+        const bool failing = m_sim.control(QStringLiteral("exception 4 -1 4"));
+        const bool silentAgain = answering.waitForFirst(false, 15000);
         answering.clear();
         const bool actionAnswered = m_driver->requestAction(ModbusHandler::actReadDateTime) &&
                                     answering.waitForFirst(true, 15000) &&
                                     answering.waitForFirst(false, 15000);
         answering.clear();
         const bool cleared = m_sim.control(QStringLiteral("clear"));
-        const bool back = answering.waitForFirst(true, 15000) && device()->isAnswering();
+        const bool backAgain = answering.waitForFirst(true, 15000) && device()->isAnswering();
         Settings::instance()->pollPeriod->setValue(0);
         m_driver->refreshSettings();
         Timing::setScale(scale);
 
-        QVERIFY(published && brief && polledAgain);
-        QVERIFY(stillAnswering);
-        QVERIFY(failing && silent);
-        QVERIFY2(took >= 2 * 1000, qPrintable(QString::number(took)));
+        QVERIFY(published && brief);
+        QVERIFY(silent);
         QCOMPARE(text, QStringLiteral("-"));
         QCOMPARE(int(v.status), 4);
         QVERIFY(std::isnan(v.value));
+        QVERIFY(back);
+        QVERIFY(failed >= 0);
+        QVERIFY(failing && silentAgain);
         QVERIFY(actionAnswered);
         QVERIFY(device()->isConnected());
-        QVERIFY(cleared && back);
+        QVERIFY(cleared && backAgain);
         QVERIFY(waitUntil([&] { return table()->index(0, 1).data().toString().at(0).isDigit(); }));
     }
 
@@ -496,6 +411,53 @@ private slots:
         QVERIFY(prime()->counterState());
         prime()->prSignal->setValue(0);
         control()->publishSettings();
+    }
+
+    // Another program moves the sensor chooser under the poll: a block read after the
+    // move is dropped (the row shows no link, never the other sensor's value) and the
+    // status bar says that another program polls the calibrator, until the program
+    // ends. Last here: nothing after it reads a sensor.
+    void chooserMovedByAnotherProgram()
+    {
+        prime()->prActive->setValue(1);
+        prime()->prSignal->setValue(15);
+        prime()->prOneWireReadMode->setValue(1);
+        QVERIFY(publish());
+        QVERIFY(waitUntil([] { return std::fabs(table()->channelValue(18).value - 34) <= 0.25; }));
+        HStatusBar bar(nullptr);
+        connect(device(), &DeviceNavu::signalSharedPollingChanged, &bar, &HStatusBar::onSharedPollingChanged);
+        QVERIFY(bar.noteLabel()->text().isEmpty());
+
+        QVERIFY(m_sim.control(QStringLiteral("chooser move")));
+        auto allDropped = [] {
+            for (int k = 0; k < 5; ++k) {
+                const ChannelValue v = table()->channelValue(14 + k);
+                if (v.status != 4 || !std::isnan(v.value))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(waitUntil(allDropped));
+        QVERIFY(device()->isSharedPolling());
+        table()->updateModelDataList();
+        const int row = table()->shownChannels().indexOf(16);
+        QVERIFY(row >= 0);
+        QCOMPARE(table()->index(row, 1).data().toString(), QStringLiteral("Нет связи"));
+        QTRY_VERIFY(!bar.noteLabel()->text().isEmpty());
+
+        // The calibrator stays shared: a program that puts the chooser back
+        // cannot be told from one that stopped. Polls with the chooser kept show
+        // no value until the program restarts.
+        QVERIFY(m_sim.control(QStringLiteral("chooser keep")));
+        const int mark = m_sim.log().size();
+        QVERIFY(waitUntil([&] { return m_sim.logSince(mark).count(QStringLiteral("3 1025 1 ok")) >= 15; },
+                          30000));
+        QVERIFY(waitUpdates(1));
+        QVERIFY(allDropped());
+        QVERIFY(device()->isSharedPolling());
+        QCOMPARE(bar.noteLabel()->text(),
+                 QStringLiteral("Калибратор опрашивает другая программа: показания 1-Wire сенсоров не "
+                                "принимаются до перезапуска программы"));
     }
 };
 

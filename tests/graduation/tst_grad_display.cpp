@@ -59,7 +59,13 @@ void TestGradDisplay::rowsFromTheSensorList()
     QStringList texts;
     for (int i = 0; i < 12; ++i)
         texts << QStringLiteral("28-%1").arg(i + 1, 4, 16, QLatin1Char('0'));
+    QStringList told;
+    UserMessage::setHandler([&told](const QString &text) { told << text; });
     display.setSensors(4, texts);
+    // The sensors beyond the table are said, once.
+    QTRY_COMPARE(told.size(), 1);
+    QCOMPARE(told.first(), QStringLiteral("К калибратору подключено сенсоров: 12. В таблице градуировки и в "
+                                          "опросе только первые 10, остальные не градуируются."));
     QCOMPARE(display.rowCount(), 11);
     QCOMPARE(display.columnCount(), 5);
     QCOMPARE(display.row(0)->name, QStringLiteral("Эталон"));
@@ -73,6 +79,9 @@ void TestGradDisplay::rowsFromTheSensorList()
     QCOMPARE(display.currentPoint(), 0);
     QCOMPARE(display.rowCount(), 4);
     QCOMPARE(display.columnCount(), 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(told.size(), 1);
+    UserMessage::setHandler({});
 }
 
 void TestGradDisplay::sameSensorsKeepTheTable()

@@ -7,6 +7,7 @@
 #include "framework/ConfiguratorBackendDirect.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HParameter.h"
+#include "framework/TypedNumber.h"
 #include "graduation/ModelGrConfig.h"
 #include "metrology/RtdNsx.h"
 
@@ -45,6 +46,8 @@ private slots:
     void changedIsAnnouncedOnce();
     void settingsKeepTheUsedPoints();
     void channelConfiguration();
+    void numbersShownAsRead_data();
+    void numbersShownAsRead();
 
 private:
     QTemporaryDir m_dir;
@@ -197,6 +200,40 @@ void TestGradSetup::channelConfiguration()
     QCOMPARE(int(aux->prSignal->value()), 5);
     QCOMPARE(int(aux->prDisplayDecimals->value()), 3);
     QCOMPARE(int(aux->prOneWireReadMode->value()), 1);
+}
+
+// A point or Rtt of four digits is shown as the editors read it back, in
+// every locale: no group separator ("1,500" would be read as 1.5).
+void TestGradSetup::numbersShownAsRead_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions); // as the system's C locale gives it
+    QTest::newRow("C") << c;
+    QTest::newRow("ru_RU") << QLocale(QStringLiteral("ru_RU"));
+    QTest::newRow("en_US") << QLocale(QStringLiteral("en_US"));
+}
+
+void TestGradSetup::numbersShownAsRead()
+{
+    QFETCH(QLocale, locale);
+    ModelGrConfig setup;
+    ModelGrConfig *config = &setup;
+    QLocale *shown = GlobalTexts::instance()->locale();
+    const QLocale before = *shown;
+    *shown = locale;
+    config->points[0]->setValue(1500);
+    config->etalonR0->setValue(1234.5);
+    config->rebuildRows();
+    const QStringList names = shownNames(config);
+    const QString pointText = config->index(names.indexOf(QStringLiteral("Точка 1")), 1).data().toString();
+    const QString rttText = config->index(names.indexOf(QStringLiteral("Rtt")), 1).data().toString();
+    *shown = before;
+    QVERIFY2(pointText.endsWith(QStringLiteral(" °C")), qPrintable(pointText));
+    const TypedNumber p = TypedNumber::read(pointText.chopped(3));
+    QVERIFY2(p.number && p.value == 1500, qPrintable(pointText));
+    const TypedNumber r = TypedNumber::read(rttText);
+    QVERIFY2(r.number && r.value == 1234.5, qPrintable(rttText));
 }
 
 QTEST_MAIN(TestGradSetup)

@@ -32,8 +32,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QProgressBar>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -363,8 +363,9 @@ private slots:
         TabGrDatabase *page = tab->databasePage();
         ModelDatabaseList *list = ModelDatabaseList::instance();
         ModelDatabaseDataTable *record = ModelDatabaseDataTable::instance();
-        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1780000000000, 0.3, 0.75, 0.004, 0, '');")
-                          .arg(kSerialA)));
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1780000000000, 0.3, 0.75, 0.004, 0, '');")
+                .arg(kSerialA)));
         tab->pageWidget()->setCurrentIndex(2);
         tab->button(7)->click();
         page->serialView()->setCurrentIndex(list->currentSerialIndex());
@@ -407,8 +408,9 @@ private slots:
     void textsShownWhole()
     {
         const QString serial = QString::number(0xFFFFFFFFFFFFULL);
-        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.5, 0.001, 0, '');")
-                          .arg(serial)));
+        QVERIFY(
+            shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.5, 0.001, 0, '');")
+                      .arg(serial)));
         tab->pageWidget()->setCurrentIndex(2);
         TabGrDatabase *page = tab->databasePage();
         ModelDatabaseList *list = ModelDatabaseList::instance();
@@ -452,12 +454,17 @@ private slots:
             const int needed = metrics.horizontalAdvance(index.data().toString()) + 8;
             QVERIFY2(setup->columnWidth(1) > needed &&
                          setup->columnViewportPosition(1) + needed < setup->viewport()->width(),
-                     qPrintable(QStringLiteral("%1: %2 of %3").arg(index.data().toString()).arg(needed).arg(setup->columnWidth(1))));
+                     qPrintable(QStringLiteral("%1: %2 of %3")
+                                    .arg(index.data().toString())
+                                    .arg(needed)
+                                    .arg(setup->columnWidth(1))));
         }
         QCOMPARE(found, 2);
         // Nor is the table itself cut by the panel it stands in.
         QVERIFY2(setup->geometry().right() < setup->parentWidget()->width(),
-                 qPrintable(QStringLiteral("%1 of %2").arg(setup->geometry().right()).arg(setup->parentWidget()->width())));
+                 qPrintable(QStringLiteral("%1 of %2")
+                                .arg(setup->geometry().right())
+                                .arg(setup->parentWidget()->width())));
         savePicture(QStringLiteral("setup"));
     }
 
@@ -485,8 +492,9 @@ private slots:
     void cancelledApplyShowsTheMeter()
     {
         const quint64 known = 0x34127856BC9AULL;
-        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
-                          .arg(known)));
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
+                .arg(known)));
         MtxSimProcess sim;
         QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("2"), QStringLiteral("--sensor"),
                            QStringLiteral("34127856BC9A:1:0.5:-0.25")}));
@@ -496,6 +504,7 @@ private slots:
         QCOMPARE(data->rows().at(0).serial, QString::number(known));
 
         const int beforeApply = sim.log().size();
+        const QVariant colour = data->index(0, 1).data(Qt::BackgroundRole);
         ModalAnswer answers;
         answers.answer({QStringLiteral("Отмена")});
         tab->button(14)->click();
@@ -505,8 +514,9 @@ private slots:
         QTRY_COMPARE(data->rows().at(0).coeffA, 1.0f);
         QCOMPARE(data->rows().at(0).coeffB, 0.5f);
         QCOMPARE(data->rows().at(0).coeffC, -0.25f);
-        // Red: the meter does not hold the record's coefficients.
-        QCOMPARE(data->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+        // Nothing was sent: the rows look as before, never red as a failed write.
+        QCOMPARE(data->index(0, 1).data(Qt::BackgroundRole), colour);
+        QVERIFY(!colour.isValid());
         disconnectWithoutWrite(sim, beforeApply);
         if (QTest::currentTestFailed())
             return;
@@ -517,8 +527,9 @@ private slots:
     void writeFromRecordsTold()
     {
         const quint64 known = 0x34127856BC9AULL;
-        QVERIFY(shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
-                          .arg(known)));
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
+                .arg(known)));
         MtxSimProcess sim;
         QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("1"), QStringLiteral("--sensor"),
                            QStringLiteral("34127856BC9A:1:0.5:-0.25"), QStringLiteral("--unlock"),
@@ -526,7 +537,8 @@ private slots:
         connectMeter(sim.port());
         rig.messages.clear();
         tab->button(14)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{QStringLiteral("Коэффициенты записаны в МТХ")}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{QStringLiteral("Коэффициенты записаны в МТХ")},
+                                  30000);
         QCOMPARE(tab->locker()->progressBar()->format(), QStringLiteral("Запись в МТХ... %p%"));
         QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().at(0).coeffA, 0.375f, 30000);
         // A disconnect pressed while the read-back still locks the window is not taken.
@@ -542,8 +554,9 @@ private slots:
         QTest::addColumn<QString>("fault"); // empty: nothing at the port's path
         QTest::addColumn<bool>("stop");
         QTest::addColumn<QString>("told");
-        QTest::newRow("another device") << QStringLiteral("type 118") << false
-                                        << QStringLiteral("Ошибка подключения: устройство на порту %1 не МТХ");
+        QTest::newRow("another device")
+            << QStringLiteral("type 118") << false
+            << QStringLiteral("Ошибка подключения: устройство на порту %1 не МТХ");
         QTest::newRow("silent") << QStringLiteral("silence -1") << false
                                 << QStringLiteral("Ошибка подключения: МТХ не отвечает на порту %1");
         QTest::newRow("stopped") << QStringLiteral("silence -1") << true
@@ -594,7 +607,8 @@ private slots:
     void meterPortFollowsConf()
     {
         QTemporaryDir dir;
-        const QStringList names{dir.filePath(QStringLiteral("ttyS0")), dir.filePath(QStringLiteral("ttyUSB0"))};
+        const QStringList names{dir.filePath(QStringLiteral("ttyS0")),
+                                dir.filePath(QStringLiteral("ttyUSB0"))};
         Settings::instance()->setUserPorts(names);
         MtxHandler *driver = tab->meterHandler();
         tab->button(12)->click();
@@ -622,7 +636,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(file.readAll());
         file.close();
-        const QRegularExpression codeLine(QStringLiteral("^prMtxPort=\\d+$"), QRegularExpression::MultilineOption);
+        const QRegularExpression codeLine(QStringLiteral("^prMtxPort=\\d+$"),
+                                          QRegularExpression::MultilineOption);
         QVERIFY(text.contains(codeLine));
         text.replace(codeLine, QStringLiteral("prMtxPort=%1").arg(firstCode));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -426,6 +426,34 @@ QString SimDevice::control(const QString &line)
         refreshExternal();
         return QString();
     }
+    if (cmd == QLatin1String("onewire") && w.size() == 2) {
+        // The whole bus at once, as a re-enumeration gives it: names, counts and
+        // each place's deviation change in one step.
+        QStringList names;
+        QHash<int, Deviation> deviations;
+        const QStringList sensors = w[1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (int i = 0; i < sensors.size(); ++i) {
+            const QStringList f = sensors.at(i).split(QLatin1Char(':'));
+            Deviation dev{};
+            double *k[] = {&dev.a, &dev.b, &dev.c};
+            for (int j = 0; j < 3 && f.size() == 4; ++j) {
+                *k[j] = f.at(1 + j).toDouble(&ok);
+                ok = ok && std::isfinite(*k[j]);
+            }
+            if (f.size() != 4 || !ok || f.at(0).isEmpty() || sensors.size() > 255)
+                return QStringLiteral("onewire takes NAME:A:B:C;...");
+            names.append(f.at(0));
+            deviations.insert(i, dev);
+        }
+        if (names.isEmpty())
+            return QStringLiteral("onewire takes NAME:A:B:C;...");
+        m_names1 = names;
+        setReg(Holding, 1421, quint16(names.size()));
+        setReg(Input, 144, quint16(names.size() << 8 | names.size()));
+        m_deviations = deviations;
+        refreshExternal();
+        return QString();
+    }
     if (cmd == QLatin1String("chooser") && w.size() >= 2 && w[1].toLower() == QLatin1String("move")) {
         m_chooserMoves = number(2, -1, &ok);
         return ok ? QString() : QStringLiteral("bad count");

@@ -68,6 +68,9 @@ with "ok" or "error <reason>" on standard output):
                             registers) at V or NaN, whatever the live values do
   sensor K A B C | off      external sensor K reads t with t - ref = A + B*t +
                             C*t*t, ref the main channel's value (I92)
+  onewire NAME:A:B:C;...    the 1-Wire bus in one step: names1, both sensor
+                            counts (I144) and each place's sensor deviation
+                            (as sensor K A B C), as a re-enumeration gives them
   chooser move [N] | keep   before each of the next N reads of I144..154 (-1
                             or none: all) another client moves the sensor
                             chooser H1025 to the next sensor; keep: no more

@@ -1,0 +1,308 @@
+// The calibrator's 1-Wire bus changes in the middle of a graduation run (a
+// sensor unplugged, one added, the order changed): every reading stays under
+// the sensor it was read from, in the live table, in "tmp.ini" and in grad.db.
+#include "ModalAnswer.h"
+#include "app/WindowRig.h"
+#include "device/ModelChannels.h"
+#include "framework/Configurator.h"
+#include "framework/HButton.h"
+#include "graduation/GraduationLayer.h"
+#include "graduation/ModelGrConfig.h"
+#include "graduation/ModelGrDisplay.h"
+#include "graduation/ModelGrResults.h"
+#include "graduation/TabGraduation.h"
+
+#include <QSqlDatabase>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+// Each sensor reads the reference plus its own offset: a reading under
+// another sensor's serial shows another offset.
+struct Sensor {
+    QString key;
+    QString text;   // as the calibrator lists it
+    QString serial; // its number in the table
+    double offset;
+};
+
+const Sensor kSensors[] = {
+    {QStringLiteral("A"), QStringLiteral("28-280000000101"), QStringLiteral("43980465111297"), 0.125},
+    {QStringLiteral("B"), QStringLiteral("28-280000000102"), QStringLiteral("43980465111298"), 0.375},
+    {QStringLiteral("C"), QStringLiteral("28-280000000103"), QStringLiteral("43980465111299"), -0.25},
+    {QStringLiteral("D"), QStringLiteral("28-280000000104"), QStringLiteral("43980465111300"), 0.625},
+};
+const double kReferences[] = {-20.0, 25.0, 70.0};
+
+const Sensor &sensor(const QString &key)
+{
+    for (const Sensor &s : kSensors)
+        if (s.key == key)
+            return s;
+    return kSensors[0];
+}
+
+const Sensor *bySerial(const QString &serial)
+{
+    for (const Sensor &s : kSensors)
+        if (s.serial == serial)
+            return &s;
+    return nullptr;
+}
+
+// navu-sim's bus in one step, e.g. "ABC".
+QString busCommand(const QString &keys)
+{
+    QStringList parts;
+    for (const QChar k : keys) {
+        const Sensor &s = sensor(QString(k));
+        parts << QStringLiteral("%1:%2:0:0").arg(s.text).arg(s.offset, 0, 'g', 17);
+    }
+    return QStringLiteral("onewire ") + parts.join(QLatin1Char(';'));
+}
+
+bool close(double x, double y)
+{
+    return std::fabs(x - y) <= 1e-9;
+}
+} // namespace
+
+class TestGradSensorChange : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void readingsStayWithTheirSensor_data();
+    void readingsStayWithTheirSensor();
+
+private:
+    // Stops a running run and starts one on the calibrator's present sensors,
+    // answering the question about the results with `answer`.
+    bool restartRun(const QString &answer);
+    // Sets the reference, waits for the current point to show it and every
+    // row that is its own sensor's at it, then takes the point.
+    bool takePoint(int point, const QStringList &ownRows);
+    // Every measured point of "tmp.ini" holds its own sensor's reading; the
+    // measured points as "serial@point".
+    QStringList storedPoints(QString *wrong);
+
+    WindowRig m_rig;
+    NavuSimProcess m_sim;
+};
+
+void TestGradSensorChange::initTestCase()
+{
+    Timing::setScale(0.05);
+    StartOptions::instance().onewiregrad = true;
+    GraduationLayer::registerInMainWindow();
+    QVERIFY(WindowRig::startSimulator(m_sim, {}));
+    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[0])));
+    m_rig.build();
+    QVERIFY(ModelGrDisplay::instance() && ModelGrResults::instance());
+    QVERIFY(m_rig.connectTcp(m_sim.port()));
+    ModelGrConfig *config = ModelGrConfig::instance();
+    config->pointsCount->setValue(3);
+    for (int i = 0; i < 3; ++i)
+        config->points[i]->setValue(kReferences[i]);
+}
+
+void TestGradSensorChange::cleanupTestCase()
+{
+    m_rig.destroyWindow();
+    QVERIFY(m_sim.healthy());
+}
+
+bool TestGradSensorChange::restartRun(const QString &answer)
+{
+    auto *tab = m_rig.window->findChild<TabGraduation *>();
+    if (!tab)
+        return false;
+    if (tab->button(1)) {
+        tab->button(1)->click();
+        if (!TestSupport::waitFor([tab] { return tab->button(0) != nullptr && tab->button(0)->isEnabled(); },
+                                  30000))
+            return false;
+    }
+    if (!TestSupport::waitFor([tab] { return tab->button(0) && tab->button(0)->isEnabled(); }, 30000))
+        return false;
+    const bool ask = !ModelGrResults::instance()->isEmpty();
+    ModalAnswer answers;
+    answers.answer({answer});
+    TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+    tab->button(0)->click();
+    return finished.waitForFirst(int(ModbusHandler::actGraduationRead), 30000) &&
+           TestSupport::waitFor([tab] { return tab->button(1) != nullptr; }, 30000) &&
+           (!ask || TestSupport::waitFor([&] { return answers.seen().size() == 1; }, 30000));
+}
+
+bool TestGradSensorChange::takePoint(int point, const QStringList &ownRows)
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    if (!m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[point])))
+        return false;
+    display->setCurrentPoint(point);
+    const double ref = kReferences[point];
+    const bool shown = TestSupport::waitFor(
+        [&] {
+            if (display->row(0)->cells.at(point).live.value != ref)
+                return false;
+            for (int r = 1; r < display->rowCount(); ++r) {
+                const GrDisplayRow *row = display->row(r);
+                if (!ownRows.contains(row->name))
+                    continue;
+                const GrReading &live = row->cells.at(point).live;
+                if (live.state != 0 || !close(live.value, ref + bySerial(row->name)->offset))
+                    return false;
+            }
+            return true;
+        },
+        30000);
+    return shown && display->acceptPoint();
+}
+
+QStringList TestGradSensorChange::storedPoints(QString *wrong)
+{
+    QByteArray out;
+    const bool read =
+        TestSupport::runPython(R"(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.optionxform = str
+c.read(sys.argv[1], encoding='utf-8')
+for d in range(int(c['COMMON']['countD'])):
+    g = c[str(d)]
+    for p in range(int(c['COMMON']['countP'])):
+        if g.get('P\\%d\\&prInit' % p) == '1':
+            print(g['&prSerial'], p, repr(float(g['P\\%d\\&prDevice' % p]) -
+                                           float(g['P\\%d\\&prEtalon' % p])))
+)",
+                               {Configurator::instance()->configFolder() + QStringLiteral("tmp.ini")}, &out);
+    if (!read) {
+        *wrong = QStringLiteral("tmp.ini not read");
+        return {};
+    }
+    QStringList points;
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        const Sensor *s = f.size() == 3 ? bySerial(f[0]) : nullptr;
+        if (!s || std::fabs(f[2].toDouble() - s->offset) > 1e-9)
+            *wrong += line + QLatin1Char('\n');
+        points << f.value(0) + QLatin1Char('@') + f.value(1);
+    }
+    points.sort();
+    return points;
+}
+
+void TestGradSensorChange::readingsStayWithTheirSensor_data()
+{
+    QTest::addColumn<QString>("after"); // the bus after the change
+    QTest::addColumn<QString>("own");   // rows still read from their own sensor
+    QTest::addColumn<QString>("told");  // what the user is told
+    QTest::newRow("first unplugged, the others move up") << "BC"
+                                                         << ""
+                                                         << "Сенсор 43980465111297 отключён";
+    QTest::newRow("last unplugged") << "AB"
+                                    << "AB"
+                                    << "Сенсор 43980465111299 отключён";
+    QTest::newRow("one added in front") << "DABC"
+                                        << ""
+                                        << "Сенсор 43980465111300 подключён";
+    QTest::newRow("one added behind") << "ABCD"
+                                      << "ABC"
+                                      << "Сенсор 43980465111300 подключён";
+    QTest::newRow("order changed") << "CAB"
+                                   << ""
+                                   << "Порядок сенсоров изменился";
+    QTest::newRow("two swapped") << "ACB"
+                                 << "A"
+                                 << "Порядок сенсоров изменился";
+}
+
+void TestGradSensorChange::readingsStayWithTheirSensor()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, own);
+    QFETCH(QString, told);
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
+    QVERIFY(restartRun(QStringLiteral("Очистить")));
+    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
+    QStringList all;
+    for (const QChar k : QStringLiteral("ABC"))
+        all << sensor(QString(k)).serial;
+    for (int r = 1; r < 4; ++r)
+        QCOMPARE(display->row(r)->name, all.at(r - 1));
+    QVERIFY(takePoint(0, all));
+
+    // The bus changes; the polls that follow are read.
+    m_rig.messages.clear();
+    QVERIFY(m_sim.control(busCommand(after)));
+    TestSupport::QueuedSpy refreshes(ModelChannels::instance(), &ModelChannels::signalDataUpdate);
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(refreshes.wait(30000));
+    QStringList ownRows;
+    for (const QChar k : own)
+        ownRows << sensor(QString(k)).serial;
+    QVERIFY(takePoint(1, ownRows));
+
+    // "tmp.ini": every point its own sensor's; point 1 only for the rows read
+    // from their own sensor.
+    QString wrong;
+    QStringList expected;
+    for (const QString &serial : qAsConst(all))
+        expected << serial + QStringLiteral("@0");
+    for (const QString &serial : qAsConst(ownRows))
+        expected << serial + QStringLiteral("@1");
+    expected.sort();
+    const QStringList stored = storedPoints(&wrong);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(stored, expected);
+
+    // The rows the change touched show no link; the user was told what changed.
+    for (int r = 1; r < 4; ++r) {
+        const GrDisplayRow *row = display->row(r);
+        const QString text = display->index(r, 2).data().toString();
+        if (ownRows.contains(row->name))
+            QVERIFY2(!row->cells.at(1).fixed.state && text != QStringLiteral("Нет связи"), qPrintable(text));
+        else
+            QCOMPARE(display->data(display->index(r, display->currentPoint() + 1)).toString(),
+                     QStringLiteral("Нет связи"));
+    }
+    QVERIFY(TestSupport::waitFor([&] { return !m_rig.messages.filter(told).isEmpty(); }, 30000));
+    QCOMPARE(m_rig.messages.filter(told).size(), 1);
+
+    // A new run on the changed bus goes on; what is fitted and stored is each
+    // sensor's own.
+    QVERIFY(restartRun(QStringLiteral("Оставить")));
+    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), after.size() + 1, 30000);
+    QStringList now;
+    for (const QChar k : after)
+        now << sensor(QString(k)).serial;
+    QVERIFY(takePoint(1, now));
+    QVERIFY(takePoint(2, now));
+    storedPoints(&wrong);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // An unplugged sensor has one point and is not fitted; the others are saved.
+    ModelGrResults::instance()->computeAll();
+    ModelGrResults::instance()->saveAll();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QSqlDatabase::database().databaseName(),
+                                            QStringLiteral("SELECT serial, coeffA FROM table_grad")});
+    QVERIFY(shell.waitForFinished(30000));
+    QStringList saved;
+    for (const QString &line :
+         QString::fromUtf8(shell.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        const Sensor *s = bySerial(f.value(0));
+        QVERIFY2(s && std::fabs(f.value(1).toDouble() - s->offset) <= 1e-7, qPrintable(line));
+        saved << f.value(0);
+    }
+    for (const QString &serial : qAsConst(now))
+        if (all.contains(serial))
+            QVERIFY2(saved.contains(serial), qPrintable(serial));
+}
+
+QTEST_MAIN(TestGradSensorChange)
+#include "tst_grad_sensorchange.moc"
