@@ -443,7 +443,7 @@ void MtxHandler::noteUnlocked(bool unlocked)
     const bool written = read && writeUnlockedList(kept);
     if (unlocked)
         m_unlockedKept.store(written);
-    if (!written)
+    if (!written && !m_unlockedList.isEmpty())
         qWarning() << "MTX: the list of meters left open was not written:" << m_unlockedList;
 }
 
