@@ -68,6 +68,28 @@ ConfiguratorBackendDirect::~ConfiguratorBackendDirect()
     delete m_file;
 }
 
+QString ConfiguratorBackendDirect::formProblemOf(const QByteArray &content)
+{
+    if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF"))
+        return QStringLiteral("файл записан в кодировке UTF-16; программа читает его только в UTF-8.");
+    if (content.contains('\0'))
+        return QStringLiteral("в файле есть нулевые байты: это не текст в UTF-8 (UTF-16?).");
+    const QByteArray text = QByteArray(content).replace("\r\n", "\n");
+    const int cr = text.indexOf('\r');
+    if (cr >= 0 && !text.contains('\n'))
+        return QStringLiteral("строки файла разделены только знаком CR; программа читает строки, "
+                              "разделённые LF или CR LF.");
+    if (cr >= 0)
+        return QStringLiteral("в строке %1 знак CR без LF за ним.").arg(text.left(cr).count('\n') + 1);
+    if (!text.isEmpty() && !text.endsWith('\n')) {
+        const int start = text.lastIndexOf('\n') + 1;
+        return QStringLiteral("последняя строка %1 «%2» не закончена: файл обрезан.")
+            .arg(text.count('\n') + 1)
+            .arg(QString::fromUtf8(text.mid(start)).trimmed());
+    }
+    return QString();
+}
+
 void ConfiguratorBackendDirect::setError(const QString &text)
 {
     if (!m_error || m_errorString.isEmpty())
@@ -95,6 +117,7 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
     m_taken.clear();
     m_groupLines.clear();
     m_unread.clear();
+    m_formProblem.clear();
     m_path = path;
     m_sourcePath = path;
 
@@ -124,6 +147,9 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
         return true;
     }
     m_content = m_file->readAll();
+    // A hand-edited file names its form (UTF-16, CR-only, cut) before it is read.
+    if (m_handEdited)
+        m_formProblem = formProblemOf(m_content);
     // Line ends as any editor leaves them; the byte order mark would hide the
     // first header. The lines keep their numbers.
     m_content.replace("\r\n", "\n");

@@ -77,6 +77,10 @@ public:
         bool header = false;
         QString group; // the header above it ("[name]"), empty before the first
     };
+    // Reading a hand-edited file: why its text is not one the reader can take
+    // whole (UTF-16, a NUL byte, CR alone as a line end, a last line without its
+    // line end, as a cut file ends); empty when it is.
+    QString formProblem() const { return m_formProblem; }
     // Reading a hand-edited file: its lines, not blank, that no read took so far
     // (a group header found, an entry read), in file order.
     QVector<FileLine> untakenLines() const;
@@ -91,6 +95,7 @@ public:
     QVariant readEntry(const QString &key, const QVariant &defaultValue);
 
 private:
+    static QString formProblemOf(const QByteArray &content);
     void setError(const QString &text);
     void rebuildPrefix();
     bool appendToGroup(const QByteArray &line, const char *overflowWarning);
@@ -114,6 +119,7 @@ private:
     QString m_errorString;
     QString m_sourcePath;
     bool m_handEdited = false;
+    QString m_formProblem;
     // Reading: the whole file and the offset of the next line to read.
     QByteArray m_content;
     int m_readPos = 0;

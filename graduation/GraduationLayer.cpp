@@ -8,6 +8,7 @@
 #include "framework/GuiHandOver.h"
 #include "framework/Settings.h"
 #include "framework/Timing.h"
+#include "framework/UserMessage.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/ModelDatabaseDataTable.h"
 #include "graduation/ModelDatabaseList.h"
@@ -17,7 +18,19 @@
 #include "graduation/MtxHandler.h"
 #include "graduation/TabGraduation.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#else
+#include <QLockFile>
+#include <QScopedPointer>
+#endif
 
 namespace GraduationLayer {
 
@@ -94,10 +107,66 @@ void attachMeter(DeviceMtx32 *meter, MtxHandler *driver)
         meter->setUnlockValue(s.unlockValue);
     if (driver)
         driver->port()->setValue(s.portCode);
+    if (driver && Configurator::instance())
+        driver->setUnlockedList(Configurator::instance()->configFolder() +
+                                QStringLiteral("mtx-unlocked.txt"));
 }
+
+// One program per user folder runs graduation: each writes "tmp.ini" whole, so
+// a second one would write over the points the first has taken. The claim is a
+// lock on a file of the folder that ends with the program, however it ends.
+class FolderClaim : public QObject {
+public:
+    explicit FolderClaim(QObject *parent) : QObject(parent) {}
+    ~FolderClaim() override
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    // False only when another program holds the claim.
+    bool claim(const QString &path)
+    {
+#ifdef Q_OS_UNIX
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            return true; // a folder that takes no file takes no results either
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        const bool held = errno == EWOULDBLOCK;
+        ::close(m_fd);
+        m_fd = -1;
+        return !held;
+#else
+        m_lock.reset(new QLockFile(path));
+        m_lock->setStaleLockTime(0);
+        return m_lock->tryLock(0) || m_lock->error() != QLockFile::LockFailedError;
+#endif
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    int m_fd = -1;
+#else
+    QScopedPointer<QLockFile> m_lock;
+#endif
+};
 
 void createModels(QObject *parent)
 {
+    if (Configurator *conf = Configurator::instance()) {
+        const QString folder = conf->configFolder();
+        if (!(new FolderClaim(parent))->claim(folder + QStringLiteral("graduation.lock"))) {
+            UserMessage::show(
+                QCoreApplication::translate("TabGraduation",
+                                            "Градуировка уже открыта в другом окне программы с папкой %1. "
+                                            "В этом окне её нет: её результаты записываются в одну папку "
+                                            "только одним окном.")
+                    .arg(QDir::toNativeSeparators(folder)));
+            return;
+        }
+    }
     ModelGrConfig::create(parent);
     ModelDatabaseList::create(parent);
     ModelGrResults::create(parent);
@@ -127,8 +196,10 @@ void createModels(QObject *parent)
 void registerInMainWindow()
 {
     MainWindow::setStageHook(MainWindow::StageGraduationModels, [](MainWindow *w) { createModels(w); });
-    MainWindow::setPageFactory(MainWindow::PageGraduation,
-                               [](QWidget *parent) -> Tab * { return new TabGraduation(parent); });
+    // Without its models (the folder is another window's) there is no graduation page.
+    MainWindow::setPageFactory(MainWindow::PageGraduation, [](QWidget *parent) -> Tab * {
+        return ModelGrResults::instance() ? new TabGraduation(parent) : nullptr;
+    });
 }
 
 } // namespace GraduationLayer

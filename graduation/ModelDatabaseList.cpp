@@ -113,6 +113,27 @@ bool ModelDatabaseList::insertRecord(const GrRecord &record)
     return GradDatabase::exec(query);
 }
 
+bool ModelDatabaseList::holdsRecord(const GrRecord &record, bool *stored)
+{
+    *stored = false;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT count(*) FROM table_grad WHERE `serial` = :serial AND `coeffA` = "
+                                 ":coeffA AND `coeffB` = :coeffB AND `coeffC` = :coeffC AND `data` = :data"));
+    query.bindValue(QStringLiteral(":serial"), QVariant::fromValue<quint64>(record.serial));
+    query.bindValue(QStringLiteral(":coeffA"), record.coeffA);
+    query.bindValue(QStringLiteral(":coeffB"), record.coeffB);
+    query.bindValue(QStringLiteral(":coeffC"), record.coeffC);
+    query.bindValue(QStringLiteral(":data"), record.data);
+    if (!GradDatabase::exec(query))
+        return false;
+    if (!query.next()) {
+        GradDatabase::rowsRead(query); // tells why no count came
+        return false;
+    }
+    *stored = query.value(0).toLongLong() > 0;
+    return true;
+}
+
 bool ModelDatabaseList::readRecord(GrRecord &record, const QSqlQuery &query)
 {
     const QSqlRecord columns = query.record();

@@ -40,6 +40,9 @@ public:
     // Opens "grad.db" (once per process) and creates table_grad when missing.
     static bool openDatabase();
     static bool insertRecord(const GrRecord &record);
+    // Whether the file holds a record of the same sensor, coefficients and
+    // points (whenever it was stored) in *stored; false when it cannot be read.
+    static bool holdsRecord(const GrRecord &record, bool *stored);
     // The current row of query into record; a NULL or text real reads as NaN. False,
     // record unchanged, when the serial or stamp is no whole number.
     static bool readRecord(GrRecord &record, const QSqlQuery &query);

@@ -130,8 +130,16 @@ void ModelGrDisplay::setSensors(int pointCount, const QStringList &texts)
     } else {
         qDeleteAll(rows);
     }
-    if (m_currentPoint >= m_pointCount)
-        setCurrentPoint(0);
+    // New rows show what the results hold of their sensors, and the run goes
+    // on at a point not yet taken.
+    if (!unchanged)
+        restoreTaken();
+    if (!unchanged || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+        const int from = m_currentPoint >= 0 && m_currentPoint < m_pointCount ? m_currentPoint : 0;
+        const int next = untakenFrom(from);
+        if (next != m_currentPoint || m_currentPoint < 0)
+            setCurrentPoint(next);
+    }
     const int reported = std::max<int>(texts.size(), m_runCount);
     if (reported > kMaxSensors)
         UserMessage::post(tr("К калибратору подключено сенсоров: %1. В таблице градуировки и в опросе только "
@@ -187,6 +195,59 @@ QString ModelGrDisplay::sensorChange(const ExternalSensorPass &pass) const
     return text;
 }
 
+void ModelGrDisplay::restoreTaken()
+{
+    const ModelGrResults *results = ModelGrResults::instance();
+    if (!results || m_rows.isEmpty())
+        return;
+    GrDisplayRow *reference = m_rows.first();
+    for (int r = 1; r < m_rows.size(); ++r) {
+        GrDisplayRow *row = m_rows[r];
+        for (const GrResultRow &result : results->rows()) {
+            if (result.serial.isEmpty() || result.serial != row->name)
+                continue;
+            for (int k = 0; k < result.points.size() && k < row->cells.size(); ++k) {
+                const GrResultPoint &p = result.points.at(k);
+                if (!p.measured)
+                    continue;
+                row->cells[k].taken = true;
+                row->cells[k].fixed = {p.sensor, 0};
+                if (k < reference->cells.size() && !reference->cells.at(k).taken) {
+                    reference->cells[k].taken = true;
+                    reference->cells[k].fixed = {p.reference, 0};
+                }
+            }
+            break;
+        }
+    }
+    announceAll();
+}
+
+int ModelGrDisplay::untakenFrom(int from) const
+{
+    if (m_rows.isEmpty() || m_pointCount <= 0)
+        return 0;
+    for (int step = 0; step < m_pointCount; ++step) {
+        const int point = (from + step) % m_pointCount;
+        if (!isTaken(point))
+            return point;
+    }
+    return -1;
+}
+
+void ModelGrDisplay::retakePoint(int point)
+{
+    // The current point keeps its live readings.
+    if (point != m_currentPoint)
+        setCurrentPoint(point);
+    m_retakeConsent = point;
+}
+
+bool ModelGrDisplay::needsRetakeConsent() const
+{
+    return isTaken(m_currentPoint) && m_retakeConsent != m_currentPoint;
+}
+
 void ModelGrDisplay::onDataUpdate()
 {
     if (!m_mutex.tryLock())
@@ -228,6 +289,7 @@ void ModelGrDisplay::onDataUpdate()
 
 void ModelGrDisplay::setCurrentPoint(int point)
 {
+    m_retakeConsent = -1;
     m_updateCount = 0;
     m_currentPoint = point;
     announceAll();

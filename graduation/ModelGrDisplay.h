@@ -58,6 +58,10 @@ public:
     static QString sensorNumber(const QString &text);
     // -1: no current point (every point taken).
     void setCurrentPoint(int point);
+    // Makes a taken point current to measure it again, as the user agreed.
+    void retakePoint(int point);
+    // The current point was taken, and the user has not agreed to measure it again.
+    bool needsRetakeConsent() const;
     int currentPoint() const { return m_currentPoint; }
     int pointCount() const { return m_pointCount; }
     // Freezes the current point and hands it to the results. Refused (false,
@@ -95,12 +99,18 @@ private:
     // What changed on the calibrator's sensors since the run's table was built,
     // for the user; empty when nothing did.
     QString sensorChange(const ExternalSensorPass &pass) const;
+    // Marks taken the points the results hold for each row's sensor (a run
+    // kept in "tmp.ini"), with the readings as they were taken.
+    void restoreTaken();
+    // The first point not taken from `from` on (cyclically); -1 when every one is.
+    int untakenFrom(int from) const;
 
     QMutex m_mutex;
     int m_rowCount = 0;
     int m_columnCount = 1;
     int m_pointCount = 0;
     int m_currentPoint = 0;
+    int m_retakeConsent = -1; // the taken point the user agreed to measure again
     quint64 m_updateCount = 0;
     double m_referenceValue = std::nan("");
     QList<GrDisplayRow *> m_rows;

@@ -45,25 +45,6 @@ bool storedCount(const QString &text, int min, int max, int *out)
     return true;
 }
 
-// A number of the file through p; read back, text that does not parse or is
-// not finite is no value (NaN). A missing key keeps value.
-void exchangeNumber(ConfiguratorBackend *backend, const QString &key, ParameterDouble *p, double *value)
-{
-    if (backend->writing) {
-        p->setValue(*value);
-        backend->parameter(key, p);
-        return;
-    }
-    const QString keep = QStringLiteral("\x01");
-    QString text = keep;
-    backend->loadValue(key, text);
-    if (text == keep)
-        return;
-    bool ok = false;
-    const double read = text.trimmed().toDouble(&ok);
-    *value = ok && std::isfinite(read) ? read : std::nan("");
-}
-
 bool holdsResult(const GrResultRow &row)
 {
     if (row.coeffA != 0 || row.coeffB != 0 || row.coeffC != 0)
@@ -481,6 +462,11 @@ bool ModelGrResults::saveRow(int row, QString *cause, QString *heading)
         } else if (!encodeRecord(record, r)) {
             head = tr("Серийный номер не задан числом!");
             reason = tr("серийный номер не задан числом");
+        } else if (!ModelDatabaseList::holdsRecord(record, &saved)) {
+            head = tr("Ошибка сохранения в базу данных!");
+            reason = tr("база данных отказала в чтении");
+        } else if (saved) {
+            // Stored by an earlier "Сохранить" (one that failed for other rows): once is enough.
         } else if (!(saved = ModelDatabaseList::insertRecord(record))) {
             head = tr("Ошибка сохранения в базу данных!");
             reason = tr("база данных отказала в записи");
@@ -563,6 +549,7 @@ bool ModelGrResults::writeTmp(QString *notice)
 struct ModelGrResults::TmpRead {
     QVector<bool> rows;            // the file holds the sensor's group
     QVector<QVector<bool>> points; // and a key of the point
+    QString unread;                // the first point taken without its readings
     QString problem;               // the first value that is no number
 };
 
@@ -590,6 +577,33 @@ bool exchangeReading(ConfiguratorBackend *backend, const QString &key, Parameter
     else if (problem->isEmpty())
         *problem = where + QStringLiteral(": %1=%2 — ").arg(key, text) + ModelGrResults::tr("не число.");
     return true;
+}
+
+// A coefficient. Read back: a finite number, or the store's own text of a
+// value that is no number ("nan", "inf", "-inf"), kept as no value (never
+// saved); other text leaves it as it was and is noted as the file's problem.
+void exchangeCoefficient(ConfiguratorBackend *backend, const QString &key, ParameterDouble *p, double *value,
+                         QString *problem, const QString &where)
+{
+    if (backend->writing) {
+        p->setValue(*value);
+        backend->parameter(key, p);
+        return;
+    }
+    QString text = kAbsent;
+    backend->loadValue(key, text);
+    if (text == kAbsent)
+        return;
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    const double read = trimmed.toDouble(&ok);
+    if (ok && std::isfinite(read))
+        *value = read;
+    else if (trimmed == QLatin1String("nan") || trimmed == QLatin1String("inf") ||
+             trimmed == QLatin1String("-inf"))
+        *value = std::nan("");
+    else if (problem->isEmpty())
+        *problem = where + QStringLiteral(": %1=%2 — ").arg(key, text) + ModelGrResults::tr("не число.");
 }
 
 // A flag, stored as 0 or 1; read back, a whole number (above 0: set), else
@@ -638,9 +652,9 @@ void ModelGrResults::exchangeRows(ConfiguratorBackend *backend, QVector<GrResult
         serial.setString(row.serial);
         backend->parameter(QStringLiteral("&prSerial"), &serial);
         row.serial = serial.value();
-        exchangeNumber(backend, QStringLiteral("&prCoeffA"), &coeffA, &row.coeffA);
-        exchangeNumber(backend, QStringLiteral("&prCoeffB"), &coeffB, &row.coeffB);
-        exchangeNumber(backend, QStringLiteral("&prCoeffC"), &coeffC, &row.coeffC);
+        exchangeCoefficient(backend, QStringLiteral("&prCoeffA"), &coeffA, &row.coeffA, problem, sensor);
+        exchangeCoefficient(backend, QStringLiteral("&prCoeffB"), &coeffB, &row.coeffB, problem, sensor);
+        exchangeCoefficient(backend, QStringLiteral("&prCoeffC"), &coeffC, &row.coeffC, problem, sensor);
         exchangeFlag(backend, QStringLiteral("&prCheck"), &flag, &row.ticked, problem, sensor);
         exchangeFlag(backend, QStringLiteral("&prCoeffError"), &flag, &row.fitFailed, problem, sensor);
         if (read) {
@@ -651,16 +665,22 @@ void ModelGrResults::exchangeRows(ConfiguratorBackend *backend, QVector<GrResult
             GrResultPoint &p = row.points[k];
             const QString where = tr("точка P\\%1 датчика [%2]").arg(k).arg(i);
             backend->beginArray(QStringLiteral("P"), k);
-            bool held = exchangeFlag(backend, QStringLiteral("&prInit"), &flag, &p.measured, problem, where);
-            held =
-                exchangeReading(backend, QStringLiteral("&prDevice"), &reading, &p.sensor, problem, where) ||
-                held;
-            held = exchangeReading(backend, QStringLiteral("&prEtalon"), &reading, &p.reference, problem,
-                                   where) ||
-                   held;
+            const bool init =
+                exchangeFlag(backend, QStringLiteral("&prInit"), &flag, &p.measured, problem, where);
+            const bool device =
+                exchangeReading(backend, QStringLiteral("&prDevice"), &reading, &p.sensor, problem, where);
+            const bool etalon =
+                exchangeReading(backend, QStringLiteral("&prEtalon"), &reading, &p.reference, problem, where);
             backend->endArray();
-            if (read)
-                read->points[i][k] = held;
+            if (!read)
+                continue;
+            read->points[i][k] = init || device || etalon;
+            // A point taken is its two readings: without them it is no point.
+            if (init && p.measured && !(device && etalon) && read->unread.isEmpty())
+                read->unread = tr("%1 принята (&prInit=1), но в файле нет %2.")
+                                   .arg(where, device ? tr("её показания эталона (&prEtalon)")
+                                               : etalon ? tr("её показания сенсора (&prDevice)")
+                                                        : tr("её показаний (&prDevice, &prEtalon)"));
         }
         backend->endGroup();
     }
@@ -693,17 +713,20 @@ QString ModelGrResults::tmpProblem(ConfiguratorBackend *backend, const TmpRead &
                 .arg(pointCount);
         return tr("строка %1 «%2» не прочитана.").arg(line.number).arg(line.text);
     }
-    // A sensor or point numbered after a gap: the numbering is not the program's.
-    for (int i = 1; i < read.rows.size(); ++i)
-        if (read.rows.at(i) && !read.rows.at(i - 1))
-            return tr("датчик [%1] записан без датчика [%2] перед ним.").arg(i).arg(i - 1);
+    // Every sensor and point the counts declare is in the file, as the program
+    // writes them: one missing is a file cut or edited, whose results are not all there.
+    for (int i = 0; i < read.rows.size(); ++i)
+        if (!read.rows.at(i))
+            return tr("датчика [%1] нет в файле, хотя число датчиков countD=%2.").arg(i).arg(rowCount);
+    if (!read.unread.isEmpty())
+        return read.unread;
     for (int i = 0; i < read.points.size(); ++i)
-        for (int k = 1; k < read.points.at(i).size(); ++k)
-            if (read.points.at(i).at(k) && !read.points.at(i).at(k - 1))
-                return tr("точка P\\%1 датчика [%2] записана без точки P\\%3 перед ней.")
+        for (int k = 0; k < read.points.at(i).size(); ++k)
+            if (!read.points.at(i).at(k))
+                return tr("точки P\\%1 датчика [%2] нет в файле, хотя число точек countP=%3.")
                     .arg(k)
                     .arg(i)
-                    .arg(k - 1);
+                    .arg(pointCount);
     return read.problem;
 }
 
@@ -735,6 +758,10 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
     // Without a file nothing happens; a file that is there but cannot be read is named so.
     if (direct && direct->hasError()) {
         refuse(tr("файл не удалось прочитать (%1).").arg(direct->errorString()));
+        return;
+    }
+    if (direct && !direct->formProblem().isEmpty()) {
+        refuse(direct->formProblem());
         return;
     }
     int rowCount = m_rowCount;

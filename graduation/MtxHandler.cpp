@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMetaEnum>
+#include <QSaveFile>
 #include <QThread>
 #include <QtDebug>
 
@@ -384,13 +386,65 @@ void MtxHandler::relock()
     setLastResult(ok ? result : resultError);
 }
 
+void MtxHandler::setUnlockedList(const QString &path)
+{
+    QMutexLocker locker(&deviceMutex());
+    m_unlockedList = path;
+}
+
+bool MtxHandler::readUnlockedList(QSet<quint32> *serials) const
+{
+    serials->clear();
+    if (m_unlockedList.isEmpty() || !QFile::exists(m_unlockedList))
+        return !m_unlockedList.isEmpty();
+    QFile file(m_unlockedList);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        bool ok = false;
+        const quint32 serial = line.trimmed().toUInt(&ok);
+        if (ok)
+            serials->insert(serial);
+    }
+    return true;
+}
+
+bool MtxHandler::writeUnlockedList(const QSet<quint32> &serials) const
+{
+    if (m_unlockedList.isEmpty())
+        return false;
+    if (serials.isEmpty())
+        return !QFile::exists(m_unlockedList) || QFile::remove(m_unlockedList);
+    QSaveFile file(m_unlockedList);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    for (quint32 serial : serials)
+        file.write(QByteArray::number(serial) + '\n');
+    return file.commit();
+}
+
 void MtxHandler::noteUnlocked(bool unlocked)
 {
     // The meter is known by its serial number (registers 1025, 1026).
     const RegisterBlock *info = m_device.load()->infoBlock();
-    if (unlocked)
-        m_unlockedSerial.store(quint32(info->data(1)) << 16 | info->data(2));
+    const quint32 serial = quint32(info->data(1)) << 16 | info->data(2);
     m_mayBeUnlocked.store(unlocked);
+    if (unlocked)
+        m_unlockedSerials.insert(serial);
+    else
+        m_unlockedSerials.remove(serial);
+    // The file keeps what this run learnt, and what earlier runs left in it.
+    QSet<quint32> kept;
+    const bool read = readUnlockedList(&kept);
+    if (unlocked)
+        kept.insert(serial);
+    else
+        kept.remove(serial);
+    const bool written = read && writeUnlockedList(kept);
+    if (unlocked)
+        m_unlockedKept.store(written);
+    if (!written && !m_unlockedList.isEmpty())
+        qWarning() << "MTX: the list of meters left open was not written:" << m_unlockedList;
 }
 
 bool MtxHandler::handleConnectProcess(bool open)
@@ -439,9 +493,12 @@ bool MtxHandler::handleConnectProcess(bool open)
         setLastResult(resultInvalid);
         return false;
     }
-    // A write that stopped after the unlock left this meter open: the lock goes back first.
+    // A write that stopped after the unlock left this meter open (in this run or an
+    // earlier one): the lock goes back first.
     const quint32 serial = quint32(dev->infoBlock()->data(1)) << 16 | dev->infoBlock()->data(2);
-    if (mayBeUnlocked() && m_unlockedSerial.load() == serial) {
+    QSet<quint32> kept;
+    readUnlockedList(&kept);
+    if (m_unlockedSerials.contains(serial) || kept.contains(serial)) {
         relock();
         if (lastResult() != resultOk) {
             m_connectFailure.store(NotLocked);

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSet>
 
 #include <atomic>
 
@@ -48,6 +49,12 @@ public:
     // A write stopped after its unlock and no lock was answered since: the meter
     // may accept any write until the next connect to it locks it again.
     bool mayBeUnlocked() const { return m_mayBeUnlocked.load(); }
+    // The file that keeps, one a line, the serials of meters a write may have left
+    // open, so that the next connect to each locks it, also after a restart or a
+    // crash (the serial is kept before the unlock is sent). Set before start.
+    void setUnlockedList(const QString &path);
+    // The last write's open meter is in that file (else only this run knows it).
+    bool unlockedKept() const { return m_unlockedKept.load(); }
 
     // Why the last connect failed.
     enum ConnectFailure {
@@ -84,6 +91,9 @@ private:
     // Writes 0 into the unlock register, also after a failed or stopped write.
     void relock();
     void noteUnlocked(bool unlocked);
+    // The serials in the file; false when it is there but cannot be read.
+    bool readUnlockedList(QSet<quint32> *serials) const;
+    bool writeUnlockedList(const QSet<quint32> &serials) const;
     void fail();
 
     ParameterEnum *m_port = nullptr;
@@ -94,7 +104,9 @@ private:
     std::atomic<int> nextAction{0};
     std::atomic<int> m_connectFailure{NoFailure};
     std::atomic<bool> m_mayBeUnlocked{false};
-    std::atomic<quint32> m_unlockedSerial{0};
+    std::atomic<bool> m_unlockedKept{false};
+    QString m_unlockedList;          // set before start, read by the worker
+    QSet<quint32> m_unlockedSerials; // worker: meters this run may have left open
     QList<EnumItem> ports;
     QMutex actionMutex;
     mutable QMutex mismatchMutex;

@@ -249,17 +249,23 @@ void TabGrMeasure::onChannelHeaderClick(int index)
     const int point = index - 1;
     if (!display || point < 0 || point == display->currentPoint())
         return;
-    if (display->isTaken(point)) {
-        // The taken values give way to live ones only when the user says so.
-        HMessageBox box;
-        box.setText(tr("Точка %1 уже принята. Измерить её заново?").arg(point + 1));
-        QPushButton *again = box.addButton(tr("Измерить заново"), QMessageBox::AcceptRole);
-        box.addButton(tr("Отмена"), QMessageBox::RejectRole);
-        box.exec();
-        if (box.clickedButton() != again)
-            return;
+    if (!display->isTaken(point)) {
+        display->setCurrentPoint(point);
+        return;
     }
-    display->setCurrentPoint(point);
+    if (askRetake(point))
+        display->retakePoint(point);
+}
+
+bool TabGrMeasure::askRetake(int point)
+{
+    // The taken values give way to live ones only when the user says so.
+    HMessageBox box;
+    box.setText(tr("Точка %1 уже принята. Измерить её заново?").arg(point + 1));
+    QPushButton *again = box.addButton(tr("Измерить заново"), QMessageBox::AcceptRole);
+    box.addButton(tr("Отмена"), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == again;
 }
 
 void TabGrMeasure::onCheckStateUpdate()

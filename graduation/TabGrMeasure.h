@@ -23,6 +23,8 @@ public:
     void updateView() override;
 
     HTableView *liveTable() const { return displayTable; }
+    // Asks whether the taken point (from 0) is to be measured again.
+    static bool askRetake(int point);
     HTableView *configTable() const { return setupTable; }
     HHeaderViewCheck *header() const { return checkHeader; }
     QWidget *livePanel() const { return rightPanel; }

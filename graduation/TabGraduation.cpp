@@ -185,8 +185,17 @@ void TabGraduation::pressButton(uchar id)
         wantRunning = askClear = false;
         break;
     case 4:
-        if (ModelGrDisplay *display = ModelGrDisplay::instance())
+        if (ModelGrDisplay *display = ModelGrDisplay::instance()) {
+            // A point taken before (in this run or kept from the last) is measured
+            // again only when the user says so.
+            if (display->needsRetakeConsent()) {
+                const int point = display->currentPoint();
+                if (!TabGrMeasure::askRetake(point))
+                    break;
+                display->retakePoint(point);
+            }
             display->acceptPoint();
+        }
         break;
     case 5:
         if (ModelGrResults *model = ModelGrResults::instance())
@@ -335,8 +344,12 @@ void TabGraduation::onMtxActionFinished(int act, int result)
             UserMessage::show(tr("МТХ после записи хранит не то, что записано: %1")
                                   .arg(meterDriver->writeMismatch().join(QStringLiteral(", "))));
         else if (act == MtxHandler::write && result != 0 && meterDriver->mayBeUnlocked())
-            UserMessage::show(tr("Ошибка записи параметров!") + QLatin1Char('\n') +
-                              tr("МТХ может остаться открытым для записи до следующего подключения к нему"));
+            UserMessage::show(
+                tr("Ошибка записи параметров!") + QLatin1Char('\n') +
+                (meterDriver->unlockedKept()
+                     ? tr("МТХ может остаться открытым для записи до следующего подключения к нему")
+                     : tr("МТХ может остаться открытым для записи; чтобы закрыть запись, подключитесь к "
+                          "нему снова, не закрывая программу")));
         else if (result != 0)
             UserMessage::show(act == MtxHandler::read ? tr("Ошибка чтения параметров!")
                                                       : tr("Ошибка записи параметров!"));
@@ -414,6 +427,8 @@ void TabGraduation::onDbActionResult(uchar key, uchar result)
     notWritten = missing + unusable;
     if (result == 0)
         startMeterAction(MtxHandler::write);
+    else if (result == 6 && missing.isEmpty() && unusable.isEmpty())
+        UserMessage::show(tr("В МТХ нет подключенных сенсоров!")); // no serial to look for
     else if (result == 6 && unusable.isEmpty())
         UserMessage::show(tr("Серийные номера не найдены в базе данных!"));
     else if (result == 6 && missing.isEmpty())

@@ -42,6 +42,7 @@ private slots:
     void repeatedSerialIsNotSaved_data();
     void repeatedSerialIsNotSaved();
     void saveAllStoresGoodRowsAndNamesTheOthers();
+    void repeatedSaveStoresEachRecordOnce();
     void displayTexts();
 
 private:
@@ -298,13 +299,15 @@ void TestGradResults::storedCountsOutsideAreRefused()
     QCOMPARE(f.readAll(), text);
 }
 
-// Coefficients of "tmp.ini" that are not finite numbers are no value (a fit
-// gives them again); such a row is not saved, and the message says why.
+// Coefficients of "tmp.ini" in the store's own text of a value that is no
+// number are no value (a fit gives them again); such a row is not saved, and
+// the message says why. Other text is refused with the file.
 void TestGradResults::storedNumbersThatAreNoValue()
 {
-    const QStringList coefficients{"inf", "1e999", "nan", "abc", "", "-inf"};
-    QString text = QStringLiteral("[COMMON]\ncountD=7\ncountP=2\n\n");
-    for (int i = 0; i < 7; ++i) {
+    const QStringList coefficients{"inf", "nan", "-inf"};
+    const int rows = coefficients.size() + 1;
+    QString text = QStringLiteral("[COMMON]\ncountD=%1\ncountP=2\n\n").arg(rows);
+    for (int i = 0; i < rows; ++i) {
         const QString a = i < coefficients.size() ? coefficients.at(i) : QStringLiteral("0.5");
         text += QStringLiteral("[%1]\n&prSerial=%2\n&prCoeffA=%3\n&prCoeffB=0.001\n&prCoeffC=0\n"
                                "&prCheck=1\n&prCoeffError=0\n")
@@ -320,21 +323,22 @@ void TestGradResults::storedNumbersThatAreNoValue()
     f.close();
     ModelGrResults restarted;
     loadInto(&restarted);
-    QCOMPARE(restarted.rowCount(), 7);
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(restarted.rowCount(), rows);
     for (int i = 0; i < coefficients.size(); ++i) {
         QVERIFY2(std::isnan(restarted.rows()[i].coeffA), qPrintable(coefficients.at(i)));
         QCOMPARE(restarted.rows()[i].coeffB, 0.001);
     }
-    QCOMPARE(restarted.rows()[6].coeffA, 0.5);
-    QVERIFY(restarted.rows()[6].points[0].measured);
-    QCOMPARE(restarted.rows()[6].points[1].sensor, 40.75);
+    QCOMPARE(restarted.rows()[rows - 1].coeffA, 0.5);
+    QVERIFY(restarted.rows()[rows - 1].points[0].measured);
+    QCOMPARE(restarted.rows()[rows - 1].points[1].sensor, 40.75);
     // Shown as no value, never as "nan".
     for (int i = 0; i < coefficients.size(); ++i) {
         QCOMPARE(restarted.index(i, 1).data().toString(), QStringLiteral("-"));
         QVERIFY2(restarted.index(i, 4).data().toString().endsWith(QStringLiteral("   (-)")),
                  qPrintable(restarted.index(i, 4).data().toString()));
     }
-    QCOMPARE(restarted.index(6, 1).data().toDouble(), 0.5);
+    QCOMPARE(restarted.index(rows - 1, 1).data().toDouble(), 0.5);
 
     m_messages.clear();
     restarted.saveAll();
@@ -343,8 +347,8 @@ void TestGradResults::storedNumbersThatAreNoValue()
         QVERIFY2(m_messages[0].contains(QStringLiteral("%1 — коэффициенты не заданы числами").arg(501 + i)),
                  qPrintable(m_messages[0]));
     QCOMPARE(
-        GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial BETWEEN 501 AND 507")),
-        QStringLiteral("507"));
+        GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial BETWEEN 501 AND 510")),
+        QString::number(501 + rows - 1));
 }
 
 // A file whose counts are refused keeps its results: before the first write
@@ -362,7 +366,8 @@ void TestGradResults::refusedFileIsKeptBeforeItIsWritten_data()
         << QStringLiteral("[COMMON]\ncountD=1\ncountP=abc\n\n") << QString() << false << true;
     QTest::newRow("no counts, compute") << QString() << QString() << true << true;
     QTest::newRow("counts within range, save")
-        << QStringLiteral("[COMMON]\ncountD=1\ncountP=2\n\n") << QString() << false << false;
+        << QStringLiteral("[COMMON]\ncountD=1\ncountP=2\n\n")
+        << QStringLiteral("P\\1\\&prInit=0\nP\\1\\&prDevice=0\nP\\1\\&prEtalon=0\n") << false << false;
     // Counts within range that cover less than the file holds.
     QTest::newRow("more rows than counted, save")
         << QStringLiteral("[COMMON]\ncountD=1\ncountP=2\n\n[2]\n&prSerial=403\n\n[1]\n&prSerial=404\n\n")
@@ -390,14 +395,16 @@ void TestGradResults::refusedFileIsKeptBeforeItIsWritten_data()
         << QStringLiteral("P\\2\\&prInit=1\nP\\2\\&prDevice=60.5\nP\\2\\&prEtalon=60\n") << true << true;
 }
 
-// Rows a file counts but does not hold are empty: "Вычислить" neither fits nor
-// reports them, and they show no coefficient.
+// Rows of no sensor (as a cleared table writes them) are empty: "Вычислить"
+// neither fits nor reports them, and they show no coefficient.
 void TestGradResults::emptyRowsAreNoFailedFits()
 {
     const QString text = QStringLiteral("[COMMON]\ncountD=3\ncountP=2\n\n"
                                         "[0]\n&prSerial=401\n"
                                         "P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\nP\\0\\&prEtalon=20\n"
-                                        "P\\1\\&prInit=1\nP\\1\\&prDevice=40.25\nP\\1\\&prEtalon=40\n\n");
+                                        "P\\1\\&prInit=1\nP\\1\\&prDevice=40.25\nP\\1\\&prEtalon=40\n\n"
+                                        "[1]\n&prSerial=\nP\\0\\&prInit=0\nP\\1\\&prInit=0\n\n"
+                                        "[2]\n&prSerial=\nP\\0\\&prInit=0\nP\\1\\&prInit=0\n\n");
     QVERIFY(writeTmpFile(text.toUtf8()));
     ModelGrResults restarted;
     loadInto(&restarted);
@@ -420,7 +427,8 @@ void TestGradResults::windowsLineEndsAreRead()
                                         "[0]\n&prSerial=401\n&prCoeffA=0.5\n&prCoeffB=0.001\n&prCoeffC=0\n"
                                         "P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\nP\\0\\&prEtalon=20\n"
                                         "P\\1\\&prInit=1\nP\\1\\&prDevice=40.25\nP\\1\\&prEtalon=40\n\n"
-                                        "[1]\n&prSerial=402\n&prCoeffA=-0.25\n\n");
+                                        "[1]\n&prSerial=402\n&prCoeffA=-0.25\n"
+                                        "P\\0\\&prInit=0\nP\\1\\&prInit=0\n\n");
     QVERIFY(writeTmpFile(QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n")).toUtf8()));
     ModelGrResults restarted;
     loadInto(&restarted);
@@ -699,16 +707,18 @@ QByteArray inGroup(QByteArray text, int group, const QByteArray &from, const QBy
 
 // The taken points of INI files as a plain reading of their lines sees them,
 // apart from our reader: every group header starts a group of its own (also a
-// repeated one), blanks, empty lines, a byte order mark and a decimal comma
-// do not matter. One line "serial sensor reference" per point, sorted.
+// repeated one), blanks, empty lines, a byte order mark (UTF-8 or UTF-16),
+// any line end and a decimal comma do not matter. One line "serial sensor reference" per point, sorted.
 const char *kTakenPoints = R"(
 import math, re, sys
 found = set()
 for path in sys.argv[1:]:
     try:
-        text = open(path, 'rb').read().decode('utf-8-sig')
+        raw = open(path, 'rb').read()
     except OSError:
         continue
+    utf16 = raw[:2] in (b'\xff\xfe', b'\xfe\xff')
+    text = raw.decode('utf-16' if utf16 else 'utf-8-sig')
     groups, group = [], None
     for line in text.splitlines():
         line = line.strip()
@@ -800,6 +810,48 @@ void TestGradResults::handEditedFilesLoadWholeOrAreRefused_data()
         << inGroup(good, 0, "&prCheck=1\n", "&prCheck=1\nкомментарий\n") << QStringLiteral("«комментарий»");
     QTest::newRow("a key with a blank before it") << inGroup(good, 0, "P\\1\\&prDevice", " P\\1\\&prDevice")
                                                   << QStringLiteral("«P\\1\\&prDevice=25.3125»");
+    // Cut or edited so that a result is not whole.
+    const int lastGroup = good.indexOf("[2]\n");
+    const int takenFlag = good.indexOf("P\\1\\&prInit=1\n", lastGroup) + int(qstrlen("P\\1\\&prInit=1\n"));
+    QTest::newRow("cut after a taken flag")
+        << good.left(takenFlag)
+        << QStringLiteral("точка P\\1 датчика [2] принята (&prInit=1), но в файле нет её показаний "
+                          "(&prDevice, &prEtalon).");
+    const int number = good.indexOf("P\\1\\&prDevice=25.", lastGroup) + int(qstrlen("P\\1\\&prDevice=2"));
+    QTest::newRow("cut inside a number")
+        << good.left(number) << QStringLiteral("последняя строка 50 «P\\1\\&prDevice=2» не закончена");
+    QTest::newRow("cut inside the last line")
+        << good.left(good.size() - 3) << QStringLiteral("«P\\2\\&prEtalon=» не закончена");
+    QTest::newRow("both readings missing")
+        << inGroup(good, 1, "P\\0\\&prDevice=-19.625\nP\\0\\&prEtalon=-20\n", "")
+        << QStringLiteral("точка P\\0 датчика [1] принята (&prInit=1), но в файле нет её показаний");
+    QTest::newRow("reference reading missing") << inGroup(good, 0, "P\\1\\&prEtalon=25\n", "")
+                                               << QStringLiteral("нет её показания эталона (&prEtalon)");
+    for (const char *value : {"0,3", "abc", "", "1e999", "0.3x"})
+        QTest::newRow(qPrintable(QStringLiteral("coefficient %1").arg(value)))
+            << inGroup(good, 1, "&prCoeffB=0\n", QByteArray("&prCoeffB=") + value + "\n")
+            << QStringLiteral("датчик [1]: &prCoeffB=%1 — не число.").arg(value);
+    QTest::newRow("a sensor group missing")
+        << good.left(lastGroup) << QStringLiteral("датчика [2] нет в файле, хотя число датчиков countD=3.");
+    QTest::newRow("a point missing") << inGroup(good, 1,
+                                                "P\\2\\&prInit=0\nP\\2\\&prDevice=0\nP\\2\\&prEtalon=0\n", "")
+                                     << QStringLiteral(
+                                            "точки P\\2 датчика [1] нет в файле, хотя число точек countP=3.");
+    QByteArray utf16le("\xFF\xFE");
+    QByteArray utf16be("\xFE\xFF");
+    for (const QChar c : QString::fromUtf8(good)) {
+        utf16le += char(c.unicode() & 0xFF);
+        utf16le += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() >> 8);
+        utf16be += char(c.unicode() & 0xFF);
+    }
+    QTest::newRow("UTF-16") << utf16le << QStringLiteral("в кодировке UTF-16");
+    QTest::newRow("UTF-16 big-endian") << utf16be << QStringLiteral("в кодировке UTF-16");
+    QTest::newRow("UTF-16 without its mark") << utf16le.mid(2) << QStringLiteral("нулевые байты");
+    QTest::newRow("CR alone") << QByteArray(good).replace("\n", "\r")
+                              << QStringLiteral("строки файла разделены только знаком CR");
+    QTest::newRow("CR alone in one line")
+        << inGroup(good, 1, "&prCheck=1\n", "&prCheck=1\r") << QStringLiteral("в строке 27 знак CR без LF");
     QTest::newRow("a folder in its place")
         << QByteArray("<folder>") << QStringLiteral("файл не удалось прочитать");
     QTest::newRow("not readable") << good << QStringLiteral("файл не удалось прочитать");
@@ -979,6 +1031,54 @@ void TestGradResults::saveAllStoresGoodRowsAndNamesTheOthers()
     const QString stored = GradHome::sqlite(QStringLiteral(
         "SELECT round(coeffA, 9), round(coeffB, 9), maxDelta FROM table_grad WHERE serial = 201"));
     QCOMPARE(stored, QStringLiteral("0.1998002|0.000999001|0.25"));
+}
+
+// A "Сохранить" that grad.db refused for one sensor is repeated: the sensors
+// stored the first time are not stored again. A result changed since, or a
+// record deleted since, is stored anew.
+void TestGradResults::repeatedSaveStoresEachRecordOnce()
+{
+    const QStringList serials{"301", "302", "303"};
+    m_model->clear();
+    m_model->setLayout(3, serials);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) {
+            const double t = -30.0 + 40.0 * k;
+            m_model->setPoint(k, r, serials[r], t, t + 0.1 * (r + 1) + 0.001 * t);
+        }
+    m_model->computeAll();
+    auto counts = [] {
+        return GradHome::sqlite(QStringLiteral(
+            "SELECT serial, count(*) FROM table_grad WHERE serial BETWEEN 301 AND 303 GROUP BY serial"));
+    };
+    // The file refuses the second sensor's record (as a busy or full file would).
+    QVERIFY(!GradHome::sqlite(QStringLiteral("CREATE TRIGGER refuse302 BEFORE INSERT ON table_grad WHEN "
+                                             "NEW.serial = 302 BEGIN SELECT RAISE(ABORT, 'refused'); END;"))
+                 .startsWith(QLatin1Char('<')));
+    m_messages.clear();
+    m_model->saveAll();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(QStringLiteral("302 — база данных отказала в записи")),
+             qPrintable(m_messages[0]));
+    QCOMPARE(counts(), QStringLiteral("301|1\n303|1"));
+    QVERIFY(!GradHome::sqlite(QStringLiteral("DROP TRIGGER refuse302;")).startsWith(QLatin1Char('<')));
+
+    m_messages.clear();
+    m_model->saveAll();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Сохранение успешно завершено")});
+    QCOMPARE(counts(), QStringLiteral("301|1\n302|1\n303|1"));
+    m_model->saveAll();
+    QCOMPARE(counts(), QStringLiteral("301|1\n302|1\n303|1"));
+
+    // Measured again: a new result is a new record; a deleted record is stored again.
+    m_model->setPoint(1, 0, "301", 10.0, 10.5);
+    m_model->computeAll();
+    QVERIFY(!GradHome::sqlite(QStringLiteral("DELETE FROM table_grad WHERE serial = 303;"))
+                 .startsWith(QLatin1Char('<')));
+    m_messages.clear();
+    m_model->saveAll();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Сохранение успешно завершено")});
+    QCOMPARE(counts(), QStringLiteral("301|2\n302|1\n303|1"));
 }
 
 void TestGradResults::displayTexts()

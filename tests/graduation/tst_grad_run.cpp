@@ -13,13 +13,13 @@
 #include "framework/Configurator.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
+#include "framework/HTableView.h"
 #include "framework/UserMessage.h"
 #include "graduation/GraduationLayer.h"
 #include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
-#include "framework/HTableView.h"
 #include "graduation/TabGrMeasure.h"
 #include "graduation/TabGrResults.h"
 #include "graduation/TabGraduation.h"
@@ -88,6 +88,7 @@ private slots:
     void restartRestoresTheResults();
     void liveTableCorrectsWithStoredCoefficients();
     void unpluggedSensorKeepsItsResults();
+    void restartKeepsTakenPoints();
 
 private:
     bool buildAndConnect();
@@ -343,8 +344,10 @@ void TestGradRun::pointsAreTakenFromTheLiveTable()
                                 ? live->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4
                                 : 0;
             const int needed = live->fontMetrics().horizontalAdvance(text) + box + 8;
-            QVERIFY2(live->columnWidth(0) >= needed,
-                     qPrintable(QStringLiteral("\"%1\": %2 of %3 px").arg(text).arg(live->columnWidth(0)).arg(needed)));
+            QVERIFY2(
+                live->columnWidth(0) >= needed,
+                qPrintable(
+                    QStringLiteral("\"%1\": %2 of %3 px").arg(text).arg(live->columnWidth(0)).arg(needed)));
         }
     }
     const QVector<GrResultRow> &rows = ModelGrResults::instance()->rows();
@@ -441,6 +444,9 @@ void TestGradRun::liveTableCorrectsWithStoredCoefficients()
         QVERIFY(close(display->row(i + 1)->record.coeffA, kSensors[i].a, 1e-7));
     }
     QVERIFY(!display->row(0)->inDatabase);
+    // Every point came back taken: the first one is measured again, as its header offers.
+    QCOMPARE(display->currentPoint(), -1);
+    display->retakePoint(0);
     const double ref = 50.0;
     QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(ref)));
     QVERIFY(TestSupport::waitFor(
@@ -542,6 +548,146 @@ print(c['COMMON']['countD'], c['2']['&prSerial'], repr(float(c['2']['&prCoeffA']
     QCOMPARE(fields[1], away);
     QCOMPARE(fields[2].toDouble(), before[2].coeffA);
     display->setActive(false);
+}
+
+// "tmp.ini" holds two points of three taken; after a restart, "Старт" and
+// "Оставить" the live table shows them taken and goes on at the third; "Принять"
+// over a taken point asks first, and "Отмена" keeps the file as it was.
+void TestGradRun::restartKeepsTakenPoints()
+{
+    auto *tab = m_rig.window->findChild<TabGraduation *>();
+    if (tab && tab->button(1)) {
+        tab->button(1)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(0) != nullptr, 30000);
+    }
+    QStringList names;
+    for (const Sensor &s : kSensors)
+        names << s.text;
+    QVERIFY(m_sim.control(QStringLiteral("names1 ") + names.join(QLatin1Char(';'))));
+    // What the earlier run took, each reading a little off what the simulator gives now.
+    auto taken = [](int i, int p) { return reading(kSensors[i], kReferences[p]) + 0.0625 * (i + 1); };
+    QByteArray text("[COMMON]\ncountD=3\ncountP=3\n\n");
+    for (int i = 0; i < 3; ++i) {
+        text += QStringLiteral("[%1]\n&prSerial=%2\n&prCoeffA=0\n&prCoeffB=0\n&prCoeffC=0\n&prCheck=1\n"
+                               "&prCoeffError=0\n")
+                    .arg(i)
+                    .arg(kSensors[i].serial)
+                    .toUtf8();
+        for (int p = 0; p < 2; ++p)
+            text += QStringLiteral("P\\%1\\&prInit=1\nP\\%1\\&prDevice=%2\nP\\%1\\&prEtalon=%3\n")
+                        .arg(p)
+                        .arg(taken(i, p), 0, 'g', 17)
+                        .arg(kReferences[p], 0, 'g', 17)
+                        .toUtf8();
+        text += "P\\2\\&prInit=0\nP\\2\\&prDevice=0\nP\\2\\&prEtalon=0\n\n";
+    }
+    QVERIFY(Configurator::instance()->saveConf());
+    m_rig.destroyWindow();
+    const QString path = Configurator::userFolder() + QStringLiteral("tmp.ini");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(text), qint64(text.size()));
+    }
+    QVERIFY(buildAndConnect());
+    m_rig.messages.clear();
+    ModelGrConfig::instance()->pointsCount->setValue(3);
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    ModelGrResults *results = ModelGrResults::instance();
+    QCOMPARE(results->rows().size(), 3);
+    tab = m_rig.window->findChild<TabGraduation *>();
+    QVERIFY(tab);
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[2])));
+
+    ModalAnswer answers;
+    answers.answer({QStringLiteral("Оставить")});
+    QVERIFY(startFromTab());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
+    QCOMPARE(answers.seen().first().text, QStringLiteral("Очистить список результатов градуировки?"));
+    QCOMPARE(display->rowCount(), 4);
+    // The points of the file are taken, shown with the readings it holds.
+    for (int p = 0; p < 2; ++p) {
+        QVERIFY(display->isTaken(p));
+        QCOMPARE(display->row(0)->cells.at(p).fixed.value, kReferences[p]);
+        for (int i = 0; i < 3; ++i) {
+            const GrDisplayCell &c = display->row(i + 1)->cells.at(p);
+            QVERIFY(c.taken);
+            QCOMPARE(c.fixed.state, uchar(0));
+            QCOMPARE(c.fixed.value, taken(i, p));
+            QVERIFY(!display->index(i + 1, p + 1).data().toString().isEmpty());
+        }
+    }
+    QVERIFY(!display->isTaken(2));
+    QCOMPARE(display->currentPoint(), 2);
+
+    // The third point is taken without a question.
+    QVERIFY(TestSupport::waitFor([&] { return showsPoint(display, 2); }, 30000));
+    tab->button(4)->click();
+    QCOMPARE(answers.seen().size(), 1);
+    QCOMPARE(display->currentPoint(), -1);
+    QVERIFY(close(results->rows()[0].points[2].sensor, reading(kSensors[0], kReferences[2]), 1e-9));
+    QCOMPARE(results->rows()[1].points[0].sensor, taken(1, 0));
+    tab->button(4)->click();
+    QCOMPARE(m_rig.messages.last(),
+             QStringLiteral(
+                 "Все точки уже приняты. Чтобы измерить точку заново, щёлкните по её заголовку в таблице."));
+
+    // A taken point made current again: "Принять" asks, and "Отмена" changes nothing.
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[0])));
+    display->setCurrentPoint(0);
+    QVERIFY(TestSupport::waitFor([&] { return showsPoint(display, 0); }, 30000));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    answers.answer({QStringLiteral("Отмена")});
+    tab->button(4)->click();
+    QCOMPARE(answers.seen().size(), 2);
+    QCOMPARE(answers.seen().last().text, QStringLiteral("Точка 1 уже принята. Измерить её заново?"));
+    QCOMPARE(results->rows()[2].points[0].sensor, taken(2, 0));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    f.close();
+    QCOMPARE(display->currentPoint(), 0);
+
+    // "Измерить заново": the live readings replace the taken ones, asked once.
+    answers.answer({QStringLiteral("Измерить заново")});
+    tab->button(4)->click();
+    QCOMPARE(answers.seen().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(close(results->rows()[i].points[0].sensor, reading(kSensors[i], kReferences[0]), 1e-9));
+    QCOMPARE(results->rows()[2].points[1].sensor, taken(2, 1));
+    QByteArray stored;
+    QVERIFY(TestSupport::runPython(R"(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.optionxform = str
+c.read(sys.argv[1], encoding='utf-8')
+print(' '.join(repr(float(c[g]['P\\%d\\&prDevice' % k])) for g in ('0', '1', '2') for k in (0, 1, 2)), end='')
+)",
+                                   {path}, &stored));
+    const QStringList values = QString::fromUtf8(stored).split(QLatin1Char(' '));
+    QCOMPARE(values.size(), 9);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(close(values[3 * i].toDouble(), reading(kSensors[i], kReferences[0]), 1e-9));
+        QCOMPARE(values[3 * i + 1].toDouble(), taken(i, 1));
+        QVERIFY(close(values[3 * i + 2].toDouble(), reading(kSensors[i], kReferences[2]), 1e-9));
+    }
+
+    // Through the column's header the question comes once, not again at "Принять".
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[1])));
+    TabGrMeasure *page = m_rig.window->findChild<TabGrMeasure *>();
+    QVERIFY(page);
+    answers.answer({QStringLiteral("Измерить заново")});
+    page->onChannelHeaderClick(2);
+    QCOMPARE(answers.seen().size(), 4);
+    QCOMPARE(display->currentPoint(), 1);
+    QVERIFY(TestSupport::waitFor([&] { return showsPoint(display, 1); }, 30000));
+    tab->button(4)->click();
+    QCOMPARE(answers.seen().size(), 4);
+    QVERIFY(close(results->rows()[1].points[1].sensor, reading(kSensors[1], kReferences[1]), 1e-9));
+    tab->button(1)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->button(0) != nullptr, 30000);
 }
 
 QTEST_MAIN(TestGradRun)

@@ -356,6 +356,27 @@ private slots:
         QVERIFY(tab->meterPortField()->isEnabled());
     }
 
+    // A meter that reports no sensor: "Записать из базы данных" says so, not that
+    // the serials are missing from the records, and writes nothing.
+    void meterWithoutSensorsSaysSo()
+    {
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("0")}));
+        choosePort(sim.port());
+        rig.messages.clear();
+        tab->button(10)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->button(11) != nullptr, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.messages,
+                                  QStringList{QStringLiteral("В МТХ нет подключенных сенсоров!")}, 30000);
+        rig.messages.clear();
+        const int beforeApply = sim.log().size();
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.messages,
+                                  QStringList{QStringLiteral("В МТХ нет подключенных сенсоров!")}, 30000);
+        disconnectWithoutWrite(sim, beforeApply);
+    }
+
     // After a delete or a filter the record view, the curve table and the
     // dates hold only what the file holds.
     void tablesFollowTheFile()

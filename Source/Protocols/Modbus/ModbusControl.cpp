@@ -110,12 +110,6 @@ void ModbusControl::closeContext()
 {
     modbus_t *ctx = m_context.exchange(nullptr);
     if (ctx) {
-#ifdef Q_OS_UNIX
-        // A pseudo-terminal keeps the exclusive mode while its other end is open.
-        const int fd = modbus_get_socket(ctx);
-        if (m_claimFd.load() >= 0 && fd >= 0)
-            ::ioctl(fd, TIOCNXCL);
-#endif
         modbus_close(ctx);
         modbus_free(ctx);
     }
@@ -126,9 +120,9 @@ bool ModbusControl::claimPort(const QByteArray &device)
 {
 #ifdef Q_OS_UNIX
     // One program per port: the claim is taken before the port is set up, so a
-    // second opener never changes the line of the first. flock is honoured by
-    // every copy of this program (also run as root); TIOCEXCL, set once the
-    // port is open, keeps other programs out as well.
+    // second opener never changes the line of the first. The lock dies with the
+    // process however it ends; the port's exclusive mode (TIOCEXCL) is not used:
+    // a pseudo-terminal keeps it after a crash, and the port stays refused.
     const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         m_openFailure.store(errno == EBUSY ? OpenBusy : OpenFailed);
@@ -226,10 +220,6 @@ bool ModbusControl::openConnection(bool open)
         releasePort();
         return false;
     }
-#ifdef Q_OS_UNIX
-    if (m_claimFd.load() >= 0)
-        ::ioctl(modbus_get_socket(ctx), TIOCEXCL);
-#endif
     m_context.store(ctx);
     m_openFailure.store(OpenOk);
     return true;

@@ -12,8 +12,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -480,6 +483,67 @@ private slots:
         QVERIFY(m.run([&] { ok = m.readRegistersGroup(&block); }));
         QVERIFY(!ok);
         QCOMPARE(m.errorCount(), 1);
+    }
+
+    // The claim on a serial port ends with the program however it ends: held, it
+    // keeps a second link out; after a SIGKILL the port takes a new claim and is
+    // not left in the exclusive mode that refuses every other opener.
+    void claimEndsWithTheProcess()
+    {
+        int pipeFds[2];
+        QVERIFY(::pipe(pipeFds) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            JobMaster holder;
+            holder.setMode(1);
+            ModbusRtuSettings rtu;
+            rtu.portName = m_pty.first();
+            holder.setRtuSettings(rtu);
+            const char opened = holder.openConnection(true) ? '1' : '0';
+            if (::write(pipeFds[1], &opened, 1) != 1 || opened != '1')
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(pipeFds[1]);
+        char opened = 0;
+        const bool told = ::read(pipeFds[0], &opened, 1) == 1;
+        ::close(pipeFds[0]);
+        auto exclusive = [this] {
+            const int fd = ::open(m_pty.first().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            int on = -1;
+            if (fd >= 0) {
+                if (::ioctl(fd, TIOCGEXCL, &on) != 0)
+                    on = -1;
+                ::close(fd);
+            }
+            return on;
+        };
+        const int whileHeld = exclusive();
+        bool secondOpened = true;
+        int secondFailure = 0;
+        {
+            JobMaster second;
+            secondOpened = open(second, QStringLiteral("rtu"));
+            secondFailure = second.openFailure();
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(told);
+        QCOMPARE(opened, '1');
+        QCOMPARE(whileHeld, 0);
+        QVERIFY(!secondOpened);
+        QCOMPARE(secondFailure, int(ModbusControl::OpenBusy));
+
+        QCOMPARE(exclusive(), 0);
+        JobMaster after;
+        QVERIFY(open(after, QStringLiteral("rtu")));
+        bool ok = false;
+        QVERIFY(after.run([&] { ok = after.openConnection(false); }));
+        QVERIFY(ok);
     }
 
     void setModeWaitsForTheDeviceMutex()
