@@ -4,6 +4,7 @@
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/StartOptions.h"
 #include "hart/ui/TabHandler.h"
+#include "hart/ui/TerminationSignal.h"
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QApplication>
@@ -51,6 +52,11 @@ int main(int argc, char *argv[])
     {
         MainMenu window;
         HartHandler *engine = HartHandler::instance();
+        // The program ends once its window closed, which waits for what the engine ends on
+        // the device; a terminate request closes the window the same way.
+        QObject::connect(&window, &MainMenu::signalClosed, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        TerminationSignal::install(&window, [&window] { window.close(); });
         bool hasWindow = true;
         switch (options.mode) {
         case StartOptions::ReadDevice:
