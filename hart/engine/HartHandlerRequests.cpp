@@ -678,7 +678,8 @@ void HartHandler::startTrimStage(bool lowPoint, float current)
         // remembered only while the stage is open (the worker forgets it as it ends).
         QMutexLocker lock(&m_recordMutex);
         m_trimStageOn = *m_published;
-        m_trimStageKept = true;
+        // Pressed before the device's read was published: the stage ends on the device shown.
+        m_trimStageKept = m_published->expandedType() != 0;
         trim = 0;
         ++m_trimStageSerial;
         fixed = 0;

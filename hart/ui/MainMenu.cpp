@@ -281,6 +281,8 @@ void MainMenu::closeEvent(QCloseEvent *event)
         engine->stop();
     QWidget::closeEvent(event);
     emit signalClosed();
+    // The program ends with its window, shown or not.
+    QCoreApplication::exit(0);
 }
 
 QObjectList MainMenu::focusSearchRoot() const

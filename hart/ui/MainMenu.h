@@ -58,8 +58,8 @@ signals:
     void init_read_n(int address, bool exitAfter);
     void init_search(bool exitAfter);
     void init_readpv(int address, bool exitAfter);
-    // The window closed, after the engine ended what was begun on the device: the
-    // program may end.
+    // The window closed, after the engine ended what was begun on the device; the
+    // event loop then ends with 0.
     void signalClosed();
 
 public slots:

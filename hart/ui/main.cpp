@@ -52,10 +52,8 @@ int main(int argc, char *argv[])
     {
         MainMenu window;
         HartHandler *engine = HartHandler::instance();
-        // The program ends once its window closed, which waits for what the engine ends on
-        // the device; a terminate request closes the window the same way.
-        QObject::connect(&window, &MainMenu::signalClosed, &app, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        // The program ends as its window closes, which waits for what the engine ends on the
+        // device; a terminate request (the workstation's end of the program) closes it so.
         TerminationSignal::install(&window, [&window] { window.close(); });
         bool hasWindow = true;
         switch (options.mode) {
