@@ -583,6 +583,11 @@ private:
     // Under the record lock: an ending of `state` for `device` by `commands`; a line when
     // nothing can be sent.
     QString endKept(KeptState state, const HartDeviceRecord &device, const Commands &commands);
+    // Under the record lock, as a read is published: a device chosen with its output fixed
+    // (left so by an earlier run or another master) is told once per choice (the text to
+    // show), and the output is kept for the ending a choice or exit sends.
+    QString noteFoundFixed(unsigned choice);
+    unsigned m_fixedToldChoice = ~0u;
     // Worker: the first phase of the line calibration begun under `serial` went out; false
     // when a choice ended it meanwhile (its ending is then left for the next pass).
     bool lineCalibrationGoesOn(unsigned serial);

@@ -187,6 +187,27 @@ QString HartHandler::endKept(KeptState state, const HartDeviceRecord &device, co
     return QString();
 }
 
+QString HartHandler::noteFoundFixed(unsigned choice)
+{
+    const HartDeviceRecord &device = *m_published;
+    if (choice == m_fixedToldChoice || (device.deviceStatus & 0x08) == 0 || device.expandedType() == 0)
+        return QString();
+    m_fixedToldChoice = choice;
+    for (const Kept &k : m_kept) {
+        if (k.state == KeptOutputFixed && sameDevice(k.device, device))
+            return QString();
+    }
+    const Commands commands =
+        device.isModel(ModelRosemount3051CLp) ? releaseCommands(device) : Commands{{40, QByteArray(4, '\0')}};
+    if (!commands.isEmpty())
+        m_kept.push_back(Kept{KeptOutputFixed, device, commands});
+    return commands.isEmpty()
+               ? QStringLiteral("Прибор сообщает: выход фиксирован (ток фиксирован).")
+               : QStringLiteral(
+                     "Прибор сообщает: выход фиксирован (ток фиксирован).\nВыход будет освобождён при "
+                     "выборе другого прибора или выходе из программы.");
+}
+
 void HartHandler::forgetTrimStage()
 {
     QMutexLocker lock(&m_recordMutex);

@@ -66,6 +66,7 @@ private slots:
     void sequenceOnTheWireAtAChoice_data();
     void sequenceOnTheWireAtAChoice();
     void cancelRaisedWithNoStageOpenEndsNothing();
+    void deviceFoundFixedIsToldAndReleased();
 
 private:
     void choose(int address);
@@ -589,6 +590,28 @@ void TestHandlerChoice::cancelRaisedWithNoStageOpenEndsNothing()
     QCOMPARE(framesTo(Px0612M3H, at), QStringList{});
     const QString shown = messages().filter(QStringLiteral("Выбран другой прибор")).join(" | ");
     QVERIFY2(!shown.contains(QStringLiteral("Подстройка тока 4 мА")), qPrintable(shown));
+}
+
+// A device chosen with its output fixed (a run that ended without its endings left it so)
+// is told so by its read, and the ending goes to it at the next choice.
+void TestHandlerChoice::deviceFoundFixedIsToldAndReleased()
+{
+    choose(Px0612M3H);
+    pass([&] { m_engine->onBtnFixCurrentAction(12.0f); });
+    QCOMPARE(framesTo(Px0612M3H, m_before), QStringList{"40 " + floatHex(12.0f)});
+    m_engine.reset();
+
+    QVERIFY(startEngine());
+    choose(Px0612M3H);
+    QCOMPARE(loopFixed(Px0612M3H, m_before), 1);
+    QVERIFY2(messages().filter(QStringLiteral("Прибор сообщает: выход фиксирован")).size() == 1,
+             qPrintable(messages().join(" | ")));
+    const int chosenAt = m_sim->requests().size();
+    choose(Generic);
+    QCOMPARE(framesTo(Px0612M3H, chosenAt), QStringList{"40 " + floatHex(0.0f)});
+    QCOMPARE(loopFixed(Px0612M3H, chosenAt), 0);
+    QVERIFY2(messages().filter(QStringLiteral("завершено: Фиксированный ток")).size() == 1,
+             qPrintable(messages().join(" | ")));
 }
 
 QTEST_GUILESS_MAIN(TestHandlerChoice)
