@@ -50,7 +50,8 @@ MainWindow *g_window = nullptr;
 // unanswered requests of a link that went silent.
 int closeWaitMs()
 {
-    return 10 * Timing::linkMs(1500);
+    // The driver's last steps, and the HART configurator's end while it still relays.
+    return 10 * Timing::linkMs(1500) + Timing::linkMs(ModbusHandler::HartEndWaitMs);
 }
 
 MainWindow::Launcher &launcher()
@@ -161,7 +162,7 @@ MainWindow::~MainWindow()
         if (!driver->stopAndWait(closeWaitMs())) {
             qCritical("The calibrator driver did not stop: ending the program.");
             if (HartResender *bridge = HartResender::instance())
-                bridge->process()->killProgram();
+                bridge->process()->killProgram(HartProgramProcess::ShortEndWaitMs);
             std::_Exit(EXIT_FAILURE);
         }
     }

@@ -17,7 +17,7 @@ HartProgramProcess::HartProgramProcess(QObject *parent) : QProcess(parent) {}
 
 HartProgramProcess::~HartProgramProcess()
 {
-    killProgram();
+    killProgram(ShortEndWaitMs);
 }
 
 void HartProgramProcess::setProgramPath(const QString &path)
@@ -48,13 +48,14 @@ bool HartProgramProcess::startProgram()
     return waitForStarted(Timing::linkMs(1000));
 }
 
-bool HartProgramProcess::killProgram()
+bool HartProgramProcess::killProgram(int endWaitMs)
 {
     if (state() == QProcess::NotRunning)
         return true;
     if (state() == QProcess::Running) {
+        // Asked to end, the configurator ends what it began on the device first.
         terminate();
-        if (waitForFinished(Timing::ms(200)))
+        if (waitForFinished(Timing::linkMs(endWaitMs)))
             return true;
     }
     kill();

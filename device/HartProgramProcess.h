@@ -18,7 +18,9 @@ public:
 
     // Starts the configurator without arguments; true once it runs.
     bool startProgram();
-    // Ends a running configurator: a terminate request, a bounded wait, then a
-    // kill. True when no program runs any more.
-    bool killProgram();
+    // Ends a running configurator: a terminate request, a wait long enough for it to
+    // end what it began on a device (a few HART transactions; shorter where nothing can
+    // relay its frames any more), then a kill. True when no program runs any more.
+    enum { EndWaitMs = 30000, ShortEndWaitMs = 200 };
+    bool killProgram(int endWaitMs = EndWaitMs);
 };

@@ -56,15 +56,28 @@ HartResender::HartResender(ModbusHandler *driver, QObject *parent)
                 switchFromWorker(value);
         },
         Qt::DirectConnection);
-    if (m_driver)
+    if (m_driver) {
         connect(m_driver, &ModbusHandler::signalHartSetActive, this, &HartResender::signalSetActive,
                 Qt::DirectConnection);
+        // The driver relays the configurator's last frames while it ends.
+        connect(
+            m_driver, &ModbusHandler::signalHartProgramEnd, this,
+            [this] {
+                m_endAsked.store(true);
+                m_process->terminate();
+            },
+            Qt::QueuedConnection);
+        connect(m_process, &QProcess::stateChanged, this, [this](QProcess::ProcessState state) {
+            m_driver->setHartProgramRunning(state != QProcess::NotRunning);
+        });
+    }
 }
 
 HartResender::~HartResender()
 {
     m_active.store(false);
-    m_process->killProgram();
+    // The driver has stopped: nothing relays the program's frames any more.
+    m_process->killProgram(HartProgramProcess::ShortEndWaitMs);
     stopAndWait();
 }
 
@@ -73,6 +86,7 @@ void HartResender::setActive(bool value)
     if (value) {
         if (m_active.load())
             return;
+        m_endAsked.store(false);
         if (m_process->killProgram())
             m_process->startProgram();
         start();
@@ -81,9 +95,11 @@ void HartResender::setActive(bool value)
     }
     if (!m_active.load())
         return;
-    // Cleared first: the program ended here is no reason to leave HART mode.
+    // Cleared first: the program ended here is no reason to leave HART mode. Asked to end
+    // by the driver, it has had its time while the driver relayed its frames.
     m_active.store(false);
-    m_process->killProgram();
+    m_process->killProgram(m_endAsked.load() ? int(HartProgramProcess::ShortEndWaitMs)
+                                             : int(HartProgramProcess::EndWaitMs));
     stopAndWait();
 }
 
@@ -126,7 +142,8 @@ void HartResender::switchFromWorker(bool value)
 void HartResender::onProcessFinished(int result)
 {
     Q_UNUSED(result)
-    if (m_active.load() && m_driver)
+    // A program the driver asked to end is already being left.
+    if (m_active.load() && m_driver && !m_endAsked.load())
         m_driver->requestAction(ModbusHandler::actHartStop);
     emit signalProcessFinish();
 }

@@ -59,4 +59,6 @@ private:
     ModbusHandler *m_driver = nullptr;
     HartProgramProcess *m_process = nullptr;
     std::atomic<bool> m_active{false};
+    // The driver asked the running program to end (it leaves HART mode itself).
+    std::atomic<bool> m_endAsked{false};
 };

@@ -413,6 +413,7 @@ void ModbusHandler::finishWork()
 {
     deviceMutex().lock();
     if (m_device && m_device->isConnected()) {
+        endHartProgram();
         if (modeIn({4, 5, 6, 8})) {
             setFinishing(true);
             const int commands[3] = {1, 3, 2};
@@ -803,6 +804,8 @@ void ModbusHandler::actHartSteps(bool start)
         idle();
         return;
     }
+    if (!start)
+        endHartProgram();
     const bool left = leaveMode();
     if (start) {
         m_currentReport.store(false);
@@ -990,6 +993,19 @@ void ModbusHandler::actWriteChannelSettings(bool emulation)
 }
 
 // ---------------------------------------------------------------- HART relay
+
+void ModbusHandler::endHartProgram()
+{
+    if (!m_hartProgramRunning.load() || !m_device || m_device->mode() != 7)
+        return;
+    emit signalHartProgramEnd();
+    QElapsedTimer waited;
+    waited.start();
+    while (m_hartProgramRunning.load() && waited.elapsed() < Timing::linkMs(HartEndWaitMs)) {
+        relayHart();
+        msleep(5);
+    }
+}
 
 void ModbusHandler::relayHart()
 {

@@ -187,6 +187,12 @@ public:
     QByteArray hartAnswer() const;
     void setCurrentReport(bool on) { m_currentReport.store(on); }
     bool currentReport() const { return m_currentReport.load(); }
+    // The bridge says whether its HART configurator runs. Before HART mode is left (the
+    // workstation's "Стоп", its close) the driver asks the configurator to end and keeps
+    // relaying its frames until it has ended, at most HartEndWaitMs: it ends what it
+    // began on the device through the calibrator.
+    enum { HartEndWaitMs = 30000 };
+    void setHartProgramRunning(bool on) { m_hartProgramRunning.store(on); }
 
     // Command handshake on holding registers 0 (command) and 1 (busy).
     bool waitReady(int ms);
@@ -236,6 +242,8 @@ signals:
     // Starts (true) or stops the HART configurator; the HART bridge connects
     // its setActive to it (blocking queued).
     void signalHartSetActive(bool active);
+    // Emitted in the driver's thread: the HART configurator is asked to end.
+    void signalHartProgramEnd();
     // The user thermocouple table read with the channel settings.
     void signalThermocoupleTableRead(ThermocoupleTableImage table);
 
@@ -279,6 +287,9 @@ private:
     bool readUserUnits();
     bool readThermocoupleTable();
     void actHartSteps(bool start);
+    // Driver's thread, calibrator in HART mode: asks the configurator to end and relays
+    // its frames until it ended or the bound passed.
+    void endHartProgram();
     void idlePoll();
     void noteAnswer(DeviceNavu *d, bool answered);
     void noteSharedChooser(DeviceNavu *d, bool moved);
@@ -303,6 +314,7 @@ private:
     quint64 m_hartGeneration = 0; // counts the requests handed over
     std::atomic<bool> m_answerReady{false};
     std::atomic<bool> m_currentReport{false};
+    std::atomic<bool> m_hartProgramRunning{false};
     std::atomic<bool> m_verificationCorrected{false};
     std::atomic<bool> m_waiting{false};
     std::atomic<bool> m_verificationWriting{false};

@@ -74,6 +74,20 @@ void HartHandler::stop()
         m_link->setAnswerArrived(true);
 }
 
+bool HartHandler::leave()
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        endDeviceSteps(QStringLiteral("Работа с прибором завершена. Для прибора:"));
+        // Nothing raised before is served any more.
+        ++m_choices;
+    }
+    m_linkSettings->repollRequest = false;
+    m_linkSettings->searchStopped = true;
+    m_leaving = true;
+    return m_looping.load();
+}
+
 void HartHandler::ExitWhile()
 {
     loopRunning = false;
@@ -233,31 +247,290 @@ void HartHandler::deviceLoop()
     m_uart->setStopBits(QSerialPort::OneStop);
     m_uart->setDataBits(QSerialPort::Data8);
     m_uart->setParity(QSerialPort::OddParity);
-    while (loopRunning.load()) {
+    m_looping = true;
+    while (loopRunning.load() && !m_leaving.load()) {
         runPass();
-        msleep(PassPauseMs);
+        if (!m_leaving.load())
+            msleep(PassPauseMs);
     }
+    // Leaving: what the last pass left to end goes out before the loop ends.
+    if (m_leaving.load() && !m_linkSettings->abort.load())
+        serveEndings();
     delete m_uart;
     m_uart = nullptr;
+    m_looping = false;
+    // A leave() that came as the loop ended on its own is answered too.
+    if (m_leaving.load())
+        emit signalLeft();
+}
+
+void HartHandler::serveRequest(std::atomic<uchar> &flag, void (*run)(HartHandler &))
+{
+    uchar raised = flag.load();
+    unsigned choice = 0;
+    if (!raised || !servesChoice(&choice))
+        return;
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_serving = &flag;
+        m_servingValue = raised;
+    }
+    {
+        // Each request is one action: its messages make one box at its end.
+        EngineReports::ActionScope action;
+        run(*this);
+    }
+    QMutexLocker lock(&m_recordMutex);
+    m_serving = nullptr;
+    if (m_choices == choice)
+        flag.compare_exchange_strong(raised, 0);
+}
+
+const std::vector<HartHandler::RequestKind> &HartHandler::requestKinds()
+{
+    using H = HartHandler;
+    static const std::vector<RequestKind> kinds = {
+        {&H::flag_Adjust2points, nullptr,
+         [](H &e) {
+             // The point asked for and the values applied travel with the press.
+             e.layArgument([&e](HartDeviceRecord &r) {
+                 r.adjustValue = e.adjustArg.load();
+                 r.trimStage = e.trimPointArg.load();
+                 r.trimLowerApplied = e.trimLowerAppliedArg.load();
+                 r.trimUpperApplied = e.trimUpperAppliedArg.load();
+                 r.markChosen(RECORD_FIELD(trimLowerApplied));
+                 r.markChosen(RECORD_FIELD(trimUpperApplied));
+             });
+             e.runAction(8);
+         },
+         false},
+        {&H::flag_Sbros2points, "Сброс подстройки",
+         [](H &e) {
+             // The DAV-30M resets the trim of its PV's device variable.
+             e.layArgument([&e](HartDeviceRecord &r) {
+                 r.trimDeviceVariable = r.isModel(ModelDav30M) ? r.pvCode : e.resetVariableArg.load();
+             });
+             e.runAction(9);
+         },
+         false},
+        {&H::flag_ReadSV, "Чтение SP", [](H &e) { e.serveReadSV(); }, false},
+        {&H::flag_SetSPLimit0, "Установка SP 0%", [](H &e) { e.serveSetSPLimit(0); }, false},
+        {&H::flag_SetSPLimit100, "Установка SP 100%", [](H &e) { e.serveSetSPLimit(100); }, false},
+        {&H::flag_SetSPTrim1, "Подстройка SP", [](H &e) { e.serveSetSPTrim(1); }, false},
+        {&H::flag_SetSPTrim2, "Подстройка SP", [](H &e) { e.serveSetSPTrim(2); }, false},
+        {&H::flag_SetSPTrim3, "Подстройка SP", [](H &e) { e.serveSetSPTrim(3); }, false},
+        {&H::flag_SetSPTrim4, "Подстройка SP", [](H &e) { e.serveSetSPTrim(4); }, false},
+        {&H::flag_SPTrimClear, "Очистка подстройки SP", [](H &e) { e.serveSPTrimClear(); }, false},
+        {&H::flag_PositZero, "Установка нуля позиции", [](H &e) { e.servePositZero(); }, false},
+        {&H::flag_ClearTrimCurent, "Очистка подстройки тока", [](H &e) { e.serveClearTrimCurent(); }, false},
+        {nullptr, nullptr,
+         [](H &e) {
+             if (!e.flag_ReadPVAndExit.load())
+                 return;
+             if (e.flag_ReadPVReady.load())
+                 e.serveReadPVAndExit();
+             else
+                 e.m_linkSettings->repollRequest = true;
+         },
+         false},
+        {&H::flag_Za, "Запись адреса", [](H &e) { e.runAction(4); }, false},
+        {&H::flag_Write, "Запись информации",
+         [](H &e) {
+             e.layPending(StoreInfo);
+             e.runAction(10);
+             e.m_linkSettings->repollRequest = true;
+         },
+         false},
+        {&H::flag_WriteParam, "Запись параметров",
+         [](H &e) {
+             e.layPending(StoreParam);
+             e.runAction(2);
+             e.m_linkSettings->repollRequest = true;
+         },
+         false},
+        {&H::flag_WriteOneParam, "Запись параметра", [](H &e) { e.serveWriteOneRequest(); }, true},
+        {&H::flag_SetZeroSensor, "Установка нуля",
+         [](H &e) {
+             e.runAction(11);
+             QMutexLocker lock(&e.m_recordMutex);
+             if (e.m_record->isModel(ModelDeltabarS))
+                 e.m_linkSettings->repollRequest = true;
+         },
+         false},
+        // The live readings of a waiting step tell their refusals once; a step of the device
+        // before a choice reads nothing of the next.
+        {nullptr, nullptr,
+         [](H &e) {
+             if (e.twoPointStage.load() != 0 && e.servesChoice())
+                 e.serveMeasuredValueUpdate();
+             if ((e.flag_AdjustZeroArmed.load() || e.flag_AdjustdiapArmed.load()) && e.servesChoice())
+                 e.serveArmedReading();
+         },
+         false},
+        {&H::flag_AdjustZero, nullptr,
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) { r.adjustValue = e.adjustArg.load(); });
+             e.serveAdjustZero();
+         },
+         false},
+        {&H::flag_Adjustdiap, nullptr,
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) { r.adjustValue = e.adjustArg.load(); });
+             e.serveAdjustdiap();
+         },
+         false},
+        {&H::flag_WriteCurent, "Запись параметров выхода",
+         [](H &e) {
+             e.layPending(StoreCurent);
+             e.serveWriteCurent();
+         },
+         false},
+        {&H::flag_WriteSensor, "Запись параметров сенсора",
+         [](H &e) {
+             e.layPending(StoreSensor);
+             e.serveWriteSensor();
+         },
+         false},
+        // The loop-current trim's stages end at a choice on the device they began on.
+        {&H::flag_Fix4ma, nullptr, [](H &e) { e.serveFix(true); }, false},
+        {&H::flag_Trim4ma, nullptr,
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) { r.fixedCurrent = e.trimCurrentArg.load(); });
+             e.serveTrim4ma();
+         },
+         false},
+        {&H::flag_Fix20ma, nullptr, [](H &e) { e.serveFix(false); }, false},
+        {&H::flag_Trim20ma, nullptr,
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) { r.fixedCurrent = e.trimCurrentArg.load(); });
+             e.serveTrim20ma();
+         },
+         false},
+        {&H::flag_BreakCurrent, nullptr, [](H &e) { e.serveBreakCurrent(); }, false},
+        {&H::flag_SendAnyCommand, "Посылка команды", [](H &e) { e.runAction(12); }, false},
+        {&H::flag_FixCurrent, "Фиксированный ток",
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) { r.fixedCurrent = e.fixCurrentArg.load(); });
+             e.serveFixCurrent();
+         },
+         false},
+        {nullptr, nullptr,
+         [](H &e) {
+             if (e.flag_values_and_statuses.load() && e.servesChoice())
+                 e.serveValuesAndStatuses();
+             if (e.flag_OutCurrent_View.load() && e.servesChoice())
+                 e.serveOutCurrentView();
+         },
+         false},
+        {&H::flag_SetProtect, "Защита от записи", [](H &e) { e.serveSetProtect(); }, false},
+        {&H::flag_SetPassword, "Смена пароля", [](H &e) { e.serveSetPassword(); }, false},
+        {&H::flag_TestInd, "Тест индикатора",
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) { r.indicatorTest = e.indicatorTestArg.load(); });
+             e.serveTestInd();
+         },
+         false},
+        {&H::flag_ActtoInput, "Применение PV",
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) { r.applyToInputSelect = e.applyToInputArg.load(); });
+             e.serveActtoInput();
+         },
+         false},
+        {&H::flag_SbrosDevice, "Сброс прибора", [](H &e) { e.serveSbrosDevice(); }, false},
+        {&H::flag_Recovery, "Восстановление заводских настроек", [](H &e) { e.serveRecovery(); }, false},
+        {&H::flag_SimulPV, "Имитация PV",
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) {
+                 r.simulationValue = e.simulationValueArg.load();
+                 r.simulationCode = e.simulationCodeArg.load();
+             });
+             e.serveSimulPV();
+         },
+         false},
+        {&H::flag_CalibrLine, nullptr,
+         [](H &e) {
+             if (!e.flag_CalibrLine.load() || !e.servesChoice())
+                 return;
+             EngineReports::ActionScope action;
+             e.layArgument([&e](HartDeviceRecord &r) { r.lineCalibrationWire = e.lineWireArg.load(); });
+             e.serveCalibrLine(); // keeps its flag until its second phase
+         },
+         true},
+        {&H::flag_SimulStatus, "Имитация статуса",
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) {
+                 r.simulationByte = e.simulationByteArg.load();
+                 r.simulationCode = e.simulationCodeArg.load();
+             });
+             e.serveSimulStatus();
+         },
+         false},
+        {&H::flag_Sbros_Config_Count, "Сброс счётчика изменений", [](H &e) { e.serveSbrosConfigCount(); },
+         false},
+        {&H::flag_SetSetServPsw, "Смена сервисного пароля", [](H &e) { e.serveSetServPsw(); }, false},
+        {&H::flag_SetServBlock, "Сервисная блокировка", [](H &e) { e.serveSetServBlock(); }, false},
+        {&H::flag_TestRelay, "Тест реле",
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) { r.relayTestCode = e.relayArg.load(); });
+             e.serveTestRelay();
+         },
+         false},
+        {&H::flag_SbrosPik, "Сброс пиковых значений", [](H &e) { e.serveSbrosPik(); }, false},
+        {&H::flag_SetNamur, "Установка NAMUR",
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) { r.namurMode = e.namurArg.load(); });
+             e.serveSetNamur();
+         },
+         false},
+        {&H::flag_RestoreCalibr, "Восстановление калибровки", [](H &e) { e.serveRestoreCalibr(); }, false},
+        // No device command switches the positioner's mode: the request is refused rather
+        // than left raised.
+        {&H::flag_SetModePositioner, "Режим позиционера",
+         [](H &e) {
+             e.layArgument([&e](HartDeviceRecord &r) {
+                 r.samsonBlock.positionerModeRequest = e.positionerModeArg.load();
+             });
+             EngineReports::showError(tr("Смена режима позиционера не поддерживается!"));
+         },
+         false},
+    };
+    return kinds;
+}
+
+void HartHandler::serveWriteOneRequest()
+{
+    unsigned choice = 0;
+    if (writeOneParamKind.load() <= 0 || !servesChoice(&choice))
+        return;
+    const uchar raised = flag_WriteOneParam.load();
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_serving = &flag_WriteOneParam;
+        m_servingValue = raised;
+    }
+    layWriteOne();
+    {
+        EngineReports::ActionScope action;
+        serveWriteOneParam();
+    }
+    {
+        // A write asked for while this one went out (or for a device chosen meanwhile)
+        // stays for the next pass.
+        QMutexLocker lock(&m_recordMutex);
+        m_serving = nullptr;
+        uchar served = raised;
+        if (m_choices == choice && flag_WriteOneParam.compare_exchange_strong(served, 0))
+            writeOneParamKind = 0;
+    }
+    m_linkSettings->repollRequest = true;
 }
 
 void HartHandler::runPass()
 {
     // A flag stays raised while its sequence runs; a request raised again
     // meanwhile changes its value and is served on the next pass.
-    // Each request is one action: its messages make one box at its end.
     // A request raised after a device was chosen waits for that device's read; those
     // raised before it were dropped by the choice.
-    auto serve = [this](std::atomic<uchar> &flag, auto &&sequence) {
-        uchar raised = flag.load();
-        if (raised && servesChoice()) {
-            {
-                EngineReports::ActionScope action;
-                sequence();
-            }
-            flag.compare_exchange_strong(raised, 0);
-        }
-    };
     m_link->flush();
     // What a choice ended goes to the device it was begun for before the next is read.
     serveEndings();
@@ -265,172 +538,12 @@ void HartHandler::runPass()
         EngineReports::ActionScope action;
         runAction(0);
     }
-    serve(flag_Adjust2points, [this] {
-        // The point asked for and the values applied travel with the press.
-        layArgument([this](HartDeviceRecord &r) {
-            r.adjustValue = adjustArg.load();
-            r.trimStage = trimPointArg.load();
-            r.trimLowerApplied = trimLowerAppliedArg.load();
-            r.trimUpperApplied = trimUpperAppliedArg.load();
-            r.markChosen(RECORD_FIELD(trimLowerApplied));
-            r.markChosen(RECORD_FIELD(trimUpperApplied));
-        });
-        runAction(8);
-    });
-    serve(flag_Sbros2points, [this] {
-        // The DAV-30M resets the trim of its PV's device variable.
-        layArgument([this](HartDeviceRecord &r) {
-            r.trimDeviceVariable = r.isModel(ModelDav30M) ? r.pvCode : resetVariableArg.load();
-        });
-        runAction(9);
-    });
-    serve(flag_ReadSV, [this] { serveReadSV(); });
-    serve(flag_SetSPLimit0, [this] { serveSetSPLimit(0); });
-    serve(flag_SetSPLimit100, [this] { serveSetSPLimit(100); });
-    serve(flag_SetSPTrim1, [this] { serveSetSPTrim(1); });
-    serve(flag_SetSPTrim2, [this] { serveSetSPTrim(2); });
-    serve(flag_SetSPTrim3, [this] { serveSetSPTrim(3); });
-    serve(flag_SetSPTrim4, [this] { serveSetSPTrim(4); });
-    serve(flag_SPTrimClear, [this] { serveSPTrimClear(); });
-    serve(flag_PositZero, [this] { servePositZero(); });
-    serve(flag_ClearTrimCurent, [this] { serveClearTrimCurent(); });
-    if (flag_ReadPVAndExit.load()) {
-        if (flag_ReadPVReady.load())
-            serveReadPVAndExit();
+    for (const RequestKind &kind : requestKinds()) {
+        if (kind.flag && !kind.own)
+            serveRequest(this->*kind.flag, kind.run);
         else
-            m_linkSettings->repollRequest = true;
+            kind.run(*this);
     }
-    serve(flag_Za, [this] { runAction(4); });
-    serve(flag_Write, [this] {
-        layPending(StoreInfo);
-        runAction(10);
-        m_linkSettings->repollRequest = true;
-    });
-    serve(flag_WriteParam, [this] {
-        layPending(StoreParam);
-        runAction(2);
-        m_linkSettings->repollRequest = true;
-    });
-    if (writeOneParamKind.load() > 0 && servesChoice()) {
-        const uchar raised = flag_WriteOneParam.load();
-        layWriteOne();
-        {
-            EngineReports::ActionScope action;
-            serveWriteOneParam();
-        }
-        {
-            // A write asked for while this one went out stays for the next pass.
-            QMutexLocker lock(&m_recordMutex);
-            if (flag_WriteOneParam.load() == raised)
-                writeOneParamKind = 0;
-        }
-        m_linkSettings->repollRequest = true;
-    }
-    serve(flag_SetZeroSensor, [this] {
-        runAction(11);
-        QMutexLocker lock(&m_recordMutex);
-        if (m_record->isModel(ModelDeltabarS))
-            m_linkSettings->repollRequest = true;
-    });
-    // The live readings of a waiting step tell their refusals once; a step of the device
-    // before a choice reads nothing of the next.
-    if (twoPointStage.load() != 0 && servesChoice())
-        serveMeasuredValueUpdate();
-    if ((flag_AdjustZeroArmed.load() || flag_AdjustdiapArmed.load()) && servesChoice())
-        serveArmedReading();
-    auto layAdjustValue = [this] {
-        layArgument([this](HartDeviceRecord &r) { r.adjustValue = adjustArg.load(); });
-    };
-    auto layTrimCurrent = [this] {
-        layArgument([this](HartDeviceRecord &r) { r.fixedCurrent = trimCurrentArg.load(); });
-    };
-    serve(flag_AdjustZero, [&] {
-        layAdjustValue();
-        serveAdjustZero();
-    });
-    serve(flag_Adjustdiap, [&] {
-        layAdjustValue();
-        serveAdjustdiap();
-    });
-    serve(flag_WriteCurent, [this] {
-        layPending(StoreCurent);
-        serveWriteCurent();
-    });
-    serve(flag_WriteSensor, [this] {
-        layPending(StoreSensor);
-        serveWriteSensor();
-    });
-    serve(flag_Fix4ma, [this] { serveFix(true); });
-    serve(flag_Trim4ma, [&] {
-        layTrimCurrent();
-        serveTrim4ma();
-    });
-    serve(flag_Fix20ma, [this] { serveFix(false); });
-    serve(flag_Trim20ma, [&] {
-        layTrimCurrent();
-        serveTrim20ma();
-    });
-    serve(flag_BreakCurrent, [this] { serveBreakCurrent(); });
-    serve(flag_SendAnyCommand, [this] { runAction(12); });
-    serve(flag_FixCurrent, [this] {
-        layArgument([this](HartDeviceRecord &r) { r.fixedCurrent = fixCurrentArg.load(); });
-        serveFixCurrent();
-    });
-    if (flag_values_and_statuses.load() && servesChoice())
-        serveValuesAndStatuses();
-    if (flag_OutCurrent_View.load() && servesChoice())
-        serveOutCurrentView();
-    serve(flag_SetProtect, [this] { serveSetProtect(); });
-    serve(flag_SetPassword, [this] { serveSetPassword(); });
-    serve(flag_TestInd, [this] {
-        layArgument([this](HartDeviceRecord &r) { r.indicatorTest = indicatorTestArg.load(); });
-        serveTestInd();
-    });
-    serve(flag_ActtoInput, [this] {
-        layArgument([this](HartDeviceRecord &r) { r.applyToInputSelect = applyToInputArg.load(); });
-        serveActtoInput();
-    });
-    serve(flag_SbrosDevice, [this] { serveSbrosDevice(); });
-    serve(flag_Recovery, [this] { serveRecovery(); });
-    serve(flag_SimulPV, [this] {
-        layArgument([this](HartDeviceRecord &r) {
-            r.simulationValue = simulationValueArg.load();
-            r.simulationCode = simulationCodeArg.load();
-        });
-        serveSimulPV();
-    });
-    if (flag_CalibrLine.load() && servesChoice()) {
-        EngineReports::ActionScope action;
-        layArgument([this](HartDeviceRecord &r) { r.lineCalibrationWire = lineWireArg.load(); });
-        serveCalibrLine(); // keeps its flag until its second phase
-    }
-    serve(flag_SimulStatus, [this] {
-        layArgument([this](HartDeviceRecord &r) {
-            r.simulationByte = simulationByteArg.load();
-            r.simulationCode = simulationCodeArg.load();
-        });
-        serveSimulStatus();
-    });
-    serve(flag_Sbros_Config_Count, [this] { serveSbrosConfigCount(); });
-    serve(flag_SetSetServPsw, [this] { serveSetServPsw(); });
-    serve(flag_SetServBlock, [this] { serveSetServBlock(); });
-    serve(flag_TestRelay, [this] {
-        layArgument([this](HartDeviceRecord &r) { r.relayTestCode = relayArg.load(); });
-        serveTestRelay();
-    });
-    serve(flag_SbrosPik, [this] { serveSbrosPik(); });
-    serve(flag_SetNamur, [this] {
-        layArgument([this](HartDeviceRecord &r) { r.namurMode = namurArg.load(); });
-        serveSetNamur();
-    });
-    serve(flag_RestoreCalibr, [this] { serveRestoreCalibr(); });
-    // No device command switches the positioner's mode: the request is refused
-    // rather than left raised.
-    serve(flag_SetModePositioner, [this] {
-        layArgument(
-            [this](HartDeviceRecord &r) { r.samsonBlock.positionerModeRequest = positionerModeArg.load(); });
-        EngineReports::showError(tr("Смена режима позиционера не поддерживается!"));
-    });
     ++m_passesDone;
     ++m_progress;
 }

@@ -58,6 +58,12 @@ public:
     // Stop request: the pass in progress ends quickly (every further transaction
     // fails at once), then the loop ends after its pause.
     void stop();
+    // Orderly end (GUI thread): what was begun on a device ends there as at a device
+    // choice, nothing else is served, and the loop ends once the endings went out, with
+    // one message of what was ended or could not be; signalLeft() then follows.
+    // False when the loop has already ended: then nothing is sent and no signalLeft() comes.
+    bool leave();
+    bool leaving() const { return m_leaving.load(); }
 
     HartDeviceRecord *record() const { return m_record; }
     // The record of the last complete read (under recordMutex()).
@@ -266,6 +272,10 @@ public:
     void setAnyCommandText(const QString &text);
     QByteArray anyCommandAnswer() const;
     void setAnyCommandAnswer(const QByteArray &answer);
+
+signals:
+    // The loop ended after leave() (emitted by the worker).
+    void signalLeft();
 
 public slots:
     // Plain requests: store the arguments, then raise the flag the worker serves.
@@ -525,31 +535,59 @@ private:
     void layWriteOne();
     // A device is chosen: nothing of the one before is shown, written or asked for.
     void forgetChoices();
-    // A device is chosen (under the record lock): every step open for the device before
-    // ends there (an output it left fixed is released by an ending sent to that device),
-    // every raised request is dropped; what was ended or dropped is told once.
-    void endDeviceSteps();
+    // The requests a pass serves, in the order it serves them, with the steps of every
+    // pass between them. A row with a flag is served by its run while the flag is raised
+    // for the device chosen (`own`: its run looks at the flag itself, every pass); a choice
+    // drops the raised flags of the rows it names (those without a name it ends itself).
+    struct RequestKind {
+        std::atomic<uchar> HartHandler::*flag;
+        const char *name;
+        void (*run)(HartHandler &);
+        bool own;
+    };
+    static const std::vector<RequestKind> &requestKinds();
+    // Serves one raised request as one action; the flag is cleared after it only while
+    // the choice it was raised under holds (a choice made meanwhile cleared it, and what
+    // it holds now is the new device's).
+    void serveRequest(std::atomic<uchar> &flag, void (*run)(HartHandler &));
+    // A device is chosen or left (under the record lock): every step open for the device
+    // before ends there (an output it left fixed is released by an ending sent to that
+    // device), every raised request is dropped; what was ended or dropped is told once,
+    // under `head`.
+    void endDeviceSteps(const QString &head);
     // Adds lines to what the choices ended or dropped, under one heading (under the
     // record lock).
     void tellChoiceNotes(const QStringList &lines);
     // Worker: sends the endings of the last choices to their devices and tells what the
-    // choices ended or dropped, in one box.
+    // choices ended or dropped and what each device answered to its ending, in one box.
+    // An ending the device did not take stays kept for the next choice or exit.
     void serveEndings();
     // Worker: the working record describes the device chosen last, so a request raised
-    // now is this device's (a request raised after a choice waits for its read).
-    bool servesChoice() const;
+    // now is this device's (a request raised after a choice waits for its read); `choice`
+    // receives the choice it serves.
+    bool servesChoice(unsigned *choice = nullptr) const;
     // A state a device stays in until it is told to leave it; a choice makes each such
     // device leave it.
     enum KeptState { KeptOutputFixed, KeptSimulPV, KeptSimulStatus, KeptRelayTest, KeptStates };
+    using Commands = QVector<QPair<int, QByteArray>>;
     // Worker: the working record's device entered `state` (`on`) or left it, as the
-    // device answered.
-    void noteKept(KeptState state, bool on);
+    // device answered; `leave` are the commands that leave it the way it was entered
+    // (the state's own when empty).
+    void noteKept(KeptState state, bool on, const Commands &leave = {});
     // The commands that make `device` leave `state` (none when what they carry is unknown).
-    static QVector<QPair<int, QByteArray>> leaveCommands(KeptState state, const HartDeviceRecord &device);
-    // What a choice tells of a kept state it ended.
+    static Commands leaveCommands(KeptState state, const HartDeviceRecord &device);
+    // What an ending tells of a kept state it ended, and what stays when it did not.
     static QString keptEnded(KeptState state);
-    // Under the record lock: leaves `device`'s `state` by an ending; the line that tells it.
-    QString endKept(KeptState state, const HartDeviceRecord &device);
+    static QString keptRemains(KeptState state);
+    static QString keptName(KeptState state);
+    // Under the record lock: an ending of `state` for `device` by `commands`; a line when
+    // nothing can be sent.
+    QString endKept(KeptState state, const HartDeviceRecord &device, const Commands &commands);
+    // Under the record lock, as a read is published: a device chosen with its output fixed
+    // (left so by an earlier run or another master) is told once per choice (the text to
+    // show), and the output is kept for the ending a choice or exit sends.
+    QString noteFoundFixed(unsigned choice);
+    unsigned m_fixedToldChoice = ~0u;
     // Worker: the first phase of the line calibration begun under `serial` went out; false
     // when a choice ended it meanwhile (its ending is then left for the next pass).
     bool lineCalibrationGoesOn(unsigned serial);
@@ -605,6 +643,8 @@ private:
     void serveClearTrimCurent();
     void serveReadPVAndExit();
     void serveWriteOneParam();
+    // The single write's request, as a pass serves it.
+    void serveWriteOneRequest();
     void serveMeasuredValueUpdate();
     void serveArmedReading();
     void serveAdjustZero();
@@ -644,23 +684,42 @@ private:
     // The choice the working record describes (set as its re-poll starts).
     unsigned m_recordChoice = 0;
     // What a choice leaves for the worker: commands that end a step on the device it was
-    // begun for, and the lines that tell what was ended or dropped (under the record lock).
+    // begun for (with the state they leave, KeptStates for none, and the words that tell
+    // it), and the lines that tell what was dropped (under the record lock).
     struct Ending {
         HartDeviceRecord device;
-        QVector<QPair<int, QByteArray>> commands;
+        Commands commands;
+        KeptState state = KeptStates;
+        QString name;
+        QString ended;
+        QString remains;
     };
     std::vector<Ending> m_endings;
     QStringList m_choiceNotes;
-    // Per kept state: whether a device is in it, and that device as it entered it (an
-    // output "Фиксировать ток" or a trim stage left fixed, a simulation, a relay test;
-    // under the record lock).
+    QString m_notesHead;
+    // The devices left in a kept state (an output "Фиксировать ток" or a trim stage left
+    // fixed, a simulation, a relay test), each as it entered it, with the commands that
+    // leave it the way it was entered (under the record lock).
     struct Kept {
-        bool on = false;
+        KeptState state = KeptStates;
         HartDeviceRecord device;
+        Commands commands;
     };
-    Kept m_kept[KeptStates];
-    // The device a loop-current trim stage began on.
+    std::vector<Kept> m_kept;
+    // Keeps `kept` unless its device is kept in that state already (under the record lock).
+    void keep(const Kept &kept);
+    // The device a loop-current trim stage began on (none once the stage ended).
     HartDeviceRecord m_trimStageOn;
+    bool m_trimStageKept = false;
+    // The stage's device is forgotten once no stage is open or raised (worker).
+    void forgetTrimStage();
+    // The request flag a pass is serving and the value it serves (under the record lock):
+    // a choice names it done, not dropped.
+    const std::atomic<uchar> *m_serving = nullptr;
+    uchar m_servingValue = 0;
+    // leave() was asked for; the worker loop runs.
+    std::atomic<bool> m_leaving{false};
+    std::atomic<bool> m_looping{false};
     // The device a line calibration's first phase went to.
     HartDeviceRecord m_lineCalibrationOn;
     // Counts line calibrations begun: a timer of one that a choice ended starts no other.

@@ -1,9 +1,13 @@
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartEngineReports.h"
+#include "hart/engine/HartFrame.h"
 #include "hart/engine/HartHandler.h"
 
 #include <QMutexLocker>
+#include <QtDebug>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -18,12 +22,25 @@ namespace NavuHart {
 namespace {
 
 const QString kReleased = QStringLiteral(" (выход прибора освобождён)");
+const QString kLineCalibration = QStringLiteral("Калибровка линии");
+
+bool sameDevice(const HartDeviceRecord &a, const HartDeviceRecord &b)
+{
+    return std::memcmp(a.uniqueAddress, b.uniqueAddress, sizeof a.uniqueAddress) == 0;
+}
+
+QVector<QPair<int, QByteArray>> lineCalibrationOff()
+{
+    return {{7351, bytes({0})}};
+}
 
 } // namespace
 
-bool HartHandler::servesChoice() const
+bool HartHandler::servesChoice(unsigned *choice) const
 {
     QMutexLocker lock(&m_recordMutex);
+    if (choice)
+        *choice = m_choices;
     return m_recordChoice == m_choices;
 }
 
@@ -46,24 +63,57 @@ QVector<QPair<int, QByteArray>> HartHandler::releaseCommands(const HartDeviceRec
     return {{40, level}};
 }
 
-QString HartHandler::keptEnded(KeptState state)
+QString HartHandler::keptName(KeptState state)
 {
     switch (state) {
     case KeptOutputFixed:
-        return QStringLiteral("Фиксированный ток") + kReleased;
+        return QStringLiteral("Фиксированный ток");
     case KeptSimulPV:
-        return QStringLiteral("Имитация PV (имитация выключена)");
+        return QStringLiteral("Имитация PV");
     case KeptSimulStatus:
-        return QStringLiteral("Имитация статуса (выход из имитации)");
+        return QStringLiteral("Имитация статуса");
     case KeptRelayTest:
-        return QStringLiteral("Тест реле (выход из тестирования)");
+        return QStringLiteral("Тест реле");
     case KeptStates:
         break;
     }
     return QString();
 }
 
-QVector<QPair<int, QByteArray>> HartHandler::leaveCommands(KeptState state, const HartDeviceRecord &device)
+QString HartHandler::keptEnded(KeptState state)
+{
+    switch (state) {
+    case KeptOutputFixed:
+        return keptName(state) + kReleased;
+    case KeptSimulPV:
+        return keptName(state) + QStringLiteral(" (имитация выключена)");
+    case KeptSimulStatus:
+        return keptName(state) + QStringLiteral(" (выход из имитации)");
+    case KeptRelayTest:
+        return keptName(state) + QStringLiteral(" (выход из тестирования)");
+    case KeptStates:
+        break;
+    }
+    return QString();
+}
+
+QString HartHandler::keptRemains(KeptState state)
+{
+    switch (state) {
+    case KeptOutputFixed:
+        return QStringLiteral("выход прибора остаётся фиксированным");
+    case KeptSimulPV:
+    case KeptSimulStatus:
+        return QStringLiteral("имитация в приборе остаётся включённой");
+    case KeptRelayTest:
+        return QStringLiteral("реле прибора остаётся в тестировании");
+    case KeptStates:
+        break;
+    }
+    return QString();
+}
+
+HartHandler::Commands HartHandler::leaveCommands(KeptState state, const HartDeviceRecord &device)
 {
     switch (state) {
     case KeptOutputFixed:
@@ -96,30 +146,77 @@ QVector<QPair<int, QByteArray>> HartHandler::leaveCommands(KeptState state, cons
     return {};
 }
 
-void HartHandler::noteKept(KeptState state, bool on)
+void HartHandler::keep(const Kept &kept)
 {
-    QMutexLocker lock(&m_recordMutex);
-    if (m_recordChoice != m_choices) {
-        // Another device was chosen while this went out: the state ends on its own device.
-        if (on)
-            tellChoiceNotes({endKept(state, *m_record)});
-        return;
+    for (const Kept &k : m_kept) {
+        if (k.state == kept.state && sameDevice(k.device, kept.device))
+            return;
     }
-    m_kept[state].on = on;
-    if (on)
-        m_kept[state].device = *m_record;
+    m_kept.push_back(kept);
 }
 
-QString HartHandler::endKept(KeptState state, const HartDeviceRecord &device)
+void HartHandler::noteKept(KeptState state, bool on, const Commands &leave)
 {
-    const auto commands = leaveCommands(state, device);
+    QMutexLocker lock(&m_recordMutex);
+    const Commands commands = leave.isEmpty() ? leaveCommands(state, *m_record) : leave;
+    if (m_recordChoice != m_choices) {
+        // Another device was chosen while this went out: the state ends on its own device.
+        if (on) {
+            const QString line = endKept(state, *m_record, commands);
+            if (!line.isEmpty())
+                tellChoiceNotes({line});
+        }
+        return;
+    }
+    m_kept.erase(
+        std::remove_if(m_kept.begin(), m_kept.end(),
+                       [&](const Kept &k) { return k.state == state && sameDevice(k.device, *m_record); }),
+        m_kept.end());
+    if (on)
+        m_kept.push_back(Kept{state, *m_record, commands});
+}
+
+QString HartHandler::endKept(KeptState state, const HartDeviceRecord &device, const Commands &commands)
+{
     if (commands.isEmpty()) {
         // What its leaving commands carry the device never gave: it stays in the state.
-        return QStringLiteral("не завершено (прибору ничего не послано): ") +
-               keptEnded(state).section(QLatin1String(" ("), 0, 0);
+        return QStringLiteral("не завершено (прибору ничего не послано): ") + keptName(state);
     }
-    m_endings.push_back(Ending{device, commands});
-    return QStringLiteral("завершено: ") + keptEnded(state);
+    m_endings.push_back(
+        Ending{device, commands, state, keptName(state), keptEnded(state), keptRemains(state)});
+    return QString();
+}
+
+QString HartHandler::noteFoundFixed(unsigned choice)
+{
+    const HartDeviceRecord &device = *m_published;
+    if (choice == m_fixedToldChoice || (device.deviceStatus & 0x08) == 0 || device.expandedType() == 0)
+        return QString();
+    m_fixedToldChoice = choice;
+    for (const Kept &k : m_kept) {
+        if (k.state == KeptOutputFixed && sameDevice(k.device, device))
+            return QString();
+    }
+    const Commands commands =
+        device.isModel(ModelRosemount3051CLp) ? releaseCommands(device) : Commands{{40, QByteArray(4, '\0')}};
+    if (!commands.isEmpty())
+        m_kept.push_back(Kept{KeptOutputFixed, device, commands});
+    return commands.isEmpty()
+               ? QStringLiteral("Прибор сообщает: выход фиксирован (ток фиксирован).")
+               : QStringLiteral(
+                     "Прибор сообщает: выход фиксирован (ток фиксирован).\nВыход будет освобождён при "
+                     "выборе другого прибора или выходе из программы.");
+}
+
+void HartHandler::forgetTrimStage()
+{
+    QMutexLocker lock(&m_recordMutex);
+    for (const std::atomic<uchar> *f : {&flag_4maStarted, &flag_Fix4ma, &flag_Trim4ma, &flag_20maStarted,
+                                        &flag_Fix20ma, &flag_Trim20ma, &flag_BreakCurrent}) {
+        if (f->load())
+            return;
+    }
+    m_trimStageKept = false;
 }
 
 bool HartHandler::lineCalibrationGoesOn(unsigned serial)
@@ -128,15 +225,16 @@ bool HartHandler::lineCalibrationGoesOn(unsigned serial)
     if (serial == m_lineCalibrationSerial.load())
         return true;
     // A choice came while the first phase went out: it is switched off on its device.
-    m_endings.push_back(Ending{m_lineCalibrationOn, {{7351, bytes({0})}}});
-    tellChoiceNotes({QStringLiteral("завершено: Калибровка линии")});
+    m_endings.push_back(Ending{m_lineCalibrationOn, lineCalibrationOff(), KeptStates, kLineCalibration,
+                               kLineCalibration, QStringLiteral("калибровка линии в приборе не выключена")});
     return false;
 }
 
-void HartHandler::endDeviceSteps()
+void HartHandler::endDeviceSteps(const QString &head)
 {
+    m_notesHead = head;
     QStringList ended;
-    QStringList keptLines;
+    QStringList done;
     QStringList dropped;
     auto note = [](QStringList &list, const QString &name) {
         if (!list.contains(name))
@@ -144,30 +242,38 @@ void HartHandler::endDeviceSteps()
     };
 
     // A loop-current trim stage (its fix, its trim or its cancel still to be sent) ends on
-    // the device it began on.
+    // the device it began on; a cancel raised after its stage ended has nothing to end.
     const bool stage4 = flag_4maStarted.load() || flag_Fix4ma.load() || flag_Trim4ma.load();
     const bool stage20 = flag_20maStarted.load() || flag_Fix20ma.load() || flag_Trim20ma.load();
-    if (stage4 || stage20 || flag_BreakCurrent.load()) {
+    if (stage4 || stage20 || (flag_BreakCurrent.load() && m_trimStageKept)) {
         // A stage raised without its press (no device kept) ends on the device shown.
-        const HartDeviceRecord &on = m_trimStageOn.expandedType() != 0 ? m_trimStageOn : *m_published;
-        m_endings.push_back(Ending{on, releaseCommands(on)});
-        note(ended,
-             (stage20 ? QStringLiteral("Подстройка тока 20 мА") : QStringLiteral("Подстройка тока 4 мА")) +
-                 kReleased);
-        Kept &fixed = m_kept[KeptOutputFixed];
-        const bool sameDevice =
-            std::memcmp(fixed.device.uniqueAddress, on.uniqueAddress, sizeof on.uniqueAddress) == 0;
-        if (sameDevice)
-            fixed.on = false;
+        const HartDeviceRecord &on = m_trimStageKept ? m_trimStageOn : *m_published;
+        const QString name =
+            stage20 ? QStringLiteral("Подстройка тока 20 мА") : QStringLiteral("Подстройка тока 4 мА");
+        const Commands commands = releaseCommands(on);
+        if (commands.isEmpty())
+            note(ended, QStringLiteral("не завершено (прибору ничего не послано): ") + name);
+        else
+            m_endings.push_back(
+                Ending{on, commands, KeptOutputFixed, name, name + kReleased, keptRemains(KeptOutputFixed)});
+        // Its ending releases the output whichever way it was fixed.
+        m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
+                                    [&](const Kept &k) {
+                                        return k.state == KeptOutputFixed && sameDevice(k.device, on);
+                                    }),
+                     m_kept.end());
+    } else if (flag_BreakCurrent.load()) {
+        note(dropped, QStringLiteral("Отмена подстройки тока"));
     }
-    // A device left fixed, simulating or testing leaves that state by its own commands.
-    for (int state = 0; state < KeptStates; ++state) {
-        Kept &kept = m_kept[state];
-        if (!kept.on)
-            continue;
-        kept.on = false;
-        note(keptLines, endKept(KeptState(state), kept.device));
+    m_trimStageKept = false;
+    // A device left fixed, simulating or testing leaves that state by the commands that
+    // leave it the way it was entered.
+    for (const Kept &kept : m_kept) {
+        const QString line = endKept(kept.state, kept.device, kept.commands);
+        if (!line.isEmpty())
+            note(ended, line);
     }
+    m_kept.clear();
     ++m_trimStageSerial;
     for (std::atomic<uchar> *f :
          {&flag_Fix4ma, &flag_Trim4ma, &flag_4maStarted, &flag_4maFixed, &flag_Fix20ma, &flag_Trim20ma,
@@ -176,10 +282,11 @@ void HartHandler::endDeviceSteps()
 
     // A line calibration whose first phase went out is switched off on its device.
     if (flag_CalibrLine.load() && flag_CalibrLineWaiting.load()) {
-        m_endings.push_back(Ending{m_lineCalibrationOn, {{7351, bytes({0})}}});
-        note(ended, QStringLiteral("Калибровка линии"));
+        m_endings.push_back(Ending{m_lineCalibrationOn, lineCalibrationOff(), KeptStates, kLineCalibration,
+                                   kLineCalibration,
+                                   QStringLiteral("калибровка линии в приборе не выключена")});
     } else if (flag_CalibrLine.load()) {
-        note(dropped, QStringLiteral("Калибровка линии"));
+        note(dropped, kLineCalibration);
     }
     ++m_lineCalibrationSerial;
     flag_CalibrLine = 0;
@@ -200,73 +307,41 @@ void HartHandler::endDeviceSteps()
     if (flag_Adjustdiap.exchange(0) != 0 || span)
         note(ended, QStringLiteral("Подстройка диапазона"));
 
-    // Every other raised request is dropped.
-    const struct {
-        std::atomic<uchar> *flag;
-        const char *name;
-    } requests[] = {
-        {&flag_Za, "Запись адреса"},
-        {&flag_Write, "Запись информации"},
-        {&flag_WriteParam, "Запись параметров"},
-        {&flag_WriteOneParam, "Запись параметра"},
-        {&flag_WriteCurent, "Запись параметров выхода"},
-        {&flag_WriteSensor, "Запись параметров сенсора"},
-        {&flag_SetZeroSensor, "Установка нуля"},
-        {&flag_Sbros2points, "Сброс подстройки"},
-        {&flag_FixCurrent, "Фиксированный ток"},
-        {&flag_TestRelay, "Тест реле"},
-        {&flag_SetNamur, "Установка NAMUR"},
-        {&flag_ClearTrimCurent, "Очистка подстройки тока"},
-        {&flag_ReadSV, "Чтение SP"},
-        {&flag_SetSPLimit0, "Установка SP 0%"},
-        {&flag_SetSPLimit100, "Установка SP 100%"},
-        {&flag_SetSPTrim1, "Подстройка SP"},
-        {&flag_SetSPTrim2, "Подстройка SP"},
-        {&flag_SetSPTrim3, "Подстройка SP"},
-        {&flag_SetSPTrim4, "Подстройка SP"},
-        {&flag_SPTrimClear, "Очистка подстройки SP"},
-        {&flag_PositZero, "Установка нуля позиции"},
-        {&flag_SetProtect, "Защита от записи"},
-        {&flag_SendAnyCommand, "Посылка команды"},
-        {&flag_SetPassword, "Смена пароля"},
-        {&flag_SbrosDevice, "Сброс прибора"},
-        {&flag_Recovery, "Восстановление заводских настроек"},
-        {&flag_SimulPV, "Имитация PV"},
-        {&flag_SimulStatus, "Имитация статуса"},
-        {&flag_TestInd, "Тест индикатора"},
-        {&flag_ActtoInput, "Применение PV"},
-        {&flag_SetModePositioner, "Режим позиционера"},
-        {&flag_Sbros_Config_Count, "Сброс счётчика изменений"},
-        {&flag_SetSetServPsw, "Смена сервисного пароля"},
-        {&flag_SetServBlock, "Сервисная блокировка"},
-        {&flag_SbrosPik, "Сброс пиковых значений"},
-        {&flag_RestoreCalibr, "Восстановление калибровки"},
-    };
-    for (const auto &request : requests) {
-        if (request.flag->exchange(0))
-            note(dropped, QString::fromUtf8(request.name));
+    // Every other raised request is dropped; the one whose sequence is on the wire goes
+    // on to its end on the device it began on.
+    for (const RequestKind &kind : requestKinds()) {
+        if (!kind.flag || !kind.name)
+            continue;
+        std::atomic<uchar> &flag = this->*kind.flag;
+        const uchar raised = flag.exchange(0);
+        if (!raised)
+            continue;
+        if (&flag == m_serving && raised == m_servingValue)
+            note(done, QString::fromUtf8(kind.name));
+        else
+            note(dropped, QString::fromUtf8(kind.name));
     }
-    if (writeOneParamKind.exchange(0) > 0)
+    if (writeOneParamKind.exchange(0) > 0 && !done.contains(QStringLiteral("Запись параметра")))
         note(dropped, QStringLiteral("Запись параметра"));
     m_writeOneEdited = false;
 
-    if (ended.isEmpty() && keptLines.isEmpty() && dropped.isEmpty())
-        return;
     QStringList lines;
     for (const QString &line : ended)
-        lines << QStringLiteral("завершено: ") + line;
-    lines << keptLines;
+        lines << (line.startsWith(QStringLiteral("не завершено")) ? line
+                                                                  : QStringLiteral("завершено: ") + line);
+    if (!done.isEmpty())
+        lines << QStringLiteral("выполнено: ") + done.join(QStringLiteral(", "));
     if (!dropped.isEmpty())
         lines << QStringLiteral("отменено: ") + dropped.join(QStringLiteral(", "));
-    tellChoiceNotes(lines);
+    if (!lines.isEmpty())
+        tellChoiceNotes(lines);
 }
 
 void HartHandler::tellChoiceNotes(const QStringList &lines)
 {
     // Lines of several choices before the worker tells them make one list.
-    const QString head = QStringLiteral("Выбран другой прибор. Для прежнего прибора:");
-    if (!m_choiceNotes.contains(head))
-        m_choiceNotes << head;
+    if (!m_choiceNotes.contains(m_notesHead))
+        m_choiceNotes << m_notesHead;
     for (const QString &line : lines) {
         if (!m_choiceNotes.contains(line))
             m_choiceNotes << line;
@@ -276,24 +351,54 @@ void HartHandler::tellChoiceNotes(const QStringList &lines)
 void HartHandler::serveEndings()
 {
     std::vector<Ending> endings;
-    QStringList notes;
+    QStringList lines;
+    QString head;
     {
         QMutexLocker lock(&m_recordMutex);
         endings.swap(m_endings);
-        notes.swap(m_choiceNotes);
+        lines.swap(m_choiceNotes);
+        head = m_notesHead;
     }
-    if (endings.empty() && notes.isEmpty())
+    if (endings.empty() && lines.isEmpty())
         return;
-    // One box: what the choice ended or dropped, and any ending the device did not take.
+    // One box: what the choice ended or dropped, and what each device answered to its
+    // ending. An ending is done only when the device took every command of it and, for an
+    // output, no longer says it is fixed; otherwise the state stays kept for the next
+    // choice or exit.
     EngineReports::ActionScope action;
-    if (!notes.isEmpty())
-        EngineReports::showError(notes.join(QLatin1Char('\n')));
     for (Ending &ending : endings) {
-        beginSequence(ShowTransfers);
-        for (const auto &command : ending.commands)
-            transaction(command.first, &ending.device, command.second);
-        endSequence(ShowTransfers);
+        QString failure;
+        beginSequence(QuietTransfers);
+        for (const auto &command : ending.commands) {
+            ending.device.responseCode = 0;
+            if (transaction(command.first, &ending.device, command.second))
+                continue;
+            const int number = foldCommandId(uint(command.first));
+            failure = ending.device.hasError() ? QStringLiteral("команда %1 отклонена прибором").arg(number)
+                                               : QStringLiteral("команда %1 без ответа").arg(number);
+            break;
+        }
+        endSequence(QuietTransfers);
+        if (failure.isEmpty() && ending.state == KeptOutputFixed && (ending.device.deviceStatus & 0x08) != 0)
+            failure = QStringLiteral("прибор сообщает: ток фиксирован");
+        if (failure.isEmpty()) {
+            lines << QStringLiteral("завершено: ") + ending.ended;
+            continue;
+        }
+        lines << QStringLiteral("не завершено: %1 (%2) — %3").arg(ending.name, failure, ending.remains);
+        if (ending.state != KeptStates) {
+            QMutexLocker lock(&m_recordMutex);
+            keep(Kept{ending.state, ending.device, ending.commands});
+        }
     }
+    if (lines.isEmpty())
+        return;
+    if (!lines.contains(head))
+        lines.prepend(head);
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (m_leaving.load())
+        qWarning("%s", qUtf8Printable(text));
+    EngineReports::showError(text);
 }
 
 } // namespace NavuHart

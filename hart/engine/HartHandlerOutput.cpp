@@ -292,29 +292,32 @@ void HartHandler::trimOutput(bool lowPoint)
     const bool measured = std::isfinite(reference);
     const QString name = QStringLiteral("Измеренный ток");
     const AnalogOutput out = r.analogOutput();
+    // Whether the output left its fixed mode; otherwise it stays kept for an ending.
+    bool left = false;
     if (!measured) {
         tx.refuse(QStringLiteral("«%1»: нет измерения").arg(name));
     } else if (r.isModel(ModelTmt82)) {
         tx.always(9071, withFloat(bytes({8, lowPoint ? 0x15 : 0x14}), reference), trim);
-        leaveFixedOutput(r, tx);
+        left = leaveFixedOutput(r, tx);
     } else if (r.isModel(ModelDeltabarS)) {
         tx.always(9473, withFloat(bytes({3, lowPoint ? 0xF2 : 0xF3}), reference), trim);
-        leaveFixedOutput(r, tx);
+        left = leaveFixedOutput(r, tx);
     } else if (r.isModel(ModelRosemount3051CLp)) {
         // The reference is in the unit the channel's levels are in.
         if (!out.known()) {
             tx.refuse(unknownOutputLine(r));
         } else {
             tx.always(lowPoint ? 67 : 68, withFloat(bytes({1, out.unit}), reference), trim);
-            leaveFixedOutput(r, tx);
+            left = leaveFixedOutput(r, tx);
         }
     } else {
         tx.always(lowPoint ? 45 : 46, withFloat(QByteArray(), reference), trim);
-        leaveFixedOutput(r, tx);
+        left = leaveFixedOutput(r, tx);
     }
     endSequence(ShowTransfers);
     tx.report();
-    noteKept(KeptOutputFixed, false);
+    noteKept(KeptOutputFixed, !left, releaseCommands(r));
+    forgetTrimStage();
 }
 
 void HartHandler::serveBreakCurrent()
@@ -322,13 +325,14 @@ void HartHandler::serveBreakCurrent()
     const HartDeviceRecord r = recordCopy();
     beginSequence(ShowTransfers);
     WriteGate tx = sequenceGate(r, StopAtFailure);
-    leaveFixedOutput(r, tx);
+    const bool left = leaveFixedOutput(r, tx);
     endSequence(ShowTransfers);
     tx.report();
-    noteKept(KeptOutputFixed, false);
+    noteKept(KeptOutputFixed, !left, releaseCommands(r));
     flag_Fix4ma = 0;
     flag_Trim4ma = 0;
     flag_4maStarted = 0;
+    forgetTrimStage();
 }
 
 void HartHandler::serveFixCurrent()
@@ -359,8 +363,11 @@ void HartHandler::serveFixCurrent()
     }
     endSequence(ShowTransfers);
     tx.report();
+    // The output is left the way it was fixed: by 40 with 0, or the 3051C LP's pattern.
     if (sent)
-        noteKept(KeptOutputFixed, r.fixedCurrent != 0.0f);
+        noteKept(KeptOutputFixed, r.fixedCurrent != 0.0f,
+                 r.isModel(ModelRosemount3051CLp) ? releaseCommands(r)
+                                                  : Commands{{40, withFloat(QByteArray(), 0.0f)}});
 }
 
 void HartHandler::serveClearTrimCurent()

@@ -487,7 +487,7 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
         // What was begun for the device before ends there; nothing of it is shown or
         // written for the one chosen. A read still running fills its own scratch record;
         // the re-poll starts it anew.
-        endDeviceSteps();
+        endDeviceSteps(QStringLiteral("Выбран другой прибор. Для прежнего прибора:"));
         ++m_choices;
         m_published->forgetDevice();
         m_published->pollingAddressInt = address;
@@ -674,14 +674,17 @@ void HartHandler::startTrimStage(bool lowPoint, float current)
     if (fix.load() || trim.load() || flag_BreakCurrent.load())
         return;
     {
-        // The stage's endings go to this device, whichever is chosen later.
+        // The stage's endings go to this device, whichever is chosen later; it is
+        // remembered only while the stage is open (the worker forgets it as it ends).
         QMutexLocker lock(&m_recordMutex);
         m_trimStageOn = *m_published;
+        // Pressed before the device's read was published: the stage ends on the device shown.
+        m_trimStageKept = m_published->expandedType() != 0;
+        trim = 0;
+        ++m_trimStageSerial;
+        fixed = 0;
+        started = 1;
     }
-    trim = 0;
-    ++m_trimStageSerial;
-    fixed = 0;
-    started = 1;
     // The stage's reports begin once the device confirmed the fixed output (trimFixEnded).
     raiseRequest(fix);
 }
@@ -695,6 +698,7 @@ void HartHandler::trimFixEnded(bool lowPoint, unsigned serial, bool confirmed, d
         // The failed command showed its message; the stage ends.
         ++m_trimStageSerial;
         started = 0;
+        forgetTrimStage();
         if (lowPoint)
             emit hart4maCurrentEnd();
         else
@@ -713,12 +717,16 @@ void HartHandler::onBtnBreak4maCurrentAction()
 {
     m_linkSettings->longAddress = 0;
     m_linkSettings->showTransferError = false;
-    flag_Fix4ma = 0;
-    flag_Trim4ma = 0;
-    ++m_trimStageSerial;
-    flag_4maStarted = 0;
-    flag_4maFixed = 0;
-    raiseRequest(flag_BreakCurrent);
+    {
+        // The cancel takes the stage over at once: its device is not forgotten meanwhile.
+        QMutexLocker lock(&m_recordMutex);
+        raiseRequest(flag_BreakCurrent);
+        flag_Fix4ma = 0;
+        flag_Trim4ma = 0;
+        ++m_trimStageSerial;
+        flag_4maStarted = 0;
+        flag_4maFixed = 0;
+    }
     emit hart4maCurrentEnd();
 }
 
@@ -726,12 +734,16 @@ void HartHandler::onBtnBreak20maCurrentAction()
 {
     m_linkSettings->longAddress = 0;
     m_linkSettings->showTransferError = false;
-    flag_Fix20ma = 0;
-    flag_Trim20ma = 0;
-    ++m_trimStageSerial;
-    flag_20maStarted = 0;
-    flag_20maFixed = 0;
-    raiseRequest(flag_BreakCurrent);
+    {
+        // The cancel takes the stage over at once: its device is not forgotten meanwhile.
+        QMutexLocker lock(&m_recordMutex);
+        raiseRequest(flag_BreakCurrent);
+        flag_Fix20ma = 0;
+        flag_Trim20ma = 0;
+        ++m_trimStageSerial;
+        flag_20maStarted = 0;
+        flag_20maFixed = 0;
+    }
     emit hart20maCurrentEnd();
 }
 

@@ -332,6 +332,9 @@ void HartHandler::publishRead(unsigned choice)
         if (choice != m_choices)
             return;
         *m_published = *m_record;
+        const QString fixed = noteFoundFixed(choice);
+        if (!fixed.isEmpty())
+            differ << fixed;
         // A value written that the device gives back otherwise is told once.
         for (const FieldBytes &f : m_written.confirmed) {
             if (!m_published->given(f))

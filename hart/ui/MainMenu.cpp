@@ -85,6 +85,13 @@ MainMenu::MainMenu(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
     buildUi();
 
     connect(this, &MainMenu::signalUpdateFocus, this, &MainMenu::onUpdateFocus);
+    connect(
+        HartHandler::instance(), &HartHandler::signalLeft, this,
+        [this] {
+            m_left = true;
+            close();
+        },
+        Qt::QueuedConnection);
     m_missingHops = TabHandler::instance()->connectEngine(HartHandler::instance());
     if (!m_missingHops.isEmpty()) {
         qDebug("HART engine offers no %s yet", qUtf8Printable(m_missingHops.join(QLatin1Char(' '))));
@@ -260,9 +267,22 @@ void MainMenu::resizeEvent(QResizeEvent *event)
 
 void MainMenu::closeEvent(QCloseEvent *event)
 {
-    if (HartHandler *engine = HartHandler::instance())
+    // Every way of leaving (the window's close, the back button, a terminate request)
+    // comes here: what was begun on the device ends there before the window goes.
+    HartHandler *engine = HartHandler::instance();
+    if (engine && !m_left) {
+        if (engine->leaving() || engine->leave()) {
+            event->ignore();
+            return;
+        }
+        m_left = true; // no loop runs: nothing can be sent
+    }
+    if (engine)
         engine->stop();
     QWidget::closeEvent(event);
+    emit signalClosed();
+    // The program ends with its window, shown or not.
+    QCoreApplication::exit(0);
 }
 
 QObjectList MainMenu::focusSearchRoot() const

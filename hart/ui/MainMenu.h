@@ -58,6 +58,9 @@ signals:
     void init_read_n(int address, bool exitAfter);
     void init_search(bool exitAfter);
     void init_readpv(int address, bool exitAfter);
+    // The window closed, after the engine ended what was begun on the device; the
+    // event loop then ends with 0.
+    void signalClosed();
 
 public slots:
     void focusBack();
@@ -91,6 +94,8 @@ private:
     QList<QShortcut *> m_shortcuts;
     HTabBar *m_tabBar = nullptr;
     QStringList m_missingHops;
+    // The engine has ended what was begun on the device: the close goes on.
+    bool m_left = false;
 };
 
 } // namespace NavuHart

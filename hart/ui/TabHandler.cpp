@@ -200,6 +200,11 @@ void TabHandler::showTopPage()
 void TabHandler::onBackButtonPressed()
 {
     if (m_openPages.size() <= 1 || m_exitOnBack) {
+        // The program ends as its window closes: what was begun on the device ends first.
+        if (MainMenu *window = MainMenu::instance()) {
+            window->close();
+            return;
+        }
         emit onBackButtonPressedSgn();
         QCoreApplication::exit(0);
         showTopPage();

@@ -4,6 +4,7 @@
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/StartOptions.h"
 #include "hart/ui/TabHandler.h"
+#include "hart/ui/TerminationSignal.h"
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QApplication>
@@ -51,6 +52,9 @@ int main(int argc, char *argv[])
     {
         MainMenu window;
         HartHandler *engine = HartHandler::instance();
+        // The program ends as its window closes, which waits for what the engine ends on the
+        // device; a terminate request (the workstation's end of the program) closes it so.
+        TerminationSignal::install(&window, [&window] { window.close(); });
         bool hasWindow = true;
         switch (options.mode) {
         case StartOptions::ReadDevice:

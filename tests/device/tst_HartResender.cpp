@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -110,6 +111,7 @@ private slots:
     void startsProgramAndWorkerOnce();
     void closingProgramByHandLeavesHartMode();
     void leavingHartModeEndsProgramAndLink();
+    void stopRelaysTheProgramsLastFrames();
     void realConfiguratorAnnouncesItsWindow();
 
 private:
@@ -349,6 +351,65 @@ void TestHartResender::leavingHartModeEndsProgramAndLink()
     // Nobody serves the link any more.
     QVERIFY(sendRequest(frame("ffffffffff0280000082")));
     QCOMPARE(receive(600), QStringLiteral("none"));
+}
+
+// The workstation's "Стоп": the configurator is asked to end (a terminate request) while
+// the calibrator is still in HART mode, and the frames it sends as it ends (what it ends
+// on the device) are relayed until it has ended; only then is HART mode left.
+void TestHartResender::stopRelaysTheProgramsLastFrames()
+{
+    // The wait for the program's end at its real length: the test's own steps (a peer
+    // program's frame, a file) fit in it on a loaded machine.
+    Timing::setScale(1.0);
+    const auto scaleBack = qScopeGuard([] { Timing::setScale(0.2); });
+    // A configurator that, asked to end, stays until the test has sent its last frame.
+    QVERIFY(m_rig->run(ModbusHandler::actHartStop, ModbusHandler::actReadStatus));
+    const QString term = m_dir.filePath(QStringLiteral("term"));
+    const QString done = m_dir.filePath(QStringLiteral("done"));
+    const QString ending = m_dir.filePath(QStringLiteral("ending"));
+    QFile script(ending);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(
+        QStringLiteral("#!/bin/sh\ntrap 'touch \"%1\"; while [ ! -e \"%2\" ]; do sleep 0.02; done; exit 0' "
+                       "TERM\nwhile :; do sleep 0.02; done\n")
+            .arg(term, done)
+            .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    HartProgramProcess::setProgramPath(ending);
+    const bool started = m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus);
+    HartProgramProcess::setProgramPath(m_dir.filePath(QStringLiteral("NAVU_HART")));
+    QVERIFY(started);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ExternalCommandHandler::instance() && ExternalCommandHandler::instance()->isBound(), 5000);
+
+    QSignalSpy finished(m_bridge.get(), &HartResender::signalProcessFinish);
+    const int from = m_rig->finished.size();
+    const int mark = m_sim.sim.mark();
+    QVERIFY(m_rig->driver.requestAction(ModbusHandler::actHartStop));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(term), 30000);
+    // The program's last frame reaches the device and its answer comes back.
+    const QByteArray request = frame("ffffffffff0280000082");
+    QVERIFY(sendRequest(request));
+    const QString answer = receive();
+    QVERIFY2(answer.startsWith(QLatin1String("got 7 ")), qPrintable(answer));
+    QCOMPARE(answerFault(request, QByteArray::fromHex(answer.mid(6).toLatin1()), QLatin1String(kIdentity)),
+             QString());
+    QVERIFY(m_bridge->isActive());
+    QCOMPARE(int(m_rig->device.mode()), 7);
+    QCOMPARE(finished.size(), 0);
+    // Ended, the program is no longer waited for: HART mode is left once.
+    QFile(done).open(QIODevice::WriteOnly);
+    QVERIFY(finished.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_bridge->isActive() && !m_bridge->isRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_rig->indexOf(ModbusHandler::actReadStatus, from) >= 0 && m_rig->driver.nextAction() == 0, 10000);
+    QVERIFY(m_rig->device.mode() != 7);
+    QCOMPARE(m_rig->actions(from).count(ModbusHandler::actHartStop), 1);
+    // The frame went out through the request registers before HART mode was left.
+    QVERIFY(writesSince(mark).filter(QStringLiteral("16 2048 1 ok")).size() >= 1);
+    QFile::remove(term);
+    QFile::remove(done);
 }
 
 void TestHartResender::realConfiguratorAnnouncesItsWindow()

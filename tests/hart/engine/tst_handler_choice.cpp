@@ -23,9 +23,19 @@ namespace {
 
 const double kScale = 0.03;
 
-enum Address { Px0612M3H = 0, Ejx = 1, Metran150 = 2, Generic = 3, Generic2 = 4, Dav30M = 5, VeyaTm2Ex = 6 };
+enum Address {
+    Px0612M3H = 0,
+    Ejx = 1,
+    Metran150 = 2,
+    Generic = 3,
+    Generic2 = 4,
+    Dav30M = 5,
+    VeyaTm2Ex = 6,
+    Tmt82 = 7,
+    DeltabarS = 8
+};
 
-const char *const kTypes[] = {"E4D5", "3751", "9979", "3E01", "3E02", "E330", "E332"};
+const char *const kTypes[] = {"E4D5", "3751", "9979", "3E01", "3E02", "E330", "E332", "11CC", "1117"};
 
 QString floatHex(float value)
 {
@@ -51,12 +61,26 @@ private slots:
     void deviceChosenWhile_data();
     void deviceChosenWhile();
     void requestRaisedAfterAChoiceWaitsForItsDevice();
+    void endingNotTakenStaysKept_data();
+    void endingNotTakenStaysKept();
+    void sequenceOnTheWireAtAChoice_data();
+    void sequenceOnTheWireAtAChoice();
+    void cancelRaisedWithNoStageOpenEndsNothing();
+    void deviceFoundFixedIsToldAndReleased();
 
 private:
     void choose(int address);
     // Whether device `address` said "simulation active" (standardized status 0, bit 0) in
     // its last answer to command 48 from log line `from` on; -1 without such an answer.
     int simulating(int address, int from) const;
+    // Whether device `address` said "loop current fixed" (field device status 0x08) in its
+    // last answer from log line `from` on; -1 without an answer.
+    int loopFixed(int address, int from) const;
+    // Reads device `address` and its command 48 (the values page's read) as a choice does.
+    void readStatus(int address);
+    // The chosen device's loop current signals (as a device's does at address 0): command 6
+    // with its address and loop-current mode 1.
+    bool enableLoopCurrent(int address);
     // The frames device `address` received from log line `from` on, as "command data".
     QStringList framesTo(int address, int from) const;
 };
@@ -119,6 +143,45 @@ int TestHandlerChoice::simulating(int address, int from) const
     return active;
 }
 
+int TestHandlerChoice::loopFixed(int address, int from) const
+{
+    static const QRegularExpression re(
+        QStringLiteral("long addr=([0-9a-f]+) cmd=\\d+ data=[0-9a-f]* \\| ANS ([0-9a-f ]+)"));
+    const QString id = QStringLiteral("00040%1").arg(address);
+    int fixed = -1;
+    const QStringList lines = m_sim->requests();
+    for (int i = from; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = re.match(lines.at(i));
+        if (!m.hasMatch() || !m.captured(1).endsWith(id))
+            continue;
+        QByteArray frame = QByteArray::fromHex(m.captured(2).remove(QLatin1Char(' ')).toLatin1());
+        while (frame.startsWith(char(0xFF)))
+            frame.remove(0, 1);
+        // Long frame: delimiter, five address bytes, command, count, code, status.
+        const int status = 1 + 5 + 1 + 1 + 1;
+        if (frame.size() > status)
+            fixed = (quint8(frame.at(status)) & 0x08) != 0 ? 1 : 0;
+    }
+    return fixed;
+}
+
+void TestHandlerChoice::readStatus(int address)
+{
+    choose(address);
+    pass([&] { m_engine->flag_values_and_statuses = 1; });
+    m_engine->flag_values_and_statuses = 0;
+}
+
+bool TestHandlerChoice::enableLoopCurrent(int address)
+{
+    QByteArray data;
+    data.append(char(address));
+    data.append(char(1));
+    bool taken = false;
+    onWorker([&] { taken = m_engine->transaction(6, m_engine->record(), data); });
+    return taken;
+}
+
 void TestHandlerChoice::deviceChosenWhile_data()
 {
     QTest::addColumn<QString>("step");
@@ -140,6 +203,13 @@ void TestHandlerChoice::deviceChosenWhile_data()
         << "завершено: Подстройка тока";
     QTest::newRow("a fixed current set")
         << "fixed" << int(Px0612M3H) << int(Generic) << QStringList{"40 " + floatHex(0.0f)}
+        << QStringList{"40"} << "завершено: Фиксированный ток";
+    // Each family's output fixed by 40 is released by 40 with 0, not by its trim's exit.
+    QTest::newRow("a fixed current set, TMT82")
+        << "fixed" << int(Tmt82) << int(Generic) << QStringList{"40 " + floatHex(0.0f)} << QStringList{"40"}
+        << "завершено: Фиксированный ток";
+    QTest::newRow("a fixed current set, Deltabar S")
+        << "fixed" << int(DeltabarS) << int(Generic) << QStringList{"40 " + floatHex(0.0f)}
         << QStringList{"40"} << "завершено: Фиксированный ток";
     QTest::newRow("a fix raised") << "fixRaised" << int(Ejx) << int(Generic) << QStringList{}
                                   << QStringList{"40"} << "отменено: Фиксированный ток";
@@ -213,8 +283,11 @@ void TestHandlerChoice::deviceChosenWhile()
         pass([&] { e.onBtnAdjust4maCurrentAction(4.0f); });
         e.onBtnBreak4maCurrentAction();
     } else if (step == QLatin1String("fixed")) {
+        if (first != Px0612M3H)
+            QVERIFY(enableLoopCurrent(first));
         pass([&] { e.onBtnFixCurrentAction(12.0f); });
         QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
+        QCOMPARE(loopFixed(first, m_before), 1);
     } else if (step == QLatin1String("fixRaised")) {
         e.onBtnFixCurrentAction(12.0f);
     } else if (step == QLatin1String("zeroArmed")) {
@@ -339,6 +412,12 @@ void TestHandlerChoice::deviceChosenWhile()
         e.flag_values_and_statuses = 0;
         QCOMPARE(simulating(first, before), 0);
     }
+    // An output released is no longer fixed on the device.
+    if (step == QLatin1String("fixed")) {
+        const int before = m_sim->requests().size();
+        readStatus(first);
+        QCOMPARE(loopFixed(first, before), 0);
+    }
     // The step's state starts empty for the new device.
     QCOMPARE(int(e.twoPointStage), 0);
     QCOMPARE(int(e.flag_AdjustZeroArmed) + int(e.flag_AdjustdiapArmed) + int(e.flag_4maStarted) +
@@ -364,6 +443,175 @@ void TestHandlerChoice::requestRaisedAfterAChoiceWaitsForItsDevice()
     QCOMPARE(framesTo(Ejx, chosenAt), QStringList{});
     const QStringList toChosen = framesTo(Px0612M3H, chosenAt);
     QVERIFY2(toChosen.contains("40 " + floatHex(12.0f)), qPrintable(toChosen.join(QLatin1Char(','))));
+}
+
+// An ending the device did not take (no answer to either attempt, or refused) is told as
+// not done with the command and what stays; the state stays kept, and the next choice
+// sends the ending again.
+void TestHandlerChoice::endingNotTakenStaysKept_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QString>("told");
+    const QString release = "40 " + floatHex(0.0f);
+    QTest::newRow("no answer") << "fault silence@40*2" << QStringList{release, release}
+                               << "не завершено: Фиксированный ток (команда 40 без ответа) — выход прибора "
+                                  "остаётся фиксированным";
+    QTest::newRow("refused") << "fault error=7@40*1" << QStringList{release}
+                             << "не завершено: Фиксированный ток (команда 40 отклонена прибором) — выход "
+                                "прибора остаётся фиксированным";
+}
+
+void TestHandlerChoice::endingNotTakenStaysKept()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, frames);
+    QFETCH(QString, told);
+    const QString release = "40 " + floatHex(0.0f);
+    choose(Px0612M3H);
+    pass([&] { m_engine->onBtnFixCurrentAction(12.0f); });
+    QCOMPARE(framesTo(Px0612M3H, m_before), QStringList{"40 " + floatHex(12.0f)});
+
+    QVERIFY(m_sim->control(fault));
+    int chosenAt = m_sim->requests().size();
+    choose(Generic);
+    QCOMPARE(framesTo(Px0612M3H, chosenAt), frames);
+    QStringList shown = messages().filter(QStringLiteral("Выбран другой прибор"));
+    QVERIFY2(shown.size() == 1 && shown.first().contains(told), qPrintable(messages().join(" | ")));
+    QVERIFY2(
+        !shown.first().contains(QStringLiteral("завершено: Фиксированный ток (выход прибора освобождён)")),
+        qPrintable(shown.first()));
+
+    // Tried again at the next choice; taken now, and the device's status says so.
+    chosenAt = m_sim->requests().size();
+    choose(Generic2);
+    QCOMPARE(framesTo(Px0612M3H, chosenAt), QStringList{release});
+    shown = messages().filter(QStringLiteral("Выбран другой прибор"));
+    QVERIFY2(shown.size() == 1 && shown.first().contains(QStringLiteral(
+                                      "завершено: Фиксированный ток (выход прибора освобождён)")),
+             qPrintable(messages().join(" | ")));
+    QCOMPARE(loopFixed(Px0612M3H, chosenAt), 0);
+    // Nothing more is sent once it was taken.
+    chosenAt = m_sim->requests().size();
+    choose(Generic);
+    QCOMPARE(framesTo(Px0612M3H, chosenAt), QStringList{});
+}
+
+// A device chosen while a request's sequence is on the wire: the sequence, already
+// going to its device, is told done (not dropped), and a request of the same kind raised
+// for the new device meanwhile is served for it.
+void TestHandlerChoice::sequenceOnTheWireAtAChoice_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("a configuration write") << "store";
+    QTest::newRow("a fixed current, asked again for the new device") << "fixAgain";
+}
+
+void TestHandlerChoice::sequenceOnTheWireAtAChoice()
+{
+    QFETCH(QString, step);
+    HartHandler &e = *m_engine;
+    const bool store = step == QLatin1String("store");
+    const int first = store ? int(Generic2) : int(Dav30M);
+    choose(first);
+    if (!store)
+        QVERIFY(enableLoopCurrent(first));
+    const int at = m_sim->requests().size();
+    if (store) {
+        // The choice comes as the device answers the damping, the write's last step.
+        const QMetaObject::Connection chosen = connect(
+            &e, &HartHandler::hartCommandHandled, &e,
+            [&](int id, bool ok) {
+                if (id == 34 && ok)
+                    e.onRePollDevAction(Generic, false);
+            },
+            Qt::DirectConnection);
+        pass([&] {
+            e.WriteParamAction(5.0f, 50.0f, 2.0f, 0, 0, 0.0f, 0, 12, 0.0f, 100.0f, 1.0f, 0.0f, 0, 0, 0.0f, 0,
+                               0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f,
+                               0.0f, 0.0f, 0.0f, 0.0f, 100.0f, 0.0f, 100.0f, 12, 0.0f, 0.0f, 0, 0, 0.0f, 0, 0,
+                               0b111);
+        });
+        disconnect(chosen);
+        const QStringList toFirst = framesTo(first, at);
+        QVERIFY2(toFirst.filter(QRegularExpression("^3[45] ")).size() == 2, qPrintable(toFirst.join(',')));
+        pass();
+        const QStringList shown = messages().filter(QStringLiteral("Выбран другой прибор"));
+        QVERIFY2(shown.size() == 1 &&
+                     shown.first().contains(QStringLiteral("выполнено: Запись параметров")) &&
+                     !shown.first().contains(QStringLiteral("отменено")),
+                 qPrintable(messages().join(" | ")));
+        QCOMPARE(framesTo(Generic, at).filter(QRegularExpression("^3[45] ")), QStringList{});
+        return;
+    }
+    // The new device is chosen and its own fix asked for as the first device takes its fix.
+    bool asked = false;
+    const QMetaObject::Connection chosen = connect(
+        &e, &HartHandler::hartCommandHandled, &e,
+        [&](int id, bool ok) {
+            if (id == 40 && ok && !asked) {
+                asked = true;
+                e.onRePollDevAction(Px0612M3H, false);
+                e.onBtnFixCurrentAction(8.0f);
+            }
+        },
+        Qt::DirectConnection);
+    pass([&] { e.onBtnFixCurrentAction(12.0f); });
+    disconnect(chosen);
+    QCOMPARE(framesTo(first, at), QStringList{"40 " + floatHex(12.0f)});
+    QVERIFY(e.flag_FixCurrent.load() != 0);
+    const int chosenAt = m_sim->requests().size();
+    pass();
+    pass();
+    // The first device's fix ends there; the second gets its own, after its read.
+    QCOMPARE(framesTo(first, chosenAt), QStringList{"40 " + floatHex(0.0f)});
+    const QStringList toSecond = framesTo(Px0612M3H, chosenAt);
+    QVERIFY2(toSecond.contains("40 " + floatHex(8.0f)) && !toSecond.contains("40 " + floatHex(12.0f)),
+             qPrintable(toSecond.join(',') + " | " + messages().join(" | ")));
+    QVERIFY2(toSecond.indexOf("40 " + floatHex(8.0f)) > toSecond.indexOf("15"),
+             qPrintable(toSecond.join(',')));
+}
+
+// A trim stage's device is forgotten once the stage ended: a cancel raised later, with no
+// stage open, sends nothing to it.
+void TestHandlerChoice::cancelRaisedWithNoStageOpenEndsNothing()
+{
+    HartHandler &e = *m_engine;
+    choose(Px0612M3H);
+    pass([&] { e.onBtnAdjust4maCurrentAction(4.0f); });
+    QCOMPARE(framesTo(Px0612M3H, m_before), QStringList{"40 " + floatHex(4.0f)});
+    pass([&] { e.onBtnBreak4maCurrentAction(); });
+    QCOMPARE(framesTo(Px0612M3H, m_before), QStringList{"40 " + floatHex(0.0f)});
+    choose(Generic);
+    const int at = m_sim->requests().size();
+    e.onBtnBreak4maCurrentAction();
+    choose(Generic2);
+    pass();
+    QCOMPARE(framesTo(Px0612M3H, at), QStringList{});
+    const QString shown = messages().filter(QStringLiteral("Выбран другой прибор")).join(" | ");
+    QVERIFY2(!shown.contains(QStringLiteral("Подстройка тока 4 мА")), qPrintable(shown));
+}
+
+// A device chosen with its output fixed (a run that ended without its endings left it so)
+// is told so by its read, and the ending goes to it at the next choice.
+void TestHandlerChoice::deviceFoundFixedIsToldAndReleased()
+{
+    choose(Px0612M3H);
+    pass([&] { m_engine->onBtnFixCurrentAction(12.0f); });
+    QCOMPARE(framesTo(Px0612M3H, m_before), QStringList{"40 " + floatHex(12.0f)});
+    m_engine.reset();
+
+    QVERIFY(startEngine());
+    choose(Px0612M3H);
+    QCOMPARE(loopFixed(Px0612M3H, m_before), 1);
+    QVERIFY2(messages().filter(QStringLiteral("Прибор сообщает: выход фиксирован")).size() == 1,
+             qPrintable(messages().join(" | ")));
+    const int chosenAt = m_sim->requests().size();
+    choose(Generic);
+    QCOMPARE(framesTo(Px0612M3H, chosenAt), QStringList{"40 " + floatHex(0.0f)});
+    QCOMPARE(loopFixed(Px0612M3H, chosenAt), 0);
+    QVERIFY2(messages().filter(QStringLiteral("завершено: Фиксированный ток")).size() == 1,
+             qPrintable(messages().join(" | ")));
 }
 
 QTEST_GUILESS_MAIN(TestHandlerChoice)

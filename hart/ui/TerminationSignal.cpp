@@ -1,0 +1,43 @@
+#include "hart/ui/TerminationSignal.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace NavuHart {
+
+namespace {
+
+int g_pair[2] = {-1, -1};
+
+extern "C" void onTerminateSignal(int)
+{
+    const char byte = 1;
+    // Async-signal-safe; a full pipe already holds a request.
+    const ssize_t written = ::write(g_pair[0], &byte, 1);
+    (void)written;
+}
+
+} // namespace
+
+bool TerminationSignal::install(QObject *owner, std::function<void()> onTerminate)
+{
+    if (g_pair[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pair) != 0)
+        return false;
+    auto *reader = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, owner);
+    QObject::connect(reader, &QSocketNotifier::activated, reader, [onTerminate = std::move(onTerminate)] {
+        char bytes[16];
+        if (::read(g_pair[1], bytes, sizeof bytes) > 0 && onTerminate)
+            onTerminate();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+} // namespace NavuHart
