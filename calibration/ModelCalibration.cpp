@@ -197,7 +197,7 @@ void ModelCalibration::bindRegister(RegisterBlock *block, int address, int count
         b->read = [this, p, block, i] {
             const double held = block->dataDouble(i);
             p->setValue(held);
-            m_held.noteRead(p, held, numberText(held, p->precision()));
+            m_held.noteRead(p, held, editNumberText(held, p->precision()));
         };
         b->write = [this, p, block, i] {
             if (!m_held.keeps(p))

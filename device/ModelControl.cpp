@@ -110,7 +110,7 @@ void ModelControl::addRegisterRow(int address, int count, HParameter *p, qint8 b
         row.load = [this, block, index, d] {
             const double held = block->dataDouble(index);
             d->setValue(held);
-            m_held.noteRead(d, held, numberText(held, d->precision()));
+            m_held.noteRead(d, held, editNumberText(held, d->precision()));
         };
         row.store = [this, block, index, d] {
             if (!m_held.keeps(d))

@@ -23,9 +23,20 @@ extern "C" void onTerminateSignal(int)
 
 } // namespace
 
-bool TerminationSignal::install(QObject *owner, std::function<void()> onTerminate)
+bool TerminationSignal::catchEarly()
 {
     if (g_pair[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pair) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+bool TerminationSignal::install(QObject *owner, std::function<void()> onTerminate)
+{
+    if (!catchEarly())
         return false;
     auto *reader = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, owner);
     QObject::connect(reader, &QSocketNotifier::activated, reader, [onTerminate = std::move(onTerminate)] {
@@ -33,11 +44,7 @@ bool TerminationSignal::install(QObject *owner, std::function<void()> onTerminat
         if (::read(g_pair[1], bytes, sizeof bytes) > 0 && onTerminate)
             onTerminate();
     });
-    struct sigaction action = {};
-    action.sa_handler = onTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0;
+    return true;
 }
 
 } // namespace NavuHart

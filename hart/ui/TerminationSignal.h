@@ -10,6 +10,9 @@ namespace NavuHart {
 // close: the handler only writes a byte into a socket pair, and the GUI thread, reading
 // it, runs `onTerminate` there. The reader lives as long as `owner`.
 namespace TerminationSignal {
+// Catches the signal from the program's first moment: a request that comes before
+// install() waits in the pair and is served as soon as the reader exists.
+bool catchEarly();
 bool install(QObject *owner, std::function<void()> onTerminate);
 } // namespace TerminationSignal
 

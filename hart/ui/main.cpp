@@ -24,6 +24,8 @@ int main(int argc, char *argv[])
 {
     // A write past the file-size limit then fails and is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A terminate request that comes while the program starts is served once it runs.
+    TerminationSignal::catchEarly();
     // Nothing here draws with OpenGL; without this, Qt's X11 platform would load the OpenGL
     // libraries (a software renderer where there is no GPU) for nothing. A user's choice stays.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))

@@ -181,12 +181,12 @@ private slots:
             if (m.parameterAt(row) == &m.coeffLow.a0 || m.parameterAt(row) == &m.coeffHigh.b0)
                 shown << m.data(m.index(row, 1)).toString();
         }
-        QCOMPARE(
-            shown,
-            (QStringList{numberText(1000.0, m.coeffLow.a0.precision()) + QStringLiteral(" (в калибраторе ") +
-                             numberText(5000.0, m.coeffLow.a0.precision()) + QLatin1Char(')'),
-                         numberText(0.5, m.coeffHigh.b0.precision()) + QStringLiteral(" (в калибраторе ") +
-                             numberText(0.2, m.coeffHigh.b0.precision()) + QLatin1Char(')')}));
+        QCOMPARE(shown,
+                 (QStringList{
+                     editNumberText(1000.0, m.coeffLow.a0.precision()) + QStringLiteral(" (в калибраторе ") +
+                         editNumberText(5000.0, m.coeffLow.a0.precision()) + QLatin1Char(')'),
+                     editNumberText(0.5, m.coeffHigh.b0.precision()) + QStringLiteral(" (в калибраторе ") +
+                         editNumberText(0.2, m.coeffHigh.b0.precision()) + QLatin1Char(')')}));
 
         m.coeffLow.a1.setValue(2.5);
         m.storeToRegisters();

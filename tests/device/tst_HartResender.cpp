@@ -438,6 +438,9 @@ void TestHartResender::realConfiguratorAnnouncesItsWindow()
     QCOMPARE(m_bridge->process()->state(), QProcess::NotRunning);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(m_rig->actions(from).count(ModbusHandler::actHartStop), 1);
+    // Asked to end, it closed its window and ended by itself rather than being killed.
+    QCOMPARE(m_bridge->process()->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_bridge->process()->exitCode(), 0);
 }
 
 QTEST_MAIN(TestHartResender)

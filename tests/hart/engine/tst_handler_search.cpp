@@ -784,8 +784,10 @@ void TestHandlerSearch::pollingAddressWriteGoesToTheChosenDevice()
     QStringList lines = m_sim->requests().mid(before);
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.at(0).contains(QStringLiteral("short addr=89 cmd=0 ")), qPrintable(lines.at(0)));
-    // The unique address of the device at 9, loop-current mode 0 for a new address.
-    QVERIFY2(lines.at(1).contains(QStringLiteral("long addr=a419000109 cmd=6 data=1400")),
+    // The unique address of the device at 9; the sweep read no loop-current mode (command
+    // 7), so the address goes alone and the device sets its mode by its own rule.
+    QVERIFY2(lines.at(1).contains(QStringLiteral("long addr=a419000109 cmd=6 data=14 ")) ||
+                 lines.at(1).endsWith(QStringLiteral("long addr=a419000109 cmd=6 data=14")),
              qPrintable(lines.at(1)));
     QCOMPARE(int(e.record()->pollingAddress), 20);
     QCOMPARE(val(e.record()->pollingAddressInt), 20);
@@ -798,7 +800,9 @@ void TestHandlerSearch::pollingAddressWriteGoesToTheChosenDevice()
     lines = m_sim->requests().mid(before);
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.at(0).contains(QStringLiteral("short addr=94 cmd=0 ")), qPrintable(lines.at(0)));
-    QVERIFY2(lines.at(1).contains(QStringLiteral("cmd=6 data=0900")), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(1).contains(QStringLiteral("cmd=6 data=09 ")) ||
+                 lines.at(1).endsWith(QStringLiteral("cmd=6 data=09")),
+             qPrintable(lines.at(1)));
     QCOMPARE(e.linkSettings()->chosenAddress.load(), 9);
 }
 

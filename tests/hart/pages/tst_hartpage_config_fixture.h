@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <cstring>
 
 // The configurator's window with the real configuration page, relay and engine,
@@ -221,18 +223,37 @@ public:
     bool read(int address)
     {
         const int type = deviceType(address);
-        TestSupport::QueuedSpy done(HartHandler::instance(), &HartHandler::ArrowCursorAdjustAct);
-        TabHandler::instance()->onDblClickTabSlt(address);
-        const bool ended = TestSupport::waitFor(
-            [&] {
-                for (const QList<QVariant> &args : done) {
-                    if (type < 0 || (args.at(0).toInt() << 8 | args.at(1).toInt()) == type)
-                        return true;
-                }
+        // A read whose command 0 a loaded machine kept from the device within its
+        // attempts ends finding nobody (type 0): the device is chosen again, as a user
+        // would. The first end with another device's type is an earlier read's.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0 && !TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000))
                 return false;
-            },
-            60000);
-        return ended && TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000);
+            TestSupport::QueuedSpy done(HartHandler::instance(), &HartHandler::ArrowCursorAdjustAct);
+            TabHandler::instance()->onDblClickTabSlt(address);
+            bool nobody = false;
+            const bool ended = TestSupport::waitFor(
+                [&] {
+                    for (const QList<QVariant> &args : done) {
+                        const int ended = args.at(0).toInt() << 8 | args.at(1).toInt();
+                        if (type < 0 || ended == type)
+                            return true;
+                        nobody = nobody || (ended == 0 && type != 0);
+                    }
+                    return nobody && !Tab::isExchangeLocked();
+                },
+                60000);
+            if (!ended)
+                return false;
+            if (nobody && !std::any_of(done.cbegin(), done.cend(), [type](const QList<QVariant> &args) {
+                    return (args.at(0).toInt() << 8 | args.at(1).toInt()) == type;
+                })) {
+                qWarning("device %d not found by its read (attempt %d); chosen again", address, attempt + 1);
+                continue;
+            }
+            return TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 30000);
+        }
+        return false;
     }
 
     // Shows the page (a showing rebuilds it and asks the engine to fill it); returns once

@@ -198,23 +198,37 @@ public:
         NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
         // The read's end reported with this device's type: the identity that rebuilds the
         // pages for it came before.
-        TestSupport::QueuedSpy ended(engine, &NavuHart::HartHandler::ArrowCursorAdjustAct);
-        NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
-        const bool chosen = TestSupport::waitFor(
-            [&] {
-                if (NavuHart::Tab::isExchangeLocked())
-                    return false;
-                bool mine = false;
-                for (const QList<QVariant> &args : ended)
-                    mine = mine || (args.at(0).toInt() << 8 | args.at(1).toInt()) == expandedType;
-                if (!mine)
-                    return false;
-                QMutexLocker lock(engine->recordMutex());
-                const NavuHart::HartDeviceRecord *r = engine->record();
-                return r->pollingAddressInt == address &&
-                       r->expandedDeviceType[0] * 256 + r->expandedDeviceType[1] == expandedType;
-            },
-            60000);
+        // A read whose command 0 a loaded machine kept from the device within its attempts
+        // ends finding nobody (type 0): the device is chosen again, as a user would.
+        bool chosen = false;
+        for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+            TestSupport::QueuedSpy ended(engine, &NavuHart::HartHandler::ArrowCursorAdjustAct);
+            NavuHart::TabHandler::instance()->onDblClickTabSlt(address);
+            bool nobody = false;
+            TestSupport::waitFor(
+                [&] {
+                    if (NavuHart::Tab::isExchangeLocked())
+                        return false;
+                    bool mine = false;
+                    for (const QList<QVariant> &args : ended) {
+                        const int type = args.at(0).toInt() << 8 | args.at(1).toInt();
+                        mine = mine || type == expandedType;
+                        nobody = nobody || type == 0;
+                    }
+                    if (!mine)
+                        return nobody;
+                    QMutexLocker lock(engine->recordMutex());
+                    const NavuHart::HartDeviceRecord *r = engine->record();
+                    chosen = r->pollingAddressInt == address &&
+                             r->expandedDeviceType[0] * 256 + r->expandedDeviceType[1] == expandedType;
+                    return chosen;
+                },
+                60000);
+            if (!chosen && !nobody)
+                break;
+            if (!chosen)
+                qWarning("device %d not found by its read (attempt %d); chosen again", address, attempt + 1);
+        }
         if (!chosen) {
             QMutexLocker lock(engine->recordMutex());
             qWarning("device %d not chosen: lock %d, record address %d, type %04X", address,
