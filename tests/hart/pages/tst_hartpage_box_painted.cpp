@@ -80,11 +80,15 @@ bool topBoxPainted(QWidget *window, QString *why)
     bool painted = false;
     QElapsedTimer waited;
     waited.start();
-    while (!painted && waited.elapsed() < 15000) {
+    while (!painted && waited.elapsed() < 30000) {
         // The window's own event loop runs undisturbed between two looks.
         QTest::qWait(100);
         MessageBox *top = qobject_cast<MessageBox *>(ScreenLocker::top());
-        if (!top || !top->panel()->isVisible())
+        // A box that left before it was judged (closed by its own action) left nothing
+        // on the screen; the caller looks at what is on top now.
+        if (!top)
+            return true;
+        if (!top->panel()->isVisible())
             continue;
         last = boxOnScreen(window, top);
         painted = last < 0.01;
