@@ -8,19 +8,52 @@
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelDatabaseCalibDataTable.h"
 #include "calibration/ModelDatabaseCalibList.h"
+#include "calibration/PendingCalibRecords.h"
 #include "framework/Configurator.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace CalibDb {
+
+// The files of programs' own ("grad-pending-<process>.json"), in every folder they may be in:
+// beside the pending file and in the program's data folder.
+inline QStringList ownFiles()
+{
+    QStringList found;
+    const QStringList folders{QFileInfo(PendingCalibRecords::filePath()).absolutePath(),
+                              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
+    for (const QString &folder : folders)
+        for (const QString &name :
+             QDir(folder).entryList({QStringLiteral("grad-pending-*.json")}, QDir::Files, QDir::Name))
+            found << QDir(folder).filePath(name);
+    return found;
+}
+
+// The serials a records file holds, in its order, as python3 reads it.
+inline QString fileSerials(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json, sys\n"
+                            "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                            "print(' '.join(str(r['serial']) for r in d['records']))\n"),
+             path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 // Runs the sqlite3 shell on the file; its standard output (list mode, "|" between columns),
 // or "<failed: ...>" when it ends with an error.

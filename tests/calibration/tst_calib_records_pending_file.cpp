@@ -85,34 +85,6 @@ QString storedSerials()
                                 "ORDER BY serial, signal);"));
 }
 
-// The files of programs' own ("grad-pending-<process>.json"), in every folder they may be in.
-QStringList ownFiles()
-{
-    QStringList found;
-    const QStringList folders{QFileInfo(PendingCalibRecords::filePath()).absolutePath(),
-                              QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
-    for (const QString &folder : folders)
-        for (const QString &name :
-             QDir(folder).entryList({QStringLiteral("grad-pending-*.json")}, QDir::Files, QDir::Name))
-            found << QDir(folder).filePath(name);
-    return found;
-}
-
-// The serials a records file holds, in its order, as python3 reads it.
-QString fileSerials(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import json, sys\n"
-                            "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-                            "print(' '.join(str(r['serial']) for r in d['records']))\n"),
-             path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // The debug lines "ERROR ..." of failed statements (each retry that meets the held file writes one).
 class ErrorLines {
 public:
