@@ -209,11 +209,18 @@ private slots:
         QVERIFY(m_sim.control(QStringLiteral("set I 144 0x0C0C")));
         QVERIFY(waitUpdates(2));
         const int mark12 = m_sim.log().size();
-        QVERIFY(waitUpdates(2));
-        const QStringList log12 = m_sim.logSince(mark12);
-        const int first = log12.indexOf(QStringLiteral("4 80 57 ok"));
-        const int next = log12.indexOf(QStringLiteral("4 80 57 ok"), first + 1);
-        QVERIFY(first >= 0 && next > first);
+        // One whole poll: from its live block to the next poll's.
+        QStringList log12;
+        int first = -1;
+        int next = -1;
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                log12 = m_sim.logSince(mark12);
+                first = log12.indexOf(QStringLiteral("4 80 57 ok"));
+                next = log12.indexOf(QStringLiteral("4 80 57 ok"), first + 1);
+                return first >= 0 && next > first;
+            },
+            20000));
         QCOMPARE(log12.mid(first, next - first).count(QStringLiteral("16 1025 1 ok")), 10);
         QVERIFY(m_sim.control(QStringLiteral("set I 144 0x0503")));
 
