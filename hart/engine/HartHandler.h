@@ -489,6 +489,8 @@ protected:
     void deviceLoop() override;
 
 private:
+    // Ends the 4 mA (lowPoint) or 20 mA trim stage at the user's cancel.
+    void breakCurrentStage(bool lowPoint);
     // Dispatcher cases 1, 4 and 10: read all, write the polling address, write the
     // identification texts.
     void readAll();

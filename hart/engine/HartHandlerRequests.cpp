@@ -715,36 +715,28 @@ void HartHandler::trimFixEnded(bool lowPoint, unsigned serial, bool confirmed, d
 
 void HartHandler::onBtnBreak4maCurrentAction()
 {
-    m_linkSettings->longAddress = 0;
-    m_linkSettings->showTransferError = false;
-    {
-        // The cancel takes the stage over at once: its device is not forgotten meanwhile.
-        QMutexLocker lock(&m_recordMutex);
-        raiseRequest(flag_BreakCurrent);
-        flag_Fix4ma = 0;
-        flag_Trim4ma = 0;
-        ++m_trimStageSerial;
-        flag_4maStarted = 0;
-        flag_4maFixed = 0;
-    }
+    breakCurrentStage(true);
     emit hart4maCurrentEnd();
 }
 
 void HartHandler::onBtnBreak20maCurrentAction()
 {
+    breakCurrentStage(false);
+    emit hart20maCurrentEnd();
+}
+
+void HartHandler::breakCurrentStage(bool lowPoint)
+{
     m_linkSettings->longAddress = 0;
     m_linkSettings->showTransferError = false;
-    {
-        // The cancel takes the stage over at once: its device is not forgotten meanwhile.
-        QMutexLocker lock(&m_recordMutex);
-        raiseRequest(flag_BreakCurrent);
-        flag_Fix20ma = 0;
-        flag_Trim20ma = 0;
-        ++m_trimStageSerial;
-        flag_20maStarted = 0;
-        flag_20maFixed = 0;
-    }
-    emit hart20maCurrentEnd();
+    // The cancel takes the stage over at once: its device is not forgotten meanwhile.
+    QMutexLocker lock(&m_recordMutex);
+    raiseRequest(flag_BreakCurrent);
+    (lowPoint ? flag_Fix4ma : flag_Fix20ma) = 0;
+    (lowPoint ? flag_Trim4ma : flag_Trim20ma) = 0;
+    ++m_trimStageSerial;
+    (lowPoint ? flag_4maStarted : flag_20maStarted) = 0;
+    (lowPoint ? flag_4maFixed : flag_20maFixed) = 0;
 }
 
 // ---- service password ----
