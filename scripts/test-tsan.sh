@@ -34,7 +34,7 @@ tests=(
   tst_ModbusHandlerLink tst_ModelChannels tst_ModelChannelsLive tst_SettingsChannels tst_TabConnection
   tst_TabSettings tst_TabArchive tst_ArchiveHandler tst_externalcommand tst_externalcommand_pair
   tst_HartResender tst_HartSwitchStop tst_HartRelayLateAnswer tst_HartWindowTitle tst_HartBridgeEndToEnd tst_TabHart
-  tst_NavuSimDefaults tst_ModelInfo tst_ModelSettings
+  tst_NavuSimDefaults tst_ModelInfo tst_ModelSettings tst_ModelChannelsShared
   # app
   tst_graphlive tst_tabemulation tst_tabmeasure tst_tabmeasurelink tst_mainwindow tst_menu tst_typednumbers
   # HART engine and configurator
@@ -55,6 +55,7 @@ tests=(
   tst_hartpage_writes_given_sensor_e tst_hartpage_edits
   tst_hartpage_shown_one_read tst_hartpage_loop_current_unmeasured tst_hartpage_read_own_fields
   tst_hartpage_device_choice tst_hartpage_request_locks tst_hartpage_lock_endings
+  tst_leaving tst_hartpage_enter_after_choice tst_hartpage_typed_numbers
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
   tst_ModelProtocols tst_VerificationRun tst_TabVerification
@@ -66,7 +67,7 @@ tests=(
   tst_calib_records_pending tst_calib_records_pending_file
   # graduation
   tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching tst_gradpage_tab
-  tst_gradpage_meterwrite tst_gradpage_meterfit tst_gradpage_columns tst_saved_ports
+  tst_gradpage_meterwrite tst_gradpage_meterrelock tst_grad_sensorchange tst_gradpage_meterfit tst_gradpage_columns tst_saved_ports
 )
 [ $# -gt 0 ] && tests=("$@")
 
