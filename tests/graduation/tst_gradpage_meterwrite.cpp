@@ -3,9 +3,8 @@
 // coefficients the meter's float cannot hold, a write the meter leaves
 // unanswered, and the link's state once it is closed.
 
-#include "GradTabRig.h"
+#include "MeterSensorsRig.h"
 #include "ModalAnswer.h"
-#include "MtxSimProcess.h"
 #include "app/WindowRig.h"
 #include "calibration/CalibDbFixture.h"
 #include "calibration/GradDatabase.h"
@@ -30,11 +29,6 @@
 #include <QtTest>
 
 namespace {
-
-// The meter's two sensors as mtx-sim numbers them, and what the first one holds.
-const quint64 kFirst = 0x280000000001ULL;
-const quint64 kSecond = 0x280000000002ULL;
-const QString kFirstHolds = QStringLiteral("280000000001:1:0.5:-0.25");
 
 // Register texts of big-endian floats as python's struct gives them ("3F80 0000").
 QString floatRegisters(const QStringList &values)
@@ -65,54 +59,19 @@ QColor background(ModelMtxData *data, int row)
 
 } // namespace
 
-class TestGradPageMeterWrite : public GradTabRig {
+class TestGradPageMeterWrite : public MeterSensorsRig {
     Q_OBJECT
 
-    bool startMeter(MtxSimProcess &sim)
-    {
-        return sim.start({QStringLiteral("--sensors"), QStringLiteral("2"), QStringLiteral("--sensor"),
-                          kFirstHolds, QStringLiteral("--unlock"),
-                          QString::number(tab->meterDevice()->unlockValue())});
-    }
-
-    // A graduation record for each of the meter's sensors.
-    static bool recordBoth()
-    {
-        return shell(QStringLiteral(
-                         "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
-                         "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
-                         .arg(kFirst)
-                         .arg(kSecond));
-    }
-
-    // Connects the meter and waits for both of its sensors.
-    void connectBoth(const QString &port)
-    {
-        connectMeter(port);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().size(), 2, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
-    }
-
-    void disconnectMeter() { leaveMeter(); }
-
 private slots:
-    void initTestCase()
-    {
-        startGraduation();
-        showTab();
-    }
-    void cleanupTestCase()
-    {
-        tab = nullptr;
-        rig.destroyWindow();
-    }
+    void initTestCase() { startTab(); }
+    void cleanupTestCase() { endTab(); }
     void init()
     {
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad;")));
         rig.messages.clear();
     }
     // The meter of a case goes with it.
-    void cleanup() { disconnectMeter(); }
+    void cleanup() { leaveMeter(); }
 
     // A newest record whose coefficients the meter's float cannot hold (beyond
     // its range, none fitted, text) is named and its sensor keeps what the
@@ -234,7 +193,7 @@ private slots:
                 .arg(third)));
         MtxSimProcess sim;
         QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("3"), QStringLiteral("--sensor"),
-                           kFirstHolds, QStringLiteral("--sensor"), QStringLiteral("280000000001:0:0:0"),
+                           firstHolds(), QStringLiteral("--sensor"), QStringLiteral("280000000001:0:0:0"),
                            QStringLiteral("--sensor"), QStringLiteral("280000000003:0:0:0"),
                            QStringLiteral("--unlock"), QString::number(tab->meterDevice()->unlockValue())}));
         connectMeter(sim.port());
@@ -276,7 +235,7 @@ private slots:
         MtxSimProcess sim;
         QVERIFY(
             sim.start({QStringLiteral("--sensors"), QStringLiteral("3"), QStringLiteral("--sensor"),
-                       kFirstHolds, QStringLiteral("--sensor"), QStringLiteral("280000000002:4.5:5.5:6.5"),
+                       firstHolds(), QStringLiteral("--sensor"), QStringLiteral("280000000002:4.5:5.5:6.5"),
                        QStringLiteral("--sensor"), QStringLiteral("280000000003:0:0:0"),
                        QStringLiteral("--unlock"), QString::number(tab->meterDevice()->unlockValue())}));
         connectMeter(sim.port());
@@ -310,39 +269,19 @@ private slots:
     // open, and the next connect to it locks it before anything else.
     void lineLostAfterUnlock()
     {
-        QVERIFY(recordBoth());
         MtxSimProcess sim;
-        QVERIFY(startMeter(sim));
-        connectBoth(sim.port());
-        QVERIFY(sim.control(QStringLiteral("cut 2352")));
-        tab->button(14)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(
-            rig.messages,
-            QStringList{QStringLiteral("Ошибка записи параметров!\nМТХ может остаться открытым для записи до "
-                                       "следующего подключения к нему")},
-            60000);
-        waitDisconnected();
+        loseLineAfterUnlock(sim);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(coefficientWrite(sim.log()).isEmpty());
-        const QString unlock =
-            QStringLiteral("%1").arg(tab->meterDevice()->unlockValue(), 4, 16, QLatin1Char('0')).toUpper();
-        QCOMPARE(sim.registers(2352), QStringList{unlock});
 
         // The line comes back: the connect locks the meter before it reads the sensors.
-        QVERIFY(sim.control(QStringLiteral("clear")));
-        const int beforeConnect = sim.log().size();
-        rig.messages.clear();
-        connectBoth(sim.port());
-        QCOMPARE(sim.registers(2352), QStringList{QStringLiteral("0000")});
-        const QStringList logged = sim.log().mid(beforeConnect);
-        const int identified = logged.indexOf(QRegularExpression(QStringLiteral("^03 1024 9 ok")));
-        const int locked = logged.indexOf(QStringLiteral("06 2352 1 ok 0000"));
-        const int read = logged.indexOf(QRegularExpression(QStringLiteral("^03 2351 1 ok")));
-        QVERIFY2(identified >= 0 && locked > identified && read > locked,
-                 qPrintable(logged.join(QLatin1Char('\n'))));
-        QVERIFY(rig.messages.isEmpty());
+        reconnectLocksFirst(sim);
+        if (QTest::currentTestFailed())
+            return;
 
         // Locked once: the connect after that sends no lock.
-        disconnectMeter();
+        leaveMeter();
         const int again = sim.log().size();
         connectBoth(sim.port());
         QVERIFY(sim.log().mid(again).filter(QStringLiteral("06 2352")).isEmpty());
@@ -423,7 +362,7 @@ private slots:
             QVERIFY2(rig.messages.first().startsWith(QStringLiteral("Коэффициенты записаны в МТХ")),
                      qPrintable(rig.messages.first()));
             QTRY_COMPARE_WITH_TIMEOUT(background(data, 0), StyleSet::instance()->colorBackground4, 30000);
-            disconnectMeter();
+            leaveMeter();
         }
         MtxSimProcess other;
         QVERIFY(other.start({QStringLiteral("--sensors"), QStringLiteral("2"), QStringLiteral("--sensor"),
@@ -433,7 +372,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(data->rows().at(0).coeffA, 2.0f, 30000);
         QCOMPARE(data->rows().at(0).serial, QString::number(kFirst));
         QVERIFY(!data->index(0, 1).data(Qt::BackgroundRole).isValid());
-        disconnectMeter();
+        leaveMeter();
     }
 
     // grad.db held by another program when "Записать из базы данных" is pressed: the
@@ -509,7 +448,7 @@ private slots:
             QVERIFY(rig.window->grab().save(shot));
             qInfo() << "picture:" << shot;
         } else {
-            disconnectMeter();
+            leaveMeter();
         }
         QCOMPARE(info->index(0, 1).data().toString(), QStringLiteral("Не подключен"));
         QCOMPARE(info->rowCount(), 8);
