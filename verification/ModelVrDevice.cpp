@@ -580,7 +580,10 @@ void ModelVrDevice::attachDriver(ModbusHandler *driver)
 long double ModelVrDevice::tolerance(double t) const
 {
     const long double span = absl(prLimitHi->value() - prLimitLo->value());
-    const long double byAccuracy = span * prAccuracy->value() / 100.0L;
+    // An accuracy of 0 is none given (a calibrator that never held one reads 0), not a device that
+    // may not err at all: no tolerance then, and no point passes against it.
+    const double accuracy = prAccuracy->value();
+    const long double byAccuracy = accuracy > 0 ? span * accuracy / 100.0L : std::nanl("");
     ModelVrConfig *config = ModelVrConfig::instance();
     const uchar measure = config ? config->prMeasureMode->value() : m_measureSource;
     if (measure != 2 && !m_errorInDegrees)

@@ -38,9 +38,13 @@ VrProtocolData vrProtocolFromModels()
         d.protocolVrType = config->prProtocolVrType->value();
     }
     if (ModelVrDevice *device = ModelVrDevice::instance()) {
-        for (const VrDeviceEntry &e : device->entries())
-            if (!e.marker.isEmpty())
-                d.parameterMarkers.append({e.marker, e.parameter->toString()});
+        for (const VrDeviceEntry &e : device->entries()) {
+            if (e.marker.isEmpty())
+                continue;
+            // An accuracy of 0 is none given: no limit of 0 goes on paper.
+            const bool none = e.parameter == device->prAccuracy && !(device->prAccuracy->value() > 0);
+            d.parameterMarkers.append({e.marker, none ? QStringLiteral("-") : e.parameter->toString()});
+        }
         d.deviceType = device->prType->toString();
         d.deviceName = device->prName->toString();
         d.deviceSerial = device->prSerial->toString();

@@ -134,7 +134,7 @@ QString VrProtocolFiller::replaceMarkers(const QString &text, const QVector<VrPr
     return VrMarkerTable(markers).replace(text);
 }
 
-bool templateHasTolerancePlace(QXlsx::Document &doc)
+bool templateHasMarginPlace(QXlsx::Document &doc)
 {
     QXlsx::Workbook *book = doc.workbook();
     const int active = book->activeSheetIndex();
@@ -149,7 +149,7 @@ bool templateHasTolerancePlace(QXlsx::Document &doc)
             sheet->rowColumns(r, QXlsx::CellReference::MaxColumn, &columns);
             for (const int c : qAsConst(columns)) {
                 const QVariant value = doc.read(r, c);
-                if (isText(value) && value.toString().contains(QLatin1String("&D_ALL_ACC"))) {
+                if (isText(value) && value.toString().contains(QLatin1String("&CD_VRCOEFF"))) {
                     found = true;
                     break;
                 }
@@ -164,7 +164,7 @@ void VrProtocolFiller::start(QXlsx::Document &doc)
 {
     const bool margin = std::any_of(m_data.points.begin(), m_data.points.end(),
                                     [](const VrProtocolPoint &p) { return p.margin != 1.0; });
-    if (margin && !templateHasTolerancePlace(doc))
+    if (margin && !templateHasMarginPlace(doc))
         m_markers = VrMarkerTable(textMarkers(true) + m_data.parameterMarkers);
 }
 
@@ -216,7 +216,7 @@ QVector<VrProtocolMarker> VrProtocolFiller::textMarkers(bool marginBesideVerdict
         add("&VR_D_RESULT_SHORT",
             m_allPass ? QStringLiteral("положительны") : QStringLiteral("отрицательны"));
         QString verdict = m_allPass ? QStringLiteral("Прибор годен") : QStringLiteral("Прибор непригоден");
-        // The template shows no tolerance: the margin the verdict applied to it stands beside it.
+        // The template shows no margin coefficient: the one the verdict applied stands beside it.
         if (marginBesideVerdict && !m_data.points.isEmpty())
             verdict +=
                 QStringLiteral(" (коэффициент запаса %1)").arg(numberText(m_data.points.first().margin, 7));
@@ -333,12 +333,10 @@ void VrProtocolFiller::fillVerificationValue(QXlsx::Document &doc, int row, int 
         const int i = back ? cursor.second-- : cursor.first++;
         QString out;
         if (i >= 0 && i < m_data.points.size()) {
-            const VrProtocolPoint &point = m_data.points[i];
-            const VrProtocolCell &c = point.cells[size_t(k->kind)];
-            // The tolerance as the verdict applied it: times the margin coefficient.
-            const double value = k->kind == 4 ? point.margin * c.value : c.value;
+            // The tolerance as the result table shows it; the verdict's margin is told apart.
+            const VrProtocolCell &c = m_data.points[i].cells[size_t(k->kind)];
             if (c.state == 0)
-                out = numberTextOrDash(value, 7);
+                out = numberTextOrDash(c.value, 7);
         }
         if (out.isEmpty())
             out = QStringLiteral("-");

@@ -33,7 +33,7 @@ public:
     VrProtocolFiller(const VrProtocolData &data, ProtocolCursors &cursors);
 
     // Looks at the whole template before any sheet is filled: where no cell has a place for the
-    // tolerance and the verdicts applied a margin coefficient other than 1, the verdict names it.
+    // margin coefficient and the verdicts applied one other than 1, the verdict names it.
     void start(QXlsx::Document &doc);
     // False when the sheet is marked for removal and must not be filled.
     bool prepareVerificationSheet(QXlsx::Document &doc, int index, const QString &name);
@@ -57,5 +57,5 @@ private:
     VrMarkerTable m_markers;
 };
 
-// True when a text cell of any sheet of the template holds a tolerance marker of the points.
-bool templateHasTolerancePlace(QXlsx::Document &doc);
+// True when a text cell of any sheet of the template holds the margin coefficient's marker.
+bool templateHasMarginPlace(QXlsx::Document &doc);

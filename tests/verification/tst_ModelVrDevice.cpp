@@ -117,29 +117,35 @@ void TestModelVrDevice::tolerance_data()
     QTest::addColumn<int>("cls");
     QTest::addColumn<double>("t");
     QTest::addColumn<double>("expected");
+    QTest::addColumn<double>("accuracy");
 
-    QTest::newRow("Pt100 AA 100") << 0 << 2 << 1 << 100.0 << 0.27;
-    QTest::newRow("Pt100 A 100") << 0 << 2 << 2 << 100.0 << 0.35;
-    QTest::newRow("Pt100 B -50") << 0 << 2 << 3 << -50.0 << 0.55;
-    QTest::newRow("50M C 150") << 0 << 8 << 4 << 150.0 << 2.1;
-    QTest::newRow("K 2 at 300") << 1 << 5 << 2 << 300.0 << 2.5;
-    QTest::newRow("K 2 at 400") << 1 << 5 << 2 << 400.0 << 3.0;
-    QTest::newRow("K 1 at 500") << 1 << 5 << 1 << 500.0 << 2.0;
-    QTest::newRow("K 3 at -200") << 1 << 5 << 3 << -200.0 << 3.0;
-    QTest::newRow("K 3 at -100") << 1 << 5 << 3 << -100.0 << 2.5;
-    QTest::newRow("T 1 at 100") << 1 << 7 << 1 << 100.0 << 0.5;
-    QTest::newRow("T 1 at 200") << 1 << 7 << 1 << 200.0 << 0.8;
-    QTest::newRow("S 1 at 1200") << 1 << 0 << 1 << 1200.0 << 1.3;
-    QTest::newRow("S 2 at 1000") << 1 << 0 << 2 << 1000.0 << 2.5;
-    QTest::newRow("B 3 at 1000") << 1 << 2 << 3 << 1000.0 << 5.0;
-    QTest::newRow("L 2 at 500") << 1 << 3 << 2 << 500.0 << 3.2;
-    QTest::newRow("J 3 at 500") << 1 << 8 << 3 << 500.0 << 2.0;
-    QTest::newRow("M below 0") << 1 << 9 << 1 << -50.0 << 1.35;
-    QTest::newRow("M above 0") << 1 << 9 << 1 << 50.0 << 1.0;
-    QTest::newRow("A-1 3 at 1000") << 1 << 10 << 3 << 1000.0 << 7.0;
+    QTest::newRow("Pt100 AA 100") << 0 << 2 << 1 << 100.0 << 0.27 << 0.1;
+    QTest::newRow("Pt100 A 100") << 0 << 2 << 2 << 100.0 << 0.35 << 0.1;
+    QTest::newRow("Pt100 B -50") << 0 << 2 << 3 << -50.0 << 0.55 << 0.1;
+    QTest::newRow("50M C 150") << 0 << 8 << 4 << 150.0 << 2.1 << 0.1;
+    QTest::newRow("K 2 at 300") << 1 << 5 << 2 << 300.0 << 2.5 << 0.1;
+    QTest::newRow("K 2 at 400") << 1 << 5 << 2 << 400.0 << 3.0 << 0.1;
+    QTest::newRow("K 1 at 500") << 1 << 5 << 1 << 500.0 << 2.0 << 0.1;
+    QTest::newRow("K 3 at -200") << 1 << 5 << 3 << -200.0 << 3.0 << 0.1;
+    QTest::newRow("K 3 at -100") << 1 << 5 << 3 << -100.0 << 2.5 << 0.1;
+    QTest::newRow("T 1 at 100") << 1 << 7 << 1 << 100.0 << 0.5 << 0.1;
+    QTest::newRow("T 1 at 200") << 1 << 7 << 1 << 200.0 << 0.8 << 0.1;
+    QTest::newRow("S 1 at 1200") << 1 << 0 << 1 << 1200.0 << 1.3 << 0.1;
+    QTest::newRow("S 2 at 1000") << 1 << 0 << 2 << 1000.0 << 2.5 << 0.1;
+    QTest::newRow("B 3 at 1000") << 1 << 2 << 3 << 1000.0 << 5.0 << 0.1;
+    QTest::newRow("L 2 at 500") << 1 << 3 << 2 << 500.0 << 3.2 << 0.1;
+    QTest::newRow("J 3 at 500") << 1 << 8 << 3 << 500.0 << 2.0 << 0.1;
+    QTest::newRow("M below 0") << 1 << 9 << 1 << -50.0 << 1.35 << 0.1;
+    QTest::newRow("M above 0") << 1 << 9 << 1 << 50.0 << 1.0 << 0.1;
+    QTest::newRow("A-1 3 at 1000") << 1 << 10 << 3 << 1000.0 << 7.0 << 0.1;
     // A user characteristic and a unified signal fall back to the accuracy: 0.1 % of 0..100.
-    QTest::newRow("user table") << 1 << 13 << 2 << 300.0 << 0.1;
-    QTest::newRow("unified signal") << 12 << 0 << 2 << 50.0 << 0.1;
+    QTest::newRow("user table") << 1 << 13 << 2 << 300.0 << 0.1 << 0.1;
+    QTest::newRow("unified signal") << 12 << 0 << 2 << 50.0 << 0.1 << 0.1;
+    // An accuracy of 0 is none given: no tolerance where it counts, the classes unchanged.
+    QTest::newRow("unified signal, accuracy 0") << 12 << 0 << 2 << 50.0 << qQNaN() << 0.0;
+    QTest::newRow("user table, accuracy 0") << 1 << 13 << 2 << 300.0 << qQNaN() << 0.0;
+    QTest::newRow("Pt100 A 100, accuracy 0") << 0 << 2 << 2 << 100.0 << 0.35 << 0.0;
+    QTest::newRow("K 2 at 400, accuracy 0") << 1 << 5 << 2 << 400.0 << 3.0 << 0.0;
 }
 
 void TestModelVrDevice::tolerance()
@@ -149,13 +155,19 @@ void TestModelVrDevice::tolerance()
     QFETCH(int, cls);
     QFETCH(double, t);
     QFETCH(double, expected);
+    QFETCH(double, accuracy);
+    device()->prAccuracy->setValue(accuracy);
     prime()->prUscTs->setValue(uchar(type));
     prime()->prUscTp->setValue(uchar(type));
     setup(1, 0, signal);
     // The class list may not hold the class: the parameter keeps the code it is given.
     device()->prAccuracyClass->setValue(uchar(cls));
     QCOMPARE(int(prime()->prSignal->value()), signal);
-    QVERIFY(std::fabs(double(device()->tolerance(t)) - expected) < 1e-9);
+    const double got = double(device()->tolerance(t));
+    if (std::isnan(expected))
+        QVERIFY2(std::isnan(got), qPrintable(QString::number(got)));
+    else
+        QVERIFY(std::fabs(got - expected) < 1e-9);
 }
 
 void TestModelVrDevice::pressureKindFollowsScale()

@@ -4,6 +4,8 @@
 
 #include "verification/VerificationRig.h"
 
+#include "device/ModelControl.h"
+#include "device/SettingsChPrime.h"
 #include "framework/Configurator.h"
 #include "framework/DialogNamePick.h"
 #include "framework/DisplayVrValue.h"
@@ -104,6 +106,8 @@ class TstVerificationRun : public QObject {
 private slots:
     void initTestCase();
     void fullRun();
+    void toleranceOnScreenAndPaper_data();
+    void toleranceOnScreenAndPaper();
     void closeWhileWriting();
     void cleanupTestCase();
 
@@ -188,7 +192,7 @@ void TstVerificationRun::fullRun()
         config->prVrType->setValue(uchar(1));
         config->prMeasureMode->setValue(uchar(2));
         config->prEtalonMode->setValue(uchar(0));
-        // The verdicts use half the tolerance: so must the protocol's "Допуск".
+        // The verdicts use half the tolerance; the protocol's "Допуск" is the table's.
         config->prCoeffReserve->setValue(0.5);
         config->prProtocolNumber->setString(QStringLiteral("17/26"));
         config->prAdditionOrg->setString(QStringLiteral("ООО «Поверочная лаборатория»"));
@@ -301,13 +305,18 @@ void TstVerificationRun::fullRun()
                           p.cells[VrResultPoint::ColSignal].value) < 1e-7);
         QVERIFY(std::fabs(cellNumber(cells.value(QStringLiteral("D") + row).toString()) -
                           p.cells[VrResultPoint::ColError].value) < 1e-7);
-        // The tolerance the point's verdict was taken against, and that verdict, as printed.
+        // The tolerance as the result table shows it; the verdict took half of it.
         const double tolerance = cellNumber(cells.value(QStringLiteral("E") + row).toString());
-        QVERIFY2(std::fabs(tolerance - 0.5 * p.cells[VrResultPoint::ColTolerance].value) < 1e-6,
+        QVERIFY2(std::fabs(tolerance - p.cells[VrResultPoint::ColTolerance].value) < 1e-6,
                  qPrintable(cells.value(QStringLiteral("E") + row).toString()));
-        QCOMPARE(p.passes(), std::fabs(p.cells[VrResultPoint::ColError].value) <= std::fabs(tolerance));
+        QCOMPARE(p.passes(), std::fabs(p.cells[VrResultPoint::ColError].value) <= 0.5 * std::fabs(tolerance));
     }
     QCOMPARE(cells.value(QStringLiteral("E19")).toString(), QStringLiteral("Допуск, °C"));
+    // The template has no place for the margin coefficient: the verdict names it.
+    QVERIFY2(cells.value(QStringLiteral("A24"))
+                 .toString()
+                 .contains(decimal(QStringLiteral("(коэффициент запаса 0.5)"))),
+             qPrintable(cells.value(QStringLiteral("A24")).toString()));
     QCOMPARE(cellNumber(cells.value(QStringLiteral("D22")).toString()), 0.125);
 
     // Everything below the point rows moved down by the two copies; the page layout stays.
@@ -332,6 +341,116 @@ void TstVerificationRun::fullRun()
     // The protocol list shows the new protocol.
     m_rig.window.window->showTab(10);
     grab(page, QStringLiteral("verification-protocols.png"));
+}
+
+// The tolerance the display shows is the one the protocol prints, without the margin coefficient,
+// which the verdict names; an accuracy of 0 is none given, shown and printed as "-", never as a
+// limit of 0.
+void TstVerificationRun::toleranceOnScreenAndPaper_data()
+{
+    QTest::addColumn<int>("signal"); // the device's "Тип сигнала": 15 1-Wire, 1 thermocouple
+    QTest::addColumn<double>("accuracy");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("tolerance"); // shown and printed
+    QTest::addColumn<QString>("limits");    // "Пределы допускаемой погрешности"
+    QTest::addColumn<QString>("verdict");
+    // "#" stands for the decimal separator.
+
+    QTest::newRow("0.5 % of 0..100, margin 1") << 15 << 0.5 << 1.0 << "50#3"
+                                               << "0#5"
+                                               << "0#5"
+                                               << "Прибор годен.";
+    QTest::newRow("0.5 % of 0..100, margin 0.5") << 15 << 0.5 << 0.5 << "50#3"
+                                                 << "0#5"
+                                                 << "0#5"
+                                                 << "Прибор непригоден (коэффициент запаса 0#5).";
+    QTest::newRow("accuracy 0") << 15 << 0.0 << 1.0 << "50"
+                                << "-"
+                                << "-"
+                                << "Прибор непригоден.";
+    // Type K, class 2 at 50 °C: 2.5 °C whatever the accuracy.
+    QTest::newRow("thermocouple class, margin 0.8") << 1 << 0.0 << 0.8 << "51#9"
+                                                    << "2#5"
+                                                    << "-"
+                                                    << "Прибор годен (коэффициент запаса 0#8).";
+}
+
+void TstVerificationRun::toleranceOnScreenAndPaper()
+{
+    QFETCH(int, signal);
+    QFETCH(double, accuracy);
+    QFETCH(double, margin);
+    QFETCH(QString, reading);
+    QFETCH(QString, tolerance);
+    QFETCH(QString, limits);
+    QFETCH(QString, verdict);
+    const auto local = [](QString text) {
+        return text.replace(QLatin1Char('#'), widgetLocale().decimalPoint());
+    };
+    TabVerification *page = m_rig.page();
+    ModelVrConfig *config = ModelVrConfig::instance();
+    ModelVrDevice *device = ModelVrDevice::instance();
+    ModelVrResult *result = ModelVrResult::instance();
+    QVERIFY(page->isRunning());
+    result->clear();
+    editSetup([&] {
+        config->prVrType->setValue(uchar(1));
+        config->prMeasureMode->setValue(uchar(0));
+        config->prEtalonMode->setValue(uchar(0));
+        config->prCoeffReserve->setValue(margin);
+        ModelControl::instance()->chPrime()->prUscTp->setValue(uchar(5)); // K
+        device->prSignal->setValue(uchar(signal));
+        device->prLimitLo->setValue(0);
+        device->prLimitHi->setValue(100);
+        device->prAccuracy->setValue(accuracy);
+    });
+    if (signal == 1)
+        device->prAccuracyClass->setValue(uchar(2));
+    writeSetup();
+    QCOMPARE(device->prAccuracy->value(), accuracy);
+
+    TabVrDisplay *display = page->displayPage();
+    m_rig.window.window->showTab(9);
+    typeInto(display->display(TabVrDisplay::DisplayEtalon), decimal(QStringLiteral("50")));
+    typeInto(display->display(TabVrDisplay::DisplaySignal), local(reading));
+    const QString shown =
+        tolerance == QStringLiteral("-") ? tolerance : local(tolerance) + QStringLiteral(" °C");
+    QCOMPARE(display->display(TabVrDisplay::DisplayTolerance)->valueText(), shown);
+    QVERIFY(VerificationRig::click(display->button(0)));
+    QCOMPARE(result->rowCount(), 1);
+    QCOMPARE(result->data(result->index(0, VrResultPoint::ColTolerance)).toString(), shown);
+
+    ExcelHandler *writer = ExcelHandler::instance();
+    QSignalSpy finished(writer, &ExcelHandler::signalFinished);
+    static int protocols = 0;
+    const QString name = QStringLiteral("Допуск %1").arg(++protocols);
+    QFile::remove(writer->protocolFilePath(name));
+    ModalAnswers answers({[&](QWidget *w) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        QLineEdit *edit = w->findChild<QLineEdit *>();
+        QVERIFY(dialog && edit);
+        edit->setText(name);
+        dialog->done(1);
+    }});
+    QVERIFY(VerificationRig::click(display->button(1)));
+    QVERIFY(finished.count() > 0 || finished.wait(60000));
+    QCOMPARE(finished.first().first().toInt(), int(ExcelHandler::ResultOk));
+    const QJsonObject cells = readBack(writer->protocolFilePath(name))
+                                  .value(QStringLiteral("cells"))
+                                  .toObject()
+                                  .value(QStringLiteral("Протокол"))
+                                  .toObject();
+    QCOMPARE(cells.value(QStringLiteral("A12")).toString(),
+             QStringLiteral("Пределы допускаемой погрешности"));
+    QCOMPARE(cells.value(QStringLiteral("D12")).toString(), local(limits));
+    QCOMPARE(cells.value(QStringLiteral("E20")).toString(), local(tolerance));
+    QCOMPARE(cells.value(QStringLiteral("A22")).toString(),
+             QStringLiteral("Результаты поверки ") +
+                 (verdict.startsWith(QStringLiteral("Прибор годен")) ? QStringLiteral("положительны: ")
+                                                                     : QStringLiteral("отрицательны: ")) +
+                 local(verdict));
+    result->clear();
 }
 
 // Closing the window while a protocol is written cancels the writer and waits for it: the window

@@ -81,7 +81,7 @@ private slots:
     void unifiedSignal();
     void valueMarkers_data();
     void valueMarkers();
-    void toleranceAsTheVerdictApplied();
+    void toleranceAsTheTableShowsIt();
     void marginBesideTheVerdict_data();
     void marginBesideTheVerdict();
     void pointRows_data();
@@ -241,9 +241,9 @@ void TstVrProtocolFiller::valueMarkers()
     QCOMPARE(doc.read(2, 3).toString(), expected);
 }
 
-// The verdict applies the margin coefficient to the tolerance: the tolerance printed is that one,
-// 0.1 x 0.270085 for an error of 0.05 that fails.
-void TstVrProtocolFiller::toleranceAsTheVerdictApplied()
+// The tolerance goes on paper as the result table shows it, without the verdict's margin
+// coefficient: 0.270085 for an error of 0.05 that failed against 0.1 x 0.270085.
+void TstVrProtocolFiller::toleranceAsTheTableShowsIt()
 {
     VrProtocolData data = sampleData();
     VrProtocolPoint p = point(100, 100.05, 0);
@@ -258,28 +258,30 @@ void TstVrProtocolFiller::toleranceAsTheVerdictApplied()
     filler.fillVerificationValue(doc, 2, 3);
     filler.fillVerificationValue(doc, 2, 4);
     const QChar sep = QLocale::system().decimalPoint();
-    QCOMPARE(doc.read(2, 3).toString(), QStringLiteral("0") + sep + QStringLiteral("0270085"));
+    QCOMPARE(doc.read(2, 3).toString(), QStringLiteral("0") + sep + QStringLiteral("270085"));
     QCOMPARE(doc.read(2, 4).toString(), QStringLiteral("0") + sep + QStringLiteral("05"));
 }
 
-// A template without a place for the tolerance gets the margin coefficient beside the verdict, when
-// the verdicts applied one other than 1; a template with one, or a margin of 1, the verdict alone.
+// A template without a place for the margin coefficient gets it beside the verdict, when the
+// verdicts applied one other than 1 (a tolerance column shows the tolerance without it); a template
+// with one, or a margin of 1, the verdict alone.
 void TstVrProtocolFiller::marginBesideTheVerdict_data()
 {
-    QTest::addColumn<bool>("place");
+    QTest::addColumn<QString>("place");
     QTest::addColumn<double>("margin");
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("no place, margin 0.1")
-        << false << 0.1
-        << QStringLiteral("Результат: Прибор непригоден (коэффициент запаса 0") +
-               QLocale::system().decimalPoint() + QStringLiteral("1).");
-    QTest::newRow("no place, margin 1") << false << 1.0 << QStringLiteral("Результат: Прибор непригоден.");
-    QTest::newRow("a place, margin 0.1") << true << 0.1 << QStringLiteral("Результат: Прибор непригоден.");
+    const QString withMargin = QStringLiteral("Результат: Прибор непригоден (коэффициент запаса 0") +
+                               QLocale::system().decimalPoint() + QStringLiteral("1).");
+    const QString alone = QStringLiteral("Результат: Прибор непригоден.");
+    QTest::newRow("no place, margin 0.1") << QString() << 0.1 << withMargin;
+    QTest::newRow("no place, margin 1") << QString() << 1.0 << alone;
+    QTest::newRow("tolerance column only, margin 0.1") << QStringLiteral("&D_ALL_ACC_I") << 0.1 << withMargin;
+    QTest::newRow("a place, margin 0.1") << QStringLiteral("Коэффициент запаса &CD_VRCOEFF") << 0.1 << alone;
 }
 
 void TstVrProtocolFiller::marginBesideTheVerdict()
 {
-    QFETCH(bool, place);
+    QFETCH(QString, place);
     QFETCH(double, margin);
     QFETCH(QString, verdict);
     VrProtocolData data = sampleData();
@@ -289,8 +291,8 @@ void TstVrProtocolFiller::marginBesideTheVerdict()
     data.points = {p};
     const QString path = m_dir.filePath(QStringLiteral("verdict.xlsx"));
     QJsonArray cells{QJsonArray{30, 1, QStringLiteral("Результат: &VR_D_RESULT.")}};
-    if (place)
-        cells.append(QJsonArray{20, 5, QStringLiteral("&D_ALL_ACC_I")});
+    if (!place.isEmpty())
+        cells.append(QJsonArray{20, 5, place});
     QVERIFY(makeWorkbook(
         path, {sheet(QStringLiteral("&DEV_SH"), QJsonArray{}), sheet(QStringLiteral("Ещё"), cells)}));
     QXlsx::Document doc(path);
