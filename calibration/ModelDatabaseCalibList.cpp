@@ -4,6 +4,8 @@
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelDatabaseCalibDataTable.h"
 #include "calibration/PendingCalibRecords.h"
+#include "calibration/RecordsProgress.h"
+#include "framework/MainWindowHooks.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
@@ -34,6 +36,9 @@ constexpr int kRetryMs = 5000;
 // one merge and write. Closing waits longer: the records must reach the file.
 constexpr int kLockWaitMs = 2000;
 constexpr int kClosingLockWaitMs = 5000;
+// A start that joins a large file waits this long at most for the window to show.
+constexpr int kShowWaitMs = 5000;
+constexpr int kShowPollMs = 50;
 
 using PendingCalibRecords::Key;
 using PendingCalibRecords::keyOf;
@@ -201,6 +206,38 @@ ModelDatabaseCalibList::ModelDatabaseCalibList(QObject *parent)
     m_retry->setInterval(Timing::ms(kRetryMs));
     connect(m_retry, &QTimer::timeout, this, &ModelDatabaseCalibList::retryQueued);
 
+    // A large file takes a while: it is joined once the window shows, where the user sees what
+    // takes the time. Anything that needs the queue before then joins it first.
+    if (MainWindowHooks::window() &&
+        QFileInfo(PendingCalibRecords::filePath()).size() >= RecordsProgress::kToldFromBytes) {
+        m_startDue = true;
+        m_showWait.start();
+        QTimer::singleShot(0, this, &ModelDatabaseCalibList::joinWhenShown);
+        return;
+    }
+    joinAtStart();
+}
+
+void ModelDatabaseCalibList::joinWhenShown()
+{
+    if (!m_startDue)
+        return;
+    if (!RecordsProgress::windowShown() && MainWindowHooks::window() &&
+        m_showWait.elapsed() < Timing::ms(kShowWaitMs)) {
+        QTimer::singleShot(Timing::ms(kShowPollMs), this, &ModelDatabaseCalibList::joinWhenShown);
+        return;
+    }
+    joinAtStart();
+    // What the pages read meanwhile lacked the records just written.
+    readSerials();
+}
+
+void ModelDatabaseCalibList::joinAtStart()
+{
+    m_startDue = false;
+    const bool large = QFileInfo(PendingCalibRecords::filePath()).size() >= RecordsProgress::kToldFromBytes;
+    RecordsProgress progress(large);
+    m_progress = &progress;
     // The records an earlier run (or another program on this folder) could not write go first.
     QString told;
     {
@@ -219,6 +256,15 @@ ModelDatabaseCalibList::ModelDatabaseCalibList(QObject *parent)
         UserMessage::post(told);
     if (!m_queue.isEmpty() || m_fileDue)
         retryQueued();
+    m_progress = nullptr;
+}
+
+void ModelDatabaseCalibList::runAside(const std::function<void()> &work)
+{
+    if (m_progress)
+        m_progress->runAside(work);
+    else
+        work();
 }
 
 QString ModelDatabaseCalibList::joinPending()
@@ -226,7 +272,12 @@ QString ModelDatabaseCalibList::joinPending()
     if (!m_pendingBlocked.isEmpty())
         return QString();
     // A file as this program last left it holds the records it knows (m_kept): nothing to join.
-    const PendingCalibRecords::Loaded file = PendingCalibRecords::load(true, m_fileDigest);
+    PendingCalibRecords::Loaded file;
+    const QByteArray known = m_fileDigest;
+    const QString path = PendingCalibRecords::filePath();
+    if (m_progress && QFileInfo::exists(path))
+        m_progress->stage(tr("Чтение записей калибровки..."));
+    runAside([&file, known, path] { file = PendingCalibRecords::load(true, known, path); });
     if (file.unchanged)
         return QString();
     m_fileDigest = file.digest;
@@ -712,6 +763,8 @@ bool ModelDatabaseCalibList::enqueueRecord(const CalibRecord &record)
 
 void ModelDatabaseCalibList::takeHandedOver()
 {
+    if (m_startDue)
+        joinAtStart();
     QList<CalibRecord> taken;
     {
         QMutexLocker locker(&m_queueMutex);
@@ -768,6 +821,14 @@ bool ModelDatabaseCalibList::flush(int lockWaitMs)
     m_writing = true;
     m_retry->stop();
     takeHandedOver();
+    // Many records take a while: the user is told what goes on.
+    std::unique_ptr<RecordsProgress> progress;
+    if (!m_progress) {
+        progress = std::make_unique<RecordsProgress>(m_queue.size() >= RecordsProgress::kToldFromRecords ||
+                                                     QFileInfo(PendingCalibRecords::filePath()).size() >=
+                                                         RecordsProgress::kToldFromBytes);
+        m_progress = progress.get();
+    }
     QString unread;
     bool busy = false;
     {
@@ -793,7 +854,10 @@ bool ModelDatabaseCalibList::flush(int lockWaitMs)
             busy = waits();
             failed = m_queue;
         }
+        if (ready)
+            m_progress->stage(tr("Запись в базу данных..."), m_queue.size());
         for (int i = 0; ready && i < m_queue.size(); ++i) {
+            m_progress->step(i);
             const CalibRecord &r = m_queue.at(i);
             if (writeRow(r, m_onlyIfMissing.isEmpty() || !m_onlyIfMissing.contains(keyOf(r)))) {
                 written.append(r);
@@ -818,6 +882,8 @@ bool ModelDatabaseCalibList::flush(int lockWaitMs)
         m_queue = failed;
         keepQueue(lock);
     }
+    if (progress)
+        m_progress = nullptr;
     m_writing = false;
     // Only a held database or file frees itself; any other failure waits for the user's next write
     // or start.
@@ -888,7 +954,8 @@ bool ModelDatabaseCalibList::allKept() const
 
 void ModelDatabaseCalibList::writeWaiting()
 {
-    if (m_writing || QThread::currentThread() != thread())
+    // A start that waits for the window writes them itself, and reads again.
+    if (m_writing || m_startDue || QThread::currentThread() != thread())
         return;
     takeHandedOver();
     if (m_queue.isEmpty())
@@ -925,7 +992,13 @@ void ModelDatabaseCalibList::keepShared(const PendingCalibRecords::Lock &lock)
         m_fileDue = false;
         return;
     }
-    const PendingCalibRecords::Saved saved = PendingCalibRecords::save(m_queue, m_fileDigest);
+    PendingCalibRecords::Saved saved;
+    if (m_progress && !m_queue.isEmpty())
+        m_progress->stage(tr("Сохранение записей..."));
+    const QList<CalibRecord> queue = m_queue;
+    const QByteArray digest = m_fileDigest;
+    const QString path = PendingCalibRecords::filePath();
+    runAside([&saved, queue, digest, path] { saved = PendingCalibRecords::save(queue, digest, path); });
     if (saved.ok) {
         m_keepError.clear();
         m_kept = m_queue;

@@ -6,17 +6,20 @@
 #include "framework/HAbstractTableModel.h"
 #include "framework/HParameter.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QSqlQuery;
 class QTimer;
+class RecordsProgress;
 
 // The calibration records of "grad.db" (table table_calib): the serials found in
 // the table (with a filter), the dates of the current serial, the records of the
@@ -88,6 +91,12 @@ private slots:
 
 private:
     explicit ModelDatabaseCalibList(QObject *parent);
+    // Joins the waiting records of earlier runs and other programs, and writes them.
+    void joinAtStart();
+    // The same once the window shows (a large file), or when it does not come.
+    void joinWhenShown();
+    // Work on files only, told beside the word of the work in progress when there is one.
+    void runAside(const std::function<void()> &work);
     void setDates(const QList<EnumItem> &items, const QList<qint64> &stamps);
     // One write of the queue; the file's lock is waited for up to lockWaitMs.
     bool flush(int lockWaitMs);
@@ -156,4 +165,9 @@ private:
     // Own files of ended programs whose records joined the queue, held until the queue is kept.
     std::vector<std::unique_ptr<PendingCalibRecords::OwnFile>> m_adopted;
     QSet<QString> m_unreadOwn;
+    // The start's join waits for the window (m_showWait since it began).
+    bool m_startDue = false;
+    QElapsedTimer m_showWait;
+    // What the user is told of the work in progress; null between works.
+    RecordsProgress *m_progress = nullptr;
 };
