@@ -50,11 +50,12 @@ RecordsProgress::~RecordsProgress()
 {
     if (!m_told || !m_bar)
         return;
+    // Put away first: what the bar showed before is not painted again meanwhile.
+    if (m_lockedHere && ScreenLocker::instance())
+        ScreenLocker::instance()->setLocked(false);
     m_bar->setFormat(m_format);
     m_bar->setMaximum(m_maximum);
     m_bar->setValue(m_value);
-    if (m_lockedHere && ScreenLocker::instance())
-        ScreenLocker::instance()->setLocked(false);
 }
 
 void RecordsProgress::stage(const QString &word, int steps)

@@ -113,6 +113,7 @@ private slots:
 
 private:
     void editSetup(const std::function<void()> &edit);
+    void writeProtocol(const QString &name, QString *path);
     void writeSetup();
     void grab(QWidget *w, const QString &name);
 
@@ -145,6 +146,27 @@ void TstVerificationRun::editSetup(const std::function<void()> &edit)
     TabVrSettings *settings = m_rig.page()->settingsPage();
     emit settings->configDelegate()->signalChange();
     emit settings->deviceDelegate()->signalChange();
+}
+
+// The protocol of the selected points written as the display page's button does, named in the
+// writer's dialog; its path.
+void TstVerificationRun::writeProtocol(const QString &name, QString *path)
+{
+    ExcelHandler *writer = ExcelHandler::instance();
+    QVERIFY(writer);
+    *path = writer->protocolFilePath(name);
+    QFile::remove(*path);
+    QSignalSpy finished(writer, &ExcelHandler::signalFinished);
+    ModalAnswers answers({[&](QWidget *w) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        QLineEdit *edit = w->findChild<QLineEdit *>();
+        QVERIFY(dialog && edit);
+        edit->setText(name);
+        dialog->done(1);
+    }});
+    QVERIFY(VerificationRig::click(m_rig.page()->displayPage()->button(1)));
+    QVERIFY(finished.count() > 0 || finished.wait(60000));
+    QCOMPARE(finished.first().first().toInt(), int(ExcelHandler::ResultOk));
 }
 
 void TstVerificationRun::writeSetup()
@@ -249,21 +271,8 @@ void TstVerificationRun::fullRun()
     QVERIFY(result->anySelected());
 
     // The protocol, named in the writer's dialog.
-    ExcelHandler *writer = ExcelHandler::instance();
-    QVERIFY(writer);
-    QSignalSpy finished(writer, &ExcelHandler::signalFinished);
-    const QString name = QStringLiteral("Поверка SN0042");
-    ModalAnswers answers({[&](QWidget *w) {
-        auto *dialog = qobject_cast<QDialog *>(w);
-        QLineEdit *edit = w->findChild<QLineEdit *>();
-        QVERIFY(dialog && edit);
-        edit->setText(name);
-        dialog->done(1);
-    }});
-    QVERIFY(VerificationRig::click(display->button(1)));
-    QVERIFY(finished.count() > 0 || finished.wait(60000));
-    QCOMPARE(finished.first().first().toInt(), int(ExcelHandler::ResultOk));
-    const QString path = writer->protocolFilePath(name);
+    QString path;
+    writeProtocol(QStringLiteral("Поверка SN0042"), &path);
     QVERIFY2(QFile::exists(path), qPrintable(path));
 
     const QJsonObject book = readBack(path);
@@ -421,26 +430,13 @@ void TstVerificationRun::toleranceOnScreenAndPaper()
     QCOMPARE(result->rowCount(), 1);
     QCOMPARE(result->data(result->index(0, VrResultPoint::ColTolerance)).toString(), shown);
 
-    ExcelHandler *writer = ExcelHandler::instance();
-    QSignalSpy finished(writer, &ExcelHandler::signalFinished);
     static int protocols = 0;
-    const QString name = QStringLiteral("Допуск %1").arg(++protocols);
-    QFile::remove(writer->protocolFilePath(name));
-    ModalAnswers answers({[&](QWidget *w) {
-        auto *dialog = qobject_cast<QDialog *>(w);
-        QLineEdit *edit = w->findChild<QLineEdit *>();
-        QVERIFY(dialog && edit);
-        edit->setText(name);
-        dialog->done(1);
-    }});
-    QVERIFY(VerificationRig::click(display->button(1)));
-    QVERIFY(finished.count() > 0 || finished.wait(60000));
-    QCOMPARE(finished.first().first().toInt(), int(ExcelHandler::ResultOk));
-    const QJsonObject cells = readBack(writer->protocolFilePath(name))
-                                  .value(QStringLiteral("cells"))
-                                  .toObject()
-                                  .value(QStringLiteral("Протокол"))
-                                  .toObject();
+    QString path;
+    writeProtocol(QStringLiteral("Допуск %1").arg(++protocols), &path);
+    if (QTest::currentTestFailed())
+        return;
+    const QJsonObject cells =
+        readBack(path).value(QStringLiteral("cells")).toObject().value(QStringLiteral("Протокол")).toObject();
     QCOMPARE(cells.value(QStringLiteral("A12")).toString(),
              QStringLiteral("Пределы допускаемой погрешности"));
     QCOMPARE(cells.value(QStringLiteral("D12")).toString(), local(limits));
