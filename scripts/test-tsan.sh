@@ -56,6 +56,7 @@ tests=(
   tst_hartpage_shown_one_read tst_hartpage_loop_current_unmeasured tst_hartpage_read_own_fields
   tst_hartpage_device_choice tst_hartpage_request_locks tst_hartpage_lock_endings
   tst_leaving tst_hartpage_enter_after_choice tst_hartpage_typed_numbers
+  tst_hartpage_hidden_reads tst_hartpage_search_unbound
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
   tst_ModelProtocols tst_VerificationRun tst_TabVerification

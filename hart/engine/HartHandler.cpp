@@ -358,9 +358,11 @@ const std::vector<HartHandler::RequestKind> &HartHandler::requestKinds()
          },
          false},
         // The live readings of a waiting step tell their refusals once; a step of the device
-        // before a choice reads nothing of the next.
+        // before a choice reads nothing of the next; a hidden sensor page reads nothing.
         {nullptr, nullptr,
          [](H &e) {
+             if (!e.m_sensorViewShown.load())
+                 return;
              if (e.twoPointStage.load() != 0 && e.servesChoice())
                  e.serveMeasuredValueUpdate();
              if ((e.flag_AdjustZeroArmed.load() || e.flag_AdjustdiapArmed.load()) && e.servesChoice())
@@ -418,7 +420,7 @@ const std::vector<HartHandler::RequestKind> &HartHandler::requestKinds()
          [](H &e) {
              if (e.flag_values_and_statuses.load() && e.servesChoice())
                  e.serveValuesAndStatuses();
-             if (e.flag_OutCurrent_View.load() && e.servesChoice())
+             if (e.flag_OutCurrent_View.load() && !e.m_outputViewPaused.load() && e.servesChoice())
                  e.serveOutCurrentView();
          },
          false},

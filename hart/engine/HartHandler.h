@@ -312,6 +312,8 @@ public slots:
 
     // Search, re-poll and the command-line exit modes.
     void PuskStopSearchLockAction();
+    // Without the link's own port no device answers: what the user is told instead of a search.
+    QString unboundLinkText() const;
     void onRePollDevAction(int address, bool exitOption);
     void SearchAndExit(bool);
     void ReadPVAndExit(int address, bool);
@@ -320,6 +322,13 @@ public slots:
     void onBtnSendEmulSensorAction(uchar kind, float value);
     void Set_flag_OutCurrent_View_Action();
     void Clear_flag_OutCurrent_View_Action();
+    // The output readings a relay test or the NAMUR levels hold; flag_OutCurrent_View
+    // stays the page's own (shown or not), so a hidden page is never read.
+    bool isOutputViewPaused() const { return m_outputViewPaused.load(); }
+    // The sensor page shown or hidden: a waiting trim step reads its live value only
+    // while the page is shown.
+    void setSensorViewShown(bool shown) { m_sensorViewShown = shown; }
+    bool isSensorViewShown() const { return m_sensorViewShown.load(); }
 
     // Staged requests driven by repeated presses of one key.
     void onBtnAdjust2pointsSensorAction(float lower, float upper);
@@ -773,6 +782,8 @@ private:
     PeriodicTold m_toldLive;
     // The link's port could not be bound: said once, and no exchange waits for an answer.
     std::atomic<bool> m_unboundTold{false};
+    std::atomic<bool> m_outputViewPaused{false};
+    std::atomic<bool> m_sensorViewShown{true};
 };
 
 } // namespace NavuHart

@@ -421,11 +421,11 @@ void HartHandler::serveTestRelay()
         // The relay stays in its test until the test is left (a choice leaves it).
         if (send(8035, bytes({code == 2 ? 0xFA : code})))
             noteKept(KeptRelayTest, code != 2);
-        flag_OutCurrent_View = code == 2 ? 1 : 0;
+        m_outputViewPaused = code != 2;
     } else {
         QMutexLocker lock(&m_recordMutex);
         m_record->relayTestCode = 0;
-        flag_OutCurrent_View = 1;
+        m_outputViewPaused = false;
     }
     endSequence(ShowTransfers);
 }
@@ -437,11 +437,11 @@ void HartHandler::serveSetNamur()
         QMutexLocker lock(&m_recordMutex);
         mode = m_record->namurMode;
     }
-    flag_OutCurrent_View = 0;
+    m_outputViewPaused = true;
     beginSequence(ShowTransfers);
     send(8691, bytes({mode}));
     pause(5000);
-    flag_OutCurrent_View = 1;
+    m_outputViewPaused = false;
     endSequence(ShowTransfers);
     m_linkSettings->repollRequest = true;
 }

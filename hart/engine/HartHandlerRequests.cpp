@@ -494,6 +494,8 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
         forgetChoices();
     }
     m_link->forgetMeasurement();
+    // A relay test's pause ends with its device.
+    m_outputViewPaused = false;
     m_linkSettings->repollRequest = true;
     ++g_requestsRaised;
     if (stage4)
@@ -533,6 +535,7 @@ void HartHandler::onBtnSendEmulSensorAction(uchar kind, float value)
 void HartHandler::Set_flag_OutCurrent_View_Action()
 {
     flag_OutCurrent_View = 1;
+    m_outputViewPaused = false;
     m_link->setCurrentReport(1);
     m_link->send(extCurrentReport);
 }

@@ -41,15 +41,25 @@ QString fitSummaryText(const QString &text)
 
 } // namespace
 
+QString HartHandler::unboundLinkText() const
+{
+    return tr("Порт UDP %1 занят другой программой (возможно, НАВУ HART уже запущена): "
+              "связи с приборами нет, поиск не выполняется")
+        .arg(m_link->ownPort());
+}
+
 void HartHandler::searchStep()
 {
     HartLinkSettings &s = *m_linkSettings;
     s.longAddress = 0;
     s.showTransferError = false;
-    if (!m_link->isBound() && !m_unboundTold.exchange(true))
-        EngineReports::showError(tr("Порт UDP %1 занят другой программой (возможно, НАВУ HART уже запущена): "
-                                    "связи с приборами нет, поиск не выполняется")
-                                     .arg(m_link->ownPort()));
+    if (!m_link->isBound()) {
+        if (!m_unboundTold.exchange(true))
+            EngineReports::showError(unboundLinkText());
+        // No search can run: the search-and-exit mode ends at once with no device.
+        uchar requested = 1;
+        flag_SearchAndExit.compare_exchange_strong(requested, 2);
+    }
     bool stopped = false;
     for (int a = 0; a <= searchLastAddress; ++a) {
         emit hartDevTekAdr(a);

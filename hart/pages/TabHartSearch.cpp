@@ -2,12 +2,14 @@
 
 #include "hart/data/HParameter.h"
 #include "hart/data/HartDictionary.h"
+#include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/pages/ModelDevices.h"
 #include "hart/ui/TabHandler.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
+#include "hart/ui/kit/MessageBox.h"
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QLabel>
@@ -138,15 +140,29 @@ void TabHartSearch::repaintContent()
 
 void TabHartSearch::setSearching(bool on)
 {
+    // Without the link's own port no device can answer: the user is told, and no
+    // search runs.
+    const HartHandler *engine = HartHandler::instance();
+    if (on && !m_searching && engine && engine->link() && !engine->link()->isBound()) {
+        if (m_searchButton)
+            m_searchButton->setChecked(false);
+        if (MessageHandler *messages = MessageHandler::instance())
+            messages->showError(engine->unboundLinkText());
+        return;
+    }
     if (isBuilt() && m_searchButton) {
         m_searchButton->setChecked(on);
         m_searchButton->setText(on ? tr("Стоп") : tr("Поиск"));
         m_addressLabel->setVisible(on);
     }
     m_searching = on;
-    // A new search replaces the list: the device chosen from the last one is not shown.
-    if (on)
+    // A new search replaces the list: the device chosen from the last one is not shown,
+    // and no device of the last list can be chosen while the new one fills.
+    if (on) {
+        if (ModelDevices *devices = ModelDevices::instance())
+            devices->clear();
         clearIdentity();
+    }
     emit signalSearchStateUpdate();
 }
 

@@ -114,6 +114,20 @@ TabHartTrimSensor::~TabHartTrimSensor()
     qDeleteAll(m_parameters);
 }
 
+void TabHartTrimSensor::showEvent(QShowEvent *event)
+{
+    if (HartHandler *engine = HartHandler::instance())
+        engine->setSensorViewShown(true);
+    Tab::showEvent(event);
+}
+
+void TabHartTrimSensor::hideEvent(QHideEvent *event)
+{
+    Tab::hideEvent(event);
+    if (HartHandler *engine = HartHandler::instance())
+        engine->setSensorViewShown(false);
+}
+
 void TabHartTrimSensor::buildPage()
 {
     buildLayout();

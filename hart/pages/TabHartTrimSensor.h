@@ -133,6 +133,11 @@ public slots:
     void BtnRestoreCalibrClicked();
     void BtnSensorPositClicked();
 
+protected:
+    // A waiting trim step reads the device's live value only while the page is shown.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     // The mask of the device type in the sensor-trim table (all bits for an unknown type).
     static int sensorTrimMask(uchar typeHigh, uchar typeLow);

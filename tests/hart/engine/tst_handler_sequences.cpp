@@ -504,27 +504,29 @@ void TestHandlerSequences::loopCurrent()
     QCOMPARE(wait.count(), flag == QLatin1String("WriteCurent") ? 1 : 0);
     if (familyDevice(address))
         QCOMPARE(deviceSpecificErrors(), QStringList{});
+    // The NAMUR pause of the output readings ends with the request; whether the page
+    // reads stays the page's.
     if (flag == QLatin1String("SetNamur"))
-        QCOMPARE(int(m_engine->flag_OutCurrent_View), 1);
+        QVERIFY(!m_engine->isOutputViewPaused());
 }
 
 void TestHandlerSequences::relayTestPausesTheView_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("requests");
-    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("paused");
     QTest::addColumn<int>("codeAfter");
-    QTest::newRow("relay off") << 0 << QStringList{"long 135 00"} << 0 << 0;
-    QTest::newRow("relay on") << 1 << QStringList{"long 135 01"} << 0 << 1;
-    QTest::newRow("test ends") << 2 << QStringList{"long 135 fa"} << 1 << 2;
-    QTest::newRow("unknown code") << 3 << QStringList{} << 1 << 0;
+    QTest::newRow("relay off") << 0 << QStringList{"long 135 00"} << true << 0;
+    QTest::newRow("relay on") << 1 << QStringList{"long 135 01"} << true << 1;
+    QTest::newRow("test ends") << 2 << QStringList{"long 135 fa"} << false << 2;
+    QTest::newRow("unknown code") << 3 << QStringList{} << false << 0;
 }
 
 void TestHandlerSequences::relayTestPausesTheView()
 {
     QFETCH(int, code);
     QFETCH(QStringList, requests);
-    QFETCH(int, view);
+    QFETCH(bool, paused);
     QFETCH(int, codeAfter);
     pass(VeyaTm2Ex, [&](HartDeviceRecord &r) {
         Q_UNUSED(r);
@@ -534,7 +536,9 @@ void TestHandlerSequences::relayTestPausesTheView()
     // The view polling, off before the pass, would add command 3 of its own.
     QCOMPARE(requestsSince(m_before), requests);
     QCOMPARE(int(m_engine->flag_TestRelay), 0);
-    QCOMPARE(int(m_engine->flag_OutCurrent_View), view);
+    QCOMPARE(m_engine->isOutputViewPaused(), paused);
+    // The page's view stays as the page left it (hidden here): an ended test reads nothing.
+    QCOMPARE(int(m_engine->flag_OutCurrent_View), 0);
     QCOMPARE(int(m_engine->record()->relayTestCode), codeAfter);
 }
 
@@ -565,7 +569,7 @@ void TestHandlerSequences::relayTestAskedDuringTheLastIsSent()
     pass(VeyaTm2Ex, {});
     QCOMPARE(requestsSince(m_before), QStringList{"long 135 fa"});
     QCOMPARE(int(m_engine->flag_TestRelay), 0);
-    QCOMPARE(int(m_engine->flag_OutCurrent_View), 1);
+    QVERIFY(!m_engine->isOutputViewPaused());
     QVERIFY(m_sim->control(QStringLiteral("clear")));
 }
 

@@ -15,29 +15,43 @@
 #include "hart/ui/kit/MessageBox.h"
 #include "support/TestSupport.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUdpSocket>
 
 #include <memory>
 
 class FindPageRig {
 public:
-    // Short waits keep a sweep over the empty addresses quick; the link floor
-    // still leaves a loaded machine time for the answers that do come.
+    // As the workstation does, hart-sim answers an address without a device with an
+    // empty datagram at once: a sweep over the empty addresses waits for nothing. So
+    // the answer wait only waits for answers that come, and may be as long as a loaded
+    // machine needs to schedule hart-sim and the window that reads them (stalls of
+    // several seconds); it costs nothing while the machine is idle.
     static constexpr double TimeScale = 0.05;
-    static constexpr int LinkFloorMs = 700;
+    static constexpr int LinkFloorMs = 30000;
+    // The limit of every wait for an event of the engine (a read, passes): met by a
+    // loaded machine, reached only when the event never comes.
+    static constexpr int EventMs = 180000;
 
     ~FindPageRig() { stop(); }
 
-    // `extra`: further hart-sim options (canned answers, faults).
-    bool start(const QStringList &devices, const QStringList &extra = {})
+    // `extra`: further hart-sim options (canned answers, faults). With `portTaken`
+    // another socket holds the configurator's own port: its link cannot be bound.
+    bool start(const QStringList &devices, const QStringList &extra = {}, bool portTaken = false)
     {
         Timing::setScale(TimeScale);
         Timing::setLinkFloor(LinkFloorMs);
         const quint16 own = TestSupport::freeUdpPort();
-        const quint16 peer = TestSupport::freeUdpPort();
+        quint16 peer;
+        do
+            peer = TestSupport::freeUdpPort();
+        while (peer == own);
+        if (portTaken && !m_taker.bind(QHostAddress(QHostAddress::LocalHost), own))
+            return false;
         m_devices = devices;
-        QStringList args;
+        QStringList args{QStringLiteral("--absent"), QStringLiteral("empty")};
         for (const QString &device : devices)
             args << QStringLiteral("--device") << device;
         if (!sim.start(peer, own, args + extra, TimeScale))
@@ -53,6 +67,7 @@ public:
     {
         window.reset();
         sim.stop();
+        m_taker.close();
     }
 
     // Waits until that many passes of the engine have ended: what it was asked before has
@@ -63,7 +78,7 @@ public:
         const NavuHart::HartHandler *engine = NavuHart::HartHandler::instance();
         const unsigned start = engine->passesDone();
         const bool passed =
-            TestSupport::waitFor([&] { return engine->passesDone() - start >= count; }, 60000);
+            TestSupport::waitFor([&] { return engine->passesDone() - start >= count; }, EventMs);
         QCoreApplication::processEvents();
         return passed;
     }
@@ -98,8 +113,8 @@ public:
                 const int identity = id.isEmpty() ? 0 : int(reports.indexOf(QByteArray("id") + id));
                 return identity >= 0 && reports.indexOf(QByteArray("end"), identity) >= 0;
             },
-            60000);
-        return read && TestSupport::waitFor([] { return !NavuHart::Tab::isExchangeLocked(); }, 30000) &&
+            EventMs);
+        return read && TestSupport::waitFor([] { return !NavuHart::Tab::isExchangeLocked(); }, EventMs) &&
                passes(2);
     }
 
@@ -193,6 +208,7 @@ public:
 
 private:
     QStringList m_devices;
+    QUdpSocket m_taker;
 
 public:
 };

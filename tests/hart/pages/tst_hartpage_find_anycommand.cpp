@@ -63,9 +63,9 @@ private slots:
         page()->sendButton()->click();
         QCOMPARE(sent.count(), 1);
         QCOMPARE(sent.at(0).at(0).toString(), QStringLiteral("0D00"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(13, before).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(13, before).isEmpty(), FindPageRig::EventMs);
         QCOMPARE(m_rig.requests(13, before).first().data, QString());
-        QTRY_VERIFY_WITH_TIMEOUT(!page()->answerText()->value().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->answerText()->value().isEmpty(), FindPageRig::EventMs);
         const QString answer = page()->answerText()->value();
         QVERIFY2(answer.startsWith(QStringLiteral("86")), qPrintable(answer));
         QCOMPARE(answer.mid(12, 2), QStringLiteral("0D"));
@@ -81,7 +81,7 @@ private slots:
         const int before = m_rig.requests().size();
         type(QStringLiteral("26 01 05"));
         page()->sendButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(38, before).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(38, before).isEmpty(), FindPageRig::EventMs);
         QCOMPARE(m_rig.requests(38, before).first().data, QStringLiteral("05"));
     }
 

@@ -79,7 +79,7 @@ private slots:
     // What hart-sim's device holds at start, as read by the engine's re-poll.
     void readShowsTheDevice()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(info()->tag()->value(), QStringLiteral("SIM TAG "), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(info()->tag()->value(), QStringLiteral("SIM TAG "), FindPageRig::EventMs);
         QCOMPARE(shown(), (QStringList{"SIM TAG ", "HART SIMULATOR", "14/07/2024", "SIMULATED FIELD DEVICE",
                                        "SIMULATED LONG TAG", "5", "0", "0", "0", "0", "0", "0"}));
         QCOMPARE(info()->serialNumber()->value(), QStringLiteral("16"));
@@ -102,7 +102,7 @@ private slots:
         const int before = m_rig.requests().size();
         info()->writeButton()->click();
         QVERIFY(Tab::isExchangeLocked());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, before).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, before).isEmpty(), FindPageRig::EventMs);
         QCOMPARE(m_rig.requests(18, before).value(0).data,
                  QStringLiteral("414b71c3106030938583480630f5e0820820180c7d"));
         QCOMPARE(m_rig.requests(17, before).value(0).data,
@@ -112,17 +112,17 @@ private slots:
         QCOMPARE(m_rig.requests(59, before).value(0).data, QStringLiteral("0f"));
 
         // Read back after the write's re-poll.
-        QTRY_COMPARE_WITH_TIMEOUT(info()->tag()->value(), QStringLiteral("PT-101A "), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(info()->tag()->value(), QStringLiteral("PT-101A "), FindPageRig::EventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
         QCOMPARE(shown().mid(0, 6),
                  (QStringList{"PT-101A ", "LINE 4 FLOW", "24/12/2025", "CHECKED 2025/12", longTag, "15"}));
 
         const int again = m_rig.requests().size();
         info()->writeButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, again).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, again).isEmpty(), FindPageRig::EventMs);
         QCOMPARE(m_rig.requests(59, again).value(0).data, QStringLiteral("0f"));
         QCOMPARE(m_rig.requests(22, again).value(0).data, m_rig.requests(22, before).value(0).data);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
         QVERIFY(FindPageRig::passes(2));
         m_rig.screenshot(Tab::PageInfo, QStringLiteral("info"));
     }
@@ -146,10 +146,10 @@ private slots:
         QCOMPARE(info()->preambles()->value(), kept);
         const int before = m_rig.requests().size();
         info()->writeButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, before).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, before).isEmpty(), FindPageRig::EventMs);
         QCOMPARE(m_rig.requests(59, before).value(0).data,
                  QStringLiteral("%1").arg(kept, 2, 16, QLatin1Char('0')));
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
     }
 
     // "Запись параметров" clicked straight from a preamble count out of range: the count
@@ -164,7 +164,7 @@ private slots:
         TabHandler::instance()->openPage(Tab::PageInfo);
         QTRY_VERIFY(info()->writeButton()->isVisible());
         // A click while the screen is locked goes to the locker, not the button.
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
         const int kept = info()->preambles()->value();
         QLineEdit *line = preamblesLine();
         QVERIFY(line);
@@ -177,17 +177,18 @@ private slots:
         const int before = m_rig.requests().size();
         QTest::mouseClick(info()->writeButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
-            !m_rig.messages().filter(QString::fromUtf8("Допустимо от 5 до 20.")).isEmpty(), 20000);
+            !m_rig.messages().filter(QString::fromUtf8("Допустимо от 5 до 20.")).isEmpty(),
+            FindPageRig::EventMs);
         // A press the button takes flashes it and emits its click before the flash ends.
-        QTRY_VERIFY_WITH_TIMEOUT(!info()->writeButton()->isAnimating(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!info()->writeButton()->isAnimating(), FindPageRig::EventMs);
         QCOMPARE(writes.count(), 0);
         QVERIFY(!Tab::isExchangeLocked());
         QCOMPARE(info()->preambles()->value(), kept);
         m_rig.closeMessages();
 
         QTest::mouseClick(info()->writeButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, before).isEmpty(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(59, before).isEmpty(), FindPageRig::EventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
         // The refused click's write, had it been made, came before this one's.
         QCOMPARE(writes.count(), 1);
         for (int command : {17, 18, 22, 59})
@@ -293,8 +294,9 @@ private slots:
     void blankTextsShowNothing()
     {
         choose(1);
-        QTRY_COMPARE_WITH_TIMEOUT(info()->serialNumber()->value(), QStringLiteral("17"), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(shown().mid(0, 4), (QStringList{"", "", "", ""}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(info()->serialNumber()->value(), QStringLiteral("17"),
+                                  FindPageRig::EventMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shown().mid(0, 4), (QStringList{"", "", "", ""}), FindPageRig::EventMs);
         m_rig.closeMessages();
     }
 };

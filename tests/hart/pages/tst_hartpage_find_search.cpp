@@ -56,7 +56,7 @@ class TstHartPageFindSearch : public QObject {
 
     bool sweepOver()
     {
-        return TestSupport::waitFor([this] { return !search()->isSearching(); }, 90000);
+        return TestSupport::waitFor([this] { return !search()->isSearching(); }, FindPageRig::EventMs);
     }
 
 private slots:
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(search()->searchButton()->isChecked());
         QVERIFY(!search()->addressLabel()->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(search()->addressLabel()->text().startsWith(QStringLiteral("Адрес ")),
-                                 20000);
+                                 FindPageRig::EventMs);
         QVERIFY(sweepOver());
         QCOMPARE(search()->searchButton()->text(), QStringLiteral("Поиск"));
         QVERIFY(!search()->searchButton()->isChecked());
@@ -146,8 +146,9 @@ private slots:
         QVERIFY(TabHandler::instance()->page(Tab::PageInfo)->isEnabled());
         // 0x0A0B0C = 658188; hart-sim reports hardware revision 3 and software revision 2.
         QTRY_COMPARE_WITH_TIMEOUT(search()->identityTexts(),
-                                  (QStringList{"0xe4:d5", "7", "1", "2", "3", "658188"}), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+                                  (QStringList{"0xe4:d5", "7", "1", "2", "3", "658188"}),
+                                  FindPageRig::EventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
         m_rig.screenshot(Tab::PageSearch, QStringLiteral("search"));
         const QList<FindPageRig::Request> polls = m_rig.requests(0, before);
         QVERIFY(!polls.isEmpty());
@@ -155,19 +156,20 @@ private slots:
         QVERIFY(!polls.first().longFrame);
     }
 
-    // Another device chosen while answers come cut short: the panel shows nothing of the
+    // Another device chosen while answers go missing: the panel shows nothing of the
     // device before while the new one is read; the screen stays locked through the
     // engine's attempts and unlocks with the new identity; the read says
     // "Ошибка при передаче данных!" in one message that names the failed commands, and
     // nothing else adds a message.
-    void cutAnswersKeepOneLockAndOneMessageEach()
+    void missingAnswersKeepOneLockAndOneMessageEach()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
         QCOMPARE(search()->identityTexts().first(), QStringLiteral("0xe4:d5"));
         m_rig.closeMessages();
-        // Three reads of the device's texts and limits cut short in both their attempts.
+        // Three reads of the device's texts and limits unanswered in both their attempts (the
+        // workstation's modem heard nothing: an empty answer at once, no answer wait).
         for (int command : {13, 14, 12})
-            QVERIFY(m_rig.sim.control(QStringLiteral("fault short=2@%1*2").arg(command)));
+            QVERIFY(m_rig.sim.control(QStringLiteral("fault empty@%1*2").arg(command)));
         TestSupport::QueuedSpy shown(MessageHandler::instance(), &MessageHandler::signalShowMessage);
         // A HART 5 device: every read it is asked has an answer of its own.
         const int row = listedAddresses().indexOf(7);
@@ -175,7 +177,7 @@ private slots:
         search()->deviceList()->setCurrentIndex(devices()->index(row));
         QCOMPARE(search()->identityTexts(), QStringList({"-", "-", "-", "-", "-", "-"}));
         QVERIFY(Tab::isExchangeLocked());
-        QVERIFY(TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 60000));
+        QVERIFY(TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, FindPageRig::EventMs));
         QCOMPARE(search()->identityTexts().first(), QStringLiteral("0x12:34"));
         QCoreApplication::processEvents();
         QCOMPARE(shown.count(), 1);
@@ -185,8 +187,9 @@ private slots:
         m_rig.closeMessages();
         // The device at 3 is chosen again for the tests after this one.
         search()->deviceList()->setCurrentIndex(devices()->index(listedAddresses().indexOf(3)));
-        QTRY_COMPARE_WITH_TIMEOUT(search()->identityTexts().first(), QStringLiteral("0xe4:d5"), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(search()->identityTexts().first(), QStringLiteral("0xe4:d5"),
+                                  FindPageRig::EventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
     }
 
     // A message shown over the window while "Записать адрес" holds the focus, the window
@@ -194,7 +197,7 @@ private slots:
     // the message alone, which closes; no address write goes to the device.
     void keysGoToTheMessageNotThePage()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
         m_rig.closeMessages();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MainMenu *window = m_rig.window.get();
@@ -229,7 +232,8 @@ private slots:
     // names it.
     void writeAddress()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(info()->deviceName()->value(), QStringLiteral("PX 0612/M3-H"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(info()->deviceName()->value(), QStringLiteral("PX 0612/M3-H"),
+                                  FindPageRig::EventMs);
         const int before = m_rig.requests().size();
         // 4 is free on the loop.
         search()->address()->setValue(4);
@@ -238,15 +242,16 @@ private slots:
         QCOMPARE(written.count(), 1);
         QCOMPARE(written.at(0).at(0).value<uchar>(), uchar(4));
         QVERIFY(!Tab::isExchangeLocked());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(6, before).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(6, before).isEmpty(), FindPageRig::EventMs);
         const FindPageRig::Request write = m_rig.requests(6, before).first();
         QVERIFY(write.longFrame);
         // New address 4, loop current off (multidrop).
         QCOMPARE(write.data, QStringLiteral("0400"));
         // The engine follows the device to its new address.
-        QTRY_COMPARE_WITH_TIMEOUT(HartHandler::instance()->linkSettings()->chosenAddress.load(), 4, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(HartHandler::instance()->linkSettings()->chosenAddress.load(), 4,
+                                  FindPageRig::EventMs);
         // So does the list: the chosen row shows the address the device answers at now.
-        QTRY_COMPARE_WITH_TIMEOUT(int(devices()->selectedDevice().address), 4, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(devices()->selectedDevice().address), 4, FindPageRig::EventMs);
         QVERIFY(!listedAddresses().contains(3));
         QCOMPARE(search()->address()->value(), 4);
 
@@ -255,10 +260,10 @@ private slots:
         info()->setTag(QString());
         info()->applyInformation(QString());
         info()->readButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(13, reread).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig.requests(13, reread).isEmpty(), FindPageRig::EventMs);
         QCOMPARE(m_rig.requests(0, reread).value(0).address, QStringLiteral("84"));
-        QTRY_COMPARE_WITH_TIMEOUT(info()->tag()->value(), QStringLiteral("SIM TAG "), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(info()->tag()->value(), QStringLiteral("SIM TAG "), FindPageRig::EventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
         QCOMPARE(info()->deviceName()->value(), QStringLiteral("PX 0612/M3-H"));
         // The workstation is told of the device at its new address; the next test counts the
         // summaries from here.
@@ -266,20 +271,33 @@ private slots:
             const QStringList all = m_rig.datagrams(3);
             return all.isEmpty() ? QString() : all.last().left(5);
         };
-        QTRY_COMPARE_WITH_TIMEOUT(lastSummary(), QStringLiteral("01 04"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastSummary(), QStringLiteral("01 04"), FindPageRig::EventMs);
     }
 
     // A new search: the identity of the device chosen from the last list goes with it, and
-    // stays away while the new list fills.
-    void newSearchClearsTheIdentity()
+    // stays away while the new list fills. The last list goes at the press: none of its
+    // devices can be chosen while the search runs (before the engine reports address 0).
+    void newSearchClearsTheIdentityAndTheList()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), FindPageRig::EventMs);
         QCOMPARE(search()->identityTexts().first(), QStringLiteral("0xe4:d5"));
+        const int oldRows = devices()->rowCount();
+        QVERIFY(oldRows >= 8);
+        QSignalSpy chosen(search(), &TabHartSearch::signalSelectDevice);
         search()->searchButton()->click();
+        QVERIFY(search()->isSearching());
+        QCOMPARE(devices()->rowCount(), 0);
+        QVERIFY(!devices()->hasSelectedDevice());
+        // A click where the last list's rows stood chooses nothing and stops nothing.
+        QListView *list = search()->deviceList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+        search()->onListRowChanged(0);
+        QCOMPARE(chosen.count(), 0);
         QVERIFY(search()->isSearching());
         const QStringList none = {"-", "-", "-", "-", "-", "-"};
         QCOMPARE(search()->identityTexts(), none);
         QVERIFY(sweepOver());
+        QCOMPARE(chosen.count(), 0);
         QVERIFY(listedAddresses().contains(4));
         QCOMPARE(search()->identityTexts(), none);
     }
@@ -290,23 +308,32 @@ private slots:
     {
         g_exitCode = -1;
         const int summaries = m_rig.datagrams(3).size();
-        const int before = m_rig.requests().size();
+        // The device at 7 is chosen as the sweep reaches address 8, in the order the page
+        // learns of it: the list holds what the sweep found up to there.
+        QObject receiver;
+        QList<int> listedThen;
+        bool searchingThen = false;
+        bool stoppedByChoice = false;
+        connect(
+            HartHandler::instance(), &HartHandler::hartDevTekAdr, &receiver,
+            [&](int address) {
+                if (address != 8 || !listedThen.isEmpty())
+                    return;
+                listedThen = listedAddresses();
+                searchingThen = search()->isSearching();
+                if (listedThen.contains(7))
+                    search()->deviceList()->setCurrentIndex(devices()->index(listedThen.indexOf(7)));
+                stoppedByChoice = !search()->isSearching();
+            },
+            Qt::QueuedConnection);
         HartHandler::instance()->SearchAndExit(true);
         QVERIFY(search()->isSearching());
-        // This sweep has polled address 8: the list holds what it found up to there.
-        auto polled = [this, before](const QString &address) {
-            for (const FindPageRig::Request &r : m_rig.requests(0, before)) {
-                if (r.address == address)
-                    return true;
-            }
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(polled(QStringLiteral("88")), 60000);
-        QVERIFY(listedAddresses().contains(7));
-        search()->deviceList()->setCurrentIndex(devices()->index(listedAddresses().indexOf(7)));
-        QVERIFY(!search()->isSearching());
-        QTRY_COMPARE_WITH_TIMEOUT(g_exitCode.load(), 0, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_rig.datagrams(3).size(), summaries + 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!listedThen.isEmpty(), FindPageRig::EventMs);
+        QVERIFY(searchingThen);
+        QCOMPARE(listedThen, (QList<int>{0, 1, 4, 5, 7})); // 3 moved to 4 above
+        QVERIFY(stoppedByChoice);
+        QTRY_COMPARE_WITH_TIMEOUT(g_exitCode.load(), 0, FindPageRig::EventMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.datagrams(3).size(), summaries + 1, FindPageRig::EventMs);
         const QStringList bytes = m_rig.datagrams(3).last().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QCOMPARE(bytes.size(), 108);
         QCOMPARE(bytes.at(0), QStringLiteral("01")); // found
