@@ -318,7 +318,11 @@ void TstVerificationRun::fullRun()
         const double tolerance = cellNumber(cells.value(QStringLiteral("E") + row).toString());
         QVERIFY2(std::fabs(tolerance - p.cells[VrResultPoint::ColTolerance].value) < 1e-6,
                  qPrintable(cells.value(QStringLiteral("E") + row).toString()));
-        QCOMPARE(p.passes(), std::fabs(p.cells[VrResultPoint::ColError].value) <= 0.5 * std::fabs(tolerance));
+        // A measuring channel's verdict also counts the measurement's uncertainty.
+        double deviation = std::fabs(p.cells[VrResultPoint::ColError].value);
+        if (p.kind == 1 && p.signalKind == 0)
+            deviation += std::fabs(p.cells[VrResultPoint::ColUncertainty].value);
+        QCOMPARE(p.passes(), deviation <= 0.5 * std::fabs(tolerance));
     }
     QCOMPARE(cells.value(QStringLiteral("E19")).toString(), QStringLiteral("Допуск, °C"));
     // The template has no place for the margin coefficient: the verdict names it.
