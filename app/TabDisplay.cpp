@@ -147,6 +147,11 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
         connect(channels, &QAbstractItemModel::dataChanged, this, &TabDisplay::fitChannelColumns);
         connect(channels, &QAbstractItemModel::modelReset, this, &TabDisplay::fitChannelColumns);
     }
+    if (QAbstractItemModel *model = m_controlTable->model()) {
+        // A longer setting text widens the settings' pane.
+        connect(model, &QAbstractItemModel::modelReset, this, &TabDisplay::fitControlWidth);
+        connect(model, &QAbstractItemModel::dataChanged, this, &TabDisplay::fitControlWidth);
+    }
     connect(m_splitter, &QSplitter::splitterMoved, this, &TabDisplay::onSplitterMove);
     connect(m_configPicker, &ConfigPickerWidget::signalChanged, this, &TabDisplay::onConfigPick);
     if (!measure) {
@@ -498,8 +503,30 @@ void TabDisplay::updateView()
             m_channelTable->setColumnHidden(c, !channels->viewOption(c));
     }
     fitChannelColumns();
+    fitControlWidth();
     if (Settings *s = Settings::instance())
         m_splitter->setFirstSize(s->txtSpl);
+}
+
+// The settings' pane is at least as wide as its names and values need, so the
+// splitter never cuts a value (up to sixty characters of it).
+void TabDisplay::fitControlWidth()
+{
+    QAbstractItemModel *model = m_controlTable->model();
+    QWidget *pane = m_controlTable->parentWidget();
+    if (!model || !pane)
+        return;
+    int width = 2 * m_controlTable->frameWidth() + m_controlTable->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        int widest = m_controlTable->horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (!m_controlTable->isRowHidden(row))
+                widest = qMax(widest, m_controlTable->sizeHintForIndex(model->index(row, column)).width());
+        }
+        width += widest;
+    }
+    const int longest = 60 * m_controlTable->fontMetrics().averageCharWidth();
+    pane->setMinimumWidth(qBound(300, width, longest));
 }
 
 void TabDisplay::resizeEvent(QResizeEvent *event)

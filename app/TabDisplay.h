@@ -74,6 +74,7 @@ private:
     void refreshAfterRead();
     void updateChannelHeader();
     void fitChannelColumns();
+    void fitControlWidth();
 
     HTableView *m_channelTable = nullptr;
     HTableView *m_controlTable = nullptr;
