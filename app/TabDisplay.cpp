@@ -22,6 +22,7 @@
 #include "framework/Settings.h"
 #include "framework/UserMessage.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -148,10 +149,10 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
         connect(channels, &QAbstractItemModel::modelReset, this, &TabDisplay::fitChannelColumns);
     }
     if (QAbstractItemModel *model = m_controlTable->model()) {
-        // A longer setting text widens the settings' pane.
         connect(model, &QAbstractItemModel::modelReset, this, &TabDisplay::fitControlWidth);
-        connect(model, &QAbstractItemModel::dataChanged, this, &TabDisplay::fitControlWidth);
     }
+    m_controlTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_controlTable->viewport()->installEventFilter(this);
     connect(m_splitter, &QSplitter::splitterMoved, this, &TabDisplay::onSplitterMove);
     connect(m_configPicker, &ConfigPickerWidget::signalChanged, this, &TabDisplay::onConfigPick);
     if (!measure) {
@@ -508,31 +509,37 @@ void TabDisplay::updateView()
         m_splitter->setFirstSize(s->txtSpl);
 }
 
-// The settings' pane is at least as wide as its names and values need, so the
-// splitter never cuts a value (up to sixty characters of it).
+// The settings' values stay whole: while the pane is narrower than the names
+// and values need, the table scrolls sideways instead of cutting the values.
 void TabDisplay::fitControlWidth()
 {
     QAbstractItemModel *model = m_controlTable->model();
-    QWidget *pane = m_controlTable->parentWidget();
-    if (!model || !pane)
+    if (!model)
         return;
-    int width = 2 * m_controlTable->frameWidth() + m_controlTable->verticalScrollBar()->sizeHint().width();
+    QHeaderView *header = m_controlTable->horizontalHeader();
+    int needed = 0;
     for (int column = 0; column < model->columnCount(); ++column) {
-        int widest = m_controlTable->horizontalHeader()->sectionSizeHint(column);
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (!m_controlTable->isRowHidden(row))
-                widest = qMax(widest, m_controlTable->sizeHintForIndex(model->index(row, column)).width());
-        }
-        width += widest;
+        if (!m_controlTable->isColumnHidden(column))
+            needed += qMax(header->sectionSizeHint(column),
+                           static_cast<QAbstractItemView *>(m_controlTable)->sizeHintForColumn(column));
     }
-    const int longest = 60 * m_controlTable->fontMetrics().averageCharWidth();
-    pane->setMinimumWidth(qBound(300, width, longest));
+    const bool fits = needed <= m_controlTable->viewport()->width();
+    if (header->stretchLastSection() != fits)
+        header->setStretchLastSection(fits);
 }
 
 void TabDisplay::resizeEvent(QResizeEvent *event)
 {
     Tab::resizeEvent(event);
     updateView();
+}
+
+bool TabDisplay::eventFilter(QObject *watched, QEvent *event)
+{
+    // The splitter or the window moved the table's edge.
+    if (event->type() == QEvent::Resize && watched == m_controlTable->viewport())
+        fitControlWidth();
+    return Tab::eventFilter(watched, event);
 }
 
 void TabDisplay::showEvent(QShowEvent *event)
