@@ -314,6 +314,8 @@ private slots:
         Timing::setScale(0.05);
         qputenv("NAVU_TIME_SCALE", "0.05");
         registerPages();
+        // As on a Russian desktop: numbers with a decimal comma.
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         // The font an X desktop without settings of its own gives the program.
         QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
         m_pictures = QDir::temp().filePath(QStringLiteral("windowscreen"));
