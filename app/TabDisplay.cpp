@@ -22,6 +22,7 @@
 #include "framework/Settings.h"
 #include "framework/UserMessage.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -147,6 +148,11 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
         connect(channels, &QAbstractItemModel::dataChanged, this, &TabDisplay::fitChannelColumns);
         connect(channels, &QAbstractItemModel::modelReset, this, &TabDisplay::fitChannelColumns);
     }
+    if (QAbstractItemModel *model = m_controlTable->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, &TabDisplay::fitControlWidth);
+    }
+    m_controlTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_controlTable->viewport()->installEventFilter(this);
     connect(m_splitter, &QSplitter::splitterMoved, this, &TabDisplay::onSplitterMove);
     connect(m_configPicker, &ConfigPickerWidget::signalChanged, this, &TabDisplay::onConfigPick);
     if (!measure) {
@@ -498,14 +504,42 @@ void TabDisplay::updateView()
             m_channelTable->setColumnHidden(c, !channels->viewOption(c));
     }
     fitChannelColumns();
+    fitControlWidth();
     if (Settings *s = Settings::instance())
         m_splitter->setFirstSize(s->txtSpl);
+}
+
+// The settings' values stay whole: while the pane is narrower than the names
+// and values need, the table scrolls sideways instead of cutting the values.
+void TabDisplay::fitControlWidth()
+{
+    QAbstractItemModel *model = m_controlTable->model();
+    if (!model)
+        return;
+    QHeaderView *header = m_controlTable->horizontalHeader();
+    int needed = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (!m_controlTable->isColumnHidden(column))
+            needed += qMax(header->sectionSizeHint(column),
+                           static_cast<QAbstractItemView *>(m_controlTable)->sizeHintForColumn(column));
+    }
+    const bool fits = needed <= m_controlTable->viewport()->width();
+    if (header->stretchLastSection() != fits)
+        header->setStretchLastSection(fits);
 }
 
 void TabDisplay::resizeEvent(QResizeEvent *event)
 {
     Tab::resizeEvent(event);
     updateView();
+}
+
+bool TabDisplay::eventFilter(QObject *watched, QEvent *event)
+{
+    // The splitter or the window moved the table's edge.
+    if (event->type() == QEvent::Resize && watched == m_controlTable->viewport())
+        fitControlWidth();
+    return Tab::eventFilter(watched, event);
 }
 
 void TabDisplay::showEvent(QShowEvent *event)

@@ -67,6 +67,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setModeActive(bool active);
@@ -74,6 +75,7 @@ private:
     void refreshAfterRead();
     void updateChannelHeader();
     void fitChannelColumns();
+    void fitControlWidth();
 
     HTableView *m_channelTable = nullptr;
     HTableView *m_controlTable = nullptr;

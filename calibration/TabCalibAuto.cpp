@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QTextBrowser>
@@ -266,8 +267,14 @@ TabCalibAuto::TabCalibAuto(FlukeHandler *handler, QWidget *parent)
     for (PrField *f : {portField, addressField, delayField})
         connect(f, &PrField::changed, flukeHandler, &FlukeHandler::onParameterChange);
 
+    // The column is taller than a 768-pixel screen leaves it: it scrolls.
+    leftScroll = new QScrollArea(contentWidget());
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setWidget(leftPanel);
     setLayoutTarget(contentWidget());
-    addSplitter(leftPanel, logPanel, 1, 3);
+    addSplitter(leftScroll, logPanel, 1, 3);
 
     wordPairs = {{tr("градуировки"), tr("термокоррекции")}, {tr("градуировка"), tr("термокоррекция")}};
     setRunning(false, 0);
@@ -334,6 +341,9 @@ void TabCalibAuto::updateView()
     if (!buttons.isEmpty())
         leftPanel->setMinimumWidth(
             QFontMetrics(buttons.first()->font()).horizontalAdvance(buttons.first()->text()) + 15);
+    // Room for the column and its scroll bar, so nothing of it hides under the bar.
+    leftScroll->setMinimumWidth(leftPanel->minimumSizeHint().expandedTo(leftPanel->minimumSize()).width() +
+                                leftScroll->verticalScrollBar()->sizeHint().width());
 }
 
 QSet<uchar> TabCalibAuto::enabledKeys() const

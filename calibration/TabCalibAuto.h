@@ -12,6 +12,7 @@ class FlukeHandler;
 class HButton;
 class PrField;
 class QGridLayout;
+class QScrollArea;
 class QLabel;
 class QProgressBar;
 class QTextBrowser;
@@ -85,6 +86,7 @@ private:
     FlukeHandler *flukeHandler;
     QProgressBar *progressBar = nullptr;
     QWidget *leftPanel = nullptr;
+    QScrollArea *leftScroll = nullptr;
     QWidget *logPanel = nullptr;
     QGridLayout *grid = nullptr;
     QTextBrowser *log = nullptr;

@@ -14,6 +14,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -47,7 +48,7 @@ TabCalibProtocol::TabCalibProtocol(FlukeHandler *handler, QWidget *parent)
     m_headerView = new HTableView(contentWidget());
     m_headerView->setModel(m_common);
     HTableView::setupView(m_headerView);
-    m_headerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_headerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_headerView->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_headerView->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
     m_headerDelegate = new HTableEditItem(m_headerView);
@@ -66,11 +67,17 @@ TabCalibProtocol::TabCalibProtocol(FlukeHandler *handler, QWidget *parent)
 
     addSplitter(m_headerView, m_pointsView, 10, 20);
     updateSpans();
+    fitWidths();
 
     connect(m_headerDelegate, &HTableEditItem::signalChange, this, &TabCalibProtocol::onHeaderChanged);
     connect(m_pointsDelegate, &HTableEditItem::signalChange, this, &TabCalibProtocol::onPointsChanged);
     // Spans are lost when the points are reset.
     connect(m_points, &QAbstractItemModel::modelReset, this, &TabCalibProtocol::updateSpans);
+    for (QAbstractItemModel *m :
+         {static_cast<QAbstractItemModel *>(m_common), static_cast<QAbstractItemModel *>(m_points)}) {
+        connect(m, &QAbstractItemModel::modelReset, this, &TabCalibProtocol::fitWidths);
+        connect(m, &QAbstractItemModel::dataChanged, this, &TabCalibProtocol::fitWidths);
+    }
     setSource();
 }
 
@@ -81,6 +88,36 @@ void TabCalibProtocol::updateSpans()
         if (r && r->kind == 0 && m_pointsView->columnSpan(row, 0) != 5)
             m_pointsView->setSpan(row, 0, 1, 5);
     }
+}
+
+void TabCalibProtocol::updateView()
+{
+    fitWidths();
+}
+
+// Neither table may be squeezed by the splitter below the width its columns
+// need; the header's values are long only when typed so, and it scrolls then.
+void TabCalibProtocol::fitWidths()
+{
+    const auto needed = [](HTableView *view, bool skipSpans) {
+        QAbstractItemModel *m = view->model();
+        int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+        if (view->verticalHeader()->isVisible())
+            width += view->verticalHeader()->sizeHint().width();
+        for (int column = 0; column < m->columnCount(); ++column) {
+            int widest = view->horizontalHeader()->sectionSizeHint(column);
+            for (int row = 0; row < m->rowCount(); ++row) {
+                if (skipSpans && view->columnSpan(row, 0) > 1)
+                    continue;
+                widest = qMax(widest, view->sizeHintForIndex(m->index(row, column)).width());
+            }
+            width += widest;
+        }
+        return width;
+    };
+    const int longest = 64 * m_headerView->fontMetrics().averageCharWidth();
+    m_headerView->setMinimumWidth(qMin(needed(m_headerView, false), longest));
+    m_pointsView->setMinimumWidth(needed(m_pointsView, true));
 }
 
 void TabCalibProtocol::onHeaderChanged()

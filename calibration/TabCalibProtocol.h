@@ -25,10 +25,12 @@ public slots:
     void loadFromDatabase();
     void generateProtocol();
     void updateSpans();
+    void updateView() override;
 
 private slots:
     void onHeaderChanged();
     void onPointsChanged();
+    void fitWidths();
 
 private:
     FlukeHandler *m_handler = nullptr;

@@ -85,6 +85,10 @@ TabArchive::TabArchive(QWidget *parent) : Tab(tr("Архив"), 11, parent)
     for (const auto &b : buttons) {
         HButton *button = addButton(b.text, b.id, this, SLOT(onButtonPressed()));
         button->setIcon(b.icon);
+        // The folder's name and five captions share the bar: on a narrow screen the
+        // captions break into two lines.
+        button->setWrapAllowed(true);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         m_buttons.append(button);
     }
 

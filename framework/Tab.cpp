@@ -39,6 +39,12 @@ int controlHeight()
     return style ? style->controlHeight : 0;
 }
 
+bool wrapsCaption(const QAbstractButton *b)
+{
+    auto *button = qobject_cast<const HButton *>(b);
+    return button && button->wrapAllowed();
+}
+
 int textWidth(const QString &text)
 {
     StyleSet *style = StyleSet::instance();
@@ -218,16 +224,24 @@ void Tab::copyToClipboard(const QString &text)
         bar->showMessage(tr("Значение сохранено в буфер обмена"), Timing::ms(1000));
 }
 
+// A caption allowed to break into two lines keeps the width those lines need
+// (the button's own least size), so a row of them can narrow on a small screen.
 void Tab::fitButtonToText(QAbstractButton *b)
 {
     b->setMinimumHeight(controlHeight());
-    b->setMinimumWidth(textWidth(b->text()) + 20);
+    if (wrapsCaption(b))
+        b->setMinimumWidth(0);
+    else
+        b->setMinimumWidth(textWidth(b->text()) + 20);
 }
 
 void Tab::fitIconButtonToText(QAbstractButton *b)
 {
     b->setMinimumHeight(controlHeight());
-    b->setMinimumWidth(textWidth(b->text()) + qMax(0, IconSet::instance()->iconSize.width()) + 20);
+    if (wrapsCaption(b))
+        b->setMinimumWidth(0);
+    else
+        b->setMinimumWidth(textWidth(b->text()) + qMax(0, IconSet::instance()->iconSize.width()) + 20);
 }
 
 void Tab::setControlHeight(QWidget *w)

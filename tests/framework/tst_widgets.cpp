@@ -330,6 +330,54 @@ private slots:
         QVERIFY(on != b.grab().toImage());
     }
 
+    // A bar of buttons fitted to their captions: one whose caption may break
+    // narrows to its two lines when the bar is short of room, and still shows
+    // every word; one that may not keeps its one-line width.
+    void fittedButtonWraps_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("icon");
+        QTest::newRow("wraps, with icon") << true << true;
+        QTest::newRow("wraps, no icon") << true << false;
+        QTest::newRow("one line, with icon") << false << true;
+        QTest::newRow("one line, no icon") << false << false;
+    }
+    void fittedButtonWraps()
+    {
+        QFETCH(bool, wrap);
+        QFETCH(bool, icon);
+        const QString caption = QStringLiteral("Загрузить с USB диска...");
+        QWidget bar;
+        auto *layout = new QHBoxLayout(&bar);
+        auto *b = new HButton(caption, 1, &bar);
+        if (icon)
+            b->setIcon(IconSet::instance()->iconRead);
+        b->setWrapAllowed(wrap);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        layout->addWidget(b);
+        if (icon)
+            Tab::fitIconButtonToText(b);
+        else
+            Tab::fitButtonToText(b);
+        const int oneLine = b->fontMetrics().horizontalAdvance(caption);
+        bar.resize(oneLine / 2, 80);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!wrap) {
+            QVERIFY2(b->width() >= oneLine, qPrintable(QString::number(b->width())));
+            return;
+        }
+        QVERIFY2(b->width() < oneLine, qPrintable(QString::number(b->width())));
+        // Both lines whole in what is left beside the icon.
+        const QStringList lines = b->wrappedText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.join(QLatin1Char(' ')), caption);
+        const int iconRoom = icon ? b->iconSize().width() + 4 : 0;
+        for (const QString &line : lines)
+            QVERIFY2(b->fontMetrics().horizontalAdvance(line) + iconRoom <= b->width(), qPrintable(line));
+    }
+
     // A highlighted button stands out plainly: most of its face changes colour,
     // and the face shows the attention colour.
     void highlightIsPlain()
