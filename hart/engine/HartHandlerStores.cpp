@@ -1,3 +1,4 @@
+#include "hart/data/HParameter.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartEngineReports.h"
@@ -267,7 +268,7 @@ QString fieldText(const HartDeviceRecord &r, FieldBytes f)
         float value;
         std::memcpy(&value, bytes, 4);
         if (std::isfinite(value))
-            return QLocale().toString(double(value), 'g', 7);
+            return numberLocale().toString(double(value), 'g', 7);
     }
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), int(f.size)).toHex(' '));
 }
