@@ -251,6 +251,10 @@ QString writtenName(FieldBytes f)
         {RECORD_FIELD(cjcTemperature), "Температура ХС"},
         {RECORD_FIELD(cjcMode), "Компенсация ХС"},
         {RECORD_FIELD(loopCurrentMode), "Режим токов.петли"},
+        // The masks: one byte of several rows, named as their group is.
+        {RECORD_FIELD(inHouseCmd129Block.flag), "Маска сигнализации аналогового выхода"},
+        {RECORD_FIELD(dav10shCmd187Byte), "Маска сигнализации аналогового выхода"},
+        {RECORD_FIELD(veyaCmd136Block.tail), "Маска сигнализации дискретного выхода"},
     };
     for (const auto &n : names) {
         if (n.field.at == f.at && n.field.size == f.size)
