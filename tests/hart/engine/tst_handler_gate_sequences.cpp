@@ -83,6 +83,8 @@ private slots:
     void choiceEndsWithItsWrite();
     void outputWriteAndItsReadMakeOneBox_data();
     void outputWriteAndItsReadMakeOneBox();
+    void pvSimulationModes_data();
+    void pvSimulationModes();
 
 private:
     // The configuration page's store: `edited` names the rows the user edited; every
@@ -738,6 +740,35 @@ void TestHandlerGateSequences::outputWriteAndItsReadMakeOneBox()
     QCOMPARE(shown.size(), 1);
     for (const QString &line : lines)
         QVERIFY2(shown.first().contains(line), qPrintable(shown.first()));
+}
+
+// The PV simulation of a device outside the DAV families: on and off carry the value
+// typed; leaving it switches the simulation off (command 161 with mode 0) without a value
+// of the user's, and is no unknown mode.
+void TestHandlerGateSequences::pvSimulationModes_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("frame");
+    QTest::newRow("on") << 12.5f << 1 << QStringLiteral("161 0141480000");
+    QTest::newRow("off") << 3.0f << 0 << QStringLiteral("161 0040400000");
+    QTest::newRow("leave") << 0.0f << 2 << QStringLiteral("161 0000000000");
+}
+
+void TestHandlerGateSequences::pvSimulationModes()
+{
+    QFETCH(float, value);
+    QFETCH(int, mode);
+    QFETCH(QString, frame);
+    chooseAndRead(Generic);
+    m_engine->SimulPVDeviceAction(value, uchar(mode));
+    clearMessages();
+    const int before = m_sim->requests().size();
+    onWorker([&] { m_engine->runPass(); });
+    const QStringList sent = requestsSince(before);
+    QCOMPARE(sent.filter(QRegularExpression(QStringLiteral("^161 "))), QStringList{frame});
+    QVERIFY2(!messages().join('|').contains(QStringLiteral("Неизвестный режим имитации")),
+             qPrintable(messages().join('|')));
 }
 
 QTEST_GUILESS_MAIN(TestHandlerGateSequences)
