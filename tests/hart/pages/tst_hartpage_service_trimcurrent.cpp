@@ -11,6 +11,7 @@
 #include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/pages/TabHartTrimCurrent.h"
 #include "hart/ui/kit/EditField.h"
+#include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
 #include "hart/ui/kit/ParameterField.h"
@@ -438,7 +439,7 @@ private slots:
     }
 
     // A device whose output-kind read says "not a current output" gets its fixed levels in
-    // volts, at its own end levels (0.1 and 5 V, then 5 V): each button fixes its level
+    // volts, at its own end levels (0.1 and 5 V): each button fixes its level
     // (command 40), and the reset button leaves the fixed mode.
     void fixedLevelsOfAVoltageOutput_data()
     {
@@ -446,7 +447,6 @@ private slots:
         QTest::addColumn<float>("level");
         QTest::newRow("0.1 V") << 0 << 0.1f;
         QTest::newRow("5 V") << 1 << 5.0f;
-        QTest::newRow("5 V, third") << 2 << 5.0f;
     }
 
     void fixedLevelsOfAVoltageOutput()
@@ -456,9 +456,11 @@ private slots:
         TabHartTrimCurrent *page = openPage(7, 0x1234);
         QVERIFY(page);
         QCOMPARE(page->outputMode(), uchar(0));
-        QCOMPARE(page->fixedValueButtons().size(), 3);
-        QCOMPARE(page->fixedValueButtons().at(button)->text(),
-                 QString::fromUtf8("Фикс-ное Напряж-е %1 В").arg(double(level)));
+        // 5 V is its upper level: no third button repeats it.
+        QCOMPARE(page->fixedValueButtons().size(), 2);
+        QCOMPARE(
+            page->fixedValueButtons().at(button)->text(),
+            QString::fromUtf8("Фикс-ное Напряж-е %1 В").arg(GlobalTexts::locale().toString(double(level))));
         QCOMPARE(page->fixButton()->text(), QString::fromUtf8("Установить фикс-ное значение"));
         QCOMPARE(page->clearFixButton()->text(), QString::fromUtf8("Сброс фикс-ного значения"));
         page->fixedValueButtons().at(button)->setChecked(true);
