@@ -98,6 +98,8 @@ void setNumberLocale(const QLocale &locale)
     NumberLocale &s = numberLocaleStore();
     QMutexLocker lock(&s.mutex);
     s.locale = locale;
+    // Written as the editors write them: no group separators.
+    s.locale.setNumberOptions(s.locale.numberOptions() | QLocale::OmitGroupSeparator);
     s.set = true;
 }
 

@@ -130,8 +130,9 @@ private:
     quint64 m_bits = 0;
 };
 
-// The locale of the parameters' number texts: the program's texts set theirs, so that a
-// row shows its number as its editor does; the default locale until then.
+// The locale of the parameters' number texts: the program's texts set theirs (without
+// group separators), so that a row shows its number as its editor does; the default
+// locale until then.
 void setNumberLocale(const QLocale &locale);
 QLocale numberLocale();
 

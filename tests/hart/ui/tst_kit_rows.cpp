@@ -365,6 +365,7 @@ private slots:
             QTest::newRow(qPrintable(name + QStringLiteral("-100"))) << l << -100.0 << 1 << "-100,0";
             QTest::newRow(qPrintable(name + QStringLiteral("0"))) << l << 0.0 << 1 << "0,0";
             QTest::newRow(qPrintable(name + QStringLiteral("12.5"))) << l << 12.5 << 1 << "12,5";
+            QTest::newRow(qPrintable(name + QStringLiteral("grouped"))) << l << -2500.5 << 1 << "-2500,5";
         }
     }
     void rowAndEditorInOneNumberForm()
@@ -377,8 +378,8 @@ private slots:
         QLocale::setDefault(processLocale);
         QWidget sheet;
         sheet.setFixedSize(800, 110);
-        ParameterDouble editable(QStringLiteral("Нижний предел сенсора"), -1000, 1000, HParameter::OwnName);
-        ParameterDouble locked(QStringLiteral("Верхний предел сенсора"), -1000, 1000,
+        ParameterDouble editable(QStringLiteral("Нижний предел сенсора"), -10000, 10000, HParameter::OwnName);
+        ParameterDouble locked(QStringLiteral("Верхний предел сенсора"), -10000, 10000,
                                HParameter::ReadOnly | HParameter::OwnName);
         for (ParameterDouble *p : {&editable, &locked}) {
             p->setValue(value);
