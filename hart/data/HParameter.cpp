@@ -1,6 +1,8 @@
 #include "hart/data/HParameter.h"
 
 #include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <climits>
 #include <cmath>
@@ -74,6 +76,40 @@ QString HParameter::toString() const
     return QString();
 }
 
+namespace {
+
+// Set from the GUI thread, read from the engine's thread as well.
+struct NumberLocale {
+    QMutex mutex;
+    bool set = false;
+    QLocale locale;
+};
+
+NumberLocale &numberLocaleStore()
+{
+    static NumberLocale store;
+    return store;
+}
+
+} // namespace
+
+void setNumberLocale(const QLocale &locale)
+{
+    NumberLocale &s = numberLocaleStore();
+    QMutexLocker lock(&s.mutex);
+    s.locale = locale;
+    // Written as the editors write them: no group separators.
+    s.locale.setNumberOptions(s.locale.numberOptions() | QLocale::OmitGroupSeparator);
+    s.set = true;
+}
+
+QLocale numberLocale()
+{
+    NumberLocale &s = numberLocaleStore();
+    QMutexLocker lock(&s.mutex);
+    return s.set ? s.locale : QLocale();
+}
+
 ParameterDouble::ParameterDouble(const QString &name, double min, double max, uchar flags)
     : HParameter(name, flags), m_value(std::nan("")), m_min(min), m_max(max)
 {
@@ -113,7 +149,7 @@ QString ParameterDouble::valueText() const
 {
     if (!std::isfinite(m_value))
         return QStringLiteral("-");
-    return QLocale().toString(m_value, m_format, m_precision);
+    return numberLocale().toString(m_value, m_format, m_precision);
 }
 
 ParameterInt::ParameterInt(const QString &name, int min, int max, uchar flags)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QTime>
 
@@ -128,6 +129,12 @@ public:
 private:
     quint64 m_bits = 0;
 };
+
+// The locale of the parameters' number texts: the program's texts set theirs (without
+// group separators), so that a row shows its number as its editor does; the default
+// locale until then.
+void setNumberLocale(const QLocale &locale);
+QLocale numberLocale();
 
 class ParameterDouble : public HParameter {
 public:

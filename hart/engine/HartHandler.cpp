@@ -256,6 +256,9 @@ void HartHandler::deviceLoop()
     // Leaving: what the last pass left to end goes out before the loop ends.
     if (m_leaving.load() && !m_linkSettings->abort.load())
         serveEndings();
+    // A write whose read never came is told still.
+    for (const QString &line : std::exchange(m_heldForReadBack, QStringList()))
+        EngineReports::showError(line);
     delete m_uart;
     m_uart = nullptr;
     m_looping = false;
@@ -278,7 +281,11 @@ void HartHandler::serveRequest(std::atomic<uchar> &flag, void (*run)(HartHandler
     {
         // Each request is one action: its messages make one box at its end.
         EngineReports::ActionScope action;
+        const bool readAsked = m_linkSettings->repollRequest.load();
         run(*this);
+        // The action that asks for the read (a write) is told with it.
+        if (!readAsked && m_linkSettings->repollRequest.load())
+            holdForReadBack(action.take());
     }
     QMutexLocker lock(&m_recordMutex);
     m_serving = nullptr;
@@ -511,9 +518,11 @@ void HartHandler::serveWriteOneRequest()
         m_servingValue = raised;
     }
     layWriteOne();
+    m_linkSettings->repollRequest = true;
     {
         EngineReports::ActionScope action;
         serveWriteOneParam();
+        holdForReadBack(action.take());
     }
     {
         // A write asked for while this one went out (or for a device chosen meanwhile)
@@ -524,7 +533,14 @@ void HartHandler::serveWriteOneRequest()
         if (m_choices == choice && flag_WriteOneParam.compare_exchange_strong(served, 0))
             writeOneParamKind = 0;
     }
-    m_linkSettings->repollRequest = true;
+}
+
+void HartHandler::holdForReadBack(QStringList lines)
+{
+    for (QString &line : lines) {
+        if (!m_heldForReadBack.contains(line))
+            m_heldForReadBack << std::move(line);
+    }
 }
 
 void HartHandler::runPass()
@@ -538,6 +554,9 @@ void HartHandler::runPass()
     serveEndings();
     {
         EngineReports::ActionScope action;
+        // The lines of the write this read follows open its box.
+        for (const QString &line : std::exchange(m_heldForReadBack, QStringList()))
+            EngineReports::showError(line);
         runAction(0);
     }
     for (const RequestKind &kind : requestKinds()) {

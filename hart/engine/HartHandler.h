@@ -561,6 +561,11 @@ private:
     // the choice it was raised under holds (a choice made meanwhile cleared it, and what
     // it holds now is the new device's).
     void serveRequest(std::atomic<uchar> &flag, void (*run)(HartHandler &));
+    // Worker: the lines of an action followed by a read of the device (a write) wait for
+    // that read and go in its box, so that the write and what the read found of it make
+    // one box, shown once the read is over.
+    void holdForReadBack(QStringList lines);
+    QStringList m_heldForReadBack;
     // A device is chosen or left (under the record lock): every step open for the device
     // before ends there (an output it left fixed is released by an ending sent to that
     // device), every raised request is dropped; what was ended or dropped is told once,

@@ -170,6 +170,13 @@ void HartHandler::serveSimulPV()
         appendFloatBE(data, r.simulationValue);
         if (tx.always(7361, data))
             noteKept(KeptSimulPV, r.simulationCode == 1);
+    } else if (r.simulationCode == 2) {
+        // "Выход из симуляции": the simulation is switched off, as a choice would end it.
+        bool left = true;
+        for (const auto &command : leaveCommands(KeptSimulPV, r))
+            left = tx.always(command.first, command.second, name) && left;
+        if (left)
+            noteKept(KeptSimulPV, false);
     } else {
         // Only simulation on (1) and off (0) have a mode byte.
         EngineReports::showError(tr("Неизвестный режим имитации!"));

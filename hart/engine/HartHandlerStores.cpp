@@ -1,3 +1,4 @@
+#include "hart/data/HParameter.h"
 #include "hart/engine/HartDeviceRecord.h"
 #include "hart/engine/HartEncoding.h"
 #include "hart/engine/HartEngineReports.h"
@@ -250,6 +251,10 @@ QString writtenName(FieldBytes f)
         {RECORD_FIELD(cjcTemperature), "Температура ХС"},
         {RECORD_FIELD(cjcMode), "Компенсация ХС"},
         {RECORD_FIELD(loopCurrentMode), "Режим токов.петли"},
+        // The masks: one byte of several rows, named as their group is.
+        {RECORD_FIELD(inHouseCmd129Block.flag), "Маска сигнализации аналогового выхода"},
+        {RECORD_FIELD(dav10shCmd187Byte), "Маска сигнализации аналогового выхода"},
+        {RECORD_FIELD(veyaCmd136Block.tail), "Маска сигнализации дискретного выхода"},
     };
     for (const auto &n : names) {
         if (n.field.at == f.at && n.field.size == f.size)
@@ -267,7 +272,7 @@ QString fieldText(const HartDeviceRecord &r, FieldBytes f)
         float value;
         std::memcpy(&value, bytes, 4);
         if (std::isfinite(value))
-            return QLocale().toString(double(value), 'g', 7);
+            return numberLocale().toString(double(value), 'g', 7);
     }
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), int(f.size)).toHex(' '));
 }

@@ -465,9 +465,12 @@ void TabHartConfiguration::SimulPVBtnParamClicked()
     if (!chosen || !mark.holds())
         return;
     double value = 0;
-    const bool given = NumberDialog::ask(this, tr("Ввод значения PV"), tr("Введи значение для симуляции PV:"),
-                                         {tr("Значение PV"), 0, 9999, 1}, &value);
-    if (!given || !mark.holds() || !builtNow())
+    // Leaving the simulation takes no value.
+    const bool leaving = !dav && mode == 2;
+    if (!leaving && !NumberDialog::ask(this, tr("Ввод значения PV"), tr("Введи значение для симуляции PV:"),
+                                       {tr("Значение PV"), 0, 9999, 1}, &value))
+        return;
+    if (!mark.holds() || !builtNow())
         return;
     emit SgnBtnSimulPVDevice(float(value), uchar(mode));
 }

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 // Construction, layout and visibility of the loop-current trim page.
@@ -73,6 +74,7 @@ TabHartTrimCurrent::TabHartTrimCurrent(QWidget *parent) : Tab(tr("HART\nподс
     pvCurrent = dbl(tr("Ток PV"), std::nan(""), OwnReadOnly);
     pvVoltage = dbl(QStringLiteral("PV_VoltOut"), std::nan(""), OwnReadOnly);
     measuredCurrent = dbl(tr("Ток НАВУ"), std::nan(""), OwnReadOnly);
+    measuredVoltage = dbl(tr("Напряжение НАВУ"), std::nan(""), OwnReadOnly);
     loopCurrentMode = enm(tr("Режим токов.петли"), t->offOnList);
     alarmLevel = enm(tr("Уровень тока ошибки"), t->alarmLevelList);
     alarmLevelExtended = enm(tr("Уровень тока ошибки"), t->alarmLevelExtendedList);
@@ -166,10 +168,19 @@ AnalogOutput TabHartTrimCurrent::output() const
     return h ? h->analogOutput() : AnalogOutput();
 }
 
-bool TabHartTrimCurrent::isVoltageLp() const
+void TabHartTrimCurrent::showMeasuredUnit()
 {
+    if (!m_measuredField)
+        return;
     const HartHandler *h = HartHandler::instance();
-    return h && h->isRosemount3051cLp() && outputVolts();
+    const int unit = h ? h->measuredUnit() : -1;
+    const bool volts = unit >= 0 ? unit == AnalogOutput::Volt : outputVolts();
+    ParameterDouble *shown = volts ? measuredVoltage : measuredCurrent;
+    if (m_measuredField->parameter() == shown)
+        return;
+    m_measuredField->setParameter(shown);
+    m_measuredField->setUnit(volts ? &texts()->unitVolt : &texts()->unitMilliampere);
+    m_measuredField->update();
 }
 
 QWidget *TabHartTrimCurrent::addField(HParameter *parameter, int row, int column, const QString *unit)
@@ -237,11 +248,15 @@ void TabHartTrimCurrent::buildLayout()
     groupLayout->setSpacing(2);
     groupLayout->setContentsMargins(0, 3, 0, 0);
     if (volts) {
-        // The output's own end levels, then 5 V.
-        const double values[3] = {twoDecimals(out.lower), twoDecimals(out.upper), 5};
+        // The output's own end levels, then 5 V where the output has it between them: a
+        // level the output cannot give or one offered already is no button.
+        const double low = twoDecimals(out.lower), high = twoDecimals(out.upper);
+        const double values[3] = {low, high, 5};
         for (int id = 0; id < 3; ++id) {
+            if (id == 2 && !(std::min(low, high) < 5 && 5 < std::max(low, high)))
+                continue;
             m_fixedValueButtons.append(addRadioButton(
-                id, tr("Фикс-ное Напряж-е %1 В").arg(QString::number(values[id], 'g', 6)), group));
+                id, tr("Фикс-ное Напряж-е %1 В").arg(locale.toString(values[id], 'g', 6)), group));
         }
     } else {
         for (int id = 0; id < 5; ++id) {
@@ -274,12 +289,14 @@ void TabHartTrimCurrent::buildLayout()
         m_clearFixButton =
             addButton(tr("Сброс фиксированного тока"), 9, 1, &TabHartTrimCurrent::BtnClearFixCurentClicked);
     }
-    // The 3051C LP reads its channel's level (command 60), any other device its loop current.
-    if (isVoltageLp())
+    // The output's reading in its own unit: the 3051C LP's channel level (command 60),
+    // any other device's output (command 3).
+    if (volts)
         addField(pvVoltage, 10, 1, &t->unitVolt);
     else
         addField(pvCurrent, 10, 1, &t->unitMilliampere);
-    addField(measuredCurrent, 11, 1, &t->unitMilliampere);
+    m_measuredField = qobject_cast<ParameterField *>(addField(measuredCurrent, 11, 1, &t->unitMilliampere));
+    showMeasuredUnit();
     const bool dav10sh = is(&HartHandler::isDav10sh);
     if (dav10sh) {
         addField(namurConfig, 12, 1, nullptr);
@@ -429,6 +446,8 @@ void TabHartTrimCurrent::Read_PV_Iout_Update(float f0, float f1)
     pvCurrent->setValue(f0);
     pvVoltage->setValue(f0);
     measuredCurrent->setValue(f1);
+    measuredVoltage->setValue(f1);
+    showMeasuredUnit();
     repaintContent();
 }
 

@@ -6,6 +6,7 @@
 #include "hart/ui/Tab.h"
 
 #include <QList>
+#include <QPointer>
 
 namespace NavuHart {
 
@@ -14,6 +15,7 @@ class HLabel;
 class HRadioButton;
 class ParameterDouble;
 class ParameterEnum;
+class ParameterField;
 class ParameterInt;
 
 // The loop-current trim page: the device's analog-output configuration, the trim of
@@ -75,6 +77,8 @@ public:
     ParameterDouble *pvCurrent;
     ParameterDouble *pvVoltage;
     ParameterDouble *measuredCurrent;
+    // The workstation's measurement when it is in volts.
+    ParameterDouble *measuredVoltage;
     ParameterEnum *loopCurrentMode;
     ParameterEnum *alarmLevel;
     ParameterEnum *alarmLevelExtended;
@@ -177,8 +181,9 @@ private:
     AnalogOutput output() const;
     // A voltage output: its points, hints and fixed levels are in volts.
     bool outputVolts() const { return output().volts(); }
-    // The 3051C LP's channel in volts: its output read is a voltage too.
-    bool isVoltageLp() const;
+    // The row of the workstation's measurement: its caption and unit follow the unit
+    // the workstation reports in (before its first report, the output's).
+    void showMeasuredUnit();
     double lowerPoint() const { return output().lower; }
     double upperPoint() const { return output().upper; }
     // The controls of an idle page: start captions, trims by the device's mask, the
@@ -232,6 +237,7 @@ private:
     HButton *m_testRelayButton = nullptr;
     HButton *m_namurButton = nullptr;
     HButton *m_clearTrimsButton = nullptr;
+    QPointer<ParameterField> m_measuredField;
     QList<HParameter *> m_parameters;
 };
 

@@ -334,8 +334,10 @@ void TabHartTrimCurrent::beginTrim(bool lowPoint, double current)
     // The engine reports no value for a measurement in another unit than the output's.
     if (dataSource->value() == 0) {
         (lowPoint ? actual4mA : actual20mA)->setValue(current);
-        if (std::isfinite(current))
+        if (std::isfinite(current)) {
             measuredCurrent->setValue(current);
+            measuredVoltage->setValue(current);
+        }
     }
     repaintContent();
 }

@@ -1,5 +1,7 @@
 #include "hart/ui/kit/GlobalTexts.h"
 
+#include "hart/data/HParameter.h"
+
 namespace NavuHart {
 
 namespace {
@@ -19,6 +21,7 @@ void GlobalTexts::create()
         return;
     g_texts = new GlobalTexts;
     g_texts->d->fill(g_texts);
+    setNumberLocale(g_texts->d->locale());
 }
 
 GlobalTexts *GlobalTexts::instance()

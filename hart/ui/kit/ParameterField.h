@@ -22,6 +22,7 @@ public:
     HParameter *parameter() const { return m_parameter.get(); }
     // The unit text is not copied; it must outlive the row.
     void setUnit(const QString *unit) { m_unit = unit; }
+    const QString *unit() const { return m_unit; }
     void setTitleVisible(bool visible) { m_titleVisible = visible; }
     bool titleVisible() const { return m_titleVisible; }
     void setValueAlignment(int alignment) { m_valueAlignment = alignment; }

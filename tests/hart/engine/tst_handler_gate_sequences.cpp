@@ -81,6 +81,10 @@ private slots:
     void editAskingForAValueSendsNoneOfItself_data();
     void editAskingForAValueSendsNoneOfItself();
     void choiceEndsWithItsWrite();
+    void outputWriteAndItsReadMakeOneBox_data();
+    void outputWriteAndItsReadMakeOneBox();
+    void pvSimulationModes_data();
+    void pvSimulationModes();
 
 private:
     // The configuration page's store: `edited` names the rows the user edited; every
@@ -92,6 +96,17 @@ private:
     void readDevice(int address, const QStringList &reads);
     // A repeat right after itself is the engine's retry on a loaded machine.
     QStringList requestsSince(int from) const { return framesSince(from, false, true); }
+    // One pass of the engine, and when it asked for a read of the device (a write) the
+    // pass that reads it, which shows the write's box; the frames of the first pass.
+    QStringList passAndItsRead()
+    {
+        const int before = m_sim->requests().size();
+        onWorker([&] { m_engine->runPass(); });
+        const QStringList sent = requestsSince(before);
+        if (m_engine->linkSettings()->repollRequest.load())
+            onWorker([&] { m_engine->runPass(); });
+        return sent;
+    }
 };
 
 void TestHandlerGateSequences::initTestCase()
@@ -323,9 +338,7 @@ void TestHandlerGateSequences::sendsOnlyWhatTheDeviceGave()
     else if (step == QLatin1String("FixCurrent"))
         e->flag_FixCurrent = 1;
     clearMessages();
-    const int before = m_sim->requests().size();
-    onWorker([&] { e->runPass(); });
-    QCOMPARE(requestsSince(before), sent);
+    QCOMPARE(passAndItsRead(), sent);
     const QStringList shown = messages();
     const QString joined = shown.join(QLatin1Char('|'));
     if (field.isEmpty()) {
@@ -357,7 +370,11 @@ void TestHandlerGateSequences::partOfACommandEnteredAsksForTheRest()
     e->flag_WriteOneParam = 1;
     clearMessages();
     const int before = m_sim->requests().size();
-    onWorker([&] { e->runPass(); });
+    // The write, and the read after it that shows its box.
+    onWorker([&] {
+        e->runPass();
+        e->runPass();
+    });
     QCOMPARE(requestsSince(before).filter(QRegularExpression(QStringLiteral("^35 "))), QStringList());
     const QStringList shown = messages();
     QCOMPARE(shown.size(), 1);
@@ -375,7 +392,9 @@ void TestHandlerGateSequences::refusalsOfOneActionMakeOneBox()
     m_engine->flag_WriteParam = 1;
     clearMessages();
     const int before = m_sim->requests().size();
-    onWorker([&] { m_engine->runPass(); });
+    onWorker([&] { m_engine->runPass(); }); // the write
+    QVERIFY(messages().isEmpty());          // its lines wait for the read after it
+    onWorker([&] { m_engine->runPass(); }); // the read after it
     const QStringList sent = requestsSince(before);
     QCOMPARE(sent.filter(QRegularExpression(QStringLiteral("^3[45] "))).size(), 2);
     const QStringList shown = messages();
@@ -503,9 +522,7 @@ void TestHandlerGateSequences::unansweredStepEndsTheSequence()
         e->flag_Adjust2points = 1;
     }
     clearMessages();
-    const int before = m_sim->requests().size();
-    onWorker([&] { e->runPass(); });
-    QCOMPARE(requestsSince(before), sent);
+    QCOMPARE(passAndItsRead(), sent);
     const QStringList shown = messages();
     QCOMPARE(shown.size(), 1);
     for (const QString &part : told)
@@ -597,10 +614,8 @@ void TestHandlerGateSequences::editAskingForAValueSendsNoneOfItself()
     }
     storeParam(edited, 3.0f, 0);
     clearMessages();
-    const int before = m_sim->requests().size();
-    onWorker([&] { m_engine->runPass(); });
     QStringList typeFrames;
-    for (const QString &frame : requestsSince(before)) {
+    for (const QString &frame : passAndItsRead()) {
         if (frame.startsWith(QStringLiteral("139 ")))
             typeFrames << frame.left(6);
         else if (frame.startsWith(QStringLiteral("126 04")))
@@ -687,6 +702,73 @@ void TestHandlerGateSequences::refusedPeriodicReadTellsOnce()
     QTRY_COMPARE_WITH_TIMEOUT(view.count(), 1, 10000);
     QVERIFY(std::isfinite(view.first().at(0).toFloat()));
     QCOMPARE(messages().size(), 2);
+}
+
+// An output write of a PX 0612/M3-H whose alarm mask the device does not keep (it reads
+// back 0): the line names the mask's rows; with a command of the write refused as well,
+// the refusal and that line make one box, shown after the read that follows the write.
+void TestHandlerGateSequences::outputWriteAndItsReadMakeOneBox_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("lines");
+    const QString mask =
+        QStringLiteral("«Маска сигнализации аналогового выхода»: записано 5, прибор сообщает 0");
+    QTest::newRow("taken") << QString() << QStringList{mask};
+    QTest::newRow("address write refused")
+        << QStringLiteral("fault error=64@6") << QStringList{QStringLiteral("Команда 6 :"), mask};
+}
+
+void TestHandlerGateSequences::outputWriteAndItsReadMakeOneBox()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, lines);
+    chooseAndRead(Px0612M3H);
+    if (!fault.isEmpty())
+        QVERIFY(m_sim->control(fault));
+    // Only the mask edited (argument 8): electronics error and out of specification.
+    m_engine->WriteCurentAction(21.0f, 3.8f, 22.0f, 3.6f, 1, 0.0f, 0, 5, 0, 0, 0, 0, 50.0f, 1.0f, 0.0f, 0.0f,
+                                0, 0, 0, 0, 50.0f, 1.0f, 0.0f, 0, 0.0f, 0.0f, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0,
+                                0, quint64(1) << 7);
+    clearMessages();
+    const int before = m_sim->requests().size();
+    onWorker([&] { m_engine->runPass(); }); // the write
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join('|')));
+    onWorker([&] { m_engine->runPass(); }); // the read after it
+    QVERIFY2(requestsSince(before).contains(QStringLiteral("133 05")),
+             qPrintable(requestsSince(before).join('|')));
+    const QStringList shown = messages();
+    QCOMPARE(shown.size(), 1);
+    for (const QString &line : lines)
+        QVERIFY2(shown.first().contains(line), qPrintable(shown.first()));
+}
+
+// The PV simulation of a device outside the DAV families: on and off carry the value
+// typed; leaving it switches the simulation off (command 161 with mode 0) without a value
+// of the user's, and is no unknown mode.
+void TestHandlerGateSequences::pvSimulationModes_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("frame");
+    QTest::newRow("on") << 12.5f << 1 << QStringLiteral("161 0141480000");
+    QTest::newRow("off") << 3.0f << 0 << QStringLiteral("161 0040400000");
+    QTest::newRow("leave") << 0.0f << 2 << QStringLiteral("161 0000000000");
+}
+
+void TestHandlerGateSequences::pvSimulationModes()
+{
+    QFETCH(float, value);
+    QFETCH(int, mode);
+    QFETCH(QString, frame);
+    chooseAndRead(Generic);
+    m_engine->SimulPVDeviceAction(value, uchar(mode));
+    clearMessages();
+    const int before = m_sim->requests().size();
+    onWorker([&] { m_engine->runPass(); });
+    const QStringList sent = requestsSince(before);
+    QCOMPARE(sent.filter(QRegularExpression(QStringLiteral("^161 "))), QStringList{frame});
+    QVERIFY2(!messages().join('|').contains(QStringLiteral("Неизвестный режим имитации")),
+             qPrintable(messages().join('|')));
 }
 
 QTEST_GUILESS_MAIN(TestHandlerGateSequences)

@@ -619,6 +619,17 @@ void TestHandlerSequences::outputWriteStopsAtItsFirstFailure()
     QCOMPARE(sent.size(), 2);
     QVERIFY2(sent.filter(QRegularExpression(QStringLiteral("^long 130 "))).size() == 2,
              qPrintable(sent.join('|')));
+    // The read after the write shows what the device holds; the write's box waits for it.
+    QVERIFY(m_engine->linkSettings()->repollRequest.load());
+    QCOMPARE(messages().size(), 0);
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        m_engine->runPass();
+        done = true;
+    });
+    TestSupport::waitFor([&] { return done.load(); }, 60000);
+    worker.join();
     // One box for the write: the command that got no answer, and what was not written.
     QCOMPARE(messages().size(), 1);
     const QString box = messages().first();
@@ -626,9 +637,6 @@ void TestHandlerSequences::outputWriteStopsAtItsFirstFailure()
     QVERIFY2(box.contains(QStringLiteral("«Режим токовой петли»: не отправлено после отказа")),
              qPrintable(box));
     QVERIFY2(box.contains(QStringLiteral("Записано: ничего")), qPrintable(box));
-    // The read after the write shows what the device holds.
-    QVERIFY(m_engine->linkSettings()->repollRequest.load());
-    QVERIFY(m_sim->control(QStringLiteral("clear")));
 }
 
 void TestHandlerSequences::sensor_data()

@@ -236,7 +236,7 @@ private slots:
             {QStringLiteral("--answer"), QStringLiteral("0:14:") + QString::fromLatin1(limits.toHex())}));
         QVERIFY(m_rig.read(0));
         QVERIFY(openFilled(Tab::PageConfiguration));
-        QCOMPARE(Rig::text(QStringLiteral("Минимальный\nдиапазон:")), QStringLiteral("1.00"));
+        QCOMPARE(Rig::text(QStringLiteral("Минимальный\nдиапазон:")), QStringLiteral("1,00"));
         QCOMPARE(Rig::text(QStringLiteral("Нижняя граница\nсенсора:")), QStringLiteral("-"));
         QCOMPARE(Rig::text(QStringLiteral("Верхняя граница\nсенсора:")), QStringLiteral("-"));
     }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 using namespace ConfigRig;
 
@@ -242,6 +243,57 @@ private slots:
                                 DialogAnswers::press(QMessageBox::Ok)}));
         QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("01")), 20000);
         settle();
+    }
+
+    // The PV simulation of a PX 0612/M3-H (command 161): on with the value typed;
+    // leaving the simulation asks for no value and switches it off (mode 0), with no word
+    // of an unknown mode.
+    void pvSimulationModes_data()
+    {
+        using A = DialogAnswers;
+        QTest::addColumn<QList<DialogAnswers::Action>>("answers");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("on") << QList<A::Action>{A::chooseItem(QStringLiteral("Включить(Бит симуляции=1)")),
+                                                A::enterDouble(12)}
+                            << QByteArray::fromHex("0141400000");
+        QTest::newRow("leave") << QList<A::Action>{A::chooseItem(QStringLiteral("Выход из симуляции"))}
+                               << QByteArray::fromHex("0000000000");
+    }
+    void pvSimulationModes()
+    {
+        QFETCH(QList<DialogAnswers::Action>, answers);
+        QFETCH(QByteArray, data);
+        QVERIFY(readDevice(QStringLiteral("E4D5")));
+        settle();
+        // The worker may still hold the handler as the test ends: it shares what it records.
+        struct Said {
+            QMutex mutex;
+            QStringList lines;
+        };
+        const auto said = std::make_shared<Said>();
+        EngineReports::setErrorHandler([said](const QString &text) {
+            QMutexLocker lock(&said->mutex);
+            said->lines << text;
+        });
+        const int from = m_rig.requests().size();
+        const bool answered = pressAnswering(QStringLiteral("Симуляция PV"), answers);
+        const bool sent = TestSupport::waitFor(
+            [&] {
+                for (const Request &r : m_rig.requestsSince(from)) {
+                    if (r.command == 161 && r.data == data)
+                        return true;
+                }
+                return false;
+            },
+            20000);
+        QVERIFY(enginePassed());
+        EngineReports::setErrorHandler(
+            [](const QString &text) { qDebug("engine: %s", qUtf8Printable(text)); });
+        QVERIFY(answered);
+        QVERIFY(sent);
+        QMutexLocker lock(&said->mutex);
+        const QString joined = said->lines.join('|');
+        QVERIFY2(!joined.contains(QStringLiteral("Неизвестный режим имитации")), qPrintable(joined));
     }
 
     // Status items map onto the status codes of the device's status bytes.

@@ -6,7 +6,10 @@
 
 #include "writes_given_rig.h"
 
+#include "hart/ui/kit/ParameterField.h"
+
 #include <QDir>
+#include <QGridLayout>
 #include <QLabel>
 
 #include <cmath>
@@ -80,7 +83,8 @@ private slots:
     void initTestCase() { QVERIFY(m_writes.start()); }
     void cleanupTestCase() { m_writes.stop(); }
 
-    // The points, the fixed levels and the buttons in the output's unit.
+    // The points, the fixed levels and the buttons in the output's unit; the output's
+    // reading in its unit, and the workstation's measurement in the unit it reports.
     void pointsAndLevelsInTheOutputsUnit_data()
     {
         QTest::addColumn<QString>("type");
@@ -89,33 +93,46 @@ private slots:
         QTest::addColumn<QString>("upper");
         QTest::addColumn<QStringList>("levels");
         QTest::addColumn<QString>("fix");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("measured");
         QTest::addColumn<QString>("picture");
+        const QString volts = QStringLiteral("--current-unit 58"), amps = QStringLiteral("--current-unit 39");
+        const QString pvVolts = QStringLiteral("PV_VoltOut|вольт"), pvAmps = QStringLiteral("Ток PV|мА");
+        const QString navuVolts = QStringLiteral("Напряжение НАВУ|вольт"),
+                      navuAmps = QStringLiteral("Ток НАВУ|мА");
+        const QStringList currentLevels{"Фиксированный ток 4 мА", "Фиксированный ток 8 мА",
+                                        "Фиксированный ток 12 мА", "Фиксированный ток 16 мА",
+                                        "Фиксированный ток 20 мА"};
+        // 5 V is a button of its own only strictly between the output's end levels.
         QTest::newRow("METRAN-150, voltage output")
-            << "9979" << QStringList{} << "Подстройка напр-я 0,1 Вольт"
+            << "9979" << volts.split(' ') << "Подстройка напр-я 0,1 Вольт"
             << "Подстройка напр-я 5,0 Вольт"
-            << QStringList{"Фикс-ное Напряж-е 0.1 В", "Фикс-ное Напряж-е 5 В", "Фикс-ное Напряж-е 5 В"}
-            << "Установить фикс-ное значение"
-            << "output-metran-volts";
+            << QStringList{"Фикс-ное Напряж-е 0,1 В", "Фикс-ное Напряж-е 5 В"}
+            << "Установить фикс-ное значение" << pvVolts << navuVolts << "output-metran-volts";
+        QTest::newRow("METRAN-150, voltage output, mA measured")
+            << "9979" << amps.split(' ') << "Подстройка напр-я 0,1 Вольт"
+            << "Подстройка напр-я 5,0 Вольт"
+            << QStringList{"Фикс-ное Напряж-е 0,1 В", "Фикс-ное Напряж-е 5 В"}
+            << "Установить фикс-ное значение" << pvVolts << navuAmps << "output-metran-volts-ma";
         QTest::newRow("METRAN-150, current output")
-            << "9979" << QStringList{"--answer", "0:188:01"} << "Подстройка тока 4,0 мА"
-            << "Подстройка тока 20,0 мА"
-            << QStringList{"Фиксированный ток 4 мА", "Фиксированный ток 8 мА", "Фиксированный ток 12 мА",
-                           "Фиксированный ток 16 мА", "Фиксированный ток 20 мА"}
-            << "Установить фиксированный ток"
-            << "output-metran-current";
-        QTest::newRow("3051C LP, volts")
-            << "260F" << QStringList{"--analog", "0:58:1:5"} << "Подстройка напр-я 1,0 Вольт"
-            << "Подстройка напр-я 5,0 Вольт"
-            << QStringList{"Фикс-ное Напряж-е 1 В", "Фикс-ное Напряж-е 5 В", "Фикс-ное Напряж-е 5 В"}
-            << "Установить фикс-ное значение"
-            << "output-lp-volts";
+            << "9979" << (QStringList{"--answer", "0:188:01"} + amps.split(' ')) << "Подстройка тока 4,0 мА"
+            << "Подстройка тока 20,0 мА" << currentLevels << "Установить фиксированный ток" << pvAmps
+            << navuAmps << "output-metran-current";
+        QTest::newRow("3051C LP, 1...5 V")
+            << "260F" << (QStringList{"--analog", "0:58:1:5"} + volts.split(' '))
+            << "Подстройка напр-я 1,0 Вольт"
+            << "Подстройка напр-я 5,0 Вольт" << QStringList{"Фикс-ное Напряж-е 1 В", "Фикс-ное Напряж-е 5 В"}
+            << "Установить фикс-ное значение" << pvVolts << navuVolts << "output-lp-volts";
+        QTest::newRow("3051C LP, 0...10 V")
+            << "260F" << (QStringList{"--analog", "0:58:0:10"} + volts.split(' '))
+            << "Подстройка напр-я 0,0 Вольт"
+            << "Подстройка напр-я 10,0 Вольт"
+            << QStringList{"Фикс-ное Напряж-е 0 В", "Фикс-ное Напряж-е 10 В", "Фикс-ное Напряж-е 5 В"}
+            << "Установить фикс-ное значение" << pvVolts << navuVolts << "output-lp-volts-10";
         QTest::newRow("3051C LP, mA")
-            << "260F" << QStringList{"--analog", "0:39:4:20"} << "Подстройка тока 4,0 мА"
-            << "Подстройка тока 20,0 мА"
-            << QStringList{"Фиксированный ток 4 мА", "Фиксированный ток 8 мА", "Фиксированный ток 12 мА",
-                           "Фиксированный ток 16 мА", "Фиксированный ток 20 мА"}
-            << "Установить фиксированный ток"
-            << "output-lp-current";
+            << "260F" << (QStringList{"--analog", "0:39:4:20"} + amps.split(' ')) << "Подстройка тока 4,0 мА"
+            << "Подстройка тока 20,0 мА" << currentLevels << "Установить фиксированный ток" << pvAmps
+            << navuAmps << "output-lp-current";
     }
     void pointsAndLevelsInTheOutputsUnit()
     {
@@ -125,6 +142,8 @@ private slots:
         QFETCH(QString, upper);
         QFETCH(QStringList, levels);
         QFETCH(QString, fix);
+        QFETCH(QString, output);
+        QFETCH(QString, measured);
         QFETCH(QString, picture);
         QVERIFY(showDevice(type, options));
         TabHartTrimCurrent *page = loopPage();
@@ -135,6 +154,21 @@ private slots:
             shown << b->text();
         QCOMPARE(shown, levels);
         QCOMPARE(page->fixButton()->text(), fix);
+        // The row's caption and unit, as "caption|unit".
+        auto row = [page](int r) {
+            QLayoutItem *item = page->contentLayout()->itemAtPosition(r, 1);
+            auto *field = item ? qobject_cast<ParameterField *>(item->widget()) : nullptr;
+            if (!field || !field->parameter())
+                return QStringLiteral("no row");
+            return field->parameter()->name() + QLatin1Char('|') +
+                   (field->unit() ? *field->unit() : QString());
+        };
+        QCOMPARE(row(10), output);
+        // Once the workstation's report has come.
+        QTRY_COMPARE_WITH_TIMEOUT(HartHandler::instance()->measuredUnit(),
+                                  options.at(options.indexOf(QStringLiteral("--current-unit")) + 1).toInt(),
+                                  30000);
+        QTRY_COMPARE_WITH_TIMEOUT(row(11), measured, 30000);
         const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             m_writes.rig().window()->grab().save(QDir(dir).filePath(picture + QStringLiteral(".png")));

@@ -11,9 +11,11 @@
 #include "hart/engine/HartGroupDataValuesAndStatuses.h"
 #include "hart/pages/TabHartTrimCurrent.h"
 #include "hart/ui/kit/EditField.h"
+#include "hart/ui/kit/GlobalTexts.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/KitWidgets.h"
 #include "hart/ui/kit/ParameterField.h"
+#include "hart/ui/kit/ScreenLocker.h"
 
 #include <QGridLayout>
 #include <QSet>
@@ -437,7 +439,7 @@ private slots:
     }
 
     // A device whose output-kind read says "not a current output" gets its fixed levels in
-    // volts, at its own end levels (0.1 and 5 V, then 5 V): each button fixes its level
+    // volts, at its own end levels (0.1 and 5 V): each button fixes its level
     // (command 40), and the reset button leaves the fixed mode.
     void fixedLevelsOfAVoltageOutput_data()
     {
@@ -445,7 +447,6 @@ private slots:
         QTest::addColumn<float>("level");
         QTest::newRow("0.1 V") << 0 << 0.1f;
         QTest::newRow("5 V") << 1 << 5.0f;
-        QTest::newRow("5 V, third") << 2 << 5.0f;
     }
 
     void fixedLevelsOfAVoltageOutput()
@@ -455,9 +456,11 @@ private slots:
         TabHartTrimCurrent *page = openPage(7, 0x1234);
         QVERIFY(page);
         QCOMPARE(page->outputMode(), uchar(0));
-        QCOMPARE(page->fixedValueButtons().size(), 3);
-        QCOMPARE(page->fixedValueButtons().at(button)->text(),
-                 QString::fromUtf8("Фикс-ное Напряж-е %1 В").arg(double(level)));
+        // 5 V is its upper level: no third button repeats it.
+        QCOMPARE(page->fixedValueButtons().size(), 2);
+        QCOMPARE(
+            page->fixedValueButtons().at(button)->text(),
+            QString::fromUtf8("Фикс-ное Напряж-е %1 В").arg(GlobalTexts::locale().toString(double(level))));
         QCOMPARE(page->fixButton()->text(), QString::fromUtf8("Установить фикс-ное значение"));
         QCOMPARE(page->clearFixButton()->text(), QString::fromUtf8("Сброс фикс-ного значения"));
         page->fixedValueButtons().at(button)->setChecked(true);
@@ -553,6 +556,52 @@ private slots:
         QVERIFY(!page->adjust20maButton()->isEnabled());
         QVERIFY(!page->fixButton()->isEnabled());
         m_rig.settle();
+    }
+
+    // An output write the device refuses a command of: its one box comes once the read
+    // after the write is over, on top of the window and holding the keys (no "Идет
+    // обмен..." panel over it), and names the refusal.
+    void refusedOutputWriteBoxOnTop()
+    {
+        TabHartTrimCurrent *page = openPage(0, Px612m3h);
+        QVERIFY(page);
+        m_rig.settle();
+        ServiceRig::closeMessages();
+        QVERIFY(m_rig.sim.control(QStringLiteral("fault error=64@6")));
+        // How the window stood as each box came.
+        QStringList arrivals;
+        QObject context;
+        connect(
+            MessageHandler::instance(), &MessageHandler::signalShowMessage, &context,
+            [&arrivals](const QString &text) {
+                // Runs after the box was made for the same message.
+                QStringList progress;
+                for (QWidget *w : QApplication::allWidgets()) {
+                    if (auto *p = qobject_cast<ScreenLockerProgress *>(w); p && p->isShown())
+                        progress << QStringLiteral("progress shown");
+                }
+                bool active = false;
+                for (NavuHart::MessageBox *box : ServiceRig::messageBoxes())
+                    active = active || box->panel()->isActive();
+                arrivals << text + (active ? QStringLiteral(" [active]") : QStringLiteral(" [waiting]")) +
+                                progress.join(QLatin1Char(' '));
+            },
+            Qt::QueuedConnection);
+        const int mark = m_rig.mark();
+        page->writeButton()->click();
+        QVERIFY(m_rig.waitForCommand(mark, 6));
+        QTRY_VERIFY_WITH_TIMEOUT(!arrivals.isEmpty(), 30000);
+        m_rig.settle(2);
+        QCoreApplication::processEvents();
+        QCOMPARE(arrivals.size(), 1);
+        QVERIFY2(arrivals.first().contains(QStringLiteral("Команда 6")), qPrintable(arrivals.first()));
+        QVERIFY2(arrivals.first().endsWith(QStringLiteral(" [active]")), qPrintable(arrivals.first()));
+        QVERIFY(!Tab::isExchangeLocked());
+        const QString dir = qEnvironmentVariable("NAVU_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            m_rig.window->grab().save(QDir(dir).filePath(QStringLiteral("trim-current-refused-write.png")));
+        QVERIFY(m_rig.sim.control(QStringLiteral("clear")));
+        ServiceRig::closeMessages();
     }
 
     // A configuration that arrives while a trim runs cancels it once.

@@ -65,6 +65,7 @@ class TstHartPageTrimGiven : public QObject {
 private slots:
     void initTestCase()
     {
+        // Under the C locale too the rows write their numbers with the program's decimal comma.
         QLocale::setDefault(QLocale::c());
         QVERIFY(m_rig.start({device(0, QStringLiteral("3E01"))}));
         // The engine's reports of the refused reads are not what these tests look at.
@@ -188,7 +189,7 @@ private slots:
             << "E4D5" << px129 << current << QStringLiteral("Ошибка электроники") << QStringLiteral("1");
         QTest::newRow("PX 0612/M3-H saturation")
             << "E4D5" << px129 << current << QStringLiteral("Ток насыщения нижнего уровня")
-            << QStringLiteral("3.6");
+            << QStringLiteral("3,6");
         QTest::newRow("VEYA TM-2Ex relay lock")
             << "E332" << veya136 << current << QStringLiteral("Блокировка реле")
             << QStringLiteral("Всегда вкл.");
@@ -197,7 +198,7 @@ private slots:
             << QStringLiteral("На понижение Вкл.");
         QTest::newRow("VEYA TM-2Ex switch-off delay")
             << "E332" << veya136 << current << QStringLiteral("Задержка на выключение реле")
-            << QStringLiteral("7.5");
+            << QStringLiteral("7,5");
         QTest::newRow("DAV-20H display mode")
             << "E0CB"
             << "132:0202" << current << QStringLiteral("Режим индикации") << QStringLiteral("ma");
@@ -247,7 +248,7 @@ private slots:
         const QString actual = QStringLiteral("Действительное\nзначение:");
         const QString count = QStringLiteral("Кол-во точек");
         sensorPage->actualValue->setValue(12.5);
-        QCOMPARE(shownRow(Tab::PageTrimSensor, actual), QStringLiteral("12.5"));
+        QCOMPARE(shownRow(Tab::PageTrimSensor, actual), QStringLiteral("12,5"));
         QCOMPARE(shownRow(Tab::PageTrimSensor, count), QStringLiteral("0"));
 
         QVERIFY(openFilled(Tab::PageTrimCurrent));

@@ -352,6 +352,55 @@ private slots:
         QCOMPARE(line->text(), QStringLiteral("55,0"));
     }
 
+    // A row's number and its editor's are written alike whatever the default locale of
+    // the process (the decimal comma of the program's texts).
+    void rowAndEditorInOneNumberForm_data()
+    {
+        QTest::addColumn<QLocale>("processLocale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QString>("text");
+        for (const QLocale &l : {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia)}) {
+            const QString name = l == QLocale::c() ? QStringLiteral("C, ") : QStringLiteral("ru_RU, ");
+            QTest::newRow(qPrintable(name + QStringLiteral("-100"))) << l << -100.0 << 1 << "-100,0";
+            QTest::newRow(qPrintable(name + QStringLiteral("0"))) << l << 0.0 << 1 << "0,0";
+            QTest::newRow(qPrintable(name + QStringLiteral("12.5"))) << l << 12.5 << 1 << "12,5";
+            QTest::newRow(qPrintable(name + QStringLiteral("grouped"))) << l << -2500.5 << 1 << "-2500,5";
+        }
+    }
+    void rowAndEditorInOneNumberForm()
+    {
+        QFETCH(QLocale, processLocale);
+        QFETCH(double, value);
+        QFETCH(int, precision);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(processLocale);
+        QWidget sheet;
+        sheet.setFixedSize(800, 110);
+        ParameterDouble editable(QStringLiteral("Нижний предел сенсора"), -10000, 10000, HParameter::OwnName);
+        ParameterDouble locked(QStringLiteral("Верхний предел сенсора"), -10000, 10000,
+                               HParameter::ReadOnly | HParameter::OwnName);
+        for (ParameterDouble *p : {&editable, &locked}) {
+            p->setValue(value);
+            p->setFormat(2);
+            p->setPrecision(precision);
+        }
+        auto *rowEditable = new ParameterField(&editable, &sheet);
+        rowEditable->setGeometry(0, 5, 800, rowEditable->height());
+        auto *rowLocked = new ParameterField(&locked, &sheet);
+        rowLocked->setGeometry(0, 55, 800, rowLocked->height());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.grab();
+        auto *line = rowEditable->editField()->editor()->findChild<QLineEdit *>();
+        QVERIFY(line);
+        const QString rowText = locked.toString(), editorText = line->text();
+        QLocale::setDefault(before);
+        QCOMPARE(rowText, text);
+        QCOMPARE(editorText, text);
+    }
+
     void screenshotSheet()
     {
         QWidget sheet;
