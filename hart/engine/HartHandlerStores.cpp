@@ -332,7 +332,7 @@ void HartHandler::publishRead(unsigned choice)
         if (choice != m_choices)
             return;
         *m_published = *m_record;
-        const QString fixed = noteFoundFixed(choice);
+        const QString fixed = noteFoundStates(choice);
         if (!fixed.isEmpty())
             differ << fixed;
         // A value written that the device gives back otherwise is told once.
