@@ -598,6 +598,10 @@ private:
     // or a simulation active (left so by an earlier run or another master) is told once per
     // choice (the text to show), and the state is kept for the ending a choice or exit sends.
     QString noteFoundStates(unsigned choice);
+    // GUI thread, at the user's word on what a read found: the output fixed or the
+    // simulation found on the device of `choice` ends now, as a choice would end it (nothing
+    // once another device was chosen).
+    void endFoundStates(unsigned choice);
     unsigned m_foundToldChoice = ~0u;
     // Worker, at the end of a device's read: a device whose status says more is available
     // is asked for it once (command 48), quietly.

@@ -249,6 +249,28 @@ QString HartHandler::noteFoundStates(unsigned choice)
     return lines.join(QLatin1Char('\n'));
 }
 
+void HartHandler::endFoundStates(unsigned choice)
+{
+    QMutexLocker lock(&m_recordMutex);
+    if (choice != m_choices)
+        return;
+    QStringList lines;
+    for (auto k = m_kept.begin(); k != m_kept.end();) {
+        if ((k->state == KeptOutputFixed || k->state == KeptSimulFound) &&
+            sameDevice(k->device, *m_published)) {
+            const QString line = endKept(k->state, k->device, k->commands);
+            if (!line.isEmpty())
+                lines << line;
+            k = m_kept.erase(k);
+        } else {
+            ++k;
+        }
+    }
+    m_notesHead = QStringLiteral("Для прибора:");
+    if (!lines.isEmpty())
+        tellChoiceNotes(lines);
+}
+
 void HartHandler::forgetTrimStage()
 {
     QMutexLocker lock(&m_recordMutex);

@@ -327,14 +327,13 @@ void HartHandler::layPending(StoreKind kind)
 void HartHandler::publishRead(unsigned choice)
 {
     QStringList differ;
+    QString found;
     {
         QMutexLocker lock(&m_recordMutex);
         if (choice != m_choices)
             return;
         *m_published = *m_record;
-        const QString fixed = noteFoundStates(choice);
-        if (!fixed.isEmpty())
-            differ << fixed;
+        found = noteFoundStates(choice);
         // A value written that the device gives back otherwise is told once.
         for (const FieldBytes &f : m_written.confirmed) {
             if (!m_published->given(f))
@@ -351,6 +350,9 @@ void HartHandler::publishRead(unsigned choice)
             p.record = fresh;
         }
     }
+    // What the device was found in may be ended at once, or at the next choice or exit.
+    if (!found.isEmpty())
+        EngineReports::offer(found, [this, choice] { endFoundStates(choice); });
     if (!differ.isEmpty())
         EngineReports::showError(differ.join(QLatin1Char('\n')));
 }

@@ -42,6 +42,13 @@ protected:
             return false;
         NavuHart::ExternalCommandHandler::setPorts(cfg, ws);
         NavuHart::EngineReports::setErrorHandler([this](const QString &text) { record(text); });
+        // A notice with an action is recorded as a message; its action waits for acceptOffer().
+        NavuHart::EngineReports::setOfferHandler(
+            [this](const QString &text, const std::function<void()> &act) {
+                record(text);
+                QMutexLocker lock(&m_mutex);
+                m_offer = act;
+            });
         if (boxes) {
             NavuHart::EngineReports::setMessageBoxHandler([this](const QString &title, const QString &text) {
                 record(title + QLatin1String(": ") + text);
@@ -53,7 +60,23 @@ protected:
     {
         NavuHart::EngineReports::setErrorHandler({});
         NavuHart::EngineReports::setMessageBoxHandler({});
+        NavuHart::EngineReports::setOfferHandler({});
         m_sim.reset();
+    }
+
+    // The user takes the action of the last notice that offered one (here, as in the GUI
+    // thread); false when none was offered.
+    bool acceptOffer()
+    {
+        std::function<void()> act;
+        {
+            QMutexLocker lock(&m_mutex);
+            act.swap(m_offer);
+        }
+        if (!act)
+            return false;
+        act();
+        return true;
     }
 
     QStringList messages() const
@@ -188,4 +211,5 @@ private:
 
     mutable QMutex m_mutex;
     QStringList m_messages;
+    std::function<void()> m_offer;
 };

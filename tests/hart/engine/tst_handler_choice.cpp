@@ -542,6 +542,8 @@ void TestHandlerChoice::deviceFoundInAStateIsToldAndEnded_data()
     QTest::addColumn<QString>("ended");
     QTest::addColumn<QStringList>("sentAgain");
     QTest::addColumn<int>("bit");
+    // The user ends it as it is told (the notice's "Остановить").
+    QTest::addColumn<bool>("atOnce");
     const QString simulating = QStringLiteral("Прибор сообщает: включена имитация.");
     const QString simulationEnded = QStringLiteral("завершено: Имитация (имитация выключена)");
     const QString leaveStatus = QStringLiteral("31 020e00");
@@ -550,25 +552,34 @@ void TestHandlerChoice::deviceFoundInAStateIsToldAndEnded_data()
                                   << "Прибор сообщает: выход фиксирован (ток фиксирован)." << QStringList{}
                                   << QStringList{"40 " + floatHex(0.0f)}
                                   << "завершено: Фиксированный ток (выход прибора освобождён)"
-                                  << QStringList{} << int(LoopCurrentFixed);
+                                  << QStringList{} << int(LoopCurrentFixed) << false;
+    QTest::newRow("output fixed, stopped at once")
+        << "fixed" << int(Px0612M3H) << false << "Прибор сообщает: выход фиксирован (ток фиксирован)."
+        << QStringList{} << QStringList{"40 " + floatHex(0.0f)}
+        << "завершено: Фиксированный ток (выход прибора освобождён)" << QStringList{} << int(LoopCurrentFixed)
+        << true;
+    QTest::newRow("PV simulation, stopped at once")
+        << "simulPV" << int(Px0612M3H) << true << simulating << QStringList{} << leaveBoth << simulationEnded
+        << QStringList{} << int(SimulationActive) << true;
     // Which simulation is on the device does not say: the PV's and the status's are left.
     QTest::newRow("PV simulation") << "simulPV" << int(Px0612M3H) << true << simulating << QStringList{}
-                                   << leaveBoth << simulationEnded << QStringList{} << int(SimulationActive);
+                                   << leaveBoth << simulationEnded << QStringList{} << int(SimulationActive)
+                                   << false;
     QTest::newRow("status simulation")
         << "simulStatus" << int(Px0612M3H) << true << simulating << QStringList{} << leaveBoth
-        << simulationEnded << QStringList{} << int(SimulationActive);
+        << simulationEnded << QStringList{} << int(SimulationActive) << false;
     // The DAV families leave it by command 79 with the PV status their read gave.
     QTest::newRow("PV simulation, DAV-30M")
         << "simulPVDav" << int(Dav30M) << true << simulating << QStringList{}
         << QStringList{"79 00000c" + floatHex(0.0f) + "c0", leaveStatus} << simulationEnded << QStringList{}
-        << int(SimulationActive);
+        << int(SimulationActive) << false;
     // Both ways refused: the device still says so, and the next choice tries again.
     QTest::newRow("PV simulation, its leaving refused")
         << "simulPV" << int(Px0612M3H) << true << simulating
         << QStringList{"fault error=7@161*1", "fault error=7@31*1"} << leaveBoth + QStringList{"48"}
         << "не завершено: Имитация (прибор сообщает: имитация включена) — имитация в приборе остаётся "
            "включённой"
-        << leaveBoth << int(SimulationActive);
+        << leaveBoth << int(SimulationActive) << false;
 }
 
 void TestHandlerChoice::deviceFoundInAStateIsToldAndEnded()
@@ -582,6 +593,7 @@ void TestHandlerChoice::deviceFoundInAStateIsToldAndEnded()
     QFETCH(QString, ended);
     QFETCH(QStringList, sentAgain);
     QFETCH(int, bit);
+    QFETCH(bool, atOnce);
     const StatusBit status = StatusBit(bit);
     choose(address);
     if (step == QLatin1String("fixed")) {
@@ -610,18 +622,30 @@ void TestHandlerChoice::deviceFoundInAStateIsToldAndEnded()
     QVERIFY2(messages().filter(told).size() == 1, qPrintable(messages().join(" | ")));
     for (const QString &fault : faults)
         QVERIFY(m_sim->control(fault));
-    choose(Generic);
-    // A device in no such state is read as before: no command 48.
-    QVERIFY2(!framesTo(Generic, m_before).contains(QStringLiteral("48")),
-             qPrintable(framesTo(Generic, m_before).join(',')));
-    QCOMPARE(framesTo(address, m_before), ending);
-    QVERIFY2(messages().filter(ended).size() == 1, qPrintable(messages().join(" | ")));
-    if (!sentAgain.isEmpty()) {
-        QCOMPARE(lastStatusBit(address, m_before, status), 1);
-        choose(Generic2);
-        QCOMPARE(framesTo(address, m_before), sentAgain);
-        QVERIFY2(messages().filter(QStringLiteral("завершено: Имитация (имитация выключена)")).size() == 1,
-                 qPrintable(messages().join(" | ")));
+    if (atOnce) {
+        // Ended by the next pass, on the device still chosen; the choice after it has
+        // nothing left to end.
+        QVERIFY(acceptOffer());
+        pass();
+        QCOMPARE(framesTo(address, m_before), ending);
+        QVERIFY2(messages().filter(ended).size() == 1, qPrintable(messages().join(" | ")));
+        choose(Generic);
+        QCOMPARE(framesTo(address, m_before), QStringList{});
+    } else {
+        choose(Generic);
+        // A device in no such state is read as before: no command 48.
+        QVERIFY2(!framesTo(Generic, m_before).contains(QStringLiteral("48")),
+                 qPrintable(framesTo(Generic, m_before).join(',')));
+        QCOMPARE(framesTo(address, m_before), ending);
+        QVERIFY2(messages().filter(ended).size() == 1, qPrintable(messages().join(" | ")));
+        if (!sentAgain.isEmpty()) {
+            QCOMPARE(lastStatusBit(address, m_before, status), 1);
+            choose(Generic2);
+            QCOMPARE(framesTo(address, m_before), sentAgain);
+            QVERIFY2(messages().filter(QStringLiteral("завершено: Имитация (имитация выключена)")).size() ==
+                         1,
+                     qPrintable(messages().join(" | ")));
+        }
     }
     const int before = m_sim->requests().size();
     readStatus(address);
