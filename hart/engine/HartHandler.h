@@ -597,7 +597,8 @@ private:
     // Under the record lock, as a read is published: a device chosen with its output fixed
     // or a simulation active (left so by an earlier run or another master) is told once per
     // choice (the text to show), and the state is kept for the ending a choice or exit sends.
-    QString noteFoundStates(unsigned choice);
+    // `endable`: something was kept that endFoundStates() can end now.
+    QString noteFoundStates(unsigned choice, bool *endable);
     // GUI thread, at the user's word on what a read found: the output fixed or the
     // simulation found on the device of `choice` ends now, as a choice would end it (nothing
     // once another device was chosen).

@@ -216,8 +216,9 @@ void HartHandler::readMoreStatus()
     quiet.take();
 }
 
-QString HartHandler::noteFoundStates(unsigned choice)
+QString HartHandler::noteFoundStates(unsigned choice, bool *endable)
 {
+    *endable = false;
     const HartDeviceRecord &device = *m_published;
     const bool fixed = (device.deviceStatus & 0x08) != 0;
     const bool simulating = simulationActive(device);
@@ -239,10 +240,12 @@ QString HartHandler::noteFoundStates(unsigned choice)
         if (!commands.isEmpty()) {
             m_kept.push_back(Kept{KeptOutputFixed, device, commands});
             lines << QStringLiteral("Выход будет освобождён") + later;
+            *endable = true;
         }
     }
     if (simulating && !kept({KeptSimulPV, KeptSimulStatus, KeptSimulFound})) {
         m_kept.push_back(Kept{KeptSimulFound, device, leaveCommands(KeptSimulFound, device)});
+        *endable = true;
         lines << QStringLiteral("Прибор сообщает: включена имитация.")
               << QStringLiteral("Имитация будет выключена") + later;
     }

@@ -328,12 +328,13 @@ void HartHandler::publishRead(unsigned choice)
 {
     QStringList differ;
     QString found;
+    bool endable = false;
     {
         QMutexLocker lock(&m_recordMutex);
         if (choice != m_choices)
             return;
         *m_published = *m_record;
-        found = noteFoundStates(choice);
+        found = noteFoundStates(choice, &endable);
         // A value written that the device gives back otherwise is told once.
         for (const FieldBytes &f : m_written.confirmed) {
             if (!m_published->given(f))
@@ -351,8 +352,10 @@ void HartHandler::publishRead(unsigned choice)
         }
     }
     // What the device was found in may be ended at once, or at the next choice or exit.
-    if (!found.isEmpty())
+    if (endable)
         EngineReports::offer(found, [this, choice] { endFoundStates(choice); });
+    else if (!found.isEmpty())
+        differ.prepend(found);
     if (!differ.isEmpty())
         EngineReports::showError(differ.join(QLatin1Char('\n')));
 }

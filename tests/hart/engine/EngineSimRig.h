@@ -106,6 +106,11 @@ protected:
     // recorded messages cleared.
     bool startEngine()
     {
+        {
+            // An offer of an engine gone acts on nothing.
+            QMutexLocker lock(&m_mutex);
+            m_offer = nullptr;
+        }
         m_engine.reset(new NavuHart::HartHandler);
         return m_engine->link()->isBound();
     }
