@@ -29,6 +29,12 @@ MessageBoxHandler &boxHandler()
     return h;
 }
 
+OfferHandler &offerHandler()
+{
+    static OfferHandler h;
+    return h;
+}
+
 ExitHandler &exitHandler()
 {
     static ExitHandler h;
@@ -109,6 +115,25 @@ QStringList ActionScope::lines(const QVector<Item> &items)
         out << line;
     }
     return out;
+}
+
+void setOfferHandler(OfferHandler handler)
+{
+    QMutexLocker lock(&mutex());
+    offerHandler() = std::move(handler);
+}
+
+void offer(const QString &text, const std::function<void()> &act)
+{
+    OfferHandler h;
+    {
+        QMutexLocker lock(&mutex());
+        h = offerHandler();
+    }
+    if (h)
+        h(text, act);
+    else
+        showNow(text);
 }
 
 void reportRefusal(const QString &text, int commandId)

@@ -50,6 +50,13 @@ using MessageBoxHandler = std::function<void(const QString &title, const QString
 void setMessageBoxHandler(MessageBoxHandler handler);
 void showMessageBox(const QString &title, const QString &text);
 
+// A notice with something the user may do about it now (a second key beside "Ок"); called
+// from the worker thread. `act` is run in the GUI thread when the user takes it. Without a
+// registration the notice is shown as an error message.
+using OfferHandler = std::function<void(const QString &text, const std::function<void()> &act)>;
+void setOfferHandler(OfferHandler handler);
+void offer(const QString &text, const std::function<void()> &act);
+
 // The program's end in the exit modes; called from the worker thread.
 using ExitHandler = std::function<void(int code)>;
 void setExitHandler(ExitHandler handler);

@@ -584,7 +584,16 @@ private:
     bool servesChoice(unsigned *choice = nullptr) const;
     // A state a device stays in until it is told to leave it; a choice makes each such
     // device leave it.
-    enum KeptState { KeptOutputFixed, KeptSimulPV, KeptSimulStatus, KeptRelayTest, KeptStates };
+    // KeptSimulFound: a simulation the device reported at its read, of a kind it does not
+    // say; it is left by every way the program enters one.
+    enum KeptState {
+        KeptOutputFixed,
+        KeptSimulPV,
+        KeptSimulStatus,
+        KeptRelayTest,
+        KeptSimulFound,
+        KeptStates
+    };
     using Commands = QVector<QPair<int, QByteArray>>;
     // Worker: the working record's device entered `state` (`on`) or left it, as the
     // device answered; `leave` are the commands that leave it the way it was entered
@@ -600,10 +609,20 @@ private:
     // nothing can be sent.
     QString endKept(KeptState state, const HartDeviceRecord &device, const Commands &commands);
     // Under the record lock, as a read is published: a device chosen with its output fixed
-    // (left so by an earlier run or another master) is told once per choice (the text to
-    // show), and the output is kept for the ending a choice or exit sends.
-    QString noteFoundFixed(unsigned choice);
-    unsigned m_fixedToldChoice = ~0u;
+    // or a simulation active (left so by an earlier run or another master) is told once per
+    // choice (the text to show), and the state is kept for the ending a choice or exit sends.
+    // `endable`: something was kept that endFoundStates() can end now.
+    QString noteFoundStates(unsigned choice, bool *endable);
+    // GUI thread, at the user's word on what a read found: the output fixed or the
+    // simulation found on the device of `choice` ends now, as a choice would end it (nothing
+    // once another device was chosen).
+    void endFoundStates(unsigned choice);
+    unsigned m_foundToldChoice = ~0u;
+    // Worker, at the end of a device's read: a device whose status says more is available
+    // is asked for it once (command 48), quietly.
+    void readMoreStatus();
+    // Command 48 of `device` said "simulation active" (standardized status 0, bit 0).
+    static bool simulationActive(const HartDeviceRecord &device);
     // Worker: the first phase of the line calibration begun under `serial` went out; false
     // when a choice ended it meanwhile (its ending is then left for the next pass).
     bool lineCalibrationGoesOn(unsigned serial);

@@ -74,6 +74,8 @@ QString HartHandler::keptName(KeptState state)
         return QStringLiteral("Имитация статуса");
     case KeptRelayTest:
         return QStringLiteral("Тест реле");
+    case KeptSimulFound:
+        return QStringLiteral("Имитация");
     case KeptStates:
         break;
     }
@@ -91,6 +93,8 @@ QString HartHandler::keptEnded(KeptState state)
         return keptName(state) + QStringLiteral(" (выход из имитации)");
     case KeptRelayTest:
         return keptName(state) + QStringLiteral(" (выход из тестирования)");
+    case KeptSimulFound:
+        return keptName(state) + QStringLiteral(" (имитация выключена)");
     case KeptStates:
         break;
     }
@@ -104,6 +108,7 @@ QString HartHandler::keptRemains(KeptState state)
         return QStringLiteral("выход прибора остаётся фиксированным");
     case KeptSimulPV:
     case KeptSimulStatus:
+    case KeptSimulFound:
         return QStringLiteral("имитация в приборе остаётся включённой");
     case KeptRelayTest:
         return QStringLiteral("реле прибора остаётся в тестировании");
@@ -140,6 +145,10 @@ HartHandler::Commands HartHandler::leaveCommands(KeptState state, const HartDevi
     case KeptRelayTest:
         // "Выйти из тестирования".
         return {{8035, bytes({0xFA})}};
+    case KeptSimulFound:
+        // Which simulation is on the device does not say: both are left, the PV's where
+        // what its leaving carries is known.
+        return leaveCommands(KeptSimulPV, device) + leaveCommands(KeptSimulStatus, device);
     case KeptStates:
         break;
     }
@@ -187,25 +196,82 @@ QString HartHandler::endKept(KeptState state, const HartDeviceRecord &device, co
     return QString();
 }
 
-QString HartHandler::noteFoundFixed(unsigned choice)
+bool HartHandler::simulationActive(const HartDeviceRecord &device)
 {
-    const HartDeviceRecord &device = *m_published;
-    if (choice == m_fixedToldChoice || (device.deviceStatus & 0x08) == 0 || device.expandedType() == 0)
-        return QString();
-    m_fixedToldChoice = choice;
-    for (const Kept &k : m_kept) {
-        if (k.state == KeptOutputFixed && sameDevice(k.device, device))
-            return QString();
+    return device.given(RECORD_FIELD(additionalStatus[8])) && (device.additionalStatus[8] & 0x01) != 0;
+}
+
+void HartHandler::readMoreStatus()
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        if ((m_record->deviceStatus & 0x10) == 0)
+            return;
     }
-    const Commands commands =
-        device.isModel(ModelRosemount3051CLp) ? releaseCommands(device) : Commands{{40, QByteArray(4, '\0')}};
-    if (!commands.isEmpty())
-        m_kept.push_back(Kept{KeptOutputFixed, device, commands});
-    return commands.isEmpty()
-               ? QStringLiteral("Прибор сообщает: выход фиксирован (ток фиксирован).")
-               : QStringLiteral(
-                     "Прибор сообщает: выход фиксирован (ток фиксирован).\nВыход будет освобождён при "
-                     "выборе другого прибора или выходе из программы.");
+    // A device without the command, or silent to it, tells nothing more here.
+    EngineReports::ActionScope quiet;
+    const bool shown = m_linkSettings->showTransferError.exchange(false);
+    transaction(48, m_record, QByteArray());
+    m_linkSettings->showTransferError = shown;
+    quiet.take();
+}
+
+QString HartHandler::noteFoundStates(unsigned choice, bool *endable)
+{
+    *endable = false;
+    const HartDeviceRecord &device = *m_published;
+    const bool fixed = (device.deviceStatus & 0x08) != 0;
+    const bool simulating = simulationActive(device);
+    if (choice == m_foundToldChoice || (!fixed && !simulating) || device.expandedType() == 0)
+        return QString();
+    m_foundToldChoice = choice;
+    auto kept = [&](std::initializer_list<KeptState> states) {
+        return std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept &k) {
+            return std::find(states.begin(), states.end(), k.state) != states.end() &&
+                   sameDevice(k.device, device);
+        });
+    };
+    const QString later = QStringLiteral(" при выборе другого прибора или выходе из программы.");
+    QStringList lines;
+    if (fixed && !kept({KeptOutputFixed})) {
+        const Commands commands = device.isModel(ModelRosemount3051CLp) ? releaseCommands(device)
+                                                                        : Commands{{40, QByteArray(4, '\0')}};
+        lines << QStringLiteral("Прибор сообщает: выход фиксирован (ток фиксирован).");
+        if (!commands.isEmpty()) {
+            m_kept.push_back(Kept{KeptOutputFixed, device, commands});
+            lines << QStringLiteral("Выход будет освобождён") + later;
+            *endable = true;
+        }
+    }
+    if (simulating && !kept({KeptSimulPV, KeptSimulStatus, KeptSimulFound})) {
+        m_kept.push_back(Kept{KeptSimulFound, device, leaveCommands(KeptSimulFound, device)});
+        *endable = true;
+        lines << QStringLiteral("Прибор сообщает: включена имитация.")
+              << QStringLiteral("Имитация будет выключена") + later;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void HartHandler::endFoundStates(unsigned choice)
+{
+    QMutexLocker lock(&m_recordMutex);
+    if (choice != m_choices)
+        return;
+    QStringList lines;
+    for (auto k = m_kept.begin(); k != m_kept.end();) {
+        if ((k->state == KeptOutputFixed || k->state == KeptSimulFound) &&
+            sameDevice(k->device, *m_published)) {
+            const QString line = endKept(k->state, k->device, k->commands);
+            if (!line.isEmpty())
+                lines << line;
+            k = m_kept.erase(k);
+        } else {
+            ++k;
+        }
+    }
+    m_notesHead = QStringLiteral("Для прибора:");
+    if (!lines.isEmpty())
+        tellChoiceNotes(lines);
 }
 
 void HartHandler::forgetTrimStage()
@@ -368,15 +434,32 @@ void HartHandler::serveEndings()
     EngineReports::ActionScope action;
     for (Ending &ending : endings) {
         QString failure;
+        const bool simulation =
+            ending.state == KeptSimulPV || ending.state == KeptSimulStatus || ending.state == KeptSimulFound;
+        auto failed = [&ending](int commandId) {
+            const int number = foldCommandId(uint(commandId));
+            return ending.device.hasError() ? QStringLiteral("команда %1 отклонена прибором").arg(number)
+                                            : QStringLiteral("команда %1 без ответа").arg(number);
+        };
         beginSequence(QuietTransfers);
         for (const auto &command : ending.commands) {
             ending.device.responseCode = 0;
             if (transaction(command.first, &ending.device, command.second))
                 continue;
-            const int number = foldCommandId(uint(command.first));
-            failure = ending.device.hasError() ? QStringLiteral("команда %1 отклонена прибором").arg(number)
-                                               : QStringLiteral("команда %1 без ответа").arg(number);
+            // A simulation found on the device is left by each way there is; one the
+            // device refuses is not its way. Its status tells the end.
+            if (ending.state == KeptSimulFound && ending.device.hasError())
+                continue;
+            failure = failed(command.first);
             break;
+        }
+        // A device that still says more status is available is asked whether it simulates.
+        if (failure.isEmpty() && simulation && (ending.device.deviceStatus & 0x10) != 0) {
+            ending.device.responseCode = 0;
+            if (!transaction(48, &ending.device, QByteArray()))
+                failure = failed(48);
+            else if (simulationActive(ending.device))
+                failure = QStringLiteral("прибор сообщает: имитация включена");
         }
         endSequence(QuietTransfers);
         if (failure.isEmpty() && ending.state == KeptOutputFixed && (ending.device.deviceStatus & 0x08) != 0)

@@ -153,6 +153,7 @@ HartDeviceSummary HartHandler::repoll()
         s.longAddress = 1;
         s.showTransferError = true;
         runAction(1);
+        readMoreStatus();
         readEnded();
         HartDeviceRecord r;
         {

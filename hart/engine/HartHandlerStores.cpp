@@ -332,14 +332,14 @@ void HartHandler::layPending(StoreKind kind)
 void HartHandler::publishRead(unsigned choice)
 {
     QStringList differ;
+    QString found;
+    bool endable = false;
     {
         QMutexLocker lock(&m_recordMutex);
         if (choice != m_choices)
             return;
         *m_published = *m_record;
-        const QString fixed = noteFoundFixed(choice);
-        if (!fixed.isEmpty())
-            differ << fixed;
+        found = noteFoundStates(choice, &endable);
         // A value written that the device gives back otherwise is told once.
         for (const FieldBytes &f : m_written.confirmed) {
             if (!m_published->given(f))
@@ -356,6 +356,11 @@ void HartHandler::publishRead(unsigned choice)
             p.record = fresh;
         }
     }
+    // What the device was found in may be ended at once, or at the next choice or exit.
+    if (endable)
+        EngineReports::offer(found, [this, choice] { endFoundStates(choice); });
+    else if (!found.isEmpty())
+        differ.prepend(found);
     if (!differ.isEmpty())
         EngineReports::showError(differ.join(QLatin1Char('\n')));
 }

@@ -104,6 +104,7 @@ MainMenu::~MainMenu()
     PlatformHooks::instance()->stop();
     EngineReports::setErrorHandler(nullptr);
     EngineReports::setMessageBoxHandler(nullptr);
+    EngineReports::setOfferHandler(nullptr);
     EngineReports::setExitHandler(nullptr);
     // The worker reports through objects that die with the window: it ends first.
     if (HartHandler *engine = HartHandler::instance()) {
@@ -127,6 +128,22 @@ void MainMenu::installEngineReports()
     });
     EngineReports::setMessageBoxHandler([](const QString &title, const QString &text) {
         QMessageBox::warning(MainMenu::instance(), title, text);
+    });
+    // A notice the user may act on: "Ок" leaves it for later, "Остановить" acts now.
+    EngineReports::setOfferHandler([](const QString &text, const std::function<void()> &act) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [text, act] {
+                auto *box = new MessageBox(1, text);
+                box->addButton(0);
+                box->addButton(7);
+                QObject::connect(box, &MessageBox::signalAction, [act](uchar key) {
+                    if (key == 7)
+                        act();
+                });
+                box->showIfHidden();
+            },
+            Qt::QueuedConnection);
     });
     // The exit waits in the GUI thread's queue behind the write of what the engine
     // queued for the workstation (its summary), so nothing queued is lost.

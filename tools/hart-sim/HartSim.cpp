@@ -268,7 +268,8 @@ QString usage()
         "A PV simulation (command 79 of variable 0, or 161 of the in-house families) and\n"
         "a status simulation (command 31, 0x020E) stay until the device is told to leave\n"
         "them; the simulated PV is reported and drives the loop, and command 48 says\n"
-        "\"simulation active\" (standardized status 0, bit 0) meanwhile.\n"
+        "\"simulation active\" (standardized status 0, bit 0) meanwhile (HART 6 and 7), and\n"
+        "every answer's field device status says \"more status available\" (0x10).\n"
         "\n"
         "Once bound the simulator prints 'ready PORT' on stdout. Lines on stdin control it:\n"
         "'fault SPEC', 'clear' (drop all faults), 'current X', 'unit N', 'quit'.\n"
@@ -879,7 +880,7 @@ QByteArray Simulator::commandData(Device &dev, int command, const QByteArray &da
     case 48:
         out.fill(0, rev7 ? 25 : rev6 ? 9 : 6);
         // Standardized status 0, bit 0: simulation active.
-        if (rev6 && (dev.pvSimulated || dev.statusSimulated))
+        if (dev.moreStatus())
             out[8] = char(0x01);
         return out;
     case 50:
@@ -1332,7 +1333,7 @@ QByteArray Simulator::answerRequest(const QByteArray &request, QString *logText,
         frame.append(char(answerCommand));
         frame.append(char(answerData.size() + 2));
         frame.append(char(code));
-        frame.append(char(dev->status));
+        frame.append(char(dev->fieldStatus()));
         frame.append(answerData);
         frame.append(char(xorOf(frame)));
         return frame;

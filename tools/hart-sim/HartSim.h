@@ -76,6 +76,11 @@ struct Device {
     float primary() const { return pvSimulated ? simulatedPv : pv; }
     // The analog output: the fixed level, 4 mA in multidrop, else 4-20 mA over the range.
     float loopCurrent() const;
+    // Command 48 reports a condition (its standardized status, HART 6 and later): the
+    // field device status then says "more status available" (0x10).
+    bool moreStatus() const { return revision >= 6 && (pvSimulated || statusSimulated); }
+    // The field device status byte of every answer.
+    quint8 fieldStatus() const { return quint8(status | (moreStatus() ? 0x10 : 0)); }
 };
 
 // A fault applied to the next matching requests.

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -41,6 +42,13 @@ protected:
             return false;
         NavuHart::ExternalCommandHandler::setPorts(cfg, ws);
         NavuHart::EngineReports::setErrorHandler([this](const QString &text) { record(text); });
+        // A notice with an action is recorded as a message; its action waits for acceptOffer().
+        NavuHart::EngineReports::setOfferHandler(
+            [this](const QString &text, const std::function<void()> &act) {
+                record(text);
+                QMutexLocker lock(&m_mutex);
+                m_offer = act;
+            });
         if (boxes) {
             NavuHart::EngineReports::setMessageBoxHandler([this](const QString &title, const QString &text) {
                 record(title + QLatin1String(": ") + text);
@@ -52,7 +60,23 @@ protected:
     {
         NavuHart::EngineReports::setErrorHandler({});
         NavuHart::EngineReports::setMessageBoxHandler({});
+        NavuHart::EngineReports::setOfferHandler({});
         m_sim.reset();
+    }
+
+    // The user takes the action of the last notice that offered one (here, as in the GUI
+    // thread); false when none was offered.
+    bool acceptOffer()
+    {
+        std::function<void()> act;
+        {
+            QMutexLocker lock(&m_mutex);
+            act.swap(m_offer);
+        }
+        if (!act)
+            return false;
+        act();
+        return true;
     }
 
     QStringList messages() const
@@ -82,6 +106,11 @@ protected:
     // recorded messages cleared.
     bool startEngine()
     {
+        {
+            // An offer of an engine gone acts on nothing.
+            QMutexLocker lock(&m_mutex);
+            m_offer = nullptr;
+        }
         m_engine.reset(new NavuHart::HartHandler);
         return m_engine->link()->isBound();
     }
@@ -127,6 +156,57 @@ protected:
         return out;
     }
 
+    // The devices of a suite are told apart by their identification numbers: device `a`
+    // has 00040a.
+    static QString deviceId(int address) { return QStringLiteral("00040%1").arg(address); }
+    // The frames device `address` received from log line `from` on, as "command data".
+    QStringList framesTo(int address, int from) const
+    {
+        return m_sim->framesTo(address, deviceId(address), from);
+    }
+
+    // A float as a request carries it: four bytes, most significant first, in hex.
+    static QString floatHex(float value)
+    {
+        uchar b[4];
+        std::memcpy(b, &value, 4);
+        QByteArray be;
+        for (int i = 3; i >= 0; --i)
+            be.append(char(b[i]));
+        return QString::fromLatin1(be.toHex());
+    }
+
+    // A status bit device `address` gave in its last answer from log line `from` on: the
+    // field device status's "loop current fixed" (0x08) in any answer, or "simulation
+    // active" (standardized status 0, bit 0) in an answer to command 48; -1 without one.
+    enum StatusBit { LoopCurrentFixed, SimulationActive };
+    int lastStatusBit(int address, int from, StatusBit bit) const
+    {
+        static const QRegularExpression re(
+            QStringLiteral("long addr=([0-9a-f]+) cmd=(\\d+) data=[0-9a-f]* \\| ANS ([0-9a-f ]+)"));
+        const QString id = deviceId(address);
+        int value = -1;
+        const QStringList lines = m_sim->requests();
+        for (int i = from; i < lines.size(); ++i) {
+            const QRegularExpressionMatch m = re.match(lines.at(i));
+            if (!m.hasMatch() || !m.captured(1).endsWith(id))
+                continue;
+            if (bit == SimulationActive && m.captured(2) != QLatin1String("48"))
+                continue;
+            QByteArray frame = QByteArray::fromHex(m.captured(3).remove(QLatin1Char(' ')).toLatin1());
+            while (frame.startsWith(char(0xFF)))
+                frame.remove(0, 1);
+            // Long frame: delimiter, five address bytes, command, count, code, status, data.
+            const int status = 1 + 5 + 1 + 1 + 1;
+            const int data = status + 1;
+            if (bit == SimulationActive && frame.size() > data + 8)
+                value = (quint8(frame.at(data + 8)) & 0x01) != 0 ? 1 : 0;
+            else if (bit == LoopCurrentFixed && frame.size() > status)
+                value = (quint8(frame.at(status)) & 0x08) != 0 ? 1 : 0;
+        }
+        return value;
+    }
+
 private:
     void record(const QString &text)
     {
@@ -136,4 +216,5 @@ private:
 
     mutable QMutex m_mutex;
     QStringList m_messages;
+    std::function<void()> m_offer;
 };

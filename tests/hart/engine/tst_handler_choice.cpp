@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <cstring>
 #include <functional>
 
 using namespace NavuHart;
@@ -37,16 +36,6 @@ enum Address {
 
 const char *const kTypes[] = {"E4D5", "3751", "9979", "3E01", "3E02", "E330", "E332", "11CC", "1117"};
 
-QString floatHex(float value)
-{
-    uchar b[4];
-    std::memcpy(b, &value, 4);
-    QByteArray be;
-    for (int i = 3; i >= 0; --i)
-        be.append(char(b[i]));
-    return QString::fromLatin1(be.toHex());
-}
-
 } // namespace
 
 class TestHandlerChoice : public EngineSimRig {
@@ -66,23 +55,16 @@ private slots:
     void sequenceOnTheWireAtAChoice_data();
     void sequenceOnTheWireAtAChoice();
     void cancelRaisedWithNoStageOpenEndsNothing();
-    void deviceFoundFixedIsToldAndReleased();
+    void deviceFoundInAStateIsToldAndEnded_data();
+    void deviceFoundInAStateIsToldAndEnded();
 
 private:
     void choose(int address);
-    // Whether device `address` said "simulation active" (standardized status 0, bit 0) in
-    // its last answer to command 48 from log line `from` on; -1 without such an answer.
-    int simulating(int address, int from) const;
-    // Whether device `address` said "loop current fixed" (field device status 0x08) in its
-    // last answer from log line `from` on; -1 without an answer.
-    int loopFixed(int address, int from) const;
     // Reads device `address` and its command 48 (the values page's read) as a choice does.
     void readStatus(int address);
     // The chosen device's loop current signals (as a device's does at address 0): command 6
     // with its address and loop-current mode 1.
     bool enableLoopCurrent(int address);
-    // The frames device `address` received from log line `from` on, as "command data".
-    QStringList framesTo(int address, int from) const;
 };
 
 void TestHandlerChoice::initTestCase()
@@ -113,56 +95,6 @@ void TestHandlerChoice::choose(int address)
     pass([&] { m_engine->onRePollDevAction(address, false); });
     QVERIFY2(framesTo(address, m_before).contains(QStringLiteral("15")),
              qPrintable(framesTo(address, m_before).join(QLatin1Char(','))));
-}
-
-QStringList TestHandlerChoice::framesTo(int address, int from) const
-{
-    // Device a's identification number is 00040a.
-    return m_sim->framesTo(address, QStringLiteral("00040%1").arg(address), from);
-}
-
-int TestHandlerChoice::simulating(int address, int from) const
-{
-    static const QRegularExpression re(
-        QStringLiteral("(short|long) addr=([0-9a-f]+) cmd=48 data= \\| ANS ([0-9a-f ]+)"));
-    const QString id = QStringLiteral("00040%1").arg(address);
-    int active = -1;
-    const QStringList lines = m_sim->requests();
-    for (int i = from; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = re.match(lines.at(i));
-        if (!m.hasMatch() || !m.captured(2).endsWith(id))
-            continue;
-        QByteArray frame = QByteArray::fromHex(m.captured(3).remove(QLatin1Char(' ')).toLatin1());
-        while (frame.startsWith(char(0xFF)))
-            frame.remove(0, 1);
-        // Long frame: delimiter, five address bytes, command, count, code, status, data.
-        const int data = 1 + 5 + 1 + 1 + 2;
-        if (frame.size() > data + 8)
-            active = (quint8(frame.at(data + 8)) & 0x01) != 0 ? 1 : 0;
-    }
-    return active;
-}
-
-int TestHandlerChoice::loopFixed(int address, int from) const
-{
-    static const QRegularExpression re(
-        QStringLiteral("long addr=([0-9a-f]+) cmd=\\d+ data=[0-9a-f]* \\| ANS ([0-9a-f ]+)"));
-    const QString id = QStringLiteral("00040%1").arg(address);
-    int fixed = -1;
-    const QStringList lines = m_sim->requests();
-    for (int i = from; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = re.match(lines.at(i));
-        if (!m.hasMatch() || !m.captured(1).endsWith(id))
-            continue;
-        QByteArray frame = QByteArray::fromHex(m.captured(2).remove(QLatin1Char(' ')).toLatin1());
-        while (frame.startsWith(char(0xFF)))
-            frame.remove(0, 1);
-        // Long frame: delimiter, five address bytes, command, count, code, status.
-        const int status = 1 + 5 + 1 + 1 + 1;
-        if (frame.size() > status)
-            fixed = (quint8(frame.at(status)) & 0x08) != 0 ? 1 : 0;
-    }
-    return fixed;
 }
 
 void TestHandlerChoice::readStatus(int address)
@@ -287,7 +219,7 @@ void TestHandlerChoice::deviceChosenWhile()
             QVERIFY(enableLoopCurrent(first));
         pass([&] { e.onBtnFixCurrentAction(12.0f); });
         QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
-        QCOMPARE(loopFixed(first, m_before), 1);
+        QCOMPARE(lastStatusBit(first, m_before, LoopCurrentFixed), 1);
     } else if (step == QLatin1String("fixRaised")) {
         e.onBtnFixCurrentAction(12.0f);
     } else if (step == QLatin1String("zeroArmed")) {
@@ -379,7 +311,7 @@ void TestHandlerChoice::deviceChosenWhile()
         const int before = m_sim->requests().size();
         pass([&] { e.flag_values_and_statuses = 1; });
         e.flag_values_and_statuses = 0;
-        QCOMPARE(simulating(first, before), 1);
+        QCOMPARE(lastStatusBit(first, before, SimulationActive), 1);
     }
     // Another device chosen: its re-read is the next pass's first work, the first
     // device's ending comes before it.
@@ -410,13 +342,13 @@ void TestHandlerChoice::deviceChosenWhile()
         choose(first);
         pass([&] { e.flag_values_and_statuses = 1; });
         e.flag_values_and_statuses = 0;
-        QCOMPARE(simulating(first, before), 0);
+        QCOMPARE(lastStatusBit(first, before, SimulationActive), 0);
     }
     // An output released is no longer fixed on the device.
     if (step == QLatin1String("fixed")) {
         const int before = m_sim->requests().size();
         readStatus(first);
-        QCOMPARE(loopFixed(first, before), 0);
+        QCOMPARE(lastStatusBit(first, before, LoopCurrentFixed), 0);
     }
     // The step's state starts empty for the new device.
     QCOMPARE(int(e.twoPointStage), 0);
@@ -490,7 +422,7 @@ void TestHandlerChoice::endingNotTakenStaysKept()
     QVERIFY2(shown.size() == 1 && shown.first().contains(QStringLiteral(
                                       "завершено: Фиксированный ток (выход прибора освобождён)")),
              qPrintable(messages().join(" | ")));
-    QCOMPARE(loopFixed(Px0612M3H, chosenAt), 0);
+    QCOMPARE(lastStatusBit(Px0612M3H, chosenAt, LoopCurrentFixed), 0);
     // Nothing more is sent once it was taken.
     chosenAt = m_sim->requests().size();
     choose(Generic);
@@ -592,26 +524,132 @@ void TestHandlerChoice::cancelRaisedWithNoStageOpenEndsNothing()
     QVERIFY2(!shown.contains(QStringLiteral("Подстройка тока 4 мА")), qPrintable(shown));
 }
 
-// A device chosen with its output fixed (a run that ended without its endings left it so)
-// is told so by its read, and the ending goes to it at the next choice.
-void TestHandlerChoice::deviceFoundFixedIsToldAndReleased()
+// A device chosen with its output fixed or a simulation active (a run that ended without
+// its endings, or another master, left it so) is told so by its read, and the ending goes
+// to it at the next choice; it is told done only where the device's status no longer says
+// so. A device that says more status is available (0x10) is asked for it once at its read;
+// any other read is as it was.
+void TestHandlerChoice::deviceFoundInAStateIsToldAndEnded_data()
 {
-    choose(Px0612M3H);
-    pass([&] { m_engine->onBtnFixCurrentAction(12.0f); });
-    QCOMPARE(framesTo(Px0612M3H, m_before), QStringList{"40 " + floatHex(12.0f)});
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<bool>("moreStatusRead");
+    QTest::addColumn<QString>("told");
+    // Faults of the device as the ending goes out, the ending's frames and what is told;
+    // with faults, what the next choice sends.
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QStringList>("ending");
+    QTest::addColumn<QString>("ended");
+    QTest::addColumn<QStringList>("sentAgain");
+    QTest::addColumn<int>("bit");
+    // The user ends it as it is told (the notice's "Остановить").
+    QTest::addColumn<bool>("atOnce");
+    const QString simulating = QStringLiteral("Прибор сообщает: включена имитация.");
+    const QString simulationEnded = QStringLiteral("завершено: Имитация (имитация выключена)");
+    const QString leaveStatus = QStringLiteral("31 020e00");
+    const QStringList leaveBoth{"161 00" + floatHex(0.0f), leaveStatus};
+    QTest::newRow("output fixed") << "fixed" << int(Px0612M3H) << false
+                                  << "Прибор сообщает: выход фиксирован (ток фиксирован)." << QStringList{}
+                                  << QStringList{"40 " + floatHex(0.0f)}
+                                  << "завершено: Фиксированный ток (выход прибора освобождён)"
+                                  << QStringList{} << int(LoopCurrentFixed) << false;
+    QTest::newRow("output fixed, stopped at once")
+        << "fixed" << int(Px0612M3H) << false << "Прибор сообщает: выход фиксирован (ток фиксирован)."
+        << QStringList{} << QStringList{"40 " + floatHex(0.0f)}
+        << "завершено: Фиксированный ток (выход прибора освобождён)" << QStringList{} << int(LoopCurrentFixed)
+        << true;
+    QTest::newRow("PV simulation, stopped at once")
+        << "simulPV" << int(Px0612M3H) << true << simulating << QStringList{} << leaveBoth << simulationEnded
+        << QStringList{} << int(SimulationActive) << true;
+    // Which simulation is on the device does not say: the PV's and the status's are left.
+    QTest::newRow("PV simulation") << "simulPV" << int(Px0612M3H) << true << simulating << QStringList{}
+                                   << leaveBoth << simulationEnded << QStringList{} << int(SimulationActive)
+                                   << false;
+    QTest::newRow("status simulation")
+        << "simulStatus" << int(Px0612M3H) << true << simulating << QStringList{} << leaveBoth
+        << simulationEnded << QStringList{} << int(SimulationActive) << false;
+    // The DAV families leave it by command 79 with the PV status their read gave.
+    QTest::newRow("PV simulation, DAV-30M")
+        << "simulPVDav" << int(Dav30M) << true << simulating << QStringList{}
+        << QStringList{"79 00000c" + floatHex(0.0f) + "c0", leaveStatus} << simulationEnded << QStringList{}
+        << int(SimulationActive) << false;
+    // Both ways refused: the device still says so, and the next choice tries again.
+    QTest::newRow("PV simulation, its leaving refused")
+        << "simulPV" << int(Px0612M3H) << true << simulating
+        << QStringList{"fault error=7@161*1", "fault error=7@31*1"} << leaveBoth + QStringList{"48"}
+        << "не завершено: Имитация (прибор сообщает: имитация включена) — имитация в приборе остаётся "
+           "включённой"
+        << leaveBoth << int(SimulationActive) << false;
+}
+
+void TestHandlerChoice::deviceFoundInAStateIsToldAndEnded()
+{
+    QFETCH(QString, step);
+    QFETCH(int, address);
+    QFETCH(bool, moreStatusRead);
+    QFETCH(QString, told);
+    QFETCH(QStringList, faults);
+    QFETCH(QStringList, ending);
+    QFETCH(QString, ended);
+    QFETCH(QStringList, sentAgain);
+    QFETCH(int, bit);
+    QFETCH(bool, atOnce);
+    const StatusBit status = StatusBit(bit);
+    choose(address);
+    if (step == QLatin1String("fixed")) {
+        pass([&] { m_engine->onBtnFixCurrentAction(12.0f); });
+        QCOMPARE(framesTo(address, m_before), QStringList{"40 " + floatHex(12.0f)});
+    } else if (step == QLatin1String("simulPV")) {
+        pass([&] { m_engine->SimulPVDeviceAction(12.5f, 1); });
+        QCOMPARE(framesTo(address, m_before), (QStringList{"48", "161 01" + floatHex(12.5f)}));
+    } else if (step == QLatin1String("simulStatus")) {
+        pass([&] { m_engine->SimulStatusDeviceAction(4, 1); });
+        QCOMPARE(framesTo(address, m_before), (QStringList{"31 020e01", "31 020f0401", "48"}));
+    } else if (step == QLatin1String("simulPVDav")) {
+        // Its PV status comes with the values page's read.
+        pass([&] { m_engine->flag_values_and_statuses = 1; });
+        m_engine->flag_values_and_statuses = 0;
+        pass([&] { m_engine->SimulPVDeviceAction(12.5f, 0); });
+        QCOMPARE(framesTo(address, m_before), (QStringList{"48", "79 00010c" + floatHex(12.5f) + "c0"}));
+    }
+    // The program ends without its endings.
     m_engine.reset();
 
     QVERIFY(startEngine());
-    choose(Px0612M3H);
-    QCOMPARE(loopFixed(Px0612M3H, m_before), 1);
-    QVERIFY2(messages().filter(QStringLiteral("Прибор сообщает: выход фиксирован")).size() == 1,
-             qPrintable(messages().join(" | ")));
-    const int chosenAt = m_sim->requests().size();
-    choose(Generic);
-    QCOMPARE(framesTo(Px0612M3H, chosenAt), QStringList{"40 " + floatHex(0.0f)});
-    QCOMPARE(loopFixed(Px0612M3H, chosenAt), 0);
-    QVERIFY2(messages().filter(QStringLiteral("завершено: Фиксированный ток")).size() == 1,
-             qPrintable(messages().join(" | ")));
+    choose(address);
+    QCOMPARE(framesTo(address, m_before).contains(QStringLiteral("48")), moreStatusRead);
+    QCOMPARE(lastStatusBit(address, m_before, status), 1);
+    QVERIFY2(messages().filter(told).size() == 1, qPrintable(messages().join(" | ")));
+    for (const QString &fault : faults)
+        QVERIFY(m_sim->control(fault));
+    if (atOnce) {
+        // Ended by the next pass, on the device still chosen; the choice after it has
+        // nothing left to end.
+        QVERIFY(acceptOffer());
+        pass();
+        QCOMPARE(framesTo(address, m_before), ending);
+        QVERIFY2(messages().filter(ended).size() == 1, qPrintable(messages().join(" | ")));
+        choose(Generic);
+        QCOMPARE(framesTo(address, m_before), QStringList{});
+    } else {
+        choose(Generic);
+        // A device in no such state is read as before: no command 48.
+        QVERIFY2(!framesTo(Generic, m_before).contains(QStringLiteral("48")),
+                 qPrintable(framesTo(Generic, m_before).join(',')));
+        QCOMPARE(framesTo(address, m_before), ending);
+        QVERIFY2(messages().filter(ended).size() == 1, qPrintable(messages().join(" | ")));
+        if (!sentAgain.isEmpty()) {
+            QCOMPARE(lastStatusBit(address, m_before, status), 1);
+            choose(Generic2);
+            QCOMPARE(framesTo(address, m_before), sentAgain);
+            QVERIFY2(messages().filter(QStringLiteral("завершено: Имитация (имитация выключена)")).size() ==
+                         1,
+                     qPrintable(messages().join(" | ")));
+        }
+    }
+    const int before = m_sim->requests().size();
+    readStatus(address);
+    QCOMPARE(lastStatusBit(address, before, status), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHandlerChoice)

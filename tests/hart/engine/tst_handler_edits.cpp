@@ -41,17 +41,6 @@ enum Address {
 
 const char *const kTypes[] = {"E4D5", "1117", "3751", "3E01", "E1F1", "E332", "6BEF", "42EF"};
 
-// The float as a frame carries it, most significant byte first, in hex.
-QString floatHex(float value)
-{
-    uchar b[4];
-    std::memcpy(b, &value, 4);
-    QByteArray be;
-    for (int i = 3; i >= 0; --i)
-        be.append(char(b[i]));
-    return QString::fromLatin1(be.toHex());
-}
-
 // Bits of the store's arguments the user edited.
 quint64 edits(std::initializer_list<int> arguments)
 {

@@ -15,11 +15,9 @@
 #include "support/TestSupport.h"
 
 #include <QMutex>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
-#include <cstring>
 #include <memory>
 
 using namespace NavuHart;
@@ -29,16 +27,6 @@ namespace {
 const double kScale = 0.03;
 
 enum Address { Px0612M3H = 0, VeyaTm2Ex = 6 };
-
-QString floatHex(float value)
-{
-    uchar b[4];
-    std::memcpy(b, &value, 4);
-    QByteArray be;
-    for (int i = 3; i >= 0; --i)
-        be.append(char(b[i]));
-    return QString::fromLatin1(be.toHex());
-}
 
 // The program's log lines (the ending's message is written there as the window goes).
 QMutex g_logLock;
@@ -66,16 +54,6 @@ private slots:
 
     void leavingWhile_data();
     void leavingWhile();
-
-private:
-    QStringList framesTo(int address, int from) const
-    {
-        return m_sim->framesTo(address, QStringLiteral("00040%1").arg(address), from);
-    }
-    // The status bits device `address` gave in its last answer from log line `from` on:
-    // command 48's "simulation active" (standardized status 0, bit 0) and the field device
-    // status's "loop current fixed"; -1 without such an answer.
-    int lastBit(int address, int from, bool simulation) const;
 };
 
 void TstLeaving::initTestCase()
@@ -90,33 +68,6 @@ void TstLeaving::cleanupTestCase()
 {
     stopSim();
     qInstallMessageHandler(g_previous);
-}
-
-int TstLeaving::lastBit(int address, int from, bool simulation) const
-{
-    static const QRegularExpression re(
-        QStringLiteral("long addr=([0-9a-f]+) cmd=(\\d+) data=[0-9a-f]* \\| ANS ([0-9a-f ]+)"));
-    const QString id = QStringLiteral("00040%1").arg(address);
-    int bit = -1;
-    const QStringList lines = m_sim->requests();
-    for (int i = from; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = re.match(lines.at(i));
-        if (!m.hasMatch() || !m.captured(1).endsWith(id))
-            continue;
-        if (simulation && m.captured(2) != QLatin1String("48"))
-            continue;
-        QByteArray frame = QByteArray::fromHex(m.captured(3).remove(QLatin1Char(' ')).toLatin1());
-        while (frame.startsWith(char(0xFF)))
-            frame.remove(0, 1);
-        // Long frame: delimiter, five address bytes, command, count, code, status, data.
-        const int status = 1 + 5 + 1 + 1 + 1;
-        const int data = status + 1;
-        if (simulation && frame.size() > data + 8)
-            bit = (quint8(frame.at(data + 8)) & 0x01) != 0 ? 1 : 0;
-        else if (!simulation && frame.size() > status)
-            bit = (quint8(frame.at(status)) & 0x08) != 0 ? 1 : 0;
-    }
-    return bit;
 }
 
 void TstLeaving::leavingWhile_data()
@@ -222,8 +173,8 @@ void TstLeaving::leavingWhile()
     pass([&] { m_engine->onRePollDevAction(address, false); });
     pass([&] { m_engine->flag_values_and_statuses = 1; });
     m_engine->flag_values_and_statuses = 0;
-    QCOMPARE(lastBit(address, readAt, true), 0);
-    QCOMPARE(lastBit(address, readAt, false), 0);
+    QCOMPARE(lastStatusBit(address, readAt, SimulationActive), 0);
+    QCOMPARE(lastStatusBit(address, readAt, LoopCurrentFixed), 0);
     QVERIFY(endEngine());
 }
 
