@@ -16,6 +16,7 @@
 // to 720. At load 45 the held 20,000 start took 1300 to 3900 (the first large read of a process
 // pays its page faults), the free one 880 to 2070.
 #include "bench/BenchReport.h"
+#include "bench/RecordsProgram.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelDatabaseCalibList.h"
 #include "calibration/PendingCalibRecords.h"
@@ -132,11 +133,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    Configurator::create(&app);
-    UserMessage::setHandler([](const QString &text) { std::printf("message: %s\n", qPrintable(text)); });
-    Bench::printLoad("before");
+    Bench::startRecordsProgram(app, home);
 
     const Held small = heldRun(5000);
     const Held large = heldRun(20000);

@@ -5,6 +5,7 @@
 // time the window went without its word painted (the user sees a dead window no longer than that).
 // Goal: the word painted at least every second.
 #include "bench/BenchReport.h"
+#include "bench/RecordsProgram.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/ModelDatabaseCalibList.h"
 #include "calibration/PendingCalibRecords.h"
@@ -73,11 +74,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    Configurator::create(&app);
-    UserMessage::setHandler([](const QString &text) { std::printf("message: %s\n", qPrintable(text)); });
-    Bench::printLoad("before");
+    Bench::startRecordsProgram(app, home);
 
     QWidget window;
     window.resize(1024, 768);

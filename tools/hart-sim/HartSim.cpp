@@ -461,6 +461,15 @@ void Simulator::control(const QString &line)
     } else if (cmd == QLatin1String("clear")) {
         m_options.faults.clear();
         log(QStringLiteral("CTL clear"));
+    } else if (cmd == QLatin1String("release")) {
+        // Every device leaves what it keeps until told: a fixed output and the simulations.
+        for (Device &d : m_options.devices) {
+            d.fixedCurrent = false;
+            d.status &= quint8(~0x08);
+            d.pvSimulated = false;
+            d.statusSimulated = false;
+        }
+        log(QStringLiteral("CTL release"));
     } else if (cmd.startsWith(QLatin1String("fault "))) {
         Fault f;
         QString error;

@@ -135,7 +135,7 @@ class Simulator : public QObject {
 public:
     explicit Simulator(const Options &options, QObject *parent = nullptr);
     bool start(QString *error);
-    // Applies one control line ("fault SPEC", "clear", "current X", "quit").
+    // Applies one control line ("fault SPEC", "clear", "release", "current X", "quit").
     void control(const QString &line);
 
     // Answers one request frame (preambles already removed is not required); the

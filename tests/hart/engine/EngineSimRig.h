@@ -165,16 +165,7 @@ protected:
         return m_sim->framesTo(address, deviceId(address), from);
     }
 
-    // A float as a request carries it: four bytes, most significant first, in hex.
-    static QString floatHex(float value)
-    {
-        uchar b[4];
-        std::memcpy(b, &value, 4);
-        QByteArray be;
-        for (int i = 3; i >= 0; --i)
-            be.append(char(b[i]));
-        return QString::fromLatin1(be.toHex());
-    }
+    static QString floatHex(float value) { return HartSimProcess::floatHex(value); }
 
     // A status bit device `address` gave in its last answer from log line `from` on: the
     // field device status's "loop current fixed" (0x08) in any answer, or "simulation

@@ -15,8 +15,21 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstring>
+
 class HartSimProcess {
 public:
+    // A float as a request carries it and the log shows it: four bytes, most significant first, in hex.
+    static QString floatHex(float value)
+    {
+        uchar b[4];
+        std::memcpy(b, &value, 4);
+        QByteArray be;
+        for (int i = 3; i >= 0; --i)
+            be.append(char(b[i]));
+        return QString::fromLatin1(be.toHex());
+    }
+
     ~HartSimProcess() { stop(); }
 
     bool start(quint16 port, quint16 peer, const QStringList &extra, double timeScale = 0.01)

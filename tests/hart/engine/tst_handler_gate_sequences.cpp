@@ -174,6 +174,8 @@ void TestHandlerGateSequences::cleanupTestCase()
 
 void TestHandlerGateSequences::init()
 {
+    // No output fixed or simulation an earlier case left on a device is found by this one.
+    QVERIFY(m_sim->control(QStringLiteral("release")));
     QVERIFY(startEngine());
 }
 

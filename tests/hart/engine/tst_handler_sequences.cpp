@@ -296,6 +296,8 @@ void TestHandlerSequences::cleanupTestCase()
 
 void TestHandlerSequences::init()
 {
+    // No output fixed or simulation an earlier case left on a device is found by this one.
+    QVERIFY(m_sim->control(QStringLiteral("release")));
     m_engine.reset(new HartHandler);
     QVERIFY(m_engine->link()->isBound());
 }

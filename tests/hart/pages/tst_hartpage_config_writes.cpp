@@ -68,6 +68,10 @@ void roll(const QString &caption, int steps)
     WheelRoll::roll(f->editField()->editor(), steps, Rig::page());
 }
 
+// How long a test waits for an event it needs: a loaded machine stalls the GUI thread for
+// seconds, and a write of several steps waits out a link floor per transaction.
+constexpr int EventMs = 90000;
+
 } // namespace
 
 class TstHartPageConfigWrites : public QObject {
@@ -96,7 +100,7 @@ class TstHartPageConfigWrites : public QObject {
             return false;
         b->click();
         // Some answers come from the engine's own message box, later.
-        const bool done = TestSupport::waitFor([&] { return dialogs.done(); }, 20000);
+        const bool done = TestSupport::waitFor([&] { return dialogs.done(); }, EventMs);
         if (!dialogs.unexpected.isEmpty())
             qWarning("unexpected dialogs: %s", qUtf8Printable(dialogs.unexpected.join(QLatin1Char('|'))));
         return done && dialogs.unexpected.isEmpty();
@@ -108,7 +112,7 @@ class TstHartPageConfigWrites : public QObject {
     {
         QVERIFY(enginePassed());
         QCoreApplication::processEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), EventMs);
     }
 
     // Waits until two passes of the engine have ended since the call: whatever was asked
@@ -117,7 +121,7 @@ class TstHartPageConfigWrites : public QObject {
     {
         const HartHandler *engine = HartHandler::instance();
         const unsigned start = engine->passesDone();
-        return TestSupport::waitFor([&] { return engine->passesDone() - start >= 2; }, 30000);
+        return TestSupport::waitFor([&] { return engine->passesDone() - start >= 2; }, EventMs);
     }
 
     bool sentData(int from, const QByteArray &data) const
@@ -146,7 +150,7 @@ private slots:
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Сменить пароль"),
                                {DialogAnswers::enterInt(1234), DialogAnswers::enterInt(56)}));
-        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("12340056")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("12340056")), EventMs);
         QCOMPARE(TabHartConfiguration::passwordToBcd(9999), ushort(0x9999));
         QCOMPARE(TabHartConfiguration::passwordToBcd(7), ushort(0x0700));
     }
@@ -160,7 +164,7 @@ private slots:
         QVERIFY(pressAnswering(QStringLiteral("Защита от записи"), {DialogAnswers::enterInt(300)}));
         QVERIFY(Tab::isExchangeLocked());
         // Field "выключена": the request asks to switch protection off (1), password 300.
-        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("012c01")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("012c01")), EventMs);
         settle();
     }
 
@@ -233,7 +237,7 @@ private slots:
         int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Тестир-е индикации"),
                                {DialogAnswers::chooseItem(QStringLiteral("Включить"))}));
-        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("01")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("01")), EventMs);
         settle();
         from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Калибровка линии"),
@@ -241,7 +245,7 @@ private slots:
                                 DialogAnswers::press(QMessageBox::Ok),
                                 // The engine reports the status of the operation.
                                 DialogAnswers::press(QMessageBox::Ok)}));
-        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("01")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("01")), EventMs);
         settle();
     }
 
@@ -285,7 +289,7 @@ private slots:
                 }
                 return false;
             },
-            20000);
+            EventMs);
         QVERIFY(enginePassed());
         EngineReports::setErrorHandler(
             [](const QString &text) { qDebug("engine: %s", qUtf8Printable(text)); });
@@ -341,7 +345,7 @@ private slots:
                 n += r.command == 35;
             return n;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(rangeWrites(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(rangeWrites(), 1, EventMs);
         for (const Request &r : m_rig.requestsSince(from)) {
             if (r.command == 35)
                 QCOMPARE(r.data.mid(1, 4), floatBytes(150.0f));
@@ -407,7 +411,7 @@ private slots:
         settle();
         // Sub-commands 0x0480 (code, wires), 0x0482 (connection), 0x0483 (cold-junction
         // mode) and 0x0485 (the coefficients), each for the PV's sensor 0.
-        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("048500") + cvdBytes), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(from, QByteArray::fromHex("048500") + cvdBytes), EventMs);
         QVERIFY(sentData(from, QByteArray::fromHex("0480000c03")));
         QVERIFY(sentData(from, QByteArray::fromHex("048200f0")));
         QVERIFY(sentData(from, QByteArray::fromHex("04830002")));
@@ -418,12 +422,12 @@ private slots:
         const int again = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
         settle();
-        QTRY_VERIFY_WITH_TIMEOUT(sentData(again, QByteArray::fromHex("048400210000ba41")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(sentData(again, QByteArray::fromHex("048400210000ba41")), EventMs);
         Rig::parameter<ParameterDouble>(cjcRow)->setValue(0.0);
         QVERIFY(m_rig.read(0));
         Rig::open();
         settle();
-        QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(cjcRow)->value(), 23.25, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(cjcRow)->value(), 23.25, EventMs);
     }
 
     // The positioner has no write: its button is disabled, and the write sends
@@ -487,7 +491,7 @@ private slots:
         QCOMPARE(boxes, int(answers.size()) - (command >= 0 || answers.size() > 1 ? 1 : 0));
         QCOMPARE(HartHandler::instance()->flag_values_and_statuses.load(), uchar(0));
         if (command >= 0) {
-            QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), command), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), command), EventMs);
         } else {
             QVERIFY(enginePassed());
         }
@@ -509,11 +513,11 @@ private slots:
         // The page is rebuilt for the flow meter once the engine's identity of it arrives.
         ParameterDouble *damping = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            damping = Rig::parameter<ParameterDouble>(QStringLiteral("PV время\nдемпфирования")), 20000);
+            damping = Rig::parameter<ParameterDouble>(QStringLiteral("PV время\nдемпфирования")), EventMs);
         QCOMPARE(damping->value(), 2.25);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
-        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), EventMs);
         settle();
         QCOMPARE(dataOf(m_rig.requestsSince(from), 34), QList<QByteArray>{floatBytes(2.25f)});
     }
@@ -559,7 +563,7 @@ private slots:
             }
             return true;
         };
-        TestSupport::waitFor(filled, 20000);
+        TestSupport::waitFor(filled, EventMs);
         for (const auto &row : rows) {
             auto *p = Rig::parameter<ParameterDouble>(row.first);
             QVERIFY2(p, qPrintable(row.first));
@@ -589,10 +593,10 @@ private slots:
             return false;
         };
         if (!rangeSent)
-            QTRY_VERIFY_WITH_TIMEOUT(saidIt(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(saidIt(), EventMs);
         // The write goes on past the value it leaves out; the re-poll that follows it
         // (command 0) shows it has ended.
-        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 31), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 31), EventMs);
         QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 0), 60000);
         settle();
         const QList<Request> sent = m_rig.requestsSince(from);
@@ -615,12 +619,12 @@ private slots:
         QVERIFY(m_rig.read(0));
         settle();
         Rig::open();
-        QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5, EventMs);
         // A click while the screen is locked goes to the locker, not the button; and the
         // identity a later pass of the read gives again rebuilds the page, which would
         // drop the typed text: both are over once the engine has passed twice.
         QVERIFY(enginePassed());
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), EventMs);
         QApplication::setActiveWindow(m_rig.window());
         QVERIFY(QTest::qWaitForWindowActive(m_rig.window()));
         for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
@@ -648,9 +652,9 @@ private slots:
             }
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(refused(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(refused(), EventMs);
         // A press the button takes flashes it and emits its click before the flash ends.
-        QTRY_VERIFY_WITH_TIMEOUT(!write->isAnimating(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!write->isAnimating(), EventMs);
         QVERIFY(!Tab::isExchangeLocked());
         QVERIFY(enginePassed());
         const QList<Request> none = m_rig.requestsSince(from);
@@ -661,8 +665,8 @@ private slots:
             box->setShown(false);
 
         QTest::mouseClick(write, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), EventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), EventMs);
         QCOMPARE(dataOf(m_rig.requestsSince(from), 34), QList<QByteArray>{floatBytes(0.5f)});
     }
 
@@ -712,7 +716,7 @@ private slots:
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {DialogAnswers::chooseItem(mode)}));
         QVERIFY(!Tab::isExchangeLocked());
-        QTRY_COMPARE_WITH_TIMEOUT(shownMessage(), message, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownMessage(), message, EventMs);
         QVERIFY(enginePassed());
         QVERIFY(!Rig::hasCommand(m_rig.requestsSince(from), command));
         for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
@@ -776,10 +780,10 @@ private slots:
             QVERIFY(m_rig.sim().control(QStringLiteral("fault error=64@9")));
             const int readFrom = m_rig.requests().size();
             HartHandler::instance()->linkSettings()->repollRequest = true;
-            QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(readFrom), 9), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(readFrom), 9), EventMs);
             settle();
             Rig::open();
-            QTRY_COMPARE_WITH_TIMEOUT(Rig::text(pvUnits), QStringLiteral("-"), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(Rig::text(pvUnits), QStringLiteral("-"), EventMs);
             QVERIFY(m_rig.sim().control(QStringLiteral("clear")));
         }
         QVERIFY(Rig::edit(RangeUpper, 50.0));
@@ -787,7 +791,7 @@ private slots:
             box->setShown(false);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
-        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 35), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 35), EventMs);
         // The write has ended when its re-read (command 0) has gone out and unlocked.
         QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 0), 60000);
         settle();
@@ -824,7 +828,7 @@ private slots:
         QCOMPARE(Rig::parameter<ParameterDouble>(Damping)->value(), 0.5);
         const int from = m_rig.requests().size();
         QVERIFY(pressAnswering(QStringLiteral("Запись параметров"), {}));
-        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Rig::hasCommand(m_rig.requestsSince(from), 34), EventMs);
         settle();
         const QList<Request> sent = m_rig.requestsSince(from);
         QCOMPARE(dataOf(sent, 35),

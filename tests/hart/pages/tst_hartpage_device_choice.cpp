@@ -26,12 +26,7 @@ constexpr int Lp3051c = 0x260F;
 
 QString floatHex(float value)
 {
-    uchar b[4];
-    std::memcpy(b, &value, 4);
-    QByteArray be;
-    for (int i = 3; i >= 0; --i)
-        be.append(char(b[i]));
-    return QString::fromLatin1(be.toHex());
+    return HartSimProcess::floatHex(value);
 }
 
 // The frames device `address` (identification number 02030a) received since the mark, as
