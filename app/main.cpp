@@ -50,7 +50,9 @@ int main(int argc, char *argv[])
         MainWindow::setPageFactory(MainWindow::PageHart, [](QWidget *parent) -> Tab * {
             auto *log = new HTextLog;
             auto *page = new TabHart(log, parent);
-            QObject::connect(page, &TabHart::signalLogAppend, log, [log](int kind, const QString &text) {
+            QObject::connect(page, &TabHart::signalLogAppend, log, [log](int kind, const QString &line) {
+                // The log's entries are HTML; a line is shown as it reads.
+                const QString text = line.toHtmlEscaped();
                 if (kind == TabHart::LogSent)
                     log->appendSent(text);
                 else if (kind == TabHart::LogReceived)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 
@@ -23,4 +24,21 @@ public:
     // relay its frames any more), then a kill. True when no program runs any more.
     enum { EndWaitMs = 30000, ShortEndWaitMs = 200 };
     bool killProgram(int endWaitMs = EndWaitMs);
+
+    // The configurator's output line that carries what its leaving ended or could not
+    // end; a longer line is not read.
+    static const char *leavingMarker() { return "NAVU_HART leaving: "; }
+    enum { MaxLineBytes = 16384 };
+
+signals:
+    // The ended program's leaving message (text only: nothing of it is run or opened).
+    void signalLeavingMessage(const QString &text);
+
+private:
+    void readOutput();
+    void takeLine(const QByteArray &line);
+
+    QByteArray m_line;
+    bool m_lineTooLong = false;
+    QString m_leaving;
 };

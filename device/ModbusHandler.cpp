@@ -413,7 +413,11 @@ void ModbusHandler::finishWork()
 {
     deviceMutex().lock();
     if (m_device && m_device->isConnected()) {
+        // The configurator's last frames (what it ends on a device) are the driver's own
+        // last steps: a request is not cut short because the worker is ending.
+        setFinishing(true);
         endHartProgram();
+        setFinishing(false);
         if (modeIn({4, 5, 6, 8})) {
             setFinishing(true);
             const int commands[3] = {1, 3, 2};

@@ -1,6 +1,7 @@
 #include "device/TabHart.h"
 
 #include "device/DeviceNavu.h"
+#include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
 #include "device/ModbusHandler.h"
 #include "framework/GlobalTexts.h"
@@ -9,6 +10,9 @@
 #include "framework/IconSet.h"
 #include "framework/PrField.h"
 #include "framework/Settings.h"
+#include "framework/UserMessage.h"
+
+#include <QTextDocument>
 
 TabHart::TabHart(QWidget *log, QWidget *parent) : Tab(tr("HART"), 2, parent)
 {
@@ -40,6 +44,9 @@ TabHart::TabHart(QWidget *log, QWidget *parent) : Tab(tr("HART"), 2, parent)
         connect(driver, &ModbusHandler::signalActionFinished, this, &TabHart::onActionFinished);
         connect(driver, &ModbusHandler::signalHartDisplay, this, &TabHart::onDisplayTextAdd);
     }
+    if (HartResender *bridge = HartResender::instance())
+        connect(bridge->process(), &HartProgramProcess::signalLeavingMessage, this,
+                &TabHart::onLeavingMessage);
 }
 
 void TabHart::setModeActive(bool on)
@@ -105,6 +112,15 @@ void TabHart::onDisplayTextAdd(uchar mode, QByteArray data)
     const QString text = QStringLiteral("0x") + QString::fromLatin1(data.toHex().toUpper());
     const int kind = mode == 0 ? LogSent : mode == 1 ? LogReceived : LogInfo;
     emit signalLogAppend(kind, text);
+}
+
+// What the configurator's leaving ended or could not end: in the log, and in a box the
+// user closes (an output left fixed is no note to miss).
+void TabHart::onLeavingMessage(const QString &text)
+{
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        emit signalLogAppend(LogInfo, line);
+    UserMessage::post(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
 }
 
 void TabHart::onPortsListUpdated()

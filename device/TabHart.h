@@ -35,6 +35,7 @@ public slots:
     void onActionFinished(int act, int result);
     void onDisplayTextAdd(uchar mode, QByteArray data);
     void onPortsListUpdated();
+    void onLeavingMessage(const QString &text);
 
 private:
     void setModeActive(bool on);

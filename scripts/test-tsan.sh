@@ -34,6 +34,7 @@ tests=(
   tst_ModbusHandlerLink tst_ModelChannels tst_ModelChannelsLive tst_SettingsChannels tst_TabConnection
   tst_TabSettings tst_TabArchive tst_ArchiveHandler tst_externalcommand tst_externalcommand_pair
   tst_HartResender tst_HartSwitchStop tst_HartRelayLateAnswer tst_HartWindowTitle tst_HartBridgeEndToEnd tst_TabHart
+  tst_HartStopTellsEndings
   tst_NavuSimDefaults tst_ModelInfo tst_ModelSettings tst_ModelChannelsShared
   # app
   tst_graphlive tst_tabemulation tst_tabmeasure tst_tabmeasurelink tst_mainwindow tst_menu tst_typednumbers

@@ -64,6 +64,8 @@ public:
     // False when the loop has already ended: then nothing is sent and no signalLeft() comes.
     bool leave();
     bool leaving() const { return m_leaving.load(); }
+    // The one message the leaving told (empty when it had nothing to tell).
+    QString leavingMessage() const;
 
     HartDeviceRecord *record() const { return m_record; }
     // The record of the last complete read (under recordMutex()).
@@ -732,6 +734,8 @@ private:
     std::vector<Ending> m_endings;
     QStringList m_choiceNotes;
     QString m_notesHead;
+    // What the leaving's endings told (under the record lock).
+    QString m_leavingMessage;
     // The devices left in a kept state (an output "Фиксировать ток" or a trim stage left
     // fixed, a simulation, a relay test), each as it entered it, with the commands that
     // leave it the way it was entered (under the record lock).

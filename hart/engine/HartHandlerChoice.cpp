@@ -403,6 +403,12 @@ void HartHandler::endDeviceSteps(const QString &head)
         tellChoiceNotes(lines);
 }
 
+QString HartHandler::leavingMessage() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_leavingMessage;
+}
+
 void HartHandler::tellChoiceNotes(const QStringList &lines)
 {
     // Lines of several choices before the worker tells them make one list.
@@ -479,8 +485,11 @@ void HartHandler::serveEndings()
     if (!lines.contains(head))
         lines.prepend(head);
     const QString text = lines.join(QLatin1Char('\n'));
-    if (m_leaving.load())
+    if (m_leaving.load()) {
         qWarning("%s", qUtf8Printable(text));
+        QMutexLocker lock(&m_recordMutex);
+        m_leavingMessage += (m_leavingMessage.isEmpty() ? QString() : QStringLiteral("\n")) + text;
+    }
     EngineReports::showError(text);
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
 
 // The device pages' library offers registerPages(), which hands the shell the page
 // class of each page id; without it every page is a plain titled page.
@@ -19,6 +20,32 @@
 #endif
 
 using namespace NavuHart;
+
+namespace {
+
+// The workstation that started the program reads what its leaving ended or could not end
+// from its standard output: one marked line of UTF-8, the text's line breaks escaped.
+void writeLeavingRecord(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            escaped += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            escaped += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            escaped += QStringLiteral("\\r");
+        else
+            escaped += c;
+    }
+    const QByteArray line = "\nNAVU_HART leaving: " + escaped.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -88,6 +115,8 @@ int main(int argc, char *argv[])
         }
         window.raise();
         result = app.exec();
+        if (engine)
+            writeLeavingRecord(engine->leavingMessage());
     }
     return result;
 }

@@ -111,6 +111,7 @@ private slots:
     void startsProgramAndWorkerOnce();
     void closingProgramByHandLeavesHartMode();
     void leavingHartModeEndsProgramAndLink();
+    void stopRelaysTheProgramsLastFrames_data();
     void stopRelaysTheProgramsLastFrames();
     void realConfiguratorAnnouncesItsWindow();
 
@@ -353,11 +354,20 @@ void TestHartResender::leavingHartModeEndsProgramAndLink()
     QCOMPARE(receive(600), QStringLiteral("none"));
 }
 
-// The workstation's "Стоп": the configurator is asked to end (a terminate request) while
-// the calibrator is still in HART mode, and the frames it sends as it ends (what it ends
-// on the device) are relayed until it has ended; only then is HART mode left.
+void TestHartResender::stopRelaysTheProgramsLastFrames_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("the workstation's stop") << false;
+    QTest::newRow("the workstation's close") << true;
+}
+
+// The workstation's "Стоп" or its close: the configurator is asked to end (a terminate
+// request) while the calibrator is still in HART mode, and the frames it sends as it ends
+// (what it ends on the device) are relayed until it has ended; only then is HART mode left
+// (or the calibrator let go).
 void TestHartResender::stopRelaysTheProgramsLastFrames()
 {
+    QFETCH(bool, closing);
     // The wait for the program's end at its real length: the test's own steps (a peer
     // program's frame, a file) fit in it on a loaded machine.
     Timing::setScale(1.0);
@@ -386,7 +396,10 @@ void TestHartResender::stopRelaysTheProgramsLastFrames()
     QSignalSpy finished(m_bridge.get(), &HartResender::signalProcessFinish);
     const int from = m_rig->finished.size();
     const int mark = m_sim.sim.mark();
-    QVERIFY(m_rig->driver.requestAction(ModbusHandler::actHartStop));
+    if (closing)
+        m_rig->driver.stop();
+    else
+        QVERIFY(m_rig->driver.requestAction(ModbusHandler::actHartStop));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(term), 30000);
     // The program's last frame reaches the device and its answer comes back.
     const QByteArray request = frame("ffffffffff0280000082");
@@ -401,6 +414,16 @@ void TestHartResender::stopRelaysTheProgramsLastFrames()
     // Ended, the program is no longer waited for: HART mode is left once.
     QFile(done).open(QIODevice::WriteOnly);
     QVERIFY(finished.wait(10000));
+    if (closing) {
+        QVERIFY(m_rig->driver.stopAndWait(30000));
+        QVERIFY(writesSince(mark).filter(QStringLiteral("16 2048 1 ok")).size() >= 1);
+        QFile::remove(term);
+        QFile::remove(done);
+        // The next case starts with a driver and a bridge of its own.
+        m_bridge.reset();
+        m_rig.reset();
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!m_bridge->isActive() && !m_bridge->isRunning(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(
         m_rig->indexOf(ModbusHandler::actReadStatus, from) >= 0 && m_rig->driver.nextAction() == 0, 10000);

@@ -10,10 +10,13 @@
 #include "framework/HButton.h"
 #include "framework/IconSet.h"
 #include "framework/PrField.h"
+#include "framework/UserMessage.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -32,6 +35,8 @@ private slots:
     void startAndStopFollowStatusRead();
     void refusedHartModeLeavesPageInactive();
     void failedStatusReadEndsActiveLook();
+    void configuratorsLeavingIsTold_data();
+    void configuratorsLeavingIsTold();
 
 private:
     void click(HButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -43,6 +48,7 @@ private:
     TabHart *m_page = nullptr;
     QTextEdit *m_log = nullptr;
     QList<QPair<int, QString>> m_lines;
+    QStringList m_boxes;
     int m_clears = 0;
 };
 
@@ -60,6 +66,7 @@ void TestTabHart::initTestCase()
     m_bridge = HartResender::create(nullptr);
     QVERIFY(m_bridge);
 
+    UserMessage::setHandler([this](const QString &text) { m_boxes << text; });
     m_log = new QTextEdit;
     m_page = new TabHart(m_log, nullptr);
     connect(m_page, &TabHart::signalLogAppend, this,
@@ -74,6 +81,7 @@ void TestTabHart::initTestCase()
 
 void TestTabHart::cleanupTestCase()
 {
+    UserMessage::setHandler(nullptr);
     delete m_page;
     delete m_bridge;
     m_rig.reset();
@@ -178,6 +186,90 @@ void TestTabHart::failedStatusReadEndsActiveLook()
     QVERIFY(!m_page->isModeActive());
     QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
     QCOMPARE(m_page->startButton()->id(), uchar(0));
+}
+
+void TestTabHart::configuratorsLeavingIsTold_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("logged");
+
+    const QByteArray marker = HartProgramProcess::leavingMarker();
+    QTest::newRow("record among other output")
+        << QByteArray("started\n" + marker +
+                      "Работа с прибором завершена. Для прибора:\\nне завершено: Фиксированный ток "
+                      "(команда 40 без ответа) — выход прибора остаётся фиксированным\nbye\n")
+        << QStringLiteral("Работа с прибором завершена. Для прибора:\nне завершено: Фиксированный ток "
+                          "(команда 40 без ответа) — выход прибора остаётся фиксированным")
+        << QStringList{QStringLiteral("Работа с прибором завершена. Для прибора:"),
+                       QStringLiteral("не завершено: Фиксированный ток (команда 40 без ответа) — выход "
+                                      "прибора остаётся фиксированным")};
+    QTest::newRow("escapes read back") << QByteArray(marker + "a\\\\n\\rb\n") << QStringLiteral("a\\n\rb")
+                                       << QStringList{QStringLiteral("a\\n\rb")};
+    QTest::newRow("the last record holds")
+        << QByteArray(marker + "first\n" + marker + "second\n") << QStringLiteral("second")
+        << QStringList{QStringLiteral("second")};
+    // The configurator's output is no markup: a tag shows as its characters.
+    QTest::newRow("markup shown as text")
+        << QByteArray(marker + "<b>x</b>\n") << Qt::convertFromPlainText(QStringLiteral("<b>x</b>"))
+        << QStringList{QStringLiteral("<b>x</b>")};
+    QTest::newRow("nothing to tell") << QByteArray("some output\n") << QString() << QStringList();
+    QTest::newRow("marker inside a line")
+        << QByteArray("x" + marker + "text\n") << QString() << QStringList();
+    QTest::newRow("record cut off") << QByteArray(marker + "text") << QString() << QStringList();
+    QTest::newRow("line past the bound")
+        << QByteArray(marker + QByteArray(HartProgramProcess::MaxLineBytes, 'x') + "\n") << QString()
+        << QStringList();
+}
+
+// The configurator asked to end writes its leaving message as it goes; the page logs it
+// line by line and shows it in one box.
+void TestTabHart::configuratorsLeavingIsTold()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QString, box);
+    QFETCH(QStringList, logged);
+    QFile out(m_dir.filePath(QStringLiteral("leaving.out")));
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(output) == output.size());
+    out.close();
+    const QString program = m_dir.filePath(QStringLiteral("NAVU_HART_leaving"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\ntrap 'cat \"%1\"; kill $child; exit 0' TERM\n"
+                                "sleep 60 &\nchild=$!\nwait $child\n")
+                     .arg(out.fileName())
+                     .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString standIn = HartProgramProcess::programPath();
+    HartProgramProcess::setProgramPath(program);
+    auto restore = qScopeGuard([standIn] { HartProgramProcess::setProgramPath(standIn); });
+
+    // A program an earlier case left running is not this one.
+    m_bridge->setActive(false);
+    click(m_page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->isModeActive(), 10000);
+    m_lines.clear();
+    m_boxes.clear();
+    QSignalSpy finished(m_bridge, &HartResender::signalProcessFinish);
+    click(m_page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->isModeActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 10000);
+    // Asked to end, the program ended by itself and was heard to its last line.
+    QCOMPARE(m_bridge->process()->exitStatus(), QProcess::NormalExit);
+    QCoreApplication::processEvents();
+    if (box.isEmpty()) {
+        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_lines.size(), 0);
+        return;
+    }
+    QCOMPARE(m_boxes, QStringList{box});
+    QStringList lines;
+    for (const auto &line : m_lines) {
+        QCOMPARE(line.first, int(TabHart::LogInfo));
+        lines << line.second;
+    }
+    QCOMPARE(lines, logged);
 }
 
 QTEST_MAIN(TestTabHart)
