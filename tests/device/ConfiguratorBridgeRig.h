@@ -20,6 +20,15 @@ struct ConfiguratorBridgeRig {
     std::unique_ptr<DriverRig> rig;
     std::unique_ptr<HartResender> bridge;
 
+    // The lines of the frame log the tests give the simulator ("hart.log" in the rig's folder).
+    QStringList hartLog() const
+    {
+        QFile f(dir.filePath(QStringLiteral("hart.log")));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // Starts navu-sim with `simArguments`, points the bridge at a wrapper that runs
     // `program` with `environment` (shell assignments) and `arguments`, connects the
     // driver and creates the bridge. False when any step fails.

@@ -49,13 +49,7 @@ private slots:
     void configuratorReadsDeviceThroughCalibrator();
 
 private:
-    QStringList hartLog() const
-    {
-        QFile f(m_dir.filePath(QStringLiteral("hart.log")));
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList hartLog() const { return m_bridgeRig.hartLog(); }
 
     ConfiguratorBridgeRig m_bridgeRig;
     SimRig &m_sim = m_bridgeRig.sim;

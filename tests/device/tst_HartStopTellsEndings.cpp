@@ -109,13 +109,7 @@ private slots:
     void stopTellsTheEndings();
 
 private:
-    QStringList hartLog() const
-    {
-        QFile f(m_dir.filePath(QStringLiteral("hart.log")));
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList hartLog() const { return m_bridgeRig.hartLog(); }
     // Relays one frame to the device through the calibrator while HART mode is on; the
     // device's status byte of its answer, -1 without one.
     int relay(const QByteArray &frame)
