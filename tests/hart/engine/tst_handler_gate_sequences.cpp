@@ -727,7 +727,7 @@ void TestHandlerGateSequences::outputWriteAndItsReadMakeOneBox()
     chooseAndRead(Px0612M3H);
     if (!fault.isEmpty())
         QVERIFY(m_sim->control(fault));
-    // Only the mask edited (argument 8): electronics error and out of specification.
+    // Only the alarm mask edited (the eighth value, 5): bits "electronics error" and "out of limits".
     m_engine->WriteCurentAction(21.0f, 3.8f, 22.0f, 3.6f, 1, 0.0f, 0, 5, 0, 0, 0, 0, 50.0f, 1.0f, 0.0f, 0.0f,
                                 0, 0, 0, 0, 50.0f, 1.0f, 0.0f, 0, 0.0f, 0.0f, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 0,
                                 0, quint64(1) << 7);
