@@ -20,6 +20,12 @@ GraphHandler::DeviationSource &deviationSource()
     return source;
 }
 
+GraphHandler::SensorFilter &sensorFilter()
+{
+    static GraphHandler::SensorFilter filter;
+    return filter;
+}
+
 constexpr int MainChannel = 2;
 constexpr int FirstSensor = 14;
 constexpr int LastSensor = 23;
@@ -52,6 +58,11 @@ GraphHandler *GraphHandler::instance()
 void GraphHandler::setDeviationSource(DeviationSource source)
 {
     deviationSource() = std::move(source);
+}
+
+void GraphHandler::setSensorFilter(SensorFilter filter)
+{
+    sensorFilter() = std::move(filter);
 }
 
 GraphHandler::GraphHandler(QObject *parent) : QObject(parent)
@@ -144,16 +155,18 @@ void GraphHandler::updateData()
     double reference = 0;
     const DeviationSource &source = deviationSource();
     const bool deviation = source && source(&reference);
+    const SensorFilter &filter = sensorFilter();
     bool active[ModelChannels::ChannelCount];
     for (int i = 0; i < ModelChannels::ChannelCount; ++i) {
         const ChannelValue v = channels->channelValue(i);
         active[i] = v.active;
         double sample = std::numeric_limits<double>::quiet_NaN();
-        if (v.status == 0) {
+        const bool sensor = i >= FirstSensor && i <= LastSensor;
+        if (v.status == 0 && !(sensor && filter && !filter(i))) {
             sample = v.value;
             if (deviation && i == MainChannel)
                 sample = std::numeric_limits<double>::quiet_NaN();
-            else if (deviation && i >= FirstSensor && i <= LastSensor)
+            else if (deviation && sensor)
                 sample = v.value - reference;
         }
         data->appendY(i, toSample(sample));

@@ -40,6 +40,11 @@ public:
     // reference value. An empty source (the default) draws plain values.
     using DeviationSource = std::function<bool(double *reference)>;
     static void setDeviationSource(DeviationSource source);
+    // Whether a 1-Wire channel's present reading may be drawn: the sensor
+    // graduation draws a pen only while its run's sensor sits at the pen's
+    // place. An empty filter (the default) draws every reading.
+    using SensorFilter = std::function<bool(int channel)>;
+    static void setSensorFilter(SensorFilter filter);
 
 public slots:
     void updateData();

@@ -4,6 +4,7 @@
 #include "app/GraphWidget.h"
 #include "app/MainWindow.h"
 #include "device/ModbusHandler.h"
+#include "device/ModelChannels.h"
 #include "framework/Configurator.h"
 #include "framework/GuiHandOver.h"
 #include "framework/Settings.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -188,8 +190,25 @@ void createModels(QObject *parent)
         ModelGrDisplay *display = ModelGrDisplay::instance();
         if (!config || !display || !config->isRunning() || !config->isDeviationMode())
             return false;
-        *reference = display->referenceValue();
+        // The reference of the same poll as the sensors: the table may take
+        // this poll only after the graph.
+        const ModelChannels *channels = ModelChannels::instance();
+        if (!config->isManualReference() && channels) {
+            const ChannelValue v = channels->channelValue(2);
+            *reference = v.status == 0 ? v.value : std::nan("");
+        } else {
+            *reference = display->referenceValue();
+        }
         return true;
+    });
+    // While a run goes on, a sensor's pen has the colour of its row: it draws
+    // nothing while another sensor sits at the row's place.
+    GraphHandler::setSensorFilter([](int channel) {
+        ModelGrConfig *config = ModelGrConfig::instance();
+        ModelGrDisplay *display = ModelGrDisplay::instance();
+        if (!config || !display || !config->isRunning())
+            return true;
+        return display->ownsChannel(channel);
     });
 }
 
