@@ -5,7 +5,6 @@
 #include "framework/Configurator.h"
 #include "framework/EditField.h"
 #include "framework/FontHandler.h"
-#include "framework/GlobalTexts.h"
 #include "framework/TypedNumber.h"
 #include "framework/UserMessage.h"
 #include "framework/ValueText.h"
@@ -157,6 +156,17 @@ bool ModelGrDisplay::ownPlace(int index, const ExternalSensorPass &pass) const
     if (m_runCount >= 0 && pass.count != m_runCount && pass.names == m_runTexts)
         return false;
     return sensorNumber(pass.names.at(index)) == m_rows.at(index + 1)->name;
+}
+
+bool ModelGrDisplay::ownsChannel(int channel) const
+{
+    const ModelChannels *channels = ModelChannels::instance();
+    if (!channels)
+        return false;
+    for (int r = 1; r < m_rows.size(); ++r)
+        if (m_rows.at(r)->channel == channel)
+            return ownPlace(r - 1, channels->externalPass());
+    return false;
 }
 
 QString ModelGrDisplay::sensorChange(const ExternalSensorPass &pass) const
@@ -331,9 +341,10 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
         *message = tr("Точка не принята: нет действительного значения эталона");
         return false;
     }
+    // The list the rows were built from: one read again since (the sensors
+    // changed meanwhile) has other sensors at the rows' places.
     QStringList serials;
-    GlobalTexts *texts = GlobalTexts::instance();
-    for (const QString &text : texts ? texts->externalSensorTexts() : QStringList())
+    for (const QString &text : qAsConst(m_runTexts))
         serials.append(sensorNumber(text));
     ModelGrResults *results = ModelGrResults::instance();
     QStringList detached;
@@ -357,8 +368,8 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
             skipped.append(row->name);
             continue;
         }
-        if (results)
-            results->setPoint(point, i - 1, row->name, reference.value, sensor.value);
+        if (results && !results->setPoint(point, i - 1, row->name, reference.value, sensor.value))
+            skipped.append(row->name);
     }
     QString notice;
     if (results)

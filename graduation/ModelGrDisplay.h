@@ -77,6 +77,9 @@ public:
     int activeCount() const;
     int inactiveCount() const;
     double referenceValue() const { return m_referenceValue; }
+    // Whether the live channel's present reading is the sensor of the run's
+    // row shown on it; false for a channel no sensor row shows.
+    bool ownsChannel(int channel) const;
     const GrDisplayRow *row(int r) const { return r >= 0 && r < m_rows.size() ? m_rows.at(r) : nullptr; }
 
 signals:

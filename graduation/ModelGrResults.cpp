@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -318,17 +320,26 @@ bool ModelGrResults::isConnected(int row) const
     return serial.isEmpty() || m_liveSerials.contains(serial);
 }
 
-void ModelGrResults::setPoint(int point, int row, const QString &serial, double reference, double sensor)
+bool ModelGrResults::setPoint(int point, int row, const QString &serial, double reference, double sensor)
 {
-    if (point < 0 || point >= m_pointCount || row < 0 || row >= m_rowCount || row >= m_rows.size() ||
-        !std::isfinite(reference) || !std::isfinite(sensor))
-        return;
-    GrResultRow &r = m_rows[row];
+    if (point < 0 || point >= m_pointCount || !std::isfinite(reference) || !std::isfinite(sensor))
+        return false;
+    const int rows = std::min<int>(m_rowCount, m_rows.size());
+    int target = row >= 0 && row < rows && m_rows.at(row).serial == serial ? row : -1;
+    for (int i = 0; target < 0 && !serial.isEmpty() && i < rows; ++i)
+        if (m_rows.at(i).serial == serial)
+            target = i;
+    if (target < 0 && row >= 0 && row < rows && emptyRow(m_rows.at(row)))
+        target = row;
+    if (target < 0)
+        return false;
+    GrResultRow &r = m_rows[target];
     r.serial = serial;
     if (point >= r.points.size())
         r.points.resize(m_pointCount);
     r.points[point] = {true, sensor, reference};
     announceAll();
+    return true;
 }
 
 void ModelGrResults::setSize(int pointCount, int rowCount)

@@ -44,8 +44,11 @@ public:
     // not connected.
     void setLiveSerials(const QStringList &serials);
     bool isConnected(int row) const;
-    // A reading or reference that is no finite number is no point: nothing changes.
-    void setPoint(int point, int row, const QString &serial, double reference, double sensor);
+    // The point goes to the row of that serial (row is where it is expected);
+    // a row of another sensor is never taken over, only an empty one. False,
+    // and nothing changed, without such a row or with a reading or reference
+    // that is no finite number.
+    bool setPoint(int point, int row, const QString &serial, double reference, double sensor);
     // Cuts or extends the table, keeping what fits.
     void setSize(int pointCount, int rowCount);
     void clear();

@@ -25,6 +25,7 @@ private slots:
     void sensorsNotConnectedKeepTheirResults();
     void fullTableRefusesNewSensors();
     void pointOutsideChangesNothing();
+    void pointGoesToItsSensorsRow();
     void twoPointResultSurvivesRestart();
     void storedCountsOutsideAreRefused_data();
     void storedCountsOutsideAreRefused();
@@ -205,6 +206,23 @@ void TestGradResults::fullTableRefusesNewSensors()
     QVERIFY(m_model->setLayout(2, ten));
     QCOMPARE(m_model->rows().size(), 10);
     QCOMPARE(m_model->rows()[9].serial, QStringLiteral("2"));
+    m_model->clear();
+}
+
+// A point handed with the row where its sensor was expected lands in its
+// sensor's own row; a row of another sensor is never renamed to take it.
+void TestGradResults::pointGoesToItsSensorsRow()
+{
+    m_model->clear();
+    m_model->setLayout(2, {"11", "22"});
+    QVERIFY(m_model->setPoint(0, 0, "22", 20.0, 20.5));
+    QVERIFY(!m_model->setPoint(1, 1, "33", 40.0, 40.25));
+    QCOMPARE(m_model->rows()[0].serial, QStringLiteral("11"));
+    QVERIFY(!m_model->rows()[0].points[0].measured);
+    QCOMPARE(m_model->rows()[1].serial, QStringLiteral("22"));
+    QVERIFY(m_model->rows()[1].points[0].measured);
+    QCOMPARE(m_model->rows()[1].points[0].sensor, 20.5);
+    QVERIFY(!m_model->rows()[1].points[1].measured);
     m_model->clear();
 }
 

@@ -2,6 +2,9 @@
 // sensor unplugged, one added, the order changed): every reading stays under
 // the sensor it was read from, in the live table, in "tmp.ini" and in grad.db.
 #include "ModalAnswer.h"
+#include "app/GraphData.h"
+#include "app/GraphHandler.h"
+#include "app/GraphWidget.h"
 #include "app/WindowRig.h"
 #include "device/ModelChannels.h"
 #include "framework/Configurator.h"
@@ -75,6 +78,8 @@ private slots:
     void cleanupTestCase();
     void readingsStayWithTheirSensor_data();
     void readingsStayWithTheirSensor();
+    void listReadAgainMidRun_data();
+    void listReadAgainMidRun();
 
 private:
     // Stops a running run and starts one on the calibrator's present sensors,
@@ -86,6 +91,11 @@ private:
     // Every measured point of "tmp.ini" holds its own sensor's reading; the
     // measured points as "serial@point".
     QStringList storedPoints(QString *wrong);
+    // Checks the trend graph's samples of each poll from now on, as the run's
+    // rows colour the sensor pens: a row's pen draws its own sensor's deviation
+    // from the same poll's reference, and nothing while another sensor sits at
+    // its place. What is drawn otherwise goes to *wrong.
+    QMetaObject::Connection watchGraph(const QStringList &ownRows, QString *wrong);
 
     WindowRig m_rig;
     NavuSimProcess m_sim;
@@ -195,6 +205,29 @@ for d in range(int(c['COMMON']['countD'])):
     return points;
 }
 
+QMetaObject::Connection TestGradSensorChange::watchGraph(const QStringList &ownRows, QString *wrong)
+{
+    ModelChannels *channels = ModelChannels::instance();
+    // Connected after the graph's own update: the samples of this poll are in.
+    return connect(channels, &ModelChannels::signalDataUpdate, this, [channels, ownRows, wrong] {
+        ModelGrDisplay *display = ModelGrDisplay::instance();
+        GraphData *data = GraphHandler::instance()->widget()->graphData();
+        const ChannelValue reference = channels->channelValue(2);
+        for (int r = 1; r < display->rowCount(); ++r) {
+            const GrDisplayRow *row = display->row(r);
+            const GraphPen *pen = data->pen(row->channel);
+            if (!pen || pen->yBuffer->count == 0)
+                continue;
+            const double y = double(pen->yBuffer->value(pen->yBuffer->count - 1));
+            const ChannelValue v = channels->channelValue(row->channel);
+            const bool own = ownRows.contains(row->name) && v.status == 0 && reference.status == 0;
+            const double expected = own ? double(float(v.value - reference.value)) : std::nan("");
+            if (std::isnan(y) != std::isnan(expected) || (own && y != expected))
+                *wrong += QStringLiteral("%1: %2 drawn, %3 expected\n").arg(row->name).arg(y).arg(expected);
+        }
+    });
+}
+
 void TestGradSensorChange::readingsStayWithTheirSensor_data()
 {
     QTest::addColumn<QString>("after"); // the bus after the change
@@ -245,7 +278,13 @@ void TestGradSensorChange::readingsStayWithTheirSensor()
     QStringList ownRows;
     for (const QChar k : own)
         ownRows << sensor(QString(k)).serial;
+    // The graph's pens across the change of the reference too.
+    QString drawn;
+    const QMetaObject::Connection watch = watchGraph(ownRows, &drawn);
     QVERIFY(takePoint(1, ownRows));
+    QVERIFY(refreshes.wait(30000));
+    disconnect(watch);
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
 
     // "tmp.ini": every point its own sensor's; point 1 only for the rows read
     // from their own sensor.
@@ -302,6 +341,52 @@ void TestGradSensorChange::readingsStayWithTheirSensor()
     for (const QString &serial : qAsConst(now))
         if (all.contains(serial))
             QVERIFY2(saved.contains(serial), qPrintable(serial));
+}
+
+// The calibrator's list is read again in the middle of a run (the measurement
+// page's "Считать") while the bus differs from the run's, and the bus then
+// comes back as the run has it: every row reads its own sensor again, and its
+// point is stored under that sensor, not under the row the new list has at
+// its place.
+void TestGradSensorChange::listReadAgainMidRun_data()
+{
+    QTest::addColumn<QString>("between"); // the bus while the list is read
+    QTest::newRow("first unplugged and plugged back") << "BC";
+    QTest::newRow("last unplugged and plugged back") << "AB";
+    QTest::newRow("two swapped and put back") << "BAC";
+    QTest::newRow("one in front, then taken away") << "DABC";
+}
+
+void TestGradSensorChange::listReadAgainMidRun()
+{
+    QFETCH(QString, between);
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
+    QVERIFY(restartRun(QStringLiteral("Очистить")));
+    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
+    QStringList all;
+    for (const QChar k : QStringLiteral("ABC"))
+        all << sensor(QString(k)).serial;
+    QVERIFY(takePoint(0, all));
+
+    QVERIFY(m_sim.control(busCommand(between)));
+    TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+    ModbusHandler::instance()->requestAction(ModbusHandler::actMeasureReadSettings);
+    QVERIFY(finished.waitForFirst(int(ModbusHandler::actMeasureReadSettings), 30000));
+    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
+    TestSupport::QueuedSpy refreshes(ModelChannels::instance(), &ModelChannels::signalDataUpdate);
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(takePoint(1, all));
+
+    QString wrong;
+    const QStringList stored = storedPoints(&wrong);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QStringList expected;
+    for (const QString &serial : qAsConst(all))
+        expected << serial + QStringLiteral("@0") << serial + QStringLiteral("@1");
+    expected.sort();
+    QCOMPARE(stored, expected);
 }
 
 QTEST_MAIN(TestGradSensorChange)
