@@ -105,6 +105,7 @@ void DeviceNavu::setConnected(bool state)
     if (m_connected.exchange(state) == state)
         return;
     m_answering.store(true);
+    m_liveCurrent.store(true);
     if (!state)
         blockInfo.clear();
     emit signalConnectionChanged(state);
@@ -120,6 +121,12 @@ void DeviceNavu::setAnswering(bool answering)
 {
     if (m_answering.exchange(answering) != answering)
         emit signalAnsweringChanged(answering);
+}
+
+void DeviceNavu::setLiveCurrent(bool current)
+{
+    if (m_liveCurrent.exchange(current) != current)
+        emit signalLiveCurrentChanged(current);
 }
 
 quint16 DeviceNavu::orderIndex() const

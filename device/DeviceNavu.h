@@ -28,6 +28,12 @@ public:
     // next answer and with every change of the connection.
     void setAnswering(bool answering);
     bool isAnswering() const { return m_answering.load(); }
+    // Whether the live values in the image are those of the last poll and no
+    // request went unanswered since: false from the first unanswered request
+    // or failed poll until a whole poll is answered again (an action answered
+    // meanwhile makes the calibrator answering, not its old values current).
+    void setLiveCurrent(bool current);
+    bool isLiveCurrent() const { return m_liveCurrent.load(); }
     // Whether another program polls the calibrator too (it moved the external
     // sensor chooser under a poll); once seen, it stays until the program ends.
     void setSharedPolling(bool shared);
@@ -93,6 +99,7 @@ public:
 signals:
     void signalConnectionChanged(bool state);
     void signalAnsweringChanged(bool answering);
+    void signalLiveCurrentChanged(bool current);
     void signalSharedPollingChanged(bool shared);
 
 private:
@@ -101,6 +108,7 @@ private:
     mutable QMutex m_pendingLock;
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_answering{true};
+    std::atomic<bool> m_liveCurrent{true};
     std::atomic<bool> m_sharedPolling{false};
     std::atomic<uchar> m_externalCountA{0};
     std::atomic<uchar> m_externalCountB{0};

@@ -467,7 +467,8 @@ void ModbusHandler::executeAction(int action)
     if (action != actIdle)
         setLastResult(result);
     // A requested action carried out without a failed transfer: the calibrator
-    // answers, even in a mode without a poll.
+    // answers, even in a mode without a poll (its live values stay old until a
+    // poll is answered).
     if (m_depth == 0 && action > actIdle && action < ActionCount && result == resultOk && m_device &&
         m_device->isConnected()) {
         m_device->setAnswering(true);

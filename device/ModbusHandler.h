@@ -252,6 +252,7 @@ protected:
     // has closed the session and the thread has ended.
     void deviceLoop() override;
     void finishWork();
+    void noteRequestUnanswered() override;
 
 private:
     // Action steps.

@@ -30,14 +30,18 @@ void ModbusHandler::readMeasureData()
     }
 
     const DriverSettings &s = settings();
+    const int silence = silenceCount();
     const bool answered = d && readRegistersGroup(&d->blockLive);
-    if (d)
-        noteAnswer(d, answered);
     if (answered) {
         if (channels && s.oneWireExternal())
             readExternalSensors(d, channels);
+        // The values count as now only after a pass that every request of it
+        // answered; a request left unanswered has already shown them as old.
+        noteAnswer(d, silenceCount() == silence);
         if (channels)
             emit channels->signalUpdateModelData();
+    } else if (d) {
+        noteAnswer(d, false);
     }
 
     if (d && control && s.mainSignal == 14 && readRegistersGroup(&d->blockCounterState))
@@ -127,12 +131,25 @@ void ModbusHandler::noteSharedChooser(DeviceNavu *d, bool moved)
         d->setSharedPolling(true);
 }
 
-// A poll without an answer shows the calibrator as not answering at once, its
-// last values as old: no reading older than the last pass is shown or taken.
-// The next answer shows it answering again.
+// A poll without an answer shows the calibrator as not answering, its last
+// values as old: no reading older than the last pass is shown or taken. Only
+// a whole pass answered shows it answering again, with that pass's values.
 void ModbusHandler::noteAnswer(DeviceNavu *d, bool answered)
 {
+    d->setLiveCurrent(answered);
     d->setAnswering(answered);
+}
+
+// Any request the calibrator leaves unanswered (a poll's, an action's, a
+// retried one's) shows it as not answering right then, not at the end of the
+// retries or of the action.
+void ModbusHandler::noteRequestUnanswered()
+{
+    DeviceNavu *d = m_device;
+    if (d && d->isConnected()) {
+        d->setLiveCurrent(false);
+        d->setAnswering(false);
+    }
 }
 
 bool ModbusHandler::writeThermocoupleTables()

@@ -163,6 +163,7 @@ ModelChannels::ModelChannels(DeviceNavu *device, QObject *parent)
     connect(this, &ModelChannels::signalUpdateModelData, this, &ModelChannels::updateModelData);
     // The values turn old, or current again, without a poll's update.
     connect(m_device, &DeviceNavu::signalAnsweringChanged, this, &ModelChannels::updateModelData);
+    connect(m_device, &DeviceNavu::signalLiveCurrentChanged, this, &ModelChannels::updateModelData);
 }
 
 ModelChannels::~ModelChannels()
@@ -200,7 +201,7 @@ QVariant ModelChannels::data(const QModelIndex &index, int role) const
         if (index.column() == 0)
             return row->name;
         if (index.column() == 1) {
-            if (!m_device->isAnswering())
+            if (!m_device->isAnswering() || !m_device->isLiveCurrent())
                 return GlobalTexts::instance() ? GlobalTexts::instance()->strDash : QStringLiteral("-");
             return row->valueText ? row->valueText() : QVariant(QString());
         }
@@ -358,9 +359,9 @@ ChannelValue ModelChannels::channelValue(int channel) const
         break;
     }
     }
-    // A calibrator that no longer answers: the image holds old values, which
-    // are no value now.
-    if (!m_device->isAnswering()) {
+    // A calibrator that no longer answers, or not yet to a whole poll: the
+    // image holds old values, which are no value now.
+    if (!m_device->isAnswering() || !m_device->isLiveCurrent()) {
         v.value = std::nan("");
         v.status = 4;
     }

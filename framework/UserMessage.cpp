@@ -1,10 +1,12 @@
 #include "framework/UserMessage.h"
 
 #include "framework/HMessageBox.h"
+#include "framework/Timing.h"
 
 #include <QApplication>
 #include <QList>
 #include <QMetaObject>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -51,11 +53,22 @@ bool &postedOpen()
 }
 
 // One at a time: a box runs a loop of its own, and the next one shown from there would lie over it
-// (no window manager stacks them).
+// (no window manager stacks them). A box or dialog already open, shown by whoever, is waited for.
 void showPosted()
 {
     if (postedOpen() || posted().isEmpty())
         return;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && QApplication::activeModalWidget()) {
+        static bool waiting = false;
+        if (!waiting) {
+            waiting = true;
+            QTimer::singleShot(Timing::ms(100), QCoreApplication::instance(), [] {
+                waiting = false;
+                showPosted();
+            });
+        }
+        return;
+    }
     const Posted next = posted().takeFirst();
     postedOpen() = true;
     UserMessage::show(next.text);

@@ -383,6 +383,94 @@ private slots:
         QVERIFY(waitUntil([&] { return table()->index(0, 1).data().toString().at(0).isDigit(); }));
     }
 
+    // A request of the calibrator's left unanswered makes the live values old
+    // and the calibrator not answering, whichever request it was; an action
+    // answered meanwhile makes it answering again, but its old values stay no
+    // value until a whole poll is answered.
+    void unansweredRequestMakesValuesOld_data()
+    {
+        QTest::addColumn<bool>("sensors");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("actionBetween");
+        // The live block (function 04) answered, the sensors' names and chooser
+        // (function 03) not: the pass never ends whole.
+        QTest::newRow("sensor pass unanswered") << true << QStringLiteral("silence -1 3") << false;
+        QTest::newRow("poll unanswered, an action answered")
+            << false << QStringLiteral("silence -1 4") << true;
+    }
+    void unansweredRequestMakesValuesOld()
+    {
+        QFETCH(bool, sensors);
+        QFETCH(QString, fault);
+        QFETCH(bool, actionBetween);
+        const double scale = Timing::scale();
+        Timing::setScale(0.2);
+        Settings::instance()->pollPeriod->setValue(3);
+        const int active = int(prime()->prActive->value());
+        const int signal = int(prime()->prSignal->value());
+        const int readMode = int(prime()->prOneWireReadMode->value());
+        if (sensors) {
+            prime()->prActive->setValue(1);
+            prime()->prSignal->setValue(15);
+            prime()->prOneWireReadMode->setValue(1);
+        }
+        const bool published = publish() && waitUntil([] { return table()->channelValue(0).status == 0; });
+
+        // What the table gives the moment the calibrator shows answering again.
+        QList<int> statusWhenAnswering;
+        QMetaObject::Connection seen = connect(
+            device(), &DeviceNavu::signalAnsweringChanged, this,
+            [&](bool answering) {
+                if (answering)
+                    statusWhenAnswering.append(table()->channelValue(0).status);
+            },
+            Qt::QueuedConnection);
+        TestSupport::QueuedSpy answering(device(), &DeviceNavu::signalAnsweringChanged);
+        const int mark = m_sim.mark();
+        const bool faulted = m_sim.control(fault);
+        const bool silent = answering.waitForFirst(false, 20000);
+        // Two more polls of the live block while the fault stands.
+        const bool polled = TestSupport::waitFor(
+            [&] { return m_sim.logSince(mark).filter(QStringLiteral("4 80 57")).size() >= 3; }, 30000);
+        const bool stillSilent = !device()->isAnswering();
+        const ChannelValue during = table()->channelValue(0);
+        const QString text = table()->index(0, 1).data().toString();
+        bool actionAnswered = true;
+        if (actionBetween) {
+            answering.clear();
+            actionAnswered = m_driver->requestAction(ModbusHandler::actReadDateTime) &&
+                             answering.waitForFirst(true, 20000);
+            QTest::qWait(50); // the queued look at the table runs
+        }
+        const bool cleared = m_sim.control(QStringLiteral("clear"));
+        const bool back = TestSupport::waitFor([] { return device()->isAnswering(); }, 20000) &&
+                          waitUntil([] { return table()->channelValue(0).status == 0; }, 20000);
+        disconnect(seen);
+        prime()->prActive->setValue(active);
+        prime()->prSignal->setValue(signal);
+        prime()->prOneWireReadMode->setValue(readMode);
+        Settings::instance()->pollPeriod->setValue(0);
+        m_driver->refreshSettings();
+        const bool restored = publish();
+        Timing::setScale(scale);
+
+        QVERIFY(published && faulted && cleared && restored);
+        QVERIFY2(silent, "the calibrator still shows answering with a request unanswered");
+        QVERIFY(polled);
+        QVERIFY(stillSilent);
+        QCOMPARE(int(during.status), 4);
+        QVERIFY(std::isnan(during.value));
+        QCOMPARE(text, QStringLiteral("-"));
+        QVERIFY(actionAnswered);
+        if (actionBetween) {
+            // The action's answer made the calibrator answering; the value read
+            // before the silence was still no value then.
+            QVERIFY(!statusWhenAnswering.isEmpty());
+            QCOMPARE(statusWhenAnswering.first(), 4);
+        }
+        QVERIFY(back);
+    }
+
     // A change of the configuration mode goes to the calibrator at once.
     void configModeChange()
     {

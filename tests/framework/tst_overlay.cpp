@@ -246,9 +246,17 @@ private slots:
     }
 
     // Messages posted while one is open (a retry inside the box's own loop, a second cause of one
-    // start) wait for it: one box at a time, in their order, each `closed` after its own box.
+    // start, a cause told beside an action's own result box) wait for it: one box at a time, in
+    // their order, each `closed` after its own box.
+    void postedMessagesOneAtATime_data()
+    {
+        QTest::addColumn<bool>("firstShown");
+        QTest::newRow("posted while a posted box is open") << false;
+        QTest::newRow("posted while a shown box is open") << true;
+    }
     void postedMessagesOneAtATime()
     {
+        QFETCH(bool, firstShown);
         QStringList seen;
         QStringList closed;
         int most = 0;
@@ -271,10 +279,15 @@ private slots:
                 box->buttons().first()->click();
         });
         poll.start();
-        UserMessage::post(QStringLiteral("Первое"), [&] { closed << QStringLiteral("первое"); });
         QTimer::singleShot(50, this, [&] {
             UserMessage::post(QStringLiteral("Второе"), [&] { closed << QStringLiteral("второе"); });
         });
+        if (firstShown) {
+            UserMessage::show(QStringLiteral("Первое"));
+            closed << QStringLiteral("первое");
+        } else {
+            UserMessage::post(QStringLiteral("Первое"), [&] { closed << QStringLiteral("первое"); });
+        }
         QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 2, 30000);
         QCOMPARE(seen, QStringList({QStringLiteral("Первое"), QStringLiteral("Второе")}));
         QCOMPARE(closed, QStringList({QStringLiteral("первое"), QStringLiteral("второе")}));

@@ -319,12 +319,14 @@ void ModbusControl::noteOutcome(bool ok, int error)
     if (deadLinkError(error)) {
         m_silenceCount.fetch_add(1);
         loseLink();
+        noteRequestUnanswered();
         return;
     }
     if (error == ETIMEDOUT) {
         m_silenceCount.fetch_add(1);
         m_unsettled = true;
         m_lineClock.start();
+        noteRequestUnanswered();
     } else if (m_unsettled) {
         // Most likely the late answer to an earlier attempt (over TCP, one with
         // another transaction id): the answer to this attempt is still to come.

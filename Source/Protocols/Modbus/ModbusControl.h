@@ -124,6 +124,11 @@ signals:
     void signalLockProgress(int value);
     void signalLockMode(uchar mode);
 
+protected:
+    // Called on the worker thread for every request the device left without an
+    // answer (a time-out or a link that died), at once, before any retry.
+    virtual void noteRequestUnanswered() {}
+
 private:
     void closeContext();
     // Takes the serial port for this link alone (false: busy or not opened).
