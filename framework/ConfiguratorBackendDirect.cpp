@@ -367,6 +367,17 @@ void ConfiguratorBackendDirect::endGroup()
     m_searchPos = 0;
 }
 
+void ConfiguratorBackendDirect::rawEntries(QByteArray &text)
+{
+    if (!writing) {
+        text = m_groupText;
+        return;
+    }
+    for (const QByteArray &line : text.split(kLineEnd))
+        if (!line.trimmed().isEmpty())
+            appendToGroup(line + kLineEnd, "BUFFER GROUP WRITE OVERFLOW!");
+}
+
 void ConfiguratorBackendDirect::clearGroup()
 {
     m_groupText.resize(0); // keeps the reserved capacity

@@ -44,6 +44,7 @@ public:
     void saveValue(const QString &key, const QString &text) override;
     void loadValue(const QString &key, QString &text) override;
     void noteUnread(const QString &key, const QString &text, const QString &why) override;
+    void rawEntries(QByteArray &text) override;
 
     // True once a step of the current exchange failed.
     bool hasError() const { return m_error; }
