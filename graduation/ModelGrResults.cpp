@@ -429,9 +429,13 @@ void ModelGrResults::computeAll()
     if (!failed.isEmpty())
         text += QLatin1Char('\n') + tr("Коэффициенты не вычислены:") + QLatin1Char('\n') +
                 failed.join(QLatin1Char('\n'));
+    // Written before it is told: a program ended with the box open keeps the fit.
+    QString notice;
+    writeTmp(&notice);
     UserMessage::show(text);
+    if (!notice.isEmpty())
+        UserMessage::show(notice);
     emit signalSaveEnable(true);
-    writeTmp();
 }
 
 bool ModelGrResults::saveRow(int row, QString *cause, QString *heading)

@@ -26,6 +26,7 @@ private slots:
     void fullTableRefusesNewSensors();
     void pointOutsideChangesNothing();
     void twoPointResultSurvivesRestart();
+    void fitIsInTheFileWhenTold();
     void storedCountsOutsideAreRefused_data();
     void storedCountsOutsideAreRefused();
     void storedNumbersThatAreNoValue();
@@ -263,6 +264,40 @@ print(c['COMMON']['countD'], c['COMMON']['countP'], end='')
         }
     }
     QVERIFY(!restarted.rows()[1].ticked);
+}
+
+// "Вычисление коэффициентов завершено" waits for the user; a program ended
+// while it is shown still has the fit at its next start.
+void TestGradResults::fitIsInTheFileWhenTold()
+{
+    m_model->setLayout(2, {"111"});
+    m_model->setPoint(0, 0, "111", -20.0, -19.5);
+    m_model->setPoint(1, 0, "111", 40.0, 40.25);
+    QVERIFY(m_model->writeTmp());
+    QByteArray held;
+    UserMessage::setHandler([&](const QString &text) {
+        m_messages << text;
+        QFile f(tmpPath());
+        if (held.isEmpty() && f.open(QIODevice::ReadOnly))
+            held = f.readAll();
+    });
+    const auto restore =
+        qScopeGuard([this] { UserMessage::setHandler([this](const QString &text) { m_messages << text; }); });
+    m_model->computeAll();
+    QCOMPARE(m_messages, QStringList{"Вычисление коэффициентов завершено"});
+    QByteArray coefficients;
+    QVERIFY(TestSupport::runPython(R"(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.read(sys.argv[1], encoding='utf-8')
+print(c['0']['&prCoeffA'], c['0']['&prCoeffB'], end='')
+)",
+                                   {tmpPath()}, &coefficients));
+    QVERIFY(!held.isEmpty());
+    QVERIFY2(held.contains("&prCoeffA=" + coefficients.split(' ').at(0) + "\n") &&
+                 held.contains("&prCoeffB=" + coefficients.split(' ').at(1) + "\n"),
+             held.constData());
+    QVERIFY(m_model->rows().at(0).coeffB != 0.0);
 }
 
 // Counts out of range or not numbers are refused like missing ones: nothing
