@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
+#include <QSet>
 #include <QStringList>
 #include <QtDebug>
 
@@ -280,17 +281,35 @@ void ConfiguratorBackendDirect::markTaken(int offset)
 
 QVector<ConfiguratorBackendDirect::FileLine> ConfiguratorBackendDirect::untakenLines() const
 {
+    auto lineAt = [this](int i) {
+        const int end = i + 1 < m_lineStarts.size() ? m_lineStarts.at(i + 1) : m_content.size();
+        return m_content.mid(m_lineStarts.at(i), end - m_lineStarts.at(i));
+    };
+    // The keys ("key=" as the line begins) of the lines read, by group.
+    QSet<QByteArray> takenKeys;
+    QByteArray groupKey;
+    for (int i = 0; i < m_lineStarts.size(); ++i) {
+        const QByteArray line = lineAt(i);
+        if (isHeader(line, QByteArray()))
+            groupKey = line.trimmed() + kLineEnd;
+        else if (m_taken.at(i) && line.contains('='))
+            takenKeys.insert(groupKey + line.left(line.indexOf('=') + 1));
+    }
     QVector<FileLine> lines;
     QString group;
+    groupKey.clear();
     for (int i = 0; i < m_lineStarts.size(); ++i) {
-        const int end = i + 1 < m_lineStarts.size() ? m_lineStarts.at(i + 1) : m_content.size();
-        const QByteArray line = m_content.mid(m_lineStarts.at(i), end - m_lineStarts.at(i));
+        const QByteArray line = lineAt(i);
         const bool header = isHeader(line, QByteArray());
         const QString text = QString::fromUtf8(line).trimmed();
         if (!m_taken.at(i) && !text.isEmpty())
-            lines.append({i + 1, text, header, group});
-        if (header)
+            lines.append({i + 1, text, header, group,
+                          !header && line.contains('=') &&
+                              takenKeys.contains(groupKey + line.left(line.indexOf('=') + 1))});
+        if (header) {
             group = text;
+            groupKey = line.trimmed() + kLineEnd;
+        }
     }
     return lines;
 }

@@ -715,6 +715,11 @@ QString ModelGrResults::tmpProblem(ConfiguratorBackend *backend, const TmpRead &
             return tr("точка P\\%1 датчика [%2] вне числа точек (countP=%3).")
                 .arg(point.captured(1), header.captured(1))
                 .arg(pointCount);
+        if (!line.header && line.keyTaken)
+            return tr("ключ %1 записан в группе %2 не один раз; не прочитана строка %3 «%4».")
+                .arg(line.text.left(line.text.indexOf(QLatin1Char('='))), line.group)
+                .arg(line.number)
+                .arg(line.text);
         return tr("строка %1 «%2» не прочитана.").arg(line.number).arg(line.text);
     }
     // Every sensor and point the counts declare is in the file, as the program
@@ -772,10 +777,14 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
     int pointCount = m_pointCount;
     QString rowsText;
     QString pointsText;
-    backend->beginGroup(QStringLiteral("COMMON"));
+    const bool common = backend->beginGroup(QStringLiteral("COMMON"));
     backend->value(QStringLiteral("countD"), rowsText);
     backend->value(QStringLiteral("countP"), pointsText);
     backend->endGroup();
+    if (!common) {
+        refuse(tr("в файле нет группы [COMMON] с числом датчиков (countD) и точек (countP)."));
+        return;
+    }
     if (!storedCount(rowsText, 1, kMaxRows, &rowCount) ||
         !storedCount(pointsText, kMinPoints, kMaxPoints, &pointCount)) {
         refuse(

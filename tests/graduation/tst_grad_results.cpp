@@ -841,6 +841,17 @@ void TestGradResults::handEditedFilesLoadWholeOrAreRefused_data()
     QTest::newRow("taken flag not a whole number")
         << inGroup(good, 1, "P\\1\\&prInit=1", "P\\1\\&prInit=1,0")
         << QStringLiteral("точка P\\1 датчика [1]: &prInit=1,0 — не число.");
+    QTest::newRow("a key written twice")
+        << inGroup(good, 0, "P\\1\\&prDevice=25.3125\n", "P\\1\\&prDevice=99\nP\\1\\&prDevice=25.3125\n")
+        << QStringLiteral("ключ P\\1\\&prDevice записан в группе [0] не один раз; не прочитана строка");
+    QTest::newRow("a key written twice alike")
+        << inGroup(good, 1, "&prCheck=1\n", "&prCheck=1\n&prCheck=1\n")
+        << QStringLiteral("ключ &prCheck записан в группе [1] не один раз");
+    QTest::newRow("a count written twice")
+        << QByteArray(good).replace("countP=3\n", "countP=3\ncountP=3\n")
+        << QStringLiteral("ключ countP записан в группе [COMMON] не один раз");
+    QTest::newRow("no counts group") << good.mid(good.indexOf("[0]\n"))
+                                     << QStringLiteral("в файле нет группы [COMMON]");
     QTest::newRow("a line no reader takes")
         << inGroup(good, 0, "&prCheck=1\n", "&prCheck=1\nкомментарий\n") << QStringLiteral("«комментарий»");
     QTest::newRow("a key with a blank before it") << inGroup(good, 0, "P\\1\\&prDevice", " P\\1\\&prDevice")
