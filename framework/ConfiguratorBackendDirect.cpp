@@ -188,8 +188,13 @@ bool ConfiguratorBackendDirect::commit()
     m_file->close();
     if (m_file->error() != QFileDevice::NoError)
         setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
-    if (!m_replacing)
+    if (!m_replacing) {
+        // Written straight to a missing target: a save file an interrupted save
+        // left is older, and would come back once the target is removed.
+        if (!m_error)
+            QFile::remove(m_path + QStringLiteral(".save"));
         return !m_error;
+    }
 
     const QString saved = m_path + QStringLiteral(".save");
     const QString previous = m_path + QStringLiteral(".delete");
