@@ -655,7 +655,8 @@ void ModelGrResults::exchangeRows(ConfiguratorBackend *backend, QVector<GrResult
         const QString sensor = tr("датчик [%1]").arg(i);
         serial.setString(row.serial);
         backend->parameter(QStringLiteral("&prSerial"), &serial);
-        row.serial = serial.value();
+        // As a sensor names it: blanks an editor left around it are no part of it.
+        row.serial = serial.value().trimmed();
         exchangeCoefficient(backend, QStringLiteral("&prCoeffA"), &coeffA, &row.coeffA, problem, sensor);
         exchangeCoefficient(backend, QStringLiteral("&prCoeffB"), &coeffB, &row.coeffB, problem, sensor);
         exchangeCoefficient(backend, QStringLiteral("&prCoeffC"), &coeffC, &row.coeffC, problem, sensor);

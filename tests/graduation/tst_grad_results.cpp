@@ -818,6 +818,8 @@ void TestGradResults::handEditedFilesLoadWholeOrAreRefused_data()
     QTest::newRow("blank after a header") << QByteArray(good).replace("[2]\n", "[2] \n") << QString();
     QTest::newRow("empty line before the points")
         << inGroup(good, 1, "&prCoeffError=0\n", "&prCoeffError=0\n\n") << QString();
+    QTest::newRow("blanks around a serial")
+        << inGroup(good, 1, "&prSerial=402\n", "&prSerial= 402\t \n") << QString();
     QTest::newRow("no empty line between groups") << QByteArray(good).replace("\n\n[", "\n[") << QString();
     QTest::newRow("repeated header")
         << good + "[1]\n&prSerial=409\nP\\0\\&prInit=1\nP\\0\\&prDevice=30.5\nP\\0\\&prEtalon=30\n\n"
