@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QSet>
 #include <QStringList>
@@ -143,6 +144,13 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
             m_sourcePath = saved;
     }
     m_file = new QFile(m_sourcePath);
+    // A pipe or a device in the file's place would never end (or never start)
+    // a read.
+    const QFileInfo source(m_sourcePath);
+    if (source.exists() && !source.isFile() && !source.isDir()) {
+        setError(m_sourcePath + QStringLiteral(": ") + tr("это не файл (канал или устройство)"));
+        return true;
+    }
     if (!m_file->open(QIODevice::ReadOnly)) {
         setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
         return true;

@@ -529,7 +529,8 @@ bool ModelGrResults::writeTmp(QString *notice)
         QString copy = folder.filePath(QStringLiteral("tmp-refused-%1.ini").arg(stamp));
         for (int n = 2; QFile::exists(copy) && n < 100; ++n)
             copy = folder.filePath(QStringLiteral("tmp-refused-%1-%2.ini").arg(stamp).arg(n));
-        write = QFile::copy(m_refusedTmp, copy);
+        // Only a file can be copied: a folder, pipe or device in its place stays as it is.
+        write = QFileInfo(m_refusedTmp).isFile() && QFile::copy(m_refusedTmp, copy);
         const QString file = QDir::toNativeSeparators(m_refusedTmp);
         copy = QDir::toNativeSeparators(copy);
         told = write ? tr("Файл %1 не был загружен; прежде чем записать в него новые результаты, его копия "

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 class TestGradResults : public QObject {
     Q_OBJECT
@@ -40,6 +41,7 @@ private slots:
     void emptyTableHasNothingToComputeOrSave();
     void handEditedFilesLoadWholeOrAreRefused_data();
     void handEditedFilesLoadWholeOrAreRefused();
+    void pipeInItsPlaceIsRefused();
     void repeatedSerialIsNotSaved_data();
     void repeatedSerialIsNotSaved();
     void saveAllStoresGoodRowsAndNamesTheOthers();
@@ -984,6 +986,31 @@ void TestGradResults::handEditedFilesLoadWholeOrAreRefused()
 
 // One sensor is one record: a serial in two rows that hold results is named by
 // "Сохранить" and stored for neither; the other sensors are stored.
+// A pipe named "tmp.ini" is neither read nor copied, either of which would wait
+// for a writer forever; it is named and left as it is.
+void TestGradResults::pipeInItsPlaceIsRefused()
+{
+    QVERIFY(::mkfifo(QFile::encodeName(tmpPath()).constData(), 0644) == 0);
+    const auto cleanup = qScopeGuard([this] { QFile::remove(tmpPath()); });
+    ModelGrResults restarted;
+    loadInto(&restarted);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(QStringLiteral("не загружены")) &&
+                 m_messages[0].contains(QStringLiteral("это не файл")),
+             qPrintable(m_messages[0]));
+    QVERIFY(restarted.rows().isEmpty());
+
+    QVERIFY(restarted.setLayout(2, {"499"}));
+    restarted.setPoint(0, 0, "499", 10.0, 10.5);
+    restarted.setPoint(1, 0, "499", 30.0, 30.25);
+    m_messages.clear();
+    restarted.computeAll();
+    QVERIFY2(m_messages.join("\n").contains(QStringLiteral("Результаты не записаны в файл")),
+             qPrintable(m_messages.join("\n")));
+    QVERIFY(!QFileInfo(tmpPath()).isFile() && QFileInfo::exists(tmpPath()));
+    QCOMPARE(refusedCopies(), QStringList());
+}
+
 void TestGradResults::repeatedSerialIsNotSaved_data()
 {
     QTest::addColumn<QStringList>("serials");
