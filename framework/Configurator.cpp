@@ -258,6 +258,18 @@ void Configurator::keepUnreadFile(const QString &fileName, const QString &source
 
 void Configurator::exchangeConfGroup(const QString &group, bool owned, const std::function<void()> &hooks)
 {
+    if (m_carryOnly) {
+        // The file as it is now: only the groups this program carries, and
+        // only those it still holds.
+        QByteArray now;
+        if (!owned && m_backend->beginGroup(group)) {
+            m_backend->rawEntries(now);
+            if (!now.isEmpty())
+                m_keptGroups[group] = now;
+        }
+        m_backend->endGroup();
+        return;
+    }
     m_backend->beginGroup(group);
     if (owned)
         hooks();
@@ -295,6 +307,14 @@ void Configurator::exchangeConf()
 
 bool Configurator::saveConf()
 {
+    // The groups this program carries go back as the file holds them now:
+    // another program on the folder may have written them since.
+    if (m_backend->open(false, m_configFolder + kConf) && !m_backend->hasError()) {
+        m_carryOnly = true;
+        exchangeConf();
+        m_carryOnly = false;
+    }
+    m_backend->close();
     return exchangeFile(true, kConf, [this] { exchangeConf(); });
 }
 

@@ -117,6 +117,8 @@ private:
     QSet<QString> m_notRewritten;
     // "conf.ini" groups no owner of this program read, by name, as read.
     QHash<QString, QByteArray> m_keptGroups;
+    // Reading only the carried groups of the file as it is before a save.
+    bool m_carryOnly = false;
 };
 
 template <class T> void Configurator::setHook(HookSlot slot, T *object)

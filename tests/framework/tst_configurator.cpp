@@ -238,10 +238,12 @@ void TestConfigurator::confSequence()
         c->clearHook(Configurator::HookSlot(slot));
 }
 
-// Without the graduation option nothing registers for "SPEC" and "tmp.ini".
+// Without the graduation option nothing registers for "SPEC" and "tmp.ini": a
+// folder without those groups gets none.
 void TestConfigurator::confWithoutOptionalOwners()
 {
     Configurator *c = Configurator::instance();
+    QFile::remove(c->configFolder() + "conf.ini");
     QStringList calls;
     Owner steps("steps", &calls);
     steps.text = QStringLiteral("1");
@@ -289,6 +291,15 @@ void TestConfigurator::groupWithoutOwnerIsKept()
         QVERIFY2(text.contains("\n" + group + "\n"), text.constData());
         c->loadConf();
     }
+    // The program that owns the group writes it anew meanwhile: that text is kept.
+    const QByteArray newer = group + "prWrittenSince=1\n";
+    QVERIFY(writeFile(conf, "[SETTINGS]\nprModbusTcpPort=1503\n\n" + newer + "\n"));
+    QVERIFY(c->saveConf());
+    QVERIFY2(readFile(conf).contains("\n" + newer + "\n"), readFile(conf).constData());
+    // Removed meanwhile, or the file gone: what was read is kept.
+    QVERIFY(QFile::remove(conf));
+    QVERIFY(c->saveConf());
+    QVERIFY2(readFile(conf).contains("\n" + newer + "\n"), readFile(conf).constData());
     // A file without the group writes none.
     QVERIFY(writeFile(conf, "[SETTINGS]\nprModbusTcpPort=1503\n\n"));
     c->loadConf();
