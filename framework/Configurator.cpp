@@ -256,37 +256,65 @@ void Configurator::keepUnreadFile(const QString &fileName, const QString &source
     UserMessage::post(text);
 }
 
+void Configurator::exchangeConfGroup(const QString &group, bool owned, const std::function<void()> &hooks)
+{
+    if (m_carryOnly) {
+        // The file as it is now: only the groups this program carries, and
+        // only those it still holds.
+        QByteArray now;
+        if (!owned && m_backend->beginGroup(group)) {
+            m_backend->rawEntries(now);
+            if (!now.isEmpty())
+                m_keptGroups[group] = now;
+        }
+        m_backend->endGroup();
+        return;
+    }
+    m_backend->beginGroup(group);
+    if (owned)
+        hooks();
+    else if (m_backend->writing)
+        m_backend->rawEntries(m_keptGroups[group]);
+    else
+        m_backend->rawEntries(m_keptGroups[group] = QByteArray());
+    m_backend->endGroup();
+}
+
 void Configurator::exchangeConf()
 {
-    m_backend->beginGroup(QStringLiteral("SETTINGS"));
-    if (Settings::instance())
-        Settings::instance()->exchangeSettings(m_backend);
-    m_backend->endGroup();
-
-    m_backend->beginGroup(QStringLiteral("VIEW"));
-    runHook(ViewChannels);
-    runHook(ViewMainWindow);
-    m_backend->endGroup();
-
-    m_backend->beginGroup(QStringLiteral("VERIFICATION"));
-    runHook(VerificationConfig);
-    runHook(VerificationDevice);
-    if (ProtocolDataLists::instance())
-        ProtocolDataLists::instance()->exchangeSettings(m_backend);
-    m_backend->endGroup();
-
-    m_backend->beginGroup(QStringLiteral("STEPS"));
-    runHook(StepsValueSwitch);
-    m_backend->endGroup();
-
-    m_backend->beginGroup(QStringLiteral("SPEC"));
-    runHook(SpecGraduationConfig);
-    runHook(SpecDatabaseTable);
-    m_backend->endGroup();
+    exchangeConfGroup(QStringLiteral("SETTINGS"), Settings::instance(),
+                      [this] { Settings::instance()->exchangeSettings(m_backend); });
+    exchangeConfGroup(QStringLiteral("VIEW"), hasHook(ViewChannels) || hasHook(ViewMainWindow), [this] {
+        runHook(ViewChannels);
+        runHook(ViewMainWindow);
+    });
+    exchangeConfGroup(
+        QStringLiteral("VERIFICATION"),
+        hasHook(VerificationConfig) || hasHook(VerificationDevice) || ProtocolDataLists::instance(), [this] {
+            runHook(VerificationConfig);
+            runHook(VerificationDevice);
+            if (ProtocolDataLists::instance())
+                ProtocolDataLists::instance()->exchangeSettings(m_backend);
+        });
+    exchangeConfGroup(QStringLiteral("STEPS"), hasHook(StepsValueSwitch),
+                      [this] { runHook(StepsValueSwitch); });
+    exchangeConfGroup(QStringLiteral("SPEC"), hasHook(SpecGraduationConfig) || hasHook(SpecDatabaseTable),
+                      [this] {
+                          runHook(SpecGraduationConfig);
+                          runHook(SpecDatabaseTable);
+                      });
 }
 
 bool Configurator::saveConf()
 {
+    // The groups this program carries go back as the file holds them now:
+    // another program on the folder may have written them since.
+    if (m_backend->open(false, m_configFolder + kConf) && !m_backend->hasError()) {
+        m_carryOnly = true;
+        exchangeConf();
+        m_carryOnly = false;
+    }
+    m_backend->close();
     return exchangeFile(true, kConf, [this] { exchangeConf(); });
 }
 

@@ -2,6 +2,8 @@
 
 #include "framework/ConfiguratorBackend.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -96,6 +98,10 @@ signals:
 private:
     void runHook(HookSlot slot);
     void exchangeConf();
+    // One group of "conf.ini": its owners' hooks when this program has any;
+    // without them the group's entries as they were read, written back as they
+    // are, so a program without a page keeps that page's settings.
+    void exchangeConfGroup(const QString &group, bool owned, const std::function<void()> &hooks);
     // Reading, a file not read whole is told and copied (see keepUnreadFile)
     // unless its owner refuses it itself (`ownerRefuses`).
     bool exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence,
@@ -109,6 +115,10 @@ private:
     Hook m_hooks[HookSlotCount];
     // Files read only in part that could not be copied: never saved over.
     QSet<QString> m_notRewritten;
+    // "conf.ini" groups no owner of this program read, by name, as read.
+    QHash<QString, QByteArray> m_keptGroups;
+    // Reading only the carried groups of the file as it is before a save.
+    bool m_carryOnly = false;
 };
 
 template <class T> void Configurator::setHook(HookSlot slot, T *object)

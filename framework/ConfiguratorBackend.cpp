@@ -11,3 +11,9 @@ void ConfiguratorBackend::value(const QString &key, QString &text)
 }
 
 void ConfiguratorBackend::noteUnread(const QString &, const QString &, const QString &) {}
+
+void ConfiguratorBackend::rawEntries(QByteArray &text)
+{
+    if (!writing)
+        text.clear();
+}

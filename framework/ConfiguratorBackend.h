@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class HParameter;
@@ -51,6 +52,11 @@ public:
     virtual void saveValue(const QString &key, const QString &text) = 0;
     // text := the stored text; unchanged when the key is missing.
     virtual void loadValue(const QString &key, QString &text) = 0;
+
+    // The open group's entries as stored ("key=value" lines): reading, text :=
+    // them (empty when the group is missing); writing, they are written into
+    // the group unchanged. Carries a group no one in the program reads.
+    virtual void rawEntries(QByteArray &text);
 
     // Reading: the stored text of `key` does not read as its value (`why`);
     // the value is left as it was. The store names such values to the user.

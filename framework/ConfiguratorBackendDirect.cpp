@@ -7,7 +7,9 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QSet>
 #include <QStringList>
 #include <QtDebug>
 
@@ -142,6 +144,13 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
             m_sourcePath = saved;
     }
     m_file = new QFile(m_sourcePath);
+    // A pipe or a device in the file's place would never end (or never start)
+    // a read.
+    const QFileInfo source(m_sourcePath);
+    if (source.exists() && !source.isFile() && !source.isDir()) {
+        setError(m_sourcePath + QStringLiteral(": ") + tr("это не файл (канал или устройство)"));
+        return true;
+    }
     if (!m_file->open(QIODevice::ReadOnly)) {
         setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
         return true;
@@ -187,8 +196,13 @@ bool ConfiguratorBackendDirect::commit()
     m_file->close();
     if (m_file->error() != QFileDevice::NoError)
         setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
-    if (!m_replacing)
+    if (!m_replacing) {
+        // Written straight to a missing target: a save file an interrupted save
+        // left is older, and would come back once the target is removed.
+        if (!m_error)
+            QFile::remove(m_path + QStringLiteral(".save"));
         return !m_error;
+    }
 
     const QString saved = m_path + QStringLiteral(".save");
     const QString previous = m_path + QStringLiteral(".delete");
@@ -280,17 +294,35 @@ void ConfiguratorBackendDirect::markTaken(int offset)
 
 QVector<ConfiguratorBackendDirect::FileLine> ConfiguratorBackendDirect::untakenLines() const
 {
+    auto lineAt = [this](int i) {
+        const int end = i + 1 < m_lineStarts.size() ? m_lineStarts.at(i + 1) : m_content.size();
+        return m_content.mid(m_lineStarts.at(i), end - m_lineStarts.at(i));
+    };
+    // The keys ("key=" as the line begins) of the lines read, by group.
+    QSet<QByteArray> takenKeys;
+    QByteArray groupKey;
+    for (int i = 0; i < m_lineStarts.size(); ++i) {
+        const QByteArray line = lineAt(i);
+        if (isHeader(line, QByteArray()))
+            groupKey = line.trimmed() + kLineEnd;
+        else if (m_taken.at(i) && line.contains('='))
+            takenKeys.insert(groupKey + line.left(line.indexOf('=') + 1));
+    }
     QVector<FileLine> lines;
     QString group;
+    groupKey.clear();
     for (int i = 0; i < m_lineStarts.size(); ++i) {
-        const int end = i + 1 < m_lineStarts.size() ? m_lineStarts.at(i + 1) : m_content.size();
-        const QByteArray line = m_content.mid(m_lineStarts.at(i), end - m_lineStarts.at(i));
+        const QByteArray line = lineAt(i);
         const bool header = isHeader(line, QByteArray());
         const QString text = QString::fromUtf8(line).trimmed();
         if (!m_taken.at(i) && !text.isEmpty())
-            lines.append({i + 1, text, header, group});
-        if (header)
+            lines.append({i + 1, text, header, group,
+                          !header && line.contains('=') &&
+                              takenKeys.contains(groupKey + line.left(line.indexOf('=') + 1))});
+        if (header) {
             group = text;
+            groupKey = line.trimmed() + kLineEnd;
+        }
     }
     return lines;
 }
@@ -365,6 +397,17 @@ void ConfiguratorBackendDirect::endGroup()
     m_groupText.resize(0); // keeps the reserved capacity
     m_groupLines.clear();
     m_searchPos = 0;
+}
+
+void ConfiguratorBackendDirect::rawEntries(QByteArray &text)
+{
+    if (!writing) {
+        text = m_groupText;
+        return;
+    }
+    for (const QByteArray &line : text.split(kLineEnd))
+        if (!line.trimmed().isEmpty())
+            appendToGroup(line + kLineEnd, "BUFFER GROUP WRITE OVERFLOW!");
 }
 
 void ConfiguratorBackendDirect::clearGroup()

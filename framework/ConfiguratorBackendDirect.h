@@ -44,6 +44,7 @@ public:
     void saveValue(const QString &key, const QString &text) override;
     void loadValue(const QString &key, QString &text) override;
     void noteUnread(const QString &key, const QString &text, const QString &why) override;
+    void rawEntries(QByteArray &text) override;
 
     // True once a step of the current exchange failed.
     bool hasError() const { return m_error; }
@@ -75,7 +76,8 @@ public:
         int number = 0; // from 1
         QString text;   // without the blanks around it
         bool header = false;
-        QString group; // the header above it ("[name]"), empty before the first
+        QString group;         // the header above it ("[name]"), empty before the first
+        bool keyTaken = false; // a line of the group with the same key was read
     };
     // Reading a hand-edited file: why its text is not one the reader can take
     // whole (UTF-16, a NUL byte, CR alone as a line end, a last line without its

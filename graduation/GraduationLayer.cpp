@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -131,9 +132,18 @@ public:
     bool claim(const QString &path)
     {
 #ifdef Q_OS_UNIX
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // A lock needs no write access: a lock file this user may not write
+        // (or a directory in its place) locks as well, and a folder that takes
+        // no file is locked itself.
+        const QByteArray name = QFile::encodeName(path);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd < 0)
-            return true; // a folder that takes no file takes no results either
+            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            m_fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return true; // no folder: no results to keep either
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
             return true;
         const bool held = errno == EWOULDBLOCK;

@@ -329,8 +329,19 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
 {
     QMutexLocker locker(&m_mutex);
     if (m_currentPoint < 0 && m_pointCount > 0 && !m_rows.isEmpty()) {
-        *message =
-            tr("Все точки уже приняты. Чтобы измерить точку заново, щёлкните по её заголовку в таблице.");
+        // A sensor that joined after them, or had no valid reading, lacks some.
+        QStringList without;
+        for (int r = 1; r < m_rows.size(); ++r)
+            for (const GrDisplayCell &c : qAsConst(m_rows.at(r)->cells))
+                if (!c.taken || !usable(c.fixed)) {
+                    without.append(m_rows.at(r)->name);
+                    break;
+                }
+        *message = tr("Все точки уже приняты.");
+        if (!without.isEmpty())
+            *message += QLatin1Char(' ') + tr("Показания сенсоров %1 приняты не во всех точках.")
+                                               .arg(without.join(QStringLiteral(", ")));
+        *message += QLatin1Char(' ') + tr("Чтобы измерить точку заново, щёлкните по её заголовку в таблице.");
         return false;
     }
     if (m_currentPoint < 0 || m_currentPoint >= m_pointCount || m_updateCount == 0 || m_rows.isEmpty())

@@ -440,9 +440,13 @@ void ModelGrResults::computeAll()
     if (!failed.isEmpty())
         text += QLatin1Char('\n') + tr("Коэффициенты не вычислены:") + QLatin1Char('\n') +
                 failed.join(QLatin1Char('\n'));
+    // Written before it is told: a program ended with the box open keeps the fit.
+    QString notice;
+    writeTmp(&notice);
     UserMessage::show(text);
+    if (!notice.isEmpty())
+        UserMessage::show(notice);
     emit signalSaveEnable(true);
-    writeTmp();
 }
 
 bool ModelGrResults::saveRow(int row, QString *cause, QString *heading)
@@ -536,7 +540,8 @@ bool ModelGrResults::writeTmp(QString *notice)
         QString copy = folder.filePath(QStringLiteral("tmp-refused-%1.ini").arg(stamp));
         for (int n = 2; QFile::exists(copy) && n < 100; ++n)
             copy = folder.filePath(QStringLiteral("tmp-refused-%1-%2.ini").arg(stamp).arg(n));
-        write = QFile::copy(m_refusedTmp, copy);
+        // Only a file can be copied: a folder, pipe or device in its place stays as it is.
+        write = QFileInfo(m_refusedTmp).isFile() && QFile::copy(m_refusedTmp, copy);
         const QString file = QDir::toNativeSeparators(m_refusedTmp);
         copy = QDir::toNativeSeparators(copy);
         told = write ? tr("Файл %1 не был загружен; прежде чем записать в него новые результаты, его копия "
@@ -662,7 +667,8 @@ void ModelGrResults::exchangeRows(ConfiguratorBackend *backend, QVector<GrResult
         const QString sensor = tr("датчик [%1]").arg(i);
         serial.setString(row.serial);
         backend->parameter(QStringLiteral("&prSerial"), &serial);
-        row.serial = serial.value();
+        // As a sensor names it: blanks an editor left around it are no part of it.
+        row.serial = serial.value().trimmed();
         exchangeCoefficient(backend, QStringLiteral("&prCoeffA"), &coeffA, &row.coeffA, problem, sensor);
         exchangeCoefficient(backend, QStringLiteral("&prCoeffB"), &coeffB, &row.coeffB, problem, sensor);
         exchangeCoefficient(backend, QStringLiteral("&prCoeffC"), &coeffC, &row.coeffC, problem, sensor);
@@ -722,6 +728,11 @@ QString ModelGrResults::tmpProblem(ConfiguratorBackend *backend, const TmpRead &
             return tr("точка P\\%1 датчика [%2] вне числа точек (countP=%3).")
                 .arg(point.captured(1), header.captured(1))
                 .arg(pointCount);
+        if (!line.header && line.keyTaken)
+            return tr("ключ %1 записан в группе %2 не один раз; не прочитана строка %3 «%4».")
+                .arg(line.text.left(line.text.indexOf(QLatin1Char('='))), line.group)
+                .arg(line.number)
+                .arg(line.text);
         return tr("строка %1 «%2» не прочитана.").arg(line.number).arg(line.text);
     }
     // Every sensor and point the counts declare is in the file, as the program
@@ -779,10 +790,14 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
     int pointCount = m_pointCount;
     QString rowsText;
     QString pointsText;
-    backend->beginGroup(QStringLiteral("COMMON"));
+    const bool common = backend->beginGroup(QStringLiteral("COMMON"));
     backend->value(QStringLiteral("countD"), rowsText);
     backend->value(QStringLiteral("countP"), pointsText);
     backend->endGroup();
+    if (!common) {
+        refuse(tr("в файле нет группы [COMMON] с числом датчиков (countD) и точек (countP)."));
+        return;
+    }
     if (!storedCount(rowsText, 1, kMaxRows, &rowCount) ||
         !storedCount(pointsText, kMinPoints, kMaxPoints, &pointCount)) {
         refuse(

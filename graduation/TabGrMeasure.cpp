@@ -263,7 +263,8 @@ bool TabGrMeasure::askRetake(int point)
     HMessageBox box;
     box.setText(tr("Точка %1 уже принята. Измерить её заново?").arg(point + 1));
     QPushButton *again = box.addButton(tr("Измерить заново"), QMessageBox::AcceptRole);
-    box.addButton(tr("Отмена"), QMessageBox::RejectRole);
+    // Enter keeps them as well: measuring again is a choice, not a reflex.
+    box.setDefaultButton(box.addButton(tr("Отмена"), QMessageBox::RejectRole));
     box.exec();
     return box.clickedButton() == again;
 }

@@ -69,6 +69,8 @@ private slots:
     void decodeLeavesOtherPercents();
     void confSequence();
     void confWithoutOptionalOwners();
+    void groupWithoutOwnerIsKept_data();
+    void groupWithoutOwnerIsKept();
     void confGroupsInAnotherOrder();
     void failedSaveIsReported();
     void otherFiles();
@@ -236,10 +238,12 @@ void TestConfigurator::confSequence()
         c->clearHook(Configurator::HookSlot(slot));
 }
 
-// Without the graduation option nothing registers for "SPEC" and "tmp.ini".
+// Without the graduation option nothing registers for "SPEC" and "tmp.ini": a
+// folder without those groups gets none.
 void TestConfigurator::confWithoutOptionalOwners()
 {
     Configurator *c = Configurator::instance();
+    QFile::remove(c->configFolder() + "conf.ini");
     QStringList calls;
     Owner steps("steps", &calls);
     steps.text = QStringLiteral("1");
@@ -255,6 +259,53 @@ void TestConfigurator::confWithoutOptionalOwners()
     QVERIFY(c->saveTmp()); // only opened and closed
     QCOMPARE(readFile(c->configFolder() + "tmp.ini"), QByteArray());
     c->loadTmp();
+}
+
+void TestConfigurator::groupWithoutOwnerIsKept_data()
+{
+    QTest::addColumn<QByteArray>("group");
+    // A program started without the graduation option, or one refused the
+    // folder's graduation, has no owner of the graduation settings.
+    QTest::newRow("graduation") << QByteArray(
+        "[SPEC]\nprEtalonR0=100.0123\nprEtalonA=-0.00012\nprPointsCount=3\n"
+        "G\\0\\arrPointInfo[i]=-35\nG\\1\\arrPointInfo[i]=2\n"
+        "G\\2\\arrPointInfo[i]=75\nprMtxPortName=/dev/ttyUSB0\n"
+        "prMtxUnlock=19796\n");
+    QTest::newRow("view") << QByteArray("[VIEW]\nchannels=Канал 1\nwindow=@ByteArray(\\x1)\n");
+    QTest::newRow("steps") << QByteArray("[STEPS]\nsteps=0;1,5;2\n");
+}
+
+// A group no one of this program reads is written back as it was read, every
+// save, so another program's settings in the folder survive this one.
+void TestConfigurator::groupWithoutOwnerIsKept()
+{
+    QFETCH(QByteArray, group);
+    Configurator *c = Configurator::instance();
+    const QString conf = c->configFolder() + "conf.ini";
+    QVERIFY(writeFile(conf, "[SETTINGS]\nprModbusTcpPort=1503\n\n" + group + "\n"));
+    c->loadConf();
+    QCOMPARE(Settings::instance()->prModbusTcpPort->value(), 1503);
+    for (int save = 0; save < 2; ++save) {
+        QVERIFY(c->saveConf());
+        const QByteArray text = readFile(conf);
+        QVERIFY2(text.contains("\n" + group + "\n"), text.constData());
+        c->loadConf();
+    }
+    // The program that owns the group writes it anew meanwhile: that text is kept.
+    const QByteArray newer = group + "prWrittenSince=1\n";
+    QVERIFY(writeFile(conf, "[SETTINGS]\nprModbusTcpPort=1503\n\n" + newer + "\n"));
+    QVERIFY(c->saveConf());
+    QVERIFY2(readFile(conf).contains("\n" + newer + "\n"), readFile(conf).constData());
+    // Removed meanwhile, or the file gone: what was read is kept.
+    QVERIFY(QFile::remove(conf));
+    QVERIFY(c->saveConf());
+    QVERIFY2(readFile(conf).contains("\n" + newer + "\n"), readFile(conf).constData());
+    // A file without the group writes none.
+    QVERIFY(writeFile(conf, "[SETTINGS]\nprModbusTcpPort=1503\n\n"));
+    c->loadConf();
+    QVERIFY(c->saveConf());
+    QVERIFY(!readFile(conf).contains(group.left(group.indexOf('\n'))));
+    Settings::instance()->setDefaults();
 }
 
 void TestConfigurator::confGroupsInAnotherOrder()

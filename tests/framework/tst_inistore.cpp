@@ -763,6 +763,17 @@ void TestIniStore::interruptedSaveIsRecovered()
         b->endGroup();
     }));
     QCOMPARE(readFile(path()), QByteArray("[G]\nv=next\n\n"));
+
+    // A target the user removes afterwards brings nothing of the older texts back.
+    QVERIFY(QFile::remove(path()));
+    v = QStringLiteral("-");
+    load(path(), [&](ConfiguratorBackend *b) {
+        b->beginGroup(QStringLiteral("G"));
+        b->value(QStringLiteral("v"), v);
+        b->endGroup();
+    });
+    QCOMPARE(v, QStringLiteral("-"));
+    QFile::remove(path() + ".delete");
 }
 
 // A save that fails at any step says so and leaves the target with its text.

@@ -2,10 +2,12 @@
 
 // Answers the modal boxes a page opens: each one is recorded (its texts and its
 // buttons' captions) and closed by pressing the button with the next caption
-// of the queue (or, with an empty queue, by closing it).
+// of the queue (or, with an empty queue, by closing it). The captions "<Enter>"
+// and "<Escape>" press that key on the box instead.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -55,6 +57,14 @@ private:
         QTimer::singleShot(0, modal, [target, want, buttons] {
             if (!target)
                 return;
+            if (want == QLatin1String("<Enter>") || want == QLatin1String("<Escape>")) {
+                const int key = want == QLatin1String("<Enter>") ? Qt::Key_Return : Qt::Key_Escape;
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(target, &press);
+                if (target && target->isVisible())
+                    target->close(); // the key did nothing: never left waiting
+                return;
+            }
             for (QAbstractButton *b : buttons)
                 if (!want.isEmpty() && b->text() == want) {
                     b->click();

@@ -4,6 +4,7 @@
 #include "framework/UserMessage.h"
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
+#include "graduation/ModelGrResults.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -21,6 +22,8 @@ private slots:
     void manualReferenceEntry_data();
     void manualReferenceEntry();
     void acceptWithoutRefreshDoesNothing();
+    void allTakenNamesSensorsWithoutPoints_data();
+    void allTakenNamesSensorsWithoutPoints();
 
 private:
     ModelGrConfig *m_config = nullptr;
@@ -31,6 +34,7 @@ void TestGradDisplay::initTestCase()
     GlobalTexts::create();
     ModelGrConfig::create(this);
     m_config = ModelGrConfig::instance();
+    ModelGrResults::create(this);
 }
 
 void TestGradDisplay::sensorNumber_data()
@@ -180,3 +184,44 @@ void TestGradDisplay::acceptWithoutRefreshDoesNothing()
 
 QTEST_MAIN(TestGradDisplay)
 #include "tst_grad_display.moc"
+
+void TestGradDisplay::allTakenNamesSensorsWithoutPoints_data()
+{
+    QTest::addColumn<int>("lastTaken"); // points the results hold of the last sensor
+    QTest::addColumn<QString>("told");
+    const QString retake = QStringLiteral("Чтобы измерить точку заново, щёлкните по её заголовку в таблице.");
+    QTest::newRow("every sensor at every point") << 2 << QStringLiteral("Все точки уже приняты. ") + retake;
+    QTest::newRow("a sensor joined after the run")
+        << 0
+        << QStringLiteral("Все точки уже приняты. Показания сенсоров 34 приняты не во всех точках. ") +
+               retake;
+    QTest::newRow("a sensor at one point of two")
+        << 1
+        << QStringLiteral("Все точки уже приняты. Показания сенсоров 34 приняты не во всех точках. ") +
+               retake;
+}
+
+// Points restored from the results are taken; "Принять" with every point taken
+// says so, and names the sensors that still lack a point.
+void TestGradDisplay::allTakenNamesSensorsWithoutPoints()
+{
+    QFETCH(int, lastTaken);
+    QFETCH(QString, told);
+    ModelGrResults *results = ModelGrResults::instance();
+    results->clear();
+    const QStringList serials{"31", "32", "33", "34"};
+    QVERIFY(results->setLayout(2, serials));
+    for (int i = 0; i < 4; ++i)
+        for (int p = 0; p < (i < 3 ? 2 : lastTaken); ++p)
+            results->setPoint(p, i, serials.at(i), 20.0 * p, 20.0 * p + 0.25);
+    QStringList messages;
+    UserMessage::setHandler([&messages](const QString &text) { messages << text; });
+    ModelGrDisplay display;
+    display.setSensors(2, {"28-1F", "28-20", "28-21", "28-22"});
+    QVERIFY(display.isTaken(0) && display.isTaken(1));
+    QCOMPARE(display.currentPoint(), -1);
+    QVERIFY(!display.acceptPoint());
+    UserMessage::setHandler({});
+    QCOMPARE(messages, QStringList{told});
+    results->clear();
+}

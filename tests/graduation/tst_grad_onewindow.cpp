@@ -10,10 +10,14 @@
 #include <QtTest>
 
 namespace {
-// Takes the folder's claim as the program does (flock on the lock file) and
+// Takes the folder's claim as the program does (flock on the lock file, which
+// may be one it cannot write or a directory) and
 // says "held" or "busy"; keeps it until its input closes or it is killed.
 const char *kHolder = "import fcntl,os,sys\n"
-                      "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o644)\n"
+                      "try:\n"
+                      "    fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o644)\n"
+                      "except OSError:\n"
+                      "    fd = os.open(sys.argv[1], os.O_RDONLY)\n"
                       "try:\n"
                       "    fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
                       "except OSError:\n"
@@ -31,6 +35,7 @@ class TestGradOneWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void secondProgramIsRefused_data();
     void secondProgramIsRefused();
 
 private:
@@ -58,9 +63,22 @@ void TestGradOneWindow::initTestCase()
     GraduationLayer::registerInMainWindow();
 }
 
+void TestGradOneWindow::secondProgramIsRefused_data()
+{
+    QTest::addColumn<bool>("lockIsDirectory");
+    QTest::newRow("lock file") << false;
+    // A lock file no one may write, as a directory is, locks all the same.
+    QTest::newRow("directory in its place") << true;
+}
+
 void TestGradOneWindow::secondProgramIsRefused()
 {
+    QFETCH(bool, lockIsDirectory);
     QVERIFY(QDir().mkpath(Configurator::userFolder()));
+    QFile::remove(lockPath());
+    QDir().rmdir(lockPath());
+    if (lockIsDirectory)
+        QVERIFY(QDir().mkpath(lockPath()));
     {
         QFile f(tmpPath());
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 class TestGradResults : public QObject {
     Q_OBJECT
@@ -27,6 +28,7 @@ private slots:
     void pointOutsideChangesNothing();
     void pointGoesToItsSensorsRow();
     void twoPointResultSurvivesRestart();
+    void fitIsInTheFileWhenTold();
     void storedCountsOutsideAreRefused_data();
     void storedCountsOutsideAreRefused();
     void storedNumbersThatAreNoValue();
@@ -40,6 +42,7 @@ private slots:
     void emptyTableHasNothingToComputeOrSave();
     void handEditedFilesLoadWholeOrAreRefused_data();
     void handEditedFilesLoadWholeOrAreRefused();
+    void pipeInItsPlaceIsRefused();
     void repeatedSerialIsNotSaved_data();
     void repeatedSerialIsNotSaved();
     void saveAllStoresGoodRowsAndNamesTheOthers();
@@ -281,6 +284,40 @@ print(c['COMMON']['countD'], c['COMMON']['countP'], end='')
         }
     }
     QVERIFY(!restarted.rows()[1].ticked);
+}
+
+// "Вычисление коэффициентов завершено" waits for the user; a program ended
+// while it is shown still has the fit at its next start.
+void TestGradResults::fitIsInTheFileWhenTold()
+{
+    m_model->setLayout(2, {"111"});
+    m_model->setPoint(0, 0, "111", -20.0, -19.5);
+    m_model->setPoint(1, 0, "111", 40.0, 40.25);
+    QVERIFY(m_model->writeTmp());
+    QByteArray held;
+    UserMessage::setHandler([&](const QString &text) {
+        m_messages << text;
+        QFile f(tmpPath());
+        if (held.isEmpty() && f.open(QIODevice::ReadOnly))
+            held = f.readAll();
+    });
+    const auto restore =
+        qScopeGuard([this] { UserMessage::setHandler([this](const QString &text) { m_messages << text; }); });
+    m_model->computeAll();
+    QCOMPARE(m_messages, QStringList{"Вычисление коэффициентов завершено"});
+    QByteArray coefficients;
+    QVERIFY(TestSupport::runPython(R"(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.read(sys.argv[1], encoding='utf-8')
+print(c['0']['&prCoeffA'], c['0']['&prCoeffB'], end='')
+)",
+                                   {tmpPath()}, &coefficients));
+    QVERIFY(!held.isEmpty());
+    QVERIFY2(held.contains("&prCoeffA=" + coefficients.split(' ').at(0) + "\n") &&
+                 held.contains("&prCoeffB=" + coefficients.split(' ').at(1) + "\n"),
+             held.constData());
+    QVERIFY(m_model->rows().at(0).coeffB != 0.0);
 }
 
 // Counts out of range or not numbers are refused like missing ones: nothing
@@ -801,6 +838,8 @@ void TestGradResults::handEditedFilesLoadWholeOrAreRefused_data()
     QTest::newRow("blank after a header") << QByteArray(good).replace("[2]\n", "[2] \n") << QString();
     QTest::newRow("empty line before the points")
         << inGroup(good, 1, "&prCoeffError=0\n", "&prCoeffError=0\n\n") << QString();
+    QTest::newRow("blanks around a serial")
+        << inGroup(good, 1, "&prSerial=402\n", "&prSerial= 402\t \n") << QString();
     QTest::newRow("no empty line between groups") << QByteArray(good).replace("\n\n[", "\n[") << QString();
     QTest::newRow("repeated header")
         << good + "[1]\n&prSerial=409\nP\\0\\&prInit=1\nP\\0\\&prDevice=30.5\nP\\0\\&prEtalon=30\n\n"
@@ -824,6 +863,17 @@ void TestGradResults::handEditedFilesLoadWholeOrAreRefused_data()
     QTest::newRow("taken flag not a whole number")
         << inGroup(good, 1, "P\\1\\&prInit=1", "P\\1\\&prInit=1,0")
         << QStringLiteral("точка P\\1 датчика [1]: &prInit=1,0 — не число.");
+    QTest::newRow("a key written twice")
+        << inGroup(good, 0, "P\\1\\&prDevice=25.3125\n", "P\\1\\&prDevice=99\nP\\1\\&prDevice=25.3125\n")
+        << QStringLiteral("ключ P\\1\\&prDevice записан в группе [0] не один раз; не прочитана строка");
+    QTest::newRow("a key written twice alike")
+        << inGroup(good, 1, "&prCheck=1\n", "&prCheck=1\n&prCheck=1\n")
+        << QStringLiteral("ключ &prCheck записан в группе [1] не один раз");
+    QTest::newRow("a count written twice")
+        << QByteArray(good).replace("countP=3\n", "countP=3\ncountP=3\n")
+        << QStringLiteral("ключ countP записан в группе [COMMON] не один раз");
+    QTest::newRow("no counts group") << good.mid(good.indexOf("[0]\n"))
+                                     << QStringLiteral("в файле нет группы [COMMON]");
     QTest::newRow("a line no reader takes")
         << inGroup(good, 0, "&prCheck=1\n", "&prCheck=1\nкомментарий\n") << QStringLiteral("«комментарий»");
     QTest::newRow("a key with a blank before it") << inGroup(good, 0, "P\\1\\&prDevice", " P\\1\\&prDevice")
@@ -954,6 +1004,31 @@ void TestGradResults::handEditedFilesLoadWholeOrAreRefused()
 
 // One sensor is one record: a serial in two rows that hold results is named by
 // "Сохранить" and stored for neither; the other sensors are stored.
+// A pipe named "tmp.ini" is neither read nor copied, either of which would wait
+// for a writer forever; it is named and left as it is.
+void TestGradResults::pipeInItsPlaceIsRefused()
+{
+    QVERIFY(::mkfifo(QFile::encodeName(tmpPath()).constData(), 0644) == 0);
+    const auto cleanup = qScopeGuard([this] { QFile::remove(tmpPath()); });
+    ModelGrResults restarted;
+    loadInto(&restarted);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(QStringLiteral("не загружены")) &&
+                 m_messages[0].contains(QStringLiteral("это не файл")),
+             qPrintable(m_messages[0]));
+    QVERIFY(restarted.rows().isEmpty());
+
+    QVERIFY(restarted.setLayout(2, {"499"}));
+    restarted.setPoint(0, 0, "499", 10.0, 10.5);
+    restarted.setPoint(1, 0, "499", 30.0, 30.25);
+    m_messages.clear();
+    restarted.computeAll();
+    QVERIFY2(m_messages.join("\n").contains(QStringLiteral("Результаты не записаны в файл")),
+             qPrintable(m_messages.join("\n")));
+    QVERIFY(!QFileInfo(tmpPath()).isFile() && QFileInfo::exists(tmpPath()));
+    QCOMPARE(refusedCopies(), QStringList());
+}
+
 void TestGradResults::repeatedSerialIsNotSaved_data()
 {
     QTest::addColumn<QStringList>("serials");

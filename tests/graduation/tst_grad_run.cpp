@@ -315,11 +315,16 @@ void TestGradRun::pointsAreTakenFromTheLiveTable()
     QVERIFY(page);
     {
         ModalAnswer answers;
-        answers.answer({QStringLiteral("Отмена")});
-        page->onChannelHeaderClick(1);
-        QCOMPARE(answers.seen().size(), 1);
-        QCOMPARE(answers.seen().first().text, QStringLiteral("Точка 1 уже принята. Измерить её заново?"));
-        QCOMPARE(display->currentPoint(), -1);
+        // Enter, Escape and "Отмена" keep it: nothing is measured again by a reflex.
+        const QStringList keep{QStringLiteral("<Enter>"), QStringLiteral("<Escape>"),
+                               QStringLiteral("Отмена")};
+        for (const QString &answer : keep) {
+            answers.answer({answer});
+            page->onChannelHeaderClick(1);
+            QCOMPARE(answers.seen().size(), keep.indexOf(answer) + 1);
+            QCOMPARE(answers.seen().last().text, QStringLiteral("Точка 1 уже принята. Измерить её заново?"));
+            QVERIFY2(display->currentPoint() == -1, qPrintable(answer));
+        }
         answers.answer({QStringLiteral("Измерить заново")});
         page->onChannelHeaderClick(1);
         QCOMPARE(display->currentPoint(), 0);
