@@ -9,6 +9,7 @@
 #include "framework/QtTranslations.h"
 #include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
+#include "framework/TerminationSignal.h"
 #include "graduation/GraduationLayer.h"
 #include "verification/TabVerification.h"
 
@@ -20,6 +21,9 @@ int main(int argc, char *argv[])
 {
     // A write past the file-size limit then fails and is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A terminate request closes the window as its close button does (settings saved, the
+    // calibrator's exchange ended), instead of ending the program where it stands.
+    TerminationSignal::catchEarly();
     // Nothing here draws with OpenGL; without this, Qt's X11 platform would load the OpenGL
     // libraries (a software renderer where there is no GPU) for nothing. A user's choice stays.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
@@ -64,6 +68,7 @@ int main(int argc, char *argv[])
             return page;
         });
         MainWindow window;
+        TerminationSignal::install(&window, [&window] { window.close(); });
         window.show();
         result = app.exec();
     }

@@ -4,7 +4,7 @@
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/StartOptions.h"
 #include "hart/ui/TabHandler.h"
-#include "hart/ui/TerminationSignal.h"
+#include "framework/TerminationSignal.h"
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QApplication>

@@ -157,6 +157,29 @@ private slots:
         QVERIFY(program.waitForFinished(60000));
     }
 
+    // A terminate request (a session's end, kill) closes the workstation as its
+    // window's close does: the settings reach conf.ini and the program ends by itself.
+    void terminateClosesInOrder()
+    {
+        QTemporaryDir home;
+        QProcess program;
+        program.setProcessEnvironment(programEnvironment(home.path()));
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(TestSupport::binPath(QStringLiteral("ARM_NAVU")), QStringList());
+        QVERIFY(program.waitForStarted(10000));
+        // The user folder exists once the settings are read; the request is caught from
+        // the program's first moment, so its timing matters no further.
+        const QString folder = home.filePath(QStringLiteral("Documents/АРМ НАВУ-7700"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder).isDir() || program.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/conf.ini")));
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QFile::exists(folder + QStringLiteral("/conf.ini")));
+    }
+
     // The workstation's output past the limit: the write fails, the program
     // ends normally with its own code instead of being killed.
     void outputPastFileSizeLimit()

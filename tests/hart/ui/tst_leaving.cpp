@@ -11,7 +11,7 @@
 #include "hart/engine/HartHandler.h"
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/TabHandler.h"
-#include "hart/ui/TerminationSignal.h"
+#include "framework/TerminationSignal.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>

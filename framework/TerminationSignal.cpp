@@ -1,4 +1,4 @@
-#include "hart/ui/TerminationSignal.h"
+#include "framework/TerminationSignal.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -6,8 +6,6 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace NavuHart {
 
 namespace {
 
@@ -46,5 +44,3 @@ bool TerminationSignal::install(QObject *owner, std::function<void()> onTerminat
     });
     return true;
 }
-
-} // namespace NavuHart

@@ -4,16 +4,12 @@
 
 class QObject;
 
-namespace NavuHart {
-
-// A terminate request (SIGTERM, as the workstation ends the program) becomes an orderly
-// close: the handler only writes a byte into a socket pair, and the GUI thread, reading
-// it, runs `onTerminate` there. The reader lives as long as `owner`.
+// A terminate request (SIGTERM: the workstation ending the configurator, a session's end,
+// kill) becomes an orderly close: the handler only writes a byte into a socket pair, and
+// the GUI thread, reading it, runs `onTerminate` there. The reader lives as long as `owner`.
 namespace TerminationSignal {
 // Catches the signal from the program's first moment: a request that comes before
 // install() waits in the pair and is served as soon as the reader exists.
 bool catchEarly();
 bool install(QObject *owner, std::function<void()> onTerminate);
 } // namespace TerminationSignal
-
-} // namespace NavuHart
