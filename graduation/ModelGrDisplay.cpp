@@ -364,9 +364,8 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
     }
     // Nothing taken: which rows had no reading of their own sensor.
     auto refusal = [&skipped] {
-        return tr("Точка не принята: нет действительных показаний сенсоров: %1. Сенсор отключён, на его "
-                  "месте "
-                  "другой или калибратор не отвечает.")
+        return tr("Точка не принята: нет действительных показаний сенсоров: %1 (сенсор отключён, на его "
+                  "месте другой, калибратор не отвечает или его опрашивает другая программа).")
             .arg(skipped.join(QStringLiteral(", ")));
     };
     if (readable.isEmpty()) {
