@@ -119,9 +119,8 @@ bool ModbusHandler::readSensorIdentities(QStringList *names, bool *moved)
 }
 
 // A chooser (H1025 or the name chooser H1422) moved by another program tells
-// that the calibrator is shared; it
-// stays so until the program ends, as a program that puts the chooser back
-// cannot be seen at all.
+// that the calibrator is shared; it stays so until the program ends, as a
+// program that puts the sensor chooser back cannot be seen at all.
 void ModbusHandler::noteSharedChooser(DeviceNavu *d, bool moved)
 {
     if (moved)
