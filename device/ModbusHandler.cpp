@@ -845,7 +845,10 @@ QString ModbusHandler::sensorListText(const QString &name)
 bool ModbusHandler::readSensorNames()
 {
     QStringList texts;
-    if (!readTextList(&m_device->blockNameList1, &texts, false))
+    bool moved = false;
+    const bool read = readTextList(&m_device->blockNameList1, &texts, false, &moved);
+    noteSharedChooser(m_device, moved);
+    if (!read)
         return false;
     QList<EnumItem> items;
     QStringList external;

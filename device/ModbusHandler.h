@@ -284,7 +284,7 @@ private:
     bool readSensorNames();
     // The sensor names of the calibrator's list as read now, into a scratch
     // block: the identities of a poll's external sensors.
-    bool readSensorIdentities(QStringList *names);
+    bool readSensorIdentities(QStringList *names, bool *moved);
     bool readUserUnits();
     bool readThermocoupleTable();
     void actHartSteps(bool start);

@@ -71,10 +71,10 @@ void ModbusHandler::readExternalSensors(DeviceNavu *d, ModelChannels *channels)
         d->updateExternalSensorCounts();
     const quint16 counts = ext.data(0);
     pass.count = d->externalSensorCount();
-    whole = whole && readSensorIdentities(&pass.names);
+    bool moved = false;
+    whole = whole && readSensorIdentities(&pass.names, &moved);
     const int n = qMin<int>(pass.count, ModelChannels::SensorCount);
     RegisterBlock selector(1025, 1, RegisterBlock::Holding);
-    bool moved = false;
     for (int i = 0; whole && i < n; ++i) {
         int chosen = -1;
         whole = writeRegisterValue(&selector, i);
@@ -97,7 +97,7 @@ void ModbusHandler::readExternalSensors(DeviceNavu *d, ModelChannels *channels)
         main.append(m);
     }
     QStringList after;
-    whole = whole && readSensorIdentities(&after) && after == pass.names;
+    whole = whole && readSensorIdentities(&after, &moved) && after == pass.names;
     noteSharedChooser(d, moved);
     // While another program polls, even a chooser read back unchanged may have
     // been moved away and back under the block read: no value of the pass is
@@ -110,11 +110,11 @@ void ModbusHandler::readExternalSensors(DeviceNavu *d, ModelChannels *channels)
     channels->setExternalPass(pass, aux, main);
 }
 
-bool ModbusHandler::readSensorIdentities(QStringList *names)
+bool ModbusHandler::readSensorIdentities(QStringList *names, bool *moved)
 {
     RegisterBlock list(1421, 18, RegisterBlock::Holding);
     QStringList texts;
-    if (!readTextList(&list, &texts, false))
+    if (!readTextList(&list, &texts, false, moved))
         return false;
     names->clear();
     for (const QString &text : qAsConst(texts))
@@ -122,9 +122,9 @@ bool ModbusHandler::readSensorIdentities(QStringList *names)
     return true;
 }
 
-// A chooser moved by another program tells that the calibrator is shared; it
-// stays so until the program ends, as a program that puts the chooser back
-// cannot be seen at all.
+// A chooser (H1025 or the name chooser H1422) moved by another program tells
+// that the calibrator is shared; it stays so until the program ends, as a
+// program that puts the sensor chooser back cannot be seen at all.
 void ModbusHandler::noteSharedChooser(DeviceNavu *d, bool moved)
 {
     if (moved)

@@ -222,9 +222,11 @@ void ModelGrDisplay::restoreTaken()
                     continue;
                 row->cells[k].taken = true;
                 row->cells[k].fixed = {p.sensor, 0};
+                row->cells[k].fixedReference = {p.reference, 0};
                 if (k < reference->cells.size() && !reference->cells.at(k).taken) {
                     reference->cells[k].taken = true;
                     reference->cells[k].fixed = {p.reference, 0};
+                    reference->cells[k].fixedReference = {p.reference, 0};
                 }
             }
             break;
@@ -263,15 +265,17 @@ void ModelGrDisplay::onDataUpdate()
     if (!m_mutex.tryLock())
         return;
     ModelChannels *channels = ModelChannels::instance();
-    if (m_currentPoint < 0 || m_currentPoint >= m_pointCount || !channels) {
+    if (!channels) {
         m_mutex.unlock();
         return;
     }
-    const bool manual = config() && config()->isManualReference();
     // A reading is shown only under the sensor it was read from: a place whose
     // sensor is not the table's (unplugged, added, moved) shows no link.
     const ExternalSensorPass pass = channels->externalPass();
-    for (int r = 0; r < m_rows.size(); ++r) {
+    // With every point taken nothing is live, but a change is told all the same.
+    const bool measuring = m_currentPoint >= 0 && m_currentPoint < m_pointCount;
+    const bool manual = config() && config()->isManualReference();
+    for (int r = 0; measuring && r < m_rows.size(); ++r) {
         GrDisplayRow *row = m_rows[r];
         if (m_currentPoint >= row->cells.size())
             continue;
@@ -289,9 +293,11 @@ void ModelGrDisplay::onDataUpdate()
     const bool tell = pass.identified && change != m_toldChange;
     if (pass.identified)
         m_toldChange = change;
-    if (m_rowCount > 0)
-        emit dataChanged(index(manual ? 1 : 0, 0), index(m_rowCount - 1, m_columnCount - 1));
-    ++m_updateCount;
+    if (measuring) {
+        if (m_rowCount > 0)
+            emit dataChanged(index(manual ? 1 : 0, 0), index(m_rowCount - 1, m_columnCount - 1));
+        ++m_updateCount;
+    }
     m_mutex.unlock();
     if (tell && !change.isEmpty())
         UserMessage::post(change);
@@ -357,6 +363,26 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
     QStringList serials;
     for (const QString &text : qAsConst(m_runTexts))
         serials.append(sensorNumber(text));
+    // Only a reading of the row's own sensor enters the point; a point no
+    // sensor's reading entered is not taken at all.
+    QList<int> readable;
+    QStringList skipped;
+    for (int i = 1; i < m_rows.size(); ++i) {
+        if (usable(m_rows.at(i)->cells.at(point).live))
+            readable.append(i);
+        else
+            skipped.append(m_rows.at(i)->name);
+    }
+    // Nothing taken: which rows had no reading of their own sensor.
+    auto refusal = [&skipped] {
+        return tr("Точка не принята: нет действительных показаний сенсоров: %1 (сенсор отключён, на его "
+                  "месте другой, калибратор не отвечает или его опрашивает другая программа).")
+            .arg(skipped.join(QStringLiteral(", ")));
+    };
+    if (readable.isEmpty()) {
+        *message = m_rows.size() > 1 ? refusal() : tr("Точка не принята: в таблице нет сенсоров");
+        return false;
+    }
     ModelGrResults *results = ModelGrResults::instance();
     QStringList detached;
     if (results && !results->setLayout(m_pointCount, serials, &detached)) {
@@ -366,21 +392,33 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
                        .arg(detached.join(QStringLiteral(", ")));
         return false;
     }
-    for (GrDisplayRow *row : qAsConst(m_rows)) {
+    QList<int> took;
+    for (const int i : qAsConst(readable)) {
+        GrDisplayRow *row = m_rows[i];
         GrDisplayCell &c = row->cells[point];
-        c.taken = true;
-        c.fixed = c.live;
-    }
-    QStringList skipped;
-    for (int i = 1; i < m_rows.size(); ++i) {
-        const GrDisplayRow *row = m_rows.at(i);
-        const GrReading &sensor = row->cells.at(point).fixed;
-        if (!usable(sensor)) {
+        if (results && !results->setPoint(point, i - 1, row->name, reference.value, c.live.value)) {
             skipped.append(row->name);
             continue;
         }
-        if (results && !results->setPoint(point, i - 1, row->name, reference.value, sensor.value))
-            skipped.append(row->name);
+        c.taken = true;
+        c.fixed = c.live;
+        c.fixedReference = reference;
+        took.append(i);
+    }
+    if (took.isEmpty()) {
+        *message = refusal();
+        return false;
+    }
+    GrDisplayCell &referenceCell = m_rows.first()->cells[point];
+    referenceCell.taken = true;
+    referenceCell.fixed = reference;
+    referenceCell.fixedReference = reference;
+    // A row left out keeps what it took at this point before, if anything.
+    QStringList kept;
+    for (int i = 1; i < m_rows.size(); ++i) {
+        const GrDisplayCell &c = m_rows.at(i)->cells.at(point);
+        if (c.taken && !took.contains(i))
+            kept.append(m_rows.at(i)->name);
     }
     QString notice;
     if (results)
@@ -392,6 +430,10 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
     if (!skipped.isEmpty())
         *message = tr("Нет действительных показаний сенсоров: %1. Для них точка не принята.")
                        .arg(skipped.join(QStringLiteral(", ")));
+    if (!kept.isEmpty())
+        *message +=
+            QLatin1Char(' ') +
+            tr("Остаются показания, принятые в этой точке ранее: %1.").arg(kept.join(QStringLiteral(", ")));
     if (!notice.isEmpty())
         *message = message->isEmpty() ? notice : *message + QStringLiteral("\n\n") + notice;
     // The next point not taken follows; with every point taken none does, so
@@ -516,7 +558,7 @@ QVariant ModelGrDisplay::data(const QModelIndex &index, int role) const
             if (current)
                 return deviationText(c.live, ref.live, row);
             if (c.taken)
-                return deviationText(c.fixed, ref.fixed, row);
+                return deviationText(c.fixed, c.fixedReference, row);
             return QVariant();
         }
         if (current)

@@ -21,6 +21,9 @@ struct GrDisplayCell {
     bool taken = false;
     GrReading live;
     GrReading fixed;
+    // The reference the sensor's reading was taken against: a point measured
+    // again may leave a row with what it took before.
+    GrReading fixedReference;
 };
 
 struct GrDisplayRow {
@@ -65,8 +68,9 @@ public:
     int currentPoint() const { return m_currentPoint; }
     int pointCount() const { return m_pointCount; }
     // Freezes the current point and hands it to the results. Refused (false,
-    // the user is told) without a valid, finite reference; a sensor without a
-    // valid, finite reading keeps the point unmeasured.
+    // the user is told) without a valid, finite reference or when no sensor
+    // has a valid, finite reading of its own; a sensor without one keeps its
+    // cell of the point as it was.
     bool acceptPoint();
     // True when the point's values were taken.
     bool isTaken(int point) const;

@@ -182,7 +182,8 @@ void TestGradRun::setupIsWrittenToTheCalibrator()
 }
 
 // A reference without a number refuses the point; a sensor without one keeps
-// its point unmeasured. Neither enters the results as a number.
+// its point unmeasured, and with no sensor reading a number the point is
+// refused. Neither enters the results as a number.
 void TestGradRun::invalidReadingsAreNotTaken()
 {
     ModelGrDisplay *display = ModelGrDisplay::instance();
@@ -235,9 +236,12 @@ void TestGradRun::invalidReadingsAreNotTaken()
             return display->row(0)->cells.at(0).live.value == kReferences[0];
         },
         30000));
-    QVERIFY(display->acceptPoint());
+    QVERIFY(!display->acceptPoint());
     for (const GrResultRow &row : ModelGrResults::instance()->rows())
         QVERIFY(!row.points[0].measured);
+    QVERIFY(!display->isTaken(0));
+    QCOMPARE(display->currentPoint(), 0);
+    QVERIFY(m_rig.messages.last().startsWith(QStringLiteral("Точка не принята")));
     QVERIFY(m_rig.messages.last().contains(QString::number(kSensors[1].serial)));
     QCOMPARE(lockFree, (QList<bool>{true, true}));
     UserMessage::setHandler([this](const QString &text) { m_rig.messages.append(text); });

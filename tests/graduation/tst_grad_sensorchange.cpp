@@ -9,12 +9,14 @@
 #include "device/ModelChannels.h"
 #include "framework/Configurator.h"
 #include "framework/HButton.h"
+#include "framework/ValueText.h"
 #include "graduation/GraduationLayer.h"
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
 #include "graduation/TabGraduation.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -80,6 +82,10 @@ private slots:
     void readingsStayWithTheirSensor();
     void listReadAgainMidRun_data();
     void listReadAgainMidRun();
+    void pointWithoutOwnReadings_data();
+    void pointWithoutOwnReadings();
+    void changeWithEveryPointTaken_data();
+    void changeWithEveryPointTaken();
 
 private:
     // Stops a running run and starts one on the calibrator's present sensors,
@@ -88,6 +94,12 @@ private:
     // Sets the reference, waits for the current point to show it and every
     // row that is its own sensor's at it, then takes the point.
     bool takePoint(int point, const QStringList &ownRows);
+    // The same through the "Принять" button, agreeing to measure a taken point
+    // again; the boxes shown go to *asked.
+    bool pressAccept(int point, const QStringList &ownRows, QStringList *asked);
+    // Waits until the current point shows the reference and every own row its
+    // own sensor's reading, and every other row "Нет связи".
+    bool pointShows(int point, const QStringList &ownRows);
     // Every measured point of "tmp.ini" holds its own sensor's reading; the
     // measured points as "serial@point".
     QStringList storedPoints(QString *wrong);
@@ -97,8 +109,12 @@ private:
     // its place. What is drawn otherwise goes to *wrong.
     QMetaObject::Connection watchGraph(const QStringList &ownRows, QString *wrong);
 
+    // The reference at a point: its setup temperature, shifted by m_shift.
+    double referenceAt(int point) const { return kReferences[point] + m_shift; }
+
     WindowRig m_rig;
     NavuSimProcess m_sim;
+    double m_shift = 0;
 };
 
 void TestGradSensorChange::initTestCase()
@@ -147,29 +163,58 @@ bool TestGradSensorChange::restartRun(const QString &answer)
            (!ask || TestSupport::waitFor([&] { return answers.seen().size() == 1; }, 30000));
 }
 
-bool TestGradSensorChange::takePoint(int point, const QStringList &ownRows)
+bool TestGradSensorChange::pointShows(int point, const QStringList &ownRows)
 {
     ModelGrDisplay *display = ModelGrDisplay::instance();
-    if (!m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[point])))
-        return false;
-    display->setCurrentPoint(point);
-    const double ref = kReferences[point];
-    const bool shown = TestSupport::waitFor(
+    const double ref = referenceAt(point);
+    return TestSupport::waitFor(
         [&] {
-            if (display->row(0)->cells.at(point).live.value != ref)
+            if (display->currentPoint() != point || display->row(0)->cells.at(point).live.value != ref)
                 return false;
             for (int r = 1; r < display->rowCount(); ++r) {
                 const GrDisplayRow *row = display->row(r);
-                if (!ownRows.contains(row->name))
-                    continue;
                 const GrReading &live = row->cells.at(point).live;
+                if (!ownRows.contains(row->name)) {
+                    if (display->index(r, point + 1).data().toString() != QStringLiteral("Нет связи"))
+                        return false;
+                    continue;
+                }
                 if (live.state != 0 || !close(live.value, ref + bySerial(row->name)->offset))
                     return false;
             }
             return true;
         },
         30000);
-    return shown && display->acceptPoint();
+}
+
+bool TestGradSensorChange::takePoint(int point, const QStringList &ownRows)
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    if (!m_sim.control(QStringLiteral("live 92 %1").arg(referenceAt(point))))
+        return false;
+    display->setCurrentPoint(point);
+    return pointShows(point, ownRows) && display->acceptPoint();
+}
+
+bool TestGradSensorChange::pressAccept(int point, const QStringList &ownRows, QStringList *asked)
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    auto *tab = m_rig.window->findChild<TabGraduation *>();
+    if (!tab || !tab->button(4) || !m_sim.control(QStringLiteral("live 92 %1").arg(referenceAt(point))))
+        return false;
+    if (display->currentPoint() != point)
+        display->setCurrentPoint(point);
+    if (!pointShows(point, ownRows))
+        return false;
+    ModalAnswer answers;
+    answers.answer({QStringLiteral("Измерить заново")});
+    const int before = m_rig.messages.size();
+    tab->button(4)->click();
+    for (const ModalAnswer::Seen &seen : answers.seen())
+        asked->append(seen.text);
+    // Whatever "Принять" says comes after its question.
+    return TestSupport::waitFor([&] { return m_rig.messages.size() > before || display->isTaken(point); },
+                                30000);
 }
 
 QStringList TestGradSensorChange::storedPoints(QString *wrong)
@@ -281,7 +326,7 @@ void TestGradSensorChange::readingsStayWithTheirSensor()
     // The graph's pens across the change of the reference too.
     QString drawn;
     const QMetaObject::Connection watch = watchGraph(ownRows, &drawn);
-    QVERIFY(takePoint(1, ownRows));
+    QCOMPARE(takePoint(1, ownRows), !ownRows.isEmpty());
     QVERIFY(refreshes.wait(30000));
     disconnect(watch);
     QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
@@ -387,6 +432,207 @@ void TestGradSensorChange::listReadAgainMidRun()
         expected << serial + QStringLiteral("@0") << serial + QStringLiteral("@1");
     expected.sort();
     QCOMPARE(stored, expected);
+}
+
+// "Принять" at a point where some or no row reads its own sensor (a sensor
+// unplugged, the bus re-enumerated, the calibrator silent under a typed
+// reference): only readings of their own sensors are taken; a point no
+// sensor's reading entered is not taken at all, and the user is told why.
+// A point taken before keeps, for the rows without a reading now, what they
+// took then. "Принять" over the point once the bus is back behaves as over
+// any point: over a taken one it asks first.
+void TestGradSensorChange::pointWithoutOwnReadings_data()
+{
+    QTest::addColumn<QString>("after"); // the bus at point 1; "silent": the calibrator does not answer
+    QTest::addColumn<QString>("own");   // rows read from their own sensor at point 1
+    QTest::addColumn<bool>("before");   // point 1 was taken with every sensor first
+    QTest::newRow("every row another sensor's") << "D"
+                                                << "" << false;
+    QTest::newRow("calibrator silent, reference typed") << "silent"
+                                                        << "" << false;
+    QTest::newRow("one row without its sensor") << "AB"
+                                                << "AB" << false;
+    QTest::newRow("taken before, every row another sensor's now") << "DCB"
+                                                                  << "" << true;
+    QTest::newRow("taken before, one row without its sensor now") << "BC"
+                                                                  << "" << true;
+    QTest::newRow("taken before, the first keeps its place") << "AC"
+                                                             << "A" << true;
+}
+
+void TestGradSensorChange::pointWithoutOwnReadings()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, own);
+    QFETCH(bool, before);
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    ModelGrConfig *config = ModelGrConfig::instance();
+    const bool silent = after == QStringLiteral("silent");
+    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
+    QVERIFY(restartRun(QStringLiteral("Очистить")));
+    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
+    QStringList all;
+    for (const QChar k : QStringLiteral("ABC"))
+        all << sensor(QString(k)).serial;
+    QVERIFY(takePoint(0, all));
+    if (before)
+        QVERIFY(takePoint(1, all));
+    QStringList ownRows;
+    for (const QChar k : own)
+        ownRows << sensor(QString(k)).serial;
+
+    // Point 1 again, on the changed bus, at another reference; a typed
+    // reference is the point's setup temperature.
+    if (silent)
+        config->etalonType->setValue(1);
+    else
+        m_shift = 1.5;
+    auto restore = qScopeGuard([&] {
+        m_shift = 0;
+        config->etalonType->setValue(0);
+        m_sim.control(QStringLiteral("clear"));
+    });
+    QString wrong;
+    const QStringList stored = storedPoints(&wrong);
+    QVERIFY(m_sim.control(silent ? QStringLiteral("silence -1") : busCommand(after)));
+    TestSupport::QueuedSpy refreshes(ModelChannels::instance(), &ModelChannels::signalDataUpdate);
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(refreshes.wait(30000));
+    if (silent) {
+        display->setCurrentPoint(1);
+        QVERIFY(display->setData(display->index(0, 2), QString::number(kReferences[1]), Qt::EditRole));
+    }
+    m_rig.messages.clear();
+    QStringList asked;
+    QVERIFY(pressAccept(1, ownRows, &asked));
+    QCOMPARE(asked.size(), before ? 1 : 0);
+
+    // Display and "tmp.ini" alike: the own rows took the point, the others
+    // keep what they had.
+    QCOMPARE(display->isTaken(1), before || !ownRows.isEmpty());
+    for (int r = 1; r < 4; ++r) {
+        const GrDisplayRow *row = display->row(r);
+        const GrDisplayCell &c = row->cells.at(1);
+        QCOMPARE(c.taken, before || ownRows.contains(row->name));
+        if (c.taken) {
+            QCOMPARE(c.fixed.state, uchar(0));
+            const double ref = ownRows.contains(row->name) ? referenceAt(1) : kReferences[1];
+            QVERIFY2(close(c.fixed.value, ref + bySerial(row->name)->offset), qPrintable(row->name));
+        }
+        // A taken cell shows its own deviation, one not taken nothing.
+        const QString text = display->index(r, 2).data().toString();
+        if (display->currentPoint() != 1)
+            QCOMPARE(text, c.taken ? fixedNumberText(bySerial(row->name)->offset, 3) : QString());
+    }
+    QStringList expected = stored;
+    for (const QString &serial : qAsConst(ownRows))
+        if (!expected.contains(serial + QStringLiteral("@1")))
+            expected << serial + QStringLiteral("@1");
+    expected.sort();
+    QCOMPARE(storedPoints(&wrong), expected);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    const QStringList refusal = m_rig.messages.filter(QStringLiteral("Точка не принята"));
+    if (ownRows.isEmpty()) {
+        QCOMPARE(refusal.size(), 1);
+        QVERIFY2(refusal.first().contains(QStringLiteral("показаний сенсоров")), qPrintable(refusal.first()));
+        for (const QString &serial : qAsConst(all))
+            QVERIFY2(refusal.first().contains(serial), qPrintable(refusal.first()));
+    } else {
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal.join(QLatin1Char('\n'))));
+    }
+
+    // The bus back: "Принять" over point 1 asks when it was taken (not again
+    // when the user agreed and nothing was taken), then takes every row's own
+    // reading.
+    restore.dismiss();
+    m_shift = 0;
+    config->etalonType->setValue(0);
+    QVERIFY(m_sim.control(QStringLiteral("clear")));
+    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(refreshes.wait(30000));
+    asked.clear();
+    QVERIFY(pressAccept(1, all, &asked));
+    QCOMPARE(asked.size(), ownRows.isEmpty() ? 0 : 1);
+    for (int r = 1; r < 4; ++r)
+        QVERIFY(display->row(r)->cells.at(1).taken);
+    expected.clear();
+    for (const QString &serial : qAsConst(all))
+        expected << serial + QStringLiteral("@0") << serial + QStringLiteral("@1");
+    expected.sort();
+    QCOMPARE(storedPoints(&wrong), expected);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// Every point taken: the run has no current point. The bus changes: the user
+// is told at once; a point made current again to measure it anew shows the
+// moved rows "Нет связи" at once, and "Принять" there takes nothing of
+// another sensor.
+void TestGradSensorChange::changeWithEveryPointTaken_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("first unplugged") << "BC"
+                                     << ""
+                                     << "Сенсор 43980465111297 отключён";
+    QTest::newRow("two swapped") << "ACB"
+                                 << "A"
+                                 << "Порядок сенсоров изменился";
+    QTest::newRow("one added behind") << "ABCD"
+                                      << "ABC"
+                                      << "Сенсор 43980465111300 подключён";
+}
+
+void TestGradSensorChange::changeWithEveryPointTaken()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, own);
+    QFETCH(QString, told);
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
+    QVERIFY(restartRun(QStringLiteral("Очистить")));
+    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
+    QStringList all;
+    for (const QChar k : QStringLiteral("ABC"))
+        all << sensor(QString(k)).serial;
+    for (int p = 0; p < 3; ++p)
+        QVERIFY(takePoint(p, all));
+    QCOMPARE(display->currentPoint(), -1);
+
+    m_rig.messages.clear();
+    QVERIFY(m_sim.control(busCommand(after)));
+    QVERIFY(TestSupport::waitFor([&] { return !m_rig.messages.filter(told).isEmpty(); }, 30000));
+    TestSupport::QueuedSpy refreshes(ModelChannels::instance(), &ModelChannels::signalDataUpdate);
+    QVERIFY(refreshes.wait(30000));
+    QCOMPARE(m_rig.messages.filter(told).size(), 1);
+
+    // The user picks point 1 to measure it again: the moved rows show no link
+    // before any further poll.
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(kReferences[1])));
+    QVERIFY(refreshes.wait(30000));
+    display->retakePoint(1);
+    QStringList ownRows;
+    for (const QChar k : own)
+        ownRows << sensor(QString(k)).serial;
+    for (int r = 1; r < 4; ++r) {
+        const GrDisplayRow *row = display->row(r);
+        if (!ownRows.contains(row->name))
+            QCOMPARE(display->index(r, 2).data().toString(), QStringLiteral("Нет связи"));
+    }
+    QVERIFY(pointShows(1, ownRows));
+    QCOMPARE(display->acceptPoint(), !ownRows.isEmpty());
+    QString wrong;
+    QStringList expected;
+    for (const QString &serial : qAsConst(all))
+        for (int p = 0; p < 3; ++p)
+            expected << serial + QStringLiteral("@%1").arg(p);
+    expected.sort();
+    QCOMPARE(storedPoints(&wrong), expected);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    for (int r = 1; r < 4; ++r)
+        QVERIFY(close(display->row(r)->cells.at(1).fixed.value,
+                      kReferences[1] + bySerial(display->row(r)->name)->offset));
 }
 
 QTEST_MAIN(TestGradSensorChange)

@@ -89,8 +89,12 @@ SimDevice::SimDevice(const Options &options)
         moveChooser();
         refreshExternal();
     });
-    on(Holding, 1422, 1422, nullptr,
-       [this](int, int) { selectName(m_names1, 1423, 16, reg(Holding, 1422)); });
+    on(
+        Holding, 1421, 1438, [this](int, int) { moveNameChooser(); },
+        [this](int address, int) {
+            if (address <= 1422)
+                selectName(m_names1, 1423, 16, reg(Holding, 1422));
+        });
     on(Holding, 1487, 1487, nullptr,
        [this](int, int) { selectName(m_names2, 1488, 30, reg(Holding, 1487)); });
     on(Holding, 2048, 2048, nullptr, [this](int, int) { hartRequest(); });
@@ -360,6 +364,7 @@ QString SimDevice::control(const QString &line)
         m_hartSilent = false;
         m_pinned.clear();
         m_chooserMoves = 0;
+        m_nameChooserMoves = 0;
         return QString();
     }
     if (cmd == QLatin1String("busy") && w.size() == 2) {
@@ -454,12 +459,18 @@ QString SimDevice::control(const QString &line)
         refreshExternal();
         return QString();
     }
-    if (cmd == QLatin1String("chooser") && w.size() >= 2 && w[1].toLower() == QLatin1String("move")) {
-        m_chooserMoves = number(2, -1, &ok);
-        return ok ? QString() : QStringLiteral("bad count");
+    if (cmd == QLatin1String("chooser") && w.size() >= 2 && w.size() <= 4 &&
+        w[1].toLower() == QLatin1String("move")) {
+        const int moves = number(2, -1, &ok);
+        const int chooser = number(3, 1025, &ok);
+        if (!ok || (chooser != 1025 && chooser != 1422))
+            return QStringLiteral("chooser move takes a count and 1025 or 1422");
+        (chooser == 1025 ? m_chooserMoves : m_nameChooserMoves) = moves;
+        return QString();
     }
     if (cmd == QLatin1String("chooser") && w.size() == 2 && w[1].toLower() == QLatin1String("keep")) {
         m_chooserMoves = 0;
+        m_nameChooserMoves = 0;
         return QString();
     }
     if (cmd == QLatin1String("identity")) {
@@ -659,6 +670,18 @@ void SimDevice::moveChooser()
     const quint16 counts = reg(Input, 144);
     const int n = qMax(1, qMax(counts & 0xFF, counts >> 8));
     setReg(Holding, 1025, quint16((reg(Holding, 1025) + 1) % n));
+}
+
+void SimDevice::moveNameChooser()
+{
+    if (m_nameChooserMoves == 0)
+        return;
+    if (m_nameChooserMoves > 0)
+        --m_nameChooserMoves;
+    // Another client chose the next entry just before this read.
+    const int n = qMax(1, int(m_names1.size()));
+    setReg(Holding, 1422, quint16((reg(Holding, 1422) + 1) % n));
+    selectName(m_names1, 1423, 16, reg(Holding, 1422));
 }
 
 void SimDevice::selectName(const QStringList &names, int textAddress, int registers, int selector)

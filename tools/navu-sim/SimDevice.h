@@ -165,6 +165,10 @@ private:
     // sensor chooser H1025 on (-1: every one).
     int m_chooserMoves = 0;
     void moveChooser();
+    // The same for the name chooser H1422 before reads of the first name list
+    // H1421..1438: the text then is the next entry's.
+    int m_nameChooserMoves = 0;
+    void moveNameChooser();
 
     SimResistance m_resistance; // emulated resistance of calibration mode 1
 

@@ -71,9 +71,12 @@ with "ok" or "error <reason>" on standard output):
   onewire NAME:A:B:C;...    the 1-Wire bus in one step: names1, both sensor
                             counts (I144) and each place's sensor deviation
                             (as sensor K A B C), as a re-enumeration gives them
-  chooser move [N] | keep   before each of the next N reads of I144..154 (-1
+  chooser move [N] [H] | keep
+                            before each of the next N reads of I144..154 (-1
                             or none: all) another client moves the sensor
-                            chooser H1025 to the next sensor; keep: no more
+                            chooser H1025 to the next sensor; with H = 1422,
+                            before each read of H1421..1438 it moves the name
+                            chooser H1422 to the next entry; keep: no more
   archive-name N TEXT       serve TEXT as the name of archive file N
   resistance file PATH      write the resistance emulated in calibration mode 1
                             (H336 = 1, range H337) to PATH whenever it changes

@@ -539,7 +539,7 @@ bool ModbusControl::writeRegisterRange(RegisterBlock *block, int from, int to)
     return writeRegisters(block, offset, count);
 }
 
-bool ModbusControl::readTextList(RegisterBlock *block, QStringList *texts, bool keepEmpty)
+bool ModbusControl::readTextList(RegisterBlock *block, QStringList *texts, bool keepEmpty, bool *moved)
 {
     if (!block || !texts || block->count() < 3)
         return false;
@@ -553,6 +553,13 @@ bool ModbusControl::readTextList(RegisterBlock *block, QStringList *texts, bool 
             return false;
         if (!readRegistersGroup(block, -1))
             return false;
+        // The index comes back with the text in one read: the text is entry i
+        // only when the index still is i.
+        if (block->data(1) != quint16(i)) {
+            if (moved)
+                *moved = true;
+            return false;
+        }
         const QString text = block->dataString(2, block->count() - 2);
         if (!keepEmpty && text.isEmpty())
             break;

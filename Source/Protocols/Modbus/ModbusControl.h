@@ -75,8 +75,10 @@ public:
     // Reads the texts a device serves one by one through the index register
     // (register 1; register 0 the number of entries, registers 2.. the text).
     // Entry k of the list is the text of index k. *texts is replaced only when
-    // the new list differs; false (list unchanged) when a transfer fails.
-    bool readTextList(RegisterBlock *block, QStringList *texts, bool keepEmpty);
+    // the new list differs; false (list unchanged) when a transfer fails or a
+    // text came with another index than the one written (another client moved
+    // the index register: *moved is then set).
+    bool readTextList(RegisterBlock *block, QStringList *texts, bool keepEmpty, bool *moved = nullptr);
     // The same list as enumeration items (text, code = index). A shared list is
     // read and replaced through the framework's enumeration list lock, and only
     // when its texts changed (codes are not compared).
