@@ -138,6 +138,8 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
 
     if (ModbusHandler *driver = ModbusHandler::instance())
         connect(driver, &ModbusHandler::signalActionFinished, this, &TabDisplay::onActionFinished);
+    if (DeviceNavu *device = DeviceNavu::instance())
+        connect(device, &DeviceNavu::signalAnsweringChanged, this, &TabDisplay::onAnsweringChanged);
     connect(m_channelTable, &QTableView::clicked, this, &TabDisplay::omItemClicked);
     connect(m_channelHeader, &HHeaderViewCheck::toggled, this, &TabDisplay::onChannelHeaderCheck);
     connect(m_editDelegate, &HTableEditItem::signalChange, this, &TabDisplay::onControllChanged);
@@ -304,12 +306,14 @@ void TabDisplay::onButtonPressed()
     case 4:
         if (modeStartHook())
             modeStartHook()();
-        driver->requestAction(button->id() == 0 ? ModbusHandler::actMeasureStart
-                                                : ModbusHandler::actEmulStart);
+        if (driver->requestAction(button->id() == 0 ? ModbusHandler::actMeasureStart
+                                                    : ModbusHandler::actEmulStart))
+            m_startAsked = true;
         break;
     case 1:
     case 5:
-        driver->requestAction(ModbusHandler::actStop);
+        if (driver->requestAction(ModbusHandler::actStop))
+            m_stopAsked = true;
         break;
     case 2:
         m_configPicker->resetSelection();
@@ -339,19 +343,34 @@ void TabDisplay::onActionFinished(int act, int result)
     switch (act) {
     case ModbusHandler::actReadStatus: {
         DeviceNavu *device = DeviceNavu::instance();
-        if (result != 0 || !device)
+        if (result != 0 || !device) {
             setModeActive(false);
-        else
+        } else {
+            m_stopUnheard = false;
             setModeActive(device->mode() == (measure ? 5 : 6));
+        }
         break;
     }
     case ModbusHandler::actMeasureStart:
-        if (measure && failed)
-            UserMessage::show(tr("Ошибка запуска режима измерений!"));
-        break;
     case ModbusHandler::actEmulStart:
-        if (!measure && failed)
-            UserMessage::show(tr("Ошибка запуска режима воспроизведения!"));
+        // The graduation's start runs the measurement's inside its own and tells its failure itself.
+        if ((act == ModbusHandler::actMeasureStart) != measure || !m_startAsked)
+            break;
+        m_startAsked = false;
+        if (failed)
+            UserMessage::show(measure ? tr("Ошибка запуска режима измерений!")
+                                      : tr("Ошибка запуска режима воспроизведения!"));
+        break;
+    case ModbusHandler::actStop:
+        if (!m_stopAsked)
+            break;
+        m_stopAsked = false;
+        if (result != 0) {
+            // The page keeps what the last status read showed until the calibrator is read again.
+            m_stopUnheard = true;
+            UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
+                                      : tr("Ошибка остановки режима воспроизведения!"));
+        }
         break;
     case ModbusHandler::actMeasureReadSettings:
     case ModbusHandler::actEmulReadSettings:
@@ -377,6 +396,15 @@ void TabDisplay::onActionFinished(int act, int result)
     default:
         break;
     }
+}
+
+void TabDisplay::onAnsweringChanged(bool answering)
+{
+    ModbusHandler *driver = ModbusHandler::instance();
+    if (!answering || !m_stopUnheard || !driver)
+        return;
+    if (driver->requestAction(ModbusHandler::actReadStatus))
+        m_stopUnheard = false;
 }
 
 void TabDisplay::refreshAfterRead()
