@@ -32,6 +32,9 @@
 
 namespace {
 
+// The channel rows shown at least while the rest scroll.
+constexpr int kLeastChannelRows = 4;
+
 // Graph lock held for the scope (no graph: nothing to hold).
 class GraphLocker {
 public:
@@ -239,10 +242,10 @@ void TabDisplay::fitChannelColumns()
 
     const bool scroll = naturalSum > available;
     m_channelTable->setHorizontalScrollBarPolicy(scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    fitTableHeight(m_channelTable);
-    if (scroll)
-        m_channelTable->setFixedHeight(m_channelTable->minimumHeight() +
-                                       m_channelTable->horizontalScrollBar()->sizeHint().height());
+    // Every channel where the page is high enough; on a low screen the rows
+    // give way to the graph below them and scroll.
+    fitTableHeightScrolled(m_channelTable, kLeastChannelRows,
+                           scroll ? m_channelTable->horizontalScrollBar()->sizeHint().height() : 0);
 }
 
 void TabDisplay::setModeStartHook(std::function<void()> hook)
