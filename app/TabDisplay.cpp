@@ -32,6 +32,9 @@
 
 namespace {
 
+// The channel rows shown at least while the rest scroll.
+constexpr int kLeastChannelRows = 4;
+
 // Graph lock held for the scope (no graph: nothing to hold).
 class GraphLocker {
 public:
@@ -138,6 +141,8 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
 
     if (ModbusHandler *driver = ModbusHandler::instance())
         connect(driver, &ModbusHandler::signalActionFinished, this, &TabDisplay::onActionFinished);
+    if (DeviceNavu *device = DeviceNavu::instance())
+        connect(device, &DeviceNavu::signalAnsweringChanged, this, &TabDisplay::onAnsweringChanged);
     connect(m_channelTable, &QTableView::clicked, this, &TabDisplay::omItemClicked);
     connect(m_channelHeader, &HHeaderViewCheck::toggled, this, &TabDisplay::onChannelHeaderCheck);
     connect(m_editDelegate, &HTableEditItem::signalChange, this, &TabDisplay::onControllChanged);
@@ -237,10 +242,10 @@ void TabDisplay::fitChannelColumns()
 
     const bool scroll = naturalSum > available;
     m_channelTable->setHorizontalScrollBarPolicy(scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    fitTableHeight(m_channelTable);
-    if (scroll)
-        m_channelTable->setFixedHeight(m_channelTable->minimumHeight() +
-                                       m_channelTable->horizontalScrollBar()->sizeHint().height());
+    // Every channel where the page is high enough; on a low screen the rows
+    // give way to the graph below them and scroll.
+    fitTableHeightScrolled(m_channelTable, kLeastChannelRows,
+                           scroll ? m_channelTable->horizontalScrollBar()->sizeHint().height() : 0);
 }
 
 void TabDisplay::setModeStartHook(std::function<void()> hook)
@@ -304,12 +309,14 @@ void TabDisplay::onButtonPressed()
     case 4:
         if (modeStartHook())
             modeStartHook()();
-        driver->requestAction(button->id() == 0 ? ModbusHandler::actMeasureStart
-                                                : ModbusHandler::actEmulStart);
+        if (driver->requestAction(button->id() == 0 ? ModbusHandler::actMeasureStart
+                                                    : ModbusHandler::actEmulStart))
+            m_startAsked = true;
         break;
     case 1:
     case 5:
-        driver->requestAction(ModbusHandler::actStop);
+        if (driver->requestAction(ModbusHandler::actStop))
+            m_stopAsked = true;
         break;
     case 2:
         m_configPicker->resetSelection();
@@ -339,19 +346,34 @@ void TabDisplay::onActionFinished(int act, int result)
     switch (act) {
     case ModbusHandler::actReadStatus: {
         DeviceNavu *device = DeviceNavu::instance();
-        if (result != 0 || !device)
+        if (result != 0 || !device) {
             setModeActive(false);
-        else
+        } else {
+            m_stopUnheard = false;
             setModeActive(device->mode() == (measure ? 5 : 6));
+        }
         break;
     }
     case ModbusHandler::actMeasureStart:
-        if (measure && failed)
-            UserMessage::show(tr("Ошибка запуска режима измерений!"));
-        break;
     case ModbusHandler::actEmulStart:
-        if (!measure && failed)
-            UserMessage::show(tr("Ошибка запуска режима воспроизведения!"));
+        // The graduation's start runs the measurement's inside its own and tells its failure itself.
+        if ((act == ModbusHandler::actMeasureStart) != measure || !m_startAsked)
+            break;
+        m_startAsked = false;
+        if (failed)
+            UserMessage::show(measure ? tr("Ошибка запуска режима измерений!")
+                                      : tr("Ошибка запуска режима воспроизведения!"));
+        break;
+    case ModbusHandler::actStop:
+        if (!m_stopAsked)
+            break;
+        m_stopAsked = false;
+        if (result != 0) {
+            // The page keeps what the last status read showed until the calibrator is read again.
+            m_stopUnheard = true;
+            UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
+                                      : tr("Ошибка остановки режима воспроизведения!"));
+        }
         break;
     case ModbusHandler::actMeasureReadSettings:
     case ModbusHandler::actEmulReadSettings:
@@ -377,6 +399,15 @@ void TabDisplay::onActionFinished(int act, int result)
     default:
         break;
     }
+}
+
+void TabDisplay::onAnsweringChanged(bool answering)
+{
+    ModbusHandler *driver = ModbusHandler::instance();
+    if (!answering || !m_stopUnheard || !driver)
+        return;
+    if (driver->requestAction(ModbusHandler::actReadStatus))
+        m_stopUnheard = false;
 }
 
 void TabDisplay::refreshAfterRead()

@@ -63,6 +63,8 @@ public slots:
     void onEmulIntervalChanged();
     void onEmulValueChanged();
     void onConfigPick();
+    // The calibrator answers again after a stop it did not take: its mode is read.
+    void onAnsweringChanged(bool answering);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -93,4 +95,11 @@ private:
     OutputValueSelector *m_selector = nullptr;
     bool m_modeActive = true;
     bool m_resetPickerOnChange = true;
+    // This page's own start and stop, asked for and not yet reported: a mode
+    // start run inside another page's action is that page's to report.
+    bool m_startAsked = false;
+    bool m_stopAsked = false;
+    // A stop of this page the calibrator did not take: the mode is read again
+    // once the calibrator answers.
+    bool m_stopUnheard = false;
 };

@@ -6,6 +6,7 @@
 #include "device/SettingsChPrime.h"
 #include "framework/ConfiguratorBackend.h"
 #include "framework/GlobalTexts.h"
+#include "framework/MainWindowHooks.h"
 #include "framework/StyleSet.h"
 #include "framework/ValueText.h"
 #include "metrology/RtdNsx.h"
@@ -16,6 +17,9 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QWidget>
 
 namespace {
 ModelControl *g_instance = nullptr;
@@ -497,8 +501,17 @@ QVariant ModelControl::data(const QModelIndex &index, int role) const
             return styleColor(&StyleSet::colorReadOnly, "#f7f7e6");
         }
         return QVariant();
-    case Qt::SizeHintRole:
-        return cellSize();
+    case Qt::SizeHintRole: {
+        // A text longer than the common cell (a caption row's) keeps its column wide enough.
+        QSize size = cellSize();
+        const QString text = data(index, Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            QWidget *window = MainWindowHooks::window();
+            const QFontMetrics metrics(window ? window->font() : QGuiApplication::font());
+            size.setWidth(qMax(size.width(), metrics.horizontalAdvance(text) + 12));
+        }
+        return size;
+    }
     case ParameterRole:
         return QVariant::fromValue(static_cast<void *>(p));
     case ButtonKeyRole:

@@ -14,6 +14,22 @@ HTableView::HTableView(QWidget *parent) : QTableView(parent)
     }
 }
 
+void HTableView::setPreferredHeight(int height)
+{
+    if (m_preferredHeight == height)
+        return;
+    m_preferredHeight = height;
+    updateGeometry();
+}
+
+QSize HTableView::sizeHint() const
+{
+    QSize size = QTableView::sizeHint();
+    if (m_preferredHeight > 0)
+        size.setHeight(m_preferredHeight);
+    return size;
+}
+
 void HTableView::setupView(QTableView *view)
 {
     if (!view)

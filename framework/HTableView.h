@@ -13,4 +13,12 @@ public:
     // the last one stretched, fixed rows of the model's cell height (for an
     // HAbstractTableModel), vertical header hidden. Call after setModel.
     static void setupView(QTableView *view);
+
+    // The height the table asks of its layout (all its rows), where a layout may
+    // give it less; 0 leaves the view's own hint.
+    void setPreferredHeight(int height);
+    QSize sizeHint() const override;
+
+private:
+    int m_preferredHeight = 0;
 };

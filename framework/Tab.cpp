@@ -249,6 +249,22 @@ void Tab::setControlHeight(QWidget *w)
     w->setMinimumHeight(controlHeight());
 }
 
+void Tab::fitTableHeightScrolled(HTableView *v, int leastRows, int extra)
+{
+    const int rows = v->model() ? v->model()->rowCount(QModelIndex()) : 0;
+    const int row = v->verticalHeader()->defaultSectionSize();
+    const int frame = v->horizontalHeader()->height() + (rows > 0 ? 2 : 0) + extra;
+    const int all = frame + rows * row;
+    v->setPreferredHeight(all);
+    v->setMinimumHeight(frame + qMin(rows, leastRows) * row);
+    v->setMaximumHeight(all);
+    QSizePolicy policy = v->sizePolicy();
+    if (policy.verticalPolicy() != QSizePolicy::Preferred) {
+        policy.setVerticalPolicy(QSizePolicy::Preferred);
+        v->setSizePolicy(policy);
+    }
+}
+
 void Tab::fitTableHeight(QTableView *v)
 {
     const int rows = v->model() ? v->model()->rowCount(QModelIndex()) : 0;

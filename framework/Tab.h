@@ -75,6 +75,10 @@ public:
     static void fitIconButtonToText(QAbstractButton *b);
     static void setControlHeight(QWidget *w);
     static void fitTableHeight(QTableView *v);
+    // As fitTableHeight where a page may be too low for every row (a graph below
+    // the table): the table asks for all its rows plus extra pixels, gives way
+    // down to leastRows of them and scrolls the rest.
+    static void fitTableHeightScrolled(HTableView *v, int leastRows, int extra = 0);
 
 private:
     QString m_title;

@@ -27,6 +27,8 @@
 namespace {
 // The setup's write-request button row.
 constexpr qint8 kWriteKey = 2;
+// The live rows shown at least while the rest scroll.
+constexpr int kLeastLiveRows = 4;
 } // namespace
 
 TabGrMeasure::TabGrMeasure(QWidget *parent) : Tab(tr("Измерение"), TabId::GrMeasure, parent)
@@ -219,7 +221,9 @@ void TabGrMeasure::updateView()
     GraphHandler *graph = GraphHandler::instance();
     if (graph)
         graph->lock();
-    fitTableHeight(displayTable);
+    // Every sensor where the page is high enough; on a low screen the rows give
+    // way to the graph below them and scroll.
+    fitTableHeightScrolled(displayTable, kLeastLiveRows);
     fitColumns();
     fitSetupTable();
     if (Settings *s = Settings::instance())

@@ -120,6 +120,8 @@ TabGraduation::TabGraduation(QWidget *parent) : Tab(tr("Градуировка 1
 
     if (ModbusHandler *driver = ModbusHandler::instance())
         connect(driver, &ModbusHandler::signalActionFinished, this, &TabGraduation::onActionFinished);
+    if (DeviceNavu *navu = DeviceNavu::instance())
+        connect(navu, &DeviceNavu::signalAnsweringChanged, this, &TabGraduation::onAnsweringChanged);
     connect(measure, &TabGrMeasure::signalChanged, this, &TabGraduation::onChanged);
     connect(pages, &QTabWidget::currentChanged, this, &TabGraduation::onTableIndexChanged);
     if (ModelGrResults *model = ModelGrResults::instance())
@@ -181,7 +183,7 @@ void TabGraduation::pressButton(uchar id)
         break;
     case 1:
         if (driver)
-            driver->requestAction(ModbusHandler::actStop);
+            stopAsked = driver->requestAction(ModbusHandler::actStop);
         wantRunning = askClear = false;
         break;
     case 4:
@@ -244,6 +246,9 @@ void TabGraduation::onActionFinished(int act, int result)
     case ModbusHandler::actReadStatus:
         if (result == 0) {
             DeviceNavu *navu = DeviceNavu::instance();
+            // After an unheard stop the calibrator may still be in the run's mode.
+            wantRunning = wantRunning || stopUnheard;
+            stopUnheard = false;
             const bool running = wantRunning && navu && navu->mode() == kMeasurementMode;
             // setRunning(false) clears the question; it belongs to this status read.
             const bool ask = askClear;
@@ -258,7 +263,19 @@ void TabGraduation::onActionFinished(int act, int result)
         break;
     case ModbusHandler::actConnect:
     case ModbusHandler::actDisconnect:
+        stopUnheard = false;
         setRunning(false);
+        break;
+    case ModbusHandler::actStop:
+        if (!stopAsked)
+            break;
+        stopAsked = false;
+        if (result != 0) {
+            // The calibrator keeps measuring: so does the run, until a status read says otherwise.
+            stopUnheard = true;
+            wantRunning = true;
+            UserMessage::show(tr("Ошибка остановки режима градуировки!"));
+        }
         break;
     case ModbusHandler::actGraduationStart:
         if (result == 2)
@@ -287,6 +304,13 @@ void TabGraduation::onActionFinished(int act, int result)
     default:
         break;
     }
+}
+
+void TabGraduation::onAnsweringChanged(bool answering)
+{
+    ModbusHandler *driver = ModbusHandler::instance();
+    if (answering && stopUnheard && driver)
+        driver->requestAction(ModbusHandler::actReadStatus);
 }
 
 void TabGraduation::askClearResults()

@@ -51,6 +51,7 @@ public slots:
     void onTableIndexChanged(int index);
     void onResultsSaveEnable(bool state);
     void onResize();
+    void onAnsweringChanged(bool answering);
 
 private:
     void pressButton(uchar id);
@@ -81,7 +82,11 @@ private:
     bool wantRunning = false;
     bool askClear = false;
     bool connectPending = false; // a connect asked for and not yet reported
-    QStringList notWritten;      // sensors the write from the records leaves as they are
+    bool stopAsked = false;      // this tab's stop, asked for and not yet reported
+    // A stop the calibrator did not take: the run goes on until the calibrator,
+    // read again once it answers, shows another mode.
+    bool stopUnheard = false;
+    QStringList notWritten; // sensors the write from the records leaves as they are
     DeviceMtx32 *meter = nullptr;
     MtxHandler *meterDriver = nullptr;
     // Lives over the main window, which may delete it first.

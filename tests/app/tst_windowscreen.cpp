@@ -17,6 +17,9 @@
 #include "framework/StartOptions.h"
 #include "framework/Timing.h"
 #include "graduation/GraduationLayer.h"
+#include "graduation/ModelGrConfig.h"
+#include "graduation/ModelGrDisplay.h"
+#include "graduation/TabGraduation.h"
 #include "verification/TabVerification.h"
 
 #include <QAbstractButton>
@@ -308,6 +311,27 @@ class TestWindowScreen : public QObject {
         }
     }
 
+    // A graduation run started from its tab, its table holding the reference and every sensor.
+    static bool startGraduation(int sensors)
+    {
+        auto *tab = MainWindow::instance()->findChild<TabGraduation *>();
+        ModelGrConfig *config = ModelGrConfig::instance();
+        ModbusHandler *driver = ModbusHandler::instance();
+        if (!tab || !config || !tab->button(0))
+            return false;
+        // The press is taken once the reads that the connection began are over.
+        QAbstractButton *start = tab->button(0);
+        if (!TestSupport::waitFor([driver, start] { return !driver->actionPending() && start->isEnabled(); },
+                                  30000))
+            return false;
+        start->click();
+        return TestSupport::waitFor(
+            [tab, sensors] {
+                return tab->button(1) != nullptr && ModelGrDisplay::instance()->rowCount() == sensors + 1;
+            },
+            30000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -330,18 +354,23 @@ private slots:
         QTest::addColumn<bool>("calibration");
         QTest::addColumn<bool>("graduation");
         QTest::addColumn<bool>("connected");
-        QTest::newRow("no options") << false << false << false;
-        QTest::newRow("--calibration") << true << false << false;
-        QTest::newRow("-w") << false << true << false;
-        QTest::newRow("-w --calibration") << true << true << false;
+        QTest::addColumn<int>("sensors");
+        QTest::newRow("no options") << false << false << false << 0;
+        QTest::newRow("--calibration") << true << false << false << 0;
+        QTest::newRow("-w") << false << true << false << 0;
+        QTest::newRow("-w --calibration") << true << true << false << 0;
         // The calibrator's settings, channels and outputs fill the tables.
-        QTest::newRow("-w --calibration, connected") << true << true << true;
+        QTest::newRow("-w --calibration, connected") << true << true << true << 0;
+        // The most sensors a graduation run can show: ten on the calibrator, in the run's
+        // table and as the measurement's channels.
+        QTest::newRow("-w, graduation of ten sensors") << false << true << true << 10;
     }
     void everyPageFits()
     {
         QFETCH(bool, calibration);
         QFETCH(bool, graduation);
         QFETCH(bool, connected);
+        QFETCH(int, sensors);
         m_tag = QString::fromLatin1(QTest::currentDataTag());
         StartOptions &options = StartOptions::instance();
         options.calibration = calibration;
@@ -354,10 +383,18 @@ private slots:
         NavuSimProcess sim;
         if (connected) {
             QVERIFY(WindowRig::startSimulator(sim, {}));
+            if (sensors > 0) {
+                QStringList bus;
+                for (int i = 0; i < sensors; ++i)
+                    bus << QStringLiteral("28-0000%1:0.1:0:0").arg(0xA1B2C300 + i, 8, 16, QLatin1Char('0'));
+                QVERIFY(sim.control(QStringLiteral("onewire ") + bus.join(QLatin1Char(';'))));
+            }
             QVERIFY(rig.connectTcp(sim.port()));
             TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
             QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actReadAll));
             QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadAll), 30000));
+            if (sensors > 0)
+                QVERIFY(startGraduation(sensors));
         }
         savePicture(window, QStringLiteral("start"));
         checkFits(window, QStringLiteral("start"));

@@ -1,0 +1,171 @@
+// Starting and stopping the calibrator's measurement from the graduation tab
+// and from the measurement page, against the calibrator simulator falling
+// silent: one failed start is told once, by the page that asked for it, and a
+// stop the calibrator never heard is told and leaves the page showing the mode
+// the calibrator is really in.
+#include "app/TabMeasure.h"
+#include "app/WindowRig.h"
+#include "framework/HButton.h"
+#include "graduation/GraduationLayer.h"
+#include "graduation/TabGraduation.h"
+
+#include <QtTest>
+
+#include <modbus/modbus.h>
+
+namespace {
+
+// The calibrator's working mode (I0) as a client of our own reads it; -1 when unread.
+int simMode(quint16 port)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx)
+        return -1;
+    modbus_set_slave(ctx, 1);
+    modbus_set_response_timeout(ctx, 5, 0);
+    quint16 mode = 0;
+    const bool ok = modbus_connect(ctx) == 0 && modbus_read_input_registers(ctx, 0, 1, &mode) == 1;
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return ok ? int(mode) : -1;
+}
+
+} // namespace
+
+class TestGradStartStop : public QObject {
+    Q_OBJECT
+
+    WindowRig m_rig;
+    NavuSimProcess m_sim;
+
+    TabGraduation *graduation() const { return m_rig.window->findChild<TabGraduation *>(); }
+    TabMeasure *measurement() const { return m_rig.window->findChild<TabMeasure *>(); }
+
+    // The start and stop button of the page: the graduation tab's or the measurement page's.
+    HButton *modeButton(bool onGraduation) const
+    {
+        if (onGraduation)
+            return graduation()->button(0) ? graduation()->button(0) : graduation()->button(1);
+        return measurement()->startButton();
+    }
+    // The page shows the mode running: its button offers "Стоп".
+    bool shownRunning(bool onGraduation) const { return modeButton(onGraduation)->id() == 1; }
+
+    // The calibrator answering and out of its working mode, whatever a case left.
+    void stopCalibrator()
+    {
+        QVERIFY(m_sim.control(QStringLiteral("clear")));
+        TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+        QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actStop));
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(simMode(m_sim.port()) != 5, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownRunning(true) && !shownRunning(false), 30000);
+        m_rig.messages.clear();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.05);
+        qputenv("NAVU_TIME_SCALE", "0.05");
+        StartOptions::instance().onewiregrad = true;
+        GraduationLayer::registerInMainWindow();
+        QVERIFY(WindowRig::startSimulator(m_sim, {}));
+        QVERIFY(m_sim.control(QStringLiteral("onewire 28-00000A1B2C3D:0.1:0:0;28-0000001F0042:-0.2:0:0")));
+        m_rig.build();
+        m_rig.window->resize(1280, 800);
+        m_rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_rig.window.get()));
+        QVERIFY(m_rig.connectTcp(m_sim.port()));
+        QVERIFY(graduation() && measurement());
+    }
+    void cleanupTestCase()
+    {
+        m_rig.destroyWindow();
+        QVERIFY(m_sim.healthy());
+    }
+    // Every case begins with the calibrator out of its working mode, as it comes up measuring.
+    void init() { stopCalibrator(); }
+    void cleanup() { QVERIFY(m_sim.control(QStringLiteral("clear"))); }
+
+    // A start the calibrator does not answer: the page that asked says so, once.
+    void failedStartToldOnce_data()
+    {
+        QTest::addColumn<bool>("onGraduation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("graduation") << true << QStringLiteral("Ошибка запуска режима градуировки!");
+        QTest::newRow("measurement") << false << QStringLiteral("Ошибка запуска режима измерений!");
+    }
+    void failedStartToldOnce()
+    {
+        QFETCH(bool, onGraduation);
+        QFETCH(QString, message);
+        const int started = onGraduation ? ModbusHandler::actGraduationStart : ModbusHandler::actMeasureStart;
+        m_rig.messages.clear();
+        TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(modeButton(onGraduation)->isEnabled(), 30000);
+        QVERIFY(m_sim.control(QStringLiteral("silence -1")));
+        modeButton(onGraduation)->click();
+        QVERIFY(finished.waitForFirst(started, 30000));
+        QVERIFY(m_sim.control(QStringLiteral("clear")));
+        // Whatever the pages still had to say has been said by a status read's end.
+        QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus));
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 30000);
+        QTest::qWait(200);
+        QCOMPARE(m_rig.messages, QStringList{message});
+        QVERIFY(!shownRunning(onGraduation));
+    }
+
+    // "Стоп" pressed while the calibrator is silent: the page says the mode was
+    // not left and keeps showing it running; once the calibrator answers again the
+    // page still follows it, and a second "Стоп" ends the mode.
+    void unheardStopIsTold_data()
+    {
+        QTest::addColumn<bool>("onGraduation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("graduation") << true << QStringLiteral("Ошибка остановки режима градуировки!");
+        QTest::newRow("measurement") << false << QStringLiteral("Ошибка остановки режима измерений!");
+    }
+    void unheardStopIsTold()
+    {
+        QFETCH(bool, onGraduation);
+        QFETCH(QString, message);
+        TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(modeButton(onGraduation)->isEnabled(), 30000);
+        modeButton(onGraduation)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(shownRunning(onGraduation), 30000);
+        QCOMPARE(simMode(m_sim.port()), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceNavu::instance()->isAnswering(), 30000);
+        m_rig.messages.clear();
+        finished.clear();
+
+        QVERIFY(m_sim.control(QStringLiteral("silence -1")));
+        modeButton(onGraduation)->click();
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actStop), 30000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 30000);
+        QVERIFY2(shownRunning(onGraduation), "the calibrator never heard the stop");
+
+        finished.clear();
+        QVERIFY(m_sim.control(QStringLiteral("clear")));
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceNavu::instance()->isAnswering(), 30000);
+        QCOMPARE(simMode(m_sim.port()), 5);
+        // The page reads what the calibrator is in once it answers, and shows it.
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 30000));
+        QTest::qWait(200);
+        QVERIFY(shownRunning(onGraduation));
+        if (onGraduation)
+            QVERIFY(graduation()->button(4)->isEnabled());
+
+        // Pressed again the stop is heard and the page follows.
+        finished.clear();
+        modeButton(onGraduation)->click();
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownRunning(onGraduation), 30000);
+        QVERIFY(simMode(m_sim.port()) != 5);
+        QCOMPARE(m_rig.messages, QStringList{message});
+    }
+};
+
+QTEST_MAIN(TestGradStartStop)
+#include "tst_grad_startstop.moc"
