@@ -70,6 +70,7 @@ tests=(
   # graduation
   tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching tst_gradpage_tab
   tst_gradpage_meterwrite tst_gradpage_meterrelock tst_grad_sensorchange tst_gradpage_meterfit tst_gradpage_columns tst_saved_ports
+  tst_grad_namechooser tst_grad_startstop
 )
 [ $# -gt 0 ] && tests=("$@")
 
