@@ -91,6 +91,8 @@ private:
     // Stops a running run and starts one on the calibrator's present sensors,
     // answering the question about the results with `answer`.
     bool restartRun(const QString &answer);
+    // A new run, its results cleared, on sensors A, B and C; their serials in *serials.
+    bool freshRun(QStringList *serials);
     // Sets the reference, waits for the current point to show it and every
     // row that is its own sensor's at it, then takes the point.
     bool takePoint(int point, const QStringList &ownRows);
@@ -161,6 +163,17 @@ bool TestGradSensorChange::restartRun(const QString &answer)
     return finished.waitForFirst(int(ModbusHandler::actGraduationRead), 30000) &&
            TestSupport::waitFor([tab] { return tab->button(1) != nullptr; }, 30000) &&
            (!ask || TestSupport::waitFor([&] { return answers.seen().size() == 1; }, 30000));
+}
+
+bool TestGradSensorChange::freshRun(QStringList *serials)
+{
+    if (!m_sim.control(busCommand(QStringLiteral("ABC"))) || !restartRun(QStringLiteral("Очистить")) ||
+        !TestSupport::waitFor([] { return ModelGrDisplay::instance()->rowCount() == 4; }, 30000))
+        return false;
+    serials->clear();
+    for (const QChar k : QStringLiteral("ABC"))
+        *serials << sensor(QString(k)).serial;
+    return true;
 }
 
 bool TestGradSensorChange::pointShows(int point, const QStringList &ownRows)
@@ -304,12 +317,8 @@ void TestGradSensorChange::readingsStayWithTheirSensor()
     QFETCH(QString, own);
     QFETCH(QString, told);
     ModelGrDisplay *display = ModelGrDisplay::instance();
-    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
-    QVERIFY(restartRun(QStringLiteral("Очистить")));
-    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
     QStringList all;
-    for (const QChar k : QStringLiteral("ABC"))
-        all << sensor(QString(k)).serial;
+    QVERIFY(freshRun(&all));
     for (int r = 1; r < 4; ++r)
         QCOMPARE(display->row(r)->name, all.at(r - 1));
     QVERIFY(takePoint(0, all));
@@ -405,13 +414,8 @@ void TestGradSensorChange::listReadAgainMidRun_data()
 void TestGradSensorChange::listReadAgainMidRun()
 {
     QFETCH(QString, between);
-    ModelGrDisplay *display = ModelGrDisplay::instance();
-    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
-    QVERIFY(restartRun(QStringLiteral("Очистить")));
-    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
     QStringList all;
-    for (const QChar k : QStringLiteral("ABC"))
-        all << sensor(QString(k)).serial;
+    QVERIFY(freshRun(&all));
     QVERIFY(takePoint(0, all));
 
     QVERIFY(m_sim.control(busCommand(between)));
@@ -468,12 +472,8 @@ void TestGradSensorChange::pointWithoutOwnReadings()
     ModelGrDisplay *display = ModelGrDisplay::instance();
     ModelGrConfig *config = ModelGrConfig::instance();
     const bool silent = after == QStringLiteral("silent");
-    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
-    QVERIFY(restartRun(QStringLiteral("Очистить")));
-    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
     QStringList all;
-    for (const QChar k : QStringLiteral("ABC"))
-        all << sensor(QString(k)).serial;
+    QVERIFY(freshRun(&all));
     QVERIFY(takePoint(0, all));
     if (before)
         QVERIFY(takePoint(1, all));
@@ -590,12 +590,8 @@ void TestGradSensorChange::changeWithEveryPointTaken()
     QFETCH(QString, own);
     QFETCH(QString, told);
     ModelGrDisplay *display = ModelGrDisplay::instance();
-    QVERIFY(m_sim.control(busCommand(QStringLiteral("ABC"))));
-    QVERIFY(restartRun(QStringLiteral("Очистить")));
-    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
     QStringList all;
-    for (const QChar k : QStringLiteral("ABC"))
-        all << sensor(QString(k)).serial;
+    QVERIFY(freshRun(&all));
     for (int p = 0; p < 3; ++p)
         QVERIFY(takePoint(p, all));
     QCOMPARE(display->currentPoint(), -1);
