@@ -339,9 +339,18 @@ void TestCalibRecordsPendingFile::twoProgramsKeepEachOthersRecords()
     QTRY_VERIFY_WITH_TIMEOUT((said += peer.readAllStandardOutput()).contains('\n'), 30000);
     QCOMPARE(said.trimmed(), QByteArray("kept"));
 
-    for (uchar s = 0; s < 3; ++s)
-        QVERIFY(list()->enqueueRecord(record(92, kDay, 1, s)));
-    QVERIFY(!list()->writeRecords());
+    {
+        // The peer holds the file's lock while its retry waits for the database; a loaded machine
+        // stretches that past this program's lock wait at the suite's time scale, and the records
+        // would rightly wait in a file of this program's own instead.
+        const double scale = Timing::scale();
+        Timing::setScale(0.2);
+        for (uchar s = 0; s < 3; ++s)
+            QVERIFY(list()->enqueueRecord(record(92, kDay, 1, s)));
+        const bool written = list()->writeRecords();
+        Timing::setScale(scale);
+        QVERIFY(!written);
+    }
     auto waitingSerials = [&path] {
         QList<uint> serials;
         const QJsonArray records =
