@@ -20,6 +20,7 @@
 #include "framework/IconSet.h"
 #include "framework/PrField.h"
 #include "framework/Settings.h"
+#include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
 #include <QEvent>
@@ -28,6 +29,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -143,6 +145,9 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
         connect(driver, &ModbusHandler::signalActionFinished, this, &TabDisplay::onActionFinished);
     if (DeviceNavu *device = DeviceNavu::instance())
         connect(device, &DeviceNavu::signalAnsweringChanged, this, &TabDisplay::onAnsweringChanged);
+    m_modeRetry = new QTimer(this);
+    m_modeRetry->setSingleShot(true);
+    connect(m_modeRetry, &QTimer::timeout, this, &TabDisplay::readModeAgain);
     connect(m_channelTable, &QTableView::clicked, this, &TabDisplay::omItemClicked);
     connect(m_channelHeader, &HHeaderViewCheck::toggled, this, &TabDisplay::onChannelHeaderCheck);
     connect(m_editDelegate, &HTableEditItem::signalChange, this, &TabDisplay::onControllChanged);
@@ -346,11 +351,28 @@ void TabDisplay::onActionFinished(int act, int result)
     switch (act) {
     case ModbusHandler::actReadStatus: {
         DeviceNavu *device = DeviceNavu::instance();
-        if (result != 0 || !device) {
-            setModeActive(false);
-        } else {
-            m_stopUnheard = false;
+        if (result == 0 && device) {
+            m_pending = Pending::None;
+            m_modeUnconfirmed = false;
+            m_modeRetry->stop();
             setModeActive(device->mode() == (measure ? 5 : 6));
+            break;
+        }
+        // A start or stop is done only once the calibrator's mode shows it.
+        if (m_pending == Pending::Start)
+            UserMessage::show(measure ? tr("Ошибка запуска режима измерений!")
+                                      : tr("Ошибка запуска режима воспроизведения!"));
+        else if (m_pending == Pending::Stop)
+            UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
+                                      : tr("Ошибка остановки режима воспроизведения!"));
+        if (m_pending != Pending::None)
+            m_modeUnconfirmed = true;
+        m_pending = Pending::None;
+        if (m_modeUnconfirmed) {
+            // Nothing polls a calibrator whose mode is unread: the page asks again.
+            m_modeRetry->start(Timing::ms(2000));
+        } else {
+            setModeActive(false);
         }
         break;
     }
@@ -363,6 +385,8 @@ void TabDisplay::onActionFinished(int act, int result)
         if (failed)
             UserMessage::show(measure ? tr("Ошибка запуска режима измерений!")
                                       : tr("Ошибка запуска режима воспроизведения!"));
+        else if (result == 0)
+            m_pending = Pending::Start;
         break;
     case ModbusHandler::actStop:
         if (!m_stopAsked)
@@ -370,10 +394,18 @@ void TabDisplay::onActionFinished(int act, int result)
         m_stopAsked = false;
         if (result != 0) {
             // The page keeps what the last status read showed until the calibrator is read again.
-            m_stopUnheard = true;
+            m_modeUnconfirmed = true;
             UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
                                       : tr("Ошибка остановки режима воспроизведения!"));
+        } else {
+            m_pending = Pending::Stop;
         }
+        break;
+    case ModbusHandler::actConnect:
+    case ModbusHandler::actDisconnect:
+        m_pending = Pending::None;
+        m_modeUnconfirmed = false;
+        m_modeRetry->stop();
         break;
     case ModbusHandler::actMeasureReadSettings:
     case ModbusHandler::actEmulReadSettings:
@@ -403,11 +435,19 @@ void TabDisplay::onActionFinished(int act, int result)
 
 void TabDisplay::onAnsweringChanged(bool answering)
 {
+    if (answering && m_modeUnconfirmed)
+        readModeAgain();
+}
+
+void TabDisplay::readModeAgain()
+{
     ModbusHandler *driver = ModbusHandler::instance();
-    if (!answering || !m_stopUnheard || !driver)
+    DeviceNavu *device = DeviceNavu::instance();
+    if (!m_modeUnconfirmed || !driver || !device || !device->isConnected())
         return;
-    if (driver->requestAction(ModbusHandler::actReadStatus))
-        m_stopUnheard = false;
+    m_modeRetry->stop();
+    if (!driver->requestAction(ModbusHandler::actReadStatus))
+        m_modeRetry->start(Timing::ms(2000));
 }
 
 void TabDisplay::refreshAfterRead()

@@ -15,6 +15,7 @@ class HTablePressItem;
 class HTableView;
 class OutputValueSelector;
 class PrField;
+class QTimer;
 class QVBoxLayout;
 
 // The live page of one working mode of the calibrator: measurement (TabId 4)
@@ -63,7 +64,7 @@ public slots:
     void onEmulIntervalChanged();
     void onEmulValueChanged();
     void onConfigPick();
-    // The calibrator answers again after a stop it did not take: its mode is read.
+    // The calibrator answers again while its mode is unconfirmed: the mode is read.
     void onAnsweringChanged(bool answering);
 
 protected:
@@ -78,6 +79,7 @@ private:
     void updateChannelHeader();
     void fitChannelColumns();
     void fitControlWidth();
+    void readModeAgain();
 
     HTableView *m_channelTable = nullptr;
     HTableView *m_controlTable = nullptr;
@@ -99,7 +101,11 @@ private:
     // start run inside another page's action is that page's to report.
     bool m_startAsked = false;
     bool m_stopAsked = false;
-    // A stop of this page the calibrator did not take: the mode is read again
-    // once the calibrator answers.
-    bool m_stopUnheard = false;
+    // This page's start or stop the calibrator took, its mode not yet read back.
+    enum class Pending { None, Start, Stop };
+    Pending m_pending = Pending::None;
+    // A start or stop of this page the calibrator did not confirm: the page
+    // keeps what it showed, and the mode is read again until the calibrator answers.
+    bool m_modeUnconfirmed = false;
+    QTimer *m_modeRetry = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "framework/PrField.h"
 #include "framework/ScreenLocker.h"
 #include "framework/TabId.h"
+#include "framework/Timing.h"
 #include "framework/UserMessage.h"
 #include "graduation/DatabaseHandler.h"
 #include "graduation/DeviceMtx32.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -122,6 +124,9 @@ TabGraduation::TabGraduation(QWidget *parent) : Tab(tr("Градуировка 1
         connect(driver, &ModbusHandler::signalActionFinished, this, &TabGraduation::onActionFinished);
     if (DeviceNavu *navu = DeviceNavu::instance())
         connect(navu, &DeviceNavu::signalAnsweringChanged, this, &TabGraduation::onAnsweringChanged);
+    modeRetry = new QTimer(this);
+    modeRetry->setSingleShot(true);
+    connect(modeRetry, &QTimer::timeout, this, &TabGraduation::readModeAgain);
     connect(measure, &TabGrMeasure::signalChanged, this, &TabGraduation::onChanged);
     connect(pages, &QTabWidget::currentChanged, this, &TabGraduation::onTableIndexChanged);
     if (ModelGrResults *model = ModelGrResults::instance())
@@ -178,7 +183,7 @@ void TabGraduation::pressButton(uchar id)
         if (GraphHandler *graph = GraphHandler::instance())
             graph->clear();
         if (driver)
-            driver->requestAction(ModbusHandler::actGraduationStart);
+            startAsked = driver->requestAction(ModbusHandler::actGraduationStart);
         wantRunning = askClear = true;
         break;
     case 1:
@@ -246,9 +251,11 @@ void TabGraduation::onActionFinished(int act, int result)
     case ModbusHandler::actReadStatus:
         if (result == 0) {
             DeviceNavu *navu = DeviceNavu::instance();
-            // After an unheard stop the calibrator may still be in the run's mode.
-            wantRunning = wantRunning || stopUnheard;
-            stopUnheard = false;
+            // After an unconfirmed stop the calibrator may still be in the run's mode.
+            wantRunning = wantRunning || modeUnconfirmed;
+            pending = Pending::None;
+            modeUnconfirmed = false;
+            modeRetry->stop();
             const bool running = wantRunning && navu && navu->mode() == kMeasurementMode;
             // setRunning(false) clears the question; it belongs to this status read.
             const bool ask = askClear;
@@ -257,13 +264,28 @@ void TabGraduation::onActionFinished(int act, int result)
             results->setEnabled(running);
             if (ask && running)
                 askClearResults();
-        } else {
-            setRunning(false);
+            break;
         }
+        // A start or stop is done only once the calibrator's mode shows it.
+        if (pending == Pending::Start) {
+            UserMessage::show(tr("Ошибка запуска режима градуировки!"));
+        } else if (pending == Pending::Stop) {
+            wantRunning = true;
+            UserMessage::show(tr("Ошибка остановки режима градуировки!"));
+        }
+        if (pending != Pending::None)
+            modeUnconfirmed = true;
+        pending = Pending::None;
+        if (modeUnconfirmed)
+            modeRetry->start(Timing::ms(2000)); // nothing polls a calibrator whose mode is unread
+        else
+            setRunning(false);
         break;
     case ModbusHandler::actConnect:
     case ModbusHandler::actDisconnect:
-        stopUnheard = false;
+        pending = Pending::None;
+        modeUnconfirmed = false;
+        modeRetry->stop();
         setRunning(false);
         break;
     case ModbusHandler::actStop:
@@ -272,14 +294,19 @@ void TabGraduation::onActionFinished(int act, int result)
         stopAsked = false;
         if (result != 0) {
             // The calibrator keeps measuring: so does the run, until a status read says otherwise.
-            stopUnheard = true;
+            modeUnconfirmed = true;
             wantRunning = true;
             UserMessage::show(tr("Ошибка остановки режима градуировки!"));
+        } else {
+            pending = Pending::Stop;
         }
         break;
     case ModbusHandler::actGraduationStart:
         if (result == 2)
             UserMessage::show(tr("Ошибка запуска режима градуировки!"));
+        else if (result == 0 && startAsked)
+            pending = Pending::Start;
+        startAsked = false;
         break;
     case ModbusHandler::actGraduationRead:
         if (result != 0)
@@ -298,8 +325,10 @@ void TabGraduation::onActionFinished(int act, int result)
         measure->updateView();
         break;
     case ModbusHandler::actGraduationWrite:
-        if (result != 0)
+        if (result != 0) {
+            pending = Pending::None; // the chain ends here, without a status read
             UserMessage::show(tr("Ошибка записи параметров!"));
+        }
         break;
     default:
         break;
@@ -308,9 +337,19 @@ void TabGraduation::onActionFinished(int act, int result)
 
 void TabGraduation::onAnsweringChanged(bool answering)
 {
+    if (answering && modeUnconfirmed)
+        readModeAgain();
+}
+
+void TabGraduation::readModeAgain()
+{
     ModbusHandler *driver = ModbusHandler::instance();
-    if (answering && stopUnheard && driver)
-        driver->requestAction(ModbusHandler::actReadStatus);
+    DeviceNavu *navu = DeviceNavu::instance();
+    if (!modeUnconfirmed || !driver || !navu || !navu->isConnected())
+        return;
+    modeRetry->stop();
+    if (!driver->requestAction(ModbusHandler::actReadStatus))
+        modeRetry->start(Timing::ms(2000));
 }
 
 void TabGraduation::askClearResults()

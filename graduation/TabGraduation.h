@@ -10,6 +10,7 @@ class HButton;
 class HTabWidget;
 class MtxHandler;
 class PrField;
+class QTimer;
 class ScreenLocker;
 class TabGrDatabase;
 class TabGrDevice;
@@ -55,6 +56,7 @@ public slots:
 
 private:
     void pressButton(uchar id);
+    void readModeAgain();
     void askClearResults();
     // Asks whether to write the sensors that have usable records, naming what is left out.
     bool askWriteAll(const QStringList &missing, const QStringList &unusable);
@@ -82,10 +84,15 @@ private:
     bool wantRunning = false;
     bool askClear = false;
     bool connectPending = false; // a connect asked for and not yet reported
+    bool startAsked = false;     // this tab's start, asked for and not yet reported
     bool stopAsked = false;      // this tab's stop, asked for and not yet reported
-    // A stop the calibrator did not take: the run goes on until the calibrator,
-    // read again once it answers, shows another mode.
-    bool stopUnheard = false;
+    // This tab's start or stop the calibrator took, its mode not yet read back.
+    enum class Pending { None, Start, Stop };
+    Pending pending = Pending::None;
+    // A start or stop the calibrator did not confirm: the tab keeps what it
+    // showed until the calibrator, read again until it answers, shows its mode.
+    bool modeUnconfirmed = false;
+    QTimer *modeRetry = nullptr;
     QStringList notWritten; // sensors the write from the records leaves as they are
     DeviceMtx32 *meter = nullptr;
     MtxHandler *meterDriver = nullptr;

@@ -1,7 +1,7 @@
 // Starting and stopping the calibrator's measurement from the graduation tab
 // and from the measurement page, against the calibrator simulator falling
 // silent: one failed start is told once, by the page that asked for it, and a
-// stop the calibrator never heard is told and leaves the page showing the mode
+// stop the calibrator never heard or never confirmed is told and leaves the page showing the mode
 // the calibrator is really in.
 #include "app/TabMeasure.h"
 #include "app/WindowRig.h"
@@ -88,25 +88,47 @@ private slots:
     void init() { stopCalibrator(); }
     void cleanup() { QVERIFY(m_sim.control(QStringLiteral("clear"))); }
 
-    // A start the calibrator does not answer: the page that asked says so, once.
+    // A start the calibrator does not answer, or answers but whose mode is then
+    // not read back: the page that asked says so, once. A start the calibrator
+    // took is shown once the page, reading the mode again, sees it.
     void failedStartToldOnce_data()
     {
         QTest::addColumn<bool>("onGraduation");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("taken");
         QTest::addColumn<QString>("message");
-        QTest::newRow("graduation") << true << QStringLiteral("Ошибка запуска режима градуировки!");
-        QTest::newRow("measurement") << false << QStringLiteral("Ошибка запуска режима измерений!");
+        const QString graduationText = QStringLiteral("Ошибка запуска режима градуировки!");
+        const QString measurementText = QStringLiteral("Ошибка запуска режима измерений!");
+        const QString silent = QStringLiteral("silence -1");
+        const QString statusSilent = QStringLiteral("silence -1 4 0");
+        QTest::newRow("graduation") << true << silent << false << graduationText;
+        QTest::newRow("measurement") << false << silent << false << measurementText;
+        QTest::newRow("graduation, mode not read back") << true << statusSilent << true << graduationText;
+        QTest::newRow("measurement, mode not read back") << false << statusSilent << true << measurementText;
     }
     void failedStartToldOnce()
     {
         QFETCH(bool, onGraduation);
+        QFETCH(QString, fault);
+        QFETCH(bool, taken);
         QFETCH(QString, message);
         const int started = onGraduation ? ModbusHandler::actGraduationStart : ModbusHandler::actMeasureStart;
         m_rig.messages.clear();
         TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
         QTRY_VERIFY_WITH_TIMEOUT(modeButton(onGraduation)->isEnabled(), 30000);
-        QVERIFY(m_sim.control(QStringLiteral("silence -1")));
+        QVERIFY(m_sim.control(fault));
         modeButton(onGraduation)->click();
         QVERIFY(finished.waitForFirst(started, 30000));
+        if (taken) {
+            // The calibrator measures, but the page cannot know it yet.
+            QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 30000);
+            QVERIFY(!shownRunning(onGraduation));
+            QVERIFY(m_sim.control(QStringLiteral("clear")));
+            QCOMPARE(simMode(m_sim.port()), 5);
+            QTRY_VERIFY_WITH_TIMEOUT(shownRunning(onGraduation), 30000);
+            QCOMPARE(m_rig.messages, QStringList{message});
+            return;
+        }
         QVERIFY(m_sim.control(QStringLiteral("clear")));
         // Whatever the pages still had to say has been said by a status read's end.
         QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus));
@@ -117,19 +139,30 @@ private slots:
         QVERIFY(!shownRunning(onGraduation));
     }
 
-    // "Стоп" pressed while the calibrator is silent: the page says the mode was
-    // not left and keeps showing it running; once the calibrator answers again the
-    // page still follows it, and a second "Стоп" ends the mode.
+    // "Стоп" the calibrator did not hear, or heard but whose mode is then not
+    // read back: the page says the mode was not left and keeps showing it
+    // running; once the calibrator answers again the page reads its mode and
+    // shows it, and a second "Стоп" ends a mode still running.
     void unheardStopIsTold_data()
     {
         QTest::addColumn<bool>("onGraduation");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("heard");
         QTest::addColumn<QString>("message");
-        QTest::newRow("graduation") << true << QStringLiteral("Ошибка остановки режима градуировки!");
-        QTest::newRow("measurement") << false << QStringLiteral("Ошибка остановки режима измерений!");
+        const QString graduationText = QStringLiteral("Ошибка остановки режима градуировки!");
+        const QString measurementText = QStringLiteral("Ошибка остановки режима измерений!");
+        const QString silent = QStringLiteral("silence -1");
+        const QString statusSilent = QStringLiteral("silence -1 4 0");
+        QTest::newRow("graduation") << true << silent << false << graduationText;
+        QTest::newRow("measurement") << false << silent << false << measurementText;
+        QTest::newRow("graduation, mode not read back") << true << statusSilent << true << graduationText;
+        QTest::newRow("measurement, mode not read back") << false << statusSilent << true << measurementText;
     }
     void unheardStopIsTold()
     {
         QFETCH(bool, onGraduation);
+        QFETCH(QString, fault);
+        QFETCH(bool, heard);
         QFETCH(QString, message);
         TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
         QTRY_VERIFY_WITH_TIMEOUT(modeButton(onGraduation)->isEnabled(), 30000);
@@ -140,15 +173,22 @@ private slots:
         m_rig.messages.clear();
         finished.clear();
 
-        QVERIFY(m_sim.control(QStringLiteral("silence -1")));
+        QVERIFY(m_sim.control(fault));
         modeButton(onGraduation)->click();
         QVERIFY(finished.waitForFirst(int(ModbusHandler::actStop), 30000));
         QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 30000);
-        QVERIFY2(shownRunning(onGraduation), "the calibrator never heard the stop");
+        QVERIFY2(shownRunning(onGraduation), "the calibrator never confirmed the stop");
 
         finished.clear();
         QVERIFY(m_sim.control(QStringLiteral("clear")));
         QTRY_VERIFY_WITH_TIMEOUT(DeviceNavu::instance()->isAnswering(), 30000);
+        if (heard) {
+            // The calibrator left the mode: the page, reading it again, follows.
+            QTRY_VERIFY_WITH_TIMEOUT(!shownRunning(onGraduation), 30000);
+            QVERIFY(simMode(m_sim.port()) != 5);
+            QCOMPARE(m_rig.messages, QStringList{message});
+            return;
+        }
         QCOMPARE(simMode(m_sim.port()), 5);
         // The page reads what the calibrator is in once it answers, and shows it.
         QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 30000));

@@ -157,11 +157,11 @@ void SimDevice::logLine(const QString &line)
     m_log.flush();
 }
 
-const SimDevice::Fault *SimDevice::takeFault(int function)
+const SimDevice::Fault *SimDevice::takeFault(int function, int address)
 {
     for (int i = 0; i < m_faults.size(); ++i) {
         Fault &f = m_faults[i];
-        if (f.function != 0 && f.function != function)
+        if ((f.function != 0 && f.function != function) || (f.address >= 0 && f.address != address))
             continue;
         m_applied = f;
         if (f.remaining > 0 && --f.remaining == 0)
@@ -218,7 +218,7 @@ SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
                     .arg(outcome));
     };
 
-    const Fault *fault = takeFault(fn);
+    const Fault *fault = takeFault(fn, address);
     if (fault && fault->kind == Fault::Corrupt) {
         corrupt = true;
         fault = nullptr;
@@ -341,8 +341,9 @@ QString SimDevice::control(const QString &line)
                                                    : Fault::Drop;
         f.remaining = number(1, 1, &ok);
         f.function = number(2, 0, &ok);
-        if (!ok || f.remaining == 0)
-            return QStringLiteral("bad count or function");
+        f.address = number(3, -1, &ok);
+        if (!ok || f.remaining == 0 || f.address < -1)
+            return QStringLiteral("bad count, function or address");
         m_faults.append(f);
         return QString();
     }
@@ -352,8 +353,9 @@ QString SimDevice::control(const QString &line)
         f.code = number(1, 4, &ok);
         f.remaining = number(2, 1, &ok);
         f.function = number(3, 0, &ok);
-        if (!ok || f.remaining == 0 || f.code < 1 || f.code > 255)
-            return QStringLiteral("bad exception code, count or function");
+        f.address = number(4, -1, &ok);
+        if (!ok || f.remaining == 0 || f.code < 1 || f.code > 255 || f.address < -1)
+            return QStringLiteral("bad exception code, count, function or address");
         m_faults.append(f);
         return QString();
     }

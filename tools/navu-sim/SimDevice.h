@@ -80,8 +80,9 @@ private:
         int remaining; // -1: for ever
         int function;  // 0: any
         int code;
+        int address; // first register of the request; -1: any
     };
-    const Fault *takeFault(int function);
+    const Fault *takeFault(int function, int address);
 
     QByteArray exception(int function, int code) const;
     void runReadHooks(Table t, int address, int count);

@@ -47,15 +47,16 @@ exception:<code>).
 
 Faults (--fault, repeatable, or one per line on standard input, each answered
 with "ok" or "error <reason>" on standard output):
-  silence [N] [FC]          no answer to the next N requests (-1: all)
-  short [N] [FC]            one register too few in the next N answers
-  exception [CODE] [N] [FC] exception CODE (default 4) to the next N requests
-  drop [N] [FC]             close the TCP connection instead of answering
-  corrupt [N] [FC]          damage the next N answers (RTU: the CRC; TCP:
+  silence [N] [FC] [ADDR]   no answer to the next N requests (-1: all)
+  short [N] [FC] [ADDR]     one register too few in the next N answers
+  exception [CODE] [N] [FC] [ADDR]
+                            exception CODE (default 4) to the next N requests
+  drop [N] [FC] [ADDR]      close the TCP connection instead of answering
+  corrupt [N] [FC] [ADDR]   damage the next N answers (RTU: the CRC; TCP:
                             another transaction number)
-  garbage [N] [FC]          answer the next N requests with bytes that form
+  garbage [N] [FC] [ADDR]   answer the next N requests with bytes that form
                             no Modbus frame
-  pass [N] [FC]             answer the next N requests normally (queues the
+  pass [N] [FC] [ADDR]      answer the next N requests normally (queues the
                             faults given after it behind them)
   busy ok|stuck|error       busy register after commands
   hart silent|ok            whether the HART modem reports answers at all
@@ -91,7 +92,8 @@ with "ok" or "error <reason>" on standard output):
                             values H346/H350 (a value H358 follows the line
                             through them)
   clear                     remove all faults
-FC limits a fault to one function code; numbers may be 0x-prefixed.
+FC limits a fault to one function code (0: any), ADDR to the requests whose
+first register is ADDR; numbers may be 0x-prefixed.
 
 When both links are up the simulator prints "ready <tcp port>" on standard
 output. Waits are scaled by NAVU_TIME_SCALE like the workstation's.)";

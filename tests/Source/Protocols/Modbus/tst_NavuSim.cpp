@@ -308,6 +308,13 @@ private slots:
         QVERIFY(m_sim.control(QStringLiteral("garbage 1")));
         QCOMPARE(tcp(hex("0300000001"), 200), QByteArray("bad header")); // no frame at all
         QCOMPARE(readH(0, 1).size(), 4);                                 // one request only
+        // A fault limited to one function and first register leaves every other request alone.
+        QVERIFY(m_sim.control(QStringLiteral("exception 6 1 4 0")));
+        QCOMPARE(readH(0, 1).size(), 4);    // another function
+        QCOMPARE(readI(1, 1).size(), 4);    // another register
+        QCOMPARE(readI(0, 1), hex("8406")); // the one it names
+        QCOMPARE(readI(0, 1).size(), 4);    // taken once
+        QVERIFY(!m_sim.control(QStringLiteral("silence 1 4 -2")));
         QVERIFY(m_sim.control(QStringLiteral("identity NAVU-7701")));
         QCOMPARE(readI(9, 1), hex("04020031"));
         QVERIFY(m_sim.control(QStringLiteral("identity NAVU-7700")));
