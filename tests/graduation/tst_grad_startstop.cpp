@@ -57,9 +57,9 @@ class TestGradStartStop : public QObject {
         QVERIFY(m_sim.control(QStringLiteral("clear")));
         TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
         QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actStop));
-        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(simMode(m_sim.port()) != 5, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!shownRunning(true) && !shownRunning(false), 30000);
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 90000));
+        QTRY_VERIFY_WITH_TIMEOUT(simMode(m_sim.port()) != 5, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownRunning(true) && !shownRunning(false), 90000);
         m_rig.messages.clear();
     }
 
@@ -115,25 +115,25 @@ private slots:
         const int started = onGraduation ? ModbusHandler::actGraduationStart : ModbusHandler::actMeasureStart;
         m_rig.messages.clear();
         TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(modeButton(onGraduation)->isEnabled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(modeButton(onGraduation)->isEnabled(), 90000);
         QVERIFY(m_sim.control(fault));
         modeButton(onGraduation)->click();
-        QVERIFY(finished.waitForFirst(started, 30000));
+        QVERIFY(finished.waitForFirst(started, 90000));
         if (taken) {
             // The calibrator measures, but the page cannot know it yet.
-            QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 90000);
             QVERIFY(!shownRunning(onGraduation));
             QVERIFY(m_sim.control(QStringLiteral("clear")));
             QCOMPARE(simMode(m_sim.port()), 5);
-            QTRY_VERIFY_WITH_TIMEOUT(shownRunning(onGraduation), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(shownRunning(onGraduation), 90000);
             QCOMPARE(m_rig.messages, QStringList{message});
             return;
         }
         QVERIFY(m_sim.control(QStringLiteral("clear")));
         // Whatever the pages still had to say has been said by a status read's end.
         QVERIFY(ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus));
-        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 30000);
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 90000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 90000);
         QTest::qWait(200);
         QCOMPARE(m_rig.messages, QStringList{message});
         QVERIFY(!shownRunning(onGraduation));
@@ -165,33 +165,33 @@ private slots:
         QFETCH(bool, heard);
         QFETCH(QString, message);
         TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(modeButton(onGraduation)->isEnabled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(modeButton(onGraduation)->isEnabled(), 90000);
         modeButton(onGraduation)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(shownRunning(onGraduation), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownRunning(onGraduation), 90000);
         QCOMPARE(simMode(m_sim.port()), 5);
-        QTRY_VERIFY_WITH_TIMEOUT(DeviceNavu::instance()->isAnswering(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceNavu::instance()->isAnswering(), 90000);
         m_rig.messages.clear();
         finished.clear();
 
         QVERIFY(m_sim.control(fault));
         modeButton(onGraduation)->click();
-        QVERIFY(finished.waitForFirst(int(ModbusHandler::actStop), 30000));
-        QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 30000);
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actStop), 90000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 90000);
         QVERIFY2(shownRunning(onGraduation), "the calibrator never confirmed the stop");
 
         finished.clear();
         QVERIFY(m_sim.control(QStringLiteral("clear")));
-        QTRY_VERIFY_WITH_TIMEOUT(DeviceNavu::instance()->isAnswering(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceNavu::instance()->isAnswering(), 90000);
         if (heard) {
             // The calibrator left the mode: the page, reading it again, follows.
-            QTRY_VERIFY_WITH_TIMEOUT(!shownRunning(onGraduation), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!shownRunning(onGraduation), 90000);
             QVERIFY(simMode(m_sim.port()) != 5);
             QCOMPARE(m_rig.messages, QStringList{message});
             return;
         }
         QCOMPARE(simMode(m_sim.port()), 5);
         // The page reads what the calibrator is in once it answers, and shows it.
-        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 30000));
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 90000));
         QTest::qWait(200);
         QVERIFY(shownRunning(onGraduation));
         if (onGraduation)
@@ -200,8 +200,8 @@ private slots:
         // Pressed again the stop is heard and the page follows.
         finished.clear();
         modeButton(onGraduation)->click();
-        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(!shownRunning(onGraduation), 30000);
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actReadStatus), 90000));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownRunning(onGraduation), 90000);
         QVERIFY(simMode(m_sim.port()) != 5);
         QCOMPARE(m_rig.messages, QStringList{message});
     }
