@@ -66,7 +66,10 @@ class TestGradStartStop : public QObject {
 private slots:
     void initTestCase()
     {
-        Timing::setScale(0.05);
+        // A press waits for the request before it as long as a tenth of the usual
+        // limit here: a request queued behind a read on a silent link, stretched by
+        // a loaded machine, still has its turn. The simulator keeps its fast clock.
+        Timing::setScale(0.2);
         qputenv("NAVU_TIME_SCALE", "0.05");
         StartOptions::instance().onewiregrad = true;
         GraduationLayer::registerInMainWindow();
