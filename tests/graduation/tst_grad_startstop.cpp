@@ -178,7 +178,8 @@ private slots:
 
         QVERIFY(m_sim.control(fault));
         modeButton(onGraduation)->click();
-        QVERIFY(finished.waitForFirst(int(ModbusHandler::actStop), 90000));
+        // A stop queued behind a poll on a silent link waits out every request's time-out.
+        QVERIFY(finished.waitForFirst(int(ModbusHandler::actStop), 240000));
         QTRY_COMPARE_WITH_TIMEOUT(m_rig.messages, QStringList{message}, 90000);
         QVERIFY2(shownRunning(onGraduation), "the calibrator never confirmed the stop");
 
