@@ -4,6 +4,7 @@
 #include "app/GraphWidget.h"
 #include "app/OutputValueSelector.h"
 #include "device/DeviceNavu.h"
+#include "device/ModeConfirmation.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelChannels.h"
 #include "device/ModelControl.h"
@@ -143,11 +144,7 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
 
     if (ModbusHandler *driver = ModbusHandler::instance())
         connect(driver, &ModbusHandler::signalActionFinished, this, &TabDisplay::onActionFinished);
-    if (DeviceNavu *device = DeviceNavu::instance())
-        connect(device, &DeviceNavu::signalAnsweringChanged, this, &TabDisplay::onAnsweringChanged);
-    m_modeRetry = new QTimer(this);
-    m_modeRetry->setSingleShot(true);
-    connect(m_modeRetry, &QTimer::timeout, this, &TabDisplay::readModeAgain);
+    m_mode = new ModeConfirmation(this);
     connect(m_channelTable, &QTableView::clicked, this, &TabDisplay::omItemClicked);
     connect(m_channelHeader, &HHeaderViewCheck::toggled, this, &TabDisplay::onChannelHeaderCheck);
     connect(m_editDelegate, &HTableEditItem::signalChange, this, &TabDisplay::onControllChanged);
@@ -353,8 +350,7 @@ void TabDisplay::onActionFinished(int act, int result)
         DeviceNavu *device = DeviceNavu::instance();
         if (result == 0 && device) {
             m_pending = Pending::None;
-            m_modeUnconfirmed = false;
-            m_modeRetry->stop();
+            m_mode->clear();
             setModeActive(device->mode() == (measure ? 5 : 6));
             break;
         }
@@ -366,11 +362,11 @@ void TabDisplay::onActionFinished(int act, int result)
             UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
                                       : tr("Ошибка остановки режима воспроизведения!"));
         if (m_pending != Pending::None)
-            m_modeUnconfirmed = true;
+            m_mode->mark();
         m_pending = Pending::None;
-        if (m_modeUnconfirmed) {
+        if (m_mode->isMarked()) {
             // Nothing polls a calibrator whose mode is unread: the page asks again.
-            m_modeRetry->start(Timing::ms(2000));
+            m_mode->retryLater();
         } else {
             setModeActive(false);
         }
@@ -394,7 +390,7 @@ void TabDisplay::onActionFinished(int act, int result)
         m_stopAsked = false;
         if (result != 0) {
             // The page keeps what the last status read showed until the calibrator is read again.
-            m_modeUnconfirmed = true;
+            m_mode->mark();
             UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
                                       : tr("Ошибка остановки режима воспроизведения!"));
         } else {
@@ -404,8 +400,7 @@ void TabDisplay::onActionFinished(int act, int result)
     case ModbusHandler::actConnect:
     case ModbusHandler::actDisconnect:
         m_pending = Pending::None;
-        m_modeUnconfirmed = false;
-        m_modeRetry->stop();
+        m_mode->clear();
         break;
     case ModbusHandler::actMeasureReadSettings:
     case ModbusHandler::actEmulReadSettings:
@@ -433,22 +428,7 @@ void TabDisplay::onActionFinished(int act, int result)
     }
 }
 
-void TabDisplay::onAnsweringChanged(bool answering)
-{
-    if (answering && m_modeUnconfirmed)
-        readModeAgain();
-}
 
-void TabDisplay::readModeAgain()
-{
-    ModbusHandler *driver = ModbusHandler::instance();
-    DeviceNavu *device = DeviceNavu::instance();
-    if (!m_modeUnconfirmed || !driver || !device || !device->isConnected())
-        return;
-    m_modeRetry->stop();
-    if (!driver->requestAction(ModbusHandler::actReadStatus))
-        m_modeRetry->start(Timing::ms(2000));
-}
 
 void TabDisplay::refreshAfterRead()
 {

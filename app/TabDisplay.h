@@ -16,6 +16,7 @@ class HTableView;
 class OutputValueSelector;
 class PrField;
 class QTimer;
+class ModeConfirmation;
 class QVBoxLayout;
 
 // The live page of one working mode of the calibrator: measurement (TabId 4)
@@ -65,7 +66,6 @@ public slots:
     void onEmulValueChanged();
     void onConfigPick();
     // The calibrator answers again while its mode is unconfirmed: the mode is read.
-    void onAnsweringChanged(bool answering);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -79,7 +79,6 @@ private:
     void updateChannelHeader();
     void fitChannelColumns();
     void fitControlWidth();
-    void readModeAgain();
 
     HTableView *m_channelTable = nullptr;
     HTableView *m_controlTable = nullptr;
@@ -106,6 +105,5 @@ private:
     Pending m_pending = Pending::None;
     // A start or stop of this page the calibrator did not confirm: the page
     // keeps what it showed, and the mode is read again until the calibrator answers.
-    bool m_modeUnconfirmed = false;
-    QTimer *m_modeRetry = nullptr;
+    ModeConfirmation *m_mode = nullptr;
 };

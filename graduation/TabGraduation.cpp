@@ -4,6 +4,7 @@
 #include "app/GraphWidget.h"
 #include "app/MainWindow.h"
 #include "device/DeviceNavu.h"
+#include "device/ModeConfirmation.h"
 #include "device/ModbusHandler.h"
 #include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
@@ -122,11 +123,7 @@ TabGraduation::TabGraduation(QWidget *parent) : Tab(tr("Градуировка 1
 
     if (ModbusHandler *driver = ModbusHandler::instance())
         connect(driver, &ModbusHandler::signalActionFinished, this, &TabGraduation::onActionFinished);
-    if (DeviceNavu *navu = DeviceNavu::instance())
-        connect(navu, &DeviceNavu::signalAnsweringChanged, this, &TabGraduation::onAnsweringChanged);
-    modeRetry = new QTimer(this);
-    modeRetry->setSingleShot(true);
-    connect(modeRetry, &QTimer::timeout, this, &TabGraduation::readModeAgain);
+    mode = new ModeConfirmation(this);
     connect(measure, &TabGrMeasure::signalChanged, this, &TabGraduation::onChanged);
     connect(pages, &QTabWidget::currentChanged, this, &TabGraduation::onTableIndexChanged);
     if (ModelGrResults *model = ModelGrResults::instance())
@@ -252,10 +249,9 @@ void TabGraduation::onActionFinished(int act, int result)
         if (result == 0) {
             DeviceNavu *navu = DeviceNavu::instance();
             // After an unconfirmed stop the calibrator may still be in the run's mode.
-            wantRunning = wantRunning || modeUnconfirmed;
+            wantRunning = wantRunning || mode->isMarked();
             pending = Pending::None;
-            modeUnconfirmed = false;
-            modeRetry->stop();
+            mode->clear();
             const bool running = wantRunning && navu && navu->mode() == kMeasurementMode;
             // setRunning(false) clears the question; it belongs to this status read.
             const bool ask = askClear;
@@ -274,18 +270,17 @@ void TabGraduation::onActionFinished(int act, int result)
             UserMessage::show(tr("Ошибка остановки режима градуировки!"));
         }
         if (pending != Pending::None)
-            modeUnconfirmed = true;
+            mode->mark();
         pending = Pending::None;
-        if (modeUnconfirmed)
-            modeRetry->start(Timing::ms(2000)); // nothing polls a calibrator whose mode is unread
+        if (mode->isMarked())
+            mode->retryLater(); // nothing polls a calibrator whose mode is unread
         else
             setRunning(false);
         break;
     case ModbusHandler::actConnect:
     case ModbusHandler::actDisconnect:
         pending = Pending::None;
-        modeUnconfirmed = false;
-        modeRetry->stop();
+        mode->clear();
         setRunning(false);
         break;
     case ModbusHandler::actStop:
@@ -294,7 +289,7 @@ void TabGraduation::onActionFinished(int act, int result)
         stopAsked = false;
         if (result != 0) {
             // The calibrator keeps measuring: so does the run, until a status read says otherwise.
-            modeUnconfirmed = true;
+            mode->mark();
             wantRunning = true;
             UserMessage::show(tr("Ошибка остановки режима градуировки!"));
         } else {
@@ -335,22 +330,7 @@ void TabGraduation::onActionFinished(int act, int result)
     }
 }
 
-void TabGraduation::onAnsweringChanged(bool answering)
-{
-    if (answering && modeUnconfirmed)
-        readModeAgain();
-}
 
-void TabGraduation::readModeAgain()
-{
-    ModbusHandler *driver = ModbusHandler::instance();
-    DeviceNavu *navu = DeviceNavu::instance();
-    if (!modeUnconfirmed || !driver || !navu || !navu->isConnected())
-        return;
-    modeRetry->stop();
-    if (!driver->requestAction(ModbusHandler::actReadStatus))
-        modeRetry->start(Timing::ms(2000));
-}
 
 void TabGraduation::askClearResults()
 {

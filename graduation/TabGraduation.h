@@ -11,6 +11,7 @@ class HTabWidget;
 class MtxHandler;
 class PrField;
 class QTimer;
+class ModeConfirmation;
 class ScreenLocker;
 class TabGrDatabase;
 class TabGrDevice;
@@ -52,11 +53,9 @@ public slots:
     void onTableIndexChanged(int index);
     void onResultsSaveEnable(bool state);
     void onResize();
-    void onAnsweringChanged(bool answering);
 
 private:
     void pressButton(uchar id);
-    void readModeAgain();
     void askClearResults();
     // Asks whether to write the sensors that have usable records, naming what is left out.
     bool askWriteAll(const QStringList &missing, const QStringList &unusable);
@@ -91,8 +90,7 @@ private:
     Pending pending = Pending::None;
     // A start or stop the calibrator did not confirm: the tab keeps what it
     // showed until the calibrator, read again until it answers, shows its mode.
-    bool modeUnconfirmed = false;
-    QTimer *modeRetry = nullptr;
+    ModeConfirmation *mode = nullptr;
     QStringList notWritten; // sensors the write from the records leaves as they are
     DeviceMtx32 *meter = nullptr;
     MtxHandler *meterDriver = nullptr;
