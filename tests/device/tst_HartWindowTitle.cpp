@@ -11,16 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
-#include <vector>
 
 #ifdef NAVU_HAS_XCB
 #include <xcb/xcb.h>
@@ -62,11 +58,6 @@ QString xWindowTitle(quint32 window)
 #endif
 }
 
-bool onXDisplay()
-{
-    return qgetenv("QT_QPA_PLATFORM") == "xcb" && !qgetenv("DISPLAY").isEmpty();
-}
-
 } // namespace
 
 class TestHartWindowTitle : public QObject {
@@ -87,7 +78,7 @@ private:
 
 void TestHartWindowTitle::initTestCase()
 {
-    if (!onXDisplay())
+    if (!TestSupport::onXDisplay())
         QSKIP("no X server (xvfb-run) for native windows");
 #ifndef NAVU_HAS_XCB
     QSKIP("built without the X protocol library");
@@ -135,27 +126,7 @@ void TestHartWindowTitle::configuratorWindowGetsTitle()
 
 int main(int argc, char **argv)
 {
-    // Off an X display, run again under a virtual X server when one can be started.
-    if (!onXDisplay() && qEnvironmentVariableIsEmpty("NAVU_XVFB_CHILD")) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (!xvfb.isEmpty()) {
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            setenv("NAVU_XVFB_CHILD", "1", 1);
-            // The X keyboard library hands strndup buffers without a final NUL,
-            // which the strict string checks take for an overflow.
-            QByteArray asan = qgetenv("ASAN_OPTIONS");
-            asan.replace("strict_string_checks=1", "strict_string_checks=0");
-            setenv("ASAN_OPTIONS", asan.constData(), 1);
-            const QByteArray path = xvfb.toLocal8Bit();
-            std::vector<char *> args{const_cast<char *>(path.constData()), const_cast<char *>("-a")};
-            for (int i = 0; i < argc; ++i)
-                args.push_back(argv[i]);
-            args.push_back(nullptr);
-            execv(path.constData(), args.data());
-            // Not started: go on here, where the test skips.
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        }
-    }
+    TestSupport::rerunOnXServer(argc, argv);
     QApplication app(argc, argv);
     TestHartWindowTitle test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace TestSupport {
 
@@ -47,6 +49,36 @@ quint16 freeUdpPort()
     if (!s.bind(QHostAddress(QHostAddress::LocalHost), 0))
         return 0;
     return s.localPort();
+}
+
+bool onXDisplay()
+{
+    return qgetenv("QT_QPA_PLATFORM") == "xcb" && !qgetenv("DISPLAY").isEmpty();
+}
+
+void rerunOnXServer(int argc, char **argv)
+{
+    if (onXDisplay() || !qEnvironmentVariableIsEmpty("NAVU_XVFB_CHILD"))
+        return;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        return;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    setenv("NAVU_XVFB_CHILD", "1", 1);
+    // The X keyboard library hands strndup buffers without a final NUL, which the strict
+    // string checks take for an overflow.
+    QByteArray asan = qgetenv("ASAN_OPTIONS");
+    asan.replace("strict_string_checks=1", "strict_string_checks=0");
+    setenv("ASAN_OPTIONS", asan.constData(), 1);
+    const QByteArray path = xvfb.toLocal8Bit();
+    std::vector<char *> args{const_cast<char *>(path.constData()), const_cast<char *>("-a")};
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execv(path.constData(), args.data());
+    // Not started: go on here, offscreen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 bool waitFor(const std::function<bool()> &pred, int timeoutMs)

@@ -23,6 +23,16 @@ quint16 freeUdpPort();
 // Its standard output goes to output when given; its errors are logged on failure.
 bool runPython(const char *script, const QStringList &args, QByteArray *output = nullptr);
 
+// True when the test runs on the xcb platform with an X display.
+bool onXDisplay();
+
+// Off an X display, runs this test program again under a virtual X server (xvfb-run) on the
+// xcb platform, as its first step in main(); returns only when that cannot be done, and the
+// test then runs offscreen (where it skips what needs X). The system's OpenGL stays out: the
+// tests draw with the raster engine, and the GL driver's own start-up allocations are none of
+// the leak check's business.
+void rerunOnXServer(int argc, char **argv);
+
 // Runs the event loop until pred() is true or timeoutMs passes; true when pred() held.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 

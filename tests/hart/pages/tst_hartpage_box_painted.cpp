@@ -21,23 +21,14 @@
 #include <QImage>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QWindow>
 
-#include <cstdlib>
-#include <unistd.h>
-#include <vector>
 
 using namespace NavuHart;
 
 namespace {
 
 constexpr int Px612m3h = 0xE4D5;
-bool onXDisplay()
-{
-    return qgetenv("QT_QPA_PLATFORM") == "xcb" && !qgetenv("DISPLAY").isEmpty();
-}
-
 // The share of pixels that differ between two pictures of one size (1 when the sizes differ).
 double differing(const QImage &a, const QImage &b)
 {
@@ -150,7 +141,7 @@ class TstHartPageBoxPainted : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!onXDisplay())
+        if (!TestSupport::onXDisplay())
             QSKIP("no X server (xvfb-run) for a real window");
         // The device refuses the reads its choice and its re-reads make: two kinds of
         // refusal in one box of several lines.
@@ -227,27 +218,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // Off an X display, run again under a virtual X server when one can be started.
-    if (!onXDisplay() && qEnvironmentVariableIsEmpty("NAVU_XVFB_CHILD")) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (!xvfb.isEmpty()) {
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            setenv("NAVU_XVFB_CHILD", "1", 1);
-            // The X keyboard library hands strndup buffers without a final NUL, which the
-            // strict string checks take for an overflow.
-            QByteArray asan = qgetenv("ASAN_OPTIONS");
-            asan.replace("strict_string_checks=1", "strict_string_checks=0");
-            setenv("ASAN_OPTIONS", asan.constData(), 1);
-            const QByteArray path = xvfb.toLocal8Bit();
-            std::vector<char *> args{const_cast<char *>(path.constData()), const_cast<char *>("-a")};
-            for (int i = 0; i < argc; ++i)
-                args.push_back(argv[i]);
-            args.push_back(nullptr);
-            execv(path.constData(), args.data());
-            // Not started: go on here, where the test skips.
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        }
-    }
+    TestSupport::rerunOnXServer(argc, argv);
     QApplication app(argc, argv);
     TstHartPageBoxPainted test;
     QTEST_SET_MAIN_SOURCE_PATH
