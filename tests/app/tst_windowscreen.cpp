@@ -6,6 +6,7 @@
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
 #include "app/WindowRig.h"
+#include "calibration/GradDatabase.h"
 #include "calibration/TabCalibration.h"
 #include "device/ArchiveHandler.h"
 #include "device/ModelArchive.h"
@@ -375,6 +376,11 @@ private slots:
         StartOptions &options = StartOptions::instance();
         options.calibration = calibration;
         options.onewiregrad = graduation;
+        // The records' database belongs to this row's home: the connection ends with its window,
+        // as it does with the program, and the next row opens its own.
+        struct CloseDatabase {
+            ~CloseDatabase() { GradDatabase::close(); }
+        } closeDatabase;
         WindowRig rig;
         MainWindow *window = rig.build();
         window->move(0, 0);
