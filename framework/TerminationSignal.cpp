@@ -10,6 +10,7 @@
 namespace {
 
 int g_pair[2] = {-1, -1};
+bool g_requested = false;
 
 extern "C" void onTerminateSignal(int)
 {
@@ -39,8 +40,16 @@ bool TerminationSignal::install(QObject *owner, std::function<void()> onTerminat
     auto *reader = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, owner);
     QObject::connect(reader, &QSocketNotifier::activated, reader, [onTerminate = std::move(onTerminate)] {
         char bytes[16];
-        if (::read(g_pair[1], bytes, sizeof bytes) > 0 && onTerminate)
+        if (::read(g_pair[1], bytes, sizeof bytes) <= 0)
+            return;
+        g_requested = true;
+        if (onTerminate)
             onTerminate();
     });
     return true;
+}
+
+bool TerminationSignal::requested()
+{
+    return g_requested;
 }

@@ -12,4 +12,7 @@ namespace TerminationSignal {
 // install() waits in the pair and is served as soon as the reader exists.
 bool catchEarly();
 bool install(QObject *owner, std::function<void()> onTerminate);
+// True from the moment a terminate request reached the GUI thread: from then on nothing may
+// wait for a user (a close asks no question, a box takes its safe answer).
+bool requested();
 } // namespace TerminationSignal
