@@ -103,6 +103,8 @@ void ModelControl::addRegisterRow(int address, int count, HParameter *p, qint8 b
     row.key = key;
     row.parameter = p;
     row.buttonKey = buttonKey;
+    row.address = address;
+    row.count = count;
     switch (p->type()) {
     case HParameter::TypeDouble: {
         if (count != 4) {
@@ -432,6 +434,17 @@ const ControlRow *ModelControl::rowOf(HParameter *p) const
             return &row;
     }
     return nullptr;
+}
+
+QStringList ModelControl::namesOfRegisters(int first, int count) const
+{
+    QStringList names;
+    for (const ControlRow *row : shownRows()) {
+        if (row->address >= 0 && row->address < first + count && row->address + row->count > first &&
+            !names.contains(row->parameter->name()))
+            names.append(row->parameter->name());
+    }
+    return names;
 }
 
 QList<const ControlRow *> ModelControl::shownRows() const
