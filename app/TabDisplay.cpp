@@ -416,8 +416,14 @@ void TabDisplay::onActionFinished(int act, int result)
         break;
     case ModbusHandler::actMeasureWriteSettings:
     case ModbusHandler::actEmulWriteSettings:
-        if ((act == ModbusHandler::actMeasureWriteSettings) == measure && failed)
-            UserMessage::show(tr("Ошибка записи параметров!"));
+        if ((act == ModbusHandler::actMeasureWriteSettings) == measure && failed && driver) {
+            const QPair<int, int> range = driver->unwritten();
+            const ModelControl *control = ModelControl::instance();
+            UserMessage::show(tr("Ошибка записи параметров!") +
+                              ModbusHandler::unwrittenText(range, control ? control->namesOfRegisters(
+                                                                                range.first, range.second)
+                                                                          : QStringList()));
+        }
         break;
     case ModbusHandler::actEmulWriteValue:
         if (!measure && failed)

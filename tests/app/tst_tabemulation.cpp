@@ -230,8 +230,10 @@ private slots:
             kept << m_rig->readHolding(span.first, span.count);
         // Below the limits: frequency 0 (from 0.03), R0 0 (0.1), Rtt and W 0,
         // the reproduced current -5 mA (0 ... 25).
+        // List codes with a high byte (wiring, counter mode) and a text of two bytes a register.
         for (const char *c : {"set H 132 0 0 0 0", "set H 1264 0 0 0 0", "set H 1385 0 0 0 0",
-                              "set H 1389 0 0 0 0", "set H 119 0 0 0 49172"})
+                              "set H 1389 0 0 0 0", "set H 119 0 0 0 49172", "set H 99 258", "set H 131 513",
+                              "set H 1298 16706 0 17220 17734"})
             QVERIFY(m_rig->sim.sim.control(QString::fromLatin1(c)));
         QVERIFY(m_rig->click(page->readButton(), H::actEmulReadSettings));
         QList<QVector<quint16>> held;
