@@ -5,8 +5,10 @@
 #include "framework/ConfiguratorBackendDirect.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HParameter.h"
+#include "framework/TerminationSignal.h"
 #include "framework/Timing.h"
 
+#include <QApplication>
 #include <QMutexLocker>
 #include <QStringList>
 #include <QTime>
@@ -136,6 +138,10 @@ void EmulValueSwitch::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
+    // No step inside a box's own event loop (a failed write's message among them), nor while
+    // the program ends: the step would wait for the driver there.
+    if (QApplication::activeModalWidget() || TerminationSignal::requested())
+        return;
     if (m_autoOn && remainingMsecs() == 0)
         next();
 }

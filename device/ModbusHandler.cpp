@@ -3,6 +3,7 @@
 #include "device/DeviceNavu.h"
 #include "framework/GlobalTexts.h"
 #include "framework/Settings.h"
+#include "framework/TerminationGuard.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
@@ -427,22 +428,27 @@ void ModbusHandler::noteLinkLoss()
 
 void ModbusHandler::finishWork()
 {
+    TerminationGuard::Work work(tr("выход калибратора из режима и закрытие связи с ним"));
     deviceMutex().lock();
+    m_modeNotLeft.store(0);
     if (m_device && m_device->isConnected()) {
         // The configurator's last frames (what it ends on a device) are the driver's own
         // last steps: a request is not cut short because the worker is ending.
         setFinishing(true);
         endHartProgram();
         setFinishing(false);
+        const int mode = m_device->mode();
         if (modeIn({4, 5, 6, 8})) {
             setFinishing(true);
+            // Each command goes out whatever the one before did (a single lost answer does not
+            // keep the mode); the mode read back afterwards tells whether it was left.
             const int commands[3] = {1, 3, 2};
             for (int i = 0; i < 3; ++i) {
-                m_device->blockCommand.setData(0, quint16(commands[i]));
-                if (writeRegisters(&m_device->blockCommand))
-                    waitReady(1500);
+                sendCommand(commands[i], 1500);
                 emit signalLockProgress(25 * (i + 1));
             }
+            if (!readRegistersGroup(&m_device->blockMode) || modeIn({4, 5, 6, 8}))
+                m_modeNotLeft.store(mode);
         }
         connectDevice(false);
         setFinishing(false);

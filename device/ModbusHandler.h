@@ -183,6 +183,10 @@ public:
     // A request is pending or an action chain runs.
     bool actionPending() const { return m_nextAction.load() != 0; }
 
+    // The calibrator's mode (4, 5, 6 or 8) whose end the worker's end could not confirm; 0 when
+    // it was left or there was none. Read once signalFinish arrived.
+    int modeNotLeft() const { return m_modeNotLeft.load(); }
+
     // The calibration procedures keep the overlay unlocked around their runs.
     void setLockSuppressed(bool on) { m_lockSuppressed.store(on); }
 
@@ -338,6 +342,7 @@ private:
     std::atomic<bool> m_verificationWriting{false};
     std::atomic<bool> m_lockSuppressed{false};
     std::atomic<bool> m_linkDropped{false}; // the link died while connected
+    std::atomic<int> m_modeNotLeft{0};
     qint64 m_hartAnswerTimeoutMs = 5000;
     qint64 m_currentReportPeriodMs = 1000;
     QElapsedTimer m_reportClock;
