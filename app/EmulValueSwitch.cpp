@@ -85,14 +85,20 @@ void EmulValueSwitch::registerSettings()
 
 void EmulValueSwitch::onIntervalChanged()
 {
-    setLimits(m_owner->prValueEmul->minimum(), m_owner->prValueEmul->maximum());
+    // Stepping ends first: no step may run over the next range's settings.
     setAutoSwitch(false);
+    setLimits(m_owner->prValueEmul->minimum(), m_owner->prValueEmul->maximum());
 }
 
 void EmulValueSwitch::resetDefaults()
 {
     mode->setValue(0);
     period->setValue(QTime(0, 0, 5));
+    resetRangeValues();
+}
+
+void EmulValueSwitch::resetRangeValues()
+{
     minValue->setValue(0);
     maxValue->setValue(1);
     pointCount->setValue(2);
@@ -136,7 +142,9 @@ void EmulValueSwitch::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    if (m_autoOn && remainingMsecs() == 0)
+    // The next step waits for the report of the last one: a write that did not
+    // go through ends the stepping before another is sent.
+    if (m_autoOn && remainingMsecs() == 0 && !(m_owner && m_owner->emulWritePending()))
         next();
 }
 
@@ -270,7 +278,8 @@ void EmulValueSwitch::takePresetValues(const StepPreset &p)
 
 void EmulValueSwitch::applyPreset()
 {
-    resetDefaults();
+    // The mode and the period are not the range's: they stay as chosen.
+    resetRangeValues();
     for (StepPreset *p : qAsConst(m_presets)) {
         if (p->rangeMin == minValue->minimum() && p->rangeMax == minValue->maximum())
             takePresetValues(*p);
@@ -323,7 +332,9 @@ void readPresetText(const QString &text, EmulValueSwitch::StepPreset &p)
 void EmulValueSwitch::exchangeSettings(ConfiguratorBackend *backend)
 {
     const bool writing = backend->writing;
-    if (!writing)
+    if (writing)
+        storePreset();
+    else
         resetDefaults();
     backend->beginArray(QStringLiteral("E"), 0);
     backend->parameter(QStringLiteral("prMode"), mode);
