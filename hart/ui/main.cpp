@@ -1,10 +1,10 @@
 #include "framework/QtTranslations.h"
+#include "framework/TerminationSignal.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/StartOptions.h"
 #include "hart/ui/TabHandler.h"
-#include "framework/TerminationSignal.h"
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QApplication>
@@ -115,8 +115,18 @@ int main(int argc, char *argv[])
         }
         window.raise();
         result = app.exec();
-        if (engine)
-            writeLeavingRecord(engine->leavingMessage());
+        if (engine) {
+            const QString text = engine->leavingMessage();
+            writeLeavingRecord(text);
+            // Ended by a terminate request with nobody reading the standard output (not
+            // started by the workstation): the message goes to standard error as well.
+            if (!text.isEmpty() && TerminationSignal::requested() &&
+                qEnvironmentVariableIsEmpty("NAVU_HART_WORKSTATION")) {
+                const QByteArray line = text.toUtf8() + '\n';
+                std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+                std::fflush(stderr);
+            }
+        }
     }
     return result;
 }
