@@ -115,18 +115,10 @@ int main(int argc, char *argv[])
         }
         window.raise();
         result = app.exec();
-        if (engine) {
-            const QString text = engine->leavingMessage();
-            writeLeavingRecord(text);
-            // Ended by a terminate request with nobody reading the standard output (not
-            // started by the workstation): the message goes to standard error as well.
-            if (!text.isEmpty() && TerminationSignal::requested() &&
-                qEnvironmentVariableIsEmpty("NAVU_HART_WORKSTATION")) {
-                const QByteArray line = text.toUtf8() + '\n';
-                std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-                std::fflush(stderr);
-            }
-        }
+        // The engine's log line has put it on standard error already (read where nobody
+        // reads the standard output: a program started by hand).
+        if (engine)
+            writeLeavingRecord(engine->leavingMessage());
     }
     return result;
 }
