@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
 
 namespace {
 
@@ -59,8 +60,21 @@ bool HartProgramProcess::startProgram()
     m_lineTooLong = false;
     // The program and its (empty) argument list are handed over apart, so no
     // character of the path is read as a separator or a quote.
+    ++m_runs;
     start(programPath(), QStringList(), QIODevice::ReadWrite);
     return waitForStarted(Timing::linkMs(1000));
+}
+
+void HartProgramProcess::endProgram(int endWaitMs)
+{
+    if (state() == QProcess::NotRunning)
+        return;
+    terminate();
+    const unsigned run = m_runs;
+    QTimer::singleShot(Timing::linkMs(endWaitMs), this, [this, run] {
+        if (run == m_runs && state() != QProcess::NotRunning)
+            kill();
+    });
 }
 
 bool HartProgramProcess::killProgram(int endWaitMs)

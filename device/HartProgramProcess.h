@@ -20,10 +20,16 @@ public:
     // Starts the configurator without arguments; true once it runs.
     bool startProgram();
     // Ends a running configurator: a terminate request, a wait long enough for it to
-    // end what it began on a device (a few HART transactions; shorter where nothing can
-    // relay its frames any more), then a kill. True when no program runs any more.
-    enum { EndWaitMs = 30000, ShortEndWaitMs = 200 };
+    // end what it began on a device, then a kill. The configurator bounds its own endings
+    // after a terminate request (four unanswered commands, about 23 s), and the
+    // wait covers that with room to spare; shorter where nothing can relay its frames any
+    // more. True when no program runs any more. This waits in the calling thread: the
+    // GUI thread uses endProgram().
+    enum { EndWaitMs = 35000, ShortEndWaitMs = 200 };
     bool killProgram(int endWaitMs = EndWaitMs);
+    // The same without waiting: the terminate request now, the kill once the wait is over
+    // and the program still runs; finished() tells its end.
+    void endProgram(int endWaitMs = EndWaitMs);
 
     // The configurator's output line that carries what its leaving ended or could not
     // end; a longer line is not read.
@@ -40,5 +46,7 @@ private:
 
     QByteArray m_line;
     bool m_lineTooLong = false;
+    // Counts the programs started: a kill timed for one never ends the next.
+    unsigned m_runs = 0;
     QString m_leaving;
 };

@@ -14,6 +14,7 @@
 #include <QtDebug>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -87,20 +88,31 @@ void HartResender::setActive(bool value)
         if (m_active.load())
             return;
         m_endAsked.store(false);
-        if (m_process->killProgram())
-            m_process->startProgram();
-        start();
         m_active.store(true);
+        // The link's worker of a program still ending goes on for the new one.
+        if (!isRunning())
+            start();
+        // A program still ending is not waited for here: the new one starts once it has.
+        if (m_process->state() == QProcess::NotRunning)
+            m_process->startProgram();
+        else
+            m_startWhenEnded = true;
         return;
     }
     if (!m_active.load())
         return;
     // Cleared first: the program ended here is no reason to leave HART mode. Asked to end
-    // by the driver, it has had its time while the driver relayed its frames.
+    // by the driver, it has had its time while the driver relayed its frames. Nothing
+    // waits for its end in this (the GUI) thread: the link stops once it has ended.
     m_active.store(false);
-    m_process->killProgram(m_endAsked.load() ? int(HartProgramProcess::ShortEndWaitMs)
-                                             : int(HartProgramProcess::EndWaitMs));
-    stopAndWait();
+    m_startWhenEnded = false;
+    if (m_process->state() == QProcess::NotRunning) {
+        stopAndWait();
+        return;
+    }
+    m_ending = true;
+    m_process->endProgram(m_endAsked.load() ? int(HartProgramProcess::ShortEndWaitMs)
+                                            : int(HartProgramProcess::EndWaitMs));
 }
 
 // The owner's thread may itself be waiting for the driver to stop (closing), and
@@ -142,6 +154,16 @@ void HartResender::switchFromWorker(bool value)
 void HartResender::onProcessFinished(int result)
 {
     Q_UNUSED(result)
+    if (std::exchange(m_ending, false)) {
+        // The program that HART mode's end asked to end has ended: the link stops, or
+        // serves the program started since.
+        if (std::exchange(m_startWhenEnded, false) && m_active.load())
+            m_process->startProgram();
+        else if (!m_active.load())
+            stopAndWait();
+        emit signalProcessFinish();
+        return;
+    }
     // A program the driver asked to end is already being left.
     if (m_active.load() && m_driver && !m_endAsked.load())
         m_driver->requestAction(ModbusHandler::actHartStop);

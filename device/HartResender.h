@@ -61,4 +61,8 @@ private:
     std::atomic<bool> m_active{false};
     // The driver asked the running program to end (it leaves HART mode itself).
     std::atomic<bool> m_endAsked{false};
+    // HART mode's end asked the program to end, and it has not ended yet (GUI thread);
+    // a program asked for meanwhile starts once it has.
+    bool m_ending = false;
+    bool m_startWhenEnded = false;
 };

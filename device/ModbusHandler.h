@@ -199,8 +199,8 @@ public:
     // The bridge says whether its HART configurator runs. Before HART mode is left (the
     // workstation's "Стоп", its close) the driver asks the configurator to end and keeps
     // relaying its frames until it has ended, at most HartEndWaitMs: it ends what it
-    // began on the device through the calibrator.
-    enum { HartEndWaitMs = 30000 };
+    // began on the device through the calibrator, within its own bound of about 23 s.
+    enum { HartEndWaitMs = 35000 };
     void setHartProgramRunning(bool on) { m_hartProgramRunning.store(on); }
 
     // Command handshake on holding registers 0 (command) and 1 (busy).

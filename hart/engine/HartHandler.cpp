@@ -88,6 +88,11 @@ bool HartHandler::leave()
     return m_looping.load();
 }
 
+int HartHandler::leavingBoundMs()
+{
+    return 4 * (Timing::linkMs(UART::AnswerTimeoutMs) + Timing::ms(AttemptPauseMs)) + Timing::linkMs(1000);
+}
+
 void HartHandler::ExitWhile()
 {
     loopRunning = false;

@@ -64,6 +64,9 @@ public:
     // False when the loop has already ended: then nothing is sent and no signalLeft() comes.
     bool leave();
     bool leaving() const { return m_leaving.load(); }
+    // How long a terminate request lets the leaving's endings run before stop(): four
+    // commands without an answer (about 23 s; the workstation waits 35 s before a kill).
+    static int leavingBoundMs();
     // The one message the leaving told (empty when it had nothing to tell).
     QString leavingMessage() const;
 

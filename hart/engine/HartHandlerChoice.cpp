@@ -545,7 +545,8 @@ void HartHandler::serveEndings(bool last)
         lines.prepend(head);
     const QString text = lines.join(QLatin1Char('\n'));
     if (m_leaving.load()) {
-        // The window shows the exit's message as it goes (a terminate request: standard output).
+        // The window shows the exit's message as it goes; the program writes it on standard
+        // output for the workstation, and this log line puts it on standard error.
         qWarning("%s", qUtf8Printable(text));
         QMutexLocker lock(&m_recordMutex);
         m_leavingMessage += (m_leavingMessage.isEmpty() ? QString() : QStringLiteral("\n")) + text;

@@ -1,5 +1,7 @@
 #include "hart/ui/MainMenu.h"
 
+#include "framework/TerminationSignal.h"
+
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
@@ -85,13 +87,7 @@ MainMenu::MainMenu(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
     buildUi();
 
     connect(this, &MainMenu::signalUpdateFocus, this, &MainMenu::onUpdateFocus);
-    connect(
-        HartHandler::instance(), &HartHandler::signalLeft, this,
-        [this] {
-            m_left = true;
-            close();
-        },
-        Qt::QueuedConnection);
+    connect(HartHandler::instance(), &HartHandler::signalLeft, this, &MainMenu::onLeft, Qt::QueuedConnection);
     m_missingHops = TabHandler::instance()->connectEngine(HartHandler::instance());
     if (!m_missingHops.isEmpty()) {
         qDebug("HART engine offers no %s yet", qUtf8Printable(m_missingHops.join(QLatin1Char(' '))));
@@ -289,6 +285,7 @@ void MainMenu::closeEvent(QCloseEvent *event)
     HartHandler *engine = HartHandler::instance();
     if (engine && !m_left) {
         if (engine->leaving() || engine->leave()) {
+            showLeaving(engine);
             event->ignore();
             return;
         }
@@ -300,6 +297,51 @@ void MainMenu::closeEvent(QCloseEvent *event)
     emit signalClosed();
     // The program ends with its window, shown or not.
     QCoreApplication::exit(0);
+}
+
+void MainMenu::showLeaving(HartHandler *engine)
+{
+    // The endings run: the window says so instead of looking as if the close was ignored.
+    if (!m_leavingShade) {
+        auto *shade = new ScreenLockerProgress;
+        shade->setText(tr("Завершение работы с прибором..."));
+        shade->setMaxProgress(0);
+        shade->setCancelMode(0);
+        shade->showIfHidden();
+        m_leavingShade = shade;
+    }
+    // A terminate request waits for nobody: past the bound, what is left is not sent and
+    // the program ends, telling it not done.
+    if (TerminationSignal::requested() && !m_leavingBounded) {
+        m_leavingBounded = true;
+        QTimer::singleShot(HartHandler::leavingBoundMs(), engine, [engine] { engine->stop(); });
+    }
+}
+
+MessageBox *MainMenu::leavingBox() const
+{
+    return m_leavingBox.data();
+}
+
+void MainMenu::onLeft()
+{
+    m_left = true;
+    if (m_leavingShade)
+        m_leavingShade->unlockScreen();
+    // The user who closed the window reads what the endings did before it goes; a terminate
+    // request has it on the standard output only.
+    HartHandler *engine = HartHandler::instance();
+    const QString text = engine ? engine->leavingMessage() : QString();
+    if (text.isEmpty() || TerminationSignal::requested()) {
+        close();
+        return;
+    }
+    const bool allEnded = !text.contains(QStringLiteral("не завершено"));
+    auto *box = new MessageBox(allEnded ? 0 : 2, text);
+    box->addButton(0);
+    connect(box, &MessageBox::signalAction, this, &MainMenu::close, Qt::QueuedConnection);
+    box->showIfHidden();
+    m_leavingBox = box;
 }
 
 QObjectList MainMenu::focusSearchRoot() const

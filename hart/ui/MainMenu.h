@@ -3,6 +3,7 @@
 #include "hart/ui/FocusNavigation.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,9 @@ class QShortcut;
 namespace NavuHart {
 
 class HTabBar;
+class HartHandler;
+class MessageBox;
+class ScreenLockerProgress;
 class StatusBar;
 class Tab;
 
@@ -62,6 +66,10 @@ signals:
     // event loop then ends with 0.
     void signalClosed();
 
+public:
+    // The box of the leaving's message a user's close waits for (null before it is shown).
+    MessageBox *leavingBox() const;
+
 public slots:
     void focusBack();
     void focusMoveUp();
@@ -88,6 +96,10 @@ private:
     void buildTabs();
     void installEngineReports();
     QObjectList focusSearchRoot() const;
+    // The leaving runs: its shade, and for a terminate request the bound of its endings.
+    void showLeaving(HartHandler *engine);
+    // The engine ended what was begun on the device.
+    void onLeft();
 
     StatusBar *m_statusBar = nullptr;
     QList<TabPage> m_tabPages;
@@ -96,6 +108,9 @@ private:
     QStringList m_missingHops;
     // The engine has ended what was begun on the device: the close goes on.
     bool m_left = false;
+    QPointer<ScreenLockerProgress> m_leavingShade;
+    QPointer<MessageBox> m_leavingBox;
+    bool m_leavingBounded = false;
 };
 
 } // namespace NavuHart

@@ -1,10 +1,10 @@
 #include "framework/QtTranslations.h"
+#include "framework/TerminationSignal.h"
 #include "hart/engine/ExternalCommandHandler.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/StartOptions.h"
 #include "hart/ui/TabHandler.h"
-#include "framework/TerminationSignal.h"
 #include "hart/ui/kit/UiStyle.h"
 
 #include <QApplication>
@@ -115,6 +115,8 @@ int main(int argc, char *argv[])
         }
         window.raise();
         result = app.exec();
+        // The engine's log line has put it on standard error already (read where nobody
+        // reads the standard output: a program started by hand).
         if (engine)
             writeLeavingRecord(engine->leavingMessage());
     }

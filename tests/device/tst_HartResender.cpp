@@ -114,6 +114,7 @@ private slots:
     void stopRelaysTheProgramsLastFrames_data();
     void stopRelaysTheProgramsLastFrames();
     void realConfiguratorAnnouncesItsWindow();
+    void switchOffWaitsForNoProgramInTheGuiThread();
 
 private:
     // The peer's next datagram from the workstation, "none" when there is none.
@@ -464,6 +465,48 @@ void TestHartResender::realConfiguratorAnnouncesItsWindow()
     // Asked to end, it closed its window and ended by itself rather than being killed.
     QCOMPARE(m_bridge->process()->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_bridge->process()->exitCode(), 0);
+}
+
+// HART mode switched off without the program asked to end first: the GUI thread asks it
+// to end and goes on at once; the link stops once the program has ended by itself.
+void TestHartResender::switchOffWaitsForNoProgramInTheGuiThread()
+{
+    QVERIFY(m_rig->run(ModbusHandler::actHartStop, ModbusHandler::actReadStatus));
+    const QString term = m_dir.filePath(QStringLiteral("term"));
+    const QString done = m_dir.filePath(QStringLiteral("done"));
+    const QString ending = m_dir.filePath(QStringLiteral("ending"));
+    QFile script(ending);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(
+        QStringLiteral("#!/bin/sh\ntrap 'touch \"%1\"; while [ ! -e \"%2\" ]; do sleep 0.02; done; exit 0' "
+                       "TERM\nwhile :; do sleep 0.02; done\n")
+            .arg(term, done)
+            .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    HartProgramProcess::setProgramPath(ending);
+    const bool started = m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus);
+    HartProgramProcess::setProgramPath(m_dir.filePath(QStringLiteral("NAVU_HART")));
+    QVERIFY(started);
+    QVERIFY(m_bridge->isActive());
+
+    QSignalSpy finished(m_bridge.get(), &HartResender::signalProcessFinish);
+    m_bridge->setActive(false);
+    // Back at once, the program still ending what it began.
+    QVERIFY(!m_bridge->isActive());
+    QCOMPARE(m_bridge->process()->state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(term), 30000);
+    QCOMPARE(finished.size(), 0);
+    QFile(done).open(QIODevice::WriteOnly);
+    QVERIFY(finished.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_bridge->isRunning(), 10000);
+    QCOMPARE(m_bridge->process()->exitStatus(), QProcess::NormalExit);
+    QFile::remove(term);
+    QFile::remove(done);
+    // The next case starts with a driver and a bridge of its own (this one left HART
+    // mode on the calibrator).
+    m_bridge.reset();
+    m_rig.reset();
 }
 
 QTEST_MAIN(TestHartResender)

@@ -7,11 +7,13 @@
 
 #include "hart/engine/EngineSimRig.h"
 
+#include "framework/TerminationSignal.h"
 #include "framework/Timing.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/ui/MainMenu.h"
 #include "hart/ui/TabHandler.h"
-#include "framework/TerminationSignal.h"
+#include "hart/ui/kit/HButton.h"
+#include "hart/ui/kit/MessageBox.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>
@@ -26,7 +28,7 @@ namespace {
 
 const double kScale = 0.03;
 
-enum Address { Px0612M3H = 0, VeyaTm2Ex = 6 };
+enum Address { Px0612M3H = 0, VeyaTm2Ex = 6, Tmt82 = 7, Multidrop = 9 };
 
 // The program's log lines (the ending's message is written there as the window goes).
 QMutex g_logLock;
@@ -54,14 +56,25 @@ private slots:
 
     void leavingWhile_data();
     void leavingWhile();
+    void terminateRequestEndsWithinItsBound();
 };
 
 void TstLeaving::initTestCase()
 {
     g_previous = qInstallMessageHandler(recordLog);
     QVERIFY(startSim({QStringLiteral("--device"), QStringLiteral("0:7:E4D5:000400"),
-                      QStringLiteral("--device"), QStringLiteral("6:7:E332:000406")},
+                      QStringLiteral("--device"), QStringLiteral("6:7:E332:000406"),
+                      QStringLiteral("--device"), QStringLiteral("7:7:11CC:000407"),
+                      QStringLiteral("--device"), QStringLiteral("9:7:3E03:000409"),
+                      QStringLiteral("--multidrop-fixed"), QStringLiteral("9")},
                      kScale, false));
+    // The TMT82's loop current signals (command 6 with loop-current mode 1), as at address 0.
+    QVERIFY(startEngine());
+    pass([&] { m_engine->onRePollDevAction(Tmt82, false); });
+    bool taken = false;
+    onWorker([&] { taken = m_engine->transaction(6, m_engine->record(), QByteArray::fromHex("0701")); });
+    QVERIFY(taken);
+    QVERIFY(endEngine());
 }
 
 void TstLeaving::cleanupTestCase()
@@ -77,25 +90,49 @@ void TstLeaving::leavingWhile_data()
     QTest::addColumn<int>("address");
     // The frame of the step the device took, its ending, and what the message tells.
     QTest::addColumn<QString>("stepFrame");
-    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("ending");
     QTest::addColumn<QString>("told");
     const QString release = "40 " + floatHex(0.0f);
     struct Step {
         const char *name;
         int address;
         QString frame;
-        QString ending;
+        QStringList ending;
         const char *told;
     };
     const Step steps[] = {
-        {"fixed current", Px0612M3H, "40 " + floatHex(12.0f), release,
+        {"fixed current",
+         Px0612M3H,
+         "40 " + floatHex(12.0f),
+         {release},
          "завершено: Фиксированный ток (выход прибора освобождён)"},
-        {"PV simulation", Px0612M3H, "161 01" + floatHex(12.5f), "161 00" + floatHex(12.5f),
+        {"PV simulation",
+         Px0612M3H,
+         "161 01" + floatHex(12.5f),
+         {"161 00" + floatHex(12.5f)},
          "завершено: Имитация PV"},
-        {"status simulation", Px0612M3H, "31 020f0401", "31 020e00", "завершено: Имитация статуса"},
-        {"relay test", VeyaTm2Ex, "135 01", "135 fa", "завершено: Тест реле"},
-        {"trim stage", Px0612M3H, "40 " + floatHex(4.0f), release,
+        {"status simulation", Px0612M3H, "31 020f0401", {"31 020e00"}, "завершено: Имитация статуса"},
+        {"relay test", VeyaTm2Ex, "135 01", {"135 fa"}, "завершено: Тест реле"},
+        {"trim stage",
+         Px0612M3H,
+         "40 " + floatHex(4.0f),
+         {release},
          "завершено: Подстройка тока 4 мА (выход прибора освобождён)"},
+        // The TMT82's trim leaves its own fixed mode; the fix by 40 before it stays until 40 0.
+        {"fixed current, then a 4 mA trim",
+         Tmt82,
+         "171 081280ec",
+         {release},
+         "завершено: Фиксированный ток (выход прибора освобождён)"},
+        // The release, unanswered twice after another device was chosen, is sent a third
+        // time by the exit that comes meanwhile.
+        {"ending failing",
+         Px0612M3H,
+         "40 " + floatHex(0.0f),
+         {release, release, release},
+         "завершено: Фиксированный ток (выход прибора освобождён)"},
+        // A multidrop device's held current is no fixed output: nothing to end or tell.
+        {"multidrop", Multidrop, "15", {}, ""},
     };
     for (const char *way : {"back button", "window close", "terminate request"}) {
         for (const Step &step : steps) {
@@ -112,7 +149,7 @@ void TstLeaving::leavingWhile()
     QFETCH(QString, step);
     QFETCH(int, address);
     QFETCH(QString, stepFrame);
-    QFETCH(QString, ending);
+    QFETCH(QStringList, ending);
     QFETCH(QString, told);
     {
         QMutexLocker lock(&g_logLock);
@@ -139,13 +176,33 @@ void TstLeaving::leavingWhile()
         e->TestRelayAction(1);
     else if (step == QLatin1String("trim stage"))
         e->onBtnAdjust4maCurrentAction(4.0f);
+    else if (step.startsWith(QLatin1String("fixed current, then")) || step == QLatin1String("ending failing"))
+        e->onBtnFixCurrentAction(12.0f);
+    if (step.startsWith(QLatin1String("fixed current, then"))) {
+        QTRY_VERIFY_WITH_TIMEOUT(framesTo(address, chosenAt).contains("40 " + floatHex(12.0f)), 30000);
+        e->onBtnAdjust4maCurrentAction(4.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(e->flag_4maFixed.load() != 0, 30000);
+        e->onBtnAdjust4maCurrentAction(4.02f);
+    }
+    int leftAt = m_sim->requests().size();
+    if (step == QLatin1String("ending failing")) {
+        // Fixed, then another device chosen while its release gets no answer: the exit
+        // comes as the release fails.
+        QTRY_VERIFY_WITH_TIMEOUT(framesTo(address, chosenAt).contains("40 " + floatHex(12.0f)), 30000);
+        QVERIFY(m_sim->control(QStringLiteral("fault silence@40*2")));
+        leftAt = m_sim->requests().size();
+        e->onRePollDevAction(VeyaTm2Ex, false);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(framesTo(address, chosenAt).contains(stepFrame), 30000);
-    const unsigned passes = e->passesDone();
-    QTRY_VERIFY_WITH_TIMEOUT(e->passesDone() >= passes + 1, 30000);
+    if (step != QLatin1String("ending failing")) {
+        const unsigned passes = e->passesDone();
+        QTRY_VERIFY_WITH_TIMEOUT(e->passesDone() >= passes + 1, 30000);
+        leftAt = m_sim->requests().size();
+    }
 
     // Left.
-    const int leftAt = m_sim->requests().size();
     QSignalSpy closed(window.get(), &MainMenu::signalClosed);
+    const bool terminated = way == QLatin1String("terminate request");
     if (way == QLatin1String("back button")) {
         TabHandler::instance()->onBackButtonPressed();
     } else if (way == QLatin1String("window close")) {
@@ -155,17 +212,35 @@ void TstLeaving::leavingWhile()
         QVERIFY(TerminationSignal::install(w, [w] { w->close(); }));
         std::raise(SIGTERM);
     }
+    // The user who closed it reads the message in a box the window waits for; a terminate
+    // request waits for nobody.
+    if (!terminated && !told.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(window->leavingBox() && window->leavingBox()->isShown(), 60000);
+        QVERIFY2(window->leavingBox()->text().contains(told), qPrintable(window->leavingBox()->text()));
+        QTest::qWait(200);
+        QCOMPARE(closed.count(), 0);
+        window->leavingBox()->buttons().first()->click();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(closed.count() == 1, 60000);
+    if (terminated || told.isEmpty())
+        QVERIFY(!window->leavingBox());
     window.reset();
 
     // The device received its ending and nothing else, and one message told it.
-    QCOMPARE(framesTo(address, leftAt), QStringList{ending});
+    QCOMPARE(framesTo(address, leftAt), ending);
     QStringList log;
     {
         QMutexLocker lock(&g_logLock);
         log = g_log.filter(QStringLiteral("Работа с прибором завершена"));
     }
-    QVERIFY2(log.size() == 1 && log.first().contains(told), qPrintable(log.join(QLatin1String(" | "))));
+    if (told.isEmpty())
+        QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1String(" | "))));
+    else
+        QVERIFY2(log.size() == 1 && log.first().contains(told) &&
+                     !log.first().contains(QStringLiteral("не завершено")),
+                 qPrintable(log.join(QLatin1String(" | "))));
+    if (step == QLatin1String("multidrop"))
+        return;
 
     // After the program ended, the device neither simulates nor holds its output fixed.
     QVERIFY(startEngine());
@@ -176,6 +251,54 @@ void TstLeaving::leavingWhile()
     QCOMPARE(lastStatusBit(address, readAt, SimulationActive), 0);
     QCOMPARE(lastStatusBit(address, readAt, LoopCurrentFixed), 0);
     QVERIFY(endEngine());
+}
+
+// A terminate request waits for no device: with three states left on a device that answers
+// nothing (each release two unanswered attempts), the program ends once its bound is
+// over, without the rest, and tells each state not ended.
+void TstLeaving::terminateRequestEndsWithinItsBound()
+{
+    {
+        QMutexLocker lock(&g_logLock);
+        g_log.clear();
+    }
+    auto window = std::make_unique<MainMenu>();
+    HartHandler *e = HartHandler::instance();
+    QVERIFY(e);
+    const int chosenAt = m_sim->requests().size();
+    e->onRePollDevAction(Px0612M3H, false);
+    QTRY_VERIFY_WITH_TIMEOUT(framesTo(Px0612M3H, chosenAt).contains(QStringLiteral("15")), 30000);
+    const unsigned read = e->passesDone();
+    QTRY_VERIFY_WITH_TIMEOUT(e->passesDone() >= read + 1, 30000);
+    e->onBtnFixCurrentAction(12.0f);
+    e->SimulPVDeviceAction(12.5f, 1);
+    e->SimulStatusDeviceAction(4, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(framesTo(Px0612M3H, chosenAt).contains(QStringLiteral("31 020f0401")), 30000);
+    const unsigned passes = e->passesDone();
+    QTRY_VERIFY_WITH_TIMEOUT(e->passesDone() >= passes + 1, 30000);
+    QVERIFY(m_sim->control(QStringLiteral("fault silence")));
+
+    QSignalSpy closed(window.get(), &MainMenu::signalClosed);
+    MainMenu *w = window.get();
+    QVERIFY(TerminationSignal::install(w, [w] { w->close(); }));
+    std::raise(SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(closed.count() == 1, 60000);
+    QVERIFY(!window->leavingBox());
+    window.reset();
+    QVERIFY(m_sim->control(QStringLiteral("clear")));
+    QVERIFY(m_sim->control(QStringLiteral("release")));
+
+    QStringList log;
+    {
+        QMutexLocker lock(&g_logLock);
+        log = g_log.filter(QStringLiteral("Работа с прибором завершена"));
+    }
+    QVERIFY2(log.size() == 1, qPrintable(log.join(QLatin1String(" | "))));
+    for (const char *state : {"Фиксированный ток", "Имитация PV", "Имитация статуса"})
+        QVERIFY2(log.first().contains(QStringLiteral("не завершено: ") + QString::fromUtf8(state)),
+                 qPrintable(log.first()));
+    // The bound ended the last before its device could have been waited for.
+    QVERIFY2(log.first().contains(QStringLiteral("не отправлена")), qPrintable(log.first()));
 }
 
 QTEST_MAIN(TstLeaving)
