@@ -354,6 +354,12 @@ void FlukeHandler::setCommandText(const QString &text)
     commandText = text;
 }
 
+QString FlukeHandler::recordsWaitingPath() const
+{
+    QMutexLocker locker(&m_textLock);
+    return m_waitingPath;
+}
+
 QString FlukeHandler::unitsText() const
 {
     QMutexLocker locker(&m_textLock);
@@ -478,6 +484,10 @@ void FlukeHandler::runAction(uchar action)
 {
     result = 2;
     m_recordsWaiting.store(0);
+    if (action != 0) {
+        QMutexLocker locker(&m_textLock);
+        m_waitingPath.clear();
+    }
     m_runningKind.store(action);
     if (action == 0) {
         result = 0;

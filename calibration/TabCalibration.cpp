@@ -429,8 +429,15 @@ void TabCalibration::onActionFinished(int act, int result)
             UserMessage::show(tr("Ошибка запуска режима градуировки!"));
         break;
     case ModbusHandler::actCalibrationRead:
-        if (result == ModbusHandler::resultError)
-            UserMessage::show(tr("Ошибка чтения параметров!"));
+        if (result == ModbusHandler::resultError) {
+            // A cut line or a silent calibrator is named: the table keeps what was read before.
+            QString text = tr("Ошибка чтения параметров!");
+            if (m_device && !m_device->isConnected())
+                text += QLatin1Char('\n') + tr("Нет связи с калибратором: параметры градуировки не считаны.");
+            else if (m_device && !m_device->isAnswering())
+                text += QLatin1Char('\n') + tr("Калибратор не отвечает: параметры градуировки не считаны.");
+            UserMessage::show(text);
+        }
         if (readRequested || !flukeHandler->isRunning())
             reloadTable();
         readRequested = false;
