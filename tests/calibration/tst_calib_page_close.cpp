@@ -78,15 +78,18 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("asks");
-        QTest::newRow("window close, first kept") << QStringLiteral("close") << true;
-        QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true;
-        QTest::newRow("after the run") << QStringLiteral("after") << false;
-        QTest::newRow("terminate request") << QStringLiteral("term") << false;
+        QTest::addColumn<bool>("silent"); // the calibrator answers nothing from before the close on
+        QTest::newRow("window close, first kept") << QStringLiteral("close") << true << false;
+        QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true << false;
+        QTest::newRow("after the run") << QStringLiteral("after") << false << false;
+        QTest::newRow("Ctrl+Q, calibrator silent") << QStringLiteral("ctrl+q") << true << true;
+        QTest::newRow("terminate request") << QStringLiteral("term") << false << false;
     }
     void closeLeavesCalibrationMode()
     {
         QFETCH(QString, how);
         QFETCH(bool, asks);
+        QFETCH(bool, silent);
         NavuSimProcess sim;
         QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
         const QVector<quint16> before = mode(sim);
@@ -148,6 +151,9 @@ private slots:
             QVERIFY(h->isRunning());
             QCOMPARE(mode(sim).value(0), quint16(1));
         }
+        const QVector<quint16> emulating = mode(sim);
+        if (silent)
+            QVERIFY(sim.control(QStringLiteral("silence -1")));
         const int asked = answers.texts.size();
         if (asks)
             answers.add(answers.press(QStringLiteral("Да")));
@@ -168,10 +174,16 @@ private slots:
             QCOMPARE(answers.texts.size(), asked);
         }
         QVERIFY(!h->isRunning());
-        QCOMPARE(mode(sim), before);
-        // Nothing left undone to tell.
-        QVERIFY2(rig.messages.filter(QStringLiteral("Режим градуировки НАВУ не возвращён")).isEmpty(),
-                 qPrintable(rig.messages.join('\n')));
+        const QStringList undone = rig.messages.filter(QStringLiteral("Режим градуировки НАВУ не возвращён"));
+        if (silent) {
+            // What could not be done is said; the calibrator still holds the run's mode.
+            QCOMPARE(undone.size(), 1);
+            QVERIFY(sim.control(QStringLiteral("clear")));
+            QCOMPARE(mode(sim), emulating);
+        } else {
+            QVERIFY2(undone.isEmpty(), qPrintable(rig.messages.join('\n')));
+            QCOMPARE(mode(sim), before);
+        }
     }
 };
 
