@@ -638,9 +638,11 @@ void FlukeHandler::leaveModeWhenAnswering()
     m_leaveTimer.start();
     if (m_driver->currentAction() != 0 || m_driver->nextAction() != 0)
         return;
-    if (!runQuietly(ModbusHandler::actReadStatus))
-        return;
-    if (returnMode())
+    // The tries run in the background, as the run did: a silent line does not lock the window.
+    m_driver->setLockSuppressed(true);
+    const bool returned = runQuietly(ModbusHandler::actReadStatus) && returnMode();
+    m_driver->setLockSuppressed(false);
+    if (returned)
         showResult(tr("Калибратор снова отвечает: режим градуировки НАВУ возвращён в прежний."));
 }
 
