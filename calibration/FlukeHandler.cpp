@@ -354,6 +354,12 @@ void FlukeHandler::setCommandText(const QString &text)
     commandText = text;
 }
 
+QString FlukeHandler::droppedPointsText()
+{
+    return tr("Результаты проверенных точек не записаны в базу данных: записи калибровки сохраняются только "
+              "по окончании всей процедуры.");
+}
+
 QString FlukeHandler::recordsWaitingPath() const
 {
     QMutexLocker locker(&m_textLock);
@@ -503,6 +509,7 @@ void FlukeHandler::runAction(uchar action)
     m_silenceMark = m_driver ? m_driver->silenceCount() : 0;
     m_unanswered = false;
     m_pointsUnrecorded = false;
+    m_droppedPoints.store(false);
     m_stepText.clear();
     if (action == ActionReturnMode) {
         result = returnMode() ? 0 : 1;
@@ -576,9 +583,9 @@ void FlukeHandler::runAction(uchar action)
             const bool silent = stepUnanswered();
             if (silent)
                 showError(tr("Калибратор не отвечает: шаг «%1» не выполнен").arg(m_stepText));
+            m_droppedPoints.store(m_pointsUnrecorded);
             if (m_pointsUnrecorded)
-                showError(tr("Результаты проверенных точек не записаны в базу данных: записи калибровки "
-                             "сохраняются только по окончании всей процедуры."));
+                showError(droppedPointsText());
             const bool stop = stopRequested.load();
             stopRequested.store(false);
             if (silent && drivesCalibrator && !m_closing.load()) {

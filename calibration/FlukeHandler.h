@@ -104,6 +104,10 @@ public:
     // back while the link is still open, waiting at most waitMs (events keep flowing). Empty when
     // done or nothing was to do, else what could not be done.
     QString returnModeAtClose(int waitMs);
+    // The last run ended before its records were written, with points graded: their results
+    // are not kept.
+    bool lastRunDroppedPoints() const { return m_droppedPoints.load(); }
+    static QString droppedPointsText();
 
     // Settings (grad.ini, group "COMMON").
     ParameterEnum *prAutoCalibMode = nullptr;
@@ -323,6 +327,7 @@ private:
     std::atomic<bool> m_modeTaken{false};
     // Points graded in this run whose records are written only at its end.
     bool m_pointsUnrecorded = false;
+    std::atomic<bool> m_droppedPoints{false};
     // The prompt that ends a procedure, with the progress full.
     bool askFinished();
     QString m_stepText;

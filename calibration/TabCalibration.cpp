@@ -203,9 +203,13 @@ void TabCalibration::registerInMainWindow()
         // A run is stopped as "Остановить" does, then the calibrator's calibration mode is put
         // back while the link is still open.
         QStringList undone;
+        const bool running = page->handler()->isRunning();
         if (!page->finishProcedure(CloseWaitMs)) {
             undone << tr("Процедура градуировки не остановилась: программа закрывается без её завершения");
         } else {
+            // The log that said so closes with the window.
+            if (running && page->handler()->lastRunDroppedPoints())
+                undone << FlukeHandler::droppedPointsText();
             const QString mode = page->handler()->returnModeAtClose(ModeReturnWaitMs);
             if (!mode.isEmpty())
                 undone << mode;
