@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -56,7 +57,7 @@ TabCalibration *calibrationPage(MainWindow *w)
 
 // A close of the main window (its button, "Выход", Ctrl+Q) while a procedure runs asks first;
 // "Нет" keeps the window and the run. A terminate request is not asked: it answers an open
-// question too.
+// question with "Да".
 class CloseQuestion : public QObject {
 public:
     explicit CloseQuestion(MainWindow *window) : QObject(window), m_window(window) {}
@@ -67,8 +68,6 @@ protected:
         if (watched != m_window || event->type() != QEvent::Close || m_window->closeState() != 0)
             return false;
         if (m_box) {
-            if (TerminationSignal::requested())
-                m_box->reject();
             event->ignore();
             return true;
         }
@@ -82,6 +81,14 @@ protected:
         QPushButton *no = box.addButton(TabCalibration::tr("Нет"), QMessageBox::RejectRole);
         box.setDefaultButton(no);
         box.setEscapeButton(no);
+        // A terminate request while it is asked answers it: the window's own close is under way
+        // already, so no second close reaches here.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &box, [&box] {
+            if (TerminationSignal::requested())
+                box.reject();
+        });
+        watch.start(qMax(10, Timing::ms(100)));
         m_box = &box;
         box.exec();
         m_box = nullptr;
