@@ -690,8 +690,9 @@ QString FlukeHandler::returnModeAtClose(int waitMs)
     if (!modeTaken() || !m_device)
         return QString();
     const QString head = tr("Режим градуировки НАВУ не возвращён в прежний");
-    // Out of the calibration mode the calibrator has left the calibration itself.
-    if (m_device->isConnected() && m_device->mode() != 4 && !m_leavePending.load())
+    // Out of the calibration mode (left with "Стоп" or at a disconnect) the calibrator has left
+    // the calibration itself; only a silence that kept it from answering is still to tell.
+    if (!m_leavePending.load() && (!m_device->isConnected() || m_device->mode() != 4))
         return QString();
     if (!m_device->isConnected())
         return tr("%1: нет связи с калибратором.").arg(head);
