@@ -13,6 +13,7 @@
 #include "device/ModelControl.h"
 #include "device/ModelInfo.h"
 #include "device/ModelSettings.h"
+#include "device/SettingsChPrime.h"
 #include "device/TabConnection.h"
 #include "device/TabSettings.h"
 #include "framework/Configurator.h"
@@ -31,6 +32,8 @@
 #include "framework/StyleSet.h"
 #include "framework/Tab.h"
 #include "framework/TabId.h"
+#include "framework/TerminationGuard.h"
+#include "framework/TerminationSignal.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
@@ -93,6 +96,7 @@ uchar parentPageOf(uchar tabId)
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     g_window = this;
+    UserMessage::setWindowGone(false);
     resize(1024, 720); // until "conf.ini" holds a geometry
     MainWindowHooks::registerWindow(this);
     MainWindowHooks::setLockHandler([](bool locked) {
@@ -144,6 +148,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
             &MainWindow::onConnectedStateChanged);
 
     driver->start();
+    m_built = true;
+    // A request that came while the window was being built.
+    if (TerminationSignal::requested())
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 MainWindow::~MainWindow()
@@ -168,6 +176,7 @@ MainWindow::~MainWindow()
     }
     if (g_window == this)
         g_window = nullptr;
+    UserMessage::setWindowGone(true);
 }
 
 // The process-wide objects, in the order in which they depend on each other.
@@ -389,10 +398,27 @@ void MainWindow::onConnectedStateChanged(bool state)
 
 void MainWindow::onMobusHandlerFinish()
 {
-    if (m_closeState == 0)
+    if (m_closeState != 1)
         return; // a worker that ended on its own does not close the window
+    if (ModbusHandler *driver = ModbusHandler::instance()) {
+        if (const int mode = driver->modeNotLeft())
+            UserMessage::show(modeNotLeftText(mode));
+    }
+    closeNow();
+}
+
+void MainWindow::closeNow()
+{
     m_closeState = 2;
+    UserMessage::setWindowGone(true);
+    m_closeWork.reset();
     close();
+}
+
+void MainWindow::addCloseQuestion(CloseQuestion question)
+{
+    if (question)
+        m_closeQuestions.append(std::move(question));
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -408,7 +434,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     switch (m_closeState) {
     case 0: {
         event->ignore();
+        for (const CloseQuestion &question : qAsConst(m_closeQuestions)) {
+            if (!question() && !TerminationSignal::requested())
+                return;
+        }
         m_closeState = 1;
+        m_closeWork.reset(new TerminationGuard::Work(tr("закрытие главного окна")));
         ScreenLocker::instance()->setLocked(true);
         Configurator::instance()->saveConf();
         runStage(StageClosing, this);
@@ -420,8 +451,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
                 if (m_closeState != 1)
                     return;
                 UserMessage::show(closeGaveUpText());
-                m_closeState = 2;
-                close();
+                closeNow();
             });
         } else { // nothing to wait for
             QMetaObject::invokeMethod(this, &MainWindow::onMobusHandlerFinish, Qt::QueuedConnection);
@@ -442,6 +472,39 @@ QString MainWindow::closeGaveUpText()
 {
     return tr("Обмен с прибором не завершился за %1 с. Программа закрывается без ожидания.")
         .arg((closeWaitMs() + 999) / 1000);
+}
+
+QString MainWindow::modeNotLeftText(int mode)
+{
+    QString text;
+    SettingsChPrime *prime = ModelControl::instance() ? ModelControl::instance()->chPrime() : nullptr;
+    if (mode == 6) {
+        text = tr("Не удалось вывести калибратор из режима воспроизведения");
+        if (prime)
+            text += tr(": он воспроизводит %1 %2 (%3)")
+                        .arg(prime->prValueEmul->toString(), prime->unitText(), prime->prSignal->toString());
+    } else {
+        const QString name = mode == 4   ? tr("калибровки")
+                             : mode == 5 ? tr("измерения")
+                             : mode == 8 ? tr("поверки")
+                                         : QString::number(mode);
+        text = tr("Не удалось вывести калибратор из режима %1").arg(name);
+    }
+    return text + tr(". Выведите его из режима на самом приборе.");
+}
+
+int MainWindow::terminationBoundMs()
+{
+    return closeWaitMs() + Timing::linkMs(5000);
+}
+
+bool MainWindow::endOnTerminateRequest(QObject *owner)
+{
+    return TerminationSignal::install(owner, [] {
+        TerminationGuard::begin(terminationBoundMs());
+        if (g_window && g_window->m_built)
+            g_window->close();
+    });
 }
 
 // The same program again, with the arguments it was started with.

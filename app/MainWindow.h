@@ -4,6 +4,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+namespace TerminationGuard {
+class Work;
+}
 
 class ConfiguratorBackend;
 class HMenuBar;
@@ -43,6 +48,21 @@ public:
     uchar closeState() const { return m_closeState; }
     // Told when a close stops waiting for the calibrator driver.
     static QString closeGaveUpText();
+    // Told before the window goes when the calibrator could not be taken out of that mode.
+    static QString modeNotLeftText(int mode);
+    // How long the program may take to end after a terminate request: the close's own waits
+    // and a margin for what follows them.
+    static int terminationBoundMs();
+    // From now on a terminate request answers every box with its safe answer, closes the main
+    // window (once built) as its close button does, and ends the process within
+    // terminationBoundMs(). The reader lives as long as `owner`.
+    static bool endOnTerminateRequest(QObject *owner);
+
+    // Asked in order before a close begins; one that answers false keeps the window open.
+    // Under a terminate request a question asks nothing (it says on standard error what is
+    // lost) and its answer does not keep the window.
+    using CloseQuestion = std::function<bool()>;
+    void addCloseQuestion(CloseQuestion question);
 
     // Starts a detached program; the restart uses it. Tests replace it; an
     // empty function restores QProcess::startDetached.
@@ -108,6 +128,8 @@ protected:
 
 private:
     void refreshTitle();
+    // The close's last step: no box after it, the window goes.
+    void closeNow();
     void createSingletons();
     void registerHooks();
     void createPages();
@@ -120,4 +142,7 @@ private:
     HMenuBar *m_menuBar = nullptr;
     QString m_title;
     uchar m_closeState = 0;
+    bool m_built = false;
+    QList<CloseQuestion> m_closeQuestions;
+    std::unique_ptr<TerminationGuard::Work> m_closeWork;
 };

@@ -9,6 +9,7 @@
 #include "framework/QtTranslations.h"
 #include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
+#include "framework/TerminationGuard.h"
 #include "framework/TerminationSignal.h"
 #include "graduation/GraduationLayer.h"
 #include "verification/TabVerification.h"
@@ -67,10 +68,11 @@ int main(int argc, char *argv[])
             QObject::connect(page, &TabHart::signalLogClear, log, &QTextEdit::clear);
             return page;
         });
+        MainWindow::endOnTerminateRequest(&app);
         MainWindow window;
-        TerminationSignal::install(&window, [&window] { window.close(); });
         window.show();
         result = app.exec();
     }
+    TerminationGuard::finished();
     return result;
 }

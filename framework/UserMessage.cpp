@@ -1,6 +1,8 @@
 #include "framework/UserMessage.h"
 
 #include "framework/HMessageBox.h"
+#include "framework/TerminationGuard.h"
+#include "framework/TerminationSignal.h"
 #include "framework/Timing.h"
 
 #include <QApplication>
@@ -15,7 +17,20 @@ UserMessage::Handler &handler()
     static UserMessage::Handler h;
     return h;
 }
+
+bool g_windowGone = false;
+
+// No box any more: the text goes to standard error.
+bool toStandardError()
+{
+    return !handler() && (g_windowGone || TerminationSignal::requested());
+}
 } // namespace
+
+void UserMessage::setWindowGone(bool gone)
+{
+    g_windowGone = gone;
+}
 
 void UserMessage::setHandler(Handler h)
 {
@@ -26,6 +41,8 @@ void UserMessage::show(const QString &text)
 {
     if (handler())
         handler()(text);
+    else if (toStandardError())
+        TerminationGuard::say(text);
     else if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         showMessage(text);
     else
@@ -58,7 +75,8 @@ void showPosted()
 {
     if (postedOpen() || posted().isEmpty())
         return;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && QApplication::activeModalWidget()) {
+    if (!toStandardError() && qobject_cast<QApplication *>(QCoreApplication::instance()) &&
+        QApplication::activeModalWidget()) {
         static bool waiting = false;
         if (!waiting) {
             waiting = true;

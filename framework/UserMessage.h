@@ -7,7 +7,7 @@
 // Messages for the user raised below the widget layer (a failed save, a port
 // not chosen). Shown with showMessage while a widget application runs,
 // otherwise written to the warning log; a handler set here (a test, another
-// front end) takes them instead.
+// front end) takes them instead. See setWindowGone for the program's end.
 namespace UserMessage {
 
 using Handler = std::function<void(const QString &text)>;
@@ -19,5 +19,11 @@ void show(const QString &text);
 // its locks is held while the box runs its own loop. Posted boxes are shown one after another, never
 // one over another. `closed` runs after the box has closed.
 void post(const QString &text, std::function<void()> closed = nullptr);
+
+// Once the main window is gone (its close has ended) or a terminate request came, a message
+// goes to standard error instead of a box: no box stands alone on the screen or waits for a
+// user of a program that is ending. The main window sets it when its close ends, and clears it
+// when it is built.
+void setWindowGone(bool gone);
 
 } // namespace UserMessage
