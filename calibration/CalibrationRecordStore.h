@@ -19,4 +19,6 @@ public:
     // After a failed write: where the rows not written wait to be written later, when safely.
     enum class Waiting { No, InFile, InProgram };
     virtual Waiting recordsWaiting() { return Waiting::No; }
+    // The file (or files) where rows waiting in a file are, in the user's form; empty: none.
+    virtual QString waitingPath() { return QString(); }
 };

@@ -354,6 +354,18 @@ void FlukeHandler::setCommandText(const QString &text)
     commandText = text;
 }
 
+QString FlukeHandler::droppedPointsText()
+{
+    return tr("Результаты проверенных точек не записаны в базу данных: записи калибровки сохраняются только "
+              "по окончании всей процедуры.");
+}
+
+QString FlukeHandler::recordsWaitingPath() const
+{
+    QMutexLocker locker(&m_textLock);
+    return m_waitingPath;
+}
+
 QString FlukeHandler::unitsText() const
 {
     QMutexLocker locker(&m_textLock);
@@ -478,6 +490,10 @@ void FlukeHandler::runAction(uchar action)
 {
     result = 2;
     m_recordsWaiting.store(0);
+    if (action != 0) {
+        QMutexLocker locker(&m_textLock);
+        m_waitingPath.clear();
+    }
     m_runningKind.store(action);
     if (action == 0) {
         result = 0;
@@ -493,6 +509,7 @@ void FlukeHandler::runAction(uchar action)
     m_silenceMark = m_driver ? m_driver->silenceCount() : 0;
     m_unanswered = false;
     m_pointsUnrecorded = false;
+    m_droppedPoints.store(false);
     m_stepText.clear();
     if (action == ActionReturnMode) {
         result = returnMode() ? 0 : 1;
@@ -566,9 +583,9 @@ void FlukeHandler::runAction(uchar action)
             const bool silent = stepUnanswered();
             if (silent)
                 showError(tr("Калибратор не отвечает: шаг «%1» не выполнен").arg(m_stepText));
+            m_droppedPoints.store(m_pointsUnrecorded);
             if (m_pointsUnrecorded)
-                showError(tr("Результаты проверенных точек не записаны в базу данных: записи калибровки "
-                             "сохраняются только по окончании всей процедуры."));
+                showError(droppedPointsText());
             const bool stop = stopRequested.load();
             stopRequested.store(false);
             if (silent && drivesCalibrator && !m_closing.load()) {
@@ -628,9 +645,11 @@ void FlukeHandler::leaveModeWhenAnswering()
     m_leaveTimer.start();
     if (m_driver->currentAction() != 0 || m_driver->nextAction() != 0)
         return;
-    if (!runQuietly(ModbusHandler::actReadStatus))
-        return;
-    if (returnMode())
+    // The tries run in the background, as the run did: a silent line does not lock the window.
+    m_driver->setLockSuppressed(true);
+    const bool returned = runQuietly(ModbusHandler::actReadStatus) && returnMode();
+    m_driver->setLockSuppressed(false);
+    if (returned)
         showResult(tr("Калибратор снова отвечает: режим градуировки НАВУ возвращён в прежний."));
 }
 
@@ -671,8 +690,9 @@ QString FlukeHandler::returnModeAtClose(int waitMs)
     if (!modeTaken() || !m_device)
         return QString();
     const QString head = tr("Режим градуировки НАВУ не возвращён в прежний");
-    // Out of the calibration mode the calibrator has left the calibration itself.
-    if (m_device->isConnected() && m_device->mode() != 4 && !m_leavePending.load())
+    // Out of the calibration mode (left with "Стоп" or at a disconnect) the calibrator has left
+    // the calibration itself; only a silence that kept it from answering is still to tell.
+    if (!m_leavePending.load() && (!m_device->isConnected() || m_device->mode() != 4))
         return QString();
     if (!m_device->isConnected())
         return tr("%1: нет связи с калибратором.").arg(head);

@@ -72,6 +72,9 @@ public:
     void setCommandText(const QString &text);
     QString unitsText() const;
     bool isRunning() const { return m_busy.load(); }
+    // Where the last run's records wait for the database (the file the store named); empty
+    // when it named none.
+    QString recordsWaitingPath() const;
     uchar runningAction() const { return m_runningKind.load(); }
     double offset200mV() const { return m_offset200mV.load(); }
     double offset2V() const { return m_offset2V.load(); }
@@ -94,13 +97,17 @@ public:
     // The action that puts the calibrator's calibration mode back (H336, H337 as they were
     // before the first run that changed them), its coefficients restored first when a silence
     // left that to do.
-    static constexpr uchar ActionReturnMode = 22;
+    static constexpr uchar ActionReturnMode = 240;
     // A procedure changed the calibrator's calibration mode and it has not been put back.
     bool modeTaken() const { return m_modeTaken.load() || m_leavePending.load(); }
     // At close, in the GUI thread, once no procedure runs: the calibrator's calibration mode put
     // back while the link is still open, waiting at most waitMs (events keep flowing). Empty when
     // done or nothing was to do, else what could not be done.
     QString returnModeAtClose(int waitMs);
+    // The last run ended before its records were written, with points graded: their results
+    // are not kept.
+    bool lastRunDroppedPoints() const { return m_droppedPoints.load(); }
+    static QString droppedPointsText();
 
     // Settings (grad.ini, group "COMMON").
     ParameterEnum *prAutoCalibMode = nullptr;
@@ -289,8 +296,9 @@ private:
     QString commandText;
     uchar unitMode = 0;
     double unitScale = 1.0;
-    mutable QMutex m_textLock; // unitsText and commandText
+    mutable QMutex m_textLock; // unitsText, commandText and the waiting path
     QString m_unitsText;
+    QString m_waitingPath;
     std::atomic<double> m_offset200mV{0};
     std::atomic<double> m_offset2V{0};
     uchar flukeRange = 0;
@@ -319,6 +327,7 @@ private:
     std::atomic<bool> m_modeTaken{false};
     // Points graded in this run whose records are written only at its end.
     bool m_pointsUnrecorded = false;
+    std::atomic<bool> m_droppedPoints{false};
     // The prompt that ends a procedure, with the progress full.
     bool askFinished();
     QString m_stepText;

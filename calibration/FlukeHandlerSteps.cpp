@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMetaEnum>
+#include <QMutexLocker>
 #include <QThread>
 
 #include <cmath>
@@ -894,12 +895,14 @@ bool FlukeHandler::writeRecords()
     bool ok = false;
     CalibrationRecordStore::Waiting waiting = CalibrationRecordStore::Waiting::No;
     QString kept;
+    QString waitingPath;
     const bool ran = inGui([&] {
         if (CalibrationRecordStore *s = s_store.load()) {
             ok = s->writeRecords();
             if (!ok) {
                 kept = s->keptRecordsText();
                 waiting = s->recordsWaiting();
+                waitingPath = s->waitingPath();
             }
         }
     });
@@ -907,6 +910,10 @@ bool FlukeHandler::writeRecords()
     // and its end says where they wait.
     if (ran && !ok && waiting != CalibrationRecordStore::Waiting::No) {
         m_pointsUnrecorded = false;
+        {
+            QMutexLocker locker(&m_textLock);
+            m_waitingPath = waitingPath;
+        }
         showInfo(kept);
         m_recordsWaiting.store(waiting == CalibrationRecordStore::Waiting::InFile ? 4 : 5);
         return true;

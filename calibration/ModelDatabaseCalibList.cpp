@@ -945,6 +945,17 @@ QString ModelDatabaseCalibList::keptPath() const
                          : nativePath(m_own->path());
 }
 
+bool ModelDatabaseCalibList::ownOutsideFolder() const
+{
+    return !m_keepError.isEmpty() && m_ownKept &&
+           QFileInfo(m_own->path()).absolutePath() != QFileInfo(GradDatabase::filePath()).absolutePath();
+}
+
+QString ModelDatabaseCalibList::waitingPath()
+{
+    return keptPath();
+}
+
 bool ModelDatabaseCalibList::allKept() const
 {
     // What the pending file lacks is in this program's own file, or only rows the pending file keeps
@@ -1070,6 +1081,13 @@ QString ModelDatabaseCalibList::closingWarning()
         return QString();
     const QString database = nativePath(GradDatabase::filePath());
     const QString path = nativePath(PendingCalibRecords::filePath());
+    if (allKept() && ownOutsideFolder())
+        // The database's folder takes no files: no start writes them before it does again.
+        return tr("Записи калибровки (%1) не записаны в базу данных %2. Они сохранены в файле %3 и будут "
+                  "записаны в базу данных при запуске программы, как только в папку %4 снова можно будет "
+                  "записывать.")
+            .arg(m_queue.size())
+            .arg(database, keptPath(), nativePath(QFileInfo(GradDatabase::filePath()).absolutePath()));
     if (allKept())
         return tr("Записи калибровки (%1) не записаны в базу данных %2. Они сохранены в файле %3 и будут "
                   "записаны в базу данных при следующем запуске программы.")

@@ -75,6 +75,7 @@ public:
     // for it, or not even there.
     QString keptRecordsText() override;
     Waiting recordsWaiting() override;
+    QString waitingPath() override;
     // Tries the queue once more (the pending file waited for briefly); what the user must know when
     // records still wait (empty when none do). The window calls it when it closes.
     QString closingWarning();
@@ -115,6 +116,8 @@ private:
     void writeWaiting();
     // Where the waiting records are, for the messages: the pending file or this program's own.
     QString keptPath() const;
+    // Rows are kept in this program's own file outside the database's folder (it takes no files).
+    bool ownOutsideFolder() const;
     // Whether every waiting record is in a file: the pending file or this program's own.
     bool allKept() const;
     // Joins the records the pending file holds to the queue (its lock held); what the user must

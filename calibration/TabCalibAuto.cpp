@@ -528,12 +528,15 @@ void TabCalibAuto::onFlukeActionFinish(uchar action, uchar result)
     case 3:
         word = tr("прервана");
         break;
-    case 4:
+    case 4: {
+        // The file the store named: this program's own one when the shared one took them not.
+        const QString path = flukeHandler->recordsWaitingPath();
         word = tr("завершена; записи калибровки сохранены в файле %1 и будут записаны в базу данных, когда "
                   "она станет доступна")
-                   .arg(QDir::toNativeSeparators(PendingCalibRecords::filePath()));
+                   .arg(path.isEmpty() ? QDir::toNativeSeparators(PendingCalibRecords::filePath()) : path);
         type = 2;
         break;
+    }
     case 5:
         word = tr("завершена; записи калибровки ожидают в программе: файл %1 занят другой программой. Они "
                   "будут сохранены в нём и записаны в базу данных, как только это станет возможно")

@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -56,7 +57,7 @@ TabCalibration *calibrationPage(MainWindow *w)
 
 // A close of the main window (its button, "Выход", Ctrl+Q) while a procedure runs asks first;
 // "Нет" keeps the window and the run. A terminate request is not asked: it answers an open
-// question too.
+// question with "Да".
 class CloseQuestion : public QObject {
 public:
     explicit CloseQuestion(MainWindow *window) : QObject(window), m_window(window) {}
@@ -67,8 +68,6 @@ protected:
         if (watched != m_window || event->type() != QEvent::Close || m_window->closeState() != 0)
             return false;
         if (m_box) {
-            if (TerminationSignal::requested())
-                m_box->reject();
             event->ignore();
             return true;
         }
@@ -82,6 +81,14 @@ protected:
         QPushButton *no = box.addButton(TabCalibration::tr("Нет"), QMessageBox::RejectRole);
         box.setDefaultButton(no);
         box.setEscapeButton(no);
+        // A terminate request while it is asked answers it: the window's own close is under way
+        // already, so no second close reaches here.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &box, [&box] {
+            if (TerminationSignal::requested())
+                box.reject();
+        });
+        watch.start(qMax(10, Timing::ms(100)));
         m_box = &box;
         box.exec();
         m_box = nullptr;
@@ -203,9 +210,13 @@ void TabCalibration::registerInMainWindow()
         // A run is stopped as "Остановить" does, then the calibrator's calibration mode is put
         // back while the link is still open.
         QStringList undone;
+        const bool running = page->handler()->isRunning();
         if (!page->finishProcedure(CloseWaitMs)) {
             undone << tr("Процедура градуировки не остановилась: программа закрывается без её завершения");
         } else {
+            // The log that said so closes with the window.
+            if (running && page->handler()->lastRunDroppedPoints())
+                undone << FlukeHandler::droppedPointsText();
             const QString mode = page->handler()->returnModeAtClose(ModeReturnWaitMs);
             if (!mode.isEmpty())
                 undone << mode;
@@ -429,8 +440,15 @@ void TabCalibration::onActionFinished(int act, int result)
             UserMessage::show(tr("Ошибка запуска режима градуировки!"));
         break;
     case ModbusHandler::actCalibrationRead:
-        if (result == ModbusHandler::resultError)
-            UserMessage::show(tr("Ошибка чтения параметров!"));
+        if (result == ModbusHandler::resultError) {
+            // A cut line or a silent calibrator is named: the table keeps what was read before.
+            QString text = tr("Ошибка чтения параметров!");
+            if (m_device && !m_device->isConnected())
+                text += QLatin1Char('\n') + tr("Нет связи с калибратором: параметры градуировки не считаны.");
+            else if (m_device && !m_device->isAnswering())
+                text += QLatin1Char('\n') + tr("Калибратор не отвечает: параметры градуировки не считаны.");
+            UserMessage::show(text);
+        }
         if (readRequested || !flukeHandler->isRunning())
             reloadTable();
         readRequested = false;

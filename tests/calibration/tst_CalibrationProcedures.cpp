@@ -165,7 +165,11 @@ private slots:
         QVERIFY2(graded.first().startsWith(QStringLiteral("Точка %1 мВ").arg(numberText(-100, 9))),
                  qPrintable(graded.join('\n')));
         const QStringList errors = r.texts(1);
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.size(), 2);
+        // The graded point's record is not kept: the stop says so.
+        QCOMPARE(errors.at(1), QStringLiteral("Результаты проверенных точек не записаны в базу данных: записи "
+                                              "калибровки сохраняются только по окончании всей процедуры."));
+        QVERIFY(r.records.written.isEmpty());
         // The reading and the previous point's value, both near -100 mV, and this point's nominal.
         const QRegularExpressionMatch told =
             QRegularExpression(QStringLiteral("^Показание (\\S+) мВ не принято: оно ближе к значению предыдущей "

@@ -218,6 +218,26 @@ private slots:
         QVERIFY(writeToCalibrator());
         QCOMPARE(calibratorB0(), written);
     }
+
+    // "Считать" the calibrator leaves unanswered: the refusal names the silent line.
+    void silentReadNamed()
+    {
+        if (!DeviceNavu::instance()->isConnected())
+            QVERIFY(m_rig->connectTcp(m_sim.port()));
+        QVERIFY(inCalibrationMode());
+        QVERIFY(m_rig->window->showTab(TabId::CalibManual));
+        QVERIFY(unlocked());
+        QVERIFY(m_sim.control(QStringLiteral("silence -1")));
+        TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+        QTest::mouseClick(m_page->barButton(1), Qt::LeftButton);
+        const bool read = finished.waitForFirst(int(ModbusHandler::actCalibrationRead), 60000);
+        QVERIFY(m_sim.control(QStringLiteral("clear")));
+        QVERIFY(read);
+        QTRY_VERIFY(!m_rig->messages.isEmpty());
+        QCOMPARE(m_rig->messages.first(), QStringLiteral("Ошибка чтения параметров!\nКалибратор не отвечает: "
+                                                         "параметры градуировки не считаны."));
+        QVERIFY(unlocked());
+    }
 };
 
 QTEST_MAIN(TestCalibPageProgram)

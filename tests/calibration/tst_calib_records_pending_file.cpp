@@ -435,6 +435,8 @@ void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver()
     QVERIFY2(kept.contains(nativePath(own.first())) &&
                  kept.contains(QStringLiteral("занят другой программой")),
              qPrintable(kept));
+    // The run's end line names that file, not the shared one.
+    QCOMPARE(list()->waitingPath(), nativePath(own.first()));
     // Retries meet both held; the lock stays the other program's.
     QTest::qWait(Timing::ms(20000));
     qint64 owner = 0;

@@ -163,6 +163,8 @@ private slots:
         // Prompts: direct, reverse, direct, then the reverse check and the end.
         QCOMPARE(r.messages.filter(QStringLiteral("Переключите на обратную")).size(), 2);
         QCOMPARE(r.messages.last(), QStringLiteral("Процесс завершен!"));
+        // The end prompt comes with the progress full.
+        QCOMPARE(int(r.progress.last()), 100);
     }
 
     // A simplified run of R 2000 alone: only that range is measured and

@@ -1,0 +1,191 @@
+// Closing the program while the automatic calibration has the calibrator emulating: the
+// window's close and Ctrl+Q ask first ("Нет" keeps the run), a terminate request does not; on
+// the close the run is stopped and the calibrator's calibration mode put back before the link
+// closes, also after a run that ended. The registers are read by a client of the test's own.
+
+#include "NavuLinkProbe.h"
+#include "app/MainWindow.h"
+#include "app/WindowRig.h"
+#include "calibration/FlukeHandler.h"
+#include "calibration/TabCalibAuto.h"
+#include "calibration/TabCalibration.h"
+#include "framework/HButton.h"
+#include "framework/StartOptions.h"
+#include "framework/TabId.h"
+#include "framework/TerminationSignal.h"
+#include "verification/ModalAnswers.h"
+
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <csignal>
+
+class TestCalibPageClose : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    static TabCalibration *page(MainWindow *w)
+    {
+        return qobject_cast<TabCalibration *>(w->tabWidget()->tab(TabId::Calibration));
+    }
+
+    // The calibration mode H336, H337 as the calibrator holds it; empty when unread.
+    static QVector<quint16> mode(const NavuSimProcess &sim)
+    {
+        return NavuLinkProbe::readHolding(sim.port(), 336, 2);
+    }
+
+    static HButton *procedureButton(TabCalibration *p, uchar id)
+    {
+        for (HButton *b : p->autoPage()->startButtons())
+            if (b->id() == id)
+                return b;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Timing::setScale(0.05);
+        StartOptions::instance().parse({QStringLiteral("ARM_NAVU"), QStringLiteral("--calibration")});
+        TabCalibration::registerInMainWindow();
+        // The meter reads a resistance far from every point: the run waits for it to settle
+        // with the calibrator emulating, until it is stopped.
+        const QString control = m_dir.filePath(QStringLiteral("meter.control"));
+        QSaveFile f(control);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("value 250\nnoise 0.00000002\n");
+        QVERIFY(f.commit());
+        qputenv("NAVU_GPIB_SIM_CONTROL", control.toUtf8());
+        qputenv("NAVU_GPIB_SIM_LOG", m_dir.filePath(QStringLiteral("meter.log")).toUtf8());
+        qputenv("NAVU_TIME_SCALE", QByteArray::number(Timing::scale()));
+#ifdef NAVU_GPIB_SIM
+        qputenv("NAVU_GPIB_LIBRARY", QByteArray(NAVU_GPIB_SIM));
+#else
+        QSKIP("the meter simulator is not built");
+#endif
+    }
+
+    // How the close comes: the window's own close, Ctrl+Q, a terminate request, each during the
+    // run, or after the run was stopped with "Остановить градуировку". The terminate request is
+    // last: it holds for the rest of the program.
+    void closeLeavesCalibrationMode_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<bool>("silent"); // the calibrator answers nothing from before the close on
+        QTest::newRow("window close, first kept") << QStringLiteral("close") << true << false;
+        QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true << false;
+        QTest::newRow("after the run") << QStringLiteral("after") << false << false;
+        QTest::newRow("Ctrl+Q, calibrator silent") << QStringLiteral("ctrl+q") << true << true;
+        QTest::newRow("terminate request") << QStringLiteral("term") << false << false;
+    }
+    void closeLeavesCalibrationMode()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, asks);
+        QFETCH(bool, silent);
+        NavuSimProcess sim;
+        QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
+        const QVector<quint16> before = mode(sim);
+        QCOMPARE(before.value(0), quint16(0));
+
+        WindowRig rig;
+        MainWindow *w = rig.build();
+        w->resize(1280, 800);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (how == QLatin1String("term"))
+            QVERIFY(TerminationSignal::install(w, [w] { w->close(); }));
+        TabCalibration *p = page(w);
+        QVERIFY(p);
+        QVERIFY(rig.connectTcp(sim.port()));
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                if (p->barButton(0)->id() == 3)
+                    return true;
+                ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus);
+                return false;
+            },
+            20000));
+        QVERIFY(w->showTab(TabId::CalibAuto));
+
+        // R 4000 Ом: the polarity prompt answered, R 500 emulated while the meter is waited for.
+        ModalAnswers answers({});
+        answers.add(answers.press(QStringLiteral("Далее")));
+        HButton *start = procedureButton(p, 1);
+        QVERIFY(start && start->isVisible());
+        QVERIFY(TestSupport::waitFor([&] { return start->isEnabled(); }, 20000));
+        start->click();
+        FlukeHandler *h = p->handler();
+        QVERIFY2(h->isRunning(), qPrintable(rig.messages.join('\n') + p->autoPage()->logView()->toPlainText()));
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                return mode(sim).value(0) == 1 &&
+                       p->autoPage()->logView()->toPlainText().contains(QStringLiteral("Стабилизация измерений"));
+            },
+            30000));
+        QVERIFY(answers.done());
+
+        if (how == QLatin1String("after")) {
+            procedureButton(p, 0)->click();
+            QVERIFY(TestSupport::waitFor(
+                [&] {
+                    return !h->isRunning() &&
+                           p->autoPage()->logView()->toPlainText().contains(QStringLiteral("прервана"));
+                },
+                30000));
+            QCOMPARE(mode(sim).value(0), quint16(1));
+        }
+        if (how == QLatin1String("close")) {
+            answers.add(answers.press(QStringLiteral("Нет")));
+            w->close();
+            QVERIFY(TestSupport::waitFor([&] { return answers.done(); }, 10000));
+            QTest::qWait(Timing::ms(2000));
+            QCOMPARE(int(w->closeState()), 0);
+            QVERIFY(h->isRunning());
+            QCOMPARE(mode(sim).value(0), quint16(1));
+        }
+        const QVector<quint16> emulating = mode(sim);
+        if (silent)
+            QVERIFY(sim.control(QStringLiteral("silence -1")));
+        const int asked = answers.texts.size();
+        if (asks)
+            answers.add(answers.press(QStringLiteral("Да")));
+        if (how == QLatin1String("ctrl+q")) {
+            QApplication::setActiveWindow(w);
+            QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+        } else if (how == QLatin1String("term")) {
+            ::raise(SIGTERM);
+        } else {
+            w->close();
+        }
+        QVERIFY(TestSupport::waitFor([&] { return w->closeState() == 2; }, 90000));
+        if (asks) {
+            QCOMPARE(answers.texts.size(), asked + 1);
+            QVERIFY2(answers.texts.last().contains(QStringLiteral("прервать градуировку?")),
+                     qPrintable(answers.texts.last()));
+        } else {
+            QCOMPARE(answers.texts.size(), asked);
+        }
+        QVERIFY(!h->isRunning());
+        const QStringList undone = rig.messages.filter(QStringLiteral("Режим градуировки НАВУ не возвращён"));
+        if (silent) {
+            // What could not be done is said; the calibrator still holds the run's mode.
+            QCOMPARE(undone.size(), 1);
+            QVERIFY(sim.control(QStringLiteral("clear")));
+            QCOMPARE(mode(sim), emulating);
+        } else {
+            QVERIFY2(undone.isEmpty(), qPrintable(rig.messages.join('\n')));
+            QCOMPARE(mode(sim), before);
+        }
+    }
+};
+
+QTEST_MAIN(TestCalibPageClose)
+#include "tst_calib_page_close.moc"
