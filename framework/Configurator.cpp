@@ -205,20 +205,40 @@ bool Configurator::exchangeFile(bool write, const QString &fileName, const std::
         qWarning().noquote() << "NOT SAVED, THE FILE WAS NOT READ WHOLE:" << path;
         return false;
     }
-    if (m_backend->open(write, path))
+    // A file whose form is not whole (UTF-16, NUL bytes, cut, a group twice) is
+    // refused whole: nothing of it is taken. Its owner may refuse it itself.
+    if (m_backend->open(write, path) && (write || ownerRefuses || m_backend->formProblem().isEmpty()))
         sequence();
     if (!write) {
         const QString source = m_backend->sourcePath();
-        const QString unread = m_backend->unreadText();
-        const QString failure =
-            m_backend->hasError() && QFileInfo::exists(source) ? m_backend->errorString() : QString();
+        const QString formNow = m_backend->formProblem();
+        QString failure =
+            m_backend->hasError() && QFileInfo::exists(source) ? m_backend->errorString() : formNow;
+        QStringList unread;
+        if (!m_backend->unreadText().isEmpty())
+            unread << m_backend->unreadText();
+        if (failure.isEmpty()) {
+            // Every line is one a read took: a key cut short, one given twice or
+            // one nobody reads would be lost at the save.
+            for (const ConfiguratorBackendDirect::FileLine &line : m_backend->untakenLines())
+                unread << tr("%1 строка %2 «%3»: %4")
+                              .arg(line.group)
+                              .arg(line.number)
+                              .arg(line.text)
+                              .arg(line.header     ? tr("группа не читается")
+                                   : line.keyTaken ? tr("ключ записан не один раз")
+                                                   : tr("ключ не читается"))
+                              .trimmed();
+        }
         m_backend->close();
         if (ownerRefuses)
             return true;
+        if (failure.endsWith(QLatin1Char('.')))
+            failure.chop(1);
         if (unread.isEmpty() && failure.isEmpty())
             m_notRewritten.remove(fileName);
         else
-            keepUnreadFile(fileName, source, failure, unread);
+            keepUnreadFile(fileName, source, failure, unread.join(QLatin1Char('\n')));
         return true;
     }
     const bool ok = m_backend->close();
@@ -235,11 +255,28 @@ void Configurator::keepUnreadFile(const QString &fileName, const QString &source
 {
     // The user's text survives the next save as a copy of its own; without a
     // copy the file is not written over at all.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString copy = source + QStringLiteral(".copy-") + stamp;
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = source + QStringLiteral(".copy-") + stamp + QLatin1Char('-') + QString::number(n);
-    const bool copied = QFileInfo(source).isFile() && QFile::copy(source, copy);
+    // A copy already made of the same text (an earlier start) is the copy.
+    QFile original(source);
+    const QByteArray text0 = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+    const QFileInfo info(source);
+    QString copy;
+    const QStringList earlier =
+        info.dir().entryList({info.fileName() + QStringLiteral(".copy-*")}, QDir::Files);
+    for (const QString &name : earlier) {
+        QFile f(info.dir().filePath(name));
+        if (f.size() == text0.size() && f.open(QIODevice::ReadOnly) && f.readAll() == text0) {
+            copy = f.fileName();
+            break;
+        }
+    }
+    bool copied = !copy.isEmpty() && info.isFile();
+    if (!copied) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        copy = source + QStringLiteral(".copy-") + stamp;
+        for (int n = 2; QFileInfo::exists(copy); ++n)
+            copy = source + QStringLiteral(".copy-") + stamp + QLatin1Char('-') + QString::number(n);
+        copied = info.isFile() && QFile::copy(source, copy);
+    }
     QString text =
         failure.isEmpty()
             ? tr("Файл %1 прочитан не весь: эти значения не читаются, для них оставлены прежние:\n%2")
@@ -247,7 +284,9 @@ void Configurator::keepUnreadFile(const QString &fileName, const QString &source
             : tr("Файл %1 не прочитан: %2.").arg(QDir::toNativeSeparators(source), failure);
     if (copied) {
         m_notRewritten.remove(fileName);
-        text += QLatin1Char('\n') + tr("Копия файла сохранена: %1").arg(QDir::toNativeSeparators(copy));
+        text += QLatin1Char('\n') + tr("Копия файла сохранена: %1").arg(QDir::toNativeSeparators(copy)) +
+                QLatin1Char('\n') +
+                tr("При выходе из программы файл будет записан заново с текущими значениями.");
     } else {
         m_notRewritten.insert(fileName);
         text +=
@@ -309,7 +348,8 @@ bool Configurator::saveConf()
 {
     // The groups this program carries go back as the file holds them now:
     // another program on the folder may have written them since.
-    if (m_backend->open(false, m_configFolder + kConf) && !m_backend->hasError()) {
+    if (m_backend->open(false, m_configFolder + kConf) && !m_backend->hasError() &&
+        m_backend->formProblem().isEmpty()) {
         m_carryOnly = true;
         exchangeConf();
         m_carryOnly = false;

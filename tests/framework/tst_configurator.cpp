@@ -43,6 +43,17 @@ private:
     QStringList *m_calls;
 };
 
+// A row with limits in a group of its own, as the calibration's meter settings in grad.ini.
+struct PauseOwner {
+    ParameterInt pause{QStringLiteral("pause"), 15, 250};
+    void exchangeSettings(ConfiguratorBackend *backend)
+    {
+        backend->beginGroup(QStringLiteral("FLUKE"));
+        backend->parameter(QStringLiteral("prFlukeMeasurePause"), &pause);
+        backend->endGroup();
+    }
+};
+
 // A hook that opens its own group, as the graduation results and the
 // calibration procedures do.
 struct GroupOwner {
@@ -78,6 +89,8 @@ private slots:
     void confAsEditorsLeaveIt_data();
     void confAsEditorsLeaveIt();
     void unreadableConfIsNotWrittenOver();
+    void settingsFilesNotWholeAreTold_data();
+    void settingsFilesNotWholeAreTold();
 
 private:
     QTemporaryDir m_home;
@@ -538,6 +551,109 @@ void TestConfigurator::unreadableConfIsNotWrittenOver()
     QVERIFY(c->saveConf());
     QVERIFY(readFile(conf).contains("prModbusTcpPort=1603\n"));
     Settings::instance()->setDefaults();
+}
+
+// A settings file that is not whole (UTF-16 with or without its byte order
+// mark, NUL bytes, cut inside a number or a key, a group twice) is refused whole;
+// a value beyond its row's limits or a key cut short is not taken. Either way
+// the file is named with the cause and kept in a copy, which two more starts
+// and closes leave byte-equal (and alone).
+void TestConfigurator::settingsFilesNotWholeAreTold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("othersTaken"); // the values the file holds whole are taken
+
+    const QByteArray conf("[SETTINGS]\nprModbusMode=0\nprModbusTcpIp=127.0.0.1\nprModbusTcpPort=1603\n"
+                          "prFontScaleFactor=1.2\ntxtSplVr=123\n\n");
+    auto utf16 = [](const QByteArray &text) {
+        const QString s = QString::fromUtf8(text);
+        return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    };
+    const QString conf16 = QStringLiteral("UTF-16");
+    QTest::newRow("conf UTF-16") << "conf.ini"
+                                 << "\xFF\xFE" + utf16(conf) << conf16 << false;
+    QTest::newRow("conf UTF-16 without mark") << "conf.ini" << utf16(conf) << "нулевые байты" << false;
+    QTest::newRow("conf NUL byte") << "conf.ini" << QByteArray(conf).replace("=1.2", QByteArray("=1\0.2", 6))
+                                   << "нулевые байты" << false;
+    QTest::newRow("conf cut inside a number")
+        << "conf.ini" << conf.left(conf.indexOf("=1603") + 3) << "«prModbusTcpPort=16» не закончена" << false;
+    QTest::newRow("conf cut inside a key")
+        << "conf.ini" << conf.left(conf.indexOf("prFontScale") + 6) << "«prFont» не закончена" << false;
+    QTest::newRow("conf group twice") << "conf.ini" << conf + "[SETTINGS]\nprModbusTcpPort=1700\n\n"
+                                      << "группа [SETTINGS] записана в файле не один раз" << false;
+    QTest::newRow("conf port above its limits") << "conf.ini" << QByteArray(conf).replace("=1603", "=5000")
+                                                << "prModbusTcpPort=5000: вне пределов 502 … 2000" << true;
+    QTest::newRow("conf port below its limits") << "conf.ini" << QByteArray(conf).replace("=1603", "=16")
+                                                << "prModbusTcpPort=16: вне пределов 502 … 2000" << true;
+    QTest::newRow("conf key cut short")
+        << "conf.ini" << QByteArray(conf).replace("prModbusTcpPort=", "prModbusTcpPo=")
+        << "[SETTINGS] строка 4 «prModbusTcpPo=1603»: ключ не читается" << true;
+
+    const QByteArray grad("[FLUKE]\nprFlukeMeasurePause=40\n\n");
+    QTest::newRow("grad UTF-16") << "grad.ini"
+                                 << "\xFF\xFE" + utf16(grad) << conf16 << false;
+    QTest::newRow("grad cut inside a number")
+        << "grad.ini" << grad.left(grad.size() - 3) << "«prFlukeMeasurePause=4» не закончена" << false;
+    QTest::newRow("grad pause above its limits")
+        << "grad.ini" << QByteArray(grad).replace("=40", "=4000")
+        << "prFlukeMeasurePause=4000: вне пределов 15 … 250" << false;
+}
+
+void TestConfigurator::settingsFilesNotWholeAreTold()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cause);
+    QFETCH(bool, othersTaken);
+    Configurator *c = Configurator::instance();
+    Settings *settings = Settings::instance();
+    const QString path = c->configFolder() + name;
+    for (const QString &copy : copiesOf(c->configFolder(), name))
+        QVERIFY(QFile::remove(c->configFolder() + copy));
+    QVERIFY(writeFile(path, file));
+    PauseOwner meter;
+    meter.pause.setValue(20);
+    settings->prModbusMode->setValue(1);
+    settings->prModbusTcpPort->setValue(1700);
+    settings->prFontScaleFactor->setValue(0.9);
+    auto start = [&] {
+        if (name == QLatin1String("conf.ini"))
+            c->loadConf();
+        else
+            c->loadGrad(&meter);
+        QCoreApplication::processEvents();
+    };
+    auto close = [&] { return name == QLatin1String("conf.ini") ? c->saveConf() : c->saveGrad(&meter); };
+    m_messages.clear();
+
+    start();
+    QTRY_COMPARE(m_messages.size(), 1);
+    const QString text = m_messages.first();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    QVERIFY2(text.contains(cause), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("будет записан заново")), qPrintable(text));
+    const QStringList copies = copiesOf(c->configFolder(), name);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(text.contains(copies.first()), qPrintable(text));
+    // No value silently replaced: what the file holds beyond its limits, or a
+    // file not whole, leaves the values as they were.
+    QCOMPARE(settings->prModbusTcpPort->value(), 1700);
+    QCOMPARE(meter.pause.value(), 20);
+    QCOMPARE(int(settings->prModbusMode->value()), othersTaken ? 0 : 1);
+    QCOMPARE(settings->fontScale(), othersTaken ? 1.2 : 0.9);
+
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(close());
+        start();
+    }
+    QVERIFY(close());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(copiesOf(c->configFolder(), name), copies);
+    QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    settings->setDefaults();
+    settings->txtSplVr = 300;
 }
 
 QTEST_GUILESS_MAIN(TestConfigurator)
