@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtDebug>
 
 namespace {
@@ -205,8 +206,20 @@ bool Configurator::exchangeFile(bool write, const QString &fileName, const std::
         qWarning().noquote() << "NOT SAVED, THE FILE WAS NOT READ WHOLE:" << path;
         return false;
     }
-    // A file whose form is not whole (UTF-16, NUL bytes, cut, a group twice) is
-    // refused whole: nothing of it is taken. Its owner may refuse it itself.
+    // A file is read whole or refused whole. The values as they are go first
+    // into a scratch file of the same form; should a value of the file not read
+    // (not a number, beyond its row's limits, a line no read takes), they are
+    // read back from there, so nothing of the file stays. A file whose form is
+    // not whole (UTF-16, NUL bytes, cut, a group twice) is not read at all. An
+    // owner that refuses its file itself is left to do so.
+    QTemporaryDir scratch;
+    const QString before =
+        !write && !ownerRefuses && scratch.isValid() ? scratch.filePath(fileName) : QString();
+    bool kept = false;
+    if (!before.isEmpty() && m_backend->open(true, before)) {
+        sequence();
+        kept = m_backend->close();
+    }
     if (m_backend->open(write, path) && (write || ownerRefuses || m_backend->formProblem().isEmpty()))
         sequence();
     if (!write) {
@@ -233,12 +246,17 @@ bool Configurator::exchangeFile(bool write, const QString &fileName, const std::
         m_backend->close();
         if (ownerRefuses)
             return true;
+        bool restored = false;
+        if (!unread.isEmpty() && kept && m_backend->open(false, before)) {
+            sequence();
+            restored = m_backend->close() && m_backend->unreadValues().isEmpty();
+        }
         if (failure.endsWith(QLatin1Char('.')))
             failure.chop(1);
         if (unread.isEmpty() && failure.isEmpty())
             m_notRewritten.remove(fileName);
         else
-            keepUnreadFile(fileName, source, failure, unread.join(QLatin1Char('\n')));
+            keepUnreadFile(fileName, source, failure, unread.join(QLatin1Char('\n')), restored);
         return true;
     }
     const bool ok = m_backend->close();
@@ -251,7 +269,7 @@ bool Configurator::exchangeFile(bool write, const QString &fileName, const std::
 }
 
 void Configurator::keepUnreadFile(const QString &fileName, const QString &source, const QString &failure,
-                                  const QString &unread)
+                                  const QString &unread, bool restored)
 {
     // The user's text survives the next save as a copy of its own; without a
     // copy the file is not written over at all.
@@ -277,11 +295,16 @@ void Configurator::keepUnreadFile(const QString &fileName, const QString &source
             copy = source + QStringLiteral(".copy-") + stamp + QLatin1Char('-') + QString::number(n);
         copied = info.isFile() && QFile::copy(source, copy);
     }
-    QString text =
-        failure.isEmpty()
-            ? tr("Файл %1 прочитан не весь: эти значения не читаются, для них оставлены прежние:\n%2")
-                  .arg(QDir::toNativeSeparators(source), unread)
-            : tr("Файл %1 не прочитан: %2.").arg(QDir::toNativeSeparators(source), failure);
+    QString text;
+    if (!failure.isEmpty())
+        text = tr("Файл %1 не прочитан: %2.").arg(QDir::toNativeSeparators(source), failure);
+    else if (restored)
+        text = tr("Файл %1 не прочитан: эти значения не читаются:\n%2\nНи одно значение файла не взято, "
+                  "остались прежние.")
+                   .arg(QDir::toNativeSeparators(source), unread);
+    else
+        text = tr("Файл %1 прочитан не весь: эти значения не читаются, для них оставлены прежние:\n%2")
+                   .arg(QDir::toNativeSeparators(source), unread);
     if (copied) {
         m_notRewritten.remove(fileName);
         text += QLatin1Char('\n') + tr("Копия файла сохранена: %1").arg(QDir::toNativeSeparators(copy)) +

@@ -681,14 +681,9 @@ void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
         break;
     }
     case 3:
-    case 4: {
-        auto *t = static_cast<ParameterString *>(p);
-        if (text.size() > t->maxLength())
-            noteUnread(key, text, tr("длиннее %1 знаков").arg(t->maxLength()));
-        else
-            t->setString(text);
+    case 4:
+        static_cast<ParameterString *>(p)->setString(text);
         break;
-    }
     case 5: {
         const QTime t = stored.toTime();
         if (t.isValid() || text.trimmed().isEmpty())

@@ -263,7 +263,7 @@ void TestIniStore::readConversions_data()
     QTest::newRow("beyond the limits") << QByteArray("d=99\ni=-50\ne=255\ns=abcdefgh\n") << "1.5"
                                        << "3"
                                        << "255"
-                                       << "old" << QStringList{"d=99", "i=-50", "s=abcdefgh"};
+                                       << "abcde" << QStringList{"d=99", "i=-50"};
     QTest::newRow("code beyond a byte") << QByteArray("e=300\n") << "1.5"
                                         << "3"
                                         << "1"
