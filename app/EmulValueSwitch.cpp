@@ -79,8 +79,11 @@ void EmulValueSwitch::registerSettings()
     // The file may have been read before this switch existed.
     ConfiguratorBackendDirect store;
     store.open(false, c->configFolder() + QStringLiteral("conf.ini"));
-    store.beginGroup(QStringLiteral("STEPS"));
-    exchangeSettings(&store);
+    // A file refused whole (told when it was loaded) gives nothing here either.
+    if (store.formProblem().isEmpty()) {
+        store.beginGroup(QStringLiteral("STEPS"));
+        exchangeSettings(&store);
+    }
     store.endGroup();
     store.close();
 }

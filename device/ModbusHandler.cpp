@@ -161,19 +161,22 @@ bool ModbusHandler::requestAction(int action)
         // The settings the action will work with are copied when it may be taken.
         if (mainThread && m_nextAction.load() == 0)
             refreshSettings();
-        if (!m_actionMutex.tryLock(Timing::ms(5000)))
-            break;
         // Tested and stored under the lock the worker takes a request under: two
-        // callers never both find the slot free.
-        const bool free = m_nextAction.load() == 0;
-        if (free) {
-            if (action == actWriteDateTime && Settings::instance() && mainThread) {
-                QMutexLocker clock(&m_clockLock);
-                m_clockToWrite = Settings::instance()->deviceDateTime->value();
+        // callers never both find the slot free. The lock is held only briefly;
+        // a caller that does not get it at once waits on like one that found the
+        // slot taken.
+        bool free = false;
+        if (m_actionMutex.tryLock(Timing::ms(10))) {
+            free = m_nextAction.load() == 0;
+            if (free) {
+                if (action == actWriteDateTime && Settings::instance() && mainThread) {
+                    QMutexLocker clock(&m_clockLock);
+                    m_clockToWrite = Settings::instance()->deviceDateTime->value();
+                }
+                m_nextAction.store(action);
             }
-            m_nextAction.store(action);
+            m_actionMutex.unlock();
         }
-        m_actionMutex.unlock();
         if (free)
             return true;
         if (sleeps >= 10002)

@@ -206,12 +206,24 @@ void ModbusHandler::runProcedureAction(int action)
         const Hooks h = currentHooks();
         if (h.verificationWriteRegisters)
             h.verificationWriteRegisters();
-        if (!writeRegisters(&d->blockVerification))
+        // The first write not taken ends the action: no value, read or command after it.
+        noteUnwritten(-1, 0);
+        if (!writeRegisters(&d->blockVerification)) {
+            noteUnwritten(d->blockVerification.start(), d->blockVerification.count());
             mark();
+            idle();
+            return;
+        }
         m_verificationWriting.store(true);
         executeAction(actEmulWriteSettings);
-        executeAction(actEmulReadSettings);
+        const bool written = unwritten().first < 0;
+        if (written)
+            executeAction(actEmulReadSettings);
         m_verificationWriting.store(false);
+        if (!written) {
+            idle();
+            return;
+        }
         sendCommand(11, 1500);
         leaveMode();
         if (!sendCommand(10, 1500))
@@ -249,9 +261,14 @@ void ModbusHandler::runProcedureAction(int action)
         const int configMode = m_settings.mainConfigMode;
         if (h.configureGraduation)
             h.configureGraduation();
+        noteUnwritten(-1, 0);
         if (configMode != 1) {
-            if (!writeRegisters(&d->blockChannelSettings, 0, 1))
+            if (!writeRegisters(&d->blockChannelSettings, 0, 1)) {
+                noteUnwritten(d->blockChannelSettings.start(), 1);
                 mark();
+                idle();
+                return;
+            }
             sendCommand(11, 1500);
         }
         if (lastResult() != resultOk || failedSince(errorMark)) {
@@ -259,6 +276,10 @@ void ModbusHandler::runProcedureAction(int action)
             return;
         }
         executeAction(actMeasureWriteSettings);
+        if (unwritten().first >= 0) {
+            idle();
+            return;
+        }
         waitAction(actMeasureWriteSettings, 1500, nullptr);
         sendCommand(11, 1500);
         if (lastResult() != resultOk || failedSince(errorMark))

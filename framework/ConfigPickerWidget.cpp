@@ -160,6 +160,15 @@ void ConfigPickerWidget::loadConfig(const QString &name)
 {
     const QString path = setFilePath(name);
     m_store->open(false, path);
+    // A set whose text is not whole (UTF-16, NUL bytes, cut, a group twice) is not taken at all.
+    QString form = m_store->formProblem();
+    if (!form.isEmpty()) {
+        m_store->close();
+        if (form.endsWith(QLatin1Char('.')))
+            form.chop(1);
+        showMessage(tr("Файл %1 не прочитан: %2.").arg(QDir::toNativeSeparators(path), form));
+        return;
+    }
     m_store->beginGroup(QStringLiteral("SETTINGS"));
     if (m_target)
         m_target->exchangeSettings(m_store);

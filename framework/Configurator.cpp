@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtDebug>
 
 namespace {
@@ -205,20 +206,57 @@ bool Configurator::exchangeFile(bool write, const QString &fileName, const std::
         qWarning().noquote() << "NOT SAVED, THE FILE WAS NOT READ WHOLE:" << path;
         return false;
     }
-    if (m_backend->open(write, path))
+    // A file is read whole or refused whole. The values as they are go first
+    // into a scratch file of the same form; should a value of the file not read
+    // (not a number, beyond its row's limits, a line no read takes), they are
+    // read back from there, so nothing of the file stays. A file whose form is
+    // not whole (UTF-16, NUL bytes, cut, a group twice) is not read at all. An
+    // owner that refuses its file itself is left to do so.
+    QTemporaryDir scratch;
+    const QString before =
+        !write && !ownerRefuses && scratch.isValid() ? scratch.filePath(fileName) : QString();
+    bool kept = false;
+    if (!before.isEmpty() && m_backend->open(true, before)) {
+        sequence();
+        kept = m_backend->close();
+    }
+    if (m_backend->open(write, path) && (write || ownerRefuses || m_backend->formProblem().isEmpty()))
         sequence();
     if (!write) {
         const QString source = m_backend->sourcePath();
-        const QString unread = m_backend->unreadText();
-        const QString failure =
-            m_backend->hasError() && QFileInfo::exists(source) ? m_backend->errorString() : QString();
+        const QString formNow = m_backend->formProblem();
+        QString failure =
+            m_backend->hasError() && QFileInfo::exists(source) ? m_backend->errorString() : formNow;
+        QStringList unread;
+        if (!m_backend->unreadText().isEmpty())
+            unread << m_backend->unreadText();
+        if (failure.isEmpty()) {
+            // Every line is one a read took: a key cut short, one given twice or
+            // one nobody reads would be lost at the save.
+            for (const ConfiguratorBackendDirect::FileLine &line : m_backend->untakenLines())
+                unread << tr("%1 строка %2 «%3»: %4")
+                              .arg(line.group)
+                              .arg(line.number)
+                              .arg(line.text)
+                              .arg(line.header     ? tr("группа не читается")
+                                   : line.keyTaken ? tr("ключ записан не один раз")
+                                                   : tr("ключ не читается"))
+                              .trimmed();
+        }
         m_backend->close();
         if (ownerRefuses)
             return true;
+        bool restored = false;
+        if (!unread.isEmpty() && kept && m_backend->open(false, before)) {
+            sequence();
+            restored = m_backend->close() && m_backend->unreadValues().isEmpty();
+        }
+        if (failure.endsWith(QLatin1Char('.')))
+            failure.chop(1);
         if (unread.isEmpty() && failure.isEmpty())
             m_notRewritten.remove(fileName);
         else
-            keepUnreadFile(fileName, source, failure, unread);
+            keepUnreadFile(fileName, source, failure, unread.join(QLatin1Char('\n')), restored);
         return true;
     }
     const bool ok = m_backend->close();
@@ -231,23 +269,47 @@ bool Configurator::exchangeFile(bool write, const QString &fileName, const std::
 }
 
 void Configurator::keepUnreadFile(const QString &fileName, const QString &source, const QString &failure,
-                                  const QString &unread)
+                                  const QString &unread, bool restored)
 {
     // The user's text survives the next save as a copy of its own; without a
     // copy the file is not written over at all.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString copy = source + QStringLiteral(".copy-") + stamp;
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = source + QStringLiteral(".copy-") + stamp + QLatin1Char('-') + QString::number(n);
-    const bool copied = QFileInfo(source).isFile() && QFile::copy(source, copy);
-    QString text =
-        failure.isEmpty()
-            ? tr("Файл %1 прочитан не весь: эти значения не читаются, для них оставлены прежние:\n%2")
-                  .arg(QDir::toNativeSeparators(source), unread)
-            : tr("Файл %1 не прочитан: %2.").arg(QDir::toNativeSeparators(source), failure);
+    // A copy already made of the same text (an earlier start) is the copy.
+    QFile original(source);
+    const QByteArray text0 = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+    const QFileInfo info(source);
+    QString copy;
+    const QStringList earlier =
+        info.dir().entryList({info.fileName() + QStringLiteral(".copy-*")}, QDir::Files);
+    for (const QString &name : earlier) {
+        QFile f(info.dir().filePath(name));
+        if (f.size() == text0.size() && f.open(QIODevice::ReadOnly) && f.readAll() == text0) {
+            copy = f.fileName();
+            break;
+        }
+    }
+    bool copied = !copy.isEmpty() && info.isFile();
+    if (!copied) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        copy = source + QStringLiteral(".copy-") + stamp;
+        for (int n = 2; QFileInfo::exists(copy); ++n)
+            copy = source + QStringLiteral(".copy-") + stamp + QLatin1Char('-') + QString::number(n);
+        copied = info.isFile() && QFile::copy(source, copy);
+    }
+    QString text;
+    if (!failure.isEmpty())
+        text = tr("Файл %1 не прочитан: %2.").arg(QDir::toNativeSeparators(source), failure);
+    else if (restored)
+        text = tr("Файл %1 не прочитан: эти значения не читаются:\n%2\nНи одно значение файла не взято, "
+                  "остались прежние.")
+                   .arg(QDir::toNativeSeparators(source), unread);
+    else
+        text = tr("Файл %1 прочитан не весь: эти значения не читаются, для них оставлены прежние:\n%2")
+                   .arg(QDir::toNativeSeparators(source), unread);
     if (copied) {
         m_notRewritten.remove(fileName);
-        text += QLatin1Char('\n') + tr("Копия файла сохранена: %1").arg(QDir::toNativeSeparators(copy));
+        text += QLatin1Char('\n') + tr("Копия файла сохранена: %1").arg(QDir::toNativeSeparators(copy)) +
+                QLatin1Char('\n') +
+                tr("При выходе из программы файл будет записан заново с текущими значениями.");
     } else {
         m_notRewritten.insert(fileName);
         text +=
@@ -309,7 +371,8 @@ bool Configurator::saveConf()
 {
     // The groups this program carries go back as the file holds them now:
     // another program on the folder may have written them since.
-    if (m_backend->open(false, m_configFolder + kConf) && !m_backend->hasError()) {
+    if (m_backend->open(false, m_configFolder + kConf) && !m_backend->hasError() &&
+        m_backend->formProblem().isEmpty()) {
         m_carryOnly = true;
         exchangeConf();
         m_carryOnly = false;

@@ -102,12 +102,13 @@ private:
     // without them the group's entries as they were read, written back as they
     // are, so a program without a page keeps that page's settings.
     void exchangeConfGroup(const QString &group, bool owned, const std::function<void()> &hooks);
-    // Reading, a file not read whole is told and copied (see keepUnreadFile)
-    // unless its owner refuses it itself (`ownerRefuses`).
+    // Reading, a file not read whole is refused whole, told and copied (see
+    // keepUnreadFile) unless its owner refuses it itself (`ownerRefuses`).
     bool exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence,
                       bool ownerRefuses = false);
+    // `restored`: the values the file held were all put back as they were before it.
     void keepUnreadFile(const QString &fileName, const QString &source, const QString &failure,
-                        const QString &unread);
+                        const QString &unread, bool restored);
 
     ConfiguratorBackendDirect *m_backend = nullptr;
     QString m_configFolder;

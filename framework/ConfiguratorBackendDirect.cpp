@@ -8,12 +8,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHostAddress>
 #include <QSet>
 #include <QStringList>
 #include <QtDebug>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kGroupTextLimit = 2500000;
@@ -70,24 +72,41 @@ ConfiguratorBackendDirect::~ConfiguratorBackendDirect()
     delete m_file;
 }
 
-QString ConfiguratorBackendDirect::formProblemOf(const QByteArray &content)
+QString ConfiguratorBackendDirect::formProblemOf(const QByteArray &content, bool strictLineEnds)
 {
     if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF"))
         return QStringLiteral("файл записан в кодировке UTF-16; программа читает его только в UTF-8.");
     if (content.contains('\0'))
         return QStringLiteral("в файле есть нулевые байты: это не текст в UTF-8 (UTF-16?).");
-    const QByteArray text = QByteArray(content).replace("\r\n", "\n");
+    QByteArray text = QByteArray(content).replace("\r\n", "\n");
     const int cr = text.indexOf('\r');
-    if (cr >= 0 && !text.contains('\n'))
+    if (strictLineEnds && cr >= 0 && !text.contains('\n'))
         return QStringLiteral("строки файла разделены только знаком CR; программа читает строки, "
                               "разделённые LF или CR LF.");
-    if (cr >= 0)
+    if (strictLineEnds && cr >= 0)
         return QStringLiteral("в строке %1 знак CR без LF за ним.").arg(text.left(cr).count('\n') + 1);
+    text.replace('\r', '\n');
     if (!text.isEmpty() && !text.endsWith('\n')) {
         const int start = text.lastIndexOf('\n') + 1;
         return QStringLiteral("последняя строка %1 «%2» не закончена: файл обрезан.")
             .arg(text.count('\n') + 1)
             .arg(QString::fromUtf8(text.mid(start)).trimmed());
+    }
+    // One group, one header: a second one would be read as nothing, then lost at the save.
+    QHash<QByteArray, int> headers;
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i).trimmed();
+        if (i == 0 && line.startsWith("\xEF\xBB\xBF"))
+            line = line.mid(3).trimmed();
+        if (!line.startsWith('[') || !line.endsWith(']'))
+            continue;
+        if (headers.contains(line))
+            return QStringLiteral("группа %1 записана в файле не один раз (строки %2 и %3).")
+                .arg(QString::fromUtf8(line))
+                .arg(headers.value(line) + 1)
+                .arg(i + 1);
+        headers.insert(line, i);
     }
     return QString();
 }
@@ -156,23 +175,21 @@ bool ConfiguratorBackendDirect::open(bool write, const QString &path)
         return true;
     }
     m_content = m_file->readAll();
-    // A hand-edited file names its form (UTF-16, CR-only, cut) before it is read.
-    if (m_handEdited)
-        m_formProblem = formProblemOf(m_content);
+    // Every file names its form (UTF-16, NUL bytes, cut, a repeated group; a
+    // hand-edited one also CR-only) before it is read.
+    m_formProblem = formProblemOf(m_content, m_handEdited);
     // Line ends as any editor leaves them; the byte order mark would hide the
     // first header. The lines keep their numbers.
     m_content.replace("\r\n", "\n");
     m_content.replace('\r', '\n');
     if (m_content.startsWith("\xEF\xBB\xBF"))
         m_content.remove(0, 3);
-    if (m_handEdited) {
-        for (int pos = 0; pos < m_content.size();) {
-            m_lineStarts.append(pos);
-            const int end = m_content.indexOf(kLineEnd, pos);
-            pos = end < 0 ? m_content.size() : end + 1;
-        }
-        m_taken.fill(false, m_lineStarts.size());
+    for (int pos = 0; pos < m_content.size();) {
+        m_lineStarts.append(pos);
+        const int end = m_content.indexOf(kLineEnd, pos);
+        pos = end < 0 ? m_content.size() : end + 1;
     }
+    m_taken.fill(false, m_lineStarts.size());
     if (m_file->error() != QFileDevice::NoError)
         setError(m_file->fileName() + QStringLiteral(": ") + FileErrorText::of(*m_file));
     return true;
@@ -365,8 +382,7 @@ bool ConfiguratorBackendDirect::beginGroup(const QString &name)
     }
     if (!found)
         return false;
-    if (m_handEdited)
-        markTaken(at);
+    markTaken(at);
     for (at = m_readPos; nextLine(m_line); at = m_readPos) {
         if (isHeader(m_line, QByteArray())) {
             m_readPos = at; // the next group's header
@@ -375,7 +391,7 @@ bool ConfiguratorBackendDirect::beginGroup(const QString &name)
         if (m_line.trimmed().isEmpty())
             continue;
         const int offset = m_groupText.size();
-        if (appendToGroup(m_line, "BUFFER GROUP READ OVERFLOW!") && m_handEdited)
+        if (appendToGroup(m_line, "BUFFER GROUP READ OVERFLOW!"))
             m_groupLines.append(qMakePair(offset, at));
     }
     return true;
@@ -402,7 +418,10 @@ void ConfiguratorBackendDirect::endGroup()
 void ConfiguratorBackendDirect::rawEntries(QByteArray &text)
 {
     if (!writing) {
+        // Carried as they are: every line of the group is taken.
         text = m_groupText;
+        for (const auto &line : qAsConst(m_groupLines))
+            markTaken(line.second);
         return;
     }
     for (const QByteArray &line : text.split(kLineEnd))
@@ -531,7 +550,7 @@ QVariant ConfiguratorBackendDirect::readEntry(const QString &key, const QVariant
     m_line.resize(0);
     m_line.append(m_groupText.constData() + found, end - found);
     m_searchPos = end;
-    if (m_handEdited) {
+    {
         const auto line = std::lower_bound(m_groupLines.cbegin(), m_groupLines.cend(), found,
                                            [](const QPair<int, int> &l, int pos) { return l.first < pos; });
         if (line != m_groupLines.cend() && line->first == found)
@@ -556,6 +575,9 @@ int ConfiguratorBackendDirect::syncInt(const QString &key, int value, int max, i
         if (!ok) {
             noteUnread(key, stored.toString(), tr("не целое число"));
             number = value;
+        } else if (stored.isValid() && (number < min || number > max)) {
+            // Clamped as a count must be, but never without a word.
+            noteUnread(key, stored.toString(), limitsText(QString::number(min), QString::number(max)));
         }
     }
     return std::max(std::min(number, max), min);
@@ -627,27 +649,35 @@ void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
     bool ok = false;
     switch (p->type()) {
     case 0: {
+        auto *d = static_cast<ParameterDouble *>(p);
         const double x = stored.toDouble(&ok);
-        if (ok)
-            static_cast<ParameterDouble *>(p)->setValue(x);
-        else
+        if (!ok || !std::isfinite(x))
             noteUnread(key, text, tr("не число"));
+        else if (x < d->minimum() || x > d->maximum())
+            noteUnread(key, text, limitsText(QString::number(d->minimum()), QString::number(d->maximum())));
+        else
+            d->setValue(x);
         break;
     }
     case 1: {
-        const int n = stored.toInt(&ok);
-        if (ok)
-            static_cast<ParameterInt *>(p)->setValue(n);
-        else
+        auto *n = static_cast<ParameterInt *>(p);
+        const int x = stored.toInt(&ok);
+        if (!ok)
             noteUnread(key, text, tr("не целое число"));
+        else if (x < n->minimum() || x > n->maximum())
+            noteUnread(key, text, limitsText(QString::number(n->minimum()), QString::number(n->maximum())));
+        else
+            n->setValue(x);
         break;
     }
     case 2: {
+        auto *e = static_cast<ParameterEnum *>(p);
         const int code = stored.toInt(&ok);
-        if (ok && code >= 0 && code <= 255)
-            static_cast<ParameterEnum *>(p)->setValue(static_cast<uchar>(code));
-        else
+        if (!ok || code < 0 || code > 255) {
             noteUnread(key, text, tr("не код значения"));
+            break;
+        }
+        e->setValue(static_cast<uchar>(code));
         break;
     }
     case 3:
@@ -693,6 +723,11 @@ void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
         qWarning() << "Configurator::loadParametr ERROR";
         break;
     }
+}
+
+QString ConfiguratorBackendDirect::limitsText(const QString &minimum, const QString &maximum)
+{
+    return tr("вне пределов %1 … %2").arg(minimum, maximum);
 }
 
 void ConfiguratorBackendDirect::noteUnread(const QString &key, const QString &text, const QString &why)

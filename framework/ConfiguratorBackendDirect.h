@@ -56,8 +56,7 @@ public:
     // Every file is read as another editor may leave it: CR LF and a lone CR as
     // line ends, a UTF-8 byte order mark as nothing, blanks around a group's
     // header and empty lines inside a group ignored (a group runs to the next
-    // header). With this on, every line a read takes is also recorded
-    // (untakenLines).
+    // header). A hand-edited file (this on) is not taken with CR alone.
     void setHandEditedRead(bool on) { m_handEdited = on; }
 
     // A stored value that did not read since open(): its group, key (with the
@@ -79,12 +78,11 @@ public:
         QString group;         // the header above it ("[name]"), empty before the first
         bool keyTaken = false; // a line of the group with the same key was read
     };
-    // Reading a hand-edited file: why its text is not one the reader can take
-    // whole (UTF-16, a NUL byte, CR alone as a line end, a last line without its
-    // line end, as a cut file ends); empty when it is.
+    // Reading: why the file's text is not one the reader can take whole
+    // (formProblemOf; CR alone only for a hand-edited file); empty when it is.
     QString formProblem() const { return m_formProblem; }
-    // Reading a hand-edited file: its lines, not blank, that no read took so far
-    // (a group header found, an entry read), in file order.
+    // Reading: the file's lines, not blank, that no read took so far (a group
+    // header found, an entry read, a group carried whole), in file order.
     QVector<FileLine> untakenLines() const;
 
     // Value text as stored, from QVariant's text form ("@" doubled in front,
@@ -96,8 +94,15 @@ public:
     void writeEntry(const QString &key, const QVariant &value);
     QVariant readEntry(const QString &key, const QVariant &defaultValue);
 
+    // Why a file's bytes are not a text the reader takes whole: UTF-16 (with or
+    // without its byte order mark), NUL bytes, a last line without its line end
+    // (a cut file, cut inside a key or a number too), a group header given twice;
+    // with strictLineEnds also CR without LF. Empty when the text is whole.
+    static QString formProblemOf(const QByteArray &content, bool strictLineEnds);
+    // "вне пределов min … max": why a stored value beyond its row's limits is not taken.
+    static QString limitsText(const QString &minimum, const QString &maximum);
+
 private:
-    static QString formProblemOf(const QByteArray &content);
     void setError(const QString &text);
     void rebuildPrefix();
     bool appendToGroup(const QByteArray &line, const char *overflowWarning);

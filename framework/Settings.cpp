@@ -1,6 +1,7 @@
 #include "framework/Settings.h"
 
 #include "framework/ConfiguratorBackend.h"
+#include "framework/ConfiguratorBackendDirect.h"
 #include "framework/FontHandler.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HMessageBox.h"
@@ -383,10 +384,19 @@ void Settings::exchangeSettings(ConfiguratorBackend *backend)
         };
         txtSpl = number(QStringLiteral("txtSpl"), spl, txtSpl);
         txtSplVr = number(QStringLiteral("txtSplVr"), splVr, txtSplVr);
-        const int bar = number(QStringLiteral("txtBtBar"), btBar, txtBtBar);
-        txtBtBar = (bar == 0 || bar == 1) ? static_cast<uchar>(bar) : 0;
-        const int head = number(QStringLiteral("txtHeadMode"), headMode, txtHeadMode);
-        txtHeadMode = (head == 0 || head == 1) ? static_cast<uchar>(head) : 0;
+        // A choice of two that is neither is named and keeps the choice as it is.
+        auto choice = [&](const QString &key, const QString &text, uchar current) {
+            const int n = number(key, text, current);
+            if (n == 0 || n == 1)
+                return static_cast<uchar>(n);
+            if (n != current)
+                backend->noteUnread(
+                    key, text,
+                    ConfiguratorBackendDirect::limitsText(QStringLiteral("0"), QStringLiteral("1")));
+            return current;
+        };
+        txtBtBar = choice(QStringLiteral("txtBtBar"), btBar, txtBtBar);
+        txtHeadMode = choice(QStringLiteral("txtHeadMode"), headMode, txtHeadMode);
     }
 }
 

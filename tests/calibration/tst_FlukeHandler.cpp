@@ -119,8 +119,9 @@ private slots:
     }
 
     // grad.ini as another editor leaves it is read whole: "Градуировка" off stays
-    // off. A value that does not read keeps its value (not the minimum), is
-    // named with file, key and text, and the file is kept in a copy.
+    // off. A value that does not read refuses the file whole (every value keeps
+    // its own, not the minimum), is named with file, key and text, and the file
+    // is kept in a copy.
     void gradIniAsEditorsLeaveIt_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -168,10 +169,14 @@ private slots:
 
         FlukeHandler loaded;
         loaded.prFlukeMeasurePause->setValue(77);
+        const int mode = loaded.prAutoCalibMode->value();
+        const int calib = loaded.prActiveCalib->value();
+        const double reference = loaded.prFlukeCurrentReffR->value();
         c->loadGrad(&loaded);
-        QCOMPARE(int(loaded.prAutoCalibMode->value()), 2);
-        QCOMPARE(int(loaded.prActiveCalib->value()), 0);
-        QCOMPARE(loaded.prFlukeCurrentReffR->value(), 12.5);
+        // A file with a value that does not read is refused whole: nothing of it is taken.
+        QCOMPARE(int(loaded.prAutoCalibMode->value()), unread.isEmpty() ? 2 : mode);
+        QCOMPARE(int(loaded.prActiveCalib->value()), unread.isEmpty() ? 0 : calib);
+        QCOMPARE(loaded.prFlukeCurrentReffR->value(), unread.isEmpty() ? 12.5 : reference);
         QTEST(loaded.prFlukeMeasurePause->value(), "pause");
         const QStringList copies = QDir(folder).entryList({"grad.ini.copy-*"}, QDir::Files);
         if (unread.isEmpty()) {

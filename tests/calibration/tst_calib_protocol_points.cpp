@@ -25,7 +25,7 @@ private slots:
     void init();
 
     void headerDefaultsAndStore();
-    void headerLoadClampsAndCuts();
+    void headerLoadRefusesBeyondLimits();
     void tolerancesFollowAccuracyIndex();
     void emptyTableShowsNoData();
     void errorAndResult_data();
@@ -122,16 +122,19 @@ void TestCalibProtocolPoints::headerDefaultsAndStore()
     QFile::remove(ini.fileName());
 }
 
-void TestCalibProtocolPoints::headerLoadClampsAndCuts()
+void TestCalibProtocolPoints::headerLoadRefusesBeyondLimits()
 {
     const QString path = Configurator::instance()->configFolder() + QStringLiteral("protocol.ini");
     QFile ini(path);
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[PROTOCOL]\n&*prSerial=12345678901234567890\n&*prConTemperature=150\n");
     ini.close();
+    // Beyond their rows' limits: named to the user, neither cut nor clamped.
+    const QString serial = m_common->serial->value();
+    const double temperature = m_common->temperature->value();
     Configurator::instance()->loadProtocol();
-    QCOMPARE(m_common->serial->value(), QStringLiteral("123456789012345"));
-    QCOMPARE(m_common->temperature->value(), 100.0);
+    QCOMPARE(m_common->serial->value(), serial);
+    QCOMPARE(m_common->temperature->value(), temperature);
     QFile::remove(path);
 }
 

@@ -60,6 +60,10 @@ private slots:
             << 6 << int(H::actEmulWriteSettings) << 80 << 59 << QList<int>{80, 1281, 1373, 1264, 1417};
         QTest::newRow("measurement, coefficients")
             << 5 << int(H::actMeasureWriteSettings) << 1373 << 44 << QList<int>{1373, 1264, 1417};
+        QTest::newRow("verification, channel settings")
+            << 0 << int(H::actVerificationWrite) << 80 << 59 << QList<int>{80, 1281, 1373, 1264, 1417};
+        QTest::newRow("graduation, configuration")
+            << 5 << int(H::actGraduationWrite) << 80 << 1 << QList<int>{80, 1281, 1373, 1264, 1417};
         QTest::newRow("device settings, second block")
             << 0 << int(H::actWriteSettings) << 768 << 54 << QList<int>{768};
     }

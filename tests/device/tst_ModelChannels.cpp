@@ -408,15 +408,22 @@ private slots:
         f.close();
 
         table()->setViewOption(3, false);
+        bool before[6] = {};
+        for (int i = 2; i <= 5; ++i)
+            before[i] = table()->viewOption(i);
         ConfiguratorBackendDirect r;
         r.open(false, path);
         r.beginGroup(QStringLiteral("VIEW"));
         table()->exchangeSettings(&r);
         r.endGroup();
+        // Named, not clamped: the choices stay as they were.
+        QCOMPARE(r.unreadValues().size(), 1 + int(!before[2]) + int(!before[4]) + int(!before[5]));
+        QCOMPARE(r.unreadValues().first().key, QStringLiteral("&prDisplayTemp"));
         r.close();
-        QCOMPARE(table()->displayMode(), 2);
-        for (int i = 2; i <= 5; ++i)
-            QVERIFY(table()->viewOption(i));
+        QCOMPARE(table()->displayMode(), 1);
+        QVERIFY(table()->viewOption(3));
+        for (int i : {2, 4, 5})
+            QCOMPARE(table()->viewOption(i), before[i]);
         QVERIFY(table()->viewOption(0));
         QVERIFY(table()->viewOption(1));
         for (int i = 2; i <= 5; ++i)

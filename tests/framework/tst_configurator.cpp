@@ -43,6 +43,17 @@ private:
     QStringList *m_calls;
 };
 
+// A row with limits in a group of its own, as the calibration's meter settings in grad.ini.
+struct PauseOwner {
+    ParameterInt pause{QStringLiteral("pause"), 15, 250};
+    void exchangeSettings(ConfiguratorBackend *backend)
+    {
+        backend->beginGroup(QStringLiteral("FLUKE"));
+        backend->parameter(QStringLiteral("prFlukeMeasurePause"), &pause);
+        backend->endGroup();
+    }
+};
+
 // A hook that opens its own group, as the graduation results and the
 // calibration procedures do.
 struct GroupOwner {
@@ -78,6 +89,8 @@ private slots:
     void confAsEditorsLeaveIt_data();
     void confAsEditorsLeaveIt();
     void unreadableConfIsNotWrittenOver();
+    void settingsFilesNotWholeAreTold_data();
+    void settingsFilesNotWholeAreTold();
 
 private:
     QTemporaryDir m_home;
@@ -226,12 +239,13 @@ void TestConfigurator::confSequence()
     QVERIFY(text.contains("\n[STEPS]\nsteps=" + steps.text + "\n\n"));
     QVERIFY(text.endsWith("\n[SPEC]\ngrConfig=" + grConfig.text + "\ndatabase=" + database.text + "\n\n"));
 
-    // Loading runs the same hooks in the same order and gives the values back.
+    // Loading runs the same hooks in the same order and gives the values back
+    // (after a saving run that keeps the values as they are, should the file be refused).
     calls.clear();
     for (Owner *o : {&channels, &window, &vrConfig, &vrDevice, &steps, &grConfig, &database})
         o->text.clear();
     c->loadConf();
-    QCOMPARE(calls, order);
+    QCOMPARE(calls, order + order);
     QCOMPARE(steps.text, QStringLiteral("значение ") + QString::number(quintptr(&steps) % 7));
     QCOMPARE(database.text, QStringLiteral("значение ") + QString::number(quintptr(&database) % 7));
     for (int slot = 0; slot < Configurator::HookSlotCount; ++slot)
@@ -421,8 +435,8 @@ QStringList copiesOf(const QString &folder, const QString &file)
 } // namespace
 
 // conf.ini as another editor leaves it is read whole; a value that does not
-// read is named with its file, key and text, keeps the value it had (not a
-// limit), and the file is kept in a copy before the next save replaces it.
+// read is named with its file, key and text, the file is refused whole (every
+// value keeps the one it had), and kept in a copy before the next save replaces it.
 void TestConfigurator::confAsEditorsLeaveIt_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -449,16 +463,17 @@ void TestConfigurator::confAsEditorsLeaveIt_data()
     QTest::newRow("CR alone") << cr << QString() << 1603 << "127.0.0.1" << 1.2;
     QTest::newRow("header with trailing space") << space << QString() << 1603 << "127.0.0.1" << 1.2;
     QTest::newRow("blank line inside the group") << blank << QString() << 1603 << "127.0.0.1" << 1.2;
+    // A value that does not read refuses the file whole: every value stays as it was.
     QTest::newRow("port with a comma") << QByteArray(conf).replace("=1603", "=1,601")
-                                       << "prModbusTcpPort=1,601" << 1700 << "127.0.0.1" << 1.2;
+                                       << "prModbusTcpPort=1,601" << 1700 << "10.0.0.9" << 0.9;
     QTest::newRow("port with an exponent") << QByteArray(conf).replace("=1603", "=1.6e3")
-                                           << "prModbusTcpPort=1.6e3" << 1700 << "127.0.0.1" << 1.2;
+                                           << "prModbusTcpPort=1.6e3" << 1700 << "10.0.0.9" << 0.9;
     QTest::newRow("address cut") << QByteArray(conf).replace("=127.0.0.1", "=127.0.")
-                                 << "prModbusTcpIp=127.0." << 1603 << "10.0.0.9" << 1.2;
+                                 << "prModbusTcpIp=127.0." << 1700 << "10.0.0.9" << 0.9;
     QTest::newRow("decimal comma") << QByteArray("\xEF\xBB\xBF") + QByteArray(crlf).replace("=1.2", "=1,2")
-                                   << "prFontScaleFactor=1,2" << 1603 << "127.0.0.1" << 0.9;
+                                   << "prFontScaleFactor=1,2" << 1700 << "10.0.0.9" << 0.9;
     QTest::newRow("splitter not a number")
-        << QByteArray(conf).replace("=123", "=12x") << "txtSplVr=12x" << 1603 << "127.0.0.1" << 1.2;
+        << QByteArray(conf).replace("=123", "=12x") << "txtSplVr=12x" << 1700 << "10.0.0.9" << 0.9;
 }
 
 void TestConfigurator::confAsEditorsLeaveIt()
@@ -483,12 +498,12 @@ void TestConfigurator::confAsEditorsLeaveIt()
     m_messages.clear();
 
     c->loadConf();
-    QCOMPARE(int(settings->prModbusMode->value()), 0);
+    QCOMPARE(int(settings->prModbusMode->value()), unread.isEmpty() ? 0 : 1);
     QTEST(settings->prModbusTcpPort->value(), "port");
     QTEST(settings->prModbusTcpIp->value().toString(), "ip");
     QTEST(settings->prFontScaleFactor->value(), "scale");
-    QCOMPARE(settings->txtSplVr, unread.startsWith("txtSplVr") ? 300 : 123);
-    QCOMPARE(steps.text, QStringLiteral("s"));
+    QCOMPARE(settings->txtSplVr, unread.isEmpty() ? 123 : 300);
+    QCOMPARE(steps.text, unread.isEmpty() ? QStringLiteral("s") : QString());
 
     const QStringList copies = copiesOf(c->configFolder(), "conf.ini");
     if (unread.isEmpty()) {
@@ -506,7 +521,8 @@ void TestConfigurator::confAsEditorsLeaveIt()
     }
     // The next save replaces the file; the copy keeps the user's text.
     QVERIFY(c->saveConf());
-    QVERIFY(readFile(conf).startsWith("[SETTINGS]\nprModbusMode=0\n"));
+    QVERIFY(readFile(conf).startsWith(unread.isEmpty() ? "[SETTINGS]\nprModbusMode=0\n"
+                                                       : "[SETTINGS]\nprModbusMode=1\n"));
     if (!unread.isEmpty())
         QCOMPARE(readFile(c->configFolder() + copies.first()), file);
     c->clearHook(Configurator::StepsValueSwitch);
@@ -538,6 +554,106 @@ void TestConfigurator::unreadableConfIsNotWrittenOver()
     QVERIFY(c->saveConf());
     QVERIFY(readFile(conf).contains("prModbusTcpPort=1603\n"));
     Settings::instance()->setDefaults();
+}
+
+// A settings file that is not whole (UTF-16 with or without its byte order
+// mark, NUL bytes, cut inside a number or a key, a group twice) or holds a
+// value beyond its row's limits or a key cut short is refused whole: named with
+// the cause, no value of it taken, and kept in a copy, which two more starts
+// and closes leave byte-equal (and alone).
+void TestConfigurator::settingsFilesNotWholeAreTold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cause");
+
+    const QByteArray conf("[SETTINGS]\nprModbusMode=0\nprModbusTcpIp=127.0.0.1\nprModbusTcpPort=1603\n"
+                          "prFontScaleFactor=1.2\ntxtSplVr=123\n\n");
+    auto utf16 = [](const QByteArray &text) {
+        const QString s = QString::fromUtf8(text);
+        return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    };
+    const QString conf16 = QStringLiteral("UTF-16");
+    QTest::newRow("conf UTF-16") << "conf.ini"
+                                 << "\xFF\xFE" + utf16(conf) << conf16;
+    QTest::newRow("conf UTF-16 without mark") << "conf.ini" << utf16(conf) << "нулевые байты";
+    QTest::newRow("conf NUL byte") << "conf.ini" << QByteArray(conf).replace("=1.2", QByteArray("=1\0.2", 6))
+                                   << "нулевые байты";
+    QTest::newRow("conf cut inside a number")
+        << "conf.ini" << conf.left(conf.indexOf("=1603") + 3) << "«prModbusTcpPort=16» не закончена";
+    QTest::newRow("conf cut inside a key")
+        << "conf.ini" << conf.left(conf.indexOf("prFontScale") + 6) << "«prFont» не закончена";
+    QTest::newRow("conf group twice") << "conf.ini" << conf + "[SETTINGS]\nprModbusTcpPort=1700\n\n"
+                                      << "группа [SETTINGS] записана в файле не один раз";
+    QTest::newRow("conf port above its limits") << "conf.ini" << QByteArray(conf).replace("=1603", "=5000")
+                                                << "prModbusTcpPort=5000: вне пределов 502 … 2000";
+    QTest::newRow("conf port below its limits") << "conf.ini" << QByteArray(conf).replace("=1603", "=16")
+                                                << "prModbusTcpPort=16: вне пределов 502 … 2000";
+    QTest::newRow("conf key cut short")
+        << "conf.ini" << QByteArray(conf).replace("prModbusTcpPort=", "prModbusTcpPo=")
+        << "[SETTINGS] строка 4 «prModbusTcpPo=1603»: ключ не читается";
+
+    const QByteArray grad("[FLUKE]\nprFlukeMeasurePause=40\n\n");
+    QTest::newRow("grad UTF-16") << "grad.ini"
+                                 << "\xFF\xFE" + utf16(grad) << conf16;
+    QTest::newRow("grad cut inside a number")
+        << "grad.ini" << grad.left(grad.size() - 3) << "«prFlukeMeasurePause=4» не закончена";
+    QTest::newRow("grad pause above its limits") << "grad.ini" << QByteArray(grad).replace("=40", "=4000")
+                                                 << "prFlukeMeasurePause=4000: вне пределов 15 … 250";
+}
+
+void TestConfigurator::settingsFilesNotWholeAreTold()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cause);
+    Configurator *c = Configurator::instance();
+    Settings *settings = Settings::instance();
+    const QString path = c->configFolder() + name;
+    for (const QString &copy : copiesOf(c->configFolder(), name))
+        QVERIFY(QFile::remove(c->configFolder() + copy));
+    QVERIFY(writeFile(path, file));
+    PauseOwner meter;
+    meter.pause.setValue(20);
+    settings->prModbusMode->setValue(1);
+    settings->prModbusTcpPort->setValue(1700);
+    settings->prFontScaleFactor->setValue(0.9);
+    auto start = [&] {
+        if (name == QLatin1String("conf.ini"))
+            c->loadConf();
+        else
+            c->loadGrad(&meter);
+        QCoreApplication::processEvents();
+    };
+    auto close = [&] { return name == QLatin1String("conf.ini") ? c->saveConf() : c->saveGrad(&meter); };
+    m_messages.clear();
+
+    start();
+    QTRY_COMPARE(m_messages.size(), 1);
+    const QString text = m_messages.first();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    QVERIFY2(text.contains(cause), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("будет записан заново")), qPrintable(text));
+    const QStringList copies = copiesOf(c->configFolder(), name);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(text.contains(copies.first()), qPrintable(text));
+    // No value silently replaced: what the file holds beyond its limits, or a
+    // file not whole, leaves the values as they were.
+    QCOMPARE(settings->prModbusTcpPort->value(), 1700);
+    QCOMPARE(meter.pause.value(), 20);
+    QCOMPARE(int(settings->prModbusMode->value()), 1);
+    QCOMPARE(settings->fontScale(), 0.9);
+
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(close());
+        start();
+    }
+    QVERIFY(close());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(copiesOf(c->configFolder(), name), copies);
+    QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    settings->setDefaults();
+    settings->txtSplVr = 300;
 }
 
 QTEST_GUILESS_MAIN(TestConfigurator)

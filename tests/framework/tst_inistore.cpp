@@ -243,7 +243,7 @@ void TestIniStore::parameterRoundTrip()
         QCOMPARE(history2.texts(), QStringList({"кПа", "МПа", "бар"}));
 }
 
-// Stored texts that the kind must convert: limits clamp; a text that does not
+// Stored texts that the kind must convert: a value beyond the limits and a text that does not
 // read as the kind's value keeps the current value and is named; a missing key
 // keeps the current value.
 void TestIniStore::readConversions_data()
@@ -259,10 +259,11 @@ void TestIniStore::readConversions_data()
                               << "7"
                               << "2"
                               << "abc" << QStringList();
-    QTest::newRow("clamped") << QByteArray("d=99\ni=-50\ne=255\ns=abcdefgh\n") << "10"
-                             << "-10"
-                             << "255"
-                             << "abcde" << QStringList();
+    // Beyond the limits: named and not taken, never clamped without a word.
+    QTest::newRow("beyond the limits") << QByteArray("d=99\ni=-50\ne=255\ns=abcdefgh\n") << "1.5"
+                                       << "3"
+                                       << "255"
+                                       << "abcde" << QStringList{"d=99", "i=-50"};
     QTest::newRow("code beyond a byte") << QByteArray("e=300\n") << "1.5"
                                         << "3"
                                         << "1"
@@ -613,10 +614,7 @@ void TestIniStore::groupSearch()
             untaken << line.number;
         store.close();
         QTEST(values, hand ? "handValues" : "values");
-        if (hand)
-            QTEST(untaken, "untaken");
-        else
-            QCOMPARE(untaken, QList<int>()); // the strict reader records nothing
+        QTEST(untaken, "untaken");
     }
 }
 

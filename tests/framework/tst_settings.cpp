@@ -220,25 +220,35 @@ void TestSettings::loading_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QStringList>("values"); // mode port baud parity stop ip tcpPort font spl splVr bar head
+    QTest::addColumn<QStringList>("unread"); // keys named to the user
 
     QTest::newRow("nothing stored") << QByteArray() << QStringList{"1",   "0", "7", "78",  "1", "192.168.0.3",
-                                                                   "502", "1", "0", "300", "0", "0"};
+                                                                   "502", "1", "0", "300", "0", "0"}
+                                    << QStringList();
     QTest::newRow("all stored") << QByteArray(
                                        "prModbusMode=0\nprModbusRtuPort=12\nprModbusRtuBaud=3\n"
                                        "prModbusRtuPary=69\nprModbusRtuStop=2\nprModbusTcpIp=10.1.1.1\n"
                                        "prModbusTcpPort=1502\nprFontScaleFactor=0.8\ntxtSpl=100\n"
                                        "txtSplVr=200\ntxtBtBar=1\ntxtHeadMode=1\n")
                                 << QStringList{"0",    "12",  "3",   "69",  "2", "10.1.1.1",
-                                               "1502", "0.8", "100", "200", "1", "1"};
-    // Limits clamp; a port code beyond a byte is no code and keeps the value.
+                                               "1502", "0.8", "100", "200", "1", "1"}
+                                << QStringList();
+    // Beyond the limits (a port code beyond a byte too): named, and the value kept.
     QTest::newRow("out of range") << QByteArray("prModbusTcpPort=5000\nprFontScaleFactor=2\ntxtBtBar=2\n"
                                                 "txtHeadMode=2\nprModbusRtuPort=300\n")
-                                  << QStringList{"1",    "0",   "7", "78",  "1", "192.168.0.3",
-                                                 "2000", "1.8", "0", "300", "0", "0"};
+                                  << QStringList{"1",   "0", "7", "78",  "1", "192.168.0.3",
+                                                 "502", "1", "0", "300", "0", "0"}
+                                  << QStringList{"prModbusRtuPort", "prModbusTcpPort", "prFontScaleFactor",
+                                                 "txtBtBar", "txtHeadMode"};
+    QTest::newRow("below the limits")
+        << QByteArray("prModbusTcpPort=16\n")
+        << QStringList{"1", "0", "7", "78", "1", "192.168.0.3", "502", "1", "0", "300", "0", "0"}
+        << QStringList{"prModbusTcpPort"};
     // A text that does not read keeps the value (named to the user by the store).
     QTest::newRow("not numbers") << QByteArray("txtSpl=wide\ntxtSplVr=\ntxtHeadMode=-1\nprModbusTcpIp=host\n")
                                  << QStringList{"1",   "0", "7", "78",  "1", "192.168.0.3",
-                                                "502", "1", "0", "300", "0", "0"};
+                                                "502", "1", "0", "300", "0", "0"}
+                                 << QStringList{"prModbusTcpIp", "txtSpl", "txtSplVr", "txtHeadMode"};
 }
 
 void TestSettings::loading()
@@ -251,7 +261,11 @@ void TestSettings::loading()
     store.beginGroup(QStringLiteral("SETTINGS"));
     s()->exchangeSettings(&store);
     store.endGroup();
+    QStringList unread;
+    for (const ConfiguratorBackendDirect::UnreadValue &v : store.unreadValues())
+        unread << v.key;
     store.close();
+    QTEST(unread, "unread");
     const QStringList values{QString::number(s()->prModbusMode->value()),
                              QString::number(s()->prModbusRtuPort->value()),
                              QString::number(s()->prModbusRtuBaud->value()),

@@ -246,7 +246,8 @@ private slots:
         QCOMPARE(shownRows(set), QList<int>({1, 6, 7})); // loading changes no shown flags
     }
 
-    void loadingClamps()
+    // Values beyond their limits are named, never clamped.
+    void loadingRefusesBeyondLimits()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("conf.ini"));
@@ -258,11 +259,17 @@ private slots:
         ConfiguratorBackendDirect store;
         QVERIFY(store.open(false, path));
         QVERIFY(store.beginGroup(QStringLiteral("VERIFICATION")));
+        const double coeffA = config.values()->defEtalon->coeffA->value();
+        const double compAcc = config.values()->etalonCompAcc->value();
         config.exchangeSettings(&store);
         store.endGroup();
+        QStringList unread;
+        for (const ConfiguratorBackendDirect::UnreadValue &v : store.unreadValues())
+            unread << v.key;
         store.close();
-        QCOMPARE(config.values()->defEtalon->coeffA->value(), 9999.0);
-        QCOMPARE(config.values()->etalonCompAcc->value(), 50.0);
+        QCOMPARE(unread, QStringList({QStringLiteral("prEtalonCompAcc"), QStringLiteral("aeCoeffA")}));
+        QCOMPARE(config.values()->defEtalon->coeffA->value(), coeffA);
+        QCOMPARE(config.values()->etalonCompAcc->value(), compAcc);
         QCOMPARE(int(config.values()->etalonRang->value()), 7);
     }
 
