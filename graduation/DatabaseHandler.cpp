@@ -208,13 +208,15 @@ bool DatabaseHandler::takeFound()
         MtxSensorRow &row = rows[i];
         if (row.serial != m_foundSerials.at(i))
             continue; // another sensor came into the slot meanwhile
-        row.applied = m_found.at(i);
-        // A sensor without a record keeps what the meter holds.
+        // A sensor without a record keeps what the meter holds; one with a record shows
+        // it as written only once the meter reads it back.
+        row.applied = false;
+        row.pending = m_found.at(i);
         if (!m_found.at(i))
             continue;
-        row.coeffA = row.appliedA = float(m_foundRecords.at(i).coeffA);
-        row.coeffB = row.appliedB = float(m_foundRecords.at(i).coeffB);
-        row.coeffC = row.appliedC = float(m_foundRecords.at(i).coeffC);
+        row.appliedA = float(m_foundRecords.at(i).coeffA);
+        row.appliedB = float(m_foundRecords.at(i).coeffB);
+        row.appliedC = float(m_foundRecords.at(i).coeffC);
     }
     model->setResetting(false);
     m_found.clear();

@@ -627,7 +627,11 @@ QVariant ModelGrDisplay::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Horizontal) {
         if (section == 0)
             return tr("Сенсор");
-        const double t = config() ? config()->pointTemperature(section - 1) : 0.0;
+        const int point = section - 1;
+        double t = config() ? config()->pointTemperature(point) : 0.0;
+        // A point taken is named by the temperature it was taken at, as the results name it.
+        if (isTaken(point) && usable(m_rows.first()->cells.at(point).fixed))
+            t = m_rows.first()->cells.at(point).fixed.value;
         return numberText(t, 3) + QStringLiteral(" °C");
     }
     if (section == 0)

@@ -134,11 +134,16 @@ void ModelMtxData::loadRecords(const MtxSensorRecords &records, Marks marks)
         MtxSensorRow &row = m_rows[i];
         const QString serial = QString::number(r.id);
         if (marks == ClearMarks)
-            row.applied = false;
+            row.applied = row.pending = false;
         if (serial != row.serial) {
             // Another sensor sits in this slot now.
             row.serial = serial;
-            row.applied = false;
+            row.applied = row.pending = false;
+        }
+        // A write's read-back: what was to be written is now compared with what the meter holds.
+        if (row.pending) {
+            row.applied = true;
+            row.pending = false;
         }
         row.coeffA = r.a;
         row.coeffB = r.b;
@@ -150,11 +155,13 @@ void ModelMtxData::loadRecords(const MtxSensorRecords &records, Marks marks)
 
 void ModelMtxData::forgetApplied()
 {
-    if (std::none_of(m_rows.cbegin(), m_rows.cend(), [](const MtxSensorRow &row) { return row.applied; }))
+    if (std::none_of(m_rows.cbegin(), m_rows.cend(),
+                     [](const MtxSensorRow &row) { return row.applied || row.pending; }))
         return;
     beginResetModel();
     for (MtxSensorRow &row : m_rows)
-        row.applied = false;
+        row.applied = row.pending = false;
+    takeSnapshot();
     endResetModel();
 }
 
@@ -162,8 +169,10 @@ void ModelMtxData::markWriteFailed()
 {
     beginResetModel();
     for (MtxSensorRow &row : m_rows) {
-        if (!row.applied)
+        if (!row.applied && !row.pending)
             continue; // sent as read: the meter holds it whatever happened
+        row.applied = true;
+        row.pending = false;
         row.coeffA = row.coeffB = row.coeffC = std::numeric_limits<float>::quiet_NaN();
     }
     takeSnapshot();
@@ -174,9 +183,14 @@ void ModelMtxData::takeSnapshot()
 {
     MtxSensorRecords records;
     records.reserve(m_rows.size());
-    for (const MtxSensorRow &row : qAsConst(m_rows))
-        records.append(
-            MtxSensorRecord{row.serial.toULongLong(), row.coeffA, row.coeffB, row.coeffC, row.applied});
+    for (const MtxSensorRow &row : qAsConst(m_rows)) {
+        if (row.pending)
+            records.append(
+                MtxSensorRecord{row.serial.toULongLong(), row.appliedA, row.appliedB, row.appliedC, true});
+        else
+            records.append(
+                MtxSensorRecord{row.serial.toULongLong(), row.coeffA, row.coeffB, row.coeffC, row.applied});
+    }
     QMutexLocker locker(&snapshotLock);
     snapshot = records;
 }

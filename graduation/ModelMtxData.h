@@ -19,6 +19,9 @@ struct MtxSensorRow {
     float appliedB = 0;
     float appliedC = 0;
     bool applied = false;
+    // The applied coefficients are to be written and the meter has not taken
+    // them yet: the row shows what the meter holds until its write's read-back.
+    bool pending = false;
 };
 
 // The meter's sensors with their coefficients A, B, C, one row a slot. Rows

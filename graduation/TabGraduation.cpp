@@ -268,7 +268,7 @@ void TabGraduation::onActionFinished(int act, int result)
         }
         // A start or stop is done only once the calibrator's mode shows it.
         if (pending == Pending::Start) {
-            UserMessage::show(tr("Ошибка запуска режима градуировки!"));
+            UserMessage::show(startFailedText());
         } else if (pending == Pending::Stop) {
             wantRunning = true;
             UserMessage::show(tr("Ошибка остановки режима градуировки!"));
@@ -302,7 +302,7 @@ void TabGraduation::onActionFinished(int act, int result)
         break;
     case ModbusHandler::actGraduationStart:
         if (result == 2)
-            UserMessage::show(tr("Ошибка запуска режима градуировки!"));
+            UserMessage::show(startFailedText());
         else if (result == 0 && startAsked)
             pending = Pending::Start;
         startAsked = false;
@@ -332,6 +332,16 @@ void TabGraduation::onActionFinished(int act, int result)
     default:
         break;
     }
+}
+
+QString TabGraduation::startFailedText()
+{
+    QString text = tr("Ошибка запуска режима градуировки!");
+    // The cause the status bar holds, where the user looks now.
+    if (DeviceNavu *navu = DeviceNavu::instance(); navu && navu->isSharedPolling())
+        text += QLatin1Char('\n') + tr("Калибратор опрашивает другая программа: показания 1-Wire сенсоров не "
+                                       "принимаются до перезапуска программы.");
+    return text;
 }
 
 void TabGraduation::askClearResults()

@@ -57,6 +57,8 @@ public slots:
 private:
     void pressButton(uchar id);
     void askClearResults();
+    // "Ошибка запуска режима градуировки!" with the cause when it is known.
+    static QString startFailedText();
     // Asks whether to write the sensors that have usable records, naming what is
     // left out and the records that rest on fewer points than planned; Enter is "Отмена".
     bool askWriteAll(const QStringList &missing, const QStringList &unusable, const QStringList &otherFit,

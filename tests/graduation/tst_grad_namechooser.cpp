@@ -123,7 +123,8 @@ void TestGradNameChooser::namesReadUnderAMovedChooser()
                        "принимаются до перезапуска программы");
     QCOMPARE(m_rig.window->hStatusBar()->noteLabel()->text(), shared);
     QVERIFY(tab->button(0) && !tab->button(1));
-    QVERIFY(!m_rig.messages.filter(QStringLiteral("Ошибка запуска режима градуировки!")).isEmpty());
+    // The refusal names its cause too.
+    QVERIFY(!m_rig.messages.filter(QStringLiteral("Ошибка запуска режима градуировки!\n") + shared).isEmpty());
 
     // The other client gone, the run starts; the calibrator stays shared: every
     // row shows no link and "Принять" takes nothing.

@@ -763,6 +763,9 @@ void TestGradRun::retakenPointIsFittedBeforeItIsSaved()
         30000));
     tab->button(4)->click();
     QVERIFY(close(results->rows()[0].points[2].sensor, reading(moved, 80.0), 1e-9));
+    // Both pages name the point by the temperature it was taken at.
+    QCOMPARE(display->headerData(3, Qt::Horizontal).toString(), QStringLiteral("80 °C"));
+    QCOMPARE(results->headerData(6, Qt::Horizontal).toString(), QStringLiteral("80 °C"));
 
     // Saving waits for the fit of the new points; the sensor shows no coefficients meanwhile.
     QVERIFY(!save->isEnabled());

@@ -9,6 +9,7 @@
 #include "graduation/ModelMtxData.h"
 #include "support/TestSupport.h"
 
+#include <QColor>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -115,16 +116,18 @@ private slots:
         for (const MtxSensorRow &row : rows)
             QVERIFY(!row.applied);
         QCOMPARE(rows[0].coeffA, meterSensors().at(0).a);
+        // Agreed: to be written, still shown as the meter holds them until it reads them back.
         QVERIFY(handler.takeFound());
-        QVERIFY(rows[0].applied);
-        QCOMPARE(rows[0].coeffA, 0.0625f);
-        QCOMPARE(rows[0].coeffB, -0.001f);
-        QCOMPARE(rows[0].coeffC, 2.5e-6f);
+        QVERIFY(rows[0].pending && !rows[0].applied);
+        QCOMPARE(rows[0].coeffA, meterSensors().at(0).a);
         QCOMPARE(rows[0].appliedA, 0.0625f);
-        QVERIFY(rows[1].applied);
-        QCOMPARE(rows[1].coeffA, -0.75f);
-        QCOMPARE(rows[1].coeffB, 0.5f);
-        QVERIFY(!rows[2].applied);
+        QCOMPARE(rows[0].appliedB, -0.001f);
+        QCOMPARE(rows[0].appliedC, 2.5e-6f);
+        QVERIFY(!device.dataModel()->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(rows[1].pending);
+        QCOMPARE(rows[1].appliedA, -0.75f);
+        QCOMPARE(rows[1].appliedB, 0.5f);
+        QVERIFY(!rows[2].pending && !rows[2].applied);
         QCOMPARE(rows[2].coeffA, -0.5f);
         QCOMPARE(rows[2].coeffB, -0.25f);
         QCOMPARE(rows[2].coeffC, -0.125f);
@@ -135,8 +138,19 @@ private slots:
         QCOMPARE(toWrite.size(), 3);
         QVERIFY(toWrite.at(0).fromRecord);
         QCOMPARE(toWrite.at(0).a, 0.0625f);
+        QCOMPARE(toWrite.at(0).c, 2.5e-6f);
         QVERIFY(toWrite.at(1).fromRecord);
+        QCOMPARE(toWrite.at(1).b, 0.5f);
         QVERIFY(!toWrite.at(2).fromRecord);
+
+        // The meter read back after the write: the rows show it, marked against the records.
+        MtxSensorRecords back = meterSensors();
+        back[0] = MtxSensorRecord{back[0].id, 0.0625f, -0.001f, 2.5e-6f};
+        device.dataModel()->loadRecords(back, ModelMtxData::KeepMarks);
+        QVERIFY(rows[0].applied && !rows[0].pending);
+        QCOMPARE(rows[0].coeffA, 0.0625f);
+        QVERIFY(device.dataModel()->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(device.dataModel()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
     }
 
     // A record whose coefficients are not the fit of its own points is not
@@ -168,13 +182,13 @@ private slots:
                  QStringList{QString::number(thin) +
                              QStringLiteral(" — 2 из 4 точек: прямая через две точки (C = 0)")});
         QVERIFY(handler.takeFound());
-        const QVector<MtxSensorRow> &rows = device.dataModel()->rows();
-        QVERIFY(rows[0].applied);
-        QCOMPARE(rows[0].coeffA, 0.25f);
-        QVERIFY(!rows[1].applied);
-        QCOMPARE(rows[1].coeffA, 2.0f);
-        QVERIFY(rows[2].applied);
-        QCOMPARE(rows[2].coeffA, 0.1f);
+        const MtxSensorRecords toWrite = device.tableRows();
+        QVERIFY(toWrite[0].fromRecord);
+        QCOMPARE(toWrite[0].a, 0.25f);
+        QVERIFY(!toWrite[1].fromRecord);
+        QCOMPARE(toWrite[1].a, 2.0f);
+        QVERIFY(toWrite[2].fromRecord);
+        QCOMPARE(toWrite[2].a, 0.1f);
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial IN (%1, %2, %3);")
                           .arg(thin)
                           .arg(other)

@@ -831,6 +831,19 @@ private slots:
         rig.messages.clear();
         answers.answer({QStringLiteral("Записать")});
         before = sim.log().size();
+        // What the table shows while the write runs: the meter's values, nothing marked written.
+        ModelMtxData *data = tab->meterDevice()->dataModel();
+        QStringList shownWhileWriting;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [&] {
+            // Until the coefficients reach the meter's registers.
+            if (tab->locker()->isLocked() &&
+                sim.log().mid(before).filter(QStringLiteral("16 2500 ")).isEmpty())
+                shownWhileWriting << QStringLiteral("%1 %2")
+                                         .arg(data->index(0, 1).data().toString())
+                                         .arg(data->index(0, 1).data(Qt::BackgroundRole).isValid());
+        });
+        sample.start(5);
         tab->button(14)->click();
         QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 2, 30000);
         QCOMPARE(answers.seen().last().text, asked);
@@ -839,6 +852,10 @@ private slots:
         QVERIFY(!GradTab::firstWrite(sim.log().mid(before)).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().at(0).coeffA,
                                   float(results->rows().at(0).coeffA), 30000);
+        sample.stop();
+        shownWhileWriting.removeDuplicates();
+        QCOMPARE(shownWhileWriting, QStringList{QStringLiteral("1 0")});
+        QVERIFY(data->index(0, 1).data(Qt::BackgroundRole).isValid());
         leaveMeter();
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
         results->clear();
