@@ -50,16 +50,13 @@ qint64 floorDiv(qint64 a, qint64 b)
 }
 
 // The curves' lines written straight into the rows of a 32-bit image, in the pixels Qt's raster
-// engine lights for an aliased solid pen: one pixel a step along the line's longer axis, where
-// the line crosses the middle of the step (for a 1-pixel pen rounded down, going up-right a half
-// step earlier, as Qt's line stroker does; for a 2-pixel pen the nearest, with the pixel left and
-// the one above, as Qt fills the stroke's outline). Each column a line crosses is one run of rows,
-// clipped to the image: a few stores per column, whatever the machine's line rasterizer.
+// engine lights for an aliased solid pen of 1 or 2 pixels, each column a line crosses as one run
+// of rows, clipped to the image: a few stores per column, whatever the machine's line rasterizer.
 class LineWriter {
 public:
     LineWriter(QImage &image, QRgb colour, int penPixels)
         : bits(image.bits()), stride(image.bytesPerLine()), width(image.width()), height(image.height()),
-          colour(colour), extra(penPixels - 1)
+          colour(colour), wide(penPixels == 2)
     {
     }
 
@@ -69,24 +66,32 @@ public:
             std::swap(x1, x2);
             std::swap(y1, y2);
         }
+        if (wide)
+            wideLine(x1, y1, x2, y2);
+        else
+            thinLine(x1, y1, x2, y2);
+    }
+
+private:
+    // One pixel a step along the longer axis, where the line crosses the middle of the step,
+    // rounded down (going up-right, at the start of the step), as Qt's line stroker does.
+    void thinLine(int x1, int y1, int x2, int y2)
+    {
         if (x1 == x2) {
-            column(x1, qMin(y1, y2), qMax(y1, y2));
+            run(x1, qMin(y1, y2), qMax(y1, y2));
             return;
         }
         const int from = qMax(x1, 0);
-        const int to = qMin(x2, width - 1 + extra);
-        // The step k along the longer axis (of `steps`) lands on the other axis at
+        const int to = qMin(x2, width - 1);
+        // The step k of `steps` lands on the other axis at
         // floor(((2k + 1) * rise + shift) / (2 * steps)) from the line's start.
         const qint64 dx = qint64(x2) - x1;
         const qint64 dy = qint64(y2) - y1;
-        auto shift = [this](qint64 rise, qint64 steps) {
-            return extra ? steps - rise : qMax(-rise, qint64(0));
-        };
         if (qAbs(dy) <= dx) {
-            const qint64 s = shift(dy, dx);
+            const qint64 shift = qMax(-dy, qint64(0));
             for (int x = from; x <= to; ++x) {
-                const int y = y1 + int(floorDiv((2 * (x - qint64(x1)) + 1) * dy + s, 2 * dx));
-                column(x, y, y);
+                const int y = y1 + int(floorDiv((2 * (x - qint64(x1)) + 1) * dy + shift, 2 * dx));
+                run(x, y, y);
             }
             return;
         }
@@ -96,36 +101,76 @@ public:
         const int yTop = down ? y1 : y2;
         const qint64 steps = qAbs(dy);
         const qint64 rise = down ? dx : -dx;
-        const qint64 s = shift(rise, steps);
+        const qint64 shift = qMax(-rise, qint64(0));
         // Going right: the first row of column offset q; going left, the last.
         auto edge = [&](qint64 q) {
-            return down ? -floorDiv(-(2 * steps * q - s - rise), 2 * rise)
-                        : floorDiv(s - 2 * steps * q + rise, -2 * rise);
+            return down ? -floorDiv(-(2 * steps * q - shift - rise), 2 * rise)
+                        : floorDiv(shift - 2 * steps * q + rise, -2 * rise);
         };
         for (int x = from; x <= to; ++x) {
             const qint64 q = x - qint64(xTop);
             const qint64 first = down ? edge(q) : edge(q + 1) + 1;
             const qint64 last = down ? edge(q + 1) - 1 : edge(q);
-            column(x, yTop + int(qMax(first, qint64(0))), yTop + int(qMin(last, steps)));
+            run(x, yTop + int(qMax(first, qint64(0))), yTop + int(qMin(last, steps)));
         }
     }
 
-private:
-    // Rows top to bottom of column x; a 2-pixel pen also the row above and the column left.
-    void column(int x, int top, int bottom)
+    // The pixels whose centres lie in the rectangle Qt fills for a 2-pixel pen with square caps:
+    // the line widened by a pixel on either side and lengthened by one at either end.
+    void wideLine(int x1, int y1, int x2, int y2)
     {
-        top = qMax(top - extra, 0);
-        bottom = qMin(bottom, height - 1);
-        const int left = qMax(x - extra, 0);
-        const int right = qMin(x, width - 1);
-        if (top > bottom || left > right)
-            return;
-        uchar *row = bits + qsizetype(top) * stride;
-        for (int y = top; y <= bottom; ++y, row += stride) {
-            auto *pixels = reinterpret_cast<QRgb *>(row);
-            for (int c = left; c <= right; ++c)
-                pixels[c] = colour;
+        const double dx = double(x2) - x1;
+        const double dy = double(y2) - y1;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const double ux = length > 0 ? dx / length : 1;
+        const double uy = length > 0 ? dy / length : 0;
+        const double midX = (double(x1) + x2) / 2;
+        const double midY = (double(y1) + y2) / 2;
+        const double along = length / 2 + 1;
+        const double reach = along * ux + std::fabs(uy);
+        const int from = int(qMax(0.0, std::floor(midX - reach - 0.5)));
+        const int to = int(qMin(width - 1.0, std::ceil(midX + reach - 0.5)));
+        for (int x = from; x <= to; ++x) {
+            // Rows relative to the middle, the centre x + 0.5 within both bands of the rectangle.
+            const double cx = x + 0.5 - midX;
+            double low = -HUGE_VAL;
+            double high = HUGE_VAL;
+            band(cx * ux, uy, along, low, high);
+            band(-cx * uy, ux, 1, low, high);
+            if (low > high)
+                continue;
+            const double top = std::ceil(midY + low - 0.5);
+            const double bottom = std::ceil(midY + high - 0.5) - 1;
+            run(x, int(qBound(-1.0, top, double(height))), int(qBound(-1.0, bottom, double(height))));
         }
+    }
+
+    // Narrows [low, high] to the y with |a + b * y| <= half.
+    static void band(double a, double b, double half, double &low, double &high)
+    {
+        if (b == 0) {
+            if (std::fabs(a) > half)
+                low = HUGE_VAL;
+            return;
+        }
+        double from = (-half - a) / b;
+        double to = (half - a) / b;
+        if (from > to)
+            std::swap(from, to);
+        low = qMax(low, from);
+        high = qMin(high, to);
+    }
+
+    // Rows top to bottom of column x.
+    void run(int x, int top, int bottom)
+    {
+        top = qMax(top, 0);
+        bottom = qMin(bottom, height - 1);
+        if (x < 0 || x >= width || top > bottom)
+            return;
+        uchar *row = bits + qsizetype(top) * stride + qsizetype(x) * 4;
+        for (int y = top; y <= bottom; ++y, row += stride)
+            *reinterpret_cast<QRgb *>(row) = colour;
     }
 
     uchar *bits;
@@ -133,7 +178,7 @@ private:
     int width;
     int height;
     QRgb colour;
-    int extra;
+    bool wide;
 };
 
 // The pixels of a pen that LineWriter draws as QPainter would: 1 or 2 for an opaque solid pen

@@ -133,21 +133,18 @@ struct Extent {
     }
 };
 
-// The rows a curve through the sample points (pixels of the plot area, NaN for a gap) covers in
-// each column c from 0 to `columns`: those it takes over the x of [c + from, c + to), the straight
-// joins between neighbouring points included.
-QVector<Extent> polylineExtents(const QVector<QPointF> &points, int columns, double from, double to)
+// The rows a 1-pixel curve through the sample points (pixels of the plot area, NaN for a gap)
+// covers in each column c from 0 to `columns`: those it takes over the x of [c, c + 1), the
+// straight joins between neighbouring points included.
+QVector<Extent> thinExtents(const QVector<QPointF> &points, int columns)
 {
     QVector<Extent> extents(columns + 1);
-    auto inColumn = [&](double x, int c) { return x >= c + from && x < c + to; };
     for (int i = 0; i < points.size(); ++i) {
         const QPointF a = points.at(i);
         if (std::isnan(a.y()))
             continue;
-        for (int c = 0; c <= columns; ++c) {
-            if (inColumn(a.x(), c))
-                extents[c].add(a.y());
-        }
+        if (a.x() >= 0 && a.x() < columns + 1)
+            extents[int(a.x())].add(a.y());
         if (i + 1 == points.size() || std::isnan(points.at(i + 1).y()))
             continue;
         QPointF left = a;
@@ -157,13 +154,45 @@ QVector<Extent> polylineExtents(const QVector<QPointF> &points, int columns, dou
         if (left.x() == right.x())
             continue; // both ends are in their column
         const double slope = (right.y() - left.y()) / (right.x() - left.x());
-        for (int c = 0; c <= columns; ++c) {
-            const double x1 = qMax(left.x(), c + from);
-            const double x2 = qMin(right.x(), c + to);
+        for (int c = qMax(0, int(left.x())); c <= qMin(columns, int(right.x())); ++c) {
+            const double x1 = qMax(left.x(), double(c));
+            const double x2 = qMin(right.x(), c + 1.0);
             if (x1 >= x2)
                 continue;
             extents[c].add(left.y() + (x1 - left.x()) * slope);
             extents[c].add(left.y() + (x2 - left.x()) * slope);
+        }
+    }
+    return extents;
+}
+
+// The rows of each column whose pixel centres lie within a pixel of a 2-pixel curve through the
+// points: across a join, or along it past one of its ends (a lone point as a join of no length).
+QVector<Extent> wideExtents(const QVector<QPointF> &points, int columns, int rows)
+{
+    QVector<Extent> extents(columns + 1);
+    for (int i = 0; i < points.size(); ++i) {
+        const QPointF a = points.at(i);
+        if (std::isnan(a.y()))
+            continue;
+        const bool joined = i + 1 < points.size() && !std::isnan(points.at(i + 1).y());
+        const bool alone = !joined && (i == 0 || std::isnan(points.at(i - 1).y()));
+        if (!joined && !alone)
+            continue;
+        const QPointF b = joined ? points.at(i + 1) : a;
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        const QPointF along = length > 0 ? (b - a) / length : QPointF(1, 0);
+        const QPointF middle = (a + b) / 2;
+        for (int c = qMax(0, int(std::min(a.x(), b.x())) - 2);
+             c <= qMin(columns, int(std::max(a.x(), b.x())) + 2); ++c) {
+            for (int r = qMax(0, int(std::min(a.y(), b.y())) - 2);
+                 r <= qMin(rows - 1, int(std::max(a.y(), b.y())) + 2); ++r) {
+                const QPointF d = QPointF(c + 0.5, r + 0.5) - middle;
+                const double on = d.x() * along.x() + d.y() * along.y();
+                const double across = d.y() * along.x() - d.x() * along.y();
+                if (std::fabs(on) <= length / 2 + 1 && std::fabs(across) <= 1)
+                    extents[c].add(r);
+            }
         }
     }
     return extents;
@@ -298,7 +327,7 @@ private slots:
     }
 
     // Per pixel column the curve lights the rows its samples and the joins between them cover
-    // there, one run without holes: a 2-pixel pen also the row above and the next column's rows.
+    // there (a 2-pixel pen: those within a pixel of them), one run without holes.
     void columnExtents_data()
     {
         QTest::addColumn<QVector<QPointF>>("samples");
@@ -357,33 +386,16 @@ private slots:
         const QImage drawn = rig.drawnCurve(rig.image());
         const int width = drawn.width();
 
-        // Sample pixels; the samples of one column spread over its width in their order, as the
-        // curve passes through them toward the next column (a column before a gap or the end
-        // stands on its left edge).
         QVector<QPointF> points;
         for (const QPointF &s : samples) {
             points.append({double(rig.column(float(s.x())) - rig.data.leftMargin),
                            std::isnan(s.y()) ? NaN : double(rig.row(float(s.y())) - rig.data.topMargin)});
         }
-        for (int i = 0; i < points.size();) {
-            int n = 1;
-            while (i + n < points.size() && points.at(i + n).x() == points.at(i).x() &&
-                   std::isnan(points.at(i + n).y()) == std::isnan(points.at(i).y()))
-                ++n;
-            const bool joined = i + n < points.size() && !std::isnan(points.at(i + n).y());
-            for (int k = 1; k < n && joined; ++k)
-                points[i + k].rx() += double(k) / n;
-            i += n;
-        }
-        // A 1-pixel pen lights the rows its line takes over the column's width; a 2-pixel pen
-        // those within half a pixel more on each side, and the row above.
-        const double reach = penWidth == 1 ? 0.0 : 0.5;
-        const QVector<Extent> extents = polylineExtents(points, width, -reach, 1 + reach);
+        const QVector<Extent> extents =
+            penWidth == 1 ? thinExtents(points, width) : wideExtents(points, width, drawn.height());
         int lit = 0;
         for (int x = 0; x < width; ++x) {
             Extent expected = extents.at(x);
-            if (!expected.isEmpty())
-                expected.top -= penWidth - 1;
             // A run on the image's edge may lie just outside it.
             const bool onEdge = expected.top >= drawn.height() - 1 || expected.bottom <= 0;
             expected.top = qMax(expected.top, 0);
