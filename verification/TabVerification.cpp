@@ -100,15 +100,18 @@ void askBeforePointsGo(MainWindow *window, ExcelHandler *writer, ModelVrResult *
         if (!model || !*unwritten || model->pointCount() == 0)
             return true;
         const int count = model->pointCount();
-        if (TerminationSignal::requested()) {
-            UserMessage::show(
-                QObject::tr("Точки поверки (%1) не записаны в протокол: с завершением программы они удалены.")
+        // A terminate request, before the question or while it is open, asks nothing.
+        if (!TerminationSignal::requested()) {
+            const bool remove = TabVrDisplay::askRemove(
+                QObject::tr("Точки поверки (%1) не записаны в протокол. Удалить их и закрыть программу?")
                     .arg(count));
-            return true;
+            if (remove || !TerminationSignal::requested())
+                return remove;
         }
-        return TabVrDisplay::askRemove(
-            QObject::tr("Точки поверки (%1) не записаны в протокол. Удалить их и закрыть программу?")
+        UserMessage::show(
+            QObject::tr("Точки поверки (%1) не записаны в протокол: с завершением программы они удалены.")
                 .arg(count));
+        return true;
     });
 }
 

@@ -8,10 +8,10 @@
 #include "device/SettingsChPrime.h"
 #include "framework/HParameter.h"
 #include "framework/TerminationGuard.h"
+#include "support/StandardErrorCapture.h"
 
 #include <QMessageBox>
 #include <QTcpSocket>
-#include <QTemporaryFile>
 
 #include <csignal>
 #include <cstring>
@@ -62,38 +62,6 @@ double reproducedValue(quint16 port)
     return v;
 }
 
-// Standard error into a file while it lives.
-class ErrorCapture {
-public:
-    ErrorCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        ::dup2(m_file.handle(), 2);
-    }
-    ~ErrorCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
-
 } // namespace
 
 class TestTerminate : public QObject {
@@ -135,7 +103,7 @@ private slots:
             ::kill(::getpid(), SIGTERM);
         });
         watch.start();
-        ErrorCapture errors;
+        TestSupport::StandardErrorCapture errors;
         prime->prValueEmul->setValue(40);
         SettingsChPrime::sendEmulValue();
         QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2 && !w->isVisible(), 60000);

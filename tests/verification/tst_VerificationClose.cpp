@@ -4,11 +4,17 @@
 
 #include "ModalAnswers.h"
 #include "app/WindowRig.h"
+#include "framework/TerminationGuard.h"
+#include "support/StandardErrorCapture.h"
 #include "verification/ExcelHandler.h"
 #include "verification/ModelVrResult.h"
 #include "verification/TabVerification.h"
 
+#include <QMessageBox>
 #include <QSignalSpy>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +112,39 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2 && !w->isVisible(), 30000);
         QCOMPARE(rig.messages, QStringList());
+    }
+
+    // A terminate request while the question is open: the question takes its answer, the close
+    // goes on and the loss is said on standard error. The request is this process's last act.
+    void terminateWhileAsked()
+    {
+        WindowRig rig;
+        UserMessage::setHandler({});
+        MainWindow *w = rig.build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(MainWindow::endOnTerminateRequest(w));
+        ModelVrResult::instance()->addPoint(measuredPoint(1));
+        ModelVrResult::instance()->addPoint(measuredPoint(2));
+        QString asked;
+        ModalAnswers answers({[&asked](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                asked = box->text();
+            ::kill(::getpid(), SIGTERM);
+        }});
+        TestSupport::StandardErrorCapture errors;
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2 && !w->isVisible(), 30000);
+        TerminationGuard::finished();
+        const QString said = errors.text();
+        QVERIFY(answers.done());
+        QCOMPARE(asked,
+                 QStringLiteral("Точки поверки (2) не записаны в протокол. Удалить их и закрыть программу?"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(said.contains(QStringLiteral(
+                     "Точки поверки (2) не записаны в протокол: с завершением программы они удалены.")),
+                 qPrintable(said));
+        rig.destroyWindow();
     }
 };
 
