@@ -1016,7 +1016,7 @@ void ModelDatabaseCalibList::keepShared(const PendingCalibRecords::Lock &lock)
 
 void ModelDatabaseCalibList::retryQueued()
 {
-    if (m_writing)
+    if (m_writing || m_leftForNextStart)
         return;
     takeHandedOver();
     if (m_queue.isEmpty() && !m_fileDue) {
@@ -1070,11 +1070,14 @@ QString ModelDatabaseCalibList::closingWarning()
         return QString();
     const QString database = nativePath(GradDatabase::filePath());
     const QString path = nativePath(PendingCalibRecords::filePath());
-    if (allKept())
+    if (allKept()) {
+        m_leftForNextStart = true;
+        m_retry->stop();
         return tr("Записи калибровки (%1) не записаны в базу данных %2. Они сохранены в файле %3 и будут "
                   "записаны в базу данных при следующем запуске программы.")
             .arg(m_queue.size())
             .arg(database, keptPath());
+    }
     QString why = m_keepError;
     if (!m_ownError.isEmpty())
         why += tr("; файл этой программы: %1").arg(m_ownError);
