@@ -176,7 +176,6 @@ MainWindow::~MainWindow()
     }
     if (g_window == this)
         g_window = nullptr;
-    UserMessage::setWindowGone(true);
 }
 
 // The process-wide objects, in the order in which they depend on each other.

@@ -2,6 +2,8 @@
 // before the request or shown after it, and a program that does not end within the bound is
 // ended by the watchdog, which names what did not end.
 #include "framework/TerminationGuard.h"
+#include "framework/UserMessage.h"
+#include "support/StandardErrorCapture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -112,6 +114,26 @@ private slots:
         connect(&dialog, &QDialog::accepted, this, [&accepted] { accepted = true; });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QVERIFY(!accepted);
+    }
+
+    // Once the window is gone no message opens a box: shown and posted ones are said on standard
+    // error at once, and those posted before but not shown when the event loop ended are said
+    // by the program's end.
+    void messagesAfterTheWindow()
+    {
+        TestSupport::StandardErrorCapture errors;
+        UserMessage::post(QStringLiteral("Записано до закрытия"));
+        UserMessage::setWindowGone(true);
+        UserMessage::show(QStringLiteral("Показано после закрытия"));
+        UserMessage::post(QStringLiteral("Отложено после закрытия"));
+        UserMessage::sayUnshown();
+        UserMessage::setWindowGone(false);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(errors.text(), QStringLiteral("Показано после закрытия\nОтложено после закрытия\n"
+                                               "Записано до закрытия\n"));
+        // Nothing is left to show later.
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // A program that does not end within the bound is ended by the watchdog, which names on
