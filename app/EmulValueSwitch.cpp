@@ -87,14 +87,20 @@ void EmulValueSwitch::registerSettings()
 
 void EmulValueSwitch::onIntervalChanged()
 {
-    setLimits(m_owner->prValueEmul->minimum(), m_owner->prValueEmul->maximum());
+    // Stepping ends first: no step may run over the next range's settings.
     setAutoSwitch(false);
+    setLimits(m_owner->prValueEmul->minimum(), m_owner->prValueEmul->maximum());
 }
 
 void EmulValueSwitch::resetDefaults()
 {
     mode->setValue(0);
     period->setValue(QTime(0, 0, 5));
+    resetRangeValues();
+}
+
+void EmulValueSwitch::resetRangeValues()
+{
     minValue->setValue(0);
     maxValue->setValue(1);
     pointCount->setValue(2);
@@ -139,10 +145,12 @@ void EmulValueSwitch::timerEvent(QTimerEvent *event)
         return;
     }
     // No step inside a box's own event loop (a failed write's message among them), nor while
-    // the program ends: the step would wait for the driver there.
+    // the program ends: the step would wait for the driver there. The next step waits for the
+    // report of the last one: a write that did not go through ends the stepping before another
+    // is sent.
     if (QApplication::activeModalWidget() || TerminationSignal::requested())
         return;
-    if (m_autoOn && remainingMsecs() == 0)
+    if (m_autoOn && remainingMsecs() == 0 && !(m_owner && m_owner->emulWritePending()))
         next();
 }
 
@@ -276,7 +284,8 @@ void EmulValueSwitch::takePresetValues(const StepPreset &p)
 
 void EmulValueSwitch::applyPreset()
 {
-    resetDefaults();
+    // The mode and the period are not the range's: they stay as chosen.
+    resetRangeValues();
     for (StepPreset *p : qAsConst(m_presets)) {
         if (p->rangeMin == minValue->minimum() && p->rangeMax == minValue->maximum())
             takePresetValues(*p);
@@ -329,7 +338,9 @@ void readPresetText(const QString &text, EmulValueSwitch::StepPreset &p)
 void EmulValueSwitch::exchangeSettings(ConfiguratorBackend *backend)
 {
     const bool writing = backend->writing;
-    if (!writing)
+    if (writing)
+        storePreset();
+    else
         resetDefaults();
     backend->beginArray(QStringLiteral("E"), 0);
     backend->parameter(QStringLiteral("prMode"), mode);

@@ -83,6 +83,7 @@ private:
     StepPreset *presetOfPresentRange() const;
     void storePreset();
     void applyPreset();
+    void resetRangeValues();
     void takePresetValues(const StepPreset &p);
 
     SettingsChPrime *m_owner;

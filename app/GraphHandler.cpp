@@ -2,6 +2,7 @@
 
 #include "app/GraphData.h"
 #include "app/GraphWidget.h"
+#include "device/DeviceNavu.h"
 #include "device/ModelChannels.h"
 #include "framework/MainWindowHooks.h"
 
@@ -85,7 +86,25 @@ GraphHandler::GraphHandler(QObject *parent) : QObject(parent)
         connect(channels, &ModelChannels::signalDataUpdate, this, &GraphHandler::updateData);
         connect(channels, &ModelChannels::signalActiveStatesUpdate, this, &GraphHandler::updateActiveStates);
     }
+    if (DeviceNavu *device = DeviceNavu::instance())
+        connect(device, &DeviceNavu::signalConnectionChanged, this, &GraphHandler::onConnectionChanged);
     updateActiveStates();
+}
+
+void GraphHandler::onConnectionChanged(bool connected)
+{
+    if (!connected || !m_widget)
+        return;
+    GraphData *data = m_widget->graphData();
+    bool held = false;
+    for (const GraphPen *p : qAsConst(data->pens))
+        held = held || p->yBuffer->count > 0;
+    if (!held)
+        return;
+    for (int i = 0; i < data->pens.size(); ++i)
+        data->appendY(i, std::numeric_limits<float>::quiet_NaN());
+    data->appendTime();
+    m_widget->refresh();
 }
 
 GraphHandler::~GraphHandler()

@@ -49,6 +49,9 @@ public:
 public slots:
     void updateData();
     void updateActiveStates();
+    // A new connection starts a new series: one sample without values parts
+    // it from what the graph holds of the calibrator before.
+    void onConnectionChanged(bool connected);
 
 private:
     explicit GraphHandler(QObject *parent);

@@ -10,6 +10,7 @@
 #include <QRegion>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -42,6 +43,115 @@ void straightLine(QPainter &painter, int x1, int y1, int x2, int y2, const QColo
     painter.fillRect(QRect(QPoint(qMin(x1, x2), qMin(y1, y2)), QPoint(qMax(x1, x2), qMax(y1, y2))), colour);
 }
 
+// Division rounding down, for a positive divisor.
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a >= 0 ? a / b : -((b - 1 - a) / b);
+}
+
+// The curves' lines written straight into the rows of a 32-bit image, in the pixels Qt's raster
+// engine lights for an aliased solid pen: one pixel a step along the line's longer axis, where
+// the line crosses the middle of the step (for a 1-pixel pen rounded down, going up-right a half
+// step earlier, as Qt's line stroker does; for a 2-pixel pen the nearest, with the pixel left and
+// the one above, as Qt fills the stroke's outline). Each column a line crosses is one run of rows,
+// clipped to the image: a few stores per column, whatever the machine's line rasterizer.
+class LineWriter {
+public:
+    LineWriter(QImage &image, QRgb colour, int penPixels)
+        : bits(image.bits()), stride(image.bytesPerLine()), width(image.width()), height(image.height()),
+          colour(colour), extra(penPixels - 1)
+    {
+    }
+
+    void line(int x1, int y1, int x2, int y2)
+    {
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        if (x1 == x2) {
+            column(x1, qMin(y1, y2), qMax(y1, y2));
+            return;
+        }
+        const int from = qMax(x1, 0);
+        const int to = qMin(x2, width - 1 + extra);
+        // The step k along the longer axis (of `steps`) lands on the other axis at
+        // floor(((2k + 1) * rise + shift) / (2 * steps)) from the line's start.
+        const qint64 dx = qint64(x2) - x1;
+        const qint64 dy = qint64(y2) - y1;
+        auto shift = [this](qint64 rise, qint64 steps) {
+            return extra ? steps - rise : qMax(-rise, qint64(0));
+        };
+        if (qAbs(dy) <= dx) {
+            const qint64 s = shift(dy, dx);
+            for (int x = from; x <= to; ++x) {
+                const int y = y1 + int(floorDiv((2 * (x - qint64(x1)) + 1) * dy + s, 2 * dx));
+                column(x, y, y);
+            }
+            return;
+        }
+        // Rows from the top end; per column those whose step lands in it.
+        const bool down = dy > 0;
+        const int xTop = down ? x1 : x2;
+        const int yTop = down ? y1 : y2;
+        const qint64 steps = qAbs(dy);
+        const qint64 rise = down ? dx : -dx;
+        const qint64 s = shift(rise, steps);
+        // Going right: the first row of column offset q; going left, the last.
+        auto edge = [&](qint64 q) {
+            return down ? -floorDiv(-(2 * steps * q - s - rise), 2 * rise)
+                        : floorDiv(s - 2 * steps * q + rise, -2 * rise);
+        };
+        for (int x = from; x <= to; ++x) {
+            const qint64 q = x - qint64(xTop);
+            const qint64 first = down ? edge(q) : edge(q + 1) + 1;
+            const qint64 last = down ? edge(q + 1) - 1 : edge(q);
+            column(x, yTop + int(qMax(first, qint64(0))), yTop + int(qMin(last, steps)));
+        }
+    }
+
+private:
+    // Rows top to bottom of column x; a 2-pixel pen also the row above and the column left.
+    void column(int x, int top, int bottom)
+    {
+        top = qMax(top - extra, 0);
+        bottom = qMin(bottom, height - 1);
+        const int left = qMax(x - extra, 0);
+        const int right = qMin(x, width - 1);
+        if (top > bottom || left > right)
+            return;
+        uchar *row = bits + qsizetype(top) * stride;
+        for (int y = top; y <= bottom; ++y, row += stride) {
+            auto *pixels = reinterpret_cast<QRgb *>(row);
+            for (int c = left; c <= right; ++c)
+                pixels[c] = colour;
+        }
+    }
+
+    uchar *bits;
+    qsizetype stride;
+    int width;
+    int height;
+    QRgb colour;
+    int extra;
+};
+
+// The pixels of a pen that LineWriter draws as QPainter would: 1 or 2 for an opaque solid pen
+// on a 32-bit RGB image, else 0.
+int writtenWidth(const QPen &pen, const QImage &image)
+{
+    const QImage::Format f = image.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return 0;
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+        return 0;
+    // Thinner pens are drawn by Qt with part of their colour.
+    const qreal w = pen.widthF();
+    if (w == 0 || w == 1)
+        return 1;
+    return w == 2 ? 2 : 0;
+}
+
 } // namespace
 
 GraphPlot::GraphPlot(GraphData *data, QWidget *parent) : QWidget(parent), data(data)
@@ -50,6 +160,9 @@ GraphPlot::GraphPlot(GraphData *data, QWidget *parent) : QWidget(parent), data(d
     const QFontMetrics metrics(font);
     fontHeight = metrics.height();
     digitWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    QPixmap probe(1, 1);
+    probe.fill(Qt::white);
+    imageFormat = probe.toImage().format();
     // paintEvent covers every pixel: nothing is painted beneath it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -58,9 +171,7 @@ GraphPlot::~GraphPlot()
 {
     QMutexLocker locker(&pixmapMutex);
     delete axisPixmap;
-    delete plotPixmap;
     axisPixmap = nullptr;
-    plotPixmap = nullptr;
 }
 
 void GraphPlot::rebuildGeometry()
@@ -73,21 +184,20 @@ void GraphPlot::rebuildGeometry()
     data->plotWidth = width() - data->rightMargin - data->leftMargin;
     plotRect = QRect(QPoint(data->leftMargin, data->topMargin),
                      QPoint(width() - 1 - data->rightMargin, height() - 1 - data->bottomMargin));
-    delete plotPixmap;
-    plotPixmap = nullptr;
+    plotImage = QImage();
     plotSize = QSize();
     // A widget smaller than its margins has no plot area.
     if (data->plotWidth > 0 && data->plotHeight > 0) {
         plotSize = QSize(data->plotWidth, data->plotHeight);
-        plotPixmap = new QPixmap(plotSize);
-        plotPixmap->fill(data->background);
+        plotImage = QImage(plotSize, imageFormat);
+        plotImage.fill(data->background);
     }
     axisPlotFill = QColor();
 }
 
 QImage::Format GraphPlot::pixmapFormat() const
 {
-    return plotPixmap ? plotPixmap->toImage().format() : QImage::Format_Invalid;
+    return plotImage.isNull() ? QImage::Format_Invalid : plotImage.format();
 }
 
 void GraphPlot::resizeEvent(QResizeEvent *event)
@@ -131,8 +241,9 @@ void GraphPlot::redraw()
     data->rescale();
     data->yUnitsPerPixel = data->ySpan / float(data->plotHeight);
     data->xUnitsPerPixel = data->xSpan / float(data->plotWidth);
-    const bool scaled = plotPixmap && std::isfinite(data->yUnitsPerPixel) && data->yUnitsPerPixel > 0 &&
-                        std::isfinite(data->xUnitsPerPixel) && data->xUnitsPerPixel > 0;
+    const bool scaled = !plotImage.isNull() && std::isfinite(data->yUnitsPerPixel) &&
+                        data->yUnitsPerPixel > 0 && std::isfinite(data->xUnitsPerPixel) &&
+                        data->xUnitsPerPixel > 0;
 
     // Value labels: every step from the top, at most MaxLabels of them.
     yLabels.clear();
@@ -160,11 +271,11 @@ void GraphPlot::redraw()
     // Each pixel is filled once: the plot area with its background and then its one-pixel frame;
     // on the axis pixmap only the margins, as its plot area is covered by the plot pixmap (and
     // keeps the plot background for what a drag uncovers).
-    if (!plotPixmap) {
+    if (plotImage.isNull()) {
         axisPixmap->fill(data->background);
     } else {
-        plotPixmap->fill(data->plotBackground);
-        QPainter plotPainter(plotPixmap);
+        plotImage.fill(data->plotBackground);
+        QPainter plotPainter(&plotImage);
         const int right = data->plotWidth - 1;
         const int bottom = data->plotHeight - 1;
         straightLine(plotPainter, 0, 0, right, 0, data->plotFrame);
@@ -218,18 +329,27 @@ void GraphPlot::redraw()
             axis.restore();
         }
 
+        // The curves go into the image's rows with no painter on it, but for pens LineWriter
+        // does not draw.
+        plotPainter.end();
         lineCount = 0;
         if (scaled) {
-            plotPainter.setRenderHint(QPainter::Antialiasing, false);
             bool minLast = false;
             for (int index : qAsConst(data->visiblePens)) {
                 GraphPen *pen = data->pens.at(index);
                 lineBatch.clear();
                 drawCurve(pen, minLast);
-                if (!lineBatch.isEmpty()) {
-                    plotPainter.setPen(pen->pen);
-                    plotPainter.drawLines(lineBatch);
-                    lineCount += lineBatch.size();
+                if (lineBatch.isEmpty())
+                    continue;
+                lineCount += lineBatch.size();
+                if (const int pixels = writtenWidth(pen->pen, plotImage)) {
+                    LineWriter writer(plotImage, pen->pen.color().rgb(), pixels);
+                    for (const QLine &l : qAsConst(lineBatch))
+                        writer.line(l.x1(), l.y1(), l.x2(), l.y2());
+                } else {
+                    QPainter painter(&plotImage);
+                    painter.setPen(pen->pen);
+                    painter.drawLines(lineBatch);
                 }
             }
         }
@@ -243,7 +363,7 @@ void GraphPlot::redraw()
 // lines per column whatever its sample count.
 void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
 {
-    const int width = plotPixmap->width();
+    const int width = plotImage.width();
     int column = none;
     int columnMin = none;
     int columnMax = none;
@@ -404,7 +524,7 @@ void GraphPlot::paintEvent(QPaintEvent *event)
         // each pixel is copied once.
         QRect source;
         QRect target;
-        if (plotPixmap) {
+        if (!plotImage.isNull()) {
             if (dragging) {
                 const QRect moved = (r & plotRect).translated(dragDX, dragDY) & plotRect;
                 source = moved.translated(-origin);
@@ -417,7 +537,7 @@ void GraphPlot::paintEvent(QPaintEvent *event)
         for (const QRect &part : QRegion(r).subtracted(target))
             painter.drawPixmap(part, *axisPixmap, part);
         if (!target.isEmpty())
-            painter.drawPixmap(target, *plotPixmap, source);
+            painter.drawImage(target, plotImage, source);
     }
     // Anything the pixmaps do not cover yet (before the first resize, or while a resize waits).
     const QRect covered = axisPixmap ? axisPixmap->rect() : QRect();
@@ -448,8 +568,8 @@ void GraphPlot::mouseReleaseEvent(QMouseEvent *)
 {
     if (!dragging)
         return;
-    if (qAbs(dragDX) > 10 && plotPixmap)
-        data->panX(float(dragDX) / float(plotPixmap->width()));
+    if (qAbs(dragDX) > 10 && !plotImage.isNull())
+        data->panX(float(dragDX) / float(plotImage.width()));
     dragging = false;
     dragDX = 0;
     dragDY = 0;

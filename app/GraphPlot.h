@@ -17,9 +17,9 @@ class GraphData;
 class GraphPen;
 class QPixmap;
 
-// Paints the trend graph of a GraphData into two pixmaps (the axes with their
-// labels, and the plot area with the grid and the curves); paintEvent only
-// copies them. Dragging the plot horizontally pans the time window.
+// Paints the trend graph of a GraphData into a pixmap (the axes with their
+// labels) and an image of the plot area (the grid and the curves); paintEvent
+// only copies them. Dragging the plot horizontally pans the time window.
 class GraphPlot : public QWidget {
 public:
     GraphPlot(GraphData *data, QWidget *parent);
@@ -38,7 +38,7 @@ public:
     QRect plotArea() const { return plotRect; }
     // Lines the last redraw drew for the curves (all pens).
     int curveLineCount() const { return lineCount; }
-    // Pixel format of the plot pixmap (Invalid while there is none).
+    // Pixel format of the plot image (Invalid while there is none).
     QImage::Format pixmapFormat() const;
 
 protected:
@@ -56,9 +56,10 @@ private:
 
     GraphData *data;
     QPixmap *axisPixmap = nullptr;
-    QPixmap *plotPixmap = nullptr;
-    QColor axisPlotFill; // colour of the axis pixmap's plot area
-    QMutex pixmapMutex;
+    QImage plotImage;           // null while the widget is smaller than its margins
+    QColor axisPlotFill;        // colour of the axis pixmap's plot area
+    QImage::Format imageFormat; // what a pixmap of the screen holds: copied to the window as it is
+    QMutex pixmapMutex;         // guards both pictures and the labels
     QVector<Label> yLabels;
     QPoint origin;
     QSize plotSize;

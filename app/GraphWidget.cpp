@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 GraphWidget::GraphWidget(int penPanelKind, int controlPanelKind, QWidget *parent)
     : QWidget(parent), data(new GraphData), mutex(new QMutex)
@@ -280,15 +281,6 @@ bool writeAll(QIODevice *device, const QByteArray &bytes)
 {
     return device->write(bytes) == bytes.size();
 }
-
-bool hasDigit(const QString &s)
-{
-    for (QChar c : s) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 bool GraphWidget::writeExport(QIODevice *device)
@@ -308,21 +300,20 @@ bool GraphWidget::writeExport(QIODevice *device)
     // Line ends are written as they are: CR LF on every system.
     bool ok = writeAll(device, (names.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toLocal8Bit());
     rows = qMin(rows, data->capacity);
+    // One row per sample the graph holds, gaps included, so that the file
+    // tells what the graph shows; a pen without a value there gives "-" and
+    // keeps its column.
     QString row;
     for (int i = 0; ok && i < rows; ++i) {
         row.clear();
         bool first = true;
         for (const GraphPen *p : qAsConst(checked)) {
-            if (p->yBuffer->count <= i)
-                continue;
             if (!first)
                 row += QLatin1Char(';');
             first = false;
-            const float v = p->yBuffer->value(i);
-            row += std::isnan(v) ? QStringLiteral("-") : QString::number(double(v), 'f', 8);
+            const float v = i < p->yBuffer->count ? p->yBuffer->value(i) : std::numeric_limits<float>::quiet_NaN();
+            row += std::isfinite(v) ? QString::number(double(v), 'f', 8) : QStringLiteral("-");
         }
-        if (row.isEmpty() || !hasDigit(row))
-            continue;
         row += QStringLiteral("\r\n");
         ok = writeAll(device, row.toUtf8());
     }

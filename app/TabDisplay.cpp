@@ -1,6 +1,7 @@
 #include "app/TabDisplay.h"
 
 #include "app/GraphHandler.h"
+#include "app/EmulValueSwitch.h"
 #include "app/GraphWidget.h"
 #include "app/OutputValueSelector.h"
 #include "device/DeviceNavu.h"
@@ -25,13 +26,17 @@
 #include "framework/UserMessage.h"
 
 #include <QEvent>
+#include <QHideEvent>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -60,6 +65,15 @@ std::function<void()> &modeStartHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+// The reproduced value in the register image (H 119), as last read or written.
+double emulValueOfImage()
+{
+    DeviceNavu *device = DeviceNavu::instance();
+    const double v = device ? device->blockChannelSettings.dataDouble(119 - device->blockChannelSettings.start())
+                            : std::nan("");
+    return std::isfinite(v) ? v : std::nan("");
 }
 
 SettingsChPrime *mainChannel()
@@ -401,6 +415,12 @@ void TabDisplay::onActionFinished(int act, int result)
     case ModbusHandler::actDisconnect:
         m_pending = Pending::None;
         m_mode->clear();
+        if (!measure) {
+            stopStepping();
+            if (SettingsChPrime *prime = mainChannel())
+                prime->forgetEmulHeld();
+            setEmulUnsent(false);
+        }
         break;
     case ModbusHandler::actMeasureReadSettings:
     case ModbusHandler::actEmulReadSettings:
@@ -409,19 +429,37 @@ void TabDisplay::onActionFinished(int act, int result)
         if (failed)
             UserMessage::show(tr("Ошибка чтения параметров!"));
         refreshAfterRead();
-        if (!measure)
+        if (result == 0) {
+            // What was read is what the calibrator reproduces.
+            if (SettingsChPrime *prime = mainChannel())
+                prime->setEmulHeld(emulValueOfImage());
+        }
+        if (!measure) {
+            setEmulUnsent(false);
             onEmulIntervalChanged();
+        }
         if (driver)
             driver->actionDone(act);
         break;
     case ModbusHandler::actMeasureWriteSettings:
     case ModbusHandler::actEmulWriteSettings:
-        if ((act == ModbusHandler::actMeasureWriteSettings) == measure && failed)
-            UserMessage::show(tr("Ошибка записи параметров!"));
+        if ((act == ModbusHandler::actMeasureWriteSettings) != measure)
+            break;
+        if (failed && driver) {
+            const QPair<int, int> range = driver->unwritten();
+            const ModelControl *control = ModelControl::instance();
+            UserMessage::show(tr("Ошибка записи параметров!") +
+                              ModbusHandler::unwrittenText(range, control ? control->namesOfRegisters(
+                                                                                range.first, range.second)
+                                                                          : QStringList()));
+        }
+        // The settings carry the reproduced value: it went with them, or may not have.
+        if (SettingsChPrime *prime = mainChannel())
+            prime->setEmulHeld(result == 0 ? emulValueOfImage() : std::nan(""));
         break;
     case ModbusHandler::actEmulWriteValue:
-        if (!measure && failed)
-            UserMessage::show(tr("Ошибка записи воспроизводимого значения!"));
+        if (!measure)
+            onEmulWriteFinished(result == 0);
         break;
     default:
         break;
@@ -429,6 +467,54 @@ void TabDisplay::onActionFinished(int act, int result)
 }
 
 
+
+// A value write that did not go through ends the stepping, and the page goes back
+// to what the calibrator holds; unknown, the value shown is marked as not sent.
+// The stepping ends before the box: its timer must not run in the box's loop.
+void TabDisplay::onEmulWriteFinished(bool ok)
+{
+    SettingsChPrime *prime = mainChannel();
+    if (!prime || !m_selector)
+        return;
+    const double held = prime->takeEmulWriteResult(ok);
+    if (ok) {
+        setEmulUnsent(false);
+        return;
+    }
+    stopStepping();
+    QString text = tr("Ошибка записи воспроизводимого значения!") + QLatin1Char('\n');
+    if (std::isnan(held)) {
+        setEmulUnsent(true);
+        text += tr("Воспроизводимое калибратором значение неизвестно.");
+    } else {
+        prime->prValueEmul->setValue(held);
+        if (ModelControl *control = ModelControl::instance())
+            control->storeEmulValue();
+        m_selector->setValue(held);
+        setEmulUnsent(false);
+        const int decimals = qBound(0, prime->displayDecimals(), 15);
+        QString units;
+        if (ModelChannels *channels = ModelChannels::instance())
+            units = ModelChannels::unitText(channels->channelValue(2).unit, 2);
+        text += tr("Калибратор воспроизводит %1 %2").arg(QLocale().toString(held, 'f', decimals), units).trimmed();
+    }
+    UserMessage::show(text);
+}
+
+void TabDisplay::stopStepping()
+{
+    EmulValueSwitch *steps = EmulValueSwitch::of(mainChannel());
+    if (steps && steps->isAuto())
+        steps->setAutoSwitch(false);
+}
+
+void TabDisplay::setEmulUnsent(bool unsent)
+{
+    if (m_emulUnsent == unsent)
+        return;
+    m_emulUnsent = unsent;
+    onEmulIntervalChanged();
+}
 
 void TabDisplay::refreshAfterRead()
 {
@@ -523,8 +609,11 @@ void TabDisplay::onEmulIntervalChanged()
     SettingsChPrime *prime = mainChannel();
     if (!m_selector || !prime)
         return;
-    m_selector->setTitle(tr("Воспроизводимое значение - %1 (%2)")
-                             .arg(prime->prSignal->toString(), prime->prIntervalText->toString()));
+    QString title = tr("Воспроизводимое значение - %1 (%2)")
+                        .arg(prime->prSignal->toString(), prime->prIntervalText->toString());
+    if (m_emulUnsent)
+        title += tr(" - не передано в калибратор");
+    m_selector->setTitle(title);
     m_selector->setCounterMode(prime->prSignal->value() == 14);
     if (ModelChannels *channels = ModelChannels::instance())
         m_selector->setUnits(ModelChannels::unitText(channels->channelValue(2).unit, 2));
@@ -591,6 +680,14 @@ bool TabDisplay::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && watched == m_controlTable->viewport())
         fitControlWidth();
     return Tab::eventFilter(watched, event);
+}
+
+// Stepping runs only where it is seen: leaving the page ends it (a minimised window does not).
+void TabDisplay::hideEvent(QHideEvent *event)
+{
+    Tab::hideEvent(event);
+    if (!event->spontaneous())
+        stopStepping();
 }
 
 void TabDisplay::showEvent(QShowEvent *event)

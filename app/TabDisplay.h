@@ -70,11 +70,15 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setModeActive(bool active);
     void setPendingWrite(bool pending);
+    void onEmulWriteFinished(bool ok);
+    void stopStepping();
+    void setEmulUnsent(bool unsent);
     void refreshAfterRead();
     void updateChannelHeader();
     void fitChannelColumns();
@@ -95,6 +99,8 @@ private:
     QVBoxLayout *m_rightLayout = nullptr;
     OutputValueSelector *m_selector = nullptr;
     bool m_modeActive = true;
+    // The value shown was not sent and what the calibrator holds is unknown.
+    bool m_emulUnsent = false;
     bool m_resetPickerOnChange = true;
     // This page's own start and stop, asked for and not yet reported: a mode
     // start run inside another page's action is that page's to report.

@@ -481,22 +481,35 @@ void FlukeHandler::runAction(uchar action)
     m_runningKind.store(action);
     if (action == 0) {
         result = 0;
-        if (m_leavePending.load())
+        if (m_leavePending.load()) {
+            // Nothing runs: a stop pressed meanwhile stops nothing of this.
+            stopRequested.store(false);
             leaveModeWhenAnswering();
+        }
         return;
     }
     // Exchange errors of the calibrator driver count from here.
     m_errorMark = m_driver ? m_driver->errorCount() : 0;
     m_silenceMark = m_driver ? m_driver->silenceCount() : 0;
+    m_unanswered = false;
+    m_pointsUnrecorded = false;
     m_stepText.clear();
+    if (action == ActionReturnMode) {
+        result = returnMode() ? 0 : 1;
+        emit signalFilish(action, result);
+        return;
+    }
     const bool procedure = action >= 3 && action <= 21;
     // A procedure takes the calibrator over; the mode to put back after a
-    // silence is the one it had before the first run that lost it.
+    // silence or at close is the one it had before the first run that
+    // changed it.
     const bool drivesCalibrator = action >= 6 && action <= 21;
-    if (drivesCalibrator && m_device && !m_leavePending.exchange(false)) {
+    if (drivesCalibrator && m_device && !m_leavePending.exchange(false) && !m_modeTaken.load()) {
         m_modeBefore = m_device->blockCalibration.data(0);
         m_rangeBefore = m_device->blockCalibration.data(1);
     }
+    if (drivesCalibrator)
+        m_modeTaken.store(true);
     const bool lockSuppressed = action >= 6 && action <= 21 && m_driver;
     if (lockSuppressed)
         m_driver->setLockSuppressed(true);
@@ -548,18 +561,24 @@ void FlukeHandler::runAction(uchar action)
             break;
         }
         if (!ok) {
-            const bool silent = m_driver && m_driver->silenceCount() != m_silenceMark;
+            // One notion of a step not done: the driver's silence or a wait of this
+            // handler that ended first take the same path.
+            const bool silent = stepUnanswered();
             if (silent)
                 showError(tr("Калибратор не отвечает: шаг «%1» не выполнен").arg(m_stepText));
+            if (m_pointsUnrecorded)
+                showError(tr("Результаты проверенных точек не записаны в базу данных: записи калибровки "
+                             "сохраняются только по окончании всей процедуры."));
             const bool stop = stopRequested.load();
             stopRequested.store(false);
-            if (m_settings.activeCalib != 0 && !m_closing.load()) {
+            if (silent && drivesCalibrator && !m_closing.load()) {
+                // Not tried inside the silence: the coefficients and the mode return once it answers.
+                noteSilence();
+            } else if (m_settings.activeCalib != 0 && !m_closing.load()) {
                 showResult(tr("Восстановление калибровочных коэффициентов из энергонезависимой памяти..."));
                 if (runDriverAction(ModbusHandler::actCalibrationLoad, 10000))
                     checkCalibrationMode();
             }
-            if (silent && drivesCalibrator && !m_closing.load())
-                noteSilence();
             stopRequested.store(stop || m_closing.load());
             if (result == 0)
                 result = 1;
@@ -611,10 +630,21 @@ void FlukeHandler::leaveModeWhenAnswering()
         return;
     if (!runQuietly(ModbusHandler::actReadStatus))
         return;
+    if (returnMode())
+        showResult(tr("Калибратор снова отвечает: режим градуировки НАВУ возвращён в прежний."));
+}
+
+// The coefficients restored when a silence left that to do, then the mode
+// the calibrator had before written and read back; true when it holds it.
+bool FlukeHandler::returnMode()
+{
+    if (!m_driver || !m_device || m_closing.load())
+        return false;
     if (m_leaveRestores) {
         if (!runQuietly(ModbusHandler::actCalibrationLoad))
-            return;
+            return false;
         m_leaveRestores = false;
+        showResult(tr("Калибровочные коэффициенты НАВУ восстановлены из энергонезависимой памяти."));
     }
     const quint16 mode = m_modeBefore;
     const quint16 range = m_rangeBefore;
@@ -627,12 +657,37 @@ void FlukeHandler::leaveModeWhenAnswering()
     const int silence = m_driver->silenceCount();
     if (!stored || !runQuietly(ModbusHandler::actCalibrationSetMode) || !waitDriverIdle() ||
         m_driver->silenceCount() != silence)
-        return;
+        return false;
     // The calibration read that follows the write shows what the calibrator holds.
     if (m_device->blockCalibration.data(0) != mode || m_device->blockCalibration.data(1) != range)
-        return;
+        return false;
     m_leavePending.store(false);
-    showResult(tr("Калибратор снова отвечает: режим градуировки НАВУ возвращён в прежний."));
+    m_modeTaken.store(false);
+    return true;
+}
+
+QString FlukeHandler::returnModeAtClose(int waitMs)
+{
+    if (!modeTaken() || !m_device)
+        return QString();
+    const QString head = tr("Режим градуировки НАВУ не возвращён в прежний");
+    // Out of the calibration mode the calibrator has left the calibration itself.
+    if (m_device->isConnected() && m_device->mode() != 4 && !m_leavePending.load())
+        return QString();
+    if (!m_device->isConnected())
+        return tr("%1: нет связи с калибратором.").arg(head);
+    if (!requestAction(ActionReturnMode))
+        return tr("%1: процедура градуировки ещё выполняется.").arg(head);
+    const int limit = Timing::linkMs(waitMs);
+    QElapsedTimer clock;
+    clock.start();
+    while (isRunning() && clock.elapsed() < limit) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Timing::sleep(10);
+    }
+    if (isRunning())
+        return tr("%1: калибратор не ответил за %2 с.").arg(head).arg((limit + 999) / 1000);
+    return modeTaken() ? tr("%1: калибратор не ответил.").arg(head) : QString();
 }
 
 // Actions 10, 11 and 14..20: the comparator and the auxiliary calibrator live
@@ -688,9 +743,7 @@ bool FlukeHandler::runAuxiliary(uchar action)
             ok = action == 17 ? calibrateVoltMeasurement() : calibrateMillivoltMeasurement();
         }
         if (ok) {
-            waitingForUser.store(true);
-            emit signalMessage(tr("Процесс завершен!"));
-            ok = waitForUser();
+            ok = askFinished();
         }
         resetSourceAfterRun();
         break;
@@ -791,7 +844,7 @@ bool FlukeHandler::measureZeroOffsets()
         return false;
     m_offset2V.store(0 - v);
     showResult(tr("Установлено смещение Fluke для 2 В: %1 мВ").arg(numberText((0 - v) * 1000, decimals)));
-    askUser(tr("Процесс завершен!"), false);
+    askFinished();
     return true;
 }
 

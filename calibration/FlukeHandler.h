@@ -91,6 +91,17 @@ public:
     // How long the destructor waits for a running action to end.
     static constexpr int CloseWaitMs = 30000;
 
+    // The action that puts the calibrator's calibration mode back (H336, H337 as they were
+    // before the first run that changed them), its coefficients restored first when a silence
+    // left that to do.
+    static constexpr uchar ActionReturnMode = 22;
+    // A procedure changed the calibrator's calibration mode and it has not been put back.
+    bool modeTaken() const { return m_modeTaken.load() || m_leavePending.load(); }
+    // At close, in the GUI thread, once no procedure runs: the calibrator's calibration mode put
+    // back while the link is still open, waiting at most waitMs (events keep flowing). Empty when
+    // done or nothing was to do, else what could not be done.
+    QString returnModeAtClose(int waitMs);
+
     // Settings (grad.ini, group "COMMON").
     ParameterEnum *prAutoCalibMode = nullptr;
     ParameterEnum *prActiveCalib = nullptr;
@@ -296,8 +307,20 @@ private:
     // answers again, with its coefficients restored first when asked.
     void noteSilence();
     void leaveModeWhenAnswering();
+    bool returnMode();
     bool runQuietly(int action);
+    // A step of the calibrator not done for want of an answer, whichever wait ended first: a
+    // request the driver counted unanswered, or a request or action this handler gave up
+    // waiting for (its own time-out, not a stop).
+    void noteUnanswered();
+    bool stepUnanswered() const;
     int m_silenceMark = 0;
+    bool m_unanswered = false;
+    std::atomic<bool> m_modeTaken{false};
+    // Points graded in this run whose records are written only at its end.
+    bool m_pointsUnrecorded = false;
+    // The prompt that ends a procedure, with the progress full.
+    bool askFinished();
     QString m_stepText;
     std::atomic<bool> m_leavePending{false};
     quint16 m_modeBefore = 0;

@@ -319,14 +319,14 @@ bool FlukeHandler::calibrateMeasurement(int which)
             if (!simplified.load() &&
                 (!queueRecord(&points[0]) || !queueRecord(&points[1]) || !writeRecords()))
                 return false;
-            askUser(tr("Процесс завершен!"), false);
+            askFinished();
             return true;
         }
         if (!queueRecord(&points[1]) || !queueRecord(&points[0]) || !writeRecords())
             return false;
         if (aux)
             return true;
-        return askUser(tr("Процесс завершен!"), false);
+        return askFinished();
     }
 
     if (which != 1 && !setPolarity(true))
@@ -412,5 +412,5 @@ bool FlukeHandler::calibrateMeasurement(int which)
         return false;
     if (check && !simple && (!queueRecord(&points[0]) || !queueRecord(&points[1]) || !writeRecords()))
         return false;
-    return askUser(tr("Процесс завершен!"), false);
+    return askFinished();
 }

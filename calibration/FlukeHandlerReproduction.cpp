@@ -229,7 +229,7 @@ bool FlukeHandler::calibrateOneReproductionRange(int which)
             return false;
         if (!current && aux)
             return true;
-        return askUser(tr("Процесс завершен!"), false);
+        return askFinished();
     }
 
     if (!prepare())
@@ -263,7 +263,7 @@ bool FlukeHandler::calibrateOneReproductionRange(int which)
         return true;
     if (check && !simple && (!queueRecord(&point) || !writeRecords()))
         return false;
-    return askUser(tr("Процесс завершен!"), false);
+    return askFinished();
 }
 
 bool FlukeHandler::calibrateCurrentForResistance()
@@ -300,7 +300,7 @@ bool FlukeHandler::calibrateCurrentForResistance()
             return false;
         if (!queueRecord(&first) || !queueRecord(&second) || !writeRecords())
             return false;
-        return askUser(tr("Процесс завершен!"), false);
+        return askFinished();
     }
 
     const bool calib = m_settings.activeCalib != 0;
@@ -366,5 +366,5 @@ bool FlukeHandler::calibrateCurrentForResistance()
         return false;
     if (check && !simple && (!queueRecord(&first) || !queueRecord(&second) || !writeRecords()))
         return false;
-    return askUser(tr("Процесс завершен!"), false);
+    return askFinished();
 }

@@ -182,7 +182,7 @@ bool FlukeHandler::calibrateResistanceReproduction()
             return false;
         if (!queueRecord(r500) || !queueRecord(r4000) || !writeRecords())
             return false;
-        return askUser(tr("Процесс завершен!"), false);
+        return askFinished();
     }
 
     const QString directPrompt = tr("Переключите на прямую полярность и нажмите «Далее».");
@@ -315,7 +315,7 @@ bool FlukeHandler::calibrateResistanceReproduction()
     if (check && !simple &&
         (!queueRecord(&points[0]) || !queueRecord(&points[1]) || !queueRecord(&points[2]) || !writeRecords()))
         return false;
-    return askUser(tr("Процесс завершен!"), false);
+    return askFinished();
 }
 
 // ---------------------------------------------------------------- four-wire measurement
@@ -390,7 +390,7 @@ bool FlukeHandler::calibrateResistanceMeasurement()
             return false;
         if (!queueRecord(r500) || !queueRecord(r4000) || !writeRecords())
             return false;
-        return askUser(tr("Процесс завершен!"), false);
+        return askFinished();
     }
 
     const bool calib = m_settings.activeCalib != 0;
@@ -487,5 +487,5 @@ bool FlukeHandler::calibrateResistanceMeasurement()
         return false;
     if (check && !simple && (!queueRecord(r500) || !queueRecord(r4000) || !writeRecords()))
         return false;
-    return askUser(tr("Процесс завершен!"), false);
+    return askFinished();
 }

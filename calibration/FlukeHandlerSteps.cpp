@@ -131,8 +131,12 @@ bool FlukeHandler::waitDriverAction(int action, int timeoutMs, int counted)
     for (;;) {
         if (finishCount(action) > counted)
             return true;
-        if (stopRequested.load() || timer.elapsed() >= limit)
+        if (stopRequested.load())
             return false;
+        if (timer.elapsed() >= limit) {
+            noteUnanswered();
+            return false;
+        }
         Timing::sleep(10);
     }
 }
@@ -148,11 +152,18 @@ bool FlukeHandler::requestDriver(int action)
     timer.start();
     const int limit = Timing::ms(100000);
     while (m_driver->nextAction() != 0) {
-        if (stopRequested.load() || m_closing.load() || timer.elapsed() >= limit)
+        if (stopRequested.load() || m_closing.load())
             return false;
+        if (timer.elapsed() >= limit) {
+            noteUnanswered();
+            return false;
+        }
         Timing::sleep(10);
     }
-    return m_driver->requestAction(action);
+    if (m_driver->requestAction(action))
+        return true;
+    noteUnanswered();
+    return false;
 }
 
 // A time-out or a stop during the wait is a failure of the step.
@@ -181,9 +192,23 @@ bool FlukeHandler::waitDriverIdle()
         Timing::sleep(10);
         if (m_driver->currentAction() == 0 && m_driver->nextAction() == 0)
             return true;
-        if (stopRequested.load() || timer.elapsed() >= limit)
+        if (stopRequested.load())
             return false;
+        if (timer.elapsed() >= limit) {
+            noteUnanswered();
+            return false;
+        }
     }
+}
+
+void FlukeHandler::noteUnanswered()
+{
+    m_unanswered = true;
+}
+
+bool FlukeHandler::stepUnanswered() const
+{
+    return m_unanswered || (m_driver && m_driver->silenceCount() != m_silenceMark);
 }
 
 bool FlukeHandler::checkCalibrationMode()
@@ -660,6 +685,12 @@ bool FlukeHandler::askUser(const QString &text, bool rewire)
     return true;
 }
 
+bool FlukeHandler::askFinished()
+{
+    emit signalProgress(100);
+    return askUser(tr("Процесс завершен!"), false);
+}
+
 bool FlukeHandler::askCustomAction(uchar code)
 {
     waitingForUser.store(true);
@@ -799,6 +830,7 @@ void FlukeHandler::reportPoint(uchar type, const QString &verdict, double nomina
     emit signalDisplayText(
         pointFormat.arg(numberText(nominal, decimals), numberText(deviation, decimals), verdict, units),
         type);
+    m_pointsUnrecorded = s_store.load() && (thermalPath() || (m_settings.activeCheck != 0 && !simplified.load()));
     point->row.info +=
         pointFormat.arg(plainNumberText(secondNominal), plainNumberText(deviation), QString(), units);
 }
@@ -874,6 +906,7 @@ bool FlukeHandler::writeRecords()
     // Rows that wait safely for the database are no failure of the calibration: the run goes on,
     // and its end says where they wait.
     if (ran && !ok && waiting != CalibrationRecordStore::Waiting::No) {
+        m_pointsUnrecorded = false;
         showInfo(kept);
         m_recordsWaiting.store(waiting == CalibrationRecordStore::Waiting::InFile ? 4 : 5);
         return true;
@@ -886,6 +919,7 @@ bool FlukeHandler::writeRecords()
     }
     // Every queued row is in the database now, also those an earlier write of the run left waiting.
     m_recordsWaiting.store(0);
+    m_pointsUnrecorded = false;
     showInfo(tr("Запись в базу данных успешно завершена"));
     return true;
 }

@@ -21,16 +21,22 @@
 #include "framework/HTablePressItem.h"
 #include "framework/HTableView.h"
 #include "framework/IconSet.h"
+#include "framework/HMessageBox.h"
 #include "framework/PrField.h"
 #include "framework/TabId.h"
+#include "framework/TerminationSignal.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QCloseEvent>
 #include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -41,6 +47,55 @@ QString globalText(QString GlobalTexts::*member, const QString &fallback)
 }
 
 constexpr quint16 kCalibrationMode = 4;
+
+TabCalibration *calibrationPage(MainWindow *w)
+{
+    HTabWidget *tabs = w ? w->tabWidget() : nullptr;
+    return tabs ? qobject_cast<TabCalibration *>(tabs->tab(TabId::Calibration)) : nullptr;
+}
+
+// A close of the main window (its button, "Выход", Ctrl+Q) while a procedure runs asks first;
+// "Нет" keeps the window and the run. A terminate request is not asked: it answers an open
+// question too.
+class CloseQuestion : public QObject {
+public:
+    explicit CloseQuestion(MainWindow *window) : QObject(window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window || event->type() != QEvent::Close || m_window->closeState() != 0)
+            return false;
+        if (m_box) {
+            if (TerminationSignal::requested())
+                m_box->reject();
+            event->ignore();
+            return true;
+        }
+        TabCalibration *page = calibrationPage(m_window);
+        if (!page || !page->handler()->isRunning() || TerminationSignal::requested())
+            return false;
+        HMessageBox box(m_window);
+        box.setIcon(QMessageBox::Question);
+        box.setText(TabCalibration::tr("Идёт процедура градуировки. Закрыть программу и прервать градуировку?"));
+        QPushButton *yes = box.addButton(TabCalibration::tr("Да"), QMessageBox::AcceptRole);
+        QPushButton *no = box.addButton(TabCalibration::tr("Нет"), QMessageBox::RejectRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        m_box = &box;
+        box.exec();
+        m_box = nullptr;
+        // The run may have ended while the question was open: the close goes on only when asked.
+        if (box.clickedButton() == yes || TerminationSignal::requested())
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    MainWindow *m_window;
+    QPointer<HMessageBox> m_box;
+};
 
 // The manual calibration model: the one the controller works with, else the
 // process-wide one.
@@ -131,8 +186,10 @@ void TabCalibration::registerInMainWindow()
 {
     // The manual model is there whatever the options (the records store comes
     // with the records page); both register with the controller themselves.
-    MainWindow::setStageHook(MainWindow::StageCalibrationModel,
-                             [](MainWindow *w) { ModelCalibration::create(w); });
+    MainWindow::setStageHook(MainWindow::StageCalibrationModel, [](MainWindow *w) {
+        ModelCalibration::create(w);
+        w->installEventFilter(new CloseQuestion(w));
+    });
     MainWindow::setPageFactory(MainWindow::PageCalibration,
                                [](QWidget *parent) -> Tab * { return new TabCalibration(parent); });
     MainWindow::setSubPageHandler(TabId::Calibration, [](Tab *page, uchar tabId) {
@@ -140,19 +197,35 @@ void TabCalibration::registerInMainWindow()
         return calibration && calibration->showSubTab(tabId);
     });
     MainWindow::addStageHook(MainWindow::StageClosing, [](MainWindow *w) {
-        HTabWidget *tabs = w->tabWidget();
-        auto *page = tabs ? qobject_cast<TabCalibration *>(tabs->tab(TabId::Calibration)) : nullptr;
+        TabCalibration *page = calibrationPage(w);
         if (!page)
             return;
-        if (!page->finishProcedure(CloseWaitMs) && w->hStatusBar())
-            w->hStatusBar()->showMessage(
-                tr("Процедура градуировки не остановилась: программа закрывается без её завершения"));
+        // A run is stopped as "Остановить" does, then the calibrator's calibration mode is put
+        // back while the link is still open.
+        QStringList undone;
+        if (!page->finishProcedure(CloseWaitMs)) {
+            undone << tr("Процедура градуировки не остановилась: программа закрывается без её завершения");
+        } else {
+            const QString mode = page->handler()->returnModeAtClose(ModeReturnWaitMs);
+            if (!mode.isEmpty())
+                undone << mode;
+        }
         page->saveSettings();
+        if (TerminationSignal::requested()) {
+            // Nobody answers a box now: what could not be done goes to standard error.
+            for (const QString &line : qAsConst(undone))
+                std::fprintf(stderr, "ARM_NAVU: %s\n", line.toLocal8Bit().constData());
+            std::fflush(stderr);
+            undone.clear();
+        }
         if (ModelDatabaseCalibList *records = ModelDatabaseCalibList::instance()) {
             const QString warning = records->closingWarning();
             if (!warning.isEmpty())
-                UserMessage::show(warning);
+                undone << warning;
         }
+        // One box for the close.
+        if (!undone.isEmpty())
+            UserMessage::show(undone.join(QStringLiteral("\n\n")));
     });
 }
 

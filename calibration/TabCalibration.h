@@ -50,8 +50,10 @@ public:
     PrField *modeEditor() const { return modeField; }
     PrField *signalTypeEditor() const { return signalTypeField; }
 
-    // How long closing waits for a running procedure.
+    // How long closing waits for a running procedure, then for the calibrator's calibration
+    // mode to be put back.
     static constexpr int CloseWaitMs = 30000;
+    static constexpr int ModeReturnWaitMs = 15000;
 
 public slots:
     void onButtonPressed();

@@ -1,8 +1,10 @@
 #include "device/HeldValues.h"
 
+#include "Source/Protocols/Modbus/RegisterBlock.h"
 #include "framework/HParameter.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QTime>
 
 #include <cmath>
@@ -20,6 +22,22 @@ double numberOf(const HParameter *p)
         return static_cast<const ParameterTime *>(p)->value().msecsSinceStartOfDay();
     default:
         return std::nan("");
+    }
+}
+
+// The value of a list, text or date parameter as a text; empty for other kinds.
+QString keyOf(const HParameter *p)
+{
+    switch (p->type()) {
+    case HParameter::TypeEnum:
+        return QString::number(static_cast<const ParameterEnum *>(p)->value());
+    case HParameter::TypeString:
+    case HParameter::TypeStringEnum:
+        return static_cast<const ParameterString *>(p)->value();
+    case HParameter::TypeDate:
+        return static_cast<const ParameterDate *>(p)->value().toString(Qt::ISODate);
+    default:
+        return QString();
     }
 }
 
@@ -52,7 +70,32 @@ void HeldValues::noteRead(const HParameter *p, double held, const QString &heldT
     if (same(held, shown))
         m_held.remove(p);
     else
-        m_held.insert(p, Held{shown, held, heldText});
+        m_held.insert(p, Held{shown, held, heldText, false, QString()});
+}
+
+void HeldValues::holdRegisters(const HParameter *p, const QString &heldText)
+{
+    Held h;
+    h.text = heldText;
+    h.registers = true;
+    h.key = keyOf(p);
+    m_held.insert(p, h);
+}
+
+void HeldValues::loadCode(ParameterEnum *p, const RegisterBlock *block, int index)
+{
+    const quint16 raw = block->data(index);
+    p->setValue(uchar(raw & 0xFF));
+    if ((raw >> 8) != 0 || !p->hasValidValue())
+        holdRegisters(p, QString());
+    else
+        release(p);
+}
+
+void HeldValues::loadText(ParameterString *p, const RegisterBlock *block, int index, int n)
+{
+    p->setString(block->dataString(index, n));
+    holdRegisters(p, QString());
 }
 
 void HeldValues::release(const HParameter *p)
@@ -65,8 +108,15 @@ bool HeldValues::keeps(const HParameter *p) const
     const auto it = m_held.constFind(p);
     if (it == m_held.constEnd())
         return false;
+    if (it->registers)
+        return keyOf(p) == it->key;
     const double now = numberOf(p);
     return same(it->shown, now) || same(clampedNow(p, it->held), now);
+}
+
+bool HeldValues::marks(const HParameter *p) const
+{
+    return keeps(p) && !m_held.value(p).text.isEmpty();
 }
 
 QString HeldValues::shownText(const HParameter *p) const
@@ -76,7 +126,7 @@ QString HeldValues::shownText(const HParameter *p) const
 
 QString HeldValues::marked(const HParameter *p, const QString &shown) const
 {
-    if (!keeps(p))
+    if (!marks(p))
         return shown;
     return markedText(shown, m_held.value(p).text);
 }

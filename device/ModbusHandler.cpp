@@ -5,6 +5,7 @@
 #include "framework/Settings.h"
 #include "framework/TerminationGuard.h"
 #include "framework/Timing.h"
+#include "framework/UserMessage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -153,25 +154,38 @@ bool ModbusHandler::requestAction(int action)
 {
     QCoreApplication *app = QCoreApplication::instance();
     const bool mainThread = app && QThread::currentThread() == app->thread();
-    int sleeps = 0;
-    while (m_nextAction.load() != 0) {
-        Timing::sleep(10);
-        if (++sleeps >= 10002)
+    for (int sleeps = 0;; ++sleeps) {
+        // A driver that has ended serves nothing: no request waits for it.
+        if (ended())
             return false;
+        // The settings the action will work with are copied when it may be taken.
+        if (mainThread && m_nextAction.load() == 0)
+            refreshSettings();
+        if (!m_actionMutex.tryLock(Timing::ms(5000)))
+            break;
+        // Tested and stored under the lock the worker takes a request under: two
+        // callers never both find the slot free.
+        const bool free = m_nextAction.load() == 0;
+        if (free) {
+            if (action == actWriteDateTime && Settings::instance() && mainThread) {
+                QMutexLocker clock(&m_clockLock);
+                m_clockToWrite = Settings::instance()->deviceDateTime->value();
+            }
+            m_nextAction.store(action);
+        }
+        m_actionMutex.unlock();
+        if (free)
+            return true;
+        if (sleeps >= 10002)
+            break;
+        Timing::sleep(10);
         if (mainThread)
             QCoreApplication::processEvents();
     }
-    if (mainThread)
-        refreshSettings();
-    if (!m_actionMutex.tryLock(Timing::ms(5000)))
-        return false;
-    if (action == actWriteDateTime && Settings::instance() && mainThread) {
-        QMutexLocker clock(&m_clockLock);
-        m_clockToWrite = Settings::instance()->deviceDateTime->value();
-    }
-    m_nextAction.store(action);
-    m_actionMutex.unlock();
-    return true;
+    // The user's page is told that its request did not go out.
+    if (mainThread && !ended())
+        UserMessage::post(tr("Калибратор занят: запрос не выполнен. Повторите действие."));
+    return false;
 }
 
 bool ModbusHandler::waitAction(int action, int timeoutMs, const bool *stop)
@@ -215,6 +229,7 @@ void ModbusHandler::actionDone(int action)
 void ModbusHandler::onStopPressed()
 {
     setStopRequested(true);
+    QMutexLocker locker(&m_actionMutex);
     m_nextAction.store(actDisconnect);
     emit signalLockProgress(100);
 }
@@ -378,6 +393,7 @@ void ModbusHandler::updateLock()
 
 void ModbusHandler::deviceLoop()
 {
+    m_loopEntered.store(true);
     while (isRunning()) {
         updateLock();
         applyPendingLink();
@@ -698,17 +714,22 @@ void ModbusHandler::actReadAllSteps()
 
 void ModbusHandler::actWriteSettingsSteps()
 {
+    noteUnwritten(-1, 0);
     if (!openSession()) {
         mark();
         idle();
         return;
     }
-    bool written = writeRegisters(&m_device->blockSettings);
-    if (written)
-        written = writeRegisters(&m_device->blockSettings2);
+    // The first write not taken ends the action: nothing goes out after it.
+    for (RegisterBlock *block : {&m_device->blockSettings, &m_device->blockSettings2}) {
+        if (!writeRegisters(block)) {
+            noteUnwritten(block->start(), block->count());
+            mark();
+            idle();
+            return;
+        }
+    }
     sendCommand(2, 1500);
-    if (!written)
-        mark();
     then(actReadSettings);
 }
 
@@ -983,26 +1004,44 @@ void ModbusHandler::actReadChannelSettings(bool emulation)
 void ModbusHandler::actWriteChannelSettings(bool emulation)
 {
     DeviceNavu *d = m_device;
-    if (!writeRegisters(&d->blockMeasureSettings))
-        mark();
-    if (!writeRegisters(&d->blockChannelSettings))
-        mark();
-    bool ok = writeRegisters(&d->blockChannelConfig2);
-    ok = writeRegisterRange(&d->blockChannelConfig2, 1328, 1332) && ok;
-    ok = writeRegisterRange(&d->blockChannelConfig2, 1332, 1336) && ok;
-    ok = writeRegisterRange(&d->blockChannelConfig2, 1282, 1286) && ok;
-    ok = writeRegisterRange(&d->blockChannelConfig2, 1286, 1290) && ok;
-    ok = writeRegisters(&d->blockChannelConfig3) && ok;
-    ok = writeRegisters(&d->blockChannelConfig1) && ok;
+    noteUnwritten(-1, 0);
     if (emulation) {
         d->blockChannelConfig4.setData(1419 - 1417, 0);
         d->blockChannelConfig4.setData(1420 - 1417, 0);
     }
-    ok = writeRegisters(&d->blockChannelConfig4) && ok;
-    if (!ok)
+    // One write a step, in this order; the first one not taken ends the write:
+    // nothing after it goes out, neither values nor the mode and its commands.
+    struct Step {
+        RegisterBlock *block;
+        int from; // -1: the whole block
+        int to;
+    };
+    const Step steps[] = {
+        {&d->blockMeasureSettings, -1, 0},     {&d->blockChannelSettings, -1, 0},
+        {&d->blockChannelConfig2, -1, 0},      {&d->blockChannelConfig2, 1328, 1332},
+        {&d->blockChannelConfig2, 1332, 1336}, {&d->blockChannelConfig2, 1282, 1286},
+        {&d->blockChannelConfig2, 1286, 1290}, {&d->blockChannelConfig3, -1, 0},
+        {&d->blockChannelConfig1, -1, 0},      {&d->blockChannelConfig4, -1, 0},
+    };
+    for (const Step &step : steps) {
+        const bool written =
+            step.from < 0 ? writeRegisters(step.block) : writeRegisterRange(step.block, step.from, step.to);
+        if (!written) {
+            if (step.from < 0)
+                noteUnwritten(step.block->start(), step.block->count());
+            else
+                noteUnwritten(step.from, step.to - step.from);
+            mark();
+            idle();
+            return;
+        }
+    }
+    if (m_settings.mainUploadsTable() && !writeThermocoupleTables()) {
+        noteUnwritten(ThermocoupleTableFirst, ThermocoupleTableCount);
         mark();
-    if (m_settings.mainUploadsTable() && !writeThermocoupleTables())
-        mark();
+        idle();
+        return;
+    }
     if (!m_verificationWriting.load()) {
         if (!leaveMode())
             mark();
@@ -1011,6 +1050,35 @@ void ModbusHandler::actWriteChannelSettings(bool emulation)
     }
     sendCommand(11, 1500);
     then(emulation ? actEmulReadSettings : actMeasureReadSettings);
+}
+
+void ModbusHandler::noteUnwritten(int first, int count)
+{
+    QMutexLocker locker(&m_unwrittenLock);
+    m_unwritten = qMakePair(first, count);
+}
+
+QPair<int, int> ModbusHandler::unwritten() const
+{
+    QMutexLocker locker(&m_unwrittenLock);
+    return m_unwritten;
+}
+
+QString ModbusHandler::unwrittenText(const QPair<int, int> &range, const QStringList &names)
+{
+    if (range.first < 0 || range.second <= 0)
+        return QString();
+    const QString registers =
+        range.second == 1 ? QStringLiteral("H%1").arg(range.first)
+                          : QStringLiteral("H%1–H%2").arg(range.first).arg(range.first + range.second - 1);
+    QString text = QLatin1Char('\n') + tr("Калибратор не принял запись %1").arg(registers);
+    if (!names.isEmpty()) {
+        QStringList quoted;
+        for (const QString &name : names)
+            quoted.append(QStringLiteral("«%1»").arg(name));
+        text += QStringLiteral(": ") + quoted.join(QStringLiteral(", "));
+    }
+    return text + QStringLiteral(".\n") + tr("Значения после неё не отправлялись.");
 }
 
 // ---------------------------------------------------------------- HART relay

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMetaType>
 #include <QMutex>
+#include <QPair>
 #include <QVector>
 
 #include <atomic>
@@ -167,8 +168,12 @@ public:
     void setRtuSettings(const ModbusRtuSettings &settings) { ModbusControl::setRtuSettings(settings); }
 
     // Queues an action; waits (10 ms steps, at most 10002) while another one is
-    // pending or a chain runs. False when it could not be queued.
+    // pending or a chain runs. False when it could not be queued: at once when the
+    // driver has ended; a request of the GUI thread refused while the driver runs
+    // is told to the user.
     bool requestAction(int action);
+    // The worker loop ran and has been told to end (or has ended).
+    bool ended() const { return m_loopEntered.load() && !isRunning(); }
     // Waits for actionDone(action); false on time-out or when *stop turns true.
     bool waitAction(int action, int timeoutMs, const bool *stop);
     void actionDone(int action);
@@ -223,6 +228,16 @@ public:
     // thermocouple table upload, false at the first failed transfer.
     void readMeasureData();
     bool writeThermocoupleTables();
+
+    // The registers (first, count) of the write that ended the last settings or
+    // channel settings write unfinished; first -1 when it went through. Nothing
+    // was sent after that write.
+    QPair<int, int> unwritten() const;
+    // The lines a failed write's message gets for unwritten(): the registers not
+    // taken with the names of their values (when given); empty when nothing is known.
+    static QString unwrittenText(const QPair<int, int> &range, const QStringList &names = QStringList());
+    // The user thermocouple table's registers, for unwritten().
+    enum { ThermocoupleTableFirst = 1440, ThermocoupleTableCount = 46 };
 
     // Channel state shown for a sensor value that was dropped ("Нет связи").
     static constexpr int NoLinkState = 4;
@@ -279,6 +294,7 @@ private:
     void actReadAllSteps();
     void actDisconnectSteps();
     void actWriteSettingsSteps();
+    void noteUnwritten(int first, int count);
     bool readDateTime();
     bool writeDateTime(const QDateTime &value);
     void actWriteDateTimeSteps(bool pcTime);
@@ -311,6 +327,7 @@ private:
     std::atomic<int> m_currentAction{0};
     std::atomic<int> m_nextAction{0};
     std::atomic<int> m_awaitedAction{0};
+    std::atomic<bool> m_loopEntered{false};
     QMutex m_actionMutex;
     QMutex m_waitMutex;
     mutable QMutex m_hartLock; // HART request and answer
@@ -342,4 +359,6 @@ private:
     DriverSettings m_publishedSettings;
     DriverSettings m_settings;
     std::atomic<bool> m_settingsAsked{false};
+    mutable QMutex m_unwrittenLock;
+    QPair<int, int> m_unwritten{-1, 0};
 };

@@ -103,6 +103,8 @@ void ModelControl::addRegisterRow(int address, int count, HParameter *p, qint8 b
     row.key = key;
     row.parameter = p;
     row.buttonKey = buttonKey;
+    row.address = address;
+    row.count = count;
     switch (p->type()) {
     case HParameter::TypeDouble: {
         if (count != 4) {
@@ -148,16 +150,22 @@ void ModelControl::addRegisterRow(int address, int count, HParameter *p, qint8 b
             return;
         }
         auto *e = static_cast<ParameterEnum *>(p);
-        row.load = [block, index, e] { e->setValue(uchar(block->data(index) & 0xFF)); };
-        row.store = [block, index, e] { block->setData(index, e->value()); };
+        row.load = [this, block, index, e] { m_held.loadCode(e, block, index); };
+        row.store = [this, block, index, e] {
+            if (!m_held.keeps(e))
+                block->setData(index, e->value());
+        };
         break;
     }
     case HParameter::TypeString:
     case HParameter::TypeStringEnum: {
         auto *s = static_cast<ParameterString *>(p);
         const int n = s->maxLength();
-        row.load = [block, index, n, s] { s->setString(block->dataString(index, n)); };
-        row.store = [block, index, n, s] { block->setDataString(index, s->value(), n); };
+        row.load = [this, block, index, n, s] { m_held.loadText(s, block, index, n); };
+        row.store = [this, block, index, n, s] {
+            if (!m_held.keeps(s))
+                block->setDataString(index, s->value(), n);
+        };
         break;
     }
     default:
@@ -434,6 +442,17 @@ const ControlRow *ModelControl::rowOf(HParameter *p) const
     return nullptr;
 }
 
+QStringList ModelControl::namesOfRegisters(int first, int count) const
+{
+    QStringList names;
+    for (const ControlRow *row : shownRows()) {
+        if (row->address >= 0 && row->address < first + count && row->address + row->count > first &&
+            !names.contains(row->parameter->name()))
+            names.append(row->parameter->name());
+    }
+    return names;
+}
+
 QList<const ControlRow *> ModelControl::shownRows() const
 {
     QList<const ControlRow *> list;
@@ -489,7 +508,7 @@ QVariant ModelControl::data(const QModelIndex &index, int role) const
         }
         return QVariant();
     case Qt::ForegroundRole:
-        if (index.column() == 1 && m_held.keeps(p))
+        if (index.column() == 1 && m_held.marks(p))
             return QColor(Qt::red);
         return QVariant();
     case Qt::BackgroundRole:

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,8 @@ struct ControlRow {
     std::function<void()> store;
     qint8 buttonKey = -1; // -1 plain, -2 highlighted, 0.. a button cell
     uchar unit = 8;       // unit code shown after the value; 8 none
+    int address = -1;     // first holding register; -1 none
+    int count = 0;
 };
 
 // The configuration of the calibrator's two measuring channels as a table of
@@ -70,6 +73,8 @@ public:
     void choose(HParameter *p);
 
     const ControlRow *rowOf(HParameter *p) const;
+    // Names of the shown rows bound to holding registers first..first+count-1.
+    QStringList namesOfRegisters(int first, int count) const;
     // Parameters of the export sets that are shown now, in display order.
     QList<HParameter *> parameterSet1() const;
     QList<HParameter *> parameterSet2() const;

@@ -105,21 +105,29 @@ ModelSettings::ModelSettings(QObject *parent) : HParameterTableModel(parent)
     addBinding(
         prNextVerification,
         [this, s2] {
-            if (s2)
-                prNextVerification->setValue(s2->dataDate(769 - 768));
+            if (!s2)
+                return;
+            const QDate held = s2->dataDate(769 - 768);
+            prNextVerification->setValue(held);
+            if (held.isValid())
+                m_held.release(prNextVerification);
+            else
+                m_held.holdRegisters(
+                    prNextVerification,
+                    QStringLiteral("[%1 %2]").arg(s2->data(769 - 768)).arg(s2->data(770 - 768)));
         },
         [this, s2] {
-            if (s2)
+            if (s2 && !m_held.keeps(prNextVerification))
                 s2->setDataDate(769 - 768, prNextVerification->value());
         });
     addBinding(
         prReferenceNumber,
         [this, s2] {
             if (s2)
-                prReferenceNumber->setString(s2->dataString(771 - 768, prReferenceNumber->maxLength()));
+                m_held.loadText(prReferenceNumber, s2, 771 - 768, prReferenceNumber->maxLength());
         },
         [this, s2] {
-            if (s2)
+            if (s2 && !m_held.keeps(prReferenceNumber))
                 s2->setDataString(771 - 768, prReferenceNumber->value(), prReferenceNumber->maxLength());
         });
     setCellSize(m_sample, 10, 10);
@@ -159,12 +167,12 @@ void ModelSettings::bindCode(ParameterEnum *p, RegisterBlock *block, int address
     const int index = address - (block ? block->start() : 0);
     addBinding(
         p,
-        [p, block, index] {
+        [this, p, block, index] {
             if (block)
-                p->setValue(uchar(block->data(index) & 0xFF));
+                m_held.loadCode(p, block, index);
         },
-        [p, block, index] {
-            if (block)
+        [this, p, block, index] {
+            if (block && !m_held.keeps(p))
                 block->setData(index, p->value());
         });
 }
@@ -236,7 +244,7 @@ QVariant ModelSettings::data(const QModelIndex &index, int role) const
             return m_held.shownText(p);
         break;
     case Qt::ForegroundRole:
-        if (index.column() == 1 && m_held.keeps(p))
+        if (index.column() == 1 && m_held.marks(p))
             return QColor(Qt::red);
         break;
     case Qt::BackgroundRole:

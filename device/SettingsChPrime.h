@@ -2,10 +2,12 @@
 
 #include "framework/HParameter.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <limits>
 
 class RtdNsx;
 class SignalScale;
@@ -58,6 +60,17 @@ public:
 
     // Stores the reproduced value into the image and asks the driver to send it.
     static void sendEmulValue();
+    // The reproduced value the calibrator is known to hold (read from it or
+    // written and confirmed), NaN while unknown.
+    double emulHeld() const { return m_emulHeld; }
+    void setEmulHeld(double value) { m_emulHeld = value; }
+    // Another link or calibrator: nothing is known, no report is awaited.
+    void forgetEmulHeld();
+    // The report of the oldest value write sent: the value it carried becomes
+    // the held one when it went through. Returns the held value.
+    double takeEmulWriteResult(bool ok);
+    // A value write asked for and not yet reported.
+    bool emulWritePending() const { return !m_emulSent.isEmpty(); }
 
     // Resistance-thermometer data of the selected type (r0Shift included in R0).
     double nominalR0() const;
@@ -126,6 +139,14 @@ private:
     QString m_signalCustomText;
     std::atomic<bool> m_counterState{false};
     std::atomic<bool> m_counterStateReady{true};
+    // GUI thread only.
+    double m_emulHeld = std::numeric_limits<double>::quiet_NaN();
+    struct EmulWrite {
+        quint64 id;
+        double value;
+    };
+    QList<EmulWrite> m_emulSent;
+    quint64 m_emulWriteId = 0;
     RtdNsx *m_privateRtd = nullptr;
     ThermocoupleNsx *m_privateTc = nullptr;
 };

@@ -112,8 +112,11 @@ void TabSettings::onActionFinished(int action, int result)
         m_write->setHighlighted(false);
         break;
     case ModbusHandler::actWriteSettings:
-        if (result != 0)
-            UserMessage::show(tr("Ошибка записи параметров!"));
+        if (result != 0) {
+            ModbusHandler *driver = ModbusHandler::instance();
+            UserMessage::show(tr("Ошибка записи параметров!") +
+                              (driver ? ModbusHandler::unwrittenText(driver->unwritten()) : QString()));
+        }
         m_write->setHighlighted(false);
         break;
     case ModbusHandler::actReadDateTime:

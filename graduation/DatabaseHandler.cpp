@@ -5,6 +5,7 @@
 #include "graduation/DeviceMtx32.h"
 #include "graduation/ModelDatabaseDataTable.h"
 #include "graduation/ModelDatabaseList.h"
+#include "graduation/ModelGrResults.h"
 #include "graduation/ModelMtxData.h"
 
 #include "framework/HParameter.h"
@@ -71,6 +72,11 @@ void DatabaseHandler::startAction(int action)
     m_readCount = 0;
     m_missingSerials.clear();
     m_unusableSerials.clear();
+    m_otherFitSerials.clear();
+    m_thinFits.clear();
+    m_foundSerials.clear();
+    m_foundRecords.clear();
+    m_found.clear();
     start();
 }
 
@@ -144,10 +150,10 @@ uchar DatabaseHandler::applyCoefficients()
         for (const MtxSensorRow &row : qAsConst(model->rows()))
             serials.append(row.serial);
     });
-    // The records first, then every row changed at once in the GUI thread.
+    // The records first; the rows change only once the user agreed (takeFound).
     QVector<GrRecord> records(serials.size());
     QVector<bool> found(serials.size(), false);
-    QStringList missingSerials, unusableSerials;
+    QStringList missingSerials, unusableSerials, otherFitSerials, thinFits;
     for (int i = 0; i < serials.size(); ++i) {
         if (!readRequest(serials.at(i))) {
             // A file that cannot be read now says nothing of which records exist: the
@@ -158,36 +164,61 @@ uchar DatabaseHandler::applyCoefficients()
             continue;
         }
         // Coefficients the meter's float cannot hold (none fitted, text, beyond
-        // the float range) give nothing to write.
-        found[i] = usableCoefficients(readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC);
-        if (found[i])
-            records[i] = readBuffer;
-        else
+        // the float range) give nothing to write; nor do coefficients that are
+        // not the fit of the points stored with them.
+        QString thin;
+        const ModelGrResults::RecordFit fit = ModelGrResults::recordFit(readBuffer, &thin);
+        if (!usableCoefficients(readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC)) {
             unusableSerials.append(serials.at(i));
+            continue;
+        }
+        if (fit == ModelGrResults::RecordFit::OtherFit) {
+            otherFitSerials.append(serials.at(i));
+            continue;
+        }
+        found[i] = true;
+        records[i] = readBuffer;
+        if (!thin.isEmpty())
+            thinFits.append(serials.at(i) + QStringLiteral(" — ") + thin);
     }
-    const int missing = missingSerials.size() + unusableSerials.size();
+    const int missing = missingSerials.size() + unusableSerials.size() + otherFitSerials.size();
     inGuiThread([&] {
         m_missingSerials = missingSerials;
         m_unusableSerials = unusableSerials;
-        model->setResetting(true);
-        QVector<MtxSensorRow> &rows = model->rows();
-        for (int i = 0; i < serials.size() && i < rows.size(); ++i) {
-            MtxSensorRow &row = rows[i];
-            if (row.serial != serials.at(i))
-                continue; // another sensor came into the slot meanwhile
-            row.applied = found[i];
-            // A sensor without a record keeps what the meter holds.
-            if (!found[i])
-                continue;
-            row.coeffA = row.appliedA = float(records[i].coeffA);
-            row.coeffB = row.appliedB = float(records[i].coeffB);
-            row.coeffC = row.appliedC = float(records[i].coeffC);
-        }
-        model->setResetting(false);
+        m_otherFitSerials = otherFitSerials;
+        m_thinFits = thinFits;
+        m_foundSerials = serials;
+        m_foundRecords = records;
+        m_found = found;
     });
     if (missing == dev->sensorCount())
         return 6;
     return missing > 0 ? 7 : 0;
+}
+
+bool DatabaseHandler::takeFound()
+{
+    DeviceMtx32 *dev = m_device.load();
+    if (!dev || !m_found.contains(true))
+        return false;
+    ModelMtxData *model = dev->dataModel();
+    model->setResetting(true);
+    QVector<MtxSensorRow> &rows = model->rows();
+    for (int i = 0; i < m_foundSerials.size() && i < rows.size(); ++i) {
+        MtxSensorRow &row = rows[i];
+        if (row.serial != m_foundSerials.at(i))
+            continue; // another sensor came into the slot meanwhile
+        row.applied = m_found.at(i);
+        // A sensor without a record keeps what the meter holds.
+        if (!m_found.at(i))
+            continue;
+        row.coeffA = row.appliedA = float(m_foundRecords.at(i).coeffA);
+        row.coeffB = row.appliedB = float(m_foundRecords.at(i).coeffB);
+        row.coeffC = row.appliedC = float(m_foundRecords.at(i).coeffC);
+    }
+    model->setResetting(false);
+    m_found.clear();
+    return true;
 }
 
 uchar DatabaseHandler::pickSensors()

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
@@ -34,10 +35,17 @@ public:
     void setDevice(DeviceMtx32 *device) { m_device.store(device); }
     DeviceMtx32 *device() const { return m_device.load(); }
     int lastResult() const { return m_lastResult.load(); }
-    // After an apply (GUI thread): the meter's sensors without a record, and
-    // those whose newest record holds coefficients the meter cannot take.
+    // After an apply (GUI thread): the meter's sensors without a record, those
+    // whose newest record holds coefficients the meter cannot take, those whose
+    // newest record's coefficients are not the fit of its own points, and those
+    // whose record rests on fewer points than planned ("serial — how").
     QStringList missingSerials() const { return m_missingSerials; }
     QStringList unusableSerials() const { return m_unusableSerials; }
+    QStringList otherFitSerials() const { return m_otherFitSerials; }
+    QStringList thinFits() const { return m_thinFits; }
+    // Puts the coefficients an apply found into the meter's rows, to be
+    // written (GUI thread, once the user agreed); false when there are none.
+    bool takeFound();
     qint64 readCount() const { return m_readCount; }
     ScreenLocker *locker() const { return m_locker; }
 
@@ -87,4 +95,11 @@ private:
     PickParameters m_pick;
     QStringList m_missingSerials;
     QStringList m_unusableSerials;
+    QStringList m_otherFitSerials;
+    QStringList m_thinFits;
+    // What the last apply found: the meter's serials, slot by slot, and the
+    // record of each (found[i] false: the slot keeps what the meter holds).
+    QStringList m_foundSerials;
+    QVector<GrRecord> m_foundRecords;
+    QVector<bool> m_found;
 };

@@ -293,14 +293,32 @@ void ModelGrDisplay::onDataUpdate()
     const bool tell = pass.identified && change != m_toldChange;
     if (pass.identified)
         m_toldChange = change;
+    bool busChanged = false;
+    if (pass.identified) {
+        QStringList bus;
+        for (int i = 0; i < pass.count && i < pass.names.size(); ++i)
+            bus.append(sensorNumber(pass.names.at(i)));
+        busChanged = !m_busKnown || bus != m_busSerials;
+        m_busSerials = bus;
+        m_busKnown = true;
+    }
     if (measuring) {
         if (m_rowCount > 0)
             emit dataChanged(index(manual ? 1 : 0, 0), index(m_rowCount - 1, m_columnCount - 1));
         ++m_updateCount;
     }
     m_mutex.unlock();
+    if (busChanged)
+        showBusInResults();
     if (tell && !change.isEmpty())
         UserMessage::post(change);
+}
+
+void ModelGrDisplay::showBusInResults() const
+{
+    if (ModelGrResults *results = ModelGrResults::instance())
+        if (m_busKnown)
+            results->setLiveSerials(m_busSerials);
 }
 
 void ModelGrDisplay::setCurrentPoint(int point)
@@ -392,6 +410,8 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
                        .arg(detached.join(QStringLiteral(", ")));
         return false;
     }
+    // The layout names the run's sensors; the bus may hold fewer of them now.
+    showBusInResults();
     QList<int> took;
     for (const int i : qAsConst(readable)) {
         GrDisplayRow *row = m_rows[i];

@@ -111,6 +111,8 @@ private:
     void restoreTaken();
     // The first point not taken from `from` on (cyclically); -1 when every one is.
     int untakenFrom(int from) const;
+    // Tells the results which sensors are on the bus now.
+    void showBusInResults() const;
 
     QMutex m_mutex;
     int m_rowCount = 0;
@@ -126,4 +128,8 @@ private:
     QStringList m_runTexts;
     int m_runCount = -1;
     QString m_toldChange;
+    // The serials on the bus as the last identified pass named them, for the
+    // results to show the others as not connected.
+    QStringList m_busSerials;
+    bool m_busKnown = false;
 };

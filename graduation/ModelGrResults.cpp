@@ -63,14 +63,6 @@ bool emptyRow(const GrResultRow &row)
     return row.serial.isEmpty() && !holdsResult(row);
 }
 
-int measuredCount(const GrResultRow &row)
-{
-    int n = 0;
-    for (const GrResultPoint &p : row.points)
-        n += p.measured && std::isfinite(p.sensor) && std::isfinite(p.reference) ? 1 : 0;
-    return n;
-}
-
 // Two serials that name one record (the record keeps the number: "0401" is 401).
 bool sameSerial(const QString &a, const QString &b)
 {
@@ -338,7 +330,11 @@ bool ModelGrResults::setPoint(int point, int row, const QString &serial, double 
     if (point >= r.points.size())
         r.points.resize(m_pointCount);
     r.points[point] = {true, sensor, reference};
+    // The coefficients were the fit of the points before: none until "Вычислить" fits these.
+    r.coeffA = r.coeffB = r.coeffC = std::nan("");
+    r.fitFailed = false;
     announceAll();
+    emit signalSaveEnable(false);
     return true;
 }
 
@@ -440,6 +436,10 @@ void ModelGrResults::computeAll()
     if (!failed.isEmpty())
         text += QLatin1Char('\n') + tr("Коэффициенты не вычислены:") + QLatin1Char('\n') +
                 failed.join(QLatin1Char('\n'));
+    const QStringList thin = thinFits();
+    if (!thin.isEmpty())
+        text += QLatin1Char('\n') + tr("Коэффициенты вычислены не по всем точкам:") + QLatin1Char('\n') +
+                thin.join(QLatin1Char('\n'));
     // Written before it is told: a program ended with the box open keeps the fit.
     QString notice;
     writeTmp(&notice);
@@ -447,6 +447,21 @@ void ModelGrResults::computeAll()
     if (!notice.isEmpty())
         UserMessage::show(notice);
     emit signalSaveEnable(true);
+}
+
+QStringList ModelGrResults::thinFits() const
+{
+    QStringList thin;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const GrResultRow &row = m_rows.at(i);
+        if (emptyRow(row) || row.fitFailed || !isOwnFit(row))
+            continue;
+        const QString text = thinFitText(row);
+        if (!text.isEmpty())
+            thin << (row.serial.isEmpty() ? tr("строка %1").arg(i + 1) : row.serial) + QStringLiteral(" — ") +
+                        text;
+    }
+    return thin;
 }
 
 bool ModelGrResults::saveRow(int row, QString *cause, QString *heading)
@@ -471,9 +486,11 @@ bool ModelGrResults::saveRow(int row, QString *cause, QString *heading)
         } else if (r.fitFailed) {
             head = tr("Коэффициенты не вычислены!");
             reason = tr("коэффициенты не вычислены: измерено меньше двух точек или точки не дают решения");
-        } else if (!std::isfinite(r.coeffA) || !std::isfinite(r.coeffB) || !std::isfinite(r.coeffC)) {
-            head = tr("Коэффициенты не заданы числами!");
-            reason = tr("коэффициенты не заданы числами");
+        } else if (!isOwnFit(r)) {
+            // Points taken after the fit (or a file holding another fit): what is
+            // stored is always the fit of the points stored with it.
+            head = tr("Коэффициенты не вычислены по нынешним точкам!");
+            reason = tr("коэффициенты не вычислены по нынешним точкам; нажмите «Вычислить»");
         } else if (!encodeRecord(record, r)) {
             head = tr("Серийный номер не задан числом!");
             reason = tr("серийный номер не задан числом");

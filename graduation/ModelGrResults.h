@@ -57,9 +57,13 @@ public:
     int untickedCount() const;
     void setAllTicked(bool on);
 
-    // Fits every row, tells the user (naming the sensors whose fit failed) and
-    // writes "tmp.ini". Without a measured point there is nothing to fit.
+    // Fits every row, tells the user (naming the sensors whose fit failed and
+    // those fitted on fewer points than planned) and writes "tmp.ini". Without
+    // a measured point there is nothing to fit.
     void computeAll();
+    // The rows whose coefficients rest on fewer points than planned, each as
+    // "serial — what the fit is".
+    QStringList thinFits() const;
     // Stores the row as a graduation record; false when it was not stored (its
     // serial in another row that holds results, a failed fit, coefficients that
     // are no numbers, no decimal serial or a failed insert), with the cause in
@@ -82,6 +86,18 @@ public:
     // squares (a line with two points). Fewer than two measured points or a
     // singular system fail: A = B = C = 0 and fitFailed.
     static void fitRow(GrResultRow &row);
+    // The points taken with both readings.
+    static int measuredCount(const GrResultRow &row);
+    // The row's coefficients are the fit of its points as they are now.
+    static bool isOwnFit(const GrResultRow &row);
+    // For a fit on fewer points than the row plans: how many of how many and
+    // what the fit then is; empty for a full fit or none.
+    static QString thinFitText(const GrResultRow &row);
+    // A stored record against its own points: they cannot be read (no judgement
+    // possible), its coefficients are their fit, or they are not.
+    enum class RecordFit { NoPoints, OwnFit, OtherFit };
+    // *thin gets thinFitText of the record's points.
+    static RecordFit recordFit(const GrRecord &record, QString *thin = nullptr);
     // Solves n·x = r (size × size) by Gaussian elimination with partial
     // pivoting; false when a pivot falls below 0.00001.
     static bool solveLinear(Matrix &n, Matrix &r, Matrix &x, int size);

@@ -88,6 +88,51 @@ void ModelGrResults::fitRow(GrResultRow &row)
     row.fitFailed = false;
 }
 
+int ModelGrResults::measuredCount(const GrResultRow &row)
+{
+    int n = 0;
+    for (const GrResultPoint &p : row.points)
+        n += p.measured && std::isfinite(p.sensor) && std::isfinite(p.reference) ? 1 : 0;
+    return n;
+}
+
+bool ModelGrResults::isOwnFit(const GrResultRow &row)
+{
+    if (row.fitFailed)
+        return false;
+    GrResultRow fit = row;
+    fitRow(fit);
+    // Equal but for the digits a text form of a number may round, far below
+    // what the meter's single precision holds.
+    auto same = [](double x, double y) {
+        return std::fabs(x - y) <= 1e-9 * std::max(std::fabs(x), std::fabs(y)) + 1e-15;
+    };
+    return !fit.fitFailed && same(row.coeffA, fit.coeffA) && same(row.coeffB, fit.coeffB) &&
+           same(row.coeffC, fit.coeffC);
+}
+
+QString ModelGrResults::thinFitText(const GrResultRow &row)
+{
+    const int n = measuredCount(row);
+    const int planned = int(row.points.size());
+    if (n < 2 || n >= planned)
+        return QString();
+    const QString kind = n == 2 ? tr("прямая через две точки (C = 0)")
+                         : n == 3 ? tr("парабола точно через три точки, без сглаживания")
+                                  : tr("парабола по %1 точкам").arg(n);
+    return tr("%1 из %2 точек: %3").arg(n).arg(planned).arg(kind);
+}
+
+ModelGrResults::RecordFit ModelGrResults::recordFit(const GrRecord &record, QString *thin)
+{
+    GrResultRow row;
+    if (!decodeRecord(row, record))
+        return RecordFit::NoPoints;
+    if (thin)
+        *thin = thinFitText(row);
+    return isOwnFit(row) ? RecordFit::OwnFit : RecordFit::OtherFit;
+}
+
 bool ModelGrResults::solveLinear(Matrix &n, Matrix &r, Matrix &x, int size)
 {
     for (int i = 0; i < size; ++i) {

@@ -216,6 +216,7 @@ bool MtxHandler::writeSensors()
     qDebug() << "WRITE DATA...";
     beginProgress(105);
     setWriteMismatch({});
+    m_sentWhole.store(false);
     // The rows being written, each with the sensor it was read from.
     const MtxSensorRecords rows = dev->tableRows();
     qDebug() << "WRITE UNLOCK...";
@@ -282,6 +283,7 @@ bool MtxHandler::writeSensors()
     relock();
     if (lastResult() != resultOk)
         return false;
+    m_sentWhole.store(true);
     for (int i = 0; i < 100; ++i) {
         msleep(100);
         stepProgress();

@@ -55,6 +55,9 @@ public:
     void setUnlockedList(const QString &path);
     // The last write's open meter is in that file (else only this run knows it).
     bool unlockedKept() const { return m_unlockedKept.load(); }
+    // The last write sent every coefficient and the meter closed the write
+    // again: only its read-back may be missing.
+    bool sentWhole() const { return m_sentWhole.load(); }
 
     // Why the last connect failed.
     enum ConnectFailure {
@@ -105,6 +108,7 @@ private:
     std::atomic<int> m_connectFailure{NoFailure};
     std::atomic<bool> m_mayBeUnlocked{false};
     std::atomic<bool> m_unlockedKept{false};
+    std::atomic<bool> m_sentWhole{false};
     QString m_unlockedList;          // set before start, read by the worker
     QSet<quint32> m_unlockedSerials; // worker: meters this run may have left open
     QList<EnumItem> ports;

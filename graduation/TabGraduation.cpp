@@ -4,8 +4,8 @@
 #include "app/GraphWidget.h"
 #include "app/MainWindow.h"
 #include "device/DeviceNavu.h"
-#include "device/ModeConfirmation.h"
 #include "device/ModbusHandler.h"
+#include "device/ModeConfirmation.h"
 #include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
@@ -202,8 +202,12 @@ void TabGraduation::pressButton(uchar id)
         }
         break;
     case 5:
-        if (ModelGrResults *model = ModelGrResults::instance())
+        if (ModelGrResults *model = ModelGrResults::instance()) {
+            const QStringList thin = model->thinFits();
+            if (!thin.isEmpty() && !askSaveThin(thin))
+                break;
             model->saveAll();
+        }
         break;
     case 6:
         if (ModelGrResults *model = ModelGrResults::instance())
@@ -330,8 +334,6 @@ void TabGraduation::onActionFinished(int act, int result)
     }
 }
 
-
-
 void TabGraduation::askClearResults()
 {
     askClear = false;
@@ -393,6 +395,11 @@ void TabGraduation::onMtxActionFinished(int act, int result)
                      ? tr("МТХ может остаться открытым для записи до следующего подключения к нему")
                      : tr("МТХ может остаться открытым для записи; чтобы закрыть запись, подключитесь к "
                           "нему снова, не закрывая программу")));
+        else if (act == MtxHandler::write && result != 0 && meterDriver->sentWhole())
+            UserMessage::show(
+                tr("Коэффициенты отправлены в МТХ, и запись в нём закрыта, но прочитать их "
+                   "обратно не удалось: что хранит МТХ, не проверено. Подключитесь к МТХ снова и "
+                   "считайте коэффициенты."));
         else if (result != 0)
             UserMessage::show(act == MtxHandler::read ? tr("Ошибка чтения параметров!")
                                                       : tr("Ошибка записи параметров!"));
@@ -445,45 +452,87 @@ QString TabGraduation::unusableText(const QStringList &serials)
         .arg(serials.join(QStringLiteral(", ")));
 }
 
-bool TabGraduation::askWriteAll(const QStringList &missing, const QStringList &unusable)
+QString TabGraduation::otherFitText(const QStringList &serials)
+{
+    return tr("Коэффициенты в записях сенсоров %1 в базе данных вычислены не по точкам этих записей; такие "
+              "записи в МТХ не записываются.")
+        .arg(serials.join(QStringLiteral(", ")));
+}
+
+QString TabGraduation::thinText(const QStringList &thin)
+{
+    return tr("Коэффициенты вычислены не по всем точкам:") + QLatin1Char('\n') + thin.join(QLatin1Char('\n'));
+}
+
+bool TabGraduation::askWriteAll(const QStringList &missing, const QStringList &unusable,
+                                const QStringList &otherFit, const QStringList &thin)
 {
     QStringList text;
     if (!missing.isEmpty())
         text << tr("Часть серийных номеров не найдено в базе данных.");
     if (!unusable.isEmpty())
         text << unusableText(unusable);
-    text << tr("Продолжить запись?");
+    if (!otherFit.isEmpty())
+        text << otherFitText(otherFit);
+    QString whole = text.join(QLatin1Char(' '));
+    if (!thin.isEmpty())
+        whole += (whole.isEmpty() ? QString() : QStringLiteral("\n")) + thinText(thin) + QLatin1Char('\n');
+    else
+        whole += QLatin1Char(' ');
+    whole += tr("Продолжить запись?");
     HMessageBox box;
-    box.setText(text.join(QLatin1Char(' ')));
+    box.setText(whole.trimmed());
     QPushButton *write = box.addButton(tr("Записать"), QMessageBox::AcceptRole);
-    box.addButton(tr("Отмена"), QMessageBox::RejectRole);
+    // A write into the meter is a choice, never a reflex: Enter cancels it.
+    box.setDefaultButton(box.addButton(tr("Отмена"), QMessageBox::RejectRole));
     box.exec();
     return box.clickedButton() == write;
+}
+
+bool TabGraduation::askSaveThin(const QStringList &thin)
+{
+    HMessageBox box;
+    box.setText(thinText(thin) + QLatin1Char('\n') + tr("Сохранить результаты?"));
+    QPushButton *save = box.addButton(tr("Сохранить"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(tr("Отмена"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == save;
 }
 
 void TabGraduation::onDbActionResult(uchar key, uchar result)
 {
     if (key != DatabaseHandler::actApply)
         return;
-    const QStringList missing = database->handler()->missingSerials();
-    const QStringList unusable = database->handler()->unusableSerials();
-    notWritten = missing + unusable;
-    if (result == 0)
-        startMeterAction(MtxHandler::write);
-    else if (result == 6 && missing.isEmpty() && unusable.isEmpty())
+    DatabaseHandler *handler = database->handler();
+    const QStringList missing = handler->missingSerials();
+    const QStringList unusable = handler->unusableSerials();
+    const QStringList otherFit = handler->otherFitSerials();
+    const QStringList thin = handler->thinFits();
+    notWritten = missing + unusable + otherFit;
+    if (result == 0 || result == 7) {
+        // The rows show the records' coefficients only once the user agreed to write them.
+        const bool ask = result == 7 || !thin.isEmpty();
+        if ((!ask || askWriteAll(missing, unusable, otherFit, thin)) && handler->takeFound())
+            startMeterAction(MtxHandler::write);
+        return;
+    }
+    if (result != 6)
+        return;
+    QStringList refused;
+    if (!unusable.isEmpty())
+        refused << unusableText(unusable);
+    if (!otherFit.isEmpty())
+        refused << otherFitText(otherFit);
+    if (missing.isEmpty() && refused.isEmpty())
         UserMessage::show(tr("В МТХ нет подключенных сенсоров!")); // no serial to look for
-    else if (result == 6 && unusable.isEmpty())
+    else if (refused.isEmpty())
         UserMessage::show(tr("Серийные номера не найдены в базе данных!"));
-    else if (result == 6 && missing.isEmpty())
-        UserMessage::show(unusableText(unusable));
-    else if (result == 6)
+    else if (missing.isEmpty())
+        UserMessage::show(refused.join(QLatin1Char('\n')));
+    else
         UserMessage::show(
             tr("Серийные номера не найдены в базе данных: %1.").arg(missing.join(QStringLiteral(", "))) +
-            QLatin1Char('\n') + unusableText(unusable));
-    else if (result == 7 && askWriteAll(missing, unusable))
-        startMeterAction(MtxHandler::write);
-    else if (result == 7)
-        meter->dataModel()->loadFromDevice(); // nothing written: the table shows the meter again
+            QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
 }
 
 void TabGraduation::setRunning(bool on)

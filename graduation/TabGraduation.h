@@ -57,10 +57,18 @@ public slots:
 private:
     void pressButton(uchar id);
     void askClearResults();
-    // Asks whether to write the sensors that have usable records, naming what is left out.
-    bool askWriteAll(const QStringList &missing, const QStringList &unusable);
+    // Asks whether to write the sensors that have usable records, naming what is
+    // left out and the records that rest on fewer points than planned; Enter is "Отмена".
+    bool askWriteAll(const QStringList &missing, const QStringList &unusable, const QStringList &otherFit,
+                     const QStringList &thin);
+    // Asks whether results fitted on fewer points than planned are saved; Enter is "Отмена".
+    bool askSaveThin(const QStringList &thin);
     // Names the sensors whose newest records hold no coefficients the meter can take.
     static QString unusableText(const QStringList &serials);
+    // Names the sensors whose newest records' coefficients are not the fit of their points.
+    static QString otherFitText(const QStringList &serials);
+    // Names the records that rest on fewer points than planned.
+    static QString thinText(const QStringList &thin);
     // Names the locker's wait and requests the meter action.
     void startMeterAction(int act);
     // "Ошибка подключения" with what failed: no port, no answer or another device.

@@ -10,6 +10,7 @@
 #include "verification/ModelVrDevice.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <cmath>
 
@@ -78,9 +79,14 @@ void VrResultPoint::evaluate(double coefficient)
         deviation += std::fabs(cells[ColUncertainty].value);
     margin = coefficient;
     const double limit = coefficient * std::fabs(cells[ColTolerance].value);
-    // Any comparison with NaN is false: a missing value fails the point. So does an infinite
-    // tolerance (a device range of zero span), which would cover any error.
     VrResultCell &r = cells[ColResult];
+    // A missing value gives no verdict either way.
+    if (std::isnan(deviation) || std::isnan(limit)) {
+        r.value = std::nan("");
+        r.state = 3;
+        return;
+    }
+    // An infinite tolerance (a device range of zero span) would cover any error: it fails.
     r.value = std::isfinite(limit) && limit >= deviation ? 1.0 : 0.0;
     r.state = 0;
 }
@@ -147,6 +153,8 @@ QVariant ModelVrResult::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == VrResultPoint::ColResult) {
+            if (!p.hasVerdict())
+                return QStringLiteral("-");
             const GlobalTexts *t = GlobalTexts::instance();
             if (cell.value > 0)
                 return t ? t->strConforms : QString::fromUtf8("соответствует");
@@ -310,8 +318,18 @@ void ModelVrResult::onDataMeasure()
     emit signalMeasure();
 }
 
-bool ModelVrResult::addCurrentPoint()
+bool ModelVrResult::addCurrentPoint(QString *refusal)
 {
+    QStringList missing;
+    for (int column : {int(VrResultPoint::ColSignal), int(VrResultPoint::ColEtalon)}) {
+        if (std::isnan(m_current.cells[size_t(column)].value))
+            missing << QString::fromUtf8(kHeaders[column]);
+    }
+    if (!missing.isEmpty()) {
+        if (refusal)
+            *refusal = tr("Точка не добавлена: нет показаний (%1)!").arg(missing.join(QStringLiteral(", ")));
+        return false;
+    }
     return addPoint(m_current);
 }
 

@@ -43,13 +43,14 @@ struct VrResultPoint {
     // Selected, kinds from the present setup, every cell cleared.
     void reset();
     // Pass (result 1) when margin coefficient x |tolerance| covers |error|, plus |uncertainty|
-    // for a resistance thermometer verified as a temperature sensor; NaN or an infinite
-    // tolerance fails.
+    // for a resistance thermometer verified as a temperature sensor; an infinite tolerance
+    // fails. No verdict (result NaN, state 3) when one of those is no number.
     void evaluate();
     // The same with the margin coefficient given.
     void evaluate(double coefficient);
 
     bool passes() const { return cells[ColResult].value > 0; }
+    bool hasVerdict() const { return !std::isnan(cells[ColResult].value); }
 };
 
 // The verification points: a current point following the live measurements and the list of
@@ -84,7 +85,8 @@ public:
     // Error and tolerance units by the device's error mode; statistics start over.
     void updateUnits();
 
-    bool addCurrentPoint();
+    // Takes the current point with its readings; without them it is refused, with the reason.
+    bool addCurrentPoint(QString *refusal = nullptr);
     bool addPoint(const VrResultPoint &point);
     void clear();
     void removeUnselected();

@@ -198,9 +198,12 @@ void TabVrDisplay::onButtonPressed()
     if (!button || !result)
         return;
     switch (button->id()) {
-    case 0:
-        result->addCurrentPoint();
+    case 0: {
+        QString refusal;
+        if (!result->addCurrentPoint(&refusal))
+            UserMessage::show(refusal);
         break;
+    }
     case 1:
         if (result->pointCount() == 0)
             UserMessage::show(tr("Список точек пуст!"));

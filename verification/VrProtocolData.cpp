@@ -79,7 +79,7 @@ VrProtocolData vrProtocolFromModels()
                 const VrResultCell &cell = p->cells[size_t(columns[k])];
                 point.cells[size_t(k)] = {cell.value, cell.state};
             }
-            point.result = p->passes() ? 1 : 0;
+            point.result = !p->hasVerdict() ? -1 : p->passes() ? 1 : 0;
             point.margin = p->margin;
             d.points.append(point);
         }

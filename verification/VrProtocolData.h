@@ -16,7 +16,7 @@ struct VrProtocolCell {
 // 4 tolerance, 5 uncertainty, 6 reading deviation, 7 reference deviation).
 struct VrProtocolPoint {
     std::array<VrProtocolCell, 8> cells;
-    int result = 0;      // above 0: the point passes
+    int result = 0;      // above 0: the point passes; below 0: no verdict (a value missing)
     double margin = 1.0; // the margin coefficient the verdict applied to the tolerance
 };
 
@@ -66,6 +66,14 @@ struct VrProtocolData {
             return false;
         for (const VrProtocolPoint &p : points)
             if (p.result <= 0)
+                return false;
+        return true;
+    }
+    // No point lacks its verdict: only then does the protocol give one.
+    bool hasVerdict() const
+    {
+        for (const VrProtocolPoint &p : points)
+            if (p.result < 0)
                 return false;
         return true;
     }

@@ -95,6 +95,7 @@ QString VrMarkerTable::replace(const QString &text) const
 
 VrProtocolFiller::VrProtocolFiller(const VrProtocolData &data, ProtocolCursors &cursors)
     : m_data(data), m_cursors(cursors), m_allPass(data.allPass()),
+      m_hasVerdict(data.hasVerdict()),
       m_markers(textMarkers() + data.parameterMarkers)
 {
 }
@@ -110,11 +111,11 @@ bool VrProtocolFiller::prepareVerificationSheet(QXlsx::Document &doc, int index,
     else if (name.startsWith(QLatin1String("&DEV_CCR")))
         doc.renameSheet(name, tr("Сертификат"));
     else if (name.startsWith(QLatin1String("&DEV_VCR"))) {
-        if (!m_allPass)
+        if (!m_allPass || !m_hasVerdict)
             return mark();
         doc.renameSheet(name, tr("Свидетельство"));
     } else if (name.startsWith(QLatin1String("&DEV_VER"))) {
-        if (m_allPass)
+        if (m_allPass || !m_hasVerdict)
             return mark();
         doc.renameSheet(name, tr("Извещение"));
     }
@@ -227,6 +228,12 @@ QVector<VrProtocolMarker> VrProtocolFiller::textMarkers(bool marginBesideVerdict
         add("&VR_D_SUITABLE", m_allPass ? QStringLiteral("пригодным к применению")
                                         : QStringLiteral("непригодным к применению"));
         add("&VR_D_DOC", m_data.additionDoc);
+        if (!m_hasVerdict) {
+            for (VrProtocolMarker &m : list) {
+                if (m.marker.startsWith(QLatin1String("&VR_D_RES")) || m.marker == QLatin1String("&VR_D_SUITABLE"))
+                    m.text = QStringLiteral("-");
+            }
+        }
     }
     return list;
 }

@@ -52,6 +52,8 @@ private:
     const VrProtocolData &m_data;
     ProtocolCursors &m_cursors;
     bool m_allPass;
+    // A point without a verdict: the protocol gives none (no certificate, no notice).
+    bool m_hasVerdict;
     QVector<int> m_marked;
     // The fixed markers and then the parameter markers, made once for the whole run.
     VrMarkerTable m_markers;

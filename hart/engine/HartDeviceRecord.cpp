@@ -217,6 +217,13 @@ void HartDeviceRecord::setAddress(uchar address)
     shortAddressByte = uchar(address | 0x80);
 }
 
+bool HartDeviceRecord::loopCurrentSignalling() const
+{
+    if (protocolRevision >= 6 && given(RECORD_FIELD(loopCurrentMode)))
+        return loopCurrentMode != 0;
+    return pollingAddressInt == 0;
+}
+
 bool HartDeviceRecord::isDeviceType(uchar high, uchar low) const
 {
     return expandedDeviceType[0] == high && expandedDeviceType[1] == low;

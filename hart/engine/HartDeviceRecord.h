@@ -430,6 +430,10 @@ struct HartDeviceRecord : HartDeviceFields {
     // The analog output: the 3051C LP's channel from command 70, any other device's from
     // its family's output-kind read (0 a voltage output, any other code a current one).
     AnalogOutput analogOutput() const;
+    // The loop current follows the PV. A device whose signalling is off (multidrop) holds
+    // its current and may say "loop current fixed" of it: nothing this program must end.
+    // Command 7's mode where the device gave it, else the address rule (0 signals).
+    bool loopCurrentSignalling() const;
     // expandedDeviceType as one number, high byte first.
     int expandedType() const { return expandedDeviceType[0] * 256 + expandedDeviceType[1]; }
 

@@ -165,8 +165,11 @@ bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer,
 
 bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArray data)
 {
-    if (m_linkSettings->abort.load())
+    m_lastNoAnswer = true;
+    if (m_linkSettings->abort.load()) {
+        ++m_failedTransactions;
         return false;
+    }
     const uint id = uint(commandId);
     const int longAddress = m_linkSettings->longAddress.load();
     bool built;
@@ -209,12 +212,15 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
             QByteArray frame = data;
             accepted = exchangeFrame(&frame, &answer, check, attempt > 1);
             if (m_linkSettings->abort.load()) {
+                ++m_failedTransactions;
                 emit hartCommandHandled(commandId, false);
                 return false;
             }
             ++m_progress;
-            if (accepted)
+            if (accepted) {
+                m_lastNoAnswer = false;
                 break;
+            }
             Timing::sleep(AttemptPauseMs);
             answer.clear();
         }
@@ -234,6 +240,7 @@ bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArra
     } else if (m_linkSettings->showTransferError.load()) {
         EngineReports::reportRefusal(tr("Ошибка при передаче данных!"), commandId);
     }
+    ++m_failedTransactions;
     emit hartCommandHandled(commandId, false);
     return false;
 }
@@ -253,9 +260,24 @@ void HartHandler::deviceLoop()
         if (!m_leaving.load())
             msleep(PassPauseMs);
     }
-    // Leaving: what the last pass left to end goes out before the loop ends.
-    if (m_leaving.load() && !m_linkSettings->abort.load())
-        serveEndings();
+    // Leaving: what the last pass left to end goes out before the loop ends, and an
+    // ending that failed as the exit came is tried once more (after a stop request
+    // nothing is sent, and each is told not done).
+    if (m_leaving.load()) {
+        QMutexLocker lock(&m_recordMutex);
+        QStringList lines;
+        for (const Kept &kept : std::exchange(m_kept, {})) {
+            const QString line = endKept(kept.state, kept.device, kept.commands);
+            if (!line.isEmpty())
+                lines << line;
+        }
+        if (!lines.isEmpty())
+            tellChoiceNotes(lines);
+        // A write whose read never came is told with them.
+        tellHeldLines();
+    }
+    if (m_leaving.load())
+        serveEndings(true);
     // A write whose read never came is told still.
     for (const QString &line : std::exchange(m_heldForReadBack, QStringList()))
         EngineReports::showError(line);
@@ -267,30 +289,72 @@ void HartHandler::deviceLoop()
         emit signalLeft();
 }
 
-void HartHandler::serveRequest(std::atomic<uchar> &flag, void (*run)(HartHandler &))
+void HartHandler::serveRequest(std::atomic<uchar> &flag, const char *name, void (*run)(HartHandler &))
 {
     uchar raised = flag.load();
     unsigned choice = 0;
     if (!raised || !servesChoice(&choice))
         return;
+    runServed(flag, raised, choice, name, [this, run] { run(*this); });
+    QMutexLocker lock(&m_recordMutex);
+    if (m_choices == choice)
+        flag.compare_exchange_strong(raised, 0);
+}
+
+QString HartHandler::deviceLabel(const HartDeviceRecord &device)
+{
+    return QStringLiteral("%1, адрес %2")
+        .arg(HartDictionary::deviceName(device.expandedType()))
+        .arg(device.pollingAddressInt);
+}
+
+void HartHandler::runServed(std::atomic<uchar> &flag, uchar raised, unsigned choice, const char *name,
+                            const std::function<void()> &run)
+{
+    QString device;
     {
         QMutexLocker lock(&m_recordMutex);
         m_serving = &flag;
         m_servingValue = raised;
+        m_servingLeft = false;
+        device = deviceLabel(*m_record);
     }
+    const unsigned failures = m_failedTransactions;
+    const bool readAsked = m_linkSettings->repollRequest.load();
+    QStringList lines;
     {
         // Each request is one action: its messages make one box at its end.
         EngineReports::ActionScope action;
-        const bool readAsked = m_linkSettings->repollRequest.load();
-        run(*this);
-        // The action that asks for the read (a write) is told with it.
-        if (!readAsked && m_linkSettings->repollRequest.load())
-            holdForReadBack(action.take());
+        run();
+        lines = action.take();
     }
-    QMutexLocker lock(&m_recordMutex);
-    m_serving = nullptr;
-    if (m_choices == choice)
-        flag.compare_exchange_strong(raised, 0);
+    const bool failed = m_failedTransactions != failures || !lines.isEmpty();
+    {
+        QMutexLocker lock(&m_recordMutex);
+        m_serving = nullptr;
+        if (m_choices != choice) {
+            // Another device was chosen (or the program left) while it went out: what it
+            // did is told with what that choice ended, once its sequence is over, under
+            // the device it went to.
+            QStringList told;
+            if (m_servingLeft && name) {
+                told << QStringLiteral("%1: %2 (%3)")
+                            .arg(failed ? QStringLiteral("не выполнено") : QStringLiteral("выполнено"),
+                                 QString::fromUtf8(name), device);
+            } else if (!lines.isEmpty()) {
+                told << QStringLiteral("Для прибора %1:").arg(device);
+            }
+            told << lines;
+            if (!told.isEmpty())
+                tellChoiceNotes(told);
+            return;
+        }
+    }
+    // The action that asks for the read (a write) is told with it.
+    if (!readAsked && m_linkSettings->repollRequest.load())
+        holdForReadBack(lines, choice, device);
+    else if (!lines.isEmpty())
+        EngineReports::showError(lines.join(QLatin1Char('\n')));
 }
 
 const std::vector<HartHandler::RequestKind> &HartHandler::requestKinds()
@@ -512,35 +576,44 @@ void HartHandler::serveWriteOneRequest()
     if (writeOneParamKind.load() <= 0 || !servesChoice(&choice))
         return;
     const uchar raised = flag_WriteOneParam.load();
-    {
-        QMutexLocker lock(&m_recordMutex);
-        m_serving = &flag_WriteOneParam;
-        m_servingValue = raised;
-    }
     layWriteOne();
+    // The read after it is asked for first: the write's lines wait for it.
     m_linkSettings->repollRequest = true;
-    {
-        EngineReports::ActionScope action;
-        serveWriteOneParam();
-        holdForReadBack(action.take());
-    }
+    runServed(flag_WriteOneParam, raised, choice, "Запись параметра", [this] { serveWriteOneParam(); });
     {
         // A write asked for while this one went out (or for a device chosen meanwhile)
         // stays for the next pass.
         QMutexLocker lock(&m_recordMutex);
-        m_serving = nullptr;
         uchar served = raised;
         if (m_choices == choice && flag_WriteOneParam.compare_exchange_strong(served, 0))
             writeOneParamKind = 0;
     }
 }
 
-void HartHandler::holdForReadBack(QStringList lines)
+void HartHandler::holdForReadBack(QStringList lines, unsigned choice, const QString &device)
 {
+    if (lines.isEmpty())
+        return;
+    // Lines held under another choice go to the device they were written to, not to the
+    // read of the one chosen since.
+    if (!m_heldForReadBack.isEmpty() && m_heldChoice != choice)
+        tellHeldLines();
+    m_heldChoice = choice;
+    m_heldDevice = device;
     for (QString &line : lines) {
         if (!m_heldForReadBack.contains(line))
             m_heldForReadBack << std::move(line);
     }
+}
+
+void HartHandler::tellHeldLines()
+{
+    QStringList lines = std::exchange(m_heldForReadBack, QStringList());
+    if (lines.isEmpty())
+        return;
+    lines.prepend(QStringLiteral("Для прибора %1:").arg(m_heldDevice));
+    QMutexLocker lock(&m_recordMutex);
+    tellChoiceNotes(lines);
 }
 
 void HartHandler::runPass()
@@ -550,6 +623,12 @@ void HartHandler::runPass()
     // A request raised after a device was chosen waits for that device's read; those
     // raised before it were dropped by the choice.
     m_link->flush();
+    // A write's lines held for a read that a choice made since will not make are told
+    // with what the choice ended.
+    unsigned choice = 0;
+    servesChoice(&choice);
+    if (m_heldChoice != choice)
+        tellHeldLines();
     // What a choice ended goes to the device it was begun for before the next is read.
     serveEndings();
     {
@@ -561,7 +640,7 @@ void HartHandler::runPass()
     }
     for (const RequestKind &kind : requestKinds()) {
         if (kind.flag && !kind.own)
-            serveRequest(this->*kind.flag, kind.run);
+            serveRequest(this->*kind.flag, kind.name, kind.run);
         else
             kind.run(*this);
     }

@@ -562,12 +562,25 @@ private:
     // Serves one raised request as one action; the flag is cleared after it only while
     // the choice it was raised under holds (a choice made meanwhile cleared it, and what
     // it holds now is the new device's).
-    void serveRequest(std::atomic<uchar> &flag, void (*run)(HartHandler &));
+    void serveRequest(std::atomic<uchar> &flag, const char *name, void (*run)(HartHandler &));
+    // Runs the sequence of request `flag` (raised with `raised` under `choice`) as one
+    // action. A choice that came meanwhile hears, once the sequence ended, whether it was
+    // done, named by `name` and its device, with the sequence's own lines.
+    void runServed(std::atomic<uchar> &flag, uchar raised, unsigned choice, const char *name,
+                   const std::function<void()> &run);
+    // A device as a message names it: its model and polling address.
+    static QString deviceLabel(const HartDeviceRecord &device);
     // Worker: the lines of an action followed by a read of the device (a write) wait for
     // that read and go in its box, so that the write and what the read found of it make
-    // one box, shown once the read is over.
-    void holdForReadBack(QStringList lines);
+    // one box, shown once the read is over. Lines held under an earlier choice are told
+    // with that choice's endings, under their device (tellHeldLines).
+    void holdForReadBack(QStringList lines, unsigned choice, const QString &device);
+    void tellHeldLines();
     QStringList m_heldForReadBack;
+    unsigned m_heldChoice = 0;
+    QString m_heldDevice;
+    // Transactions that failed so far (worker): a sequence with one failed was not done.
+    unsigned m_failedTransactions = 0;
     // A device is chosen or left (under the record lock): every step open for the device
     // before ends there (an output it left fixed is released by an ending sent to that
     // device), every raised request is dropped; what was ended or dropped is told once,
@@ -578,8 +591,10 @@ private:
     void tellChoiceNotes(const QStringList &lines);
     // Worker: sends the endings of the last choices to their devices and tells what the
     // choices ended or dropped and what each device answered to its ending, in one box.
-    // An ending the device did not take stays kept for the next choice or exit.
-    void serveEndings();
+    // An ending the device did not take stays kept for the next choice or exit; one that
+    // fails as the exit comes is tried again by the exit's endings (`last`), which tell
+    // everything in the exit's one message.
+    void serveEndings(bool last = false);
     // Worker: the working record describes the device chosen last, so a request raised
     // now is this device's (a request raised after a choice waits for its read); `choice`
     // receives the choice it serves.
@@ -745,7 +760,11 @@ private:
         Commands commands;
     };
     std::vector<Kept> m_kept;
-    // Keeps `kept` unless its device is kept in that state already (under the record lock).
+    // An output is fixed in ways of its own (by 40, by a family's trim mode, by the LP's
+    // 66), each left by its own commands; any other state has one way per device.
+    static bool sameWay(const Kept &kept, const Commands &commands);
+    // Keeps `kept` unless its device is kept in that state the same way already (under the
+    // record lock).
     void keep(const Kept &kept);
     // The device a loop-current trim stage began on (none once the stage ended).
     HartDeviceRecord m_trimStageOn;
@@ -756,6 +775,9 @@ private:
     // a choice names it done, not dropped.
     const std::atomic<uchar> *m_serving = nullptr;
     uchar m_servingValue = 0;
+    // A choice came while the request being served was on the wire: its outcome is told
+    // with the choice's lines once its sequence ended.
+    bool m_servingLeft = false;
     // leave() was asked for; the worker loop runs.
     std::atomic<bool> m_leaving{false};
     std::atomic<bool> m_looping{false};
@@ -803,6 +825,8 @@ private:
     std::atomic<int> m_inTransaction{0};
     // The last transaction's answer said the device has no such command (worker thread).
     bool m_lastUnknownCommand = false;
+    // The last transaction got no answer at all (worker thread).
+    bool m_lastNoAnswer = false;
     QString m_anyCommandText;
     QByteArray m_anyCommandAnswer;
     PeriodicTold m_toldOutputView;

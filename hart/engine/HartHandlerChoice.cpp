@@ -155,10 +155,15 @@ HartHandler::Commands HartHandler::leaveCommands(KeptState state, const HartDevi
     return {};
 }
 
+bool HartHandler::sameWay(const Kept &kept, const Commands &commands)
+{
+    return kept.state != KeptOutputFixed || kept.commands == commands;
+}
+
 void HartHandler::keep(const Kept &kept)
 {
     for (const Kept &k : m_kept) {
-        if (k.state == kept.state && sameDevice(k.device, kept.device))
+        if (k.state == kept.state && sameDevice(k.device, kept.device) && sameWay(k, kept.commands))
             return;
     }
     m_kept.push_back(kept);
@@ -177,12 +182,19 @@ void HartHandler::noteKept(KeptState state, bool on, const Commands &leave)
         }
         return;
     }
-    m_kept.erase(
-        std::remove_if(m_kept.begin(), m_kept.end(),
-                       [&](const Kept &k) { return k.state == state && sameDevice(k.device, *m_record); }),
-        m_kept.end());
+    // Each way a state began is a record of its own, ended only by its own commands (an
+    // output fixed by 40 stays fixed through a trim stage the family leaves otherwise).
+    const HartDeviceRecord &device = *m_record;
+    // An output the device no longer says is fixed is free whichever way it was fixed.
+    const bool outputFree = state == KeptOutputFixed && !on && (device.deviceStatus & 0x08) == 0;
+    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
+                                [&](const Kept &k) {
+                                    return k.state == state && sameDevice(k.device, device) &&
+                                           (sameWay(k, commands) || outputFree);
+                                }),
+                 m_kept.end());
     if (on)
-        m_kept.push_back(Kept{state, *m_record, commands});
+        m_kept.push_back(Kept{state, device, commands});
 }
 
 QString HartHandler::endKept(KeptState state, const HartDeviceRecord &device, const Commands &commands)
@@ -203,15 +215,23 @@ bool HartHandler::simulationActive(const HartDeviceRecord &device)
 
 void HartHandler::readMoreStatus()
 {
+    bool more, modeAsked;
     {
         QMutexLocker lock(&m_recordMutex);
-        if ((m_record->deviceStatus & 0x10) == 0)
-            return;
+        more = (m_record->deviceStatus & 0x10) != 0;
+        // A fixed loop current may be the multidrop mode's: its mode tells.
+        modeAsked = (m_record->deviceStatus & 0x08) != 0 && m_record->protocolRevision >= 6 &&
+                    !m_record->given(RECORD_FIELD(loopCurrentMode));
     }
+    if (!more && !modeAsked)
+        return;
     // A device without the command, or silent to it, tells nothing more here.
     EngineReports::ActionScope quiet;
     const bool shown = m_linkSettings->showTransferError.exchange(false);
-    transaction(48, m_record, QByteArray());
+    if (modeAsked)
+        transaction(7, m_record, QByteArray());
+    if (more)
+        transaction(48, m_record, QByteArray());
     m_linkSettings->showTransferError = shown;
     quiet.take();
 }
@@ -220,7 +240,8 @@ QString HartHandler::noteFoundStates(unsigned choice, bool *endable)
 {
     *endable = false;
     const HartDeviceRecord &device = *m_published;
-    const bool fixed = (device.deviceStatus & 0x08) != 0;
+    // A multidrop device's current is held by its mode, not by a step to end.
+    const bool fixed = (device.deviceStatus & 0x08) != 0 && device.loopCurrentSignalling();
     const bool simulating = simulationActive(device);
     if (choice == m_foundToldChoice || (!fixed && !simulating) || device.expandedType() == 0)
         return QString();
@@ -234,8 +255,12 @@ QString HartHandler::noteFoundStates(unsigned choice, bool *endable)
     const QString later = QStringLiteral(" при выборе другого прибора или выходе из программы.");
     QStringList lines;
     if (fixed && !kept({KeptOutputFixed})) {
-        const Commands commands = device.isModel(ModelRosemount3051CLp) ? releaseCommands(device)
-                                                                        : Commands{{40, QByteArray(4, '\0')}};
+        // Fixed by 40, or by the family's own fixed mode where it has one (TMT82, Deltabar S,
+        // the LP's 66): which, the status does not say, and each is left its own way.
+        Commands commands = device.isModel(ModelRosemount3051CLp) ? releaseCommands(device)
+                                                                  : Commands{{40, QByteArray(4, '\0')}};
+        if (device.isModel(ModelTmt82) || device.isModel(ModelDeltabarS))
+            commands = releaseCommands(device) + commands;
         lines << QStringLiteral("Прибор сообщает: выход фиксирован (ток фиксирован).");
         if (!commands.isEmpty()) {
             m_kept.push_back(Kept{KeptOutputFixed, device, commands});
@@ -300,7 +325,6 @@ void HartHandler::endDeviceSteps(const QString &head)
 {
     m_notesHead = head;
     QStringList ended;
-    QStringList done;
     QStringList dropped;
     auto note = [](QStringList &list, const QString &name) {
         if (!list.contains(name))
@@ -322,10 +346,12 @@ void HartHandler::endDeviceSteps(const QString &head)
         else
             m_endings.push_back(
                 Ending{on, commands, KeptOutputFixed, name, name + kReleased, keptRemains(KeptOutputFixed)});
-        // Its ending releases the output whichever way it was fixed.
+        // Its ending is the one of an output fixed the same way; one fixed otherwise (a
+        // TMT82's fix by 40) is ended by its own commands below.
         m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
                                     [&](const Kept &k) {
-                                        return k.state == KeptOutputFixed && sameDevice(k.device, on);
+                                        return k.state == KeptOutputFixed && sameDevice(k.device, on) &&
+                                               sameWay(k, commands);
                                     }),
                      m_kept.end());
     } else if (flag_BreakCurrent.load()) {
@@ -382,12 +408,13 @@ void HartHandler::endDeviceSteps(const QString &head)
         const uchar raised = flag.exchange(0);
         if (!raised)
             continue;
-        if (&flag == m_serving && raised == m_servingValue)
-            note(done, QString::fromUtf8(kind.name));
-        else
+        // The sequence on the wire is told done or not once it has ended.
+        if (&flag == m_serving)
+            m_servingLeft = true;
+        if (&flag != m_serving || raised != m_servingValue)
             note(dropped, QString::fromUtf8(kind.name));
     }
-    if (writeOneParamKind.exchange(0) > 0 && !done.contains(QStringLiteral("Запись параметра")))
+    if (writeOneParamKind.exchange(0) > 0 && m_serving != &flag_WriteOneParam)
         note(dropped, QStringLiteral("Запись параметра"));
     m_writeOneEdited = false;
 
@@ -395,8 +422,6 @@ void HartHandler::endDeviceSteps(const QString &head)
     for (const QString &line : ended)
         lines << (line.startsWith(QStringLiteral("не завершено")) ? line
                                                                   : QStringLiteral("завершено: ") + line);
-    if (!done.isEmpty())
-        lines << QStringLiteral("выполнено: ") + done.join(QStringLiteral(", "));
     if (!dropped.isEmpty())
         lines << QStringLiteral("отменено: ") + dropped.join(QStringLiteral(", "));
     if (!lines.isEmpty())
@@ -420,7 +445,7 @@ void HartHandler::tellChoiceNotes(const QStringList &lines)
     }
 }
 
-void HartHandler::serveEndings()
+void HartHandler::serveEndings(bool last)
 {
     std::vector<Ending> endings;
     QStringList lines;
@@ -438,20 +463,31 @@ void HartHandler::serveEndings()
     // output, no longer says it is fixed; otherwise the state stays kept for the next
     // choice or exit.
     EngineReports::ActionScope action;
-    for (Ending &ending : endings) {
+    // Lines of endings not done, tried again by an exit that came meanwhile.
+    QStringList retried;
+    for (size_t i = 0; i < endings.size(); ++i) {
+        Ending &ending = endings[i];
         QString failure;
         const bool simulation =
             ending.state == KeptSimulPV || ending.state == KeptSimulStatus || ending.state == KeptSimulFound;
-        auto failed = [&ending](int commandId) {
+        auto failed = [this, &ending](int commandId) {
             const int number = foldCommandId(uint(commandId));
+            if (m_linkSettings->abort.load())
+                return QStringLiteral("команда %1 не отправлена").arg(number);
             return ending.device.hasError() ? QStringLiteral("команда %1 отклонена прибором").arg(number)
                                             : QStringLiteral("команда %1 без ответа").arg(number);
         };
+        bool nothingToEnd = false;
         beginSequence(QuietTransfers);
         for (const auto &command : ending.commands) {
             ending.device.responseCode = 0;
             if (transaction(command.first, &ending.device, command.second))
                 continue;
+            // A device in multidrop holds its current by its mode: no fix of ours to end.
+            if (ending.state == KeptOutputFixed && ending.device.responseCode == 11) {
+                nothingToEnd = true;
+                break;
+            }
             // A simulation found on the device is left by each way there is; one the
             // device refuses is not its way. Its status tells the end.
             if (ending.state == KeptSimulFound && ending.device.hasError())
@@ -460,7 +496,7 @@ void HartHandler::serveEndings()
             break;
         }
         // A device that still says more status is available is asked whether it simulates.
-        if (failure.isEmpty() && simulation && (ending.device.deviceStatus & 0x10) != 0) {
+        if (failure.isEmpty() && !nothingToEnd && simulation && (ending.device.deviceStatus & 0x10) != 0) {
             ending.device.responseCode = 0;
             if (!transaction(48, &ending.device, QByteArray()))
                 failure = failed(48);
@@ -468,17 +504,40 @@ void HartHandler::serveEndings()
                 failure = QStringLiteral("прибор сообщает: имитация включена");
         }
         endSequence(QuietTransfers);
-        if (failure.isEmpty() && ending.state == KeptOutputFixed && (ending.device.deviceStatus & 0x08) != 0)
+        if (nothingToEnd)
+            continue;
+        // An output fixed another way too is still fixed until that way's ending: the
+        // device's status judges the last of them.
+        const bool outputEndingFollows =
+            std::any_of(endings.begin() + long(i) + 1, endings.end(), [&ending](const Ending &later) {
+                return later.state == KeptOutputFixed && sameDevice(later.device, ending.device);
+            });
+        if (failure.isEmpty() && ending.state == KeptOutputFixed && !outputEndingFollows &&
+            (ending.device.deviceStatus & 0x08) != 0 && ending.device.loopCurrentSignalling())
             failure = QStringLiteral("прибор сообщает: ток фиксирован");
         if (failure.isEmpty()) {
             lines << QStringLiteral("завершено: ") + ending.ended;
             continue;
         }
-        lines << QStringLiteral("не завершено: %1 (%2) — %3").arg(ending.name, failure, ending.remains);
+        const QString line =
+            QStringLiteral("не завершено: %1 (%2) — %3").arg(ending.name, failure, ending.remains);
         if (ending.state != KeptStates) {
             QMutexLocker lock(&m_recordMutex);
             keep(Kept{ending.state, ending.device, ending.commands});
+            retried << line;
         }
+        lines << line;
+    }
+    if (m_leaving.load() && !last) {
+        // The exit came meanwhile: its endings try again what was not done, and tell this
+        // choice's lines with theirs, in the one message of the exit.
+        QMutexLocker lock(&m_recordMutex);
+        lines.removeAll(head);
+        for (const QString &line : retried)
+            lines.removeAll(line);
+        if (!lines.isEmpty())
+            tellChoiceNotes(lines);
+        return;
     }
     if (lines.isEmpty())
         return;
@@ -486,9 +545,11 @@ void HartHandler::serveEndings()
         lines.prepend(head);
     const QString text = lines.join(QLatin1Char('\n'));
     if (m_leaving.load()) {
+        // The window shows the exit's message as it goes (a terminate request: standard output).
         qWarning("%s", qUtf8Printable(text));
         QMutexLocker lock(&m_recordMutex);
         m_leavingMessage += (m_leavingMessage.isEmpty() ? QString() : QStringLiteral("\n")) + text;
+        return;
     }
     EngineReports::showError(text);
 }

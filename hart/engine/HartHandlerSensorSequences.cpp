@@ -203,7 +203,8 @@ void HartHandler::serveWriteOneParam()
     const int kind = writeOneParamKind.load();
     const HartDeviceRecord r = recordCopy();
     beginSequence(QuietTransfers);
-    WriteGate tx(r, [this](int id, const QByteArray &data) { send(id, data); });
+    // A step the device did not take (or did not answer) is told as such.
+    WriteGate tx = writeGate(r);
     if (kind == 1 || kind == 2) {
         // Both ends travel together: one left undefined by a failed read is not sent.
         tx(WriteGate::rangeFields(), QStringLiteral("Диапазон"), 35,

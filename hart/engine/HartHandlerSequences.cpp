@@ -84,7 +84,12 @@ bool HartHandler::send(int commandId, const QByteArray &data)
 WriteGate HartHandler::sequenceGate(const HartDeviceRecord &r, SequenceSteps steps)
 {
     WriteGate gate(
-        r, [this](int id, const QByteArray &data) { return send(id, data); },
+        r,
+        [this](int id, const QByteArray &data) {
+            if (send(id, data))
+                return WriteGate::Outcome::Taken;
+            return m_lastNoAnswer ? WriteGate::Outcome::NoAnswer : WriteGate::Outcome::Failed;
+        },
         QStringLiteral("Не отправлено:"));
     gate.nameCommands();
     if (steps == StopAtFailure)
@@ -98,6 +103,8 @@ WriteGate HartHandler::writeGate(const HartDeviceRecord &r)
     WriteGate gate(r, [this](int id, const QByteArray &data) {
         if (send(id, data))
             return WriteGate::Outcome::Taken;
+        if (m_lastNoAnswer)
+            return WriteGate::Outcome::NoAnswer;
         return m_lastUnknownCommand ? WriteGate::Outcome::Unknown : WriteGate::Outcome::Failed;
     });
     gate.stopAt(WriteGate::Steps::StopPastUnknown);

@@ -104,7 +104,10 @@ bool WriteGate::sendStep(int commandId, const QByteArray &data, const QString &n
         return false;
     }
     m_stopped = true;
-    refuse(stepLine(name, QStringLiteral("прибор не принял"), commandId));
+    refuse(stepLine(name,
+                    outcome == Outcome::NoAnswer ? QStringLiteral("нет ответа")
+                                                 : QStringLiteral("прибор не принял"),
+                    commandId));
     return false;
 }
 

@@ -25,7 +25,8 @@ public:
     enum class Outcome {
         Taken,   // answered without an error
         Unknown, // the device answered that it has no such command
-        Failed,  // no answer, or an error answer
+        Failed,  // an error answer (or no answer, where the sender cannot tell)
+        NoAnswer // no answer came: the device may have taken it
     };
     // How a failed step acts on the steps after it.
     enum class Steps {

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(rig.sw->pointValues.last()->maximum(), 10000.0);
     }
 
-    // Each range keeps its own settings; mode and period return to their defaults.
+    // Each range keeps its own values; mode and period are not the range's and stay.
     void presetsPerRange()
     {
         SwitchRig rig;
@@ -201,8 +201,8 @@ private slots:
         rig.sw->period->setValue(QTime(0, 0, 30));
 
         rig.sw->setLimits(-10, 10);
-        QCOMPARE(int(rig.sw->mode->value()), 0);
-        QCOMPARE(rig.sw->period->value(), QTime(0, 0, 5));
+        QCOMPARE(int(rig.sw->mode->value()), 1);
+        QCOMPARE(rig.sw->period->value(), QTime(0, 0, 30));
         QCOMPARE(rig.sw->minValue->value(), 0.0);
         QCOMPARE(rig.sw->maxValue->value(), 1.0);
         QCOMPARE(int(rig.sw->pointCount->value()), 2);
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(rig.sw->maxValue->value(), 18.0);
         QCOMPARE(int(rig.sw->pointCount->value()), 3);
         QCOMPARE(rig.sw->pointValues.at(1)->value(), 12.0);
-        QCOMPARE(rig.sw->period->value(), QTime(0, 0, 5));
+        QCOMPARE(rig.sw->period->value(), QTime(0, 0, 30));
 
         rig.sw->setLimits(-10, 10);
         QCOMPARE(rig.sw->maxValue->value(), -3.0);
@@ -316,13 +316,14 @@ private slots:
         QVERIFY2(lines.contains(QStringLiteral("A\\2\\buff=0;20;4;20;3;4;12;20;0;0;0;0;0;0;0;")) ||
                      lines.contains(QStringLiteral("A\\1\\buff=0;20;4;20;3;4;12;20;0;0;0;0;0;0;0;")),
                  qPrintable(text));
-        QVERIFY2(lines.contains(QStringLiteral("C=2")), qPrintable(text));
+        // The ranges 0 ... 10 (the first), 0 ... 20 and the present one.
+        QVERIFY2(lines.contains(QStringLiteral("C=3")), qPrintable(text));
 
         SwitchRig other;
         readSteps(other.sw, path);
         QCOMPARE(int(other.sw->mode->value()), 1);
         QCOMPARE(other.sw->period->value(), QTime(0, 1, 2));
-        QCOMPARE(other.sw->presets().size(), 2);
+        QCOMPARE(other.sw->presets().size(), 3);
         other.sw->setLimits(0, 20);
         QCOMPARE(other.sw->minValue->value(), 4.0);
         QCOMPARE(int(other.sw->pointCount->value()), 3);
@@ -365,6 +366,53 @@ private slots:
             QCOMPARE(double(p->pointCount), first.at(4));
             QCOMPARE(p->values[0], first.at(5));
         }
+    }
+
+    // What the user set for the present range comes back after a restart, where
+    // the switch starts on another range and gets the calibrator's range later.
+    void settingsSurviveRestart()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("restart.ini"));
+        {
+            SwitchRig rig;
+            rig.sw->setLimits(-200, 200);
+            rig.sw->minValue->setValue(-100);
+            rig.sw->maxValue->setValue(100);
+            rig.sw->period->setValue(QTime(0, 0, 2));
+            writeSteps(rig.sw, path);
+        }
+        SwitchRig rig;
+        readSteps(rig.sw, path);
+        rig.sw->setLimits(-200, 200);
+        QCOMPARE(int(rig.sw->mode->value()), 0);
+        QCOMPARE(rig.sw->period->value(), QTime(0, 0, 2));
+        QCOMPARE(rig.sw->minValue->value(), -100.0);
+        QCOMPARE(rig.sw->maxValue->value(), 100.0);
+        QCOMPARE(rig.sw->points().size(), 11);
+    }
+
+    // A new range ends stepping before its settings are taken: no step runs on them.
+    void rangeChangeStopsBeforePreset()
+    {
+        if (!ModelControl::instance())
+            ModelControl::create(DeviceNavu::instance());
+        SettingsChPrime *prime = ModelControl::instance()->chPrime();
+        EmulValueSwitch *sw = EmulValueSwitch::install(prime);
+        sw->setAutoSwitch(true);
+        const double oldLow = sw->minValue->minimum();
+        const double oldHigh = sw->minValue->maximum();
+        QList<double> rangeWhenStopped;
+        QMetaObject::Connection c = connect(sw, &EmulValueSwitch::signalAutoSwitchStateChange, this, [&] {
+            rangeWhenStopped << sw->minValue->minimum() << sw->minValue->maximum();
+        });
+        prime->prActive->setValue(1);
+        prime->prMode->setValue(1);
+        prime->prSignal->setValue(prime->prSignal->value() == 6 ? 8 : 6);
+        prime->updateInterval();
+        disconnect(c);
+        QVERIFY(!sw->isAuto());
+        QVERIFY(sw->minValue->minimum() != oldLow || sw->minValue->maximum() != oldHigh);
+        QCOMPARE(rangeWhenStopped, (QList<double>{oldLow, oldHigh}));
     }
 
     // Settings read while their range is the present one are shown at once and

@@ -152,6 +152,28 @@ private slots:
         QCOMPARE(graph()->sharedX->count, 2);
     }
 
+    // A new connection parts the samples of before from the new ones by one
+    // sample without values (the plot leaves a gap, the export a "-" row);
+    // an empty graph gets none, nor does a disconnection.
+    void newConnectionStartsSeries()
+    {
+        device()->setConnected(false);
+        device()->setConnected(true);
+        QCOMPARE(graph()->sharedX->count, 0);
+        setMainChannels(true, 0, 1.5, true, 0, 7.25);
+        poll();
+        device()->setConnected(false);
+        QCOMPARE(graph()->sharedX->count, 1);
+        device()->setConnected(true);
+        QCOMPARE(graph()->sharedX->count, 2);
+        for (const GraphPen *p : qAsConst(graph()->pens)) {
+            QCOMPARE(p->yBuffer->count, 2);
+            QVERIFY(std::isnan(p->yBuffer->value(1)));
+        }
+        poll();
+        QCOMPARE(last(2), 7.25f);
+    }
+
     // Statistics over the samples held, missing ones left out; they stay out
     // of the channel table, which has a writer of its own.
     void statistics()

@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 const float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -118,6 +120,53 @@ int unmatched(const QImage &a, const QImage &b)
         }
     }
     return n;
+}
+// Rows [top, bottom] of a pixel column; empty when top > bottom.
+struct Extent {
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    bool isEmpty() const { return top > bottom; }
+    void add(double y)
+    {
+        top = qMin(top, int(std::floor(y)));
+        bottom = qMax(bottom, int(std::floor(y)));
+    }
+};
+
+// The rows a curve through the sample points (pixels of the plot area, NaN for a gap) covers in
+// each column c from 0 to `columns`: those it takes over the x of [c + from, c + to), the straight
+// joins between neighbouring points included.
+QVector<Extent> polylineExtents(const QVector<QPointF> &points, int columns, double from, double to)
+{
+    QVector<Extent> extents(columns + 1);
+    auto inColumn = [&](double x, int c) { return x >= c + from && x < c + to; };
+    for (int i = 0; i < points.size(); ++i) {
+        const QPointF a = points.at(i);
+        if (std::isnan(a.y()))
+            continue;
+        for (int c = 0; c <= columns; ++c) {
+            if (inColumn(a.x(), c))
+                extents[c].add(a.y());
+        }
+        if (i + 1 == points.size() || std::isnan(points.at(i + 1).y()))
+            continue;
+        QPointF left = a;
+        QPointF right = points.at(i + 1);
+        if (left.x() > right.x())
+            std::swap(left, right);
+        if (left.x() == right.x())
+            continue; // both ends are in their column
+        const double slope = (right.y() - left.y()) / (right.x() - left.x());
+        for (int c = 0; c <= columns; ++c) {
+            const double x1 = qMax(left.x(), c + from);
+            const double x2 = qMin(right.x(), c + to);
+            if (x1 >= x2)
+                continue;
+            extents[c].add(left.y() + (x1 - left.x()) * slope);
+            extents[c].add(left.y() + (x2 - left.x()) * slope);
+        }
+    }
+    return extents;
 }
 } // namespace
 
@@ -246,6 +295,125 @@ private slots:
         const QImage full = rig.fullPolyline();
         QCOMPARE(unmatched(drawn, full), 0);
         QCOMPARE(unmatched(full, drawn), 0);
+    }
+
+    // Per pixel column the curve lights the rows its samples and the joins between them cover
+    // there, one run without holes: a 2-pixel pen also the row above and the next column's rows.
+    void columnExtents_data()
+    {
+        QTest::addColumn<QVector<QPointF>>("samples");
+        QTest::addColumn<QPointF>("window"); // none when null
+        QTest::addColumn<int>("penWidth");
+
+        QVector<QPointF> flat;
+        QVector<QPointF> step;
+        QVector<QPointF> spike;
+        QVector<QPointF> gap;
+        QVector<QPointF> sparse;
+        QVector<QPointF> alternating;
+        QVector<QPointF> ramp;
+        for (int i = 0; i < 300; ++i) {
+            const float x = i * 30.0f;
+            flat.append({x, 5});
+            step.append({x, i < 150 ? 2.0 : 8.0});
+            spike.append({x, i == 120 ? 9.0 : 2.0});
+            gap.append({x, i == 100 || i == 102 || (i >= 200 && i < 210) ? NaN : 3.0 + i % 3});
+        }
+        for (int i = 0; i < 10; ++i)
+            sparse.append({i * 1000.0, double(i * i % 7)});
+        for (int i = 0; i < 5000; ++i) {
+            alternating.append({i * 2.0, i % 2 ? 10.0 : 0.0});
+            ramp.append({i * 2.0, 0.002 * i + std::sin(i * 0.002)});
+        }
+        for (int penWidth : {1, 2}) {
+            const QByteArray pen = ", " + QByteArray::number(penWidth) + "-pixel pen";
+            QTest::newRow("flat line" + pen) << flat << QPointF() << penWidth;
+            QTest::newRow("step" + pen) << step << QPointF() << penWidth;
+            QTest::newRow("spike of one sample" + pen) << spike << QPointF() << penWidth;
+            QTest::newRow("gap and a lone sample" + pen) << gap << QPointF() << penWidth;
+            QTest::newRow("sparse samples" + pen) << sparse << QPointF() << penWidth;
+            QTest::newRow("samples left and right of the window" + pen)
+                << sparse << QPointF(2500, 6300) << penWidth;
+            QTest::newRow("alternating, many samples a column" + pen) << alternating << QPointF() << penWidth;
+            QTest::newRow("ramp, many samples a column" + pen) << ramp << QPointF() << penWidth;
+            QTest::newRow("ramp, window inside" + pen) << ramp << QPointF(3001, 6007) << penWidth;
+        }
+    }
+
+    void columnExtents()
+    {
+        QFETCH(QVector<QPointF>, samples);
+        QFETCH(QPointF, window);
+        QFETCH(int, penWidth);
+
+        Rig rig(QSize(400, 300), penWidth);
+        for (const QPointF &s : samples)
+            rig.add(float(s.x()), float(s.y()));
+        if (!window.isNull()) {
+            rig.data.setManualRange(true);
+            rig.data.xMin = float(window.x());
+            rig.data.xMax = float(window.y());
+        }
+        const QImage drawn = rig.drawnCurve(rig.image());
+        const int width = drawn.width();
+
+        // Sample pixels; the samples of one column spread over its width in their order, as the
+        // curve passes through them toward the next column (a column before a gap or the end
+        // stands on its left edge).
+        QVector<QPointF> points;
+        for (const QPointF &s : samples) {
+            points.append({double(rig.column(float(s.x())) - rig.data.leftMargin),
+                           std::isnan(s.y()) ? NaN : double(rig.row(float(s.y())) - rig.data.topMargin)});
+        }
+        for (int i = 0; i < points.size();) {
+            int n = 1;
+            while (i + n < points.size() && points.at(i + n).x() == points.at(i).x() &&
+                   std::isnan(points.at(i + n).y()) == std::isnan(points.at(i).y()))
+                ++n;
+            const bool joined = i + n < points.size() && !std::isnan(points.at(i + n).y());
+            for (int k = 1; k < n && joined; ++k)
+                points[i + k].rx() += double(k) / n;
+            i += n;
+        }
+        // A 1-pixel pen lights the rows its line takes over the column's width; a 2-pixel pen
+        // those within half a pixel more on each side, and the row above.
+        const double reach = penWidth == 1 ? 0.0 : 0.5;
+        const QVector<Extent> extents = polylineExtents(points, width, -reach, 1 + reach);
+        int lit = 0;
+        for (int x = 0; x < width; ++x) {
+            Extent expected = extents.at(x);
+            if (!expected.isEmpty())
+                expected.top -= penWidth - 1;
+            // A run on the image's edge may lie just outside it.
+            const bool onEdge = expected.top >= drawn.height() - 1 || expected.bottom <= 0;
+            expected.top = qMax(expected.top, 0);
+            expected.bottom = qMin(expected.bottom, drawn.height() - 1);
+            Extent got;
+            int count = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                if (qGray(drawn.pixel(x, y))) {
+                    got.add(y);
+                    ++count;
+                }
+            }
+            lit += count;
+            const QString where = QStringLiteral("column %1: rows %2..%3 lit (%4 of them), %5..%6 expected")
+                                      .arg(x)
+                                      .arg(got.top)
+                                      .arg(got.bottom)
+                                      .arg(count)
+                                      .arg(expected.top)
+                                      .arg(expected.bottom);
+            if (got.isEmpty()) {
+                QVERIFY2(expected.isEmpty() || onEdge, qPrintable(where));
+                continue;
+            }
+            QVERIFY2(!expected.isEmpty(), qPrintable(where));
+            QVERIFY2(count == got.bottom - got.top + 1, qPrintable(where));
+            QVERIFY2(qAbs(got.top - expected.top) <= 1 && qAbs(got.bottom - expected.bottom) <= 1,
+                     qPrintable(where));
+        }
+        QVERIFY(lit > 0);
     }
 
     // A zoomed window reads only the samples around it; the picture and the

@@ -126,13 +126,14 @@ private slots:
         QString error;
         const QJsonArray rows = readWithPython(path, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        // The row where every exported pen is missing is left out; a pen
-        // without a sample adds no separator.
+        // Every sample is a row, the gap where every exported pen is
+        // missing too; a pen without a value there keeps its column with "-".
         QCOMPARE(rows, jsonRows({{"Канал 1", "Канал 2"},
                                  {"1.00000000", "2.50000000"},
+                                 {"-", "-"},
                                  {"-", "3.00000000"},
                                  {"-0.12500000", "-"},
-                                 {"4.00000000"}}));
+                                 {"4.00000000", "-"}}));
     }
 
     void exportFailures_data()

@@ -11,6 +11,8 @@
 #include "framework/HTableView.h"
 
 #include <QLineEdit>
+#include <QLocale>
+#include <QTime>
 #include <QtTest>
 
 using H = ModbusHandler;
@@ -129,6 +131,93 @@ private slots:
         QVERIFY(!selector()->isEnabled());
     }
 
+    // Automatic stepping over a line that stops taking writes (silent, or the
+    // connection closed): the stepping ends at the first failed write, the page
+    // shows what the calibrator holds (read by a second client) and the box says
+    // it; nothing more is sent. Leaving the page ends stepping as well.
+    void steppingEndsAtFailedWrite_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("silent") << QStringLiteral("silence -1 16 119");
+        QTest::newRow("dropped") << QStringLiteral("drop -1 16 119");
+    }
+    void steppingEndsAtFailedWrite()
+    {
+        QFETCH(QString, fault);
+        TabDisplay *page = m_rig->emulation;
+        QVERIFY(m_rig->connectOver(QStringLiteral("tcp")));
+        if (page->startButton()->id() != 5)
+            QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 5);
+        QCOMPARE(sentBy([&] { typeValue(QStringLiteral("4")); }), 4.0);
+
+        EmulValueSwitch *sw = selector()->valueSwitch();
+        sw->mode->setValue(0);
+        sw->minValue->setValue(0);
+        sw->maxValue->setValue(20);
+        sw->period->setValue(QTime(0, 0, 1));
+        sw->rebuildPoints();
+        OutputValueSelectorPrivate *d = selector()->privateObject();
+        const QPoint autoButton = d->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.center();
+        m_rig->messages.clear();
+        const int from = m_rig->finished.size();
+        QTest::mouseClick(selector(), Qt::LeftButton, Qt::NoModifier, autoButton);
+        QVERIFY(sw->isAuto());
+        // Two steps go through, then the calibrator takes no more writes.
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                int ok = 0;
+                for (int i = from; i < m_rig->finished.size(); ++i)
+                    ok += m_rig->finished.at(i) == qMakePair(int(H::actEmulWriteValue), 0);
+                return ok >= 2;
+            },
+            30000));
+        const int mark = m_rig->sim.sim.mark();
+        const int faultAt = m_rig->finished.size();
+        QVERIFY(m_rig->sim.sim.control(fault));
+        QTRY_VERIFY_WITH_TIMEOUT(!sw->isAuto(), 30000);
+        QVERIFY(TestSupport::waitFor([&] { return m_rig->driver()->nextAction() == 0; }, 30000));
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("clear")));
+        if (!DeviceNavu::instance()->isConnected())
+            QVERIFY(m_rig->connectOver(QStringLiteral("tcp")));
+
+        const double held = m_rig->readHoldingDouble(119);
+        QVERIFY(held >= 4 && held <= 20);
+        QCOMPARE(selector()->value(), held);
+        QCOMPARE(LivePageRig::prime()->prValueEmul->value(), held);
+        QVERIFY2(!m_rig->messages.isEmpty(), "no message");
+        const QString said = m_rig->messages.first();
+        QVERIFY2(said.startsWith(QStringLiteral("Ошибка записи воспроизводимого значения!")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Калибратор воспроизводит ") + QLocale().toString(held, 'f', d->decimals)),
+                 qPrintable(said));
+        // One write failed (the driver may try it more than once); no step was asked for after it.
+        QList<int> writeResults;
+        for (int i = faultAt; i < m_rig->finished.size(); ++i) {
+            if (m_rig->finished.at(i).first == H::actEmulWriteValue)
+                writeResults << m_rig->finished.at(i).second;
+        }
+        QCOMPARE(writeResults.size(), 1);
+        QVERIFY(writeResults.first() != 0);
+        QCOMPARE(valueWrites(mark), 0);
+
+        // Stepping stops when its page is left.
+        if (page->startButton()->id() != 5)
+            QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 5);
+        QTest::mouseClick(selector(), Qt::LeftButton, Qt::NoModifier, autoButton);
+        QVERIFY(sw->isAuto());
+        m_rig->tabs->setCurrentWidget(m_rig->measure);
+        QVERIFY(!sw->isAuto());
+        QVERIFY(TestSupport::waitFor([&] { return m_rig->driver()->nextAction() == 0; }, 30000));
+        const int after = m_rig->sim.sim.mark();
+        QTest::qWait(300);
+        QCOMPARE(valueWrites(after), 0);
+        m_rig->tabs->setCurrentWidget(m_rig->emulation);
+
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 4);
+    }
+
     // The reproduced value typed in the control table: a text that is no number
     // keeps the value; nothing is sent before "Записать".
     void tableEditorInput_data()
@@ -230,8 +319,10 @@ private slots:
             kept << m_rig->readHolding(span.first, span.count);
         // Below the limits: frequency 0 (from 0.03), R0 0 (0.1), Rtt and W 0,
         // the reproduced current -5 mA (0 ... 25).
+        // List codes with a high byte (wiring, counter mode) and a text of two bytes a register.
         for (const char *c : {"set H 132 0 0 0 0", "set H 1264 0 0 0 0", "set H 1385 0 0 0 0",
-                              "set H 1389 0 0 0 0", "set H 119 0 0 0 49172"})
+                              "set H 1389 0 0 0 0", "set H 119 0 0 0 49172", "set H 99 258", "set H 131 513",
+                              "set H 1298 16706 0 17220 17734"})
             QVERIFY(m_rig->sim.sim.control(QString::fromLatin1(c)));
         QVERIFY(m_rig->click(page->readButton(), H::actEmulReadSettings));
         QList<QVector<quint16>> held;

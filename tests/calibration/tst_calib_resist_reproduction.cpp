@@ -254,16 +254,30 @@ private slots:
         QVERIFY(r.records.written.isEmpty());
     }
 
-    // The calibrator falls silent at a check point: the log names the step
-    // that did not go through and says the calibrator may still emulate;
-    // once it answers again it is put back into the calibration mode it had
-    // before the run (H336, H337 read by a client of our own).
+    // The calibrator falls silent during a run, whichever wait ends first: the driver's count of
+    // an unanswered request (its request time-out is shorter than the procedure's wait), or the
+    // procedure's own wait for the action (a floor of 1 s, shorter than the driver's 1.5 s request
+    // time-out, the mode write silent). Either way the log names the step that did not go through
+    // and says the calibrator may still emulate, nothing is tried inside the silence, and once it
+    // answers again its coefficients are restored and it is put back into the calibration mode it
+    // had before the run (H336, H337 read by a client of our own).
+    void silentCalibratorMidRun_data()
+    {
+        QTest::addColumn<QString>("step");  // the step at which it falls silent
+        QTest::addColumn<QString>("fault"); // navu-sim's fault
+        QTest::addColumn<int>("linkFloor");
+        QTest::newRow("check point, driver's silence first")
+            << QStringLiteral("Воспроизведение ") + numberText(1990, 0) << QStringLiteral("silence -1") << 3000;
+        QTest::newRow("mode write, the procedure's wait first")
+            << QStringLiteral("Установка режима градуировки НАВУ...") << QStringLiteral("silence -1 16 337")
+            << 1000;
+    }
     void silentCalibratorMidRun()
     {
+        QFETCH(QString, step);
+        QFETCH(QString, fault);
+        QFETCH(int, linkFloor);
         BenchRig &r = *m_rig;
-        r.handler->useR500.store(false);
-        r.handler->useR4000.store(false);
-        r.handler->simplified.store(true);
         auto modeRegisters = [&] {
             QVector<quint16> regs(2, 0);
             modbus_t *ctx = modbus_new_tcp("127.0.0.1", r.bench.port);
@@ -274,45 +288,76 @@ private slots:
             modbus_free(ctx);
             return ok ? regs : QVector<quint16>();
         };
+        // Before the run the calibrator is in U 12 В reproduction, as the driver has read it; a
+        // fresh controller has run nothing on it yet.
+        {
+            modbus_t *ctx = modbus_new_tcp("127.0.0.1", r.bench.port);
+            modbus_set_slave(ctx, 1);
+            const uint16_t mode[2] = {0, 1};
+            QVERIFY(modbus_connect(ctx) == 0 && modbus_write_registers(ctx, 336, 2, mode) == 2);
+            modbus_close(ctx);
+            modbus_free(ctx);
+        }
+        QVERIFY(r.driver.requestAction(ModbusHandler::actCalibrationRead));
+        QVERIFY(TestSupport::waitFor(
+            [&] { return r.device.blockCalibration.data(0) == 0 && r.device.blockCalibration.data(1) == 1; },
+            30000));
+        r.makeHandler();
+        r.handler->useR500.store(false);
+        r.handler->useR4000.store(false);
+        r.handler->simplified.store(true);
         const QVector<quint16> before = modeRegisters();
-        QCOMPARE(before.size(), 2);
-        const QString step = QStringLiteral("Воспроизведение ") + numberText(1990, 0);
+        QCOMPARE(before, (QVector<quint16>{0, 1}));
+        const int floor = Timing::linkFloor();
+        Timing::setLinkFloor(linkFloor);
+        const bool atStart = fault.contains(QLatin1Char(' ') + QStringLiteral("16"));
         QVector<quint16> during;
         QString stepLine;
-        bool silenced = false;
+        bool silenced = atStart && r.navu.control(fault);
         QMetaObject::Connection c =
             connect(r.handler, &FlukeHandler::signalDisplayText, this, [&](const QString &text, uchar type) {
                 if (type != 0 || !text.startsWith(step) || !stepLine.isEmpty())
                     return;
                 stepLine = text;
                 during = modeRegisters();
-                silenced = r.navu.control(QStringLiteral("silence -1"));
+                if (!atStart)
+                    silenced = r.navu.control(fault);
             });
         const int result = r.run(6, 240000);
         disconnect(c);
+        Timing::setLinkFloor(floor);
         QVERIFY(silenced);
         QCOMPARE(result, 1);
-        QVERIFY2(during.size() == 2 && during != before, qPrintable(QStringLiteral("%1 %2 -> %3 %4")
-                                                                        .arg(before.value(0))
-                                                                        .arg(before.value(1))
-                                                                        .arg(during.value(0))
-                                                                        .arg(during.value(1))));
+        if (!atStart)
+            QVERIFY2(during.size() == 2 && during != before, qPrintable(QStringLiteral("%1 %2 -> %3 %4")
+                                                                            .arg(before.value(0))
+                                                                            .arg(before.value(1))
+                                                                            .arg(during.value(0))
+                                                                            .arg(during.value(1))));
         const QStringList errors = r.texts(1);
         QVERIFY2(
             errors.contains(QStringLiteral("Калибратор не отвечает: шаг «%1» не выполнен").arg(stepLine)),
             qPrintable(errors.join('\n')));
         QVERIFY2(!errors.filter(QStringLiteral("может оставаться в режиме градуировки")).isEmpty(),
                  qPrintable(errors.join('\n')));
+        QVERIFY(r.texts(3).filter(QStringLiteral("Восстановление калибровочных коэффициентов")).isEmpty());
 
+        // Silent for a while yet: tried again and again, nothing given up.
+        QTest::qWait(Timing::ms(5000));
+        QVERIFY(r.texts(3).filter(QStringLiteral("Калибратор снова отвечает")).isEmpty());
+        r.clearDriverActions();
         QVERIFY(r.navu.control(QStringLiteral("clear")));
         QVERIFY(TestSupport::waitFor(
             [&] {
                 return r.texts(3).contains(
                     QStringLiteral("Калибратор снова отвечает: режим градуировки НАВУ возвращён в прежний."));
             },
-            120000));
+            60000));
         QCOMPARE(modeRegisters(), before);
         QVERIFY(r.driverActions().contains(ModbusHandler::actCalibrationLoad));
+        QVERIFY(r.texts(3).contains(
+            QStringLiteral("Калибровочные коэффициенты НАВУ восстановлены из энергонезависимой памяти.")));
+        QVERIFY(!r.handler->modeTaken());
     }
 
     // A stop given as the answer to the polarity prompt ends the run there:

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <modbus.h>
 #include <unistd.h>
 
 // The simulator with a command log beside its transaction log.
@@ -165,6 +166,22 @@ protected:
     }
 
     bool control(const QString &c) { return m_sim.sim.control(c); }
+
+    // Holding registers as a second client of the simulator reads them over TCP.
+    QVector<quint16> readHolding(int address, int count) const
+    {
+        QVector<quint16> regs(count, 0);
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", m_port);
+        if (!ctx)
+            return {};
+        modbus_set_slave(ctx, 1);
+        modbus_set_response_timeout(ctx, 5, 0);
+        const bool ok =
+            modbus_connect(ctx) == 0 && modbus_read_registers(ctx, address, count, regs.data()) == count;
+        modbus_close(ctx);
+        modbus_free(ctx);
+        return ok ? regs : QVector<quint16>();
+    }
 
     // Starts the simulator in measurement mode; the pty's first end stays open so
     // the link survives the driver closing it.

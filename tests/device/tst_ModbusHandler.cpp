@@ -9,8 +9,8 @@
 #include <QThread>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <atomic>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -266,6 +266,59 @@ private slots:
         QCOMPARE(rig.locks, QList<bool>{});
         QVERIFY(rig.run(H::actReadStatus));
         QVERIFY(TestSupport::waitFor([&] { return rig.locks == QList<bool>({true, false}); }));
+    }
+
+    // Two threads requesting at once: every request told taken is carried out.
+    void requestsFromTwoThreadsAreAllServed()
+    {
+        DriverRig rig;
+        rig.driver.start();
+        std::atomic<int> served[2] = {{0}, {0}};
+        const int kinds[2] = {H::actReadMeasureArchive, H::actReadInfo};
+        QObject::connect(
+            &rig.driver, &H::signalActionFinished, &rig.driver,
+            [&](int act, int) {
+                for (int k = 0; k < 2; ++k) {
+                    if (act == kinds[k])
+                        served[k].fetch_add(1);
+                }
+            },
+            Qt::DirectConnection);
+        const double scale = Timing::scale();
+        Timing::setScale(0.001);
+        int taken[2] = {0, 0};
+        auto requester = [&](int k) {
+            for (int i = 0; i < 500; ++i) {
+                if (rig.driver.requestAction(kinds[k]))
+                    ++taken[k];
+            }
+        };
+        std::thread first(requester, 0);
+        std::thread second(requester, 1);
+        first.join();
+        second.join();
+        const bool drained = TestSupport::waitFor(
+            [&] { return rig.driver.nextAction() == 0 && rig.driver.currentAction() == H::actIdle; }, 30000);
+        Timing::setScale(scale);
+        QVERIFY(drained);
+        QCOMPARE(taken[0], 500);
+        QCOMPARE(taken[1], 500);
+        QCOMPARE(served[0].load(), taken[0]);
+        QCOMPARE(served[1].load(), taken[1]);
+    }
+
+    // A driver that has ended takes no request, and says so at once.
+    void endedDriverRefusesAtOnce()
+    {
+        DriverRig rig;
+        rig.driver.start();
+        QVERIFY(rig.run(H::actReadMeasureArchive));
+        rig.driver.stopAndWait();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!rig.driver.requestAction(H::actReadMeasureArchive));
+        QVERIFY(clock.elapsed() < 1000);
+        QCOMPARE(rig.driver.nextAction(), int(H::actIdle));
     }
 };
 

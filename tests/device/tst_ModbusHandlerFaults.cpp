@@ -46,6 +46,78 @@ private slots:
         QCOMPARE(rig.resultOf(H::actReadAll, from2), int(ModbusControl::resultError));
     }
 
+    // A settings write ends at its first write the calibrator leaves unanswered:
+    // no value, mode or command goes out after it, and the write is named.
+    void writeEndsAtTheFirstUnansweredWrite_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("silent");
+        QTest::addColumn<int>("count");
+        // First registers of the blocks that must stay as the calibrator holds them.
+        QTest::addColumn<QList<int>>("untouched");
+        QTest::newRow("reproduction, second block")
+            << 6 << int(H::actEmulWriteSettings) << 80 << 59 << QList<int>{80, 1281, 1373, 1264, 1417};
+        QTest::newRow("measurement, coefficients")
+            << 5 << int(H::actMeasureWriteSettings) << 1373 << 44 << QList<int>{1373, 1264, 1417};
+        QTest::newRow("device settings, second block")
+            << 0 << int(H::actWriteSettings) << 768 << 54 << QList<int>{768};
+    }
+    void writeEndsAtTheFirstUnansweredWrite()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, action);
+        QFETCH(int, silent);
+        QFETCH(int, count);
+        QFETCH(QList<int>, untouched);
+        QVERIFY(control(QStringLiteral("set I 0 %1").arg(mode)));
+        DriverRig rig;
+        setUp(rig, QStringLiteral("tcp"));
+        QVERIFY(rig.connectDevice(30000));
+        // Every block the driver holds gets values the calibrator does not hold.
+        RegisterBlock *blocks[] = {&rig.device.blockMeasureSettings, &rig.device.blockChannelSettings,
+                                   &rig.device.blockChannelConfig1,  &rig.device.blockChannelConfig2,
+                                   &rig.device.blockChannelConfig3,  &rig.device.blockChannelConfig4,
+                                   &rig.device.blockSettings,        &rig.device.blockSettings2};
+        QVector<QVector<quint16>> before;
+        for (RegisterBlock *b : blocks) {
+            before.append(readHolding(b->start(), b->count()));
+            QCOMPARE(before.last().size(), b->count());
+            for (int i = 0; i < b->count(); ++i)
+                b->setData(i, quint16(before.last().at(i) ^ 0x5A5A));
+        }
+        QVERIFY(control(QStringLiteral("silence -1 16 %1").arg(silent)));
+        const int mark = m_sim.sim.mark();
+        const int commandMark = m_sim.commandMark();
+        const int from = rig.finished.size();
+        QVERIFY(rig.driver.requestAction(action));
+        QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(action, from) >= 0; }, 60000));
+        QCOMPARE(rig.resultOf(action, from), int(ModbusControl::resultError));
+        QCOMPARE(rig.driver.unwritten(), qMakePair(silent, count));
+        QVERIFY(control(QStringLiteral("clear")));
+
+        // At the far end: after the unanswered write only its own retries and reads.
+        const QStringList log = m_sim.transcript(mark);
+        const QString unanswered = QStringLiteral("16 %1 %2 silent").arg(silent).arg(count);
+        const int at = log.indexOf(unanswered);
+        QVERIFY2(at >= 0, qPrintable(log.join(QLatin1Char('|'))));
+        for (int i = at; i < log.size(); ++i) {
+            const QString &line = log.at(i);
+            QVERIFY2(line == unanswered || line.startsWith(QLatin1String("3 ")) ||
+                         line.startsWith(QLatin1String("4 ")),
+                     qPrintable(log.mid(at).join(QLatin1Char('|'))));
+        }
+        const int commandsBefore =
+            log.mid(0, at).filter(QRegularExpression(QStringLiteral("^16 0 1 "))).size();
+        QCOMPARE(m_sim.commands().mid(commandMark).size(), commandsBefore);
+        // Read by a second client: the blocks of the unanswered write and after it are as they were.
+        for (int k = 0; k < int(sizeof blocks / sizeof blocks[0]); ++k) {
+            RegisterBlock *b = blocks[k];
+            if (untouched.contains(b->start()))
+                QCOMPARE(readHolding(b->start(), b->count()), before.at(k));
+        }
+    }
+
     // A busy register that stays busy or reports 2 fails the command.
     void busyRegisterFailures_data()
     {

@@ -20,6 +20,12 @@ private:
             out << model()->data(model()->index(r, 0)).toString();
         return out;
     }
+    static QVector<quint16> image(const RegisterBlock &b)
+    {
+        QVector<quint16> r(b.count());
+        b.copyTo(0, b.count(), r.data());
+        return r;
+    }
     QString valueOf(const QString &name) const
     {
         for (int r = 0; r < model()->rowCount(); ++r) {
@@ -150,6 +156,70 @@ private slots:
         model()->writeToRegisters();
         QCOMPARE(int(s1().data(address - 17)), written);
         QCOMPARE(int(s1().data(26 - 17)), 1);
+    }
+
+    // List, date and text rows read from registers they cannot give back (a
+    // code with a high byte or without an item, an invalid date, a text in
+    // another layout) write them back as read until the user gives them a value.
+    void untouchedRowsWriteTheirRegistersBack_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<QList<int>>("registers");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("list code with a high byte")
+            << 17 << QList<int>{0x0102} << QStringLiteral("brightness");
+        QTest::newRow("list code without an item") << 21 << QList<int>{250} << QStringLiteral("style");
+        QTest::newRow("reminder with a high byte") << 768 << QList<int>{0x0101} << QStringLiteral("reminder");
+        QTest::newRow("invalid date") << 769 << QList<int>{2027, 0x2040} << QStringLiteral("date");
+        QTest::newRow("text of two bytes a register")
+            << 771 << QList<int>{0x4142, 0, 0x4344, 0x4546} << QStringLiteral("text");
+    }
+    void untouchedRowsWriteTheirRegistersBack()
+    {
+        QFETCH(int, address);
+        QFETCH(QList<int>, registers);
+        QFETCH(QString, name);
+        RegisterBlock &block = address < 768 ? s1() : s2();
+        for (int i = 0; i < registers.size(); ++i)
+            block.setData(address - block.start() + i, quint16(registers.at(i)));
+        const QVector<quint16> before1 = image(s1()), before2 = image(s2());
+        model()->readFromRegisters();
+        model()->writeToRegisters();
+        QCOMPARE(image(s1()), before1);
+        QCOMPARE(image(s2()), before2);
+
+        // The user's value, even the one shown, is written in the calibrator's layout.
+        HParameter *p = name == QLatin1String("brightness") ? static_cast<HParameter *>(model()->prBrightness)
+                        : name == QLatin1String("style")    ? model()->prStyle
+                        : name == QLatin1String("reminder") ? model()->prVerificationReminder
+                        : name == QLatin1String("date")
+                            ? static_cast<HParameter *>(model()->prNextVerification)
+                            : model()->prReferenceNumber;
+        if (p == model()->prNextVerification)
+            model()->prNextVerification->setValue(QDate(2027, 3, 15));
+        if (p == model()->prStyle)
+            model()->prStyle->setValue(1);
+        model()->rebuildRows();
+        int row = -1;
+        for (int r = 0; r < model()->rowCount(); ++r) {
+            if (model()->data(model()->index(r, 1), ParameterRole).value<void *>() == p)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        QVERIFY(model()->setData(model()->index(row, 1), true, EditedRole));
+        model()->writeToRegisters();
+        const int i = address - block.start();
+        if (name == QLatin1String("brightness"))
+            QCOMPARE(int(block.data(i)), 2);
+        else if (name == QLatin1String("style"))
+            QCOMPARE(int(block.data(i)), 1);
+        else if (name == QLatin1String("reminder"))
+            QCOMPARE(int(block.data(i)), 1);
+        else if (name == QLatin1String("date"))
+            QCOMPARE(block.dataDate(i), QDate(2027, 3, 15));
+        else
+            QCOMPARE((QList<int>{block.data(i), block.data(i + 1), block.data(i + 2), block.data(i + 3)}),
+                     (QList<int>{'B', 'A', 0, 0}));
     }
 
     void verificationCaptionRow()

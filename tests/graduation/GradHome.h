@@ -4,6 +4,7 @@
 // and the INI files start empty, and the sqlite3 shell reading what we store.
 
 #include "calibration/GradDatabase.h"
+#include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -31,6 +32,40 @@ public:
             return QStringLiteral("<sqlite3 failed>");
         }
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // Each record of the serial in grad.db, oldest first, as "own" when its
+    // coefficients are the least-squares fit of the points its data holds (numpy's,
+    // of the deviation over the sensor's reading), else "other"; then the
+    // references of its points taken.
+    static QStringList recordsAgainstTheirPoints(quint64 serial,
+                                                 const QString &file = GradDatabase::filePath())
+    {
+        QByteArray out;
+        const bool read = TestSupport::runPython(R"(
+import sqlite3, struct, sys
+import numpy
+db = sqlite3.connect(sys.argv[1])
+for a, b, c, data in db.execute('SELECT coeffA, coeffB, coeffC, data FROM table_grad WHERE serial = ? '
+                                'ORDER BY datetime', (int(sys.argv[2]),)):
+    parts = data.split('|')
+    s, d, refs = [], [], []
+    for p in parts[1:int(parts[0]) + 1]:
+        flag, ref, sen = p.split(';')
+        if bytes.fromhex(flag)[0]:
+            r = struct.unpack('<d', bytes.fromhex(ref))[0]
+            x = struct.unpack('<d', bytes.fromhex(sen))[0]
+            s.append(x)
+            d.append(x - r)
+            refs.append(r)
+    fit = list(numpy.polyfit(s, d, 2 if len(s) > 2 else 1)[::-1]) + [0.0]
+    own = all(abs(x - y) <= 1e-7 * max(abs(x), abs(y), 1e-9) for x, y in zip((a, b, c), fit))
+    print('own' if own else 'other', ' '.join('%g' % r for r in sorted(refs)))
+)",
+                                                 {file, QString::number(serial)}, &out);
+        if (!read)
+            return {QStringLiteral("not read")};
+        return QString::fromUtf8(out).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     static QByteArray checksum()

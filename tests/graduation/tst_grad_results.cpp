@@ -1,6 +1,7 @@
 // The results of a graduation run: their shape, "tmp.ini" across a restart and
 // the records they are saved as.
 #include "GradHome.h"
+#include "calibration/GradDatabase.h"
 #include "framework/Configurator.h"
 #include "framework/UserMessage.h"
 #include "graduation/ModelDatabaseList.h"
@@ -47,6 +48,9 @@ private slots:
     void repeatedSerialIsNotSaved();
     void saveAllStoresGoodRowsAndNamesTheOthers();
     void repeatedSaveStoresEachRecordOnce();
+    void recordIsTheFitOfItsOwnPoints();
+    void thinFitIsNamed_data();
+    void thinFitIsNamed();
     void displayTexts();
 
 private:
@@ -369,8 +373,12 @@ void TestGradResults::storedNumbersThatAreNoValue()
                     .arg(i)
                     .arg(501 + i)
                     .arg(a);
-        text += QStringLiteral("P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\nP\\0\\&prEtalon=20\n");
-        text += QStringLiteral("P\\1\\&prInit=1\nP\\1\\&prDevice=40.75\nP\\1\\&prEtalon=40\n\n");
+        // The last row's coefficients are the line through its points.
+        const bool fitted = i == coefficients.size();
+        text += QStringLiteral("P\\0\\&prInit=1\nP\\0\\&prDevice=20.5\nP\\0\\&prEtalon=%1\n")
+                    .arg(fitted ? "19.9795" : "20");
+        text += QStringLiteral("P\\1\\&prInit=1\nP\\1\\&prDevice=40.75\nP\\1\\&prEtalon=%1\n\n")
+                    .arg(fitted ? "40.20925" : "40");
     }
     QFile f(tmpPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -399,7 +407,8 @@ void TestGradResults::storedNumbersThatAreNoValue()
     restarted.saveAll();
     QCOMPARE(m_messages.size(), 1);
     for (int i = 0; i < coefficients.size(); ++i)
-        QVERIFY2(m_messages[0].contains(QStringLiteral("%1 — коэффициенты не заданы числами").arg(501 + i)),
+        QVERIFY2(m_messages[0].contains(
+                     QStringLiteral("%1 — коэффициенты не вычислены по нынешним точкам").arg(501 + i)),
                  qPrintable(m_messages[0]));
     QCOMPARE(
         GradHome::sqlite(QStringLiteral("SELECT serial FROM table_grad WHERE serial BETWEEN 501 AND 510")),
@@ -1174,6 +1183,131 @@ void TestGradResults::repeatedSaveStoresEachRecordOnce()
     QCOMPARE(counts(), QStringLiteral("301|2\n302|1\n303|1"));
 }
 
+// A point taken after "Вычислить" leaves its sensor without coefficients and
+// saving off until the points are fitted again; whatever saves meanwhile (also
+// a restarted program from "tmp.ini") stores no fit of other points.
+void TestGradResults::recordIsTheFitOfItsOwnPoints()
+{
+    const QStringList serials{"401", "402"};
+    const double refs[] = {-30.0, 10.0, 50.0, 75.0};
+    m_model->clear();
+    m_model->setLayout(4, serials);
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 4; ++k)
+            m_model->setPoint(k, r, serials[r], refs[k],
+                              refs[k] + 0.1 * (r + 1) + 0.002 * refs[k] + 1e-5 * refs[k] * refs[k]);
+    m_model->computeAll();
+    m_model->saveAll();
+    QCOMPARE(m_messages.last(), QStringLiteral("Сохранение успешно завершено"));
+
+    // Point 4 of the first sensor measured again, at 80 °C and 0.3 °C off the curve.
+    QSignalSpy save(m_model, &ModelGrResults::signalSaveEnable);
+    QVERIFY(m_model->setPoint(3, 0, "401", 80.0, 80.0 + 0.1 + 0.16 + 0.064 + 0.3));
+    QCOMPARE(save.size(), 1);
+    QCOMPARE(save.last().first().toBool(), false);
+    for (int c = 1; c <= 3; ++c)
+        QCOMPARE(m_model->index(0, c).data().toString(), QStringLiteral("-"));
+    QVERIFY(m_model->index(0, 7).data().toString().endsWith(QStringLiteral("   (-)")));
+    QVERIFY(std::isfinite(m_model->rows()[1].coeffA));
+
+    // A save now, and one by a program restarted from "tmp.ini", store nothing of the first sensor.
+    const QString refused = QStringLiteral("401 — коэффициенты не вычислены по нынешним точкам");
+    m_messages.clear();
+    m_model->saveAll();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(refused), qPrintable(m_messages[0]));
+    QVERIFY(!m_messages[0].contains(QStringLiteral("402")));
+    {
+        ModelGrResults restarted;
+        loadInto(&restarted);
+        QCOMPARE(restarted.rowCount(), 2);
+        QVERIFY(std::isnan(restarted.rows()[0].coeffA));
+        m_messages.clear();
+        restarted.saveAll();
+        QVERIFY2(m_messages.size() == 1 && m_messages[0].contains(refused),
+                 qPrintable(m_messages.join('\n')));
+    }
+    QCOMPARE(GradHome::recordsAgainstTheirPoints(401), QStringList{QStringLiteral("own -30 10 50 75")});
+
+    // A file that pairs a fit with other points (written by hand or by an older
+    // program) is no fit of its points either.
+    {
+        QVERIFY(m_model->writeTmp());
+        QFile f(tmpPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        const QString fitted = QString::number(m_model->rows()[1].coeffA, 'g', 17);
+        QVERIFY(text.contains("&prCoeffA=nan"));
+        text.replace("&prCoeffA=nan", "&prCoeffA=" + fitted.toUtf8());
+        text.replace("&prCoeffB=nan", "&prCoeffB=" + QByteArray::number(m_model->rows()[1].coeffB, 'g', 17));
+        text.replace("&prCoeffC=nan", "&prCoeffC=" + QByteArray::number(m_model->rows()[1].coeffC, 'g', 17));
+        QVERIFY(writeTmpFile(text));
+        ModelGrResults restarted;
+        loadInto(&restarted);
+        QCOMPARE(restarted.index(0, 1).data().toDouble(), fitted.toDouble());
+        m_messages.clear();
+        restarted.saveAll();
+        QVERIFY2(m_messages.size() == 1 && m_messages[0].contains(refused),
+                 qPrintable(m_messages.join('\n')));
+        QVERIFY(m_model->writeTmp());
+    }
+
+    // Fitted again, the record is the fit of the points it is stored with.
+    m_model->computeAll();
+    QCOMPARE(save.last().first().toBool(), true);
+    m_messages.clear();
+    m_model->saveAll();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Сохранение успешно завершено")});
+    QCOMPARE(GradHome::recordsAgainstTheirPoints(401),
+             (QStringList{QStringLiteral("own -30 10 50 75"), QStringLiteral("own -30 10 50 80")}));
+    QCOMPARE(GradHome::recordsAgainstTheirPoints(402), QStringList{QStringLiteral("own -30 10 50 75")});
+}
+
+// A fit on fewer points than planned is named at "Вычислить" with how many of
+// how many and what the fit then is; a full fit is not.
+void TestGradResults::thinFitIsNamed_data()
+{
+    QTest::addColumn<int>("planned");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<QString>("named"); // empty: not named
+    QTest::newRow("two of four") << 4 << 2 << "2 из 4 точек: прямая через две точки (C = 0)";
+    QTest::newRow("three of four") << 4 << 3
+                                   << "3 из 4 точек: парабола точно через три точки, без сглаживания";
+    QTest::newRow("four of five") << 5 << 4 << "4 из 5 точек: парабола по 4 точкам";
+    QTest::newRow("all four") << 4 << 4 << "";
+    QTest::newRow("one of four: no fit") << 4 << 1 << "";
+}
+
+void TestGradResults::thinFitIsNamed()
+{
+    QFETCH(int, planned);
+    QFETCH(int, taken);
+    QFETCH(QString, named);
+    m_model->clear();
+    m_model->setLayout(planned, {"601", "602"});
+    for (int k = 0; k < planned; ++k) {
+        const double t = -40.0 + 30.0 * k;
+        m_model->setPoint(k, 1, "602", t, t + 0.25 + 0.001 * t);
+        if (k < taken)
+            m_model->setPoint(k, 0, "601", t, t + 0.5 - 0.002 * t + 2e-5 * t * t);
+    }
+    m_messages.clear();
+    m_model->computeAll();
+    QCOMPARE(m_messages.size(), 1);
+    const QString heading = QStringLiteral("Коэффициенты вычислены не по всем точкам:");
+    if (named.isEmpty()) {
+        QVERIFY2(!m_messages[0].contains(heading), qPrintable(m_messages[0]));
+        QCOMPARE(m_model->thinFits(), QStringList());
+        return;
+    }
+    QCOMPARE(m_messages[0], QStringLiteral("Вычисление коэффициентов завершено\n") + heading +
+                                QStringLiteral("\n601 — ") + named);
+    QCOMPARE(m_model->thinFits(), QStringList{QStringLiteral("601 — ") + named});
+    if (taken == 2)
+        QCOMPARE(m_model->rows()[0].coeffC, 0.0);
+}
+
 void TestGradResults::displayTexts()
 {
     m_model->clear();
@@ -1181,7 +1315,8 @@ void TestGradResults::displayTexts()
     m_model->setPoint(0, 0, "5", 20.0, 20.5);
     // A reading that is no number is no point.
     m_model->setPoint(1, 0, "5", 40.0, std::nan(""));
-    QCOMPARE(m_model->index(0, 4).data().toString().endsWith(QStringLiteral("   (0.500)")), true);
+    // Not fitted yet: no corrected deviation.
+    QCOMPARE(m_model->index(0, 4).data().toString(), QStringLiteral("0.500   (-)"));
     QVERIFY(!m_model->rows()[0].points[1].measured);
     QCOMPARE(m_model->index(0, 5).data().toString(), QString());
     QCOMPARE(m_model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("-"));

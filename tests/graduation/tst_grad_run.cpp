@@ -2,6 +2,7 @@
 // simulator, whose 1-Wire sensors follow known deviations from the reference:
 // setup written to the calibrator, live table, points accepted, coefficients
 // fitted and stored, and the results back after a restart.
+#include "GradHome.h"
 #include "ModalAnswer.h"
 #include "app/GraphData.h"
 #include "app/GraphWidget.h"
@@ -26,6 +27,7 @@
 #include "metrology/RtdNsx.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QStyle>
 #include <QtTest>
@@ -89,6 +91,7 @@ private slots:
     void liveTableCorrectsWithStoredCoefficients();
     void unpluggedSensorKeepsItsResults();
     void restartKeepsTakenPoints();
+    void retakenPointIsFittedBeforeItIsSaved();
 
 private:
     bool buildAndConnect();
@@ -531,12 +534,15 @@ void TestGradRun::unpluggedSensorKeepsItsResults()
     QCOMPARE(rows.size(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(rows[i].serial, before[i].serial);
-        QCOMPARE(rows[i].coeffA, before[i].coeffA);
-        QCOMPARE(rows[i].coeffB, before[i].coeffB);
-        QCOMPARE(rows[i].coeffC, before[i].coeffC);
         for (int p = 0; p < 3; ++p)
             QVERIFY(rows[i].points[p].measured);
     }
+    // The sensors measured again have no fit of their new points yet; the unplugged one keeps its own.
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(std::isnan(rows[i].coeffA) && std::isnan(rows[i].coeffB) && std::isnan(rows[i].coeffC));
+    QCOMPARE(rows[2].coeffA, before[2].coeffA);
+    QCOMPARE(rows[2].coeffB, before[2].coeffB);
+    QCOMPARE(rows[2].coeffC, before[2].coeffC);
     QCOMPARE(rows[2].points[1].sensor, before[2].points[1].sensor);
     QCOMPARE(results->index(2, 0).data().toString(), away + QStringLiteral(" (не подключен)"));
     QVERIFY(close(rows[0].points[1].sensor, reading(kSensors[0], ref), 1e-9));
@@ -695,6 +701,95 @@ print(' '.join(repr(float(c[g]['P\\%d\\&prDevice' % k])) for g in ('0', '1', '2'
     tab->button(4)->click();
     QCOMPARE(answers.seen().size(), 4);
     QVERIFY(close(results->rows()[1].points[1].sensor, reading(kSensors[1], kReferences[1]), 1e-9));
+    tab->button(1)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->button(0) != nullptr, 30000);
+}
+
+// "Вычислить" and "Сохранить", then the last point measured again at another
+// temperature with another reading: saving waits for "Вычислить", and the
+// record then stored is the fit of the points stored with it.
+void TestGradRun::retakenPointIsFittedBeforeItIsSaved()
+{
+    auto *tab = m_rig.window->findChild<TabGraduation *>();
+    QVERIFY(tab);
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    ModelGrResults *results = ModelGrResults::instance();
+    ModalAnswer answers;
+    answers.answer({QStringLiteral("Оставить")});
+    QVERIFY(startFromTab());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(display->rowCount(), 4, 30000);
+    for (int p = 0; p < 3; ++p)
+        QVERIFY(display->isTaken(p));
+    tab->pageWidget()->setCurrentIndex(1);
+    HButton *compute = tab->button(6);
+    HButton *save = tab->button(5);
+    QVERIFY(compute && save);
+    QVERIFY(!save->isEnabled());
+    m_rig.messages.clear();
+    compute->click();
+    QVERIFY(save->isEnabled());
+    save->click();
+    QCOMPARE(m_rig.messages.last(), QStringLiteral("Сохранение успешно завершено"));
+    const quint64 serial = kSensors[0].serial;
+    const QString path = QSqlDatabase::database().databaseName();
+    QCOMPARE(GradHome::recordsAgainstTheirPoints(serial, path).last(), QStringLiteral("own -20 25 70"));
+
+    // The sensor re-seated reads 0.25 °C higher; its last point is measured again at 80 °C.
+    Sensor moved = kSensors[0];
+    moved.a += 0.25;
+    QVERIFY(m_sim.control(QStringLiteral("sensor 0 %1 %2 %3")
+                              .arg(moved.a, 0, 'g', 17)
+                              .arg(moved.b, 0, 'g', 17)
+                              .arg(moved.c, 0, 'g', 17)));
+    const auto restore = qScopeGuard([this] {
+        m_sim.control(QStringLiteral("sensor 0 %1 %2 %3")
+                          .arg(kSensors[0].a, 0, 'g', 17)
+                          .arg(kSensors[0].b, 0, 'g', 17)
+                          .arg(kSensors[0].c, 0, 'g', 17));
+    });
+    QVERIFY(m_sim.control(QStringLiteral("live 92 80")));
+    TabGrMeasure *page = m_rig.window->findChild<TabGrMeasure *>();
+    QVERIFY(page);
+    answers.answer({QStringLiteral("Измерить заново")});
+    page->onChannelHeaderClick(3);
+    QCOMPARE(display->currentPoint(), 2);
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            const GrDisplayCell &c = display->row(1)->cells.at(2);
+            return display->row(0)->cells.at(2).live.value == 80.0 && c.live.state == 0 &&
+                   close(c.live.value, reading(moved, 80.0), 1e-9);
+        },
+        30000));
+    tab->button(4)->click();
+    QVERIFY(close(results->rows()[0].points[2].sensor, reading(moved, 80.0), 1e-9));
+
+    // Saving waits for the fit of the new points; the sensor shows no coefficients meanwhile.
+    QVERIFY(!save->isEnabled());
+    for (int c = 1; c <= 3; ++c)
+        QCOMPARE(results->index(0, c).data().toString(), QStringLiteral("-"));
+    compute->click();
+    QVERIFY(save->isEnabled());
+    QVERIFY(std::isfinite(results->rows()[0].coeffA));
+    m_rig.messages.clear();
+    save->click();
+    QCOMPARE(m_rig.messages, QStringList{QStringLiteral("Сохранение успешно завершено")});
+    const QStringList records = GradHome::recordsAgainstTheirPoints(serial, path);
+    QCOMPARE(records.last(), QStringLiteral("own -20 25 80"));
+    for (const QString &record : records)
+        QVERIFY2(record.startsWith(QStringLiteral("own ")), qPrintable(records.join('\n')));
+    // Not the fit it replaced.
+    QProcess shell;
+    shell.start(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-batch"), path,
+         QStringLiteral("SELECT coeffA FROM table_grad WHERE serial = %1 ORDER BY datetime DESC LIMIT 2")
+             .arg(serial)});
+    QVERIFY(shell.waitForFinished(30000));
+    const QStringList newest =
+        QString::fromUtf8(shell.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(newest.size(), 2);
+    QVERIFY2(newest[0] != newest[1], qPrintable(newest.join(' ')));
     tab->button(1)->click();
     QTRY_VERIFY_WITH_TIMEOUT(tab->button(0) != nullptr, 30000);
 }

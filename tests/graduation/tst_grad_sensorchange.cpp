@@ -86,6 +86,7 @@ private slots:
     void pointWithoutOwnReadings();
     void changeWithEveryPointTaken_data();
     void changeWithEveryPointTaken();
+    void sensorOffTheBusKeepsItsPoints();
 
 private:
     // Stops a running run and starts one on the calibrator's present sensors,
@@ -629,6 +630,65 @@ void TestGradSensorChange::changeWithEveryPointTaken()
     for (int r = 1; r < 4; ++r)
         QVERIFY(close(display->row(r)->cells.at(1).fixed.value,
                       kReferences[1] + bySerial(display->row(r)->name)->offset));
+}
+
+// A sensor leaves the bus after two points; the third is taken without it.
+// Its two points stay in the results and in "tmp.ini", shown as not connected,
+// named as a fit on fewer points than planned, and kept across "Стоп"/"Старт".
+void TestGradSensorChange::sensorOffTheBusKeepsItsPoints()
+{
+    ModelGrResults *results = ModelGrResults::instance();
+    QStringList all;
+    QVERIFY(freshRun(&all));
+    QVERIFY(takePoint(0, all));
+    QVERIFY(takePoint(1, all));
+    QVERIFY(m_sim.control(busCommand(QStringLiteral("AB"))));
+    TestSupport::QueuedSpy refreshes(ModelChannels::instance(), &ModelChannels::signalDataUpdate);
+    QVERIFY(refreshes.wait(30000));
+    QVERIFY(refreshes.wait(30000));
+    const QStringList on{sensor(QStringLiteral("A")).serial, sensor(QStringLiteral("B")).serial};
+    const QString away = sensor(QStringLiteral("C")).serial;
+    QVERIFY(takePoint(2, on));
+
+    auto keptWhole = [&](const QString &when) {
+        int row = -1;
+        for (int r = 0; r < results->rows().size(); ++r)
+            if (results->rows().at(r).serial == away)
+                row = r;
+        if (row < 0)
+            return when + QStringLiteral(": no row");
+        const GrResultRow &r = results->rows().at(row);
+        if (r.points.size() != 3 || !r.points[0].measured || !r.points[1].measured || r.points[2].measured)
+            return when + QStringLiteral(": points not kept");
+        if (results->index(row, 0).data().toString() != away + QStringLiteral(" (не подключен)"))
+            return when + QStringLiteral(": shown as ") + results->index(row, 0).data().toString();
+        QString wrong;
+        QStringList expected;
+        for (const QString &serial : qAsConst(on))
+            for (int p = 0; p < 3; ++p)
+                expected << serial + QStringLiteral("@%1").arg(p);
+        expected << away + QStringLiteral("@0") << away + QStringLiteral("@1");
+        expected.sort();
+        const QStringList stored = storedPoints(&wrong);
+        if (!wrong.isEmpty() || stored != expected)
+            return when + QStringLiteral(": tmp.ini holds ") + stored.join(' ') + wrong;
+        return QString();
+    };
+    QString fault = keptWhole(QStringLiteral("accepted"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    m_rig.messages.clear();
+    results->computeAll();
+    QCOMPARE(m_rig.messages.size(), 1);
+    QVERIFY2(m_rig.messages[0].endsWith(QStringLiteral("Коэффициенты вычислены не по всем точкам:\n") + away +
+                                        QStringLiteral(" — 2 из 3 точек: прямая через две точки (C = 0)")),
+             qPrintable(m_rig.messages[0]));
+
+    QVERIFY(restartRun(QStringLiteral("Оставить")));
+    QTRY_COMPARE_WITH_TIMEOUT(ModelGrDisplay::instance()->rowCount(), 3, 30000);
+    QVERIFY(refreshes.wait(30000));
+    fault = keptWhole(QStringLiteral("started again"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(TestGradSensorChange)

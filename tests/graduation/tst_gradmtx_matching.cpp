@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 class TestMatching : public QObject {
@@ -32,6 +33,25 @@ class TestMatching : public QObject {
         return {MtxSensorRecord{0x28AA00000001ULL, 0.5f, 0.25f, 0.125f},
                 MtxSensorRecord{0x28AA00000002ULL, 1.5f, 1.25f, 1.125f},
                 MtxSensorRecord{0x28AA00000003ULL, -0.5f, -0.25f, -0.125f}};
+    }
+
+    // The point-list text of a record: `planned` points, the first of them taken at the
+    // sensor readings given, each with a deviation of a + b·t + c·t² of its reading t.
+    static QString pointList(int planned, const QVector<double> &readings, double a, double b, double c)
+    {
+        auto hex = [](double x) {
+            QByteArray bytes(8, '\0');
+            qToLittleEndian(x, bytes.data());
+            return QString::fromLatin1(bytes.toHex());
+        };
+        QString text = QString::number(planned) + QLatin1Char('|');
+        for (int k = 0; k < planned; ++k) {
+            const double t = k < readings.size() ? readings.at(k) : 0;
+            const double ref = t - (a + b * t + c * t * t);
+            text += (k < readings.size() ? QStringLiteral("01;") : QStringLiteral("00;")) + hex(ref) +
+                    QLatin1Char(';') + hex(t) + QLatin1Char('|');
+        }
+        return text;
     }
 
     static uchar run(DatabaseHandler &handler, int action)
@@ -91,6 +111,11 @@ private slots:
         QCOMPARE(int(run(handler, DatabaseHandler::actApply)), 7);
         QCOMPARE(handler.readCount(), 3);
         const QVector<MtxSensorRow> &rows = device.dataModel()->rows();
+        // Found, not yet taken: the rows show what the meter holds until the user agrees to write.
+        for (const MtxSensorRow &row : rows)
+            QVERIFY(!row.applied);
+        QCOMPARE(rows[0].coeffA, meterSensors().at(0).a);
+        QVERIFY(handler.takeFound());
         QVERIFY(rows[0].applied);
         QCOMPARE(rows[0].coeffA, 0.0625f);
         QCOMPARE(rows[0].coeffB, -0.001f);
@@ -112,6 +137,48 @@ private slots:
         QCOMPARE(toWrite.at(0).a, 0.0625f);
         QVERIFY(toWrite.at(1).fromRecord);
         QVERIFY(!toWrite.at(2).fromRecord);
+    }
+
+    // A record whose coefficients are not the fit of its own points is not
+    // written; one fitted on fewer points than planned is, and is named.
+    void recordsAgainstTheirPoints()
+    {
+        const quint64 thin = 0x28AB00000001ULL, other = 0x28AB00000002ULL, whole = 0x28AB00000003ULL;
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.3, 0.25, 0.001, 0, '%2');"
+                           "INSERT INTO table_grad VALUES (%3, 1770000000000, 0.3, 0.2, 0.002, 1e-5, '%4');"
+                           "INSERT INTO table_grad VALUES (%5, 1770000000000, 0.3, 0.1, 0.002, 1e-5, '%6');")
+                .arg(thin)
+                .arg(pointList(4, {10, 60}, 0.25, 0.001, 0))
+                .arg(other)
+                .arg(pointList(3, {-20, 25, 70}, 0.1, 0.002, 1e-5))
+                .arg(whole)
+                .arg(pointList(3, {-20, 25, 70}, 0.1, 0.002, 1e-5))));
+        DeviceMtx32 device;
+        device.countBlock()->setData(0, 3);
+        device.dataModel()->loadRecords({MtxSensorRecord{thin, 1, 1, 1}, MtxSensorRecord{other, 2, 2, 2},
+                                         MtxSensorRecord{whole, 3, 3, 3}});
+        DatabaseHandler handler;
+        handler.setDevice(&device);
+        QCOMPARE(int(run(handler, DatabaseHandler::actApply)), 7);
+        QCOMPARE(handler.missingSerials(), QStringList());
+        QCOMPARE(handler.unusableSerials(), QStringList());
+        QCOMPARE(handler.otherFitSerials(), QStringList{QString::number(other)});
+        QCOMPARE(handler.thinFits(),
+                 QStringList{QString::number(thin) +
+                             QStringLiteral(" — 2 из 4 точек: прямая через две точки (C = 0)")});
+        QVERIFY(handler.takeFound());
+        const QVector<MtxSensorRow> &rows = device.dataModel()->rows();
+        QVERIFY(rows[0].applied);
+        QCOMPARE(rows[0].coeffA, 0.25f);
+        QVERIFY(!rows[1].applied);
+        QCOMPARE(rows[1].coeffA, 2.0f);
+        QVERIFY(rows[2].applied);
+        QCOMPARE(rows[2].coeffA, 0.1f);
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial IN (%1, %2, %3);")
+                          .arg(thin)
+                          .arg(other)
+                          .arg(whole)));
     }
 
     // A record without fitted coefficients leaves the meter's values too.

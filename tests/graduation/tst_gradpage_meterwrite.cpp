@@ -317,6 +317,32 @@ private slots:
         QCOMPARE(data->rows().at(1).coeffA, -0.15f);
     }
 
+    // The meter takes every coefficient and closes the write, then stays busy past the
+    // read-back: the message says what went out and that only the check is missing.
+    void readBackLostAfterAWholeWrite()
+    {
+        QVERIFY(recordBoth());
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("2"), QStringLiteral("--sensor"),
+                           firstHolds(), QStringLiteral("--unlock"),
+                           QString::number(tab->meterDevice()->unlockValue()), QStringLiteral("--restart-ms"),
+                           QStringLiteral("600000")}));
+        connectBoth(sim.port());
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.messages,
+            QStringList{
+                QStringLiteral("Коэффициенты отправлены в МТХ, и запись в нём закрыта, но прочитать их "
+                               "обратно не удалось: что хранит МТХ, не проверено. Подключитесь к МТХ "
+                               "снова и считайте коэффициенты.")},
+            30000);
+        QCOMPARE(sim.registers(2500, 12).join(QLatin1Char(' ')),
+                 floatRegisters({"0.3", "0.004", "2e-05", "-0.15", "0.001", "-3e-05"}));
+        const QStringList lock = sim.registers(2352);
+        QCOMPARE(lock.size(), 1);
+        QCOMPARE(lock.first().toInt(nullptr, 16), 0);
+    }
+
     // A meter that answers the write but keeps what it held: the read-back differs,
     // and the write is not told as done.
     void readBackDiffers()

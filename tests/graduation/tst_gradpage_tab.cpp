@@ -22,6 +22,7 @@
 #include "graduation/ModelDatabaseTableCurrent.h"
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
+#include "graduation/ModelGrResults.h"
 #include "graduation/ModelMtxData.h"
 #include "graduation/MtxHandler.h"
 #include "graduation/TabGrDatabase.h"
@@ -30,6 +31,7 @@
 #include "graduation/TabGrResults.h"
 #include "graduation/TabGraduation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,6 +39,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -508,10 +511,19 @@ private slots:
         emit page->filterEdit()->lineEdit()->editingFinished();
     }
 
-    // "Отмена" at the question before a write from the records: nothing is
-    // written and the table shows what the meter holds.
+    // "Отмена", Enter or Escape at the question before a write from the records:
+    // nothing is written, and the table shows what the meter holds, also while
+    // the question waits (nothing there looks written before it is).
+    void cancelledApplyShowsTheMeter_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Отмена") << QStringLiteral("Отмена");
+        QTest::newRow("Enter") << QStringLiteral("<Enter>");
+        QTest::newRow("Escape") << QStringLiteral("<Escape>");
+    }
     void cancelledApplyShowsTheMeter()
     {
+        QFETCH(QString, answer);
         const quint64 known = 0x34127856BC9AULL;
         QVERIFY(shell(
             QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
@@ -526,12 +538,27 @@ private slots:
 
         const int beforeApply = sim.log().size();
         const QVariant colour = data->index(0, 1).data(Qt::BackgroundRole);
+        // What the table shows while the question waits.
+        QStringList shownWhileAsked;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [&] {
+            if (QApplication::activeModalWidget())
+                shownWhileAsked << QStringLiteral("%1 %2")
+                                       .arg(data->index(0, 1).data().toString())
+                                       .arg(data->index(0, 1).data(Qt::BackgroundRole).isValid());
+        });
+        sample.start(5);
         ModalAnswer answers;
-        answers.answer({QStringLiteral("Отмена")});
+        answers.answer({answer});
         tab->button(14)->click();
         QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
         QCOMPARE(answers.seen().first().text,
                  QStringLiteral("Часть серийных номеров не найдено в базе данных. Продолжить запись?"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        sample.stop();
+        QVERIFY(!shownWhileAsked.isEmpty());
+        shownWhileAsked.removeDuplicates();
+        QCOMPARE(shownWhileAsked, QStringList{QStringLiteral("1 0")});
         QTRY_COMPARE(data->rows().at(0).coeffA, 1.0f);
         QCOMPARE(data->rows().at(0).coeffB, 0.5f);
         QCOMPARE(data->rows().at(0).coeffC, -0.25f);
@@ -743,6 +770,78 @@ private slots:
         QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
         if (sensors == 3)
             QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(withRecord)));
+    }
+
+    // A result fitted on two of four points: "Сохранить" and "Записать из базы
+    // данных" name it before it goes out, and Enter keeps it back.
+    void thinFitNamedBeforeItGoesOut()
+    {
+        const quint64 known = 0x34127856BC9AULL;
+        const QString serial = QString::number(known);
+        const QString thin = serial + QStringLiteral(" — 2 из 4 точек: прямая через две точки (C = 0)");
+        ModelGrResults *results = ModelGrResults::instance();
+        QVERIFY(results);
+        results->clear();
+        QVERIFY(results->setLayout(4, {serial}));
+        QVERIFY(results->setPoint(0, 0, serial, -20.0, -19.7));
+        QVERIFY(results->setPoint(1, 0, serial, 60.0, 60.5));
+        tab->pageWidget()->setCurrentIndex(1);
+        rig.messages.clear();
+        tab->button(6)->click();
+        QCOMPARE(rig.messages.size(), 1);
+        QVERIFY2(rig.messages.first().endsWith(thin), qPrintable(rig.messages.first()));
+        QVERIFY(tab->button(5)->isEnabled());
+        auto stored = [&] {
+            return GradHome::sqlite(
+                QStringLiteral("SELECT count(*) FROM table_grad WHERE serial = %1").arg(known));
+        };
+        {
+            ModalAnswer answers;
+            answers.answer({QStringLiteral("<Enter>")});
+            tab->button(5)->click();
+            QCOMPARE(answers.seen().size(), 1);
+            QCOMPARE(answers.seen().first().text,
+                     QStringLiteral("Коэффициенты вычислены не по всем точкам:\n") + thin +
+                         QStringLiteral("\nСохранить результаты?"));
+            QCOMPARE(stored(), QStringLiteral("0"));
+            answers.answer({QStringLiteral("Сохранить")});
+            tab->button(5)->click();
+            QCOMPARE(stored(), QStringLiteral("1"));
+        }
+
+        MtxSimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("1"), QStringLiteral("--sensor"),
+                           QStringLiteral("34127856BC9A:1:0.5:-0.25"), QStringLiteral("--unlock"),
+                           QString::number(tab->meterDevice()->unlockValue())}));
+        connectMeter(sim.port());
+        const QString asked = QStringLiteral("Коэффициенты вычислены не по всем точкам:\n") + thin +
+                              QStringLiteral("\nПродолжить запись?");
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("<Enter>")});
+        int before = sim.log().size();
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
+        QCOMPARE(answers.seen().first().text, asked);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->databasePage()->handler()->isRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->locker()->isLocked(), 30000);
+        QString write = GradTab::firstWrite(sim.log().mid(before));
+        QVERIFY2(write.isEmpty(), qPrintable(write));
+        QCOMPARE(tab->meterDevice()->dataModel()->rows().at(0).coeffA, 1.0f);
+
+        rig.messages.clear();
+        answers.answer({QStringLiteral("Записать")});
+        before = sim.log().size();
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 2, 30000);
+        QCOMPARE(answers.seen().last().text, asked);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.messages, QStringList{QStringLiteral("Коэффициенты записаны в МТХ")},
+                                  30000);
+        QVERIFY(!GradTab::firstWrite(sim.log().mid(before)).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(tab->meterDevice()->dataModel()->rows().at(0).coeffA,
+                                  float(results->rows().at(0).coeffA), 30000);
+        leaveMeter();
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(known)));
+        results->clear();
     }
 };
 

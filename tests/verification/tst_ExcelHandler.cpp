@@ -394,6 +394,40 @@ void TstExcelHandler::verificationRunAgainstSimulator()
         QVERIFY2(merged.contains(QLatin1String(range)), range);
     QCOMPARE(book.value("page").toObject().value("Протокол").toArray(),
              QJsonArray({"9", "portrait", "1", "Страница &P из &N", "0.6"}));
+
+    // No reading, no point: refused with the reason.
+    result->clear();
+    result->setCellValue(VrResultPoint::ColEtalon, 100, 0);
+    result->setCellValue(VrResultPoint::ColSignal, std::nan(""), 0);
+    result->onDataMeasure();
+    QString refusal;
+    QVERIFY(!result->addCurrentPoint(&refusal));
+    QCOMPARE(result->pointCount(), 0);
+    QCOMPARE(refusal, QStringLiteral("Точка не добавлена: нет показаний (Сигнал)!"));
+    // A point whose error is no number (as from an archive) has no verdict, and neither has the
+    // protocol: no certificate, no notice of unfitness.
+    result->setCellValue(VrResultPoint::ColSignal, 100.5, 0);
+    result->onDataMeasure();
+    QVERIFY(result->addCurrentPoint());
+    VrResultPoint blank = result->currentPoint();
+    blank.cells[VrResultPoint::ColError].value = std::nan("");
+    blank.cells[VrResultPoint::ColError].state = 3;
+    blank.evaluate();
+    QVERIFY(!blank.hasVerdict());
+    result->addPoint(blank);
+    QCOMPARE(result->data(result->index(1, VrResultPoint::ColResult)).toString(), QStringLiteral("-"));
+    QVERIFY(!result->allPass());
+    ExcelHandler second(nullptr);
+    QSignalSpy secondDone(&second, &ExcelHandler::signalFinished);
+    QVERIFY(second.startRun(0, QStringLiteral("Поверка K-17 без результата")));
+    QVERIFY(secondDone.wait(60000));
+    QCOMPARE(secondDone.first().first().toInt(), 0);
+    const QJsonObject noVerdict =
+        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("Поверка K-17 без результата.xlsx"));
+    QCOMPARE(noVerdict.value("sheets").toArray(), QJsonArray({"Протокол"}));
+    const QJsonObject page = noVerdict.value("cells").toObject().value("Протокол").toObject();
+    QCOMPARE(page.value(QStringLiteral("D21")).toString(), QStringLiteral("-"));
+    QCOMPARE(page.value(QStringLiteral("A23")).toString(), QStringLiteral("Результаты поверки -: -."));
 }
 
 namespace {

@@ -77,21 +77,23 @@ void TstModelVrResult::passRule_data()
     QTest::addColumn<double>("uncertainty");
     QTest::addColumn<double>("tolerance");
     QTest::addColumn<double>("coefficient");
-    QTest::addColumn<bool>("passes");
+    QTest::addColumn<int>("verdict"); // 1 passes, 0 fails, -1 none
 
-    QTest::newRow("0.8 x 0.5 covers -0.39") << 2 << 12 << -0.39 << 0.2 << 0.5 << 0.8 << true;
-    QTest::newRow("0.8 x 0.5 misses 0.41") << 2 << 12 << 0.41 << 0.0 << 0.5 << 0.8 << false;
-    QTest::newRow("limit equal to error passes") << 2 << 12 << 0.5 << 0.0 << -0.5 << 1.0 << true;
-    QTest::newRow("thermometer adds uncertainty") << 1 << 0 << 0.3 << 0.1 << 0.35 << 1.0 << false;
-    QTest::newRow("thermometer, negative uncertainty") << 1 << 0 << -0.3 << -0.1 << 0.35 << 1.0 << false;
-    QTest::newRow("thermocouple ignores uncertainty") << 1 << 1 << 0.3 << 0.1 << 0.35 << 1.0 << true;
-    QTest::newRow("secondary instrument ignores uncertainty") << 3 << 0 << 0.3 << 0.1 << 0.35 << 1.0 << true;
-    QTest::newRow("thermometer without uncertainty fails") << 1 << 0 << 0.0 << NaN << 0.35 << 1.0 << false;
-    QTest::newRow("no error fails") << 2 << 12 << NaN << 0.0 << 0.5 << 1.0 << false;
-    QTest::newRow("no tolerance fails") << 2 << 12 << 0.0 << 0.0 << NaN << 1.0 << false;
+    QTest::newRow("0.8 x 0.5 covers -0.39") << 2 << 12 << -0.39 << 0.2 << 0.5 << 0.8 << 1;
+    QTest::newRow("0.8 x 0.5 misses 0.41") << 2 << 12 << 0.41 << 0.0 << 0.5 << 0.8 << 0;
+    QTest::newRow("limit equal to error passes") << 2 << 12 << 0.5 << 0.0 << -0.5 << 1.0 << 1;
+    QTest::newRow("thermometer adds uncertainty") << 1 << 0 << 0.3 << 0.1 << 0.35 << 1.0 << 0;
+    QTest::newRow("thermometer, negative uncertainty") << 1 << 0 << -0.3 << -0.1 << 0.35 << 1.0 << 0;
+    QTest::newRow("thermocouple ignores uncertainty") << 1 << 1 << 0.3 << 0.1 << 0.35 << 1.0 << 1;
+    QTest::newRow("secondary instrument ignores uncertainty") << 3 << 0 << 0.3 << 0.1 << 0.35 << 1.0 << 1;
+    // A value that is no number gives no verdict either way.
+    QTest::newRow("thermometer without uncertainty") << 1 << 0 << 0.0 << NaN << 0.35 << 1.0 << -1;
+    QTest::newRow("thermocouple without uncertainty") << 1 << 1 << 0.0 << NaN << 0.35 << 1.0 << 1;
+    QTest::newRow("no error") << 2 << 12 << NaN << 0.0 << 0.5 << 1.0 << -1;
+    QTest::newRow("no tolerance") << 2 << 12 << 0.0 << 0.0 << NaN << 1.0 << -1;
     // A device range of zero span gives infinite percentages: no verdict can rest on them.
-    QTest::newRow("infinite tolerance fails") << 2 << 12 << 1e6 << 0.0 << Inf << 1.0 << false;
-    QTest::newRow("infinite tolerance and error fail") << 2 << 12 << -Inf << 0.0 << Inf << 1.0 << false;
+    QTest::newRow("infinite tolerance fails") << 2 << 12 << 1e6 << 0.0 << Inf << 1.0 << 0;
+    QTest::newRow("infinite tolerance and error fail") << 2 << 12 << -Inf << 0.0 << Inf << 1.0 << 0;
 }
 
 void TstModelVrResult::passRule()
@@ -102,17 +104,20 @@ void TstModelVrResult::passRule()
     QFETCH(double, uncertainty);
     QFETCH(double, tolerance);
     QFETCH(double, coefficient);
-    QFETCH(bool, passes);
+    QFETCH(int, verdict);
 
     // Through the setup's margin coefficient, then shown by the table.
     ModelVrConfig::instance()->prCoeffReserve->setValue(coefficient);
     VrResultPoint p = makePoint(uchar(kind), uchar(signalKind), error, uncertainty, tolerance);
     p.evaluate();
-    QCOMPARE(p.cells[VrResultPoint::ColResult].value, passes ? 1.0 : 0.0);
-    QCOMPARE(int(p.cells[VrResultPoint::ColResult].state), 0);
+    QCOMPARE(p.hasVerdict(), verdict >= 0);
+    QCOMPARE(p.passes(), verdict > 0);
+    if (verdict >= 0)
+        QCOMPARE(p.cells[VrResultPoint::ColResult].value, double(verdict));
+    QCOMPARE(int(p.cells[VrResultPoint::ColResult].state), verdict >= 0 ? 0 : 3);
     m_model->addPoint(p);
-    QCOMPARE(m_model->data(m_model->index(0, VrResultPoint::ColResult)).toString(),
-             passes ? QStringLiteral("соответствует") : QStringLiteral("не соответствует"));
+    const QString texts[] = {QStringLiteral("-"), QStringLiteral("не соответствует"), QStringLiteral("соответствует")};
+    QCOMPARE(m_model->data(m_model->index(0, VrResultPoint::ColResult)).toString(), texts[verdict + 1]);
 }
 
 void TstModelVrResult::displayTexts_data()

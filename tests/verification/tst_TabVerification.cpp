@@ -331,7 +331,7 @@ void TstTabVerification::reproducedReference()
 }
 
 // A reading the calibrator marks as out of range carries no number, whatever its value registers
-// still hold: the point shows "-" and fails.
+// still hold: the point shows "-", has no verdict and is not taken.
 void TstTabVerification::invalidReadingIsNoNumber()
 {
     QVERIFY(m_rig.startVerification());
@@ -350,13 +350,13 @@ void TstTabVerification::invalidReadingIsNoNumber()
     QVERIFY(std::isnan(signal.value));
     const VrResultPoint &p = result->currentPoint();
     QVERIFY(std::isnan(p.cells[VrResultPoint::ColError].value));
-    QCOMPARE(p.cells[VrResultPoint::ColResult].value, 0.0);
+    QVERIFY(!p.hasVerdict());
     QCOMPARE(display->display(TabVrDisplay::DisplaySignal)->valueText(), QStringLiteral("-"));
     result->clear();
-    result->addCurrentPoint();
-    QCOMPARE(result->data(result->index(0, VrResultPoint::ColSignal)).toString(), QStringLiteral("-"));
-    QCOMPARE(result->data(result->index(0, VrResultPoint::ColResult)).toString(),
-             QStringLiteral("не соответствует"));
+    QString refusal;
+    QVERIFY(!result->addCurrentPoint(&refusal));
+    QCOMPARE(result->pointCount(), 0);
+    QCOMPARE(refusal, QStringLiteral("Точка не добавлена: нет показаний (Сигнал)!"));
     result->clear();
 
     QVERIFY(m_rig.sim.control(QStringLiteral("set I 91 0")));

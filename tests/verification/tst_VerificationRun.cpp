@@ -358,7 +358,7 @@ void TstVerificationRun::fullRun()
 
 // The tolerance the display shows is the one the protocol prints, without the margin coefficient,
 // which the verdict names; an accuracy of 0 is none given, shown and printed as "-", never as a
-// limit of 0.
+// limit of 0, and with no tolerance there is no verdict.
 void TstVerificationRun::toleranceOnScreenAndPaper_data()
 {
     QTest::addColumn<int>("signal"); // the device's "Тип сигнала": 15 1-Wire, 1 thermocouple
@@ -381,7 +381,7 @@ void TstVerificationRun::toleranceOnScreenAndPaper_data()
     QTest::newRow("accuracy 0") << 15 << 0.0 << 1.0 << "50"
                                 << "-"
                                 << "-"
-                                << "Прибор непригоден.";
+                                << "-.";
     // Type K, class 2 at 50 °C: 2.5 °C whatever the accuracy.
     QTest::newRow("thermocouple class, margin 0.8") << 1 << 0.0 << 0.8 << "51#9"
                                                     << "2#5"
@@ -448,7 +448,8 @@ void TstVerificationRun::toleranceOnScreenAndPaper()
     QCOMPARE(cells.value(QStringLiteral("A22")).toString(),
              QStringLiteral("Результаты поверки ") +
                  (verdict.startsWith(QStringLiteral("Прибор годен")) ? QStringLiteral("положительны: ")
-                                                                     : QStringLiteral("отрицательны: ")) +
+                  : verdict.startsWith(QLatin1Char('-'))              ? QStringLiteral("-: ")
+                                                                      : QStringLiteral("отрицательны: ")) +
                  local(verdict));
     result->clear();
 }

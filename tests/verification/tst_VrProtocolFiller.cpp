@@ -377,6 +377,8 @@ void TstVrProtocolFiller::sheetsByVerdict_data()
     QTest::newRow("one fails") << QList<int>{1, 0}
                                << QStringList{"Протокол", "Сертификат", "Извещение", "Прочее"};
     QTest::newRow("no point") << QList<int>{} << QStringList{"Протокол", "Сертификат", "Извещение", "Прочее"};
+    // A point whose values are missing has no verdict: neither certificate nor notice.
+    QTest::newRow("one without verdict") << QList<int>{1, -1} << QStringList{"Протокол", "Сертификат", "Прочее"};
 }
 
 void TstVrProtocolFiller::sheetsByVerdict()

@@ -252,6 +252,9 @@ QString usage()
         "  --current-unit N    unit code of that report, default 39 (mA); 58 for volts\n"
         "  --analog SPEC       analog channel 1 of a device: ADDR:UNIT:LOWER:UPPER (command 70;\n"
         "                      60, 66, 67 and 68 then take that unit only)\n"
+        "  --multidrop-fixed ADDR  the device at ADDR says its loop current is fixed\n"
+        "                      (status 0x08) while its loop current signalling is off\n"
+        "                      (multidrop), as many field devices do\n"
         "  --log FILE          request log, one line per datagram ('-' for stdout)\n"
         "  --help              this text\n"
         "\n"
@@ -361,6 +364,20 @@ bool parseArguments(const QStringList &args, Options *options, QString *error, b
                 return false;
             }
             options->emptyWhenAbsent = value == QLatin1String("empty");
+        } else if (opt == QLatin1String("--multidrop-fixed")) {
+            bool found = false;
+            if (parseInt(value, &n)) {
+                for (Device &d : options->devices) {
+                    if (d.pollingAddress == n) {
+                        d.fixedInMultidrop = true;
+                        found = true;
+                    }
+                }
+            }
+            if (!found) {
+                *error = QStringLiteral("multidrop status for an address without device: %1").arg(value);
+                return false;
+            }
         } else if (opt == QLatin1String("--log")) {
             options->logPath = value;
         } else {
@@ -465,6 +482,7 @@ void Simulator::control(const QString &line)
         // Every device leaves what it keeps until told: a fixed output and the simulations.
         for (Device &d : m_options.devices) {
             d.fixedCurrent = false;
+            d.familyFixed = false;
             d.status &= quint8(~0x08);
             d.pvSimulated = false;
             d.statusSimulated = false;
@@ -1188,6 +1206,12 @@ bool Simulator::familyCommandData(Device &dev, int command, const QByteArray &da
             const quint16 number = quint16(quint8(data.at(0)) << 8 | quint8(data.at(1)));
             if (write) {
                 dev.parameters.insert(number, data.mid(2));
+                // The trim's fixed-output mode: TMT82 0x80EE enters it, 0x80EC leaves it;
+                // Deltabar S 5 enters it, 0 leaves it.
+                if (tmt82 && number == 0x0812)
+                    dev.familyFixed = data.mid(2) == QByteArray("\x80\xEE", 2);
+                else if (!tmt82 && number == 0x0096)
+                    dev.familyFixed = data.size() > 2 && data.at(2) != 0;
                 ++dev.configChanges;
                 dev.status |= 0x40;
                 *out = data;

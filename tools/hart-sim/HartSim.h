@@ -35,6 +35,12 @@ struct Device {
     quint8 svUnit = 32, tvUnit = 57, qvUnit = 39;
     float fixedLevel = 0.0f; // loop current while fixed (command 40)
     bool fixedCurrent = false;
+    // The output fixed by the family's own trim mode (TMT82 parameter 0x0812, Deltabar S
+    // 0x0096), apart from a fix by command 40: each is left by its own command.
+    bool familyFixed = false;
+    // Says "loop current fixed" (0x08) while its signalling is off (--multidrop-fixed),
+    // as many field devices in multidrop do.
+    bool fixedInMultidrop = false;
     // A simulation stays until the device is told to leave it: the PV simulated (command
     // 79 of device variable 0, or the in-house families' 161) is what the device reports
     // and drives its loop with; the status simulation of command 31 (0x020E). Either
@@ -80,7 +86,11 @@ struct Device {
     // field device status then says "more status available" (0x10).
     bool moreStatus() const { return revision >= 6 && (pvSimulated || statusSimulated); }
     // The field device status byte of every answer.
-    quint8 fieldStatus() const { return quint8(status | (moreStatus() ? 0x10 : 0)); }
+    quint8 fieldStatus() const
+    {
+        const bool fixed = familyFixed || (fixedInMultidrop && signallingDisabled());
+        return quint8(status | (moreStatus() ? 0x10 : 0) | (fixed ? 0x08 : 0));
+    }
 };
 
 // A fault applied to the next matching requests.

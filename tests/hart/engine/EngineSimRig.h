@@ -158,7 +158,10 @@ protected:
 
     // The devices of a suite are told apart by their identification numbers: device `a`
     // has 00040a.
-    static QString deviceId(int address) { return QStringLiteral("00040%1").arg(address); }
+    static QString deviceId(int address)
+    {
+        return QStringLiteral("0004%1").arg(address, 2, 16, QLatin1Char('0'));
+    }
     // The frames device `address` received from log line `from` on, as "command data".
     QStringList framesTo(int address, int from) const
     {

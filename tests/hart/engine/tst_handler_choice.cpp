@@ -31,7 +31,11 @@ enum Address {
     Dav30M = 5,
     VeyaTm2Ex = 6,
     Tmt82 = 7,
-    DeltabarS = 8
+    DeltabarS = 8,
+    // Multidrop devices that say their loop current is fixed (HART 7 by its loop-current
+    // mode, HART 5 by its address).
+    Multidrop = 9,
+    Multidrop5 = 10
 };
 
 const char *const kTypes[] = {"E4D5", "3751", "9979", "3E01", "3E02", "E330", "E332", "11CC", "1117"};
@@ -72,6 +76,9 @@ void TestHandlerChoice::initTestCase()
     QStringList args;
     for (int a = 0; a < int(sizeof kTypes / sizeof *kTypes); ++a)
         args << QStringLiteral("--device") << QStringLiteral("%1:7:%2:00040%3").arg(a).arg(kTypes[a]).arg(a);
+    args << QStringLiteral("--device") << QStringLiteral("9:7:3E03:000409") << QStringLiteral("--device")
+         << QStringLiteral("10:5:3E04:00040A") << QStringLiteral("--multidrop-fixed") << QStringLiteral("9")
+         << QStringLiteral("--multidrop-fixed") << QStringLiteral("10");
     QVERIFY(startSim(args, kScale, true));
 }
 
@@ -143,6 +150,19 @@ void TestHandlerChoice::deviceChosenWhile_data()
     QTest::newRow("a fixed current set, Deltabar S")
         << "fixed" << int(DeltabarS) << int(Generic) << QStringList{"40 " + floatHex(0.0f)}
         << QStringList{"40"} << "завершено: Фиксированный ток";
+    // A fix by 40 outlives a trim stage the family leaves by its own mode: the device
+    // still says it is fixed, and 40 with 0 releases it at the choice.
+    QTest::newRow("a fixed current, then a 4 mA trim, TMT82")
+        << "fixedThenTrim" << int(Tmt82) << int(Generic) << QStringList{"40 " + floatHex(0.0f)}
+        << QStringList{"40", "171"} << "завершено: Фиксированный ток";
+    QTest::newRow("a fixed current, then a 4 mA trim, Deltabar S")
+        << "fixedThenTrim" << int(DeltabarS) << int(Generic) << QStringList{"40 " + floatHex(0.0f)}
+        << QStringList{"40", "173"} << "завершено: Фиксированный ток";
+    // A multidrop device holds its current by its mode: nothing to end, nothing told.
+    QTest::newRow("a multidrop device saying its current fixed")
+        << "multidrop" << int(Multidrop) << int(Generic) << QStringList{} << QStringList{"40"} << "";
+    QTest::newRow("a HART 5 multidrop device saying its current fixed")
+        << "multidrop" << int(Multidrop5) << int(Generic) << QStringList{} << QStringList{"40"} << "";
     QTest::newRow("a fix raised") << "fixRaised" << int(Ejx) << int(Generic) << QStringList{}
                                   << QStringList{"40"} << "отменено: Фиксированный ток";
     QTest::newRow("a zero trim armed") << "zeroArmed" << int(Metran150) << int(Generic) << QStringList{}
@@ -219,6 +239,27 @@ void TestHandlerChoice::deviceChosenWhile()
             QVERIFY(enableLoopCurrent(first));
         pass([&] { e.onBtnFixCurrentAction(12.0f); });
         QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
+        QCOMPARE(lastStatusBit(first, m_before, LoopCurrentFixed), 1);
+    } else if (step == QLatin1String("fixedThenTrim")) {
+        QVERIFY(enableLoopCurrent(first));
+        pass([&] { e.onBtnFixCurrentAction(12.0f); });
+        QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
+        // The 4 mA stage: the family's fixed mode and level, then the trim and its exit.
+        pass([&] { e.onBtnAdjust4maCurrentAction(4.0f); });
+        QTRY_VERIFY_WITH_TIMEOUT(e.flag_4maFixed.load() != 0, 30000);
+        const int trimAt = m_sim->requests().size();
+        pass([&] { e.onBtnAdjust4maCurrentAction(4.02f); });
+        const QString exit = first == Tmt82 ? "171 081280ec" : "173 00960000";
+        QCOMPARE(framesTo(first, trimAt).mid(1), QStringList{exit});
+        // The exit leaves the trim's mode, not the fix by 40.
+        QCOMPARE(lastStatusBit(first, trimAt, LoopCurrentFixed), 1);
+    } else if (step == QLatin1String("multidrop")) {
+        // Its read told nothing of the current it says is fixed (read again with its status,
+        // as the values page does).
+        QVERIFY2(messages().filter(QStringLiteral("выход фиксирован")).isEmpty(),
+                 qPrintable(messages().join(QLatin1String(" | "))));
+        pass([&] { e.flag_values_and_statuses = 1; });
+        e.flag_values_and_statuses = 0;
         QCOMPARE(lastStatusBit(first, m_before, LoopCurrentFixed), 1);
     } else if (step == QLatin1String("fixRaised")) {
         e.onBtnFixCurrentAction(12.0f);
@@ -345,7 +386,7 @@ void TestHandlerChoice::deviceChosenWhile()
         QCOMPARE(lastStatusBit(first, before, SimulationActive), 0);
     }
     // An output released is no longer fixed on the device.
-    if (step == QLatin1String("fixed")) {
+    if (step == QLatin1String("fixed") || step == QLatin1String("fixedThenTrim")) {
         const int before = m_sim->requests().size();
         readStatus(first);
         QCOMPARE(lastStatusBit(first, before, LoopCurrentFixed), 0);
@@ -436,6 +477,7 @@ void TestHandlerChoice::sequenceOnTheWireAtAChoice_data()
 {
     QTest::addColumn<QString>("step");
     QTest::newRow("a configuration write") << "store";
+    QTest::newRow("a configuration write whose last step gets no answer") << "storeSilent";
     QTest::newRow("a fixed current, asked again for the new device") << "fixAgain";
 }
 
@@ -443,18 +485,22 @@ void TestHandlerChoice::sequenceOnTheWireAtAChoice()
 {
     QFETCH(QString, step);
     HartHandler &e = *m_engine;
-    const bool store = step == QLatin1String("store");
+    const bool silent = step == QLatin1String("storeSilent");
+    const bool store = step == QLatin1String("store") || silent;
     const int first = store ? int(Generic2) : int(Dav30M);
     choose(first);
     if (!store)
         QVERIFY(enableLoopCurrent(first));
     const int at = m_sim->requests().size();
     if (store) {
-        // The choice comes as the device answers the damping, the write's last step.
+        // The choice comes as the device answers the damping, the write's last step (or
+        // the range, before it, when the damping gets no answer).
+        if (silent)
+            QVERIFY(m_sim->control(QStringLiteral("fault silence@34*2")));
         const QMetaObject::Connection chosen = connect(
             &e, &HartHandler::hartCommandHandled, &e,
             [&](int id, bool ok) {
-                if (id == 34 && ok)
+                if (id == (silent ? 35 : 34) && ok)
                     e.onRePollDevAction(Generic, false);
             },
             Qt::DirectConnection);
@@ -466,12 +512,22 @@ void TestHandlerChoice::sequenceOnTheWireAtAChoice()
         });
         disconnect(chosen);
         const QStringList toFirst = framesTo(first, at);
-        QVERIFY2(toFirst.filter(QRegularExpression("^3[45] ")).size() == 2, qPrintable(toFirst.join(',')));
+        QVERIFY2(toFirst.filter(QRegularExpression("^3[45] ")).size() == (silent ? 3 : 2),
+                 qPrintable(toFirst.join(',')));
         pass();
+        // Told once the write ended, by its outcome, with its device and what failed; the
+        // new device's read tells nothing of it.
         const QStringList shown = messages().filter(QStringLiteral("Выбран другой прибор"));
-        QVERIFY2(shown.size() == 1 &&
-                     shown.first().contains(QStringLiteral("выполнено: Запись параметров")) &&
+        const QString outcome = silent ? QStringLiteral("не выполнено: Запись параметров")
+                                       : QStringLiteral("выполнено: Запись параметров");
+        QVERIFY2(shown.size() == 1 && shown.first().contains(outcome) &&
+                     shown.first().contains(QStringLiteral("адрес %1").arg(first)) &&
+                     shown.first().contains(QStringLiteral("(команда 34)")) == silent &&
                      !shown.first().contains(QStringLiteral("отменено")),
+                 qPrintable(messages().join(" | ")));
+        if (!silent)
+            QVERIFY2(!shown.first().contains(QStringLiteral("не выполнено")), qPrintable(shown.first()));
+        QVERIFY2(messages().filter(QStringLiteral("(команда 34)")).size() == (silent ? 1 : 0),
                  qPrintable(messages().join(" | ")));
         QCOMPARE(framesTo(Generic, at).filter(QRegularExpression("^3[45] ")), QStringList{});
         return;

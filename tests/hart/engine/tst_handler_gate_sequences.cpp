@@ -441,7 +441,7 @@ void TestHandlerGateSequences::unansweredStepEndsTheSequence_data()
     QTest::newRow("configuration write, 35 silent")
         << int(Metran150) << QStringList{"15"} << "WriteParam"
         << "silence@35*2" << QStringList{range}
-        << QStringList{"Ошибка при передаче данных! (команда 35)", "«Диапазон»: прибор не принял",
+        << QStringList{"Ошибка при передаче данных! (команда 35)", "«Диапазон»: нет ответа",
                        "«Единицы измерения PV»: не отправлено после отказа",
                        "«Время демпфирования»: не отправлено после отказа", "Записано: ничего"};
     QTest::newRow("configuration write, 35 refused")
@@ -452,7 +452,7 @@ void TestHandlerGateSequences::unansweredStepEndsTheSequence_data()
     QTest::newRow("configuration write, 44 silent after the range")
         << int(Metran150) << QStringList{"15"} << "WriteParam"
         << "silence@44*2" << QStringList{range, "44 0c"}
-        << QStringList{"(команда 44)", "«Единицы измерения PV»: прибор не принял",
+        << QStringList{"(команда 44)", "«Единицы измерения PV»: нет ответа",
                        "«Время демпфирования»: не отправлено после отказа", "Записано: «Диапазон»"};
     QTest::newRow("configuration write, 44 unknown to the device")
         << int(Metran150) << QStringList{"15"} << "WriteParam"
@@ -460,11 +460,15 @@ void TestHandlerGateSequences::unansweredStepEndsTheSequence_data()
         << QStringList{"Команда 44 : Неизвестная команда",
                        "«Единицы измерения PV»: прибор не поддерживает команду",
                        "Записано: «Диапазон», «Время демпфирования»"};
+    // A single write (the lower range value typed): its unanswered step is told so.
+    QTest::newRow("single write, 35 silent")
+        << int(Metran150) << QStringList{"15"} << "WriteOneParam"
+        << "silence@35*2" << QStringList{range} << QStringList{"«Диапазон»: нет ответа", "Записано: ничего"};
     // The PX 0612/M3-H's output write: 7330, 7334, 7331, 7332, 7333, then command 6.
     QTest::newRow("output write, 131 silent")
         << int(Px0612M3H) << QStringList{"7329", "7"} << "WriteCurent"
         << "silence@131*2" << QStringList{"130 0000000000000000", "134 0000000000000000", "131 00"}
-        << QStringList{"(команда 131)", "«Режим выхода»: прибор не принял",
+        << QStringList{"(команда 131)", "«Режим выхода»: нет ответа",
                        "«Ток при неисправности»: не отправлено после отказа",
                        "«Режим токовой петли»: не отправлено после отказа",
                        "Записано: «Токи аварии», «Пределы тока»"};
@@ -472,7 +476,7 @@ void TestHandlerGateSequences::unansweredStepEndsTheSequence_data()
     QTest::newRow("TMT82 fix, 171 silent")
         << int(Tmt82) << QStringList() << "Fix4ma"
         << "silence@171*2" << QStringList{"171 081280ee"}
-        << QStringList{"(команда 171)", "«Фиксированный режим выхода»: прибор не принял",
+        << QStringList{"(команда 171)", "«Фиксированный режим выхода»: нет ответа",
                        "«Уровень выхода»: не отправлено после отказа", "Выполнено: ничего"};
     QTest::newRow("Deltabar S fix, 173 silent")
         << int(DeltabarS) << QStringList() << "Fix4ma"
@@ -513,6 +517,8 @@ void TestHandlerGateSequences::unansweredStepEndsTheSequence()
         e->flag_WriteParam = 1;
     } else if (step == QLatin1String("WriteCurent")) {
         e->flag_WriteCurent = 1;
+    } else if (step == QLatin1String("WriteOneParam")) {
+        e->WriteOneParamAction(1, 0.0, 1);
     } else if (step == QLatin1String("Fix4ma")) {
         e->flag_4maStarted = 1;
         e->flag_Fix4ma = 1;
