@@ -176,7 +176,6 @@ MainWindow::~MainWindow()
     }
     if (g_window == this)
         g_window = nullptr;
-    UserMessage::setWindowGone(true);
 }
 
 // The process-wide objects, in the order in which they depend on each other.
@@ -480,9 +479,13 @@ QString MainWindow::modeNotLeftText(int mode)
     SettingsChPrime *prime = ModelControl::instance() ? ModelControl::instance()->chPrime() : nullptr;
     if (mode == 6) {
         text = tr("Не удалось вывести калибратор из режима воспроизведения");
-        if (prime)
+        if (prime) {
+            // The value whole, not rounded to the page's decimals.
+            const QLocale locale = GlobalTexts::instance() ? *GlobalTexts::instance()->locale() : QLocale();
             text += tr(": он воспроизводит %1 %2 (%3)")
-                        .arg(prime->prValueEmul->toString(), prime->unitText(), prime->prSignal->toString());
+                        .arg(locale.toString(prime->prValueEmul->value(), 'g', 12), prime->unitText(),
+                             prime->prSignal->toString());
+        }
     } else {
         const QString name = mode == 4   ? tr("калибровки")
                              : mode == 5 ? tr("измерения")

@@ -11,6 +11,7 @@
 #include "framework/StartOptions.h"
 #include "framework/TerminationGuard.h"
 #include "framework/TerminationSignal.h"
+#include "framework/UserMessage.h"
 #include "graduation/GraduationLayer.h"
 #include "verification/TabVerification.h"
 
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
         MainWindow window;
         window.show();
         result = app.exec();
+        UserMessage::sayUnshown();
     }
     TerminationGuard::finished();
     return result;

@@ -1027,7 +1027,7 @@ void ModelDatabaseCalibList::keepShared(const PendingCalibRecords::Lock &lock)
 
 void ModelDatabaseCalibList::retryQueued()
 {
-    if (m_writing)
+    if (m_writing || m_leftForNextStart)
         return;
     takeHandedOver();
     if (m_queue.isEmpty() && !m_fileDue) {
@@ -1081,6 +1081,11 @@ QString ModelDatabaseCalibList::closingWarning()
         return QString();
     const QString database = nativePath(GradDatabase::filePath());
     const QString path = nativePath(PendingCalibRecords::filePath());
+    if (allKept()) {
+        // Nothing more is tried here: the next start writes them.
+        m_leftForNextStart = true;
+        m_retry->stop();
+    }
     if (allKept() && ownOutsideFolder())
         // The database's folder takes no files: no start writes them before it does again.
         return tr("Записи калибровки (%1) не записаны в базу данных %2. Они сохранены в файле %3 и будут "
@@ -1088,11 +1093,12 @@ QString ModelDatabaseCalibList::closingWarning()
                   "записывать.")
             .arg(m_queue.size())
             .arg(database, keptPath(), nativePath(QFileInfo(GradDatabase::filePath()).absolutePath()));
-    if (allKept())
+    if (allKept()) {
         return tr("Записи калибровки (%1) не записаны в базу данных %2. Они сохранены в файле %3 и будут "
                   "записаны в базу данных при следующем запуске программы.")
             .arg(m_queue.size())
             .arg(database, keptPath());
+    }
     QString why = m_keepError;
     if (!m_ownError.isEmpty())
         why += tr("; файл этой программы: %1").arg(m_ownError);

@@ -144,6 +144,8 @@ private:
     QString m_filter;
     QMutex m_queueMutex;
     QTimer *m_retry = nullptr;
+    // The close said the records are written at the next start: no retry writes them before.
+    bool m_leftForNextStart = false;
     bool m_writing = false;
     QString m_keepError;     // why the queue is not in the pending file; empty when it is
     bool m_keepBusy = false; // only because another program holds the file for now

@@ -443,14 +443,21 @@ void ModbusHandler::finishWork()
         const int mode = m_device->mode();
         if (modeIn({4, 5, 6, 8})) {
             setFinishing(true);
-            // Each command goes out whatever the one before did (a single lost answer does not
-            // keep the mode); the mode read back afterwards tells whether it was left.
+            // Each command goes out whatever the calibrator's readiness after the one before, but
+            // none after a write the line did not take (its retries spent): a silent line costs
+            // one request's wait, not four. The mode read back tells whether it was left.
             const int commands[3] = {1, 3, 2};
+            bool taken = true;
             for (int i = 0; i < 3; ++i) {
-                sendCommand(commands[i], 1500);
+                if (taken) {
+                    m_device->blockCommand.setData(0, quint16(commands[i]));
+                    taken = writeRegisters(&m_device->blockCommand);
+                    if (taken)
+                        waitReady(1500);
+                }
                 emit signalLockProgress(25 * (i + 1));
             }
-            if (!readRegistersGroup(&m_device->blockMode) || modeIn({4, 5, 6, 8}))
+            if (!taken || !readRegistersGroup(&m_device->blockMode) || modeIn({4, 5, 6, 8}))
                 m_modeNotLeft.store(mode);
         }
         connectDevice(false);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QList>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
@@ -108,6 +109,18 @@ void UserMessage::post(const QString &text, std::function<void()> closed)
             closed();
         return;
     }
+    if (QThread::currentThread() == app->thread()) {
+        // Kept at once, so that an end of the event loop before its turn does not lose it.
+        if (toStandardError()) {
+            show(text);
+            if (closed)
+                closed();
+            return;
+        }
+        posted().append({text, closed});
+        QMetaObject::invokeMethod(app, &showPosted, Qt::QueuedConnection);
+        return;
+    }
     QMetaObject::invokeMethod(
         app,
         [text, closed] {
@@ -115,4 +128,12 @@ void UserMessage::post(const QString &text, std::function<void()> closed)
             showPosted();
         },
         Qt::QueuedConnection);
+}
+
+void UserMessage::sayUnshown()
+{
+    while (!posted().isEmpty()) {
+        const Posted next = posted().takeFirst();
+        TerminationGuard::say(next.text);
+    }
 }

@@ -26,7 +26,7 @@ jobs=${NAVU_JOBS:-$(nproc)}
 # SIGXFSZ before it can ignore the signal; nothing of ours has run by then.
 tests=(
   # framework, metrology
-  tst_statistics tst_globaltexts tst_model tst_overlay tst_parameter tst_thermocouple
+  tst_statistics tst_globaltexts tst_model tst_overlay tst_parameter tst_thermocouple tst_terminationguard
   # Modbus
   tst_ExternalDeviceHandler tst_ModbusControl tst_RegisterBlock tst_NavuSim tst_ModbusLine
   # device
@@ -38,6 +38,7 @@ tests=(
   tst_NavuSimDefaults tst_ModelInfo tst_ModelSettings tst_ModelChannelsShared
   # app
   tst_graphlive tst_tabemulation tst_tabmeasure tst_tabmeasurelink tst_mainwindow tst_menu tst_typednumbers
+  tst_closeleave tst_terminate
   # HART engine and configurator
   tst_handler_loop tst_handler_transaction tst_link tst_link_sim tst_handler_actions tst_handler_search
   tst_handler_sequences tst_handler_stores tst_handler_requests tst_handler_edits tst_handler_gate_sequences
@@ -60,7 +61,7 @@ tests=(
   tst_hartpage_hidden_reads tst_hartpage_search_unbound
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
-  tst_ModelProtocols tst_VerificationRun tst_TabVerification
+  tst_ModelProtocols tst_VerificationRun tst_TabVerification tst_VerificationClose
   # calibration
   tst_kr70 tst_auxcalibrator tst_FlukeHandler tst_CalibrationProcedures tst_CalibrationMeasurement
   tst_CalibrationAuxReference tst_TabCalibAuto tst_calib_model_registers tst_calib_resist_reproduction

@@ -53,6 +53,8 @@ public:
     // scaled by the time scale); 0 leaves it out.
     void setRowPause(int microseconds) { m_rowPauseUs = microseconds; }
     int lastResult() const { return result; }
+    // The kind of the last run (0 verification, 1 calibration).
+    int runKind() const { return kind; }
     ScreenLocker *locker() const { return overlay; }
 
     // Cancels a run in progress and waits up to timeoutMs for its thread; false (and a warning in

@@ -13,6 +13,7 @@
 #include "framework/HStatusBar.h"
 #include "framework/HTabWidget.h"
 #include "framework/IconSet.h"
+#include "framework/TerminationSignal.h"
 #include "framework/UserMessage.h"
 #include "verification/ExcelHandler.h"
 #include "verification/ModelProtocols.h"
@@ -25,6 +26,8 @@
 
 #include <QPointer>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -67,6 +70,49 @@ void addArchivePoint(const ArchiveTransferPoint &from)
     }
     p.evaluate();
     points->addPoint(p);
+}
+
+// Points taken since the last protocol that held them all are asked for before a close
+// drops them, as "Удалить все точки" asks; a terminate request says the loss on standard error.
+void askBeforePointsGo(MainWindow *window, ExcelHandler *writer, ModelVrResult *points)
+{
+    auto unwritten = std::make_shared<bool>(false);
+    auto seen = std::make_shared<int>(points->pointCount());
+    QObject::connect(points, &QAbstractItemModel::modelReset, window, [points, unwritten, seen] {
+        const int count = points->pointCount();
+        if (count > *seen)
+            *unwritten = true;
+        else if (count == 0)
+            *unwritten = false;
+        *seen = count;
+    });
+    QObject::connect(writer, &ExcelHandler::signalFinished, window, [writer, points, unwritten](int result) {
+        if (result != ExcelHandler::ResultOk || writer->runKind() != 0)
+            return;
+        for (int i = 0; i < points->pointCount(); ++i) {
+            if (!points->point(i).selected)
+                return;
+        }
+        *unwritten = false;
+    });
+    QPointer<ModelVrResult> model(points);
+    window->addCloseQuestion([model, unwritten] {
+        if (!model || !*unwritten || model->pointCount() == 0)
+            return true;
+        const int count = model->pointCount();
+        // A terminate request, before the question or while it is open, asks nothing.
+        if (!TerminationSignal::requested()) {
+            const bool remove = TabVrDisplay::askRemove(
+                QObject::tr("Точки поверки (%1) не записаны в протокол. Удалить их и закрыть программу?")
+                    .arg(count));
+            if (remove || !TerminationSignal::requested())
+                return remove;
+        }
+        UserMessage::show(
+            QObject::tr("Точки поверки (%1) не записаны в протокол: с завершением программы они удалены.")
+                .arg(count));
+        return true;
+    });
 }
 
 // The verification pages, models and the protocol writer in their places of the start.
@@ -124,6 +170,8 @@ void TabVerification::registerInMainWindow()
     MainWindow::setStageHook(MainWindow::StageProtocolWriter, [](MainWindow *w) {
         ExcelHandler::create(w);
         QObject::connect(w, &MainWindow::signalResize, ExcelHandler::instance(), &ExcelHandler::onResize);
+        if (ModelVrResult *points = ModelVrResult::instance())
+            askBeforePointsGo(w, ExcelHandler::instance(), points);
     });
     MainWindow::setStageHook(MainWindow::StageClosing, [](MainWindow *w) {
         ExcelHandler *writer = ExcelHandler::instance();

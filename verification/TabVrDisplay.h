@@ -54,8 +54,11 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+public:
+    // The removal question of the point list: true when the user chose "Удалить".
+    static bool askRemove(const QString &question);
+
 private:
-    bool askRemove(const QString &question);
     void fitTableColumns();
 
     QList<DisplayVrValue *> m_displays;

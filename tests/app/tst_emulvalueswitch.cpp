@@ -11,9 +11,11 @@
 #include "framework/Timing.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -264,6 +266,35 @@ private slots:
         const int sent = rig.sent.size();
         QTest::qWait(300);
         QCOMPARE(rig.sent.size(), sent);
+        Timing::setScale(1);
+    }
+
+    // A box's own event loop (a failed write's message) holds the stepping: a step there
+    // would wait for the driver inside the box. It goes on once the box is closed.
+    void noStepInsideABox()
+    {
+        Timing::setScale(0.05);
+        SwitchRig rig;
+        rig.sw->setLimits(-100, 100);
+        rig.fixedSteps({1, 2, 3});
+        rig.sw->period->setValue(QTime(0, 0, 1));
+        rig.sw->setAutoSwitch(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.sent.isEmpty(), 10000);
+        QMessageBox box;
+        box.setText(QStringLiteral("Ошибка записи воспроизводимого значения!"));
+        int atOpen = -1;
+        int atClose = -1;
+        QTimer::singleShot(0, &box, [&] { atOpen = rig.sent.size(); });
+        // Several periods with the box open.
+        QTimer::singleShot(Timing::ms(5000), &box, [&] {
+            atClose = rig.sent.size();
+            box.accept();
+        });
+        box.exec();
+        QVERIFY(atOpen >= 1);
+        QCOMPARE(atClose, atOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sent.size() > atClose, 10000);
+        rig.sw->setAutoSwitch(false);
         Timing::setScale(1);
     }
 

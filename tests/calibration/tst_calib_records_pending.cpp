@@ -180,12 +180,17 @@ void TestCalibRecordsPending::closedProgramLosesNothing()
     QVERIFY2(warning.contains(QStringLiteral("(2)")) &&
                  warning.contains(QDir::toNativeSeparators(PendingCalibRecords::filePath())),
              qPrintable(warning));
+    // The file freed while the close still waits (for the calibrator): nothing is written after
+    // the close's word, the records wait for the next start as it says.
+    if (!heldAtStart) {
+        QVERIFY(holder.release());
+        QTest::qWait(3 * Timing::ms(5000));
+        QCOMPARE(shell(QLatin1String(kStored)).split(QLatin1Char('\n')), QStringList{expectedRow(62, 4)});
+    }
     // The program ends: nothing of it stays but the files.
     delete ModelDatabaseCalibList::instance();
     GradDatabase::close();
     QCOMPARE(pendingSerials(), QStringLiteral("63 64"));
-    if (!heldAtStart)
-        QVERIFY(holder.release());
 
     m_home.told();
     m_home.messages.clear();

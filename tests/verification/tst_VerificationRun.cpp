@@ -474,7 +474,13 @@ void TstVerificationRun::closeWhileWriting()
     QVERIFY(writer->startRun(0, name));
     QVERIFY(writer->isRunning());
     MainWindow *w = m_rig.window.window.get();
+    // The points are in no protocol yet: the close asks first.
+    ModalAnswers answers({});
+    answers.add(answers.press(QStringLiteral("Удалить")));
     QVERIFY(!w->close()); // the close protocol starts: the writer is finished first
+    QVERIFY(answers.done());
+    QVERIFY2(answers.texts.value(0).startsWith(QStringLiteral("Точки поверки (300) не записаны в протокол.")),
+             qPrintable(answers.texts.value(0)));
     QVERIFY(finished.count() > 0 || finished.wait(20000));
     const int code = finished.first().first().toInt();
     QVERIFY2(code == ExcelHandler::ResultOk || code == ExcelHandler::ResultAborted,

@@ -1,0 +1,70 @@
+// The workstation's end on a terminate request, as the built program meets it: a box that waits
+// for the user does not keep the process alive, its word is said on standard error, and the
+// process ends by itself within the bound.
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+QProcessEnvironment programEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("NAVU_TIME_SCALE"), QStringLiteral("0.05"));
+    env.insert(QStringLiteral("NAVU_HART_LINK_PORTS"),
+               QStringLiteral("%1:%2").arg(TestSupport::freeUdpPort()).arg(TestSupport::freeUdpPort()));
+    return env;
+}
+
+} // namespace
+
+class TestProgramEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    // conf.ini with a value the program cannot read: the box that names it is open when the
+    // request comes (or would open after it); the program ends with code 0, the box's text on
+    // standard error.
+    void terminateWithABoxOpen()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("Documents/АРМ НАВУ-7700"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile conf(folder + QStringLiteral("/conf.ini"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[SETTINGS]\nprModbusTcpPort=5,02\n");
+        conf.close();
+
+        TestSupport::ChildProcess program;
+        program.setProcessEnvironment(programEnvironment(home.path()));
+        program.start(TestSupport::binPath(QStringLiteral("ARM_NAVU")), QStringList());
+        QVERIFY(program.waitForStarted(10000));
+        // The copy is kept right before the box is posted.
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).entryList({QStringLiteral("conf.ini.copy-*")}).isEmpty() ||
+                                     program.state() == QProcess::NotRunning,
+                                 60000);
+        QCOMPARE(program.state(), QProcess::Running);
+        // The box has its time to open; whether it is open yet or not, it must not wait.
+        QTest::qWait(1000);
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("prModbusTcpPort=5,02")), qPrintable(said));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramEnd)
+#include "tst_programend.moc"
