@@ -187,8 +187,10 @@ private slots:
         QCOMPARE(LivePageRig::prime()->prValueEmul->value(), held);
         QVERIFY2(!m_rig->messages.isEmpty(), "no message");
         const QString said = m_rig->messages.first();
-        QVERIFY2(said.startsWith(QStringLiteral("Ошибка записи воспроизводимого значения!")), qPrintable(said));
-        QVERIFY2(said.contains(QStringLiteral("Калибратор воспроизводит ") + QLocale().toString(held, 'f', d->decimals)),
+        QVERIFY2(said.startsWith(QStringLiteral("Ошибка записи воспроизводимого значения!")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Калибратор воспроизводит ") +
+                               QLocale().toString(held, 'f', d->decimals)),
                  qPrintable(said));
         // One write failed (the driver may try it more than once); no step was asked for after it.
         QList<int> writeResults;
