@@ -2,7 +2,11 @@
 
 #include "verification/VerificationRig.h"
 
+#include "app/EmulValueSwitch.h"
 #include "app/HMenuBar.h"
+#include "app/OutputValueSelector.h"
+#include "app/OutputValueSelectorPrivate.h"
+#include "app/TabDisplay.h"
 #include "device/ModelArchive.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
@@ -91,6 +95,7 @@ private slots:
     void viewMenuSetsFlags();
     void deviceEditResetsPickers();
     void archiveReadingsBecomePoints();
+    void steppingStaysOnItsPage();
 
 private:
     void setSetup(uchar kind, uchar measure, uchar etalon);
@@ -631,6 +636,48 @@ void TstTabVerification::archiveReadingsBecomePoints()
     QCOMPARE(m_page->subTabs()->currentWidget(), m_page->displayPage());
     ModelVrConfig::instance()->prCoeffReserve->setValue(1.0);
     result->clear();
+}
+
+// Automatic stepping on the reproduction page ends when the page is left: going to the
+// verification and starting it sends no reproduced value the user did not choose, and the
+// step settings are the user's when the page is shown again.
+void TstTabVerification::steppingStaysOnItsPage()
+{
+    MainWindow *w = m_rig.window.window.get();
+    QVERIFY(w->showTab(5));
+    auto *emulation = qobject_cast<TabDisplay *>(w->tabWidget()->tab(5));
+    QVERIFY(emulation);
+    if (emulation->startButton()->id() != 5)
+        QVERIFY(m_rig.press(emulation->startButton()));
+    QTRY_COMPARE_WITH_TIMEOUT(int(emulation->startButton()->id()), 5, 20000);
+    OutputValueSelector *selector = emulation->outputValueSelector();
+    EmulValueSwitch *steps = selector->valueSwitch();
+    const double low = steps->minValue->minimum();
+    const double high = steps->minValue->maximum();
+    steps->mode->setValue(0);
+    steps->minValue->setValue(low);
+    steps->maxValue->setValue(low + (high - low) / 2);
+    steps->period->setValue(QTime(0, 0, 1));
+    steps->rebuildPoints();
+    const int mark = m_rig.sim.mark();
+    QTest::mouseClick(
+        selector, Qt::LeftButton, Qt::NoModifier,
+        selector->privateObject()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.center());
+    QVERIFY(steps->isAuto());
+    QVERIFY(TestSupport::waitFor([&] { return emulValueWrites(m_rig.sim.logSince(mark)) >= 2; }, 30000));
+
+    QVERIFY(w->showTab(6));
+    QVERIFY(!steps->isAuto());
+    QVERIFY(m_rig.waitIdle());
+    const int left = m_rig.sim.mark();
+    QVERIFY(m_rig.startVerification());
+    QTest::qWait(500); // several periods of the stepping
+    QVERIFY(m_rig.waitIdle());
+    QCOMPARE(emulValueWrites(m_rig.sim.logSince(left)), 0);
+
+    QVERIFY(w->showTab(5));
+    QCOMPARE(steps->period->value(), QTime(0, 0, 1));
+    QCOMPARE(int(steps->mode->value()), 0);
 }
 
 QTEST_MAIN(TstTabVerification)
