@@ -358,10 +358,12 @@ void TstTabVerification::invalidReadingIsNoNumber()
     QVERIFY(!p.hasVerdict());
     QCOMPARE(display->display(TabVrDisplay::DisplaySignal)->valueText(), QStringLiteral("-"));
     result->clear();
-    QString refusal;
-    QVERIFY(!result->addCurrentPoint(&refusal));
+    // "Добавить точку" takes no point and says why.
+    m_rig.window.messages.clear();
+    QVERIFY(VerificationRig::click(display->button(0)));
     QCOMPARE(result->pointCount(), 0);
-    QCOMPARE(refusal, QStringLiteral("Точка не добавлена: нет показаний (Сигнал)!"));
+    QCOMPARE(m_rig.window.messages,
+             QStringList{QStringLiteral("Точка не добавлена: нет показаний (Сигнал)!")});
     result->clear();
 
     QVERIFY(m_rig.sim.control(QStringLiteral("set I 91 0")));
