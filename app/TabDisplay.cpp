@@ -488,9 +488,12 @@ void TabDisplay::onEmulWriteFinished(bool ok)
         m_selector->setValue(held);
         setEmulUnsent(false);
         const int decimals = qBound(0, prime->displayDecimals(), 15);
-        QString units;
-        if (ModelChannels *channels = ModelChannels::instance())
-            units = ModelChannels::unitText(channels->channelValue(2).unit, 2);
+        // The unit of the reproduction range, as its title shows it.
+        QString units = prime->unitText();
+        if (units.isEmpty()) {
+            if (ModelChannels *channels = ModelChannels::instance())
+                units = ModelChannels::unitText(channels->channelValue(2).unit, 2);
+        }
         text += tr("Калибратор воспроизводит %1 %2")
                     .arg(QLocale().toString(held, 'f', decimals), units)
                     .trimmed();

@@ -189,8 +189,8 @@ private slots:
         const QString said = m_rig->messages.first();
         QVERIFY2(said.startsWith(QStringLiteral("Ошибка записи воспроизводимого значения!")),
                  qPrintable(said));
-        QVERIFY2(said.contains(QStringLiteral("Калибратор воспроизводит ") +
-                               QLocale().toString(held, 'f', d->decimals)),
+        QVERIFY2(said.endsWith(QStringLiteral("\nКалибратор воспроизводит ") +
+                               QLocale().toString(held, 'f', d->decimals) + QStringLiteral(" мА")),
                  qPrintable(said));
         // One write failed (the driver may try it more than once); no step was asked for after it.
         // A step sent before the fault may still report its success after the fault was set.
