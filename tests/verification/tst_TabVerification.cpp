@@ -31,6 +31,7 @@
 #include <QStyle>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -333,6 +334,25 @@ void TstTabVerification::reproducedReference()
     QVERIFY(m_rig.waitIdle());
     QTest::qWait(200);
     QCOMPARE(emulValueWrites(m_rig.sim.logSince(mark)), 0);
+
+    // A reference the calibrator did not take: the reference is what it still reproduces.
+    QVERIFY(m_rig.sim.control(QStringLiteral("silence -1 16 119")));
+    const auto restore = qScopeGuard([this] { m_rig.sim.control(QStringLiteral("clear")); });
+    m_rig.window.messages.clear();
+    typeInto(etalon, decimal(QStringLiteral("15")));
+    QVERIFY(TestSupport::waitFor([&] { return !m_rig.window.messages.isEmpty(); }, 30000));
+    QVERIFY(m_rig.waitIdle(30000));
+    const QVector<quint16> held = m_rig.readHolding(119, 4);
+    QCOMPARE(held.size(), 4);
+    quint64 bits = 0;
+    for (int k = 0; k < 4; ++k)
+        bits |= quint64(held.at(k)) << (16 * k);
+    double calibrator = 0;
+    std::memcpy(&calibrator, &bits, sizeof calibrator);
+    QCOMPARE(calibrator, 12.5);
+    QCOMPARE(etalon->value(), 12.5);
+    QCOMPARE(ModelVrResult::instance()->currentPoint().cells[VrResultPoint::ColEtalon].value, 12.5);
+    QCOMPARE(emul->value(), 12.5);
 }
 
 // A reading the calibrator marks as out of range carries no number, whatever its value registers
