@@ -311,7 +311,8 @@ bool GraphWidget::writeExport(QIODevice *device)
             if (!first)
                 row += QLatin1Char(';');
             first = false;
-            const float v = i < p->yBuffer->count ? p->yBuffer->value(i) : std::numeric_limits<float>::quiet_NaN();
+            const float v =
+                i < p->yBuffer->count ? p->yBuffer->value(i) : std::numeric_limits<float>::quiet_NaN();
             row += std::isfinite(v) ? QString::number(double(v), 'f', 8) : QStringLiteral("-");
         }
         row += QStringLiteral("\r\n");

@@ -4,10 +4,13 @@
 #include "app/OutputValueSelectorPrivate.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
+#include "framework/UserMessage.h"
 
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 OutputValueSelector::OutputValueSelector(QWidget *parent) : QWidget(parent)
 {
@@ -143,7 +146,16 @@ void OutputValueSelector::onStepSettingsClose()
 
 void OutputValueSelector::onExtValueApply(double value)
 {
+    const double given = d->given;
+    const double shown = d->value;
     d->applyValue(value);
+    // A step finer than the decimals shown rounds back to the value shown: the
+    // stepping would never move. It ends, and the user is told why.
+    if (std::isfinite(value) && value != given && d->value == shown) {
+        d->stopAutoSwitch();
+        UserMessage::show(
+            tr("Шаг переключения меньше единицы последнего показанного разряда! Значение не изменено."));
+    }
 }
 
 void OutputValueSelector::mousePressEvent(QMouseEvent *event)

@@ -1,7 +1,7 @@
 #include "app/TabDisplay.h"
 
-#include "app/GraphHandler.h"
 #include "app/EmulValueSwitch.h"
+#include "app/GraphHandler.h"
 #include "app/GraphWidget.h"
 #include "app/OutputValueSelector.h"
 #include "device/DeviceNavu.h"
@@ -26,11 +26,11 @@
 #include "framework/UserMessage.h"
 
 #include <QEvent>
-#include <QHideEvent>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QHideEvent>
+#include <QLocale>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -71,8 +71,9 @@ std::function<void()> &modeStartHook()
 double emulValueOfImage()
 {
     DeviceNavu *device = DeviceNavu::instance();
-    const double v = device ? device->blockChannelSettings.dataDouble(119 - device->blockChannelSettings.start())
-                            : std::nan("");
+    const double v = device
+                         ? device->blockChannelSettings.dataDouble(119 - device->blockChannelSettings.start())
+                         : std::nan("");
     return std::isfinite(v) ? v : std::nan("");
 }
 
@@ -493,10 +494,15 @@ void TabDisplay::onEmulWriteFinished(bool ok)
         m_selector->setValue(held);
         setEmulUnsent(false);
         const int decimals = qBound(0, prime->displayDecimals(), 15);
-        QString units;
-        if (ModelChannels *channels = ModelChannels::instance())
-            units = ModelChannels::unitText(channels->channelValue(2).unit, 2);
-        text += tr("Калибратор воспроизводит %1 %2").arg(QLocale().toString(held, 'f', decimals), units).trimmed();
+        // The unit of the reproduction range, as its title shows it.
+        QString units = prime->unitText();
+        if (units.isEmpty()) {
+            if (ModelChannels *channels = ModelChannels::instance())
+                units = ModelChannels::unitText(channels->channelValue(2).unit, 2);
+        }
+        text += tr("Калибратор воспроизводит %1 %2")
+                    .arg(QLocale().toString(held, 'f', decimals), units)
+                    .trimmed();
     }
     UserMessage::show(text);
 }

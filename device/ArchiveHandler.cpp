@@ -239,6 +239,7 @@ void ArchiveHandler::installFolders(const QList<EnumItem> &items, uchar code)
 int ArchiveHandler::importFromDrive()
 {
     int result = 0;
+    QString failed;
     const QString source = sourcePath();
     const QString archive = configFolder() + QStringLiteral("Archive/");
     if (source.isEmpty() || !QFileInfo(source).isDir()) {
@@ -251,12 +252,15 @@ int ArchiveHandler::importFromDrive()
         const QStringList names = drive.entryList(
             m_nameFilters, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
         for (const QString &name : names) {
-            if (!copyPath(drive.filePath(name), archive + name)) {
+            if (!copyPath(drive.filePath(name), archive + name, &failed)) {
                 result = 1;
                 break;
             }
         }
     }
+    // The page's message names the entry; this call reaches the GUI thread before the finish does.
+    QMetaObject::invokeMethod(
+        this, [this, failed] { m_importFailure = failed; }, Qt::QueuedConnection);
     m_nextAction.store(ActionRescan);
     return result;
 }
@@ -440,20 +444,25 @@ void ArchiveHandler::attachDriver(ModbusHandler *driver)
     driver->setHooks(h);
 }
 
-bool ArchiveHandler::copyPath(const QString &from, const QString &to)
+bool ArchiveHandler::copyPath(const QString &from, const QString &to, QString *failed)
 {
+    auto fail = [failed](const QString &path) {
+        if (failed)
+            *failed = path;
+        return false;
+    };
     const QFileInfo source(from);
     if (source.isDir()) {
         if (!QFileInfo::exists(to)) {
             const QFileInfo target(to);
             if (!QDir(target.absolutePath()).mkdir(target.fileName()))
-                return false;
+                return fail(from);
         }
     } else {
         const QString target = to + QLatin1Char('/') + source.fileName();
         if (QFileInfo::exists(target) && !QFile::remove(target))
-            return false;
-        return QFile::copy(from, target);
+            return fail(from);
+        return QFile::copy(from, target) || fail(from);
     }
     // Symbolic links are not followed: they could lead out of the copied tree.
     const QDir dir(from);
@@ -462,13 +471,13 @@ bool ArchiveHandler::copyPath(const QString &from, const QString &to)
     for (const QFileInfo &entry : entries) {
         const QString target = to + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
-            if (!copyPath(entry.filePath(), target))
+            if (!copyPath(entry.filePath(), target, failed))
                 return false;
         } else {
             if (QFileInfo::exists(target) && !QFile::remove(target))
-                return false;
+                return fail(entry.filePath());
             if (!QFile::copy(entry.filePath(), target))
-                return false;
+                return fail(entry.filePath());
         }
     }
     return true;

@@ -47,6 +47,8 @@ public:
     // The drive root the next import reads.
     void setSourcePath(const QString &path);
     QString sourcePath() const;
+    // GUI thread: the drive's entry the last import could not copy, or empty.
+    QString importFailure() const { return m_importFailure; }
 
     // The folder of the selected calibrator's archive files ("Archive/" + the
     // folder name + "/Archive/"); empty while nothing is selected.
@@ -73,7 +75,8 @@ public:
     // relative to "Archive/"; empty for a serial that cannot name a folder.
     static QString deviceFolderName(const QString &serialText);
 
-    static bool copyPath(const QString &from, const QString &to);
+    // On failure, failed names the entry of `from` that could not be copied.
+    static bool copyPath(const QString &from, const QString &to, QString *failed = nullptr);
     static bool removeTree(const QString &path);
 
 signals:
@@ -98,6 +101,7 @@ private:
     std::atomic<int> m_nextAction{0};
     QString m_sourcePath;
     QString m_loadFolder;
+    QString m_importFailure;
     QStringList m_nameFilters;
     bool m_locked = false;
     std::atomic<bool> m_scanned{false};

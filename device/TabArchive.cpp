@@ -12,6 +12,7 @@
 #include "framework/StyleSet.h"
 #include "framework/UserMessage.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -235,8 +236,13 @@ void TabArchive::onActionFinishArchive(int action, int result)
         updateView();
         reloadTree();
     } else if (action == ArchiveHandler::ActionImport) {
-        if (result != 0)
-            UserMessage::show(tr("Ошибка загрузки с диска!"));
+        if (result != 0) {
+            ArchiveHandler *handler = ArchiveHandler::instance();
+            const QString failed = handler ? handler->importFailure() : QString();
+            UserMessage::show(
+                tr("Ошибка загрузки с диска!") +
+                (failed.isEmpty() ? QString() : QStringLiteral("\n") + QDir::toNativeSeparators(failed)));
+        }
         reloadTree();
     }
 }

@@ -164,8 +164,13 @@ QString ExcelHandler::resultMessage(int code, const QString &folder, const QStri
 {
     const QString prefix = tr("Ошибка!: ");
     switch (code) {
-    case ResultNoTemplate:
-        return prefix + tr("Шаблон протокола не найден!");
+    case ResultNoTemplate: {
+        // Which file was looked for: the user can put it there or choose another.
+        QString text = prefix + tr("Шаблон протокола не найден!");
+        if (!templatePath.isEmpty())
+            text += QStringLiteral("\n") + QDir::toNativeSeparators(templatePath);
+        return text;
+    }
     case ResultWriteError: {
         QString text =
             prefix + tr("Ошибка при записи протокола! Проверьте свободное место и доступ на запись "

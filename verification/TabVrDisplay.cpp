@@ -1,5 +1,6 @@
 #include "verification/TabVrDisplay.h"
 
+#include "device/ModbusHandler.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
 #include "framework/DisplayVrValue.h"
@@ -97,6 +98,8 @@ TabVrDisplay::TabVrDisplay(QWidget *parent) : Tab(tr("Поверка"), 9, paren
     connect(m_displays[DisplaySignal], &DisplayVrValue::signalValueChanged, this,
             &TabVrDisplay::onSignalChanged);
     connect(m_splitter, &QSplitter::splitterMoved, this, &TabVrDisplay::onSplitterMove);
+    if (ModbusHandler *driver = ModbusHandler::instance())
+        connect(driver, &ModbusHandler::signalActionFinished, this, &TabVrDisplay::onDriverActionFinished);
     for (int id : {int(DisplaySdEtalon), int(DisplaySdSignal), int(DisplayUncertainty)})
         connect(m_displays[id], &DisplayVrValue::signalClicked, this, &TabVrDisplay::onDisplayClickCopyInfo);
 
@@ -345,6 +348,23 @@ void TabVrDisplay::onEtalonChanged(double value)
         if (reproduced != value)
             m_displays[DisplayEtalon]->setValue(reproduced);
     }
+    result->onDataMeasure();
+}
+
+// The reference goes back to what the calibrator is known to reproduce (no
+// number while that is unknown, so no point can be taken on it).
+void TabVrDisplay::onDriverActionFinished(int act, int code)
+{
+    ModelVrResult *result = ModelVrResult::instance();
+    ModelVrDevice *device = ModelVrDevice::instance();
+    ModelControl *control = ModelControl::instance();
+    SettingsChPrime *prime = control ? control->chPrime() : nullptr;
+    if (act != ModbusHandler::actEmulWriteValue || code == 0 || !result || !prime || !device ||
+        device->etalonSource() != 3)
+        return;
+    const double held = prime->emulHeld();
+    result->setCellValue(VrResultPoint::ColEtalon, held, 0);
+    m_displays[DisplayEtalon]->setValue(held);
     result->onDataMeasure();
 }
 

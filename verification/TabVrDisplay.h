@@ -48,6 +48,8 @@ public slots:
     void onSignalChanged(double value);
     void onEtalonChanged(double value);
     void onViewChanged();
+    // A reproduced reference that did not reach the calibrator is not the reference.
+    void onDriverActionFinished(int act, int result);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

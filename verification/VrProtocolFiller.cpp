@@ -94,8 +94,7 @@ QString VrMarkerTable::replace(const QString &text) const
 }
 
 VrProtocolFiller::VrProtocolFiller(const VrProtocolData &data, ProtocolCursors &cursors)
-    : m_data(data), m_cursors(cursors), m_allPass(data.allPass()),
-      m_hasVerdict(data.hasVerdict()),
+    : m_data(data), m_cursors(cursors), m_allPass(data.allPass()), m_hasVerdict(data.hasVerdict()),
       m_markers(textMarkers() + data.parameterMarkers)
 {
 }
@@ -230,7 +229,8 @@ QVector<VrProtocolMarker> VrProtocolFiller::textMarkers(bool marginBesideVerdict
         add("&VR_D_DOC", m_data.additionDoc);
         if (!m_hasVerdict) {
             for (VrProtocolMarker &m : list) {
-                if (m.marker.startsWith(QLatin1String("&VR_D_RES")) || m.marker == QLatin1String("&VR_D_SUITABLE"))
+                if (m.marker.startsWith(QLatin1String("&VR_D_RES")) ||
+                    m.marker == QLatin1String("&VR_D_SUITABLE"))
                     m.text = QStringLiteral("-");
             }
         }

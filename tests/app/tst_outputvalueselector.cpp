@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTime>
 #include <QtTest>
 
 #include <memory>
@@ -355,6 +356,50 @@ private slots:
         QVERIFY(d()->settingsShown);
         m_w->stepSettings()->close();
         QVERIFY(!d()->settingsShown);
+    }
+
+    // Steps finer than the decimals shown would round back to the value shown:
+    // "Далее" says so, and automatic stepping ends instead of running unseen.
+    void stepFinerThanShown_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("next") << false;
+        QTest::newRow("auto") << true;
+    }
+    void stepFinerThanShown()
+    {
+        QFETCH(bool, automatic);
+        make(0, 1, 0);
+        m_w->setValue(0);
+        sw()->setLimits(0, 1);
+        sw()->mode->setValue(0);
+        sw()->minValue->setValue(0);
+        sw()->maxValue->setValue(1);
+        sw()->period->setValue(QTime(0, 0, 1));
+        sw()->rebuildPoints();
+        prime()->prValueEmul->setRange(0, 1);
+        prime()->prValueEmul->setValue(0);
+        QSignalSpy changed(m_w.get(), &OutputValueSelector::valueChanged);
+        if (automatic) {
+            Timing::setScale(0.05);
+            click(d()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect);
+            QVERIFY(sw()->isAuto());
+            QTRY_VERIFY_WITH_TIMEOUT(!sw()->isAuto(), 30000);
+        } else {
+            click(d()->modeButton(OutputValueSelectorPrivate::ButtonNext).rect);
+        }
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_w->value(), 0.0);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().startsWith(QStringLiteral("Шаг переключения меньше")),
+                 qPrintable(m_messages.first()));
+        // Steps the decimals show go on as before.
+        m_messages.clear();
+        m_w->setRange(0, 1, 1);
+        m_w->setValue(0);
+        click(d()->modeButton(OutputValueSelectorPrivate::ButtonNext).rect);
+        QCOMPARE(m_w->value(), 0.1);
+        QVERIFY(m_messages.isEmpty());
     }
 
     // Too narrow for the mode buttons: none shown, automatic stepping off.

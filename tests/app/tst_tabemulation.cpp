@@ -187,18 +187,30 @@ private slots:
         QCOMPARE(LivePageRig::prime()->prValueEmul->value(), held);
         QVERIFY2(!m_rig->messages.isEmpty(), "no message");
         const QString said = m_rig->messages.first();
-        QVERIFY2(said.startsWith(QStringLiteral("Ошибка записи воспроизводимого значения!")), qPrintable(said));
-        QVERIFY2(said.contains(QStringLiteral("Калибратор воспроизводит ") + QLocale().toString(held, 'f', d->decimals)),
+        QVERIFY2(said.startsWith(QStringLiteral("Ошибка записи воспроизводимого значения!")),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith(QStringLiteral("\nКалибратор воспроизводит ") +
+                               QLocale().toString(held, 'f', d->decimals) + QStringLiteral(" мА")),
                  qPrintable(said));
         // One write failed (the driver may try it more than once); no step was asked for after it.
-        QList<int> writeResults;
+        // A step sent before the fault may still report its success after the fault was set.
+        int failures = 0;
         for (int i = faultAt; i < m_rig->finished.size(); ++i) {
-            if (m_rig->finished.at(i).first == H::actEmulWriteValue)
-                writeResults << m_rig->finished.at(i).second;
+            if (m_rig->finished.at(i).first != H::actEmulWriteValue)
+                continue;
+            QVERIFY2(failures == 0, "a value write after the failed one");
+            failures += m_rig->finished.at(i).second != 0;
         }
-        QCOMPARE(writeResults.size(), 1);
-        QVERIFY(writeResults.first() != 0);
-        QCOMPARE(valueWrites(mark), 0);
+        QCOMPARE(failures, 1);
+        const QStringList lines = m_rig->sim.transcript(mark);
+        int failedAt = -1;
+        for (int i = 0; i < lines.size() && failedAt < 0; ++i) {
+            if (lines.at(i) == QLatin1String("16 119 4 silent") ||
+                lines.at(i) == QLatin1String("16 119 4 drop"))
+                failedAt = i;
+        }
+        QVERIFY(failedAt >= 0);
+        QVERIFY(!lines.mid(failedAt).contains(QStringLiteral("16 119 4 ok")));
 
         // Stepping stops when its page is left.
         if (page->startButton()->id() != 5)

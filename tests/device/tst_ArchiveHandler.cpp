@@ -138,6 +138,27 @@ private slots:
                  (QStringList{QStringLiteral("TORVEL-NAVU-11"), QStringLiteral("TORVEL-NAVU-12")}));
     }
 
+    // An entry that cannot be copied (here a file whose place in the archive is
+    // a folder) fails the import, and the failure names it; a good import after
+    // names nothing.
+    void importNamesWhatFailed()
+    {
+        const QString drive = m_a->work.filePath(QStringLiteral("usb-blocked/"));
+        const QString file = drive + QStringLiteral("TORVEL-NAVU-61/Archive/9");
+        QVERIFY(writeFile(file, fileBytes(m_a->fixtures + "9")));
+        QVERIFY(writeFile(archive() + QStringLiteral("TORVEL-NAVU-61/Archive/9/kept"), "kept"));
+        m_handler->setSourcePath(drive);
+        QCOMPARE(runAction(ArchiveHandler::ActionImport), 1);
+        QCOMPARE(m_handler->importFailure(), file);
+        QVERIFY(QDir(archive() + QStringLiteral("TORVEL-NAVU-61/Archive/9")).removeRecursively());
+        QCOMPARE(runAction(ArchiveHandler::ActionImport), 0);
+        QCOMPARE(m_handler->importFailure(), QString());
+        QCOMPARE(fileBytes(archive() + QStringLiteral("TORVEL-NAVU-61/Archive/9")),
+                 fileBytes(m_a->fixtures + "9"));
+        QVERIFY(QDir(archive() + QStringLiteral("TORVEL-NAVU-61")).removeRecursively());
+        QCOMPARE(runAction(ArchiveHandler::ActionRescan), 0);
+    }
+
     // A drive gone before the worker ran: failure, and the rescan follows.
     void importFromMissingDrive()
     {

@@ -422,8 +422,8 @@ void TstExcelHandler::verificationRunAgainstSimulator()
     QVERIFY(second.startRun(0, QStringLiteral("Поверка K-17 без результата")));
     QVERIFY(secondDone.wait(60000));
     QCOMPARE(secondDone.first().first().toInt(), 0);
-    const QJsonObject noVerdict =
-        readBack(Configurator::instance()->protocolsFolder() + QStringLiteral("Поверка K-17 без результата.xlsx"));
+    const QJsonObject noVerdict = readBack(Configurator::instance()->protocolsFolder() +
+                                           QStringLiteral("Поверка K-17 без результата.xlsx"));
     QCOMPARE(noVerdict.value("sheets").toArray(), QJsonArray({"Протокол"}));
     const QJsonObject page = noVerdict.value("cells").toObject().value("Протокол").toObject();
     QCOMPARE(page.value(QStringLiteral("D21")).toString(), QStringLiteral("-"));
@@ -581,7 +581,8 @@ void TstExcelHandler::calibrationMarkers()
     QVERIFY(missing.startRun(1, QStringLiteral("none")));
     QVERIFY(ended.wait(60000));
     QCOMPARE(ended.first().first().toInt(), 1);
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Ошибка!: Шаблон протокола не найден!")});
+    QCOMPARE(m_messages,
+             QStringList{QStringLiteral("Ошибка!: Шаблон протокола не найден!\n") + data.templatePath});
 }
 
 void TstExcelHandler::templateFaults_data()
@@ -598,7 +599,7 @@ void TstExcelHandler::templateFaults_data()
             real = f.readAll();
     }
     QTest::newRow("missing") << "none" << QByteArray() << 1
-                             << QStringLiteral("Ошибка!: Шаблон протокола не найден!");
+                             << QStringLiteral("Ошибка!: Шаблон протокола не найден!\n%1");
     QTest::newRow("not a workbook") << "file" << QByteArray("just text, no zip") << 4
                                     << unread +
                                            QStringLiteral("файл оборван или не является книгой Excel (xlsx)");

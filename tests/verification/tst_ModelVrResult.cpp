@@ -116,7 +116,8 @@ void TstModelVrResult::passRule()
         QCOMPARE(p.cells[VrResultPoint::ColResult].value, double(verdict));
     QCOMPARE(int(p.cells[VrResultPoint::ColResult].state), verdict >= 0 ? 0 : 3);
     m_model->addPoint(p);
-    const QString texts[] = {QStringLiteral("-"), QStringLiteral("не соответствует"), QStringLiteral("соответствует")};
+    const QString texts[] = {QStringLiteral("-"), QStringLiteral("не соответствует"),
+                             QStringLiteral("соответствует")};
     QCOMPARE(m_model->data(m_model->index(0, VrResultPoint::ColResult)).toString(), texts[verdict + 1]);
 }
 

@@ -2,7 +2,11 @@
 
 #include "verification/VerificationRig.h"
 
+#include "app/EmulValueSwitch.h"
 #include "app/HMenuBar.h"
+#include "app/OutputValueSelector.h"
+#include "app/OutputValueSelectorPrivate.h"
+#include "app/TabDisplay.h"
 #include "device/ModelArchive.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
@@ -27,6 +31,7 @@
 #include <QStyle>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -91,6 +96,7 @@ private slots:
     void viewMenuSetsFlags();
     void deviceEditResetsPickers();
     void archiveReadingsBecomePoints();
+    void steppingStaysOnItsPage();
 
 private:
     void setSetup(uchar kind, uchar measure, uchar etalon);
@@ -328,6 +334,25 @@ void TstTabVerification::reproducedReference()
     QVERIFY(m_rig.waitIdle());
     QTest::qWait(200);
     QCOMPARE(emulValueWrites(m_rig.sim.logSince(mark)), 0);
+
+    // A reference the calibrator did not take: the reference is what it still reproduces.
+    QVERIFY(m_rig.sim.control(QStringLiteral("silence -1 16 119")));
+    const auto restore = qScopeGuard([this] { m_rig.sim.control(QStringLiteral("clear")); });
+    m_rig.window.messages.clear();
+    typeInto(etalon, decimal(QStringLiteral("15")));
+    QVERIFY(TestSupport::waitFor([&] { return !m_rig.window.messages.isEmpty(); }, 30000));
+    QVERIFY(m_rig.waitIdle(30000));
+    const QVector<quint16> held = m_rig.readHolding(119, 4);
+    QCOMPARE(held.size(), 4);
+    quint64 bits = 0;
+    for (int k = 0; k < 4; ++k)
+        bits |= quint64(held.at(k)) << (16 * k);
+    double calibrator = 0;
+    std::memcpy(&calibrator, &bits, sizeof calibrator);
+    QCOMPARE(calibrator, 12.5);
+    QCOMPARE(etalon->value(), 12.5);
+    QCOMPARE(ModelVrResult::instance()->currentPoint().cells[VrResultPoint::ColEtalon].value, 12.5);
+    QCOMPARE(emul->value(), 12.5);
 }
 
 // A reading the calibrator marks as out of range carries no number, whatever its value registers
@@ -353,10 +378,12 @@ void TstTabVerification::invalidReadingIsNoNumber()
     QVERIFY(!p.hasVerdict());
     QCOMPARE(display->display(TabVrDisplay::DisplaySignal)->valueText(), QStringLiteral("-"));
     result->clear();
-    QString refusal;
-    QVERIFY(!result->addCurrentPoint(&refusal));
+    // "Добавить точку" takes no point and says why.
+    m_rig.window.messages.clear();
+    QVERIFY(VerificationRig::click(display->button(0)));
     QCOMPARE(result->pointCount(), 0);
-    QCOMPARE(refusal, QStringLiteral("Точка не добавлена: нет показаний (Сигнал)!"));
+    QCOMPARE(m_rig.window.messages,
+             QStringList{QStringLiteral("Точка не добавлена: нет показаний (Сигнал)!")});
     result->clear();
 
     QVERIFY(m_rig.sim.control(QStringLiteral("set I 91 0")));
@@ -631,6 +658,48 @@ void TstTabVerification::archiveReadingsBecomePoints()
     QCOMPARE(m_page->subTabs()->currentWidget(), m_page->displayPage());
     ModelVrConfig::instance()->prCoeffReserve->setValue(1.0);
     result->clear();
+}
+
+// Automatic stepping on the reproduction page ends when the page is left: going to the
+// verification and starting it sends no reproduced value the user did not choose, and the
+// step settings are the user's when the page is shown again.
+void TstTabVerification::steppingStaysOnItsPage()
+{
+    MainWindow *w = m_rig.window.window.get();
+    QVERIFY(w->showTab(5));
+    auto *emulation = qobject_cast<TabDisplay *>(w->tabWidget()->tab(5));
+    QVERIFY(emulation);
+    if (emulation->startButton()->id() != 5)
+        QVERIFY(m_rig.press(emulation->startButton()));
+    QTRY_COMPARE_WITH_TIMEOUT(int(emulation->startButton()->id()), 5, 20000);
+    OutputValueSelector *selector = emulation->outputValueSelector();
+    EmulValueSwitch *steps = selector->valueSwitch();
+    const double low = steps->minValue->minimum();
+    const double high = steps->minValue->maximum();
+    steps->mode->setValue(0);
+    steps->minValue->setValue(low);
+    steps->maxValue->setValue(low + (high - low) / 2);
+    steps->period->setValue(QTime(0, 0, 1));
+    steps->rebuildPoints();
+    const int mark = m_rig.sim.mark();
+    QTest::mouseClick(
+        selector, Qt::LeftButton, Qt::NoModifier,
+        selector->privateObject()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.center());
+    QVERIFY(steps->isAuto());
+    QVERIFY(TestSupport::waitFor([&] { return emulValueWrites(m_rig.sim.logSince(mark)) >= 2; }, 30000));
+
+    QVERIFY(w->showTab(6));
+    QVERIFY(!steps->isAuto());
+    QVERIFY(m_rig.waitIdle());
+    const int left = m_rig.sim.mark();
+    QVERIFY(m_rig.startVerification());
+    QTest::qWait(500); // several periods of the stepping
+    QVERIFY(m_rig.waitIdle());
+    QCOMPARE(emulValueWrites(m_rig.sim.logSince(left)), 0);
+
+    QVERIFY(w->showTab(5));
+    QCOMPARE(steps->period->value(), QTime(0, 0, 1));
+    QCOMPARE(int(steps->mode->value()), 0);
 }
 
 QTEST_MAIN(TstTabVerification)

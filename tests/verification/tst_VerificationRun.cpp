@@ -448,8 +448,8 @@ void TstVerificationRun::toleranceOnScreenAndPaper()
     QCOMPARE(cells.value(QStringLiteral("A22")).toString(),
              QStringLiteral("Результаты поверки ") +
                  (verdict.startsWith(QStringLiteral("Прибор годен")) ? QStringLiteral("положительны: ")
-                  : verdict.startsWith(QLatin1Char('-'))              ? QStringLiteral("-: ")
-                                                                      : QStringLiteral("отрицательны: ")) +
+                  : verdict.startsWith(QLatin1Char('-'))             ? QStringLiteral("-: ")
+                                                         : QStringLiteral("отрицательны: ")) +
                  local(verdict));
     result->clear();
 }

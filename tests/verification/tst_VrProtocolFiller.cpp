@@ -378,7 +378,8 @@ void TstVrProtocolFiller::sheetsByVerdict_data()
                                << QStringList{"Протокол", "Сертификат", "Извещение", "Прочее"};
     QTest::newRow("no point") << QList<int>{} << QStringList{"Протокол", "Сертификат", "Извещение", "Прочее"};
     // A point whose values are missing has no verdict: neither certificate nor notice.
-    QTest::newRow("one without verdict") << QList<int>{1, -1} << QStringList{"Протокол", "Сертификат", "Прочее"};
+    QTest::newRow("one without verdict")
+        << QList<int>{1, -1} << QStringList{"Протокол", "Сертификат", "Прочее"};
 }
 
 void TstVrProtocolFiller::sheetsByVerdict()
