@@ -112,6 +112,7 @@ void ModelGrDisplay::setSensors(int pointCount, const QStringList &texts)
     m_runTexts = texts;
     m_runCount = DeviceNavu::instance() ? DeviceNavu::instance()->externalSensorCount() : -1;
     m_toldChange.clear();
+    m_takenSincePass.clear();
     bool unchanged = rows.size() == m_rows.size() && pointCount == m_pointCount;
     for (int i = 0; unchanged && i < rows.size(); ++i)
         unchanged = rows.at(i)->name == m_rows.at(i)->name;
@@ -289,10 +290,22 @@ void ModelGrDisplay::onDataUpdate()
         if (r == 0)
             m_referenceValue = v.value;
     }
-    const QString change = sensorChange(pass);
+    QString change = sensorChange(pass);
     const bool tell = pass.identified && change != m_toldChange;
     if (pass.identified)
         m_toldChange = change;
+    // The calibrator may list its sensors anew after their readings moved: a point
+    // taken on the pass before the change was seen may hold a neighbour's reading.
+    if (tell && !change.isEmpty() && !m_takenSincePass.isEmpty()) {
+        QStringList points;
+        for (const int point : qAsConst(m_takenSincePass))
+            points.append(QString::number(point + 1));
+        change += QLatin1Char(' ') + tr("Точки %1 приняты по опросу перед этим изменением и могут содержать "
+                                        "показания соседних сенсоров; измерьте их заново.")
+                                         .arg(points.join(QStringLiteral(", ")));
+    }
+    if (pass.identified)
+        m_takenSincePass.clear();
     bool busChanged = false;
     if (pass.identified) {
         QStringList bus;
@@ -429,6 +442,8 @@ bool ModelGrDisplay::takeCurrentPoint(QString *message)
         *message = refusal();
         return false;
     }
+    if (!m_takenSincePass.contains(point))
+        m_takenSincePass.append(point);
     GrDisplayCell &referenceCell = m_rows.first()->cells[point];
     referenceCell.taken = true;
     referenceCell.fixed = reference;

@@ -132,4 +132,7 @@ private:
     // results to show the others as not connected.
     QStringList m_busSerials;
     bool m_busKnown = false;
+    // Points taken since the last identified pass: taken on the readings of a
+    // pass whose names the calibrator may not yet have updated.
+    QList<int> m_takenSincePass;
 };

@@ -87,6 +87,7 @@ private slots:
     void changeWithEveryPointTaken_data();
     void changeWithEveryPointTaken();
     void sensorOffTheBusKeepsItsPoints();
+    void namesListedAfterTheReadingsMoved();
 
 private:
     // Stops a running run and starts one on the calibrator's present sensors,
@@ -689,6 +690,63 @@ void TestGradSensorChange::sensorOffTheBusKeepsItsPoints()
     QVERIFY(refreshes.wait(30000));
     fault = keptWhole(QStringLiteral("started again"));
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// The first two sensors' readings change places while the calibrator still
+// lists them as before, and a point is taken then; when the list follows, the
+// change told names that point as one that may hold a neighbour's reading.
+void TestGradSensorChange::namesListedAfterTheReadingsMoved()
+{
+    ModelGrDisplay *display = ModelGrDisplay::instance();
+    QStringList all;
+    QVERIFY(freshRun(&all));
+    QVERIFY(takePoint(0, all));
+    const Sensor &a = sensor(QStringLiteral("A"));
+    const Sensor &b = sensor(QStringLiteral("B"));
+    QVERIFY(m_sim.control(QStringLiteral("sensor 0 %1 0 0").arg(b.offset, 0, 'g', 17)));
+    QVERIFY(m_sim.control(QStringLiteral("sensor 1 %1 0 0").arg(a.offset, 0, 'g', 17)));
+    QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(referenceAt(1))));
+    display->setCurrentPoint(1);
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            const GrReading &first = display->row(1)->cells.at(1).live;
+            return display->row(0)->cells.at(1).live.value == referenceAt(1) && first.state == 0 &&
+                   close(first.value, referenceAt(1) + b.offset);
+        },
+        30000));
+    // The table follows the polls only when told here, so that no pass comes between
+    // the point and the new list.
+    display->setActive(false);
+    const auto active = qScopeGuard([display] { display->setActive(true); });
+    QVERIFY(display->acceptPoint());
+    m_rig.messages.clear();
+    QVERIFY(m_sim.control(
+        QStringLiteral("names1 %1;%2;%3").arg(b.text, a.text, sensor(QStringLiteral("C")).text)));
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            const ExternalSensorPass pass = ModelChannels::instance()->externalPass();
+            return pass.identified && !pass.names.isEmpty() &&
+                   ModelGrDisplay::sensorNumber(pass.names.first()) == b.serial;
+        },
+        30000));
+    display->onDataUpdate();
+    QVERIFY(TestSupport::waitFor(
+        [&] { return !m_rig.messages.filter(QStringLiteral("Порядок сенсоров изменился")).isEmpty(); },
+        30000));
+    const QString told = m_rig.messages.filter(QStringLiteral("Порядок сенсоров изменился")).first();
+    QVERIFY2(told.endsWith(QStringLiteral("Точки 2 приняты по опросу перед этим изменением и могут содержать "
+                                          "показания соседних сенсоров; измерьте их заново.")),
+             qPrintable(told));
+
+    // A change seen with no point taken since the pass before it names none.
+    display->setActive(true);
+    m_rig.messages.clear();
+    QVERIFY(m_sim.control(busCommand(QStringLiteral("ACB"))));
+    QVERIFY(TestSupport::waitFor(
+        [&] { return !m_rig.messages.filter(QStringLiteral("Порядок сенсоров изменился")).isEmpty(); },
+        30000));
+    for (const QString &message : qAsConst(m_rig.messages))
+        QVERIFY2(!message.contains(QStringLiteral("приняты по опросу")), qPrintable(message));
 }
 
 QTEST_MAIN(TestGradSensorChange)

@@ -836,9 +836,14 @@ private slots:
         QStringList shownWhileWriting;
         QTimer sample;
         connect(&sample, &QTimer::timeout, this, [&] {
-            // Until the coefficients reach the meter's registers.
+            // Until the meter is read back after it took the coefficients.
+            const QStringList logged = sim.log().mid(before);
+            int sent = -1;
+            for (int i = 0; i < logged.size() && sent < 0; ++i)
+                if (logged.at(i).startsWith(QLatin1String("16 2500 ")))
+                    sent = i;
             if (tab->locker()->isLocked() &&
-                sim.log().mid(before).filter(QStringLiteral("16 2500 ")).isEmpty())
+                (sent < 0 || logged.mid(sent).filter(QStringLiteral("03 2500 ")).isEmpty()))
                 shownWhileWriting << QStringLiteral("%1 %2")
                                          .arg(data->index(0, 1).data().toString())
                                          .arg(data->index(0, 1).data(Qt::BackgroundRole).isValid());
