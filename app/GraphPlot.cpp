@@ -117,7 +117,7 @@ private:
         const double dx = double(x2) - x1;
         const double dy = double(y2) - y1;
         const double length = std::sqrt(dx * dx + dy * dy);
-        const double ux = length > 0 ? dx / length : 1;
+        const double ux = length > 0 ? dx / length : 1; // not negative: x1 <= x2
         const double uy = length > 0 ? dy / length : 0;
         const double midX = (double(x1) + x2) / 2;
         const double midY = (double(y1) + y2) / 2;
@@ -125,35 +125,34 @@ private:
         const double reach = along * ux + std::fabs(uy);
         const int from = int(qMax(0.0, std::floor(midX - reach - 0.5)));
         const int to = int(qMin(width - 1.0, std::ceil(midX + reach - 0.5)));
+        const double perUx = ux > 0 ? 1 / ux : 0;
+        const double perUy = uy != 0 ? 1 / uy : 0;
         for (int x = from; x <= to; ++x) {
-            // Rows relative to the middle, the centre x + 0.5 within both bands of the rectangle.
+            // The centre x + 0.5 within a pixel across the line and `along` along it from its
+            // middle, both as rows relative to the middle.
             const double cx = x + 0.5 - midX;
             double low = -HUGE_VAL;
             double high = HUGE_VAL;
-            band(cx * ux, uy, along, low, high);
-            band(-cx * uy, ux, 1, low, high);
+            if (ux > 0) {
+                low = (cx * uy - 1) * perUx;
+                high = (cx * uy + 1) * perUx;
+            } else if (std::fabs(cx) > 1) {
+                continue;
+            }
+            if (uy != 0) {
+                const double a = (-along - cx * ux) * perUy;
+                const double b = (along - cx * ux) * perUy;
+                low = qMax(low, qMin(a, b));
+                high = qMin(high, qMax(a, b));
+            } else if (std::fabs(cx) > along) {
+                continue;
+            }
             if (low > high)
                 continue;
             const double top = std::ceil(midY + low - 0.5);
             const double bottom = std::ceil(midY + high - 0.5) - 1;
             run(x, int(qBound(-1.0, top, double(height))), int(qBound(-1.0, bottom, double(height))));
         }
-    }
-
-    // Narrows [low, high] to the y with |a + b * y| <= half.
-    static void band(double a, double b, double half, double &low, double &high)
-    {
-        if (b == 0) {
-            if (std::fabs(a) > half)
-                low = HUGE_VAL;
-            return;
-        }
-        double from = (-half - a) / b;
-        double to = (half - a) / b;
-        if (from > to)
-            std::swap(from, to);
-        low = qMax(low, from);
-        high = qMin(high, to);
     }
 
     // Rows top to bottom of column x.

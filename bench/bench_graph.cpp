@@ -39,9 +39,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <link.h>
 #include <map>
+#include <sys/time.h>
+#include <ucontext.h>
 
 namespace {
 constexpr int Width = 1600;
@@ -140,6 +146,85 @@ void printFormats()
                 pixmap == surface.format ? "copied as they are" : "converted on every paint");
 }
 
+// Where the processor is while a step runs: the profiling timer's samples of the program counter,
+// counted in libQt5Gui (Qt's painter with its raster engine, image fills and copies, text) and in
+// this program (our code, linked in statically). What a machine's painter costs shows in the first.
+namespace Where {
+enum Kind { Elsewhere, QtGui, Ours, KindCount };
+struct Range {
+    uintptr_t from;
+    uintptr_t to;
+    Kind kind;
+};
+Range ranges[64];
+int rangeCount = 0;
+std::atomic<int> counts[KindCount];
+
+int addRanges(dl_phdr_info *info, size_t, void *)
+{
+    const char *name = info->dlpi_name ? info->dlpi_name : "";
+    const Kind kind = !*name ? Ours : std::strstr(name, "libQt5Gui") ? QtGui : Elsewhere;
+    for (int i = 0; kind != Elsewhere && i < info->dlpi_phnum && rangeCount < 64; ++i) {
+        const ElfW(Phdr) &h = info->dlpi_phdr[i];
+        if (h.p_type == PT_LOAD && (h.p_flags & PF_X))
+            ranges[rangeCount++] = {info->dlpi_addr + h.p_vaddr, info->dlpi_addr + h.p_vaddr + h.p_memsz,
+                                    kind};
+    }
+    return 0;
+}
+
+void onSample(int, siginfo_t *, void *context)
+{
+    const auto *uc = static_cast<const ucontext_t *>(context);
+#if defined(__x86_64__)
+    const uintptr_t pc = uintptr_t(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    const uintptr_t pc = uintptr_t(uc->uc_mcontext.pc);
+#else
+    const uintptr_t pc = 0;
+    (void)uc;
+#endif
+    Kind kind = Elsewhere;
+    for (int i = 0; i < rangeCount; ++i) {
+        if (pc >= ranges[i].from && pc < ranges[i].to)
+            kind = ranges[i].kind;
+    }
+    counts[kind].fetch_add(1, std::memory_order_relaxed);
+}
+
+struct Shares {
+    double qtGui; // percent of the samples, NaN when none could be taken
+    double ours;
+};
+
+// Runs the step for at least `cpuMs` of CPU time, sampled every millisecond of it.
+Shares measure(const std::function<void()> &step, double cpuMs = 1500)
+{
+    if (!rangeCount)
+        dl_iterate_phdr(addRanges, nullptr);
+    for (auto &c : counts)
+        c = 0;
+    struct sigaction action = {};
+    action.sa_sigaction = onSample;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous = {};
+    sigaction(SIGPROF, &action, &previous);
+    itimerval timer = {{0, 1000}, {0, 1000}};
+    setitimer(ITIMER_PROF, &timer, nullptr);
+    const double start = Bench::threadCpuMs();
+    while (Bench::threadCpuMs() - start < cpuMs)
+        step();
+    timer = {};
+    setitimer(ITIMER_PROF, &timer, nullptr);
+    sigaction(SIGPROF, &previous, nullptr);
+    const double total = counts[Elsewhere] + counts[QtGui] + counts[Ours];
+    if (total == 0)
+        return {std::nan(""), std::nan("")};
+    return {100.0 * counts[QtGui] / total, 100.0 * counts[Ours] / total};
+}
+} // namespace Where
+
 #ifdef NAVU_HAVE_QCUSTOMPLOT
 // QCustomPlot at its fastest for these pens: nothing antialiased, fast polylines, adaptive sampling
 // (its default) thinning the samples of a pixel column.
@@ -215,19 +300,23 @@ int main(int argc, char **argv)
                 OurGraph ours(curves, samples, penWidth);
                 const Bench::Times our = Bench::medianTimes(runs, [&] { ours.redraw(); });
                 const Bench::Times bare = ours.withoutCurves(runs);
+                const Where::Shares where = Where::measure([&] { ours.redraw(); });
                 std::printf(
                     "  %2d curves x %5d samples, %d-pixel pens: ours %6.2f (CPU %6.2f, %2.0f %% without "
-                    "the curves)",
-                    curves, samples, penWidth, our.wallMs, our.cpuMs, 100.0 * bare.cpuMs / our.cpuMs);
+                    "the curves, %2.0f %% in Qt's painter, %2.0f %% in ours)",
+                    curves, samples, penWidth, our.wallMs, our.cpuMs, 100.0 * bare.cpuMs / our.cpuMs,
+                    where.qtGui, where.ours);
                 if (curves == 24 && samples == 15000 && penWidth == 2)
                     most = our;
 #ifdef NAVU_HAVE_QCUSTOMPLOT
                 TheirGraph theirs(curves, samples, penWidth);
                 const Bench::Times their = Bench::medianTimes(runs, [&] { theirs.redraw(); });
+                const Where::Shares theirWhere = Where::measure([&] { theirs.redraw(); });
                 const double ratio = our.cpuMs / their.cpuMs;
                 worstRatio[penWidth] = qMax(worstRatio[penWidth], ratio);
-                std::printf(", QCustomPlot %6.2f (CPU %6.2f), ours/theirs %.2f (CPU)", their.wallMs,
-                            their.cpuMs, ratio);
+                std::printf(
+                    ", QCustomPlot %6.2f (CPU %6.2f, %2.0f %% in Qt's painter), ours/theirs %.2f (CPU)",
+                    their.wallMs, their.cpuMs, theirWhere.qtGui, ratio);
 #endif
                 std::printf("\n");
                 std::fflush(stdout);
