@@ -24,6 +24,25 @@
 // Release build, AMD EPYC with AVX-512, 8 cores, load 23-32, median of 21 (ms CPU, before / after):
 //   10 x 1,500, 1 px   ours 4.29 / 2.46 (QCustomPlot 4.2-4.9)   24 x 15,000, 1 px  ours 9.27 / 8.36
 //   24 x 15,000, 2 px  ours 14.72 / 14.53 (QCustomPlot 43-50)    without the curves: 1.1-1.6 / 0.4-0.6
+//
+// On another machine of the kind the same code gave ours/QCustomPlot 1.6-2.6 with 1-pixel pens: about
+// half of ours was Qt's line rasterizer, whose speed differs from machine to machine. The curves are
+// now written into the plot image's rows by our code, one run of rows per column and line (Qt's
+// painter draws only fills, grid, labels and pens that are not plain solid 1- or 2-pixel lines).
+// Release build, AMD EPYC, 8 cores, load 14-17 (others building), median of 31, best of three
+// (ms CPU, before / after; after: share in Qt's painter; QCustomPlot: share in Qt's painter):
+//   10 x  1,500, 1 px  13.3 / 1.7 (27 %)   QCustomPlot  8.0-9.9 (83-88 %)   ours/theirs 1.46 / 0.17
+//   24 x  1,500, 1 px  19.2 / 2.5 (25 %)   QCustomPlot 10.9-16 (76-79 %)    1.24 / 0.22
+//   10 x 15,000, 1 px  25.2 / 3.0 (15 %)   QCustomPlot 15.9-18 (70-79 %)    1.54 / 0.17
+//   24 x 15,000, 1 px  36.5 / 7.6 (9 %)    QCustomPlot 26-30 (67-71 %)      1.22 / 0.28
+//   24 x 15,000, 2 px  43.3 / 10.6 (11 %)  QCustomPlot 126-145 (88-91 %)    0.31 / 0.08
+//   one sample + redraw, 10 x 1,500 / 15,000: 13.8 / 3.2, 28.9 / 5.8; zoomed window 18.8 / 3.3
+// What a faster or slower rasterizer changes is only the share in Qt's painter: 9-30 % of ours,
+// 67-93 % of QCustomPlot's. With a painter k times faster (the rest of the processor alike) ours
+// keeps at least 70 % of its time and QCustomPlot 7-33 % plus its painter share / k: ours stays
+// below theirs up to k = 20 (10 x 1,500 and 10 x 15,000, 1 px) or for any k (24 x 15,000); a slower
+// painter only widens the gap. Our own part reads the rings (8 bytes a sample), QCustomPlot's its
+// data (16 bytes a sample), so a slower memory does not turn it either.
 
 #include "app/GraphData.h"
 #include "app/GraphPlot.h"
