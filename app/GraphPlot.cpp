@@ -176,13 +176,14 @@ private:
 };
 
 // The pixels of a pen that LineWriter draws as QPainter would: 1 or 2 for an opaque solid pen
-// on a 32-bit RGB image, else 0.
+// with square ends (Qt's default) on a 32-bit RGB image, else 0.
 int writtenWidth(const QPen &pen, const QImage &image)
 {
     const QImage::Format f = image.format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
         return 0;
-    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
+        pen.color().alpha() != 255 || pen.capStyle() != Qt::SquareCap)
         return 0;
     // Thinner pens are drawn by Qt with part of their colour.
     const qreal w = pen.widthF();
