@@ -43,12 +43,6 @@ void straightLine(QPainter &painter, int x1, int y1, int x2, int y2, const QColo
     painter.fillRect(QRect(QPoint(qMin(x1, x2), qMin(y1, y2)), QPoint(qMax(x1, x2), qMax(y1, y2))), colour);
 }
 
-// Division rounding down, for a positive divisor.
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    return a >= 0 ? a / b : -((b - 1 - a) / b);
-}
-
 // The curves' lines written straight into the rows of a 32-bit image, in the pixels Qt's raster
 // engine lights for an aliased solid pen of 1 or 2 pixels, each column a line crosses as one run
 // of rows, clipped to the image: a few stores per column, whatever the machine's line rasterizer.
@@ -73,47 +67,48 @@ public:
     }
 
 private:
-    // One pixel a step along the longer axis, where the line crosses the middle of the step,
-    // rounded down (going up-right, at the start of the step), as Qt's line stroker does.
+    // One pixel a step along the longer axis, where the line crosses the middle of the step
+    // (going up or left, its start), in the 16.16 fixed point of Qt's line stroker: the slope
+    // rounded toward zero, the position rounded down.
     void thinLine(int x1, int y1, int x2, int y2)
     {
         if (x1 == x2) {
             run(x1, qMin(y1, y2), qMax(y1, y2));
             return;
         }
-        const int from = qMax(x1, 0);
-        const int to = qMin(x2, width - 1);
-        // The step k of `steps` lands on the other axis at
-        // floor(((2k + 1) * rise + shift) / (2 * steps)) from the line's start.
         const qint64 dx = qint64(x2) - x1;
         const qint64 dy = qint64(y2) - y1;
         if (qAbs(dy) <= dx) {
-            const qint64 shift = qMax(-dy, qint64(0));
-            for (int x = from; x <= to; ++x) {
-                const int y = y1 + int(floorDiv((2 * (x - qint64(x1)) + 1) * dy + shift, 2 * dx));
-                run(x, y, y);
-            }
+            const qint64 step = dy * 65536 / dx;
+            const int from = qMax(x1, 0);
+            const int to = qMin(x2, width - 1);
+            qint64 y = qint64(y1) * 65536 + halfStep(step) + (from - qint64(x1)) * step;
+            for (int x = from; x <= to; ++x, y += step)
+                run(x, int(y >> 16), int(y >> 16));
             return;
         }
-        // Rows from the top end; per column those whose step lands in it.
-        const bool down = dy > 0;
-        const int xTop = down ? x1 : x2;
-        const int yTop = down ? y1 : y2;
-        const qint64 steps = qAbs(dy);
-        const qint64 rise = down ? dx : -dx;
-        const qint64 shift = qMax(-rise, qint64(0));
-        // Going right: the first row of column offset q; going left, the last.
-        auto edge = [&](qint64 q) {
-            return down ? -floorDiv(-(2 * steps * q - shift - rise), 2 * rise)
-                        : floorDiv(shift - 2 * steps * q + rise, -2 * rise);
-        };
-        for (int x = from; x <= to; ++x) {
-            const qint64 q = x - qint64(xTop);
-            const qint64 first = down ? edge(q) : edge(q + 1) + 1;
-            const qint64 last = down ? edge(q + 1) - 1 : edge(q);
-            run(x, yTop + int(qMax(first, qint64(0))), yTop + int(qMin(last, steps)));
+        // Rows from the top end, in runs of one column.
+        const int xTop = dy > 0 ? x1 : x2;
+        const int yTop = dy > 0 ? y1 : y2;
+        const int yBottom = dy > 0 ? y2 : y1;
+        const qint64 step = (dy > 0 ? dx : -dx) * 65536 / qAbs(dy);
+        const int from = qMax(yTop, 0);
+        const int to = qMin(yBottom, height - 1);
+        qint64 x = qint64(xTop) * 65536 + halfStep(step) + (from - qint64(yTop)) * step;
+        int column = int(x >> 16);
+        int start = from;
+        for (int y = from; y <= to; ++y, x += step) {
+            if (int(x >> 16) != column) {
+                run(column, start, y - 1);
+                column = int(x >> 16);
+                start = y;
+            }
         }
+        if (from <= to)
+            run(column, start, to);
     }
+
+    static qint64 halfStep(qint64 step) { return step > 0 ? step - (step >> 1) : 0; }
 
     // The pixels whose centres lie in the rectangle Qt fills for a 2-pixel pen with square caps:
     // the line widened by a pixel on either side and lengthened by one at either end.
@@ -122,7 +117,7 @@ private:
         const double dx = double(x2) - x1;
         const double dy = double(y2) - y1;
         const double length = std::sqrt(dx * dx + dy * dy);
-        const double ux = length > 0 ? dx / length : 1;
+        const double ux = length > 0 ? dx / length : 1; // not negative: x1 <= x2
         const double uy = length > 0 ? dy / length : 0;
         const double midX = (double(x1) + x2) / 2;
         const double midY = (double(y1) + y2) / 2;
@@ -130,35 +125,34 @@ private:
         const double reach = along * ux + std::fabs(uy);
         const int from = int(qMax(0.0, std::floor(midX - reach - 0.5)));
         const int to = int(qMin(width - 1.0, std::ceil(midX + reach - 0.5)));
+        const double perUx = ux > 0 ? 1 / ux : 0;
+        const double perUy = uy != 0 ? 1 / uy : 0;
         for (int x = from; x <= to; ++x) {
-            // Rows relative to the middle, the centre x + 0.5 within both bands of the rectangle.
+            // The centre x + 0.5 within a pixel across the line and `along` along it from its
+            // middle, both as rows relative to the middle.
             const double cx = x + 0.5 - midX;
             double low = -HUGE_VAL;
             double high = HUGE_VAL;
-            band(cx * ux, uy, along, low, high);
-            band(-cx * uy, ux, 1, low, high);
+            if (ux > 0) {
+                low = (cx * uy - 1) * perUx;
+                high = (cx * uy + 1) * perUx;
+            } else if (std::fabs(cx) > 1) {
+                continue;
+            }
+            if (uy != 0) {
+                const double a = (-along - cx * ux) * perUy;
+                const double b = (along - cx * ux) * perUy;
+                low = qMax(low, qMin(a, b));
+                high = qMin(high, qMax(a, b));
+            } else if (std::fabs(cx) > along) {
+                continue;
+            }
             if (low > high)
                 continue;
             const double top = std::ceil(midY + low - 0.5);
             const double bottom = std::ceil(midY + high - 0.5) - 1;
             run(x, int(qBound(-1.0, top, double(height))), int(qBound(-1.0, bottom, double(height))));
         }
-    }
-
-    // Narrows [low, high] to the y with |a + b * y| <= half.
-    static void band(double a, double b, double half, double &low, double &high)
-    {
-        if (b == 0) {
-            if (std::fabs(a) > half)
-                low = HUGE_VAL;
-            return;
-        }
-        double from = (-half - a) / b;
-        double to = (half - a) / b;
-        if (from > to)
-            std::swap(from, to);
-        low = qMax(low, from);
-        high = qMin(high, to);
     }
 
     // Rows top to bottom of column x.
@@ -182,13 +176,14 @@ private:
 };
 
 // The pixels of a pen that LineWriter draws as QPainter would: 1 or 2 for an opaque solid pen
-// on a 32-bit RGB image, else 0.
+// with square ends (Qt's default) on a 32-bit RGB image, else 0.
 int writtenWidth(const QPen &pen, const QImage &image)
 {
     const QImage::Format f = image.format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
         return 0;
-    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
+        pen.color().alpha() != 255 || pen.capStyle() != Qt::SquareCap)
         return 0;
     // Thinner pens are drawn by Qt with part of their colour.
     const qreal w = pen.widthF();

@@ -24,6 +24,25 @@
 // Release build, AMD EPYC with AVX-512, 8 cores, load 23-32, median of 21 (ms CPU, before / after):
 //   10 x 1,500, 1 px   ours 4.29 / 2.46 (QCustomPlot 4.2-4.9)   24 x 15,000, 1 px  ours 9.27 / 8.36
 //   24 x 15,000, 2 px  ours 14.72 / 14.53 (QCustomPlot 43-50)    without the curves: 1.1-1.6 / 0.4-0.6
+//
+// On another machine of the kind the same code gave ours/QCustomPlot 1.6-2.6 with 1-pixel pens: about
+// half of ours was Qt's line rasterizer, whose speed differs from machine to machine. The curves are
+// now written into the plot image's rows by our code, one run of rows per column and line (Qt's
+// painter draws only fills, grid, labels and pens that are not plain solid 1- or 2-pixel lines).
+// Release build, AMD EPYC, 8 cores, load 14-17 (others building), median of 31, best of three
+// (ms CPU, before / after; after: share in Qt's painter; QCustomPlot: share in Qt's painter):
+//   10 x  1,500, 1 px  13.3 / 1.7 (27 %)   QCustomPlot  8.0-9.9 (83-88 %)   ours/theirs 1.46 / 0.17
+//   24 x  1,500, 1 px  19.2 / 2.5 (25 %)   QCustomPlot 10.9-16 (76-79 %)    1.24 / 0.22
+//   10 x 15,000, 1 px  25.2 / 3.0 (15 %)   QCustomPlot 15.9-18 (70-79 %)    1.54 / 0.17
+//   24 x 15,000, 1 px  36.5 / 7.6 (9 %)    QCustomPlot 26-30 (67-71 %)      1.22 / 0.28
+//   24 x 15,000, 2 px  43.3 / 10.6 (11 %)  QCustomPlot 126-145 (88-91 %)    0.31 / 0.08
+//   one sample + redraw, 10 x 1,500 / 15,000: 13.8 / 3.2, 28.9 / 5.8; zoomed window 18.8 / 3.3
+// What a faster or slower rasterizer changes is only the share in Qt's painter: 9-30 % of ours,
+// 67-93 % of QCustomPlot's. With a painter k times faster (the rest of the processor alike) ours
+// keeps at least 70 % of its time and QCustomPlot 7-33 % plus its painter share / k: ours stays
+// below theirs up to k = 20 (10 x 1,500 and 10 x 15,000, 1 px) or for any k (24 x 15,000); a slower
+// painter only widens the gap. Our own part reads the rings (8 bytes a sample), QCustomPlot's its
+// data (16 bytes a sample), so a slower memory does not turn it either.
 
 #include "app/GraphData.h"
 #include "app/GraphPlot.h"
@@ -39,9 +58,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <link.h>
 #include <map>
+#include <sys/time.h>
+#include <ucontext.h>
 
 namespace {
 constexpr int Width = 1600;
@@ -140,6 +165,85 @@ void printFormats()
                 pixmap == surface.format ? "copied as they are" : "converted on every paint");
 }
 
+// Where the processor is while a step runs: the profiling timer's samples of the program counter,
+// counted in libQt5Gui (Qt's painter with its raster engine, image fills and copies, text) and in
+// this program (our code, linked in statically). What a machine's painter costs shows in the first.
+namespace Where {
+enum Kind { Elsewhere, QtGui, Ours, KindCount };
+struct Range {
+    uintptr_t from;
+    uintptr_t to;
+    Kind kind;
+};
+Range ranges[64];
+int rangeCount = 0;
+std::atomic<int> counts[KindCount];
+
+int addRanges(dl_phdr_info *info, size_t, void *)
+{
+    const char *name = info->dlpi_name ? info->dlpi_name : "";
+    const Kind kind = !*name ? Ours : std::strstr(name, "libQt5Gui") ? QtGui : Elsewhere;
+    for (int i = 0; kind != Elsewhere && i < info->dlpi_phnum && rangeCount < 64; ++i) {
+        const ElfW(Phdr) &h = info->dlpi_phdr[i];
+        if (h.p_type == PT_LOAD && (h.p_flags & PF_X))
+            ranges[rangeCount++] = {info->dlpi_addr + h.p_vaddr, info->dlpi_addr + h.p_vaddr + h.p_memsz,
+                                    kind};
+    }
+    return 0;
+}
+
+void onSample(int, siginfo_t *, void *context)
+{
+    const auto *uc = static_cast<const ucontext_t *>(context);
+#if defined(__x86_64__)
+    const uintptr_t pc = uintptr_t(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    const uintptr_t pc = uintptr_t(uc->uc_mcontext.pc);
+#else
+    const uintptr_t pc = 0;
+    (void)uc;
+#endif
+    Kind kind = Elsewhere;
+    for (int i = 0; i < rangeCount; ++i) {
+        if (pc >= ranges[i].from && pc < ranges[i].to)
+            kind = ranges[i].kind;
+    }
+    counts[kind].fetch_add(1, std::memory_order_relaxed);
+}
+
+struct Shares {
+    double qtGui; // percent of the samples, NaN when none could be taken
+    double ours;
+};
+
+// Runs the step for at least `cpuMs` of CPU time, sampled every millisecond of it.
+Shares measure(const std::function<void()> &step, double cpuMs = 1500)
+{
+    if (!rangeCount)
+        dl_iterate_phdr(addRanges, nullptr);
+    for (auto &c : counts)
+        c = 0;
+    struct sigaction action = {};
+    action.sa_sigaction = onSample;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous = {};
+    sigaction(SIGPROF, &action, &previous);
+    itimerval timer = {{0, 1000}, {0, 1000}};
+    setitimer(ITIMER_PROF, &timer, nullptr);
+    const double start = Bench::threadCpuMs();
+    while (Bench::threadCpuMs() - start < cpuMs)
+        step();
+    timer = {};
+    setitimer(ITIMER_PROF, &timer, nullptr);
+    sigaction(SIGPROF, &previous, nullptr);
+    const double total = counts[Elsewhere] + counts[QtGui] + counts[Ours];
+    if (total == 0)
+        return {std::nan(""), std::nan("")};
+    return {100.0 * counts[QtGui] / total, 100.0 * counts[Ours] / total};
+}
+} // namespace Where
+
 #ifdef NAVU_HAVE_QCUSTOMPLOT
 // QCustomPlot at its fastest for these pens: nothing antialiased, fast polylines, adaptive sampling
 // (its default) thinning the samples of a pixel column.
@@ -215,19 +319,23 @@ int main(int argc, char **argv)
                 OurGraph ours(curves, samples, penWidth);
                 const Bench::Times our = Bench::medianTimes(runs, [&] { ours.redraw(); });
                 const Bench::Times bare = ours.withoutCurves(runs);
+                const Where::Shares where = Where::measure([&] { ours.redraw(); });
                 std::printf(
                     "  %2d curves x %5d samples, %d-pixel pens: ours %6.2f (CPU %6.2f, %2.0f %% without "
-                    "the curves)",
-                    curves, samples, penWidth, our.wallMs, our.cpuMs, 100.0 * bare.cpuMs / our.cpuMs);
+                    "the curves, %2.0f %% in Qt's painter, %2.0f %% in ours)",
+                    curves, samples, penWidth, our.wallMs, our.cpuMs, 100.0 * bare.cpuMs / our.cpuMs,
+                    where.qtGui, where.ours);
                 if (curves == 24 && samples == 15000 && penWidth == 2)
                     most = our;
 #ifdef NAVU_HAVE_QCUSTOMPLOT
                 TheirGraph theirs(curves, samples, penWidth);
                 const Bench::Times their = Bench::medianTimes(runs, [&] { theirs.redraw(); });
+                const Where::Shares theirWhere = Where::measure([&] { theirs.redraw(); });
                 const double ratio = our.cpuMs / their.cpuMs;
                 worstRatio[penWidth] = qMax(worstRatio[penWidth], ratio);
-                std::printf(", QCustomPlot %6.2f (CPU %6.2f), ours/theirs %.2f (CPU)", their.wallMs,
-                            their.cpuMs, ratio);
+                std::printf(
+                    ", QCustomPlot %6.2f (CPU %6.2f, %2.0f %% in Qt's painter), ours/theirs %.2f (CPU)",
+                    their.wallMs, their.cpuMs, theirWhere.qtGui, ratio);
 #endif
                 std::printf("\n");
                 std::fflush(stdout);
