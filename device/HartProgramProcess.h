@@ -41,4 +41,5 @@ private:
     QByteArray m_line;
     bool m_lineTooLong = false;
     QString m_leaving;
+    qint64 m_guardedPid = 0; // the running configurator, known to the termination watchdog
 };
