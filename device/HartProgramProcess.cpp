@@ -1,5 +1,6 @@
 #include "device/HartProgramProcess.h"
 
+#include "framework/TerminationGuard.h"
 #include "framework/Timing.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,8 @@ HartProgramProcess::HartProgramProcess(QObject *parent) : QProcess(parent)
 {
     connect(this, &QProcess::readyReadStandardOutput, this, &HartProgramProcess::readOutput);
     connect(this, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [this] {
+        TerminationGuard::forgetProgram(m_guardedPid);
+        m_guardedPid = 0;
         readOutput();
         const QString text = m_leaving;
         m_leaving.clear();
@@ -31,6 +34,7 @@ HartProgramProcess::HartProgramProcess(QObject *parent) : QProcess(parent)
 HartProgramProcess::~HartProgramProcess()
 {
     killProgram(ShortEndWaitMs);
+    TerminationGuard::forgetProgram(m_guardedPid);
 }
 
 void HartProgramProcess::setProgramPath(const QString &path)
@@ -62,7 +66,12 @@ bool HartProgramProcess::startProgram()
     // character of the path is read as a separator or a quote.
     ++m_runs;
     start(programPath(), QStringList(), QIODevice::ReadWrite);
-    return waitForStarted(Timing::linkMs(1000));
+    if (!waitForStarted(Timing::linkMs(1000)))
+        return false;
+    // A program ended by its bound asks the configurator to end too.
+    m_guardedPid = processId();
+    TerminationGuard::endWithProgram(m_guardedPid);
+    return true;
 }
 
 void HartProgramProcess::endProgram(int endWaitMs)

@@ -49,4 +49,5 @@ private:
     // Counts the programs started: a kill timed for one never ends the next.
     unsigned m_runs = 0;
     QString m_leaving;
+    qint64 m_guardedPid = 0; // the running configurator, known to the termination watchdog
 };

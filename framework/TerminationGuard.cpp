@@ -12,10 +12,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+
+#include <sys/types.h>
 
 namespace {
 
@@ -27,6 +30,7 @@ struct Watch {
     bool begun = false;
     quint64 nextId = 1;
     QMap<quint64, QString> works;
+    QList<qint64> programs;
 };
 
 Watch &watch()
@@ -92,7 +96,10 @@ void startWatchdog(int boundMs)
         if (w.wake.wait_until(lock, deadline, [&w] { return w.ended; }))
             return;
         QStringList open = w.works.values();
+        const QList<qint64> programs = w.programs;
         lock.unlock();
+        for (qint64 pid : programs)
+            ::kill(pid_t(pid), SIGTERM);
         if (open.isEmpty())
             open << QStringLiteral("закрытие программы");
         TerminationGuard::say(
@@ -143,6 +150,21 @@ void TerminationGuard::finished()
         w.ended = true;
     }
     w.wake.notify_all();
+}
+
+void TerminationGuard::endWithProgram(qint64 pid)
+{
+    Watch &w = watch();
+    std::lock_guard<std::mutex> lock(w.lock);
+    if (pid > 0 && !w.programs.contains(pid))
+        w.programs.append(pid);
+}
+
+void TerminationGuard::forgetProgram(qint64 pid)
+{
+    Watch &w = watch();
+    std::lock_guard<std::mutex> lock(w.lock);
+    w.programs.removeAll(pid);
 }
 
 void TerminationGuard::say(const QString &text)

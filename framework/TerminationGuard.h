@@ -16,6 +16,11 @@ bool active();
 // The program's own end came first: the watchdog stays silent.
 void finished();
 
+// A program this one started and that must not outlive it: the watchdog asks it to end
+// (SIGTERM) before it ends this process. Any thread.
+void endWithProgram(qint64 pid);
+void forgetProgram(qint64 pid);
+
 // Writes one line to standard error as it is (UTF-8); any thread.
 void say(const QString &text);
 

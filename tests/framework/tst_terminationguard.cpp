@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -22,12 +25,33 @@ int hangingChild(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     TerminationGuard::Work work(QStringLiteral("запись протокола"));
+    // A program of its own that must not outlive it.
+    QProcess helper;
+    helper.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    if (!helper.waitForStarted(10000))
+        return 3;
+    TerminationGuard::endWithProgram(helper.processId());
+    std::printf("helper %lld\n", helper.processId());
+    std::fflush(stdout);
     QMessageBox box;
     box.setText(QStringLiteral("Ждёт пользователя"));
     // Whatever the box answers, the program goes on waiting.
     QTimer::singleShot(0, [] { TerminationGuard::begin(qEnvironmentVariableIntValue(kChildVariable)); });
     box.exec();
     return app.exec();
+}
+
+// The process runs and is no zombie.
+bool helperRuns(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("State:"))
+            return !line.contains('Z');
+    }
+    return false;
 }
 
 // A box of buttons (caption, role); the first with the escape caption is its escape button.
@@ -151,6 +175,12 @@ private slots:
         const QString errors = QString::fromUtf8(child.readAllStandardError());
         QVERIFY2(errors.contains(QStringLiteral("Ждёт пользователя")), qPrintable(errors));
         QVERIFY2(errors.contains(QStringLiteral("Не завершено: запись протокола.")), qPrintable(errors));
+        // Its helper program was asked to end (gone, or a zombie nobody reaped yet).
+        const QByteArray out = child.readAllStandardOutput();
+        QVERIFY2(out.startsWith("helper "), out.constData());
+        const qint64 helper = out.mid(7).trimmed().toLongLong();
+        QVERIFY(helper > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!helperRuns(helper), 30000);
     }
 };
 
