@@ -30,14 +30,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QCloseEvent>
 #include <QHeaderView>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -56,53 +52,22 @@ TabCalibration *calibrationPage(MainWindow *w)
 }
 
 // A close of the main window (its button, "Выход", Ctrl+Q) while a procedure runs asks first;
-// "Нет" keeps the window and the run. A terminate request is not asked: it answers an open
-// question with "Да".
-class CloseQuestion : public QObject {
-public:
-    explicit CloseQuestion(MainWindow *window) : QObject(window), m_window(window) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != m_window || event->type() != QEvent::Close || m_window->closeState() != 0)
-            return false;
-        if (m_box) {
-            event->ignore();
-            return true;
-        }
-        TabCalibration *page = calibrationPage(m_window);
-        if (!page || !page->handler()->isRunning() || TerminationSignal::requested())
-            return false;
-        HMessageBox box(m_window);
-        box.setIcon(QMessageBox::Question);
-        box.setText(TabCalibration::tr("Идёт процедура градуировки. Закрыть программу и прервать градуировку?"));
-        QPushButton *yes = box.addButton(TabCalibration::tr("Да"), QMessageBox::AcceptRole);
-        QPushButton *no = box.addButton(TabCalibration::tr("Нет"), QMessageBox::RejectRole);
-        box.setDefaultButton(no);
-        box.setEscapeButton(no);
-        // A terminate request while it is asked answers it: the window's own close is under way
-        // already, so no second close reaches here.
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, &box, [&box] {
-            if (TerminationSignal::requested())
-                box.reject();
-        });
-        watch.start(qMax(10, Timing::ms(100)));
-        m_box = &box;
-        box.exec();
-        m_box = nullptr;
-        // The run may have ended while the question was open: the close goes on only when asked.
-        if (box.clickedButton() == yes || TerminationSignal::requested())
-            return false;
-        event->ignore();
+// "Нет" keeps the window and the run. A terminate request is not asked.
+bool mayClose(MainWindow *w)
+{
+    TabCalibration *page = calibrationPage(w);
+    if (!page || !page->handler()->isRunning() || TerminationSignal::requested())
         return true;
-    }
-
-private:
-    MainWindow *m_window;
-    QPointer<HMessageBox> m_box;
-};
+    HMessageBox box(w);
+    box.setIcon(QMessageBox::Question);
+    box.setText(TabCalibration::tr("Идёт процедура градуировки. Закрыть программу и прервать градуировку?"));
+    QPushButton *yes = box.addButton(TabCalibration::tr("Да"), QMessageBox::AcceptRole);
+    QPushButton *no = box.addButton(TabCalibration::tr("Нет"), QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
 
 // The manual calibration model: the one the controller works with, else the
 // process-wide one.
@@ -195,7 +160,7 @@ void TabCalibration::registerInMainWindow()
     // with the records page); both register with the controller themselves.
     MainWindow::setStageHook(MainWindow::StageCalibrationModel, [](MainWindow *w) {
         ModelCalibration::create(w);
-        w->installEventFilter(new CloseQuestion(w));
+        w->addCloseQuestion([w] { return mayClose(w); });
     });
     MainWindow::setPageFactory(MainWindow::PageCalibration,
                                [](QWidget *parent) -> Tab * { return new TabCalibration(parent); });
@@ -222,19 +187,12 @@ void TabCalibration::registerInMainWindow()
                 undone << mode;
         }
         page->saveSettings();
-        if (TerminationSignal::requested()) {
-            // Nobody answers a box now: what could not be done goes to standard error.
-            for (const QString &line : qAsConst(undone))
-                std::fprintf(stderr, "ARM_NAVU: %s\n", line.toLocal8Bit().constData());
-            std::fflush(stderr);
-            undone.clear();
-        }
         if (ModelDatabaseCalibList *records = ModelDatabaseCalibList::instance()) {
             const QString warning = records->closingWarning();
             if (!warning.isEmpty())
                 undone << warning;
         }
-        // One box for the close.
+        // One message for the close (on standard error under a terminate request).
         if (!undone.isEmpty())
             UserMessage::show(undone.join(QStringLiteral("\n\n")));
     });

@@ -12,7 +12,7 @@
 #include "framework/HButton.h"
 #include "framework/StartOptions.h"
 #include "framework/TabId.h"
-#include "framework/TerminationSignal.h"
+#include "framework/TerminationGuard.h"
 #include "verification/ModalAnswers.h"
 
 #include <QSaveFile>
@@ -101,7 +101,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         if (how == QLatin1String("term"))
-            QVERIFY(TerminationSignal::install(w, [w] { w->close(); }));
+            QVERIFY(MainWindow::endOnTerminateRequest(w));
         TabCalibration *p = page(w);
         QVERIFY(p);
         QVERIFY(rig.connectTcp(sim.port()));
@@ -166,6 +166,8 @@ private slots:
             w->close();
         }
         QVERIFY(TestSupport::waitFor([&] { return w->closeState() == 2; }, 90000));
+        if (how == QLatin1String("term"))
+            TerminationGuard::finished(); // the program's end, before its watchdog's bound
         if (asks) {
             QCOMPARE(answers.texts.size(), asked + 1);
             QVERIFY2(answers.texts.last().contains(QStringLiteral("прервать градуировку?")),
