@@ -23,6 +23,12 @@ ErrorHandler &errorHandler()
     return h;
 }
 
+ErrorHandler &noticeHandler()
+{
+    static ErrorHandler h;
+    return h;
+}
+
 MessageBoxHandler &boxHandler()
 {
     static MessageBoxHandler h;
@@ -153,6 +159,25 @@ void setErrorHandler(ErrorHandler handler)
 void showError(const QString &text)
 {
     reportRefusal(text, -1);
+}
+
+void setNoticeHandler(ErrorHandler handler)
+{
+    QMutexLocker lock(&mutex());
+    noticeHandler() = std::move(handler);
+}
+
+void showNotice(const QString &text)
+{
+    ErrorHandler h;
+    {
+        QMutexLocker lock(&mutex());
+        h = noticeHandler();
+    }
+    if (h)
+        h(text);
+    else
+        showNow(text);
 }
 
 void setMessageBoxHandler(MessageBoxHandler handler)

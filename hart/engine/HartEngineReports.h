@@ -17,6 +17,10 @@ namespace EngineReports {
 using ErrorHandler = std::function<void(const QString &text)>;
 void setErrorHandler(ErrorHandler handler);
 void showError(const QString &text);
+// A message that tells no fault (what was done); called from the engine's worker thread
+// outside any ActionScope. Without a registration of its own it goes as an error message.
+void setNoticeHandler(ErrorHandler handler);
+void showNotice(const QString &text);
 // A refusal of command `commandId` (a device error text, a transfer error): joins the open
 // scope, which names the command in its box; shown at once without one.
 void reportRefusal(const QString &text, int commandId);

@@ -379,7 +379,7 @@ const std::vector<HartHandler::RequestKind> &HartHandler::requestKinds()
              });
              e.runAction(8);
          },
-         false},
+         false, &H::endTwoPointTrim},
         {&H::flag_Sbros2points, "Сброс подстройки",
          [](H &e) {
              // The DAV-30M resets the trim of its PV's device variable.
@@ -450,13 +450,13 @@ const std::vector<HartHandler::RequestKind> &HartHandler::requestKinds()
              e.layArgument([&e](HartDeviceRecord &r) { r.adjustValue = e.adjustArg.load(); });
              e.serveAdjustZero();
          },
-         false},
+         false, &H::endZeroTrim},
         {&H::flag_Adjustdiap, nullptr,
          [](H &e) {
              e.layArgument([&e](HartDeviceRecord &r) { r.adjustValue = e.adjustArg.load(); });
              e.serveAdjustdiap();
          },
-         false},
+         false, &H::endSpanTrim},
         {&H::flag_WriteCurent, "Запись параметров выхода",
          [](H &e) {
              e.layPending(StoreCurent);
@@ -470,21 +470,21 @@ const std::vector<HartHandler::RequestKind> &HartHandler::requestKinds()
          },
          false},
         // The loop-current trim's stages end at a choice on the device they began on.
-        {&H::flag_Fix4ma, nullptr, [](H &e) { e.serveFix(true); }, false},
+        {&H::flag_Fix4ma, nullptr, [](H &e) { e.serveFix(true); }, false, &H::endTrimStage},
         {&H::flag_Trim4ma, nullptr,
          [](H &e) {
              e.layArgument([&e](HartDeviceRecord &r) { r.fixedCurrent = e.trimCurrentArg.load(); });
              e.serveTrim4ma();
          },
-         false},
-        {&H::flag_Fix20ma, nullptr, [](H &e) { e.serveFix(false); }, false},
+         false, &H::endWithTrimStage},
+        {&H::flag_Fix20ma, nullptr, [](H &e) { e.serveFix(false); }, false, &H::endWithTrimStage},
         {&H::flag_Trim20ma, nullptr,
          [](H &e) {
              e.layArgument([&e](HartDeviceRecord &r) { r.fixedCurrent = e.trimCurrentArg.load(); });
              e.serveTrim20ma();
          },
-         false},
-        {&H::flag_BreakCurrent, nullptr, [](H &e) { e.serveBreakCurrent(); }, false},
+         false, &H::endWithTrimStage},
+        {&H::flag_BreakCurrent, nullptr, [](H &e) { e.serveBreakCurrent(); }, false, &H::endWithTrimStage},
         {&H::flag_SendAnyCommand, "Посылка команды", [](H &e) { e.runAction(12); }, false},
         {&H::flag_FixCurrent, "Фиксированный ток",
          [](H &e) {
@@ -533,7 +533,7 @@ const std::vector<HartHandler::RequestKind> &HartHandler::requestKinds()
              e.layArgument([&e](HartDeviceRecord &r) { r.lineCalibrationWire = e.lineWireArg.load(); });
              e.serveCalibrLine(); // keeps its flag until its second phase
          },
-         true},
+         true, &H::endLineCalibration},
         {&H::flag_SimulStatus, "Имитация статуса",
          [](H &e) {
              e.layArgument([&e](HartDeviceRecord &r) {

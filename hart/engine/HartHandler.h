@@ -551,17 +551,34 @@ private:
     void layWriteOne();
     // A device is chosen: nothing of the one before is shown, written or asked for.
     void forgetChoices();
+    // What a choice ended and dropped, for its one message.
+    struct ChoiceEnd {
+        QStringList ended;
+        QStringList dropped;
+        static void note(QStringList &list, const QString &name);
+    };
     // The requests a pass serves, in the order it serves them, with the steps of every
     // pass between them. A row with a flag is served by its run while the flag is raised
-    // for the device chosen (`own`: its run looks at the flag itself, every pass); a choice
-    // drops the raised flags of the rows it names (those without a name it ends itself).
+    // for the device chosen (`own`: its run looks at the flag itself, every pass). A choice
+    // (or the exit) ends a row by its `end` where it has one (a step that lives only here:
+    // a trim stage, an armed trim, a line calibration), else drops its raised flag by name.
     struct RequestKind {
         std::atomic<uchar> HartHandler::*flag;
         const char *name;
         void (*run)(HartHandler &);
         bool own;
+        void (HartHandler::*end)(ChoiceEnd &) = nullptr;
     };
     static const std::vector<RequestKind> &requestKinds();
+    // The rows' endings (under the record lock).
+    void endTrimStage(ChoiceEnd &end);
+    void endWithTrimStage(ChoiceEnd &end);
+    void endLineCalibration(ChoiceEnd &end);
+    void endTwoPointTrim(ChoiceEnd &end);
+    void endZeroTrim(ChoiceEnd &end);
+    void endSpanTrim(ChoiceEnd &end);
+    // The flags of a loop-current trim stage, open or raised.
+    static const std::vector<std::atomic<uchar> HartHandler::*> &trimStageFlags();
     // Serves one raised request as one action; the flag is cleared after it only while
     // the choice it was raised under holds (a choice made meanwhile cleared it, and what
     // it holds now is the new device's).

@@ -302,9 +302,8 @@ void HartHandler::endFoundStates(unsigned choice)
 void HartHandler::forgetTrimStage()
 {
     QMutexLocker lock(&m_recordMutex);
-    for (const std::atomic<uchar> *f : {&flag_4maStarted, &flag_Fix4ma, &flag_Trim4ma, &flag_20maStarted,
-                                        &flag_Fix20ma, &flag_Trim20ma, &flag_BreakCurrent}) {
-        if (f->load())
+    for (std::atomic<uchar> HartHandler::*f : trimStageFlags()) {
+        if (f != &HartHandler::flag_4maFixed && f != &HartHandler::flag_20maFixed && (this->*f).load())
             return;
     }
     m_trimStageKept = false;
@@ -321,16 +320,24 @@ bool HartHandler::lineCalibrationGoesOn(unsigned serial)
     return false;
 }
 
-void HartHandler::endDeviceSteps(const QString &head)
+const std::vector<std::atomic<uchar> HartHandler::*> &HartHandler::trimStageFlags()
 {
-    m_notesHead = head;
-    QStringList ended;
-    QStringList dropped;
-    auto note = [](QStringList &list, const QString &name) {
-        if (!list.contains(name))
-            list << name;
-    };
+    using H = HartHandler;
+    static const std::vector<std::atomic<uchar> H::*> flags = {
+        &H::flag_4maStarted, &H::flag_Fix4ma,      &H::flag_Trim4ma,
+        &H::flag_4maFixed,   &H::flag_20maStarted, &H::flag_Fix20ma,
+        &H::flag_Trim20ma,   &H::flag_20maFixed,   &H::flag_BreakCurrent};
+    return flags;
+}
 
+void HartHandler::ChoiceEnd::note(QStringList &list, const QString &name)
+{
+    if (!list.contains(name))
+        list << name;
+}
+
+void HartHandler::endTrimStage(ChoiceEnd &end)
+{
     // A loop-current trim stage (its fix, its trim or its cancel still to be sent) ends on
     // the device it began on; a cancel raised after its stage ended has nothing to end.
     const bool stage4 = flag_4maStarted.load() || flag_Fix4ma.load() || flag_Trim4ma.load();
@@ -342,12 +349,12 @@ void HartHandler::endDeviceSteps(const QString &head)
             stage20 ? QStringLiteral("Подстройка тока 20 мА") : QStringLiteral("Подстройка тока 4 мА");
         const Commands commands = releaseCommands(on);
         if (commands.isEmpty())
-            note(ended, QStringLiteral("не завершено (прибору ничего не послано): ") + name);
+            end.note(end.ended, QStringLiteral("не завершено (прибору ничего не послано): ") + name);
         else
             m_endings.push_back(
                 Ending{on, commands, KeptOutputFixed, name, name + kReleased, keptRemains(KeptOutputFixed)});
         // Its ending is the one of an output fixed the same way; one fixed otherwise (a
-        // TMT82's fix by 40) is ended by its own commands below.
+        // TMT82's fix by 40) is ended by its own commands.
         m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
                                     [&](const Kept &k) {
                                         return k.state == KeptOutputFixed && sameDevice(k.device, on) &&
@@ -355,53 +362,77 @@ void HartHandler::endDeviceSteps(const QString &head)
                                     }),
                      m_kept.end());
     } else if (flag_BreakCurrent.load()) {
-        note(dropped, QStringLiteral("Отмена подстройки тока"));
+        end.note(end.dropped, QStringLiteral("Отмена подстройки тока"));
     }
     m_trimStageKept = false;
-    // A device left fixed, simulating or testing leaves that state by the commands that
-    // leave it the way it was entered.
-    for (const Kept &kept : m_kept) {
-        const QString line = endKept(kept.state, kept.device, kept.commands);
-        if (!line.isEmpty())
-            note(ended, line);
-    }
-    m_kept.clear();
     ++m_trimStageSerial;
-    for (std::atomic<uchar> *f :
-         {&flag_Fix4ma, &flag_Trim4ma, &flag_4maStarted, &flag_4maFixed, &flag_Fix20ma, &flag_Trim20ma,
-          &flag_20maStarted, &flag_20maFixed, &flag_BreakCurrent})
-        *f = 0;
+    for (std::atomic<uchar> HartHandler::*f : trimStageFlags())
+        this->*f = 0;
+}
 
+void HartHandler::endWithTrimStage(ChoiceEnd &)
+{
+    // The stage's rows end with it (endTrimStage).
+}
+
+void HartHandler::endLineCalibration(ChoiceEnd &end)
+{
     // A line calibration whose first phase went out is switched off on its device.
     if (flag_CalibrLine.load() && flag_CalibrLineWaiting.load()) {
         m_endings.push_back(Ending{m_lineCalibrationOn, lineCalibrationOff(), KeptStates, kLineCalibration,
                                    kLineCalibration,
                                    QStringLiteral("калибровка линии в приборе не выключена")});
     } else if (flag_CalibrLine.load()) {
-        note(dropped, kLineCalibration);
+        end.note(end.dropped, kLineCalibration);
     }
     ++m_lineCalibrationSerial;
     flag_CalibrLine = 0;
     flag_CalibrLineWaiting = 0;
     flag_CalibrLineTimerFired = 0;
+}
 
-    // Steps that live only here: the two-point trim's stage, an armed zero or span trim.
+void HartHandler::endTwoPointTrim(ChoiceEnd &end)
+{
+    // The two-point trim's stage lives only here.
     if (twoPointStage.exchange(0) != 0 || flag_Adjust2points.load())
-        note(ended, QStringLiteral("Подстройка по двум точкам"));
+        end.note(end.ended, QStringLiteral("Подстройка по двум точкам"));
     flag_Adjust2points = 0;
     trimPointArg = 0;
     trimLowerAppliedArg = std::numeric_limits<float>::quiet_NaN();
     trimUpperAppliedArg = std::numeric_limits<float>::quiet_NaN();
-    const bool zero = flag_AdjustZeroArmed.exchange(0) != 0;
-    if (flag_AdjustZero.exchange(0) != 0 || zero)
-        note(ended, QStringLiteral("Подстройка нуля"));
-    const bool span = flag_AdjustdiapArmed.exchange(0) != 0;
-    if (flag_Adjustdiap.exchange(0) != 0 || span)
-        note(ended, QStringLiteral("Подстройка диапазона"));
+}
 
-    // Every other raised request is dropped; the one whose sequence is on the wire goes
-    // on to its end on the device it began on.
+void HartHandler::endZeroTrim(ChoiceEnd &end)
+{
+    const bool armed = flag_AdjustZeroArmed.exchange(0) != 0;
+    if (flag_AdjustZero.exchange(0) != 0 || armed)
+        end.note(end.ended, QStringLiteral("Подстройка нуля"));
+}
+
+void HartHandler::endSpanTrim(ChoiceEnd &end)
+{
+    const bool armed = flag_AdjustdiapArmed.exchange(0) != 0;
+    if (flag_Adjustdiap.exchange(0) != 0 || armed)
+        end.note(end.ended, QStringLiteral("Подстройка диапазона"));
+}
+
+void HartHandler::endDeviceSteps(const QString &head)
+{
+    m_notesHead = head;
+    ChoiceEnd end;
+    QStringList &ended = end.ended;
+    QStringList &dropped = end.dropped;
+    auto note = [](QStringList &list, const QString &name) { ChoiceEnd::note(list, name); };
+
+    // Each kind of request ends the way its row of the table says: a step that lives only
+    // here (a trim stage, an armed trim, a line calibration) by its own ending; any other
+    // raised request is dropped, while the one whose sequence is on the wire goes on to
+    // its end on the device it began on.
     for (const RequestKind &kind : requestKinds()) {
+        if (kind.end) {
+            (this->*kind.end)(end);
+            continue;
+        }
         if (!kind.flag || !kind.name)
             continue;
         std::atomic<uchar> &flag = this->*kind.flag;
@@ -414,6 +445,14 @@ void HartHandler::endDeviceSteps(const QString &head)
         if (&flag != m_serving || raised != m_servingValue)
             note(dropped, QString::fromUtf8(kind.name));
     }
+    // A device left fixed, simulating or testing leaves that state by the commands that
+    // leave it the way it was entered.
+    for (const Kept &kept : m_kept) {
+        const QString line = endKept(kept.state, kept.device, kept.commands);
+        if (!line.isEmpty())
+            note(ended, line);
+    }
+    m_kept.clear();
     if (writeOneParamKind.exchange(0) > 0 && m_serving != &flag_WriteOneParam)
         note(dropped, QStringLiteral("Запись параметра"));
     m_writeOneEdited = false;
@@ -552,7 +591,17 @@ void HartHandler::serveEndings(bool last)
         m_leavingMessage += (m_leavingMessage.isEmpty() ? QString() : QStringLiteral("\n")) + text;
         return;
     }
-    EngineReports::showError(text);
+    // What all went well is no fault.
+    const QStringList refusals = action.take();
+    const bool allWell = std::all_of(lines.begin(), lines.end(), [&head](const QString &line) {
+        return line == head || line.startsWith(QStringLiteral("завершено: ")) ||
+               line.startsWith(QStringLiteral("выполнено: ")) ||
+               line.startsWith(QStringLiteral("отменено: "));
+    });
+    if (refusals.isEmpty() && allWell)
+        EngineReports::showNotice(text);
+    else
+        EngineReports::showError((refusals + QStringList{text}).join(QLatin1Char('\n')));
 }
 
 } // namespace NavuHart

@@ -99,6 +99,7 @@ MainMenu::~MainMenu()
 {
     PlatformHooks::instance()->stop();
     EngineReports::setErrorHandler(nullptr);
+    EngineReports::setNoticeHandler(nullptr);
     EngineReports::setMessageBoxHandler(nullptr);
     EngineReports::setOfferHandler(nullptr);
     EngineReports::setExitHandler(nullptr);
@@ -121,6 +122,12 @@ void MainMenu::installEngineReports()
             messages->showError(text);
         else
             qWarning("HART engine: %s", qUtf8Printable(text));
+    });
+    EngineReports::setNoticeHandler([](const QString &text) {
+        if (MessageHandler *messages = MessageHandler::instance())
+            messages->showInformation(text);
+        else
+            qInfo("HART engine: %s", qUtf8Printable(text));
     });
     EngineReports::setMessageBoxHandler([](const QString &title, const QString &text) {
         QMessageBox::warning(MainMenu::instance(), title, text);

@@ -217,6 +217,8 @@ void TstLeaving::leavingWhile()
     if (!terminated && !told.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(window->leavingBox() && window->leavingBox()->isShown(), 60000);
         QVERIFY2(window->leavingBox()->text().contains(told), qPrintable(window->leavingBox()->text()));
+        // All ended: an information, not an error.
+        QCOMPARE(int(window->leavingBox()->kind()), 0);
         QTest::qWait(200);
         QCOMPARE(closed.count(), 0);
         window->leavingBox()->buttons().first()->click();
