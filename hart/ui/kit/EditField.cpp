@@ -42,9 +42,14 @@ double upperLimit(double x)
     return std::isnan(x) ? DBL_MAX : x;
 }
 
+// A limit as the user would type it: a whole number in full, others in their shortest exact form.
 QString numberText(double x)
 {
-    return GlobalTexts::locale().toString(x, 'g', 6);
+    const QLocale &locale = GlobalTexts::locale();
+    QString text = x == std::floor(x) && std::fabs(x) < 1e15
+                       ? locale.toString(x + 0.0, 'f', 0)
+                       : locale.toString(x, 'g', QLocale::FloatingPointShortest);
+    return text.remove(locale.groupSeparator());
 }
 
 // The spin box's number format byte: 1 exponent form, anything else fixed point.

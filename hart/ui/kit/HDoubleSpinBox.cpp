@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -49,9 +50,14 @@ QString HDoubleSpinBox::textFromValue(double value) const
         return QStringLiteral("-");
     if (m_format == 1)
         return GlobalTexts::locale().toString(value, 'E', m_decimals);
+    // "-0" is the number 0; a value too small for the decimals is shown in exponent form, never
+    // as a zero it is not.
+    value += 0.0;
     // No group separators: the editor never shows a text its own reading refuses.
     QString text = formatTrimmed(value, m_decimals);
     text.remove(GlobalTexts::locale().groupSeparator());
+    if (value != 0 && !text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return GlobalTexts::locale().toString(value, 'E', QLocale::FloatingPointShortest);
     const QString point = locale().decimalPoint();
     if (!text.contains(point))
         text += point + QLatin1Char('0');

@@ -201,6 +201,9 @@ private slots:
                 "«B0»: значение вне пределов.\nДопустимо от 0,5 до 1,5.");
             row("double above, left", true, 0.5, 1.5, 1.0, "5", 1.0,
                 "«B0»: значение вне пределов.\nДопустимо от 0,5 до 1,5.", true);
+            // The limits as typed: no exponent for a whole number.
+            row("double above a million", true, -1e6, 1e6, 1.0, "2000000", 1.0,
+                "«B0»: значение вне пределов.\nДопустимо от -1000000 до 1000000.");
             row("int", false, 5, 20, 8, "12", 12, "");
             row("int above, a digit more", false, 0, 100, 8, "150", 8,
                 "«Число преамбул»: значение вне пределов.\nДопустимо от 0 до 100.");

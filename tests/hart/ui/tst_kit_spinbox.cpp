@@ -45,6 +45,9 @@ private slots:
         QTest::newRow("rounded") << 2 << 2 << 3.14159 << "3,14";
         QTest::newRow("negative") << 0 << 4 << -0.0625 << "-0,0625";
         QTest::newRow("exponent") << 1 << 3 << 1234.56 << "1,235E+03";
+        // A coefficient too small for the decimals (a Callendar-Van Dusen C) is not shown as a zero.
+        QTest::newRow("too small for the decimals") << 0 << 7 << -4.183e-12 << "-4,183E-12";
+        QTest::newRow("negative zero") << 2 << 2 << -0.0 << "0,0";
         // No value shows "-", never "nan" nor a number.
         QTest::newRow("no number") << 2 << 2 << std::nan("") << "-";
         QTest::newRow("infinity") << 2 << 2 << std::numeric_limits<double>::infinity() << "-";
@@ -68,6 +71,9 @@ private slots:
             QVERIFY(std::isnan(box.value()));
         else
             QVERIFY(qAbs(box.value() - value) <= 0.5 * std::pow(10.0, -decimals) * (format == 1 ? 1000 : 1));
+        // A value shown in exponent form because of its size is read back exactly.
+        if (format != 1 && edit(box)->text().contains(QLatin1Char('E')))
+            QCOMPARE(box.value(), value);
     }
 
     void typedInput_data()
