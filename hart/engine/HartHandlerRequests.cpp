@@ -481,13 +481,15 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
     const bool stage4 = flag_4maStarted.load() != 0;
     const bool stage20 = flag_20maStarted.load() != 0;
     m_linkSettings->exitOption = exitOption;
+    const bool sameDevice = m_linkSettings->chosenAddress == address;
     m_linkSettings->chosenAddress = address;
     {
         QMutexLocker lock(&m_recordMutex);
         // What was begun for the device before ends there; nothing of it is shown or
         // written for the one chosen. A read still running fills its own scratch record;
         // the re-poll starts it anew.
-        endDeviceSteps(QStringLiteral("Выбран другой прибор. Для прежнего прибора:"));
+        endDeviceSteps(sameDevice ? QStringLiteral("Прибор выбран заново. Для прибора:")
+                                  : QStringLiteral("Выбран другой прибор. Для прежнего прибора:"));
         ++m_choices;
         m_published->forgetDevice();
         m_published->pollingAddressInt = address;

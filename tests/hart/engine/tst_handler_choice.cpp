@@ -54,6 +54,7 @@ private slots:
     void deviceChosenWhile_data();
     void deviceChosenWhile();
     void requestRaisedAfterAChoiceWaitsForItsDevice();
+    void sameDeviceChosenAgain();
     void endingNotTakenStaysKept_data();
     void endingNotTakenStaysKept();
     void sequenceOnTheWireAtAChoice_data();
@@ -416,6 +417,22 @@ void TestHandlerChoice::requestRaisedAfterAChoiceWaitsForItsDevice()
     QCOMPARE(framesTo(Ejx, chosenAt), QStringList{});
     const QStringList toChosen = framesTo(Px0612M3H, chosenAt);
     QVERIFY2(toChosen.contains("40 " + floatHex(12.0f)), qPrintable(toChosen.join(QLatin1Char(','))));
+}
+
+// The device chosen again ends what was begun for it as another choice does, and its
+// message says so, not that another device was chosen.
+void TestHandlerChoice::sameDeviceChosenAgain()
+{
+    choose(Px0612M3H);
+    pass([&] { m_engine->onBtnFixCurrentAction(12.0f); });
+    QCOMPARE(framesTo(Px0612M3H, m_before), QStringList{"40 " + floatHex(12.0f)});
+    const int chosenAt = m_sim->requests().size();
+    choose(Px0612M3H);
+    QVERIFY(framesTo(Px0612M3H, chosenAt).contains("40 " + floatHex(0.0f)));
+    QVERIFY2(messages().filter(QStringLiteral("Выбран другой прибор")).isEmpty(), qPrintable(messages().join(" | ")));
+    const QStringList shown = messages().filter(QStringLiteral("Прибор выбран заново. Для прибора:"));
+    QVERIFY2(shown.size() == 1 && shown.first().contains(QStringLiteral("Фиксированный ток")),
+             qPrintable(messages().join(" | ")));
 }
 
 // An ending the device did not take (no answer to either attempt, or refused) is told as
