@@ -78,7 +78,11 @@ public:
     // Registers the driver's verification hooks; they reach this model in the GUI thread.
     void attachDriver(ModbusHandler *driver);
 
+    // The class's tolerance at t when the device's class decides it, else the accuracy's.
     long double tolerance(double t) const;
+    // The class's tolerance at t, NaN when the class does not decide it.
+    long double classTolerance(double t) const;
+    bool toleranceByClass() const;
     long double tolerancePercent(double t) const;
     long double errorPercent(double e) const;
 
