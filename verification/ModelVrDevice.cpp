@@ -625,9 +625,15 @@ long double ModelVrDevice::classTolerance(double t) const
     }
 }
 
-bool ModelVrDevice::toleranceByClass() const
+QString ModelVrDevice::classLimitsText() const
 {
-    return !std::isnan(classTolerance(0));
+    if (std::isnan(classTolerance(0)))
+        return QString();
+    const QString cls = prAccuracyClass->toString();
+    ModelControl *control = ModelControl::instance();
+    if ((cls.isEmpty() || cls == QLatin1String("-")) && control && control->chPrime())
+        return tr("по НСХ %1").arg(control->chPrime()->prUscTp->toString());
+    return tr("класс допуска %1").arg(cls);
 }
 
 long double ModelVrDevice::tolerancePercent(double t) const

@@ -82,7 +82,9 @@ public:
     long double tolerance(double t) const;
     // The class's tolerance at t, NaN when the class does not decide it.
     long double classTolerance(double t) const;
-    bool toleranceByClass() const;
+    // The limits the class gives, for the protocol: its name, or the thermocouple's type where
+    // the type alone decides; empty when the class does not decide the tolerance.
+    QString classLimitsText() const;
     long double tolerancePercent(double t) const;
     long double errorPercent(double e) const;
 

@@ -45,8 +45,9 @@ VrProtocolData vrProtocolFromModels()
             if (e.parameter == device->prAccuracy) {
                 // The limits are those the rows were judged by: the class's when it decides them; an
                 // accuracy of 0 is none given, and no limit of 0 goes on paper.
-                if (device->toleranceByClass())
-                    text = QObject::tr("класс допуска %1").arg(device->prAccuracyClass->toString());
+                const QString byClass = device->classLimitsText();
+                if (!byClass.isEmpty())
+                    text = byClass;
                 else if (!(device->prAccuracy->value() > 0))
                     text = QStringLiteral("-");
             }
