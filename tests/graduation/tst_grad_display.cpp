@@ -191,7 +191,6 @@ void TestGradDisplay::acceptWithoutRefreshDoesNothing()
     QCOMPARE(display.currentPoint(), 0);
 }
 
-
 void TestGradDisplay::allTakenNamesSensorsWithoutPoints_data()
 {
     QTest::addColumn<int>("lastTaken"); // points the results hold of the last sensor
@@ -262,7 +261,8 @@ void TestGradDisplay::correctionOnlyByRecordsThatFitTheirPoints_data()
     const double corrected = 0.5 - (0.1 + 0.002 * 20.5 + 1e-5 * 20.5 * 20.5);
     QTest::newRow("coefficients fitted from its points")
         << QStringLiteral("0.1, 0.002, 1e-5, '%1'").arg(fit) << corrected << QString();
-    QTest::newRow("no points to judge by") << QStringLiteral("0.1, 0.002, 1e-5, ''") << corrected << QString();
+    QTest::newRow("no points to judge by")
+        << QStringLiteral("0.1, 0.002, 1e-5, ''") << corrected << QString();
     QTest::newRow("coefficients not from its points")
         << QStringLiteral("0.2, 0.002, 1e-5, '%1'").arg(fit) << 0.5
         << QStringLiteral("Коэффициенты в записи сенсора 10753 в базе данных вычислены не по точкам этой "
@@ -286,9 +286,10 @@ void TestGradDisplay::correctionOnlyByRecordsThatFitTheirPoints()
     const QString serial = QStringLiteral("10753"); // 28-2A01
     QCOMPARE(GradHome::sqlite(QStringLiteral("DELETE FROM table_grad;")), QString());
     if (!record.isEmpty())
-        QCOMPARE(GradHome::sqlite(
-                     QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, %2);").arg(serial, record)),
-                 QString());
+        QCOMPARE(
+            GradHome::sqlite(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, %2);")
+                                 .arg(serial, record)),
+            QString());
     ModelGrResults *results = ModelGrResults::instance();
     results->clear();
     QVERIFY(results->setLayout(3, {serial}));
@@ -309,10 +310,11 @@ void TestGradDisplay::correctionOnlyByRecordsThatFitTheirPoints()
     QCOMPARE(display.data(display.index(1, 0), Qt::ToolTipRole).toString(), told);
 
     // A newer record fitted from its points, the same sensors again: it corrects.
-    QCOMPARE(GradHome::sqlite(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1780000000000, 0.1, 0.1, 0.002, "
-                                             "1e-5, '%2');")
-                                  .arg(serial, pointList(0.1, 0.002, 1e-5))),
-             QString());
+    QCOMPARE(
+        GradHome::sqlite(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1780000000000, 0.1, 0.1, 0.002, "
+                                        "1e-5, '%2');")
+                             .arg(serial, pointList(0.1, 0.002, 1e-5))),
+        QString());
     display.setSensors(3, {QStringLiteral("28-2A01")});
     QVERIFY2(std::fabs(number() - (0.5 - (0.1 + 0.002 * 20.5 + 1e-5 * 20.5 * 20.5))) < 0.0006,
              qPrintable(display.data(cell).toString()));
