@@ -116,9 +116,8 @@ void ModelGrDisplay::setSensors(int pointCount, const QStringList &texts)
     bool unchanged = rows.size() == m_rows.size() && pointCount == m_pointCount;
     for (int i = 0; unchanged && i < rows.size(); ++i)
         unchanged = rows.at(i)->name == m_rows.at(i)->name;
-    ModelDatabaseList *database = ModelDatabaseList::instance();
     for (int i = 1; i < rows.size(); ++i)
-        rows[i]->inDatabase = database && database->readLastRecord(rows.at(i)->name, &rows[i]->record);
+        readRecord(*rows[i]);
     if (!unchanged) {
         beginResetModel();
         qDeleteAll(m_rows);
@@ -128,7 +127,14 @@ void ModelGrDisplay::setSensors(int pointCount, const QStringList &texts)
         m_pointCount = pointCount;
         endResetModel();
     } else {
+        // The same sensors: their records may have changed since.
+        for (int i = 1; i < rows.size(); ++i) {
+            m_rows[i]->inDatabase = rows.at(i)->inDatabase;
+            m_rows[i]->record = rows.at(i)->record;
+            m_rows[i]->recordUnusable = rows.at(i)->recordUnusable;
+        }
         qDeleteAll(rows);
+        announceAll();
     }
     // New rows show what the results hold of their sensors, and the run goes
     // on at a point not yet taken.
@@ -531,10 +537,33 @@ bool ModelGrDisplay::correctionOn() const
     return config() && config()->isCorrectedOutput();
 }
 
+bool ModelGrDisplay::corrects(const GrDisplayRow &row) const
+{
+    return row.inDatabase && row.recordUnusable.isEmpty() && correctionOn();
+}
+
+void ModelGrDisplay::readRecord(GrDisplayRow &row)
+{
+    ModelDatabaseList *database = ModelDatabaseList::instance();
+    row.inDatabase = database && database->readLastRecord(row.name, &row.record);
+    row.recordUnusable.clear();
+    if (!row.inDatabase)
+        return;
+    // The meter write refuses the same records.
+    if (!usableCoefficients(row.record.coeffA, row.record.coeffB, row.record.coeffC))
+        row.recordUnusable = tr("Запись сенсора %1 в базе данных не содержит коэффициентов, которыми можно "
+                                "исправить показания; показания без поправки.")
+                                 .arg(row.name);
+    else if (ModelGrResults::recordFit(row.record) == ModelGrResults::RecordFit::OtherFit)
+        row.recordUnusable = tr("Коэффициенты в записи сенсора %1 в базе данных вычислены не по точкам этой "
+                                "записи; показания без поправки.")
+                                 .arg(row.name);
+}
+
 QString ModelGrDisplay::readingText(const GrReading &reading, const GrDisplayRow &row) const
 {
     double v = reading.value;
-    if (row.inDatabase && correctionOn())
+    if (corrects(row))
         v -= row.record.coeffA + row.record.coeffB * v + row.record.coeffC * v * v;
     switch (reading.state) {
     case 0:
@@ -563,7 +592,7 @@ QString ModelGrDisplay::deviationText(const GrReading &sensor, const GrReading &
         return readingText(sensor, plain);
     }
     double d = sensor.value - reference.value;
-    if (row.inDatabase && correctionOn()) {
+    if (corrects(row)) {
         const double v = sensor.value;
         d -= row.record.coeffA + row.record.coeffB * v + row.record.coeffC * v * v;
     }
@@ -617,8 +646,13 @@ QVariant ModelGrDisplay::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         if (p == m_currentPoint)
             return QColor(QStringLiteral("#E0F4FC"));
+        // A record that cannot correct marks the row as no record does.
         if (correctionOn() && index.row() != 0)
-            return row.inDatabase ? QColor(QStringLiteral("#f7f7e6")) : QColor(255, 163, 26);
+            return corrects(row) ? QColor(QStringLiteral("#f7f7e6")) : QColor(255, 163, 26);
+        return QVariant();
+    case Qt::ToolTipRole:
+        if (correctionOn() && index.row() != 0 && row.inDatabase)
+            return row.recordUnusable.isEmpty() ? QVariant() : QVariant(row.recordUnusable);
         return QVariant();
     case Qt::CheckStateRole:
         if (column == 0)

@@ -32,6 +32,8 @@ struct GrDisplayRow {
     bool active = false;
     bool inDatabase = false;
     GrRecord record;
+    // Why the record cannot correct the readings; empty when it can.
+    QString recordUnusable;
     QVector<GrDisplayCell> cells;
 };
 
@@ -99,6 +101,10 @@ private:
     QString readingText(const GrReading &reading, const GrDisplayRow &row) const;
     QString deviationText(const GrReading &sensor, const GrReading &reference, const GrDisplayRow &row) const;
     bool correctionOn() const;
+    // The row's readings are corrected by its record.
+    bool corrects(const GrDisplayRow &row) const;
+    // Reads the newest record of the row's sensor and judges whether it can correct.
+    static void readRecord(GrDisplayRow &row);
     void announceAll();
     // Whether the poll's sensor at place `index` is the one the run's table
     // has there.

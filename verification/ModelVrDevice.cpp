@@ -579,19 +579,27 @@ void ModelVrDevice::attachDriver(ModbusHandler *driver)
 
 long double ModelVrDevice::tolerance(double t) const
 {
+    const long double byClass = classTolerance(t);
+    if (!std::isnan(byClass))
+        return byClass;
     const long double span = absl(prLimitHi->value() - prLimitLo->value());
     // An accuracy of 0 is none given (a calibrator that never held one reads 0), not a device that
     // may not err at all: no tolerance then, and no point passes against it.
     const double accuracy = prAccuracy->value();
-    const long double byAccuracy = accuracy > 0 ? span * accuracy / 100.0L : std::nanl("");
+    return accuracy > 0 ? span * accuracy / 100.0L : std::nanl("");
+}
+
+long double ModelVrDevice::classTolerance(double t) const
+{
+    const long double none = std::nanl("");
     ModelVrConfig *config = ModelVrConfig::instance();
     const uchar measure = config ? config->prMeasureMode->value() : m_measureSource;
     if (measure != 2 && !m_errorInDegrees)
-        return byAccuracy;
+        return none;
     ModelControl *control = ModelControl::instance();
     SettingsChPrime *prime = control ? control->chPrime() : nullptr;
     if (!prime)
-        return byAccuracy;
+        return none;
     const long double a = absl(t);
     const int cls = prAccuracyClass->value();
     switch (prime->prSignal->value()) {
@@ -606,15 +614,26 @@ long double ModelVrDevice::tolerance(double t) const
         case 4:
             return 0.6L + 0.01L * a;
         default:
-            return byAccuracy;
+            return none;
         }
     case 1: {
         const long double x = thermocoupleTolerance(prime->prUscTp->value(), cls, t);
-        return x < 0 ? byAccuracy : x;
+        return x < 0 ? none : x;
     }
     default:
-        return byAccuracy;
+        return none;
     }
+}
+
+QString ModelVrDevice::classLimitsText() const
+{
+    if (std::isnan(classTolerance(0)))
+        return QString();
+    const QString cls = prAccuracyClass->toString();
+    ModelControl *control = ModelControl::instance();
+    if ((cls.isEmpty() || cls == QLatin1String("-")) && control && control->chPrime())
+        return tr("по НСХ %1").arg(control->chPrime()->prUscTp->toString());
+    return tr("класс допуска %1").arg(cls);
 }
 
 long double ModelVrDevice::tolerancePercent(double t) const

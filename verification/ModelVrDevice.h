@@ -78,7 +78,13 @@ public:
     // Registers the driver's verification hooks; they reach this model in the GUI thread.
     void attachDriver(ModbusHandler *driver);
 
+    // The class's tolerance at t when the device's class decides it, else the accuracy's.
     long double tolerance(double t) const;
+    // The class's tolerance at t, NaN when the class does not decide it.
+    long double classTolerance(double t) const;
+    // The limits the class gives, for the protocol: its name, or the thermocouple's type where
+    // the type alone decides; empty when the class does not decide the tolerance.
+    QString classLimitsText() const;
     long double tolerancePercent(double t) const;
     long double errorPercent(double e) const;
 

@@ -41,9 +41,17 @@ VrProtocolData vrProtocolFromModels()
         for (const VrDeviceEntry &e : device->entries()) {
             if (e.marker.isEmpty())
                 continue;
-            // An accuracy of 0 is none given: no limit of 0 goes on paper.
-            const bool none = e.parameter == device->prAccuracy && !(device->prAccuracy->value() > 0);
-            d.parameterMarkers.append({e.marker, none ? QStringLiteral("-") : e.parameter->toString()});
+            QString text = e.parameter->toString();
+            if (e.parameter == device->prAccuracy) {
+                // The limits are those the rows were judged by: the class's when it decides them; an
+                // accuracy of 0 is none given, and no limit of 0 goes on paper.
+                const QString byClass = device->classLimitsText();
+                if (!byClass.isEmpty())
+                    text = byClass;
+                else if (!(device->prAccuracy->value() > 0))
+                    text = QStringLiteral("-");
+            }
+            d.parameterMarkers.append({e.marker, text});
         }
         d.deviceType = device->prType->toString();
         d.deviceName = device->prName->toString();

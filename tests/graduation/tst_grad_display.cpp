@@ -1,12 +1,17 @@
 // The live graduation table without a calibrator: sensor numbers, rebuilding
-// from the sensor list and the manual reference entry.
+// from the sensor list, the manual reference entry and the correction by the records.
+#include "GradHome.h"
+
 #include "framework/GlobalTexts.h"
 #include "framework/UserMessage.h"
+#include "graduation/ModelDatabaseList.h"
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/ModelGrResults.h"
 
+#include <QColor>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
@@ -24,8 +29,11 @@ private slots:
     void acceptWithoutRefreshDoesNothing();
     void allTakenNamesSensorsWithoutPoints_data();
     void allTakenNamesSensorsWithoutPoints();
+    void correctionOnlyByRecordsThatFitTheirPoints_data();
+    void correctionOnlyByRecordsThatFitTheirPoints();
 
 private:
+    GradHome m_home;
     ModelGrConfig *m_config = nullptr;
 };
 
@@ -35,6 +43,7 @@ void TestGradDisplay::initTestCase()
     ModelGrConfig::create(this);
     m_config = ModelGrConfig::instance();
     ModelGrResults::create(this);
+    ModelDatabaseList::create(this);
 }
 
 void TestGradDisplay::sensorNumber_data()
@@ -182,9 +191,6 @@ void TestGradDisplay::acceptWithoutRefreshDoesNothing()
     QCOMPARE(display.currentPoint(), 0);
 }
 
-QTEST_MAIN(TestGradDisplay)
-#include "tst_grad_display.moc"
-
 void TestGradDisplay::allTakenNamesSensorsWithoutPoints_data()
 {
     QTest::addColumn<int>("lastTaken"); // points the results hold of the last sensor
@@ -225,3 +231,98 @@ void TestGradDisplay::allTakenNamesSensorsWithoutPoints()
     QCOMPARE(messages, QStringList{told});
     results->clear();
 }
+
+namespace {
+
+// The point-list text of a record: three points taken at the sensor readings -20, 25 and 70,
+// each with a deviation of a + b·t + c·t² of its reading t.
+QString pointList(double a, double b, double c)
+{
+    auto hex = [](double x) {
+        QByteArray bytes(8, '\0');
+        qToLittleEndian(x, bytes.data());
+        return QString::fromLatin1(bytes.toHex());
+    };
+    QString text = QStringLiteral("3|");
+    for (const double t : {-20.0, 25.0, 70.0})
+        text += QStringLiteral("01;") + hex(t - (a + b * t + c * t * t)) + QLatin1Char(';') + hex(t) +
+                QLatin1Char('|');
+    return text;
+}
+
+} // namespace
+
+void TestGradDisplay::correctionOnlyByRecordsThatFitTheirPoints_data()
+{
+    QTest::addColumn<QString>("record"); // coefficients and data of the sensor's newest record, "" none
+    QTest::addColumn<double>("shown");   // the reading 20.5 at 20 °C as the table shows its deviation
+    QTest::addColumn<QString>("told");   // what the row says of its record
+    const QString fit = pointList(0.1, 0.002, 1e-5);
+    const double corrected = 0.5 - (0.1 + 0.002 * 20.5 + 1e-5 * 20.5 * 20.5);
+    QTest::newRow("coefficients fitted from its points")
+        << QStringLiteral("0.1, 0.002, 1e-5, '%1'").arg(fit) << corrected << QString();
+    QTest::newRow("no points to judge by")
+        << QStringLiteral("0.1, 0.002, 1e-5, ''") << corrected << QString();
+    QTest::newRow("coefficients not from its points")
+        << QStringLiteral("0.2, 0.002, 1e-5, '%1'").arg(fit) << 0.5
+        << QStringLiteral("Коэффициенты в записи сенсора 10753 в базе данных вычислены не по точкам этой "
+                          "записи; показания без поправки.");
+    QTest::newRow("no coefficients")
+        << QStringLiteral("NULL, NULL, NULL, '%1'").arg(fit) << 0.5
+        << QStringLiteral("Запись сенсора 10753 в базе данных не содержит коэффициентов, которыми можно "
+                          "исправить показания; показания без поправки.");
+    QTest::newRow("no record") << QString() << 0.5 << QString();
+}
+
+// "с поправкой из базы данных" corrects a sensor only by a record that the meter write would
+// take: one whose coefficients are the fit of its own points (or that has none to judge by).
+// Any other row is marked as one without a record and says why; the same sensors read again
+// take their newer record.
+void TestGradDisplay::correctionOnlyByRecordsThatFitTheirPoints()
+{
+    QFETCH(QString, record);
+    QFETCH(double, shown);
+    QFETCH(QString, told);
+    const QString serial = QStringLiteral("10753"); // 28-2A01
+    QCOMPARE(GradHome::sqlite(QStringLiteral("DELETE FROM table_grad;")), QString());
+    if (!record.isEmpty())
+        QCOMPARE(
+            GradHome::sqlite(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, %2);")
+                                 .arg(serial, record)),
+            QString());
+    ModelGrResults *results = ModelGrResults::instance();
+    results->clear();
+    QVERIFY(results->setLayout(3, {serial}));
+    QVERIFY(results->setPoint(0, 0, serial, 20.0, 20.5));
+    m_config->dataOutput->setValue(1);
+    ModelGrDisplay display;
+    display.setSensors(3, {QStringLiteral("28-2A01")});
+    QVERIFY(display.isTaken(0));
+    const QModelIndex cell = display.index(1, 1);
+    auto number = [&display, &cell] {
+        return display.data(cell).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    };
+    QVERIFY2(std::fabs(number() - shown) < 0.0006, qPrintable(display.data(cell).toString()));
+    const bool corrects = shown != 0.5;
+    QCOMPARE(display.data(cell, Qt::BackgroundRole).value<QColor>(),
+             corrects ? QColor("#f7f7e6") : QColor(255, 163, 26));
+    QCOMPARE(display.data(cell, Qt::ToolTipRole).toString(), told);
+    QCOMPARE(display.data(display.index(1, 0), Qt::ToolTipRole).toString(), told);
+
+    // A newer record fitted from its points, the same sensors again: it corrects.
+    QCOMPARE(
+        GradHome::sqlite(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1780000000000, 0.1, 0.1, 0.002, "
+                                        "1e-5, '%2');")
+                             .arg(serial, pointList(0.1, 0.002, 1e-5))),
+        QString());
+    display.setSensors(3, {QStringLiteral("28-2A01")});
+    QVERIFY2(std::fabs(number() - (0.5 - (0.1 + 0.002 * 20.5 + 1e-5 * 20.5 * 20.5))) < 0.0006,
+             qPrintable(display.data(cell).toString()));
+    QCOMPARE(display.data(cell, Qt::BackgroundRole).value<QColor>(), QColor("#f7f7e6"));
+    QVERIFY(!display.data(cell, Qt::ToolTipRole).isValid());
+    m_config->dataOutput->setValue(0);
+    results->clear();
+}
+
+QTEST_MAIN(TestGradDisplay)
+#include "tst_grad_display.moc"

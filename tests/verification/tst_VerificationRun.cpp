@@ -358,10 +358,13 @@ void TstVerificationRun::fullRun()
 
 // The tolerance the display shows is the one the protocol prints, without the margin coefficient,
 // which the verdict names; an accuracy of 0 is none given, shown and printed as "-", never as a
-// limit of 0, and with no tolerance there is no verdict.
+// limit of 0, and with no tolerance there is no verdict. Where the class decides the tolerance, the
+// limits line names that class, whatever the accuracy holds.
 void TstVerificationRun::toleranceOnScreenAndPaper_data()
 {
-    QTest::addColumn<int>("signal"); // the device's "Тип сигнала": 15 1-Wire, 1 thermocouple
+    QTest::addColumn<int>("signal"); // the device's "Тип сигнала": 15 1-Wire, 1 thermocouple, 0 RTD
+    QTest::addColumn<int>("cls");    // "Класс допуска", -1 left alone
+    QTest::addColumn<int>("tc");     // the thermocouple type
     QTest::addColumn<double>("accuracy");
     QTest::addColumn<double>("margin");
     QTest::addColumn<QString>("reading");
@@ -370,28 +373,40 @@ void TstVerificationRun::toleranceOnScreenAndPaper_data()
     QTest::addColumn<QString>("verdict");
     // "#" stands for the decimal separator.
 
-    QTest::newRow("0.5 % of 0..100, margin 1") << 15 << 0.5 << 1.0 << "50#3"
+    QTest::newRow("0.5 % of 0..100, margin 1") << 15 << -1 << 5 << 0.5 << 1.0 << "50#3"
                                                << "0#5"
                                                << "0#5"
                                                << "Прибор годен.";
-    QTest::newRow("0.5 % of 0..100, margin 0.5") << 15 << 0.5 << 0.5 << "50#3"
+    QTest::newRow("0.5 % of 0..100, margin 0.5") << 15 << -1 << 5 << 0.5 << 0.5 << "50#3"
                                                  << "0#5"
                                                  << "0#5"
                                                  << "Прибор непригоден (коэффициент запаса 0#5).";
-    QTest::newRow("accuracy 0") << 15 << 0.0 << 1.0 << "50"
+    QTest::newRow("accuracy 0") << 15 << -1 << 5 << 0.0 << 1.0 << "50"
                                 << "-"
                                 << "-"
                                 << "-.";
     // Type K, class 2 at 50 °C: 2.5 °C whatever the accuracy.
-    QTest::newRow("thermocouple class, margin 0.8") << 1 << 0.0 << 0.8 << "51#9"
+    QTest::newRow("thermocouple class, margin 0.8") << 1 << 2 << 5 << 0.0 << 0.8 << "51#9"
                                                     << "2#5"
-                                                    << "-"
+                                                    << "класс допуска 2"
                                                     << "Прибор годен (коэффициент запаса 0#8).";
+    // Type M has one tolerance whatever the class: 1 °C at 50 °C.
+    QTest::newRow("thermocouple type M") << 1 << -1 << 9 << 0.0 << 1.0 << "50#6"
+                                         << "1"
+                                         << "по НСХ ТМК (M)"
+                                         << "Прибор годен.";
+    // Resistance thermometer of class AA at 50 °C: 0.1 + 0.0017·50 °C, not the 0.5 % given.
+    QTest::newRow("resistance thermometer class AA") << 0 << 1 << 5 << 0.5 << 1.0 << "50#1"
+                                                     << "0#185"
+                                                     << "класс допуска AA"
+                                                     << "Прибор годен.";
 }
 
 void TstVerificationRun::toleranceOnScreenAndPaper()
 {
     QFETCH(int, signal);
+    QFETCH(int, cls);
+    QFETCH(int, tc);
     QFETCH(double, accuracy);
     QFETCH(double, margin);
     QFETCH(QString, reading);
@@ -412,14 +427,15 @@ void TstVerificationRun::toleranceOnScreenAndPaper()
         config->prMeasureMode->setValue(uchar(0));
         config->prEtalonMode->setValue(uchar(0));
         config->prCoeffReserve->setValue(margin);
-        ModelControl::instance()->chPrime()->prUscTp->setValue(uchar(5)); // K
+        ModelControl::instance()->chPrime()->prUscTp->setValue(uchar(tc));
+        ModelControl::instance()->chPrime()->prUscTs->setValue(uchar(0)); // classes AA, A, B, C
         device->prSignal->setValue(uchar(signal));
         device->prLimitLo->setValue(0);
         device->prLimitHi->setValue(100);
         device->prAccuracy->setValue(accuracy);
     });
-    if (signal == 1)
-        device->prAccuracyClass->setValue(uchar(2));
+    if (cls >= 0)
+        device->prAccuracyClass->setValue(uchar(cls));
     writeSetup();
     QCOMPARE(device->prAccuracy->value(), accuracy);
 
