@@ -5,8 +5,8 @@
 #include "app/GraphWidget.h"
 #include "app/OutputValueSelector.h"
 #include "device/DeviceNavu.h"
-#include "device/ModeConfirmation.h"
 #include "device/ModbusHandler.h"
+#include "device/ModeConfirmation.h"
 #include "device/ModelChannels.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
@@ -449,10 +449,10 @@ void TabDisplay::onActionFinished(int act, int result)
         if (failed && driver) {
             const QPair<int, int> range = driver->unwritten();
             const ModelControl *control = ModelControl::instance();
-            UserMessage::show(tr("Ошибка записи параметров!") +
-                              ModbusHandler::unwrittenText(range, control ? control->namesOfRegisters(
-                                                                                range.first, range.second)
-                                                                          : QStringList()));
+            UserMessage::show(
+                tr("Ошибка записи параметров!") +
+                ModbusHandler::unwrittenText(
+                    range, control ? control->namesOfRegisters(range.first, range.second) : QStringList()));
         }
         // The settings carry the reproduced value: it went with them, or may not have.
         if (SettingsChPrime *prime = mainChannel())
@@ -466,8 +466,6 @@ void TabDisplay::onActionFinished(int act, int result)
         break;
     }
 }
-
-
 
 // A value write that did not go through ends the stepping, and the page goes back
 // to what the calibrator holds; unknown, the value shown is marked as not sent.
@@ -504,7 +502,8 @@ void TabDisplay::onEmulWriteFinished(bool ok)
                     .arg(QLocale().toString(held, 'f', decimals), units)
                     .trimmed();
     }
-    UserMessage::show(text);
+    // A box open already (a dropped link's) is not covered: this one waits for it.
+    UserMessage::post(text);
 }
 
 void TabDisplay::stopStepping()
