@@ -371,10 +371,10 @@ void TabDisplay::onActionFinished(int act, int result)
         }
         // A start or stop is done only once the calibrator's mode shows it.
         if (m_pending == Pending::Start)
-            UserMessage::show(measure ? tr("Ошибка запуска режима измерений!")
+            UserMessage::post(measure ? tr("Ошибка запуска режима измерений!")
                                       : tr("Ошибка запуска режима воспроизведения!"));
         else if (m_pending == Pending::Stop)
-            UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
+            UserMessage::post(measure ? tr("Ошибка остановки режима измерений!")
                                       : tr("Ошибка остановки режима воспроизведения!"));
         if (m_pending != Pending::None)
             m_mode->mark();
@@ -394,7 +394,7 @@ void TabDisplay::onActionFinished(int act, int result)
             break;
         m_startAsked = false;
         if (failed)
-            UserMessage::show(measure ? tr("Ошибка запуска режима измерений!")
+            UserMessage::post(measure ? tr("Ошибка запуска режима измерений!")
                                       : tr("Ошибка запуска режима воспроизведения!"));
         else if (result == 0)
             m_pending = Pending::Start;
@@ -406,7 +406,7 @@ void TabDisplay::onActionFinished(int act, int result)
         if (result != 0) {
             // The page keeps what the last status read showed until the calibrator is read again.
             m_mode->mark();
-            UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
+            UserMessage::post(measure ? tr("Ошибка остановки режима измерений!")
                                       : tr("Ошибка остановки режима воспроизведения!"));
         } else {
             m_pending = Pending::Stop;
@@ -428,7 +428,7 @@ void TabDisplay::onActionFinished(int act, int result)
         if ((act == ModbusHandler::actMeasureReadSettings) != measure)
             break;
         if (failed)
-            UserMessage::show(tr("Ошибка чтения параметров!"));
+            UserMessage::post(tr("Ошибка чтения параметров!"));
         refreshAfterRead();
         if (result == 0) {
             // What was read is what the calibrator reproduces.
@@ -449,7 +449,7 @@ void TabDisplay::onActionFinished(int act, int result)
         if (failed && driver) {
             const QPair<int, int> range = driver->unwritten();
             const ModelControl *control = ModelControl::instance();
-            UserMessage::show(
+            UserMessage::post(
                 tr("Ошибка записи параметров!") +
                 ModbusHandler::unwrittenText(
                     range, control ? control->namesOfRegisters(range.first, range.second) : QStringList()));
