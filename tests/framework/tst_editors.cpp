@@ -860,6 +860,33 @@ private slots:
         QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
     }
 
+    // Dates refuse what lies outside their limits as times do.
+    void dateOutsideLimitsRefused()
+    {
+        ParameterDate d(QStringLiteral("Дата"), QDate(2024, 1, 1), QDate(2024, 12, 31));
+        d.setValue(QDate(2024, 6, 1));
+        ParameterDateTime dt(QStringLiteral("Дата и время"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+                             QDateTime());
+        dt.setValue(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+        EditField fd(&d, nullptr), fdt(&dt, nullptr);
+        auto *de = qobject_cast<QDateEdit *>(fd.editor());
+        auto *dte = qobject_cast<QDateTimeEdit *>(fdt.editor());
+        QVERIFY(de && dte);
+        de->setDate(QDate(2025, 2, 3));
+        QTest::keyClick(de, Qt::Key_Return);
+        QCOMPARE(d.value(), QDate(2024, 6, 1));
+        QCOMPARE(de->date(), QDate(2024, 6, 1));
+        dte->setDateTime(QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9)));
+        QTest::keyClick(dte, Qt::Key_Return);
+        QCOMPARE(dt.value(), QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+        QCOMPARE(
+            m_messages,
+            (QStringList{QStringLiteral("Значение 2025.02.03 не принято: «Дата» допускает значения от "
+                                        "2024.01.01 до 2024.12.31."),
+                         QStringLiteral("Значение 2023.05.06 07:08:09 не принято: «Дата и время» допускает "
+                                        "значения не меньше 2024.01.01 00:00:00.")}));
+    }
+
     void dateAndDateTime()
     {
         ParameterDate d(QStringLiteral("Дата"));
