@@ -5,8 +5,8 @@
 #include "app/GraphWidget.h"
 #include "app/OutputValueSelector.h"
 #include "device/DeviceNavu.h"
-#include "device/ModeConfirmation.h"
 #include "device/ModbusHandler.h"
+#include "device/ModeConfirmation.h"
 #include "device/ModelChannels.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
@@ -371,10 +371,10 @@ void TabDisplay::onActionFinished(int act, int result)
         }
         // A start or stop is done only once the calibrator's mode shows it.
         if (m_pending == Pending::Start)
-            UserMessage::show(measure ? tr("Ошибка запуска режима измерений!")
+            UserMessage::post(measure ? tr("Ошибка запуска режима измерений!")
                                       : tr("Ошибка запуска режима воспроизведения!"));
         else if (m_pending == Pending::Stop)
-            UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
+            UserMessage::post(measure ? tr("Ошибка остановки режима измерений!")
                                       : tr("Ошибка остановки режима воспроизведения!"));
         if (m_pending != Pending::None)
             m_mode->mark();
@@ -394,7 +394,7 @@ void TabDisplay::onActionFinished(int act, int result)
             break;
         m_startAsked = false;
         if (failed)
-            UserMessage::show(measure ? tr("Ошибка запуска режима измерений!")
+            UserMessage::post(measure ? tr("Ошибка запуска режима измерений!")
                                       : tr("Ошибка запуска режима воспроизведения!"));
         else if (result == 0)
             m_pending = Pending::Start;
@@ -406,7 +406,7 @@ void TabDisplay::onActionFinished(int act, int result)
         if (result != 0) {
             // The page keeps what the last status read showed until the calibrator is read again.
             m_mode->mark();
-            UserMessage::show(measure ? tr("Ошибка остановки режима измерений!")
+            UserMessage::post(measure ? tr("Ошибка остановки режима измерений!")
                                       : tr("Ошибка остановки режима воспроизведения!"));
         } else {
             m_pending = Pending::Stop;
@@ -428,7 +428,7 @@ void TabDisplay::onActionFinished(int act, int result)
         if ((act == ModbusHandler::actMeasureReadSettings) != measure)
             break;
         if (failed)
-            UserMessage::show(tr("Ошибка чтения параметров!"));
+            UserMessage::post(tr("Ошибка чтения параметров!"));
         refreshAfterRead();
         if (result == 0) {
             // What was read is what the calibrator reproduces.
@@ -449,10 +449,10 @@ void TabDisplay::onActionFinished(int act, int result)
         if (failed && driver) {
             const QPair<int, int> range = driver->unwritten();
             const ModelControl *control = ModelControl::instance();
-            UserMessage::show(tr("Ошибка записи параметров!") +
-                              ModbusHandler::unwrittenText(range, control ? control->namesOfRegisters(
-                                                                                range.first, range.second)
-                                                                          : QStringList()));
+            UserMessage::post(
+                tr("Ошибка записи параметров!") +
+                ModbusHandler::unwrittenText(
+                    range, control ? control->namesOfRegisters(range.first, range.second) : QStringList()));
         }
         // The settings carry the reproduced value: it went with them, or may not have.
         if (SettingsChPrime *prime = mainChannel())
@@ -466,8 +466,6 @@ void TabDisplay::onActionFinished(int act, int result)
         break;
     }
 }
-
-
 
 // A value write that did not go through ends the stepping, and the page goes back
 // to what the calibrator holds; unknown, the value shown is marked as not sent.
@@ -504,7 +502,8 @@ void TabDisplay::onEmulWriteFinished(bool ok)
                     .arg(QLocale().toString(held, 'f', decimals), units)
                     .trimmed();
     }
-    UserMessage::show(text);
+    // A box open already (a dropped link's) is not covered: this one waits for it.
+    UserMessage::post(text);
 }
 
 void TabDisplay::stopStepping()

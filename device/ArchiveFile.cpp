@@ -3,6 +3,8 @@
 #include "framework/ValueText.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QObject>
 #include <QtEndian>
 
 #include <cstring>
@@ -119,30 +121,51 @@ void ArchiveRecord::parse(const char *data, int length)
 
 namespace ArchiveFile {
 
-bool readHeader(const QString &path, ArchiveHeader *header, qint64 *recordCount)
+bool readHeader(const QString &path, ArchiveHeader *header, qint64 *recordCount, QString *reason)
 {
     *header = ArchiveHeader();
     if (recordCount)
         *recordCount = 0;
+    auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    const QString name = QFileInfo(path).fileName();
+    bool numbered = !name.isEmpty();
+    for (const QChar c : name)
+        numbered = numbered && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!numbered)
+        return refuse(QObject::tr("имя файла не номер архива"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return refuse(QObject::tr("файл не открывается"));
     const qint64 size = file.size();
     char buffer[ArchiveHeader::StoredSize];
     if (file.read(buffer, ArchiveHeader::MinimumSize) != ArchiveHeader::MinimumSize)
-        return false;
+        return refuse(QObject::tr("заголовок неполный"));
     const qint64 headerLength = field<qint64>(buffer, 8);
     if (headerLength < ArchiveHeader::MinimumSize || headerLength > size)
-        return false;
+        return refuse(QObject::tr("заголовок неполный"));
     const int rest = int(qMin<qint64>(headerLength, ArchiveHeader::StoredSize)) - ArchiveHeader::MinimumSize;
     const qint64 got = file.read(buffer + ArchiveHeader::MinimumSize, rest);
     if (got != rest)
-        return false;
-    header->parse(buffer, ArchiveHeader::MinimumSize + rest);
-    if (!recordSizeUsable(header->recordSize))
-        return false;
+        return refuse(QObject::tr("заголовок неполный"));
+    ArchiveHeader read;
+    read.parse(buffer, ArchiveHeader::MinimumSize + rest);
+    if (!recordSizeUsable(read.recordSize))
+        return refuse(QObject::tr("размер точки %1 байт, а не от 1 до %2")
+                          .arg(read.recordSize)
+                          .arg(ArchiveRecord::StoredSize));
+    // The name is the file's number: a file named otherwise is another archive's copy or a stray.
+    if (name != QString::number(read.number))
+        return refuse(QObject::tr("в заголовке номер %1").arg(read.number));
+    const qint64 records = (size - read.headerLength) / read.recordSize;
+    if ((size - read.headerLength) % read.recordSize != 0)
+        return refuse(QObject::tr("файл обрывается внутри точки %1").arg(records + 1));
+    *header = read;
     if (recordCount)
-        *recordCount = (size - header->headerLength) / header->recordSize;
+        *recordCount = records;
     return true;
 }
 

@@ -78,11 +78,13 @@ struct ArchiveRecord {
 
 namespace ArchiveFile {
 
-// Reads the header of the file at path over a fresh default header. False
-// (the file is damaged or unusable) when it cannot be opened, its header
-// length is under 16 bytes or beyond the file's end, or its record size is
-// not 1 to 152 bytes. recordCount gets the number of whole records.
-bool readHeader(const QString &path, ArchiveHeader *header, qint64 *recordCount = nullptr);
+// Reads the header of the file at path over a fresh default header; the one form check of an
+// archive file: it is used whole or refused whole. False (reason, when given, says why in the
+// user's words) when its name is not its decimal header number, it cannot be opened, its header
+// length is under 16 bytes or beyond the file's end, its record size is not 1 to 152 bytes, or
+// it ends inside a record. recordCount gets the number of records.
+bool readHeader(const QString &path, ArchiveHeader *header, qint64 *recordCount = nullptr,
+                QString *reason = nullptr);
 
 // Reads record `index` (from 0) of an open file; false when the file does not
 // hold the whole record or the header's record size is not 1 to 152 bytes.

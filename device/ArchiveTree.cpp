@@ -49,20 +49,21 @@ ArchiveTreeData load(const QString &folder, int maxPerFile, int maxPerTree)
         const QString &name = names.at(n);
         ArchiveTreeFile file;
         qint64 count = 0;
-        file.usable = ArchiveFile::readHeader(folder + name, &header, &count);
+        QString reason;
+        file.usable = ArchiveFile::readHeader(folder + name, &header, &count, &reason);
         if (!file.usable) {
             bool ok = false;
             const qulonglong number = name.toULongLong(&ok, 10);
             file.number = ok ? int(quint32(number)) : 0;
-            file.caption = ModelArchive::tr("Ошибка в файле архива!");
+            file.caption = ModelArchive::tr("Ошибка в файле архива!") + QLatin1Char(' ') +
+                           ModelArchive::tr("Файл «%1»: %2.").arg(name, reason);
             data.files.append(file);
             continue;
         }
         file.number = int(quint32(header.number));
         file.caption = ModelArchive::fileCaption(header, count);
         const int limit = qMin(maxPerFile, left);
-        // The readings come from the file the header's number names.
-        QFile records(folder + QString::number(header.number));
+        QFile records(folder + name);
         qint64 read = 0;
         if (limit > 0 && records.open(QIODevice::ReadOnly)) {
             ArchiveRecord record;

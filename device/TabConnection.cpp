@@ -100,7 +100,7 @@ void TabConnection::onActionFinished(int act, int result)
         for (PrField *f : fields())
             f->setEnabled(!connected);
         if (result != 0)
-            UserMessage::show(tr("Ошибка подключения"));
+            UserMessage::post(tr("Ошибка подключения"));
     } else if (act == ModbusHandler::actReadInfo) {
         if (ModelInfo *info = ModelInfo::instance())
             info->refresh();

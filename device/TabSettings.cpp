@@ -104,7 +104,7 @@ void TabSettings::onActionFinished(int action, int result)
     case ModbusHandler::actReadMainSettings:
     case ModbusHandler::actReadSettings:
         if (result != 0)
-            UserMessage::show(tr("Ошибка чтения параметров!"));
+            UserMessage::post(tr("Ошибка чтения параметров!"));
         if (ModelSettings *model = ModelSettings::instance()) {
             model->readFromRegisters();
             model->rebuildRows();
@@ -114,14 +114,14 @@ void TabSettings::onActionFinished(int action, int result)
     case ModbusHandler::actWriteSettings:
         if (result != 0) {
             ModbusHandler *driver = ModbusHandler::instance();
-            UserMessage::show(tr("Ошибка записи параметров!") +
+            UserMessage::post(tr("Ошибка записи параметров!") +
                               (driver ? ModbusHandler::unwrittenText(driver->unwritten()) : QString()));
         }
         m_write->setHighlighted(false);
         break;
     case ModbusHandler::actReadDateTime:
         if (result != 0) {
-            UserMessage::show(tr("Ошибка чтения параметров!"));
+            UserMessage::post(tr("Ошибка чтения параметров!"));
             break;
         }
         if (m_clockField)
@@ -133,7 +133,7 @@ void TabSettings::onActionFinished(int action, int result)
     case ModbusHandler::actWriteDateTime:
     case ModbusHandler::actWriteDateTimePc:
         if (result != 0)
-            UserMessage::show(tr("Ошибка записи параметров!"));
+            UserMessage::post(tr("Ошибка записи параметров!"));
         break;
     default:
         break;

@@ -354,16 +354,28 @@ void EditField::onEdit()
             static_cast<ParameterStringEnum *>(p)->setString(combo->currentText());
         break;
     case HParameter::TypeTime:
-        if (auto *edit = qobject_cast<QTimeEdit *>(m_editor))
-            static_cast<ParameterTime *>(p)->setValue(edit->time());
+        if (auto *edit = qobject_cast<QTimeEdit *>(m_editor)) {
+            auto *t = static_cast<ParameterTime *>(p);
+            if (refuseOutside(edit, edit->time(), t->minimum(), t->maximum()))
+                return;
+            t->setValue(edit->time());
+        }
         break;
     case HParameter::TypeDate:
-        if (auto *edit = qobject_cast<QDateEdit *>(m_editor))
-            static_cast<ParameterDate *>(p)->setValue(edit->date());
+        if (auto *edit = qobject_cast<QDateEdit *>(m_editor)) {
+            auto *d = static_cast<ParameterDate *>(p);
+            if (refuseOutside(edit, edit->date(), d->minimum(), d->maximum()))
+                return;
+            d->setValue(edit->date());
+        }
         break;
     case HParameter::TypeDateTime:
-        if (auto *edit = qobject_cast<QDateTimeEdit *>(m_editor))
-            static_cast<ParameterDateTime *>(p)->setValue(edit->dateTime());
+        if (auto *edit = qobject_cast<QDateTimeEdit *>(m_editor)) {
+            auto *d = static_cast<ParameterDateTime *>(p);
+            if (refuseOutside(edit, edit->dateTime(), d->minimum(), d->maximum()))
+                return;
+            d->setValue(edit->dateTime());
+        }
         break;
     case HParameter::TypeHostAddress:
         if (auto *line = qobject_cast<QLineEdit *>(m_editor))
@@ -377,6 +389,31 @@ void EditField::onEdit()
         break;
     }
     emit changed();
+}
+
+template <typename T>
+bool EditField::refuseOutside(QDateTimeEdit *edit, const T &typed, const T &min, const T &max)
+{
+    // An invalid limit is none; a typed value outside the limits is refused, never moved to one.
+    const bool below = min.isValid() && typed < min;
+    const bool above = max.isValid() && max < typed;
+    if (!below && !above)
+        return false;
+    const QString format = edit->displayFormat();
+    const QString shown = typed.toString(format);
+    const QString low = min.isValid() ? min.toString(format) : QString();
+    const QString high = max.isValid() ? max.toString(format) : QString();
+    // The value in use comes back before the message, whose box takes the focus.
+    build();
+    if (min.isValid() && max.isValid())
+        UserMessage::show(refusedText(shown, m_parameter->name(), low, high));
+    else if (below)
+        UserMessage::show(tr("Значение %1 не принято: «%2» допускает значения не меньше %3.")
+                              .arg(shown, m_parameter->name(), low));
+    else
+        UserMessage::show(tr("Значение %1 не принято: «%2» допускает значения не больше %3.")
+                              .arg(shown, m_parameter->name(), high));
+    return true;
 }
 
 void EditField::onValueChangeStart()
@@ -452,6 +489,11 @@ QString EditField::refusalText(const QString &typed, const QString &field, doubl
     }
     if (!whole && number.decimals > shown)
         return decimalsText(typed, field, shown);
+    const bool inside = !(hasLow && number.value < min) && !(hasHigh && number.value > max);
+    if (inside && !number.kept())
+        return tr("Значение %1 не принято: в «%2» не больше %3 значащих цифр.")
+            .arg(typed, field)
+            .arg(TypedNumber::MaxSignificant);
     if (hasLow && hasHigh)
         return refusedText(typed, field, low, high);
     if (hasLow)

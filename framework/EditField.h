@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class HParameter;
+class QDateTimeEdit;
 class QHBoxLayout;
 
 // The editor of one parameter: a Qt editor chosen by the parameter's type tag
@@ -69,6 +70,9 @@ private:
     // A host-address text left unfinished goes back to the address in use, with a message.
     void refuseUnfinishedAddress();
     void createEditor(int type, bool listFlag);
+    // A time or date edited outside the parameter's limits: the editor shows the value in use
+    // again and the user is told; true when refused.
+    template <typename T> bool refuseOutside(QDateTimeEdit *edit, const T &typed, const T &min, const T &max);
 
     HParameter *m_parameter;
     QHBoxLayout *m_layout;

@@ -67,7 +67,7 @@ void HDoubleSpinBox::onTextChanged(QString text)
     // Text on its way to a number ("", "-", ",", or "0" on its way to "0,75"
     // with a minimum of 0,5) is no value: the old one stays and comes back
     // when the edit ends, so nothing reads it as 0 or as a limit.
-    if (!ok || !inRange(x) || tooManyDecimals(text))
+    if (!ok || !inRange(x) || tooManyDecimals(text) || !typed.kept())
         return;
     m_value = x;
     emit valueChanged(x);
@@ -81,7 +81,8 @@ void HDoubleSpinBox::onEditFinished()
     const double x = number.value;
     // A text that is no number ("1,2,3", "1,234.5") is refused whole as one outside the range is;
     // only an emptied field goes back to its value without a word.
-    const bool refused = ok ? !inRange(x) || tooManyDecimals(typed) : !typed.trimmed().isEmpty();
+    const bool refused =
+        ok ? !inRange(x) || tooManyDecimals(typed) || !number.kept() : !typed.trimmed().isEmpty();
     if (!ok || refused)
         m_value = m_committed;
     // The text is set right first: a message about the refusal takes the

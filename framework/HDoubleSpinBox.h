@@ -8,8 +8,8 @@
 // A number outside the range is no value: it may still become one while typing,
 // and when the edit ends with it, the value from before the edit comes back and
 // valueRefused() reports the text; nothing is ever clamped into another number.
-// So is a number with more decimals than the box shows, and a text that is no
-// number: never cut, joined or rounded.
+// So is a number with more decimals than the box shows, one with more significant
+// digits than a value keeps, and a text that is no number: never cut, joined or rounded.
 class HDoubleSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 

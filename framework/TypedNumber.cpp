@@ -34,6 +34,12 @@ TypedNumber TypedNumber::read(const QString &text)
     r.separator = plain.contains(QLatin1Char('.'));
     r.exponent = m.capturedLength(4) > 0;
     QString fraction = m.capturedLength(2) > 0 ? m.captured(2) : m.captured(3);
+    QString digits = m.captured(1) + fraction;
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    r.significant = digits.size();
     while (fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
     const int shift = r.exponent ? m.captured(4).toInt() : 0;

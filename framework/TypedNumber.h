@@ -16,6 +16,10 @@ struct TypedNumber {
     bool exponent = false;
     // Decimals the value needs as typed: trailing zeros after the separator do not count.
     int decimals = 0;
+    // Significant digits as typed (leading and trailing zeros do not count).
+    int significant = 0;
+    // The most significant digits a number keeps: one typed with more would be stored as another.
+    static constexpr int MaxSignificant = 15;
 
     static TypedNumber read(const QString &text);
     // The verdict of a number editor's keystroke filter: a text of the characters a number can
@@ -24,4 +28,6 @@ struct TypedNumber {
     static QValidator::State keystroke(const QString &text);
     // A number with a '.' or ',' is no whole number, even "4.0"; an exponent is none either.
     bool whole() const { return number && !separator && !exponent; }
+    // A number that is kept as typed: no more significant digits than a stored value holds.
+    bool kept() const { return number && significant <= MaxSignificant; }
 };

@@ -172,10 +172,10 @@ QString ExcelHandler::resultMessage(int code, const QString &folder, const QStri
         return text;
     }
     case ResultWriteError: {
-        QString text =
-            prefix + tr("Ошибка при записи протокола! Проверьте свободное место и доступ на запись "
-                        "для директории протоколов: \"%1\"!")
-                         .arg(folder);
+        // The message opens with its own "Ошибка": the prefix would say it twice.
+        QString text = tr("Ошибка при записи протокола! Проверьте свободное место и доступ на запись "
+                          "для директории протоколов: \"%1\"!")
+                           .arg(folder);
         if (!protocolPath.isEmpty() || !reason.isEmpty())
             text += QStringLiteral("\n%1: %2").arg(QDir::toNativeSeparators(protocolPath), reason);
         return text;

@@ -92,7 +92,7 @@ bool ModelVrTableBase::setParameterText(HParameter *parameter, const QString &te
     // The one reading of a typed number every editor shares.
     case HParameter::TypeDouble: {
         const TypedNumber n = TypedNumber::read(text);
-        if (!n.number)
+        if (!n.kept())
             return false;
         static_cast<ParameterDouble *>(parameter)->setValue(n.value);
         return true;

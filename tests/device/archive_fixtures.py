@@ -79,20 +79,20 @@ def main():
           + record(T0 + 4000, relay=1, aux=(4, 0.0), main=(3, 0.0), main2=(2, 0.0),
                    ref=(0, 50.5), error=(0, 0.5), limit=(0, 0.3)))
 
-    # Verification with relative errors, a header of 1000 bytes, records of
-    # 100 bytes (the slots from 104 on read as zero) and a partial record.
+    # Verification with relative errors, a header of 1000 bytes and records of
+    # 100 bytes (the slots from 104 on read as zero).
     h = header(2, kind=2, main=6, aux=0, decimals=(3, 3, 3), units=("мА", "мА", "", "", ""),
                length=1000, record=100)
     write(folder, "2", h + record(T0 + 5000, aux=(0, 4.0), main=(0, 4.004), size=100)
-          + record(T0 + 6000, aux=(0, 20.0), main=(0, 19.99), size=100) + b"\x11" * 50)
+          + record(T0 + 6000, aux=(0, 20.0), main=(0, 19.99), size=100))
 
-    # Caption from its own header, readings from the file its number names.
+    # A copy of archive 8 under another name: refused, the name is the number.
     h = header(8, kind=1, main=6, aux=2, decimals=(3, 2, 5), units=("мА", "%", "", "", "кПа"))
     write(folder, "8", h + record(T0 + 7000, main=(0, 12.0), aux=(0, 50.0), aux2=(0, 250.0)))
     write(folder, "7", header(8, kind=0, main=8, ref=0) + b"\0" * 152 * 5)
 
-    # Three whole records and 100 trailing bytes; the channel codes not recorded.
-    write(folder, "3", header(3, kind=0) + record(T0) * 3 + b"\x22" * 100)
+    # Three records; the channel codes not recorded.
+    write(folder, "3", header(3, kind=0) + record(T0) * 3)
 
     # A short header (64 bytes): what it does not hold keeps the defaults,
     # whatever the file read before it held.
@@ -114,6 +114,8 @@ def main():
     write(folder, "24", header(24, length=352)[:8] + struct.pack("<q", 5000) + header(24)[16:] + record(T0))
     write(folder, "25", header(25)[:10])
     write(folder, "26", b"")
+    # Nineteen whole readings and 100 bytes of a twentieth: cut inside a reading.
+    write(folder, "29", header(29, kind=0, main=12) + record(T0) * 19 + b"\x22" * 100)
     write(folder, "abc", header(31, record=0) + record(T0))
 
     # A hidden file (a file manager's note) is no archive file.

@@ -24,8 +24,8 @@ const QString kTime = QStringLiteral("2025.12.06 05:46:40");
 const QString kBroken = QStringLiteral("Ошибка в файле архива!");
 // The fixture's file names as the tree lists them: numbers from the highest
 // down, the name that is no number after the numbers.
-const QStringList kOrder{"abc", "30", "28", "27", "26", "25", "24", "23", "22",
-                         "21",  "20", "10", "9",  "8",  "7",  "3",  "2"};
+const QStringList kOrder{"abc", "30", "29", "28", "27", "26", "25", "24", "23",
+                         "22",  "21", "20", "10", "9",  "8",  "7",  "3",  "2"};
 
 QString caption(const QString &body, int count)
 {
@@ -101,12 +101,12 @@ private slots:
         QList<quint64> numbers;
         for (int r = 0; r < m_model->rowCount(); ++r)
             numbers << fileRow(r).data(ModelArchive::NumberRole).toULongLong();
-        const QList<quint64> expected{30, 28, 27, 26, 25, 24, 23, 22, 21, 20, 10, 9, 8, 8, 3, 2};
+        const QList<quint64> expected{30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 10, 9, 8, 7, 3, 2};
         // The file "abc" sorts after the numbers and so comes first.
         QCOMPARE(numbers.size(), expected.size() + 1);
         QCOMPARE(numbers.first(), quint64(0));
         QCOMPARE(numbers.mid(1), expected);
-        QCOMPARE(fileRow(0).data().toString(), kBroken);
+        QVERIFY(fileRow(0).data().toString().startsWith(kBroken));
         QCOMPARE(m_model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Архив"));
     }
 
@@ -126,7 +126,7 @@ private slots:
                                   "Эталон: 100.0000 °C  Реле: 7 7  Δ: -0.12500 °C  Δ доп: Ошибка 9!  "),
                    QStringLiteral("Время: 05:46:44  Канал 2:  –   Канал 2:  –   Ввод: Нет связи  "
                                   "Эталон: 50.5000 °C  Реле: 1 1  Δ: 0.50000 °C  Δ доп: 0.30000 °C  ")};
-        QTest::newRow("relative errors, long header, short records, partial record")
+        QTest::newRow("relative errors, long header, short records")
             << "2" << caption(QStringLiteral("Поверка I 25 мА, I 25 мА"), 2)
             << QStringList{
                    QStringLiteral("Время: 05:46:45  Канал 2: 4.004 мА  Канал 1: 4.000 мА  δ: 0.00000 %  "
@@ -137,10 +137,7 @@ private slots:
             << "8" << caption(QStringLiteral("Воспроизведение I 25 мА, Унифицированный сигнал 1 "), 1)
             << QStringList{QStringLiteral("Время: 05:46:47  Канал 2: 12.000 мА  Канал 1: 50.00 %  "
                                           "Канал 1: 250.00 кПа  ")};
-        QTest::newRow("number differs from the name: readings of the named file")
-            << "7" << caption(QStringLiteral("Измерение U 12 В, Эталон"), 5)
-            << QStringList{QStringLiteral("Время: 05:46:47  Канал 2: 12.00000   Эталон:  –   ")};
-        QTest::newRow("nothing recorded, trailing bytes ignored")
+        QTest::newRow("nothing recorded")
             << "3" << caption(QStringLiteral("Измерение "), 3)
             << QStringList{QStringLiteral("Время: 05:46:40  "), QStringLiteral("Время: 05:46:40  "),
                            QStringLiteral("Время: 05:46:40  ")};
@@ -153,9 +150,24 @@ private slots:
         QTest::newRow("unit text without a zero byte ends at its field")
             << "30" << caption(QStringLiteral("Измерение U 78 мВ"), 1)
             << QStringList{QStringLiteral("Время: 05:46:40  Канал 2: 0.00000 ABCDEFGHIJKLMNOPQRST  ")};
-        for (const char *name : {"20", "21", "22", "23", "24", "25", "26"})
-            QTest::newRow(qPrintable(QStringLiteral("damaged %1").arg(QLatin1String(name))))
-                << name << kBroken << QStringList();
+        // A file is used whole or refused whole, and the row says why.
+        const QList<QPair<const char *, const char *>> damaged{
+            {"20", "размер точки 0 байт, а не от 1 до 152"},
+            {"21", "размер точки 153 байт, а не от 1 до 152"},
+            {"22", "размер точки -152 байт, а не от 1 до 152"},
+            {"23", "заголовок неполный"},
+            {"24", "заголовок неполный"},
+            {"25", "заголовок неполный"},
+            {"26", "заголовок неполный"},
+            {"29", "файл обрывается внутри точки 20"},
+            {"7", "в заголовке номер 8"},
+            {"abc", "имя файла не номер архива"}};
+        for (const auto &file : damaged)
+            QTest::newRow(qPrintable(QStringLiteral("damaged %1").arg(QLatin1String(file.first))))
+                << file.first
+                << kBroken + QStringLiteral(" Файл «%1»: %2.")
+                                 .arg(QLatin1String(file.first), QString::fromUtf8(file.second))
+                << QStringList();
     }
     void captionsAndReadings()
     {
@@ -289,13 +301,14 @@ private slots:
         QFile source(m_folder + QStringLiteral("9"));
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray whole = source.readAll();
-        for (int length = 0; length <= whole.size(); length += 3) {
+        for (int length = 0; length <= whole.size(); length += 4) {
             QVERIFY(writeFile(folder + QStringLiteral("9"), whole.left(length)));
             model.reload(folder);
             QCOMPARE(model.rowCount(), 1);
-            const int readings = model.rowCount(model.index(0, 0));
-            QVERIFY(readings == qMax(0, (length - 352) / 152));
-            QCOMPARE(model.index(0, 0).data().toString() == kBroken, length < 352);
+            // Used whole or refused whole: a file cut inside a reading shows none.
+            const bool usable = length >= 352 && (length - 352) % 152 == 0;
+            QCOMPARE(model.rowCount(model.index(0, 0)), usable ? (length - 352) / 152 : 0);
+            QCOMPARE(model.index(0, 0).data().toString().startsWith(kBroken), !usable);
         }
         QRandomGenerator random(7700);
         for (int round = 0; round < 300; ++round) {
@@ -346,10 +359,10 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         const QString file =
             QStringLiteral("Архив %1: показаны первые 1 точек (не более 1 точек из одного файла).");
-        QTest::newRow("large enough") << 3 << 100 << 14 << QStringList();
-        // Files 10, 9, 3 and 2 hold more than one reading (7 shows those of 8).
+        QTest::newRow("large enough") << 3 << 100 << 13 << QStringList();
+        // Files 10, 9, 3 and 2 hold more than one reading.
         QTest::newRow("one per file")
-            << 1 << 100 << 9 << QStringList{file.arg(10), file.arg(9), file.arg(3), file.arg(2)};
+            << 1 << 100 << 8 << QStringList{file.arg(10), file.arg(9), file.arg(3), file.arg(2)};
         // 30, 28 and 27 fill the tree; the files after them show no readings.
         QTest::newRow("three in the tree")
             << 100 << 3 << 3

@@ -4,9 +4,13 @@
 #include "device/PageRig.h"
 #include "device/TabConnection.h"
 #include "framework/HButton.h"
+#include "framework/HMessageBox.h"
 #include "framework/HTableView.h"
 #include "framework/PrField.h"
+#include "framework/UserMessage.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 using H = ModbusHandler;
@@ -127,6 +131,48 @@ private slots:
         QCOMPARE(m_rig->messages, QStringList{QStringLiteral("Ошибка подключения")});
         QCOMPARE(m_page->connectButton()->id(), 0);
         QVERIFY(m_page->ipField()->isEnabled());
+    }
+
+    // A failed connection while a box is open: its message waits for that box, never lies over it.
+    void failureWaitsForAnOpenBox()
+    {
+        UserMessage::setHandler(nullptr);
+        auto boxes = [] {
+            QStringList texts;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<HMessageBox *>(w))
+                    if (box->isVisible())
+                        texts << box->text();
+            return texts;
+        };
+        // Each change of the boxes on screen, as the texts open at once.
+        QStringList history;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&] {
+            const QString open = boxes().join(QLatin1Char('|'));
+            if (!open.isEmpty() && (history.isEmpty() || history.last() != open))
+                history << open;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<HMessageBox *>(w))
+                    if (box->isVisible() && box->text() == QStringLiteral("Ошибка подключения"))
+                        box->done(0);
+        });
+        HMessageBox first;
+        first.setText(QStringLiteral("первое сообщение"));
+        first.setWindowModality(Qt::ApplicationModal);
+        first.show();
+        watch.start();
+        QVERIFY(m_sim.sim.control(QStringLiteral("silence -1")));
+        QVERIFY(clickConnect(H::actConnect));
+        QTest::qWait(Timing::ms(500));
+        QCOMPARE(history, QStringList{QStringLiteral("первое сообщение")});
+        first.done(0);
+        QVERIFY(TestSupport::waitFor([&] { return history.size() > 1; }, 30000));
+        QCOMPARE(history,
+                 (QStringList{QStringLiteral("первое сообщение"), QStringLiteral("Ошибка подключения")}));
+        watch.stop();
+        UserMessage::setHandler([this](const QString &text) { m_rig->messages.append(text); });
     }
 
     // The connection takes the address the page shows.

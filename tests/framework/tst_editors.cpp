@@ -610,6 +610,45 @@ private slots:
             QStringList{QStringLiteral("Значение %1 не принято: «Верхний предел» ").arg(typed) + reason});
     }
 
+    // A field without limits takes a number as typed or refuses it: never one it would store or
+    // show as another.
+    void unboundedDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("thirty digits") << "123456789012345678901234567890" << 100.0 << true;
+        QTest::newRow("sixteen digits, comma") << "1234567890123,456" << 100.0 << true;
+        QTest::newRow("fifteen digits") << "123456789012345" << 123456789012345.0 << false;
+        QTest::newRow("one and thirty zeros") << "1000000000000000000000000000000" << 1e30 << false;
+        QTest::newRow("leading zeros") << "0000000000000000012,5" << 12.5 << false;
+    }
+    void unboundedDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(bool, refused);
+        setLocale(QStringLiteral("ru_RU"));
+        ParameterDouble p(QStringLiteral("Верхний предел"), std::nan(""), std::nan(""));
+        p.setPrecision(3);
+        p.setValue(100);
+        EditField field(&p, nullptr);
+        auto *spin = qobject_cast<HDoubleSpinBox *>(field.editor());
+        QVERIFY(spin);
+        lineOf(spin)->selectAll();
+        typeText(spin, typed);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QCOMPARE(p.value(), stored);
+        QCOMPARE(m_messages.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(m_messages.first(),
+                     QStringLiteral("Значение %1 не принято: в «Верхний предел» не больше "
+                                    "15 значащих цифр.")
+                         .arg(typed));
+            QCOMPARE(lineOf(spin)->text(), QStringLiteral("100,0"));
+        }
+    }
+
     // The one refusal text of every number editor: a text that is no number
     // says so, a space inside a number is named, a limit at the edge of the
     // type is never printed.
@@ -646,6 +685,13 @@ private slots:
             << "4.5" << 0.0 << 9999.0 << 0 << true << "«f» допускает только целые значения от 0 до 9999.";
         QTest::newRow("whole, letters")
             << "abc" << 0.0 << 9999.0 << 0 << true << "«f» допускает только числа.";
+        QTest::newRow("no limits, more digits than a value keeps")
+            << "123456789012345678901234567890" << -big << big << 3 << false
+            << "в «f» не больше 15 значащих цифр.";
+        QTest::newRow("limits, sixteen digits inside")
+            << "1,234567890123456" << -1000.0 << 1000.0 << 15 << false << "в «f» не больше 15 значащих цифр.";
+        QTest::newRow("limits, many digits outside") << "123456789012345678" << -1000.0 << 1000.0 << 3
+                                                     << false << "«f» допускает значения от -1000 до 1000.";
         QTest::newRow("whole, a space and a comma")
             << "1 2,3" << 0.0 << 9999.0 << 0 << true << "в «f» число пишется без пробелов.";
     }
@@ -757,7 +803,8 @@ private slots:
         QCOMPARE(p.value(), QStringLiteral("°C"));
     }
 
-    void timeClampedOnApply()
+    // A time outside the limits is refused with the field's message, never moved to a limit.
+    void timeOutsideLimitsRefused()
     {
         ParameterTime p(QStringLiteral("Время"), QTime(8, 0), QTime(18, 0));
         p.setValue(QTime(9, 0));
@@ -768,23 +815,40 @@ private slots:
         edit->setTime(QTime(20, 15, 0));
         QCOMPARE(p.value(), QTime(9, 0));
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(p.value(), QTime(18, 0));
+        QCOMPARE(p.value(), QTime(9, 0));
+        QCOMPARE(edit->time(), QTime(9, 0));
+        QCOMPARE(m_messages,
+                 QStringList{QStringLiteral(
+                     "Значение 20:15:00 не принято: «Время» допускает значения от 08:00:00 до 18:00:00.")});
     }
 
     void timeTyped_data()
     {
+        QTest::addColumn<QTime>("min");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QTime>("stored");
+        QTest::addColumn<QString>("message");
+        const QTime eight(8, 0);
         // Digits only: a full section moves on to the next by itself.
-        QTest::newRow("inside the limits") << "123456" << QTime(12, 34, 56);
-        QTest::newRow("after the maximum") << "201500" << QTime(18, 0);
-        QTest::newRow("before the minimum") << "075959" << QTime(8, 0);
+        QTest::newRow("inside the limits") << eight << "123456" << QTime(12, 34, 56) << "";
+        QTest::newRow("after the maximum")
+            << eight << "201500" << QTime(9, 0)
+            << "Значение 20:15:00 не принято: «Время» допускает значения от 08:00:00 до 18:00:00.";
+        QTest::newRow("before the minimum")
+            << eight << "075959" << QTime(9, 0)
+            << "Значение 07:59:59 не принято: «Время» допускает значения от 08:00:00 до 18:00:00.";
+        // A switching period of no time is no period: refused, not made one second.
+        QTest::newRow("zero below a one-second minimum")
+            << QTime(0, 0, 1) << "000000" << QTime(9, 0)
+            << "Значение 00:00:00 не принято: «Время» допускает значения от 00:00:01 до 18:00:00.";
     }
     void timeTyped()
     {
+        QFETCH(QTime, min);
         QFETCH(QString, typed);
         QFETCH(QTime, stored);
-        ParameterTime p(QStringLiteral("Время"), QTime(8, 0), QTime(18, 0));
+        QFETCH(QString, message);
+        ParameterTime p(QStringLiteral("Время"), min, QTime(18, 0));
         p.setValue(QTime(9, 0));
         EditField field(&p, nullptr);
         auto *edit = qobject_cast<QTimeEdit *>(field.editor());
@@ -792,6 +856,35 @@ private slots:
         QTest::keyClicks(edit, typed);
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(p.value(), stored);
+        QCOMPARE(edit->time(), stored);
+        QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // Dates refuse what lies outside their limits as times do.
+    void dateOutsideLimitsRefused()
+    {
+        ParameterDate d(QStringLiteral("Дата"), QDate(2024, 1, 1), QDate(2024, 12, 31));
+        d.setValue(QDate(2024, 6, 1));
+        ParameterDateTime dt(QStringLiteral("Дата и время"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+                             QDateTime());
+        dt.setValue(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+        EditField fd(&d, nullptr), fdt(&dt, nullptr);
+        auto *de = qobject_cast<QDateEdit *>(fd.editor());
+        auto *dte = qobject_cast<QDateTimeEdit *>(fdt.editor());
+        QVERIFY(de && dte);
+        de->setDate(QDate(2025, 2, 3));
+        QTest::keyClick(de, Qt::Key_Return);
+        QCOMPARE(d.value(), QDate(2024, 6, 1));
+        QCOMPARE(de->date(), QDate(2024, 6, 1));
+        dte->setDateTime(QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9)));
+        QTest::keyClick(dte, Qt::Key_Return);
+        QCOMPARE(dt.value(), QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+        QCOMPARE(
+            m_messages,
+            (QStringList{QStringLiteral("Значение 2025.02.03 не принято: «Дата» допускает значения от "
+                                        "2024.01.01 до 2024.12.31."),
+                         QStringLiteral("Значение 2023.05.06 07:08:09 не принято: «Дата и время» допускает "
+                                        "значения не меньше 2024.01.01 00:00:00.")}));
     }
 
     void dateAndDateTime()

@@ -50,6 +50,8 @@ private slots:
     void templateFaults_data();
     void templateFaults();
     void failedOverwriteKeepsOldProtocol();
+    void failureSaysErrorOnce_data();
+    void failureSaysErrorOnce();
     void cancelledRun_data();
     void cancelledRun();
 
@@ -676,15 +678,34 @@ void TstExcelHandler::failedOverwriteKeepsOldProtocol()
     // The message names the file and the system's reason, in Russian.
     QCOMPARE(m_messages.size(), 1);
     const QStringList lines = m_messages.first().split(QLatin1Char('\n'));
-    QCOMPARE(lines.first(),
-             QStringLiteral("Ошибка!: Ошибка при записи протокола! Проверьте свободное место и "
-                            "доступ на запись для директории протоколов: \"%1\"!")
-                 .arg(Configurator::instance()->protocolsFolder()));
+    QCOMPARE(lines.first(), QStringLiteral("Ошибка при записи протокола! Проверьте свободное место и "
+                                           "доступ на запись для директории протоколов: \"%1\"!")
+                                .arg(Configurator::instance()->protocolsFolder()));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.last(), old + QStringLiteral(": файл слишком велик"));
     QCOMPARE(fileBytes(old), oldBytes);
     QCOMPARE(QDir(Configurator::instance()->protocolsFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"p.xlsx"});
+}
+
+void TstExcelHandler::failureSaysErrorOnce_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("no template") << 1 << QStringLiteral("Ошибка!: Шаблон протокола не найден!");
+    QTest::newRow("write failed") << 2 << QStringLiteral("Ошибка при записи протокола! ");
+    QTest::newRow("unreadable template") << 4 << QStringLiteral("Ошибка!: Шаблон протокола не читается");
+}
+
+void TstExcelHandler::failureSaysErrorOnce()
+{
+    QFETCH(int, result);
+    QFETCH(QString, start);
+    const QString text =
+        ExcelHandler::resultMessage(result, QStringLiteral("/p/"), QStringLiteral("/t/v.xlsx"),
+                                    QStringLiteral("/p/a.xlsx"), QStringLiteral("нет места"));
+    QVERIFY2(text.startsWith(start), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("Ошибка")), 1);
 }
 
 void TstExcelHandler::cancelledRun_data()

@@ -161,6 +161,7 @@ void TestModelVrConfig::numberEdits_data()
     QTest::newRow("comma, trailing zeros") << "0,500" << true << 0.5;
     QTest::newRow("a space inside") << "0 5" << false << 0.9;
     QTest::newRow("two separators") << "0,5.0" << false << 0.9;
+    QTest::newRow("more digits than a value keeps") << "0,5000000000000001" << false << 0.9;
 }
 
 // A whole-number cell reads a typed text as every whole-number editor does: no
