@@ -15,13 +15,13 @@
 #include "framework/Configurator.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
+#include "framework/HMessageBox.h"
 #include "framework/HStatusBar.h"
 #include "framework/HTabWidget.h"
 #include "framework/HTableEditItem.h"
 #include "framework/HTablePressItem.h"
 #include "framework/HTableView.h"
 #include "framework/IconSet.h"
-#include "framework/HMessageBox.h"
 #include "framework/PrField.h"
 #include "framework/TabId.h"
 #include "framework/TerminationSignal.h"
@@ -175,6 +175,7 @@ void TabCalibration::registerInMainWindow()
         // A run is stopped as "Остановить" does, then the calibrator's calibration mode is put
         // back while the link is still open.
         QStringList undone;
+        page->closing = true;
         const bool running = page->handler()->isRunning();
         if (!page->finishProcedure(CloseWaitMs)) {
             undone << tr("Процедура градуировки не остановилась: программа закрывается без её завершения");
@@ -387,6 +388,11 @@ void TabCalibration::reloadTable()
 // that are not a running procedure's.
 void TabCalibration::onActionFinished(int act, int result)
 {
+    if (closing) {
+        if (act == ModbusHandler::actCalibrationRead)
+            readRequested = false;
+        return;
+    }
     switch (act) {
     case ModbusHandler::actReadStatus:
         if (result == ModbusHandler::resultOk) {

@@ -90,4 +90,6 @@ private:
     PrField *signalTypeField = nullptr;
     bool calibrationMode = false;
     bool readRequested = false;
+    // Set by the close: what its steps could not do is said by its one message.
+    bool closing = false;
 };

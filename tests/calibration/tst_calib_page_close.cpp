@@ -123,11 +123,12 @@ private slots:
         QVERIFY(TestSupport::waitFor([&] { return start->isEnabled(); }, 20000));
         start->click();
         FlukeHandler *h = p->handler();
-        QVERIFY2(h->isRunning(), qPrintable(rig.messages.join('\n') + p->autoPage()->logView()->toPlainText()));
+        QVERIFY2(h->isRunning(),
+                 qPrintable(rig.messages.join('\n') + p->autoPage()->logView()->toPlainText()));
         QVERIFY(TestSupport::waitFor(
             [&] {
-                return mode(sim).value(0) == 1 &&
-                       p->autoPage()->logView()->toPlainText().contains(QStringLiteral("Стабилизация измерений"));
+                return mode(sim).value(0) == 1 && p->autoPage()->logView()->toPlainText().contains(
+                                                      QStringLiteral("Стабилизация измерений"));
             },
             30000));
         QVERIFY(answers.done());
@@ -152,9 +153,17 @@ private slots:
             QCOMPARE(mode(sim).value(0), quint16(1));
         }
         const QVector<quint16> emulating = mode(sim);
-        if (silent)
+        if (silent) {
             QVERIFY(sim.control(QStringLiteral("silence -1")));
+            // A calibration read of the close's return that fails on the silent line, as one
+            // does in real time while the close waits for the calibrator.
+            QTimer::singleShot(Timing::ms(200), ModbusHandler::instance(), [] {
+                emit ModbusHandler::instance()->signalActionFinished(ModbusHandler::actCalibrationRead,
+                                                                     ModbusHandler::resultError);
+            });
+        }
         const int asked = answers.texts.size();
+        const int said = rig.messages.size();
         if (asks)
             answers.add(answers.press(QStringLiteral("Да")));
         if (how == QLatin1String("ctrl+q")) {
@@ -180,6 +189,9 @@ private slots:
         if (silent) {
             // What could not be done is said; the calibrator still holds the run's mode.
             QCOMPARE(undone.size(), 1);
+            // The close's one message: no box of a page's failed read inside the close.
+            QVERIFY2(rig.messages.mid(said).filter(QStringLiteral("Ошибка чтения параметров")).isEmpty(),
+                     qPrintable(rig.messages.mid(said).join('\n')));
             QVERIFY(sim.control(QStringLiteral("clear")));
             QCOMPARE(mode(sim), emulating);
         } else {
