@@ -185,7 +185,7 @@ private slots:
         QVERIFY(held >= 4 && held <= 20);
         QCOMPARE(selector()->value(), held);
         QCOMPARE(LivePageRig::prime()->prValueEmul->value(), held);
-        QVERIFY2(!m_rig->messages.isEmpty(), "no message");
+        QVERIFY2(TestSupport::waitFor([&] { return !m_rig->messages.isEmpty(); }, 30000), "no message");
         const QString said = m_rig->messages.first();
         QVERIFY2(said.startsWith(QStringLiteral("Ошибка записи воспроизводимого значения!")),
                  qPrintable(said));

@@ -132,7 +132,9 @@ private slots:
         QVERIFY(m_rig->sim.sim.control(QStringLiteral("exception 4 -1 3")));
         QVERIFY(m_rig->click(page->readButton(), H::actMeasureReadSettings));
         QVERIFY(m_rig->sim.sim.control(QStringLiteral("clear")));
-        QVERIFY(m_rig->messages.contains(QStringLiteral("Ошибка чтения параметров!")));
+        // The page posts its message: it comes once the report's handling is over.
+        QVERIFY(TestSupport::waitFor(
+            [&] { return m_rig->messages.contains(QStringLiteral("Ошибка чтения параметров!")); }, 30000));
         QVERIFY(!page->writeButton()->isHighlighted());
         QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
         QTRY_COMPARE(int(page->startButton()->id()), 0);
