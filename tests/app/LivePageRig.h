@@ -27,12 +27,11 @@
 #include "framework/StyleSet.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
+#include "support/NavuLinkProbe.h"
 
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <modbus/modbus.h>
 
 #include <cstring>
 #include <fcntl.h>
@@ -174,30 +173,13 @@ public:
     // Holding registers read by a client of our own over TCP.
     QVector<quint16> readHolding(int address, int count) const
     {
-        QVector<quint16> regs(count, 0);
-        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
-        if (!ctx)
-            return {};
-        modbus_set_slave(ctx, 1);
-        modbus_set_response_timeout(ctx, 5, 0);
-        bool ok =
-            modbus_connect(ctx) == 0 && modbus_read_registers(ctx, address, count, regs.data()) == count;
-        modbus_close(ctx);
-        modbus_free(ctx);
-        return ok ? regs : QVector<quint16>();
+        return NavuLinkProbe::readHolding(port, address, count);
     }
     // A double in four registers, lowest word first.
     double readHoldingDouble(int address) const
     {
         const QVector<quint16> r = readHolding(address, 4);
-        if (r.size() != 4)
-            return std::nan("");
-        quint64 bits = 0;
-        for (int k = 0; k < 4; ++k)
-            bits |= quint64(r.at(k)) << (16 * k);
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
+        return r.size() == 4 ? NavuLinkProbe::doubleAt(r, 0) : std::nan("");
     }
 
     SimRig sim;

@@ -2,72 +2,11 @@
 // when the line is silent the user is told, before the window goes, that the calibrator still
 // reproduces and what; the registers are read by a client of the test's own.
 
-#include "app/WindowRig.h"
-#include "device/ModelControl.h"
-#include "device/SettingsChPrime.h"
-#include "framework/HParameter.h"
+#include "app/ReproductionRig.h"
 
 #include <QRegularExpression>
-#include <QTcpSocket>
 
-#include <cstring>
-
-namespace {
-
-// Registers of the simulator read over Modbus TCP, framed here from the protocol's rules (MBAP
-// header, function 3 or 4) apart from the workstation's master; empty on any failure.
-QVector<quint16> readRegisters(quint16 port, int function, int first, int count)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000))
-        return {};
-    QByteArray request;
-    const char header[] = {0x12, 0x34, 0x00, 0x00, 0x00, 0x06, 0x01};
-    request.append(header, sizeof header);
-    request.append(char(function));
-    request.append(char(first >> 8)).append(char(first & 0xFF));
-    request.append(char(count >> 8)).append(char(count & 0xFF));
-    socket.write(request);
-    if (!socket.waitForBytesWritten(5000))
-        return {};
-    QByteArray answer;
-    const int expected = 9 + 2 * count;
-    while (answer.size() < expected) {
-        if (!socket.waitForReadyRead(5000))
-            return {};
-        answer.append(socket.readAll());
-    }
-    if (answer.at(0) != 0x12 || answer.at(1) != 0x34 || answer.at(7) != char(function) ||
-        uchar(answer.at(8)) != 2 * count)
-        return {};
-    QVector<quint16> out;
-    for (int i = 0; i < count; ++i)
-        out.append(quint16(uchar(answer.at(9 + 2 * i)) << 8 | uchar(answer.at(10 + 2 * i))));
-    return out;
-}
-
-int calibratorMode(quint16 port)
-{
-    const QVector<quint16> regs = readRegisters(port, 4, 0, 1);
-    return regs.isEmpty() ? -1 : regs.first();
-}
-
-// The reproduced value H119..122, lowest word first.
-double reproducedValue(quint16 port)
-{
-    const QVector<quint16> regs = readRegisters(port, 3, 119, 4);
-    if (regs.size() != 4)
-        return std::nan("");
-    quint64 bits = 0;
-    for (int k = 3; k >= 0; --k)
-        bits = bits << 16 | regs.at(k);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-} // namespace
+using namespace ReproductionRig;
 
 class TestCloseLeave : public QObject {
     Q_OBJECT
@@ -91,7 +30,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, modeAfter);
         NavuSimProcess sim;
-        QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("6")}));
+        QVERIFY(startSimulator(sim));
         WindowRig rig;
         MainWindow *w = rig.build();
         QStringList messages;
@@ -107,10 +46,7 @@ private slots:
         QCOMPARE(int(DeviceNavu::instance()->mode()), 6);
 
         SettingsChPrime *prime = ModelControl::instance()->chPrime();
-        prime->prValueEmul->setValue(12.5);
-        SettingsChPrime::sendEmulValue();
-        QTRY_COMPARE_WITH_TIMEOUT(reproducedValue(sim.port()), 12.5, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 20000);
+        QVERIFY(reproduce(sim.port(), 12.5));
         messages.clear();
 
         if (!fault.isEmpty())

@@ -1,7 +1,7 @@
 // The workstation's end on a terminate request, as the built program meets it: a box that waits
 // for the user does not keep the process alive, its word is said on standard error, and the
 // process ends by itself within the bound.
-#include "support/TestSupport.h"
+#include "app/ProgramEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,22 +11,6 @@
 #include <QtTest>
 
 #include <csignal>
-
-namespace {
-
-QProcessEnvironment programEnvironment(const QString &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("NAVU_TIME_SCALE"), QStringLiteral("0.05"));
-    env.insert(QStringLiteral("NAVU_HART_LINK_PORTS"),
-               QStringLiteral("%1:%2").arg(TestSupport::freeUdpPort()).arg(TestSupport::freeUdpPort()));
-    return env;
-}
-
-} // namespace
 
 class TestProgramEnd : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 // The built programs started as a user starts them: the workstation's help and
 // version texts, and both programs under a file-size limit.
-#include "support/TestSupport.h"
+#include "app/ProgramEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,20 +11,6 @@
 #include <csignal>
 
 namespace {
-
-// Environment of a started program: headless, in a home folder of its own.
-QProcessEnvironment programEnvironment(const QString &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("NAVU_TIME_SCALE"), QStringLiteral("0.05"));
-    // The configurator's link on free ports, away from other tests.
-    env.insert(QStringLiteral("NAVU_HART_LINK_PORTS"),
-               QStringLiteral("%1:%2").arg(TestSupport::freeUdpPort()).arg(TestSupport::freeUdpPort()));
-    return env;
-}
 
 // Signals the process ignores, from the kernel's own record.
 quint64 ignoredSignals(qint64 pid)

@@ -3,7 +3,7 @@
 // with the clock sped up.
 
 #include "BenchRig.h"
-#include "NavuLinkProbe.h"
+#include "support/NavuLinkProbe.h"
 
 #include <QtTest>
 

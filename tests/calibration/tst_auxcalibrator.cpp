@@ -2,7 +2,6 @@
 // handler writes is read back from the simulator over a Modbus probe of the
 // test's own. Operations run in a worker thread, as the controller runs them.
 
-#include "NavuLinkProbe.h"
 #include "Source/Protocols/Modbus/NavuSimProcess.h"
 #include "calibration/NavuHandler.h"
 #include "device/DeviceNavu.h"
@@ -11,6 +10,7 @@
 #include "framework/GlobalTexts.h"
 #include "framework/Settings.h"
 #include "framework/Timing.h"
+#include "support/NavuLinkProbe.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>

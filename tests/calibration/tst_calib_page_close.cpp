@@ -3,7 +3,6 @@
 // the close the run is stopped and the calibrator's calibration mode put back before the link
 // closes, also after a run that ended. The registers are read by a client of the test's own.
 
-#include "NavuLinkProbe.h"
 #include "app/MainWindow.h"
 #include "app/WindowRig.h"
 #include "calibration/FlukeHandler.h"
@@ -13,6 +12,7 @@
 #include "framework/StartOptions.h"
 #include "framework/TabId.h"
 #include "framework/TerminationGuard.h"
+#include "support/NavuLinkProbe.h"
 #include "verification/ModalAnswers.h"
 
 #include <QSaveFile>

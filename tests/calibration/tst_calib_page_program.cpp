@@ -3,7 +3,6 @@
 // simulator: the automatic log saved into the connected calibrator's folder,
 // and numbers typed into the manual table reaching the calibrator as typed.
 
-#include "NavuLinkProbe.h"
 #include "app/MainWindow.h"
 #include "app/WindowRig.h"
 #include "calibration/TabCalibAuto.h"
@@ -17,6 +16,7 @@
 #include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
 #include "framework/TabId.h"
+#include "support/NavuLinkProbe.h"
 #include "verification/ModalAnswers.h"
 
 #include <QFileDialog>

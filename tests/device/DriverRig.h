@@ -8,6 +8,7 @@
 #include "device/ModbusHandler.h"
 #include "framework/Settings.h"
 #include "framework/Timing.h"
+#include "support/NavuLinkProbe.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QtTest>
 
 #include <fcntl.h>
-#include <modbus.h>
 #include <unistd.h>
 
 // The simulator with a command log beside its transaction log.
@@ -170,17 +170,7 @@ protected:
     // Holding registers as a second client of the simulator reads them over TCP.
     QVector<quint16> readHolding(int address, int count) const
     {
-        QVector<quint16> regs(count, 0);
-        modbus_t *ctx = modbus_new_tcp("127.0.0.1", m_port);
-        if (!ctx)
-            return {};
-        modbus_set_slave(ctx, 1);
-        modbus_set_response_timeout(ctx, 5, 0);
-        const bool ok =
-            modbus_connect(ctx) == 0 && modbus_read_registers(ctx, address, count, regs.data()) == count;
-        modbus_close(ctx);
-        modbus_free(ctx);
-        return ok ? regs : QVector<quint16>();
+        return NavuLinkProbe::readHolding(m_port, address, count);
     }
 
     // Starts the simulator in measurement mode; the pty's first end stays open so

@@ -124,6 +124,27 @@ private:
         return m_peer->command(QStringLiteral("send 06") + QString::fromLatin1(f.toHex())) ==
                QLatin1String("ok");
     }
+    // HART mode started with a stand-in configurator that, asked to end, touches `term` and
+    // stays until `done` exists: the test decides when it has ended.
+    bool startProgramEndingOn(const QString &term, const QString &done)
+    {
+        const QString ending = m_dir.filePath(QStringLiteral("ending"));
+        QFile script(ending);
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write(
+            QStringLiteral("#!/bin/sh\ntrap 'touch \"%1\"; while [ ! -e \"%2\" ]; do sleep 0.02; done; exit 0' "
+                           "TERM\nwhile :; do sleep 0.02; done\n")
+                .arg(term, done)
+                .toUtf8());
+        script.close();
+        if (!script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        HartProgramProcess::setProgramPath(ending);
+        const bool started = m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus);
+        HartProgramProcess::setProgramPath(m_dir.filePath(QStringLiteral("NAVU_HART")));
+        return started;
+    }
     // Sim log lines since `mark` that are writes (function 16).
     QStringList writesSince(int mark) const
     {
@@ -377,20 +398,7 @@ void TestHartResender::stopRelaysTheProgramsLastFrames()
     QVERIFY(m_rig->run(ModbusHandler::actHartStop, ModbusHandler::actReadStatus));
     const QString term = m_dir.filePath(QStringLiteral("term"));
     const QString done = m_dir.filePath(QStringLiteral("done"));
-    const QString ending = m_dir.filePath(QStringLiteral("ending"));
-    QFile script(ending);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(
-        QStringLiteral("#!/bin/sh\ntrap 'touch \"%1\"; while [ ! -e \"%2\" ]; do sleep 0.02; done; exit 0' "
-                       "TERM\nwhile :; do sleep 0.02; done\n")
-            .arg(term, done)
-            .toUtf8());
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    HartProgramProcess::setProgramPath(ending);
-    const bool started = m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus);
-    HartProgramProcess::setProgramPath(m_dir.filePath(QStringLiteral("NAVU_HART")));
-    QVERIFY(started);
+    QVERIFY(startProgramEndingOn(term, done));
     QTRY_VERIFY_WITH_TIMEOUT(
         ExternalCommandHandler::instance() && ExternalCommandHandler::instance()->isBound(), 5000);
 
@@ -474,20 +482,7 @@ void TestHartResender::switchOffWaitsForNoProgramInTheGuiThread()
     QVERIFY(m_rig->run(ModbusHandler::actHartStop, ModbusHandler::actReadStatus));
     const QString term = m_dir.filePath(QStringLiteral("term"));
     const QString done = m_dir.filePath(QStringLiteral("done"));
-    const QString ending = m_dir.filePath(QStringLiteral("ending"));
-    QFile script(ending);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(
-        QStringLiteral("#!/bin/sh\ntrap 'touch \"%1\"; while [ ! -e \"%2\" ]; do sleep 0.02; done; exit 0' "
-                       "TERM\nwhile :; do sleep 0.02; done\n")
-            .arg(term, done)
-            .toUtf8());
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    HartProgramProcess::setProgramPath(ending);
-    const bool started = m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus);
-    HartProgramProcess::setProgramPath(m_dir.filePath(QStringLiteral("NAVU_HART")));
-    QVERIFY(started);
+    QVERIFY(startProgramEndingOn(term, done));
     QVERIFY(m_bridge->isActive());
 
     QSignalSpy finished(m_bridge.get(), &HartResender::signalProcessFinish);

@@ -7,6 +7,7 @@
 #include "ModalAnswers.h"
 #include "app/WindowRig.h"
 #include "framework/HButton.h"
+#include "support/NavuLinkProbe.h"
 #include "verification/ModelVrConfig.h"
 #include "verification/ModelVrDevice.h"
 #include "verification/ModelVrResult.h"
@@ -16,8 +17,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-
-#include <modbus/modbus.h>
 
 #include <functional>
 
@@ -94,17 +93,7 @@ public:
     // Holding registers read by a second Modbus client of the simulator.
     QVector<quint16> readHolding(int address, int count) const
     {
-        QVector<quint16> regs(count);
-        modbus_t *ctx = modbus_new_tcp("127.0.0.1", sim.port());
-        if (!ctx)
-            return {};
-        modbus_set_slave(ctx, 1);
-        modbus_set_response_timeout(ctx, 5, 0);
-        const bool ok =
-            modbus_connect(ctx) == 0 && modbus_read_registers(ctx, address, count, regs.data()) == count;
-        modbus_close(ctx);
-        modbus_free(ctx);
-        return ok ? regs : QVector<quint16>();
+        return NavuLinkProbe::readHolding(sim.port(), address, count);
     }
 
     WindowRig window;

@@ -57,7 +57,34 @@ private slots:
     void leavingWhile_data();
     void leavingWhile();
     void terminateRequestEndsWithinItsBound();
+
+private:
+    HartHandler *openOn(int address, std::unique_ptr<MainMenu> &window, int &chosenAt);
 };
+
+// The program's window with its log emptied, the device at the address chosen and its first
+// read ended (the page's buttons are locked until then); the device's frames from chosenAt on
+// are the case's. Null when any of it does not come.
+HartHandler *TstLeaving::openOn(int address, std::unique_ptr<MainMenu> &window, int &chosenAt)
+{
+    {
+        QMutexLocker lock(&g_logLock);
+        g_log.clear();
+    }
+    window = std::make_unique<MainMenu>();
+    HartHandler *e = HartHandler::instance();
+    if (!e)
+        return nullptr;
+    const int from = m_sim->requests().size();
+    chosenAt = from;
+    e->onRePollDevAction(address, false);
+    if (!QTest::qWaitFor([&] { return framesTo(address, from).contains(QStringLiteral("15")); }, 30000))
+        return nullptr;
+    const unsigned read = e->passesDone();
+    if (!QTest::qWaitFor([&] { return e->passesDone() >= read + 1; }, 30000))
+        return nullptr;
+    return e;
+}
 
 void TstLeaving::initTestCase()
 {
@@ -151,19 +178,10 @@ void TstLeaving::leavingWhile()
     QFETCH(QString, stepFrame);
     QFETCH(QStringList, ending);
     QFETCH(QString, told);
-    {
-        QMutexLocker lock(&g_logLock);
-        g_log.clear();
-    }
-    auto window = std::make_unique<MainMenu>();
-    HartHandler *e = HartHandler::instance();
+    std::unique_ptr<MainMenu> window;
+    int chosenAt = 0;
+    HartHandler *e = openOn(address, window, chosenAt);
     QVERIFY(e);
-    const int chosenAt = m_sim->requests().size();
-    e->onRePollDevAction(address, false);
-    QTRY_VERIFY_WITH_TIMEOUT(framesTo(address, chosenAt).contains(QStringLiteral("15")), 30000);
-    // Its read has ended (the page's buttons are locked until then).
-    const unsigned read = e->passesDone();
-    QTRY_VERIFY_WITH_TIMEOUT(e->passesDone() >= read + 1, 30000);
 
     // The step, as its page asks for it; the device takes it.
     if (step == QLatin1String("fixed current"))
@@ -260,18 +278,10 @@ void TstLeaving::leavingWhile()
 // over, without the rest, and tells each state not ended.
 void TstLeaving::terminateRequestEndsWithinItsBound()
 {
-    {
-        QMutexLocker lock(&g_logLock);
-        g_log.clear();
-    }
-    auto window = std::make_unique<MainMenu>();
-    HartHandler *e = HartHandler::instance();
+    std::unique_ptr<MainMenu> window;
+    int chosenAt = 0;
+    HartHandler *e = openOn(Px0612M3H, window, chosenAt);
     QVERIFY(e);
-    const int chosenAt = m_sim->requests().size();
-    e->onRePollDevAction(Px0612M3H, false);
-    QTRY_VERIFY_WITH_TIMEOUT(framesTo(Px0612M3H, chosenAt).contains(QStringLiteral("15")), 30000);
-    const unsigned read = e->passesDone();
-    QTRY_VERIFY_WITH_TIMEOUT(e->passesDone() >= read + 1, 30000);
     e->onBtnFixCurrentAction(12.0f);
     e->SimulPVDeviceAction(12.5f, 1);
     e->SimulStatusDeviceAction(4, 1);

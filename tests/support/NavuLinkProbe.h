@@ -1,8 +1,8 @@
 #pragma once
 
-// Reads holding registers of a calibrator simulator over Modbus TCP, built
-// here from the protocol's frame rules (MBAP header, function 3), apart from
-// the workstation's Modbus master: what a test checks was really written.
+// Reads registers of a calibrator simulator over Modbus TCP, built here from
+// the protocol's frame rules (MBAP header, function 3 or 4), apart from the
+// workstation's Modbus master: what a test checks was really written.
 
 #include <QByteArray>
 #include <QTcpSocket>
@@ -12,16 +12,18 @@
 
 namespace NavuLinkProbe {
 
-// Registers first .. first+count-1 (count <= 125); empty on any failure.
-inline QVector<quint16> readHolding(quint16 port, int first, int count)
+// Registers first .. first+count-1 (count <= 125) read with a function (3
+// holding, 4 input); empty on any failure.
+inline QVector<quint16> readRegisters(quint16 port, int function, int first, int count)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(5000))
         return {};
     QByteArray request;
-    const char header[] = {0x12, 0x34, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03};
+    const char header[] = {0x12, 0x34, 0x00, 0x00, 0x00, 0x06, 0x01};
     request.append(header, sizeof header);
+    request.append(char(function));
     request.append(char(first >> 8)).append(char(first & 0xFF));
     request.append(char(count >> 8)).append(char(count & 0xFF));
     socket.write(request);
@@ -34,13 +36,23 @@ inline QVector<quint16> readHolding(quint16 port, int first, int count)
             return {};
         answer.append(socket.readAll());
     }
-    if (answer.at(0) != 0x12 || answer.at(1) != 0x34 || answer.at(7) != 0x03 ||
+    if (answer.at(0) != 0x12 || answer.at(1) != 0x34 || answer.at(7) != char(function) ||
         uchar(answer.at(8)) != 2 * count)
         return {};
     QVector<quint16> out;
     for (int i = 0; i < count; ++i)
         out.append(quint16(uchar(answer.at(9 + 2 * i)) << 8 | uchar(answer.at(10 + 2 * i))));
     return out;
+}
+
+inline QVector<quint16> readHolding(quint16 port, int first, int count)
+{
+    return readRegisters(port, 3, first, count);
+}
+
+inline QVector<quint16> readInput(quint16 port, int first, int count)
+{
+    return readRegisters(port, 4, first, count);
 }
 
 // A double held in four registers, lowest word first.
