@@ -588,7 +588,12 @@ void FlukeHandler::runAction(uchar action)
                 showError(droppedPointsText());
             const bool stop = stopRequested.load();
             stopRequested.store(false);
-            if (silent && drivesCalibrator && !m_closing.load()) {
+            if (drivesCalibrator && m_ending.load()) {
+                // At close the coefficients and the mode are put back by the close's one try,
+                // within its own bound.
+                m_leaveRestores = m_settings.activeCalib != 0;
+                m_leavePending.store(true);
+            } else if (silent && drivesCalibrator && !m_closing.load()) {
                 // Not tried inside the silence: the coefficients and the mode return once it answers.
                 noteSilence();
             } else if (m_settings.activeCalib != 0 && !m_closing.load()) {
@@ -636,7 +641,7 @@ bool FlukeHandler::runQuietly(int action)
 
 void FlukeHandler::leaveModeWhenAnswering()
 {
-    if (!m_driver || !m_device || !m_device->isConnected() || m_closing.load())
+    if (!m_driver || !m_device || !m_device->isConnected() || m_closing.load() || m_ending.load())
         return;
     // Tried once a second while the driver has nothing else to do; a status
     // read (which the pages take quietly) asks first whether it answers.
@@ -705,8 +710,11 @@ QString FlukeHandler::returnModeAtClose(int waitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         Timing::sleep(10);
     }
-    if (isRunning())
+    if (isRunning()) {
+        // The try is given up: its waits end now, not when the handler goes.
+        stopRequested.store(true);
         return tr("%1: калибратор не ответил за %2 с.").arg(head).arg((limit + 999) / 1000);
+    }
     return modeTaken() ? tr("%1: калибратор не ответил.").arg(head) : QString();
 }
 

@@ -104,6 +104,9 @@ public:
     // back while the link is still open, waiting at most waitMs (events keep flowing). Empty when
     // done or nothing was to do, else what could not be done.
     QString returnModeAtClose(int waitMs);
+    // The program closes: from here on nothing waits for a silent calibrator to answer again
+    // (a run's failure leaves the mode's return to returnModeAtClose, which tries it once).
+    void beginClose() { m_ending.store(true); }
     // The last run ended before its records were written, with points graded: their results
     // are not kept.
     bool lastRunDroppedPoints() const { return m_droppedPoints.load(); }
@@ -282,6 +285,7 @@ private:
 
     std::atomic<bool> running{false};
     std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_ending{false}; // the program's close has begun
     std::atomic<bool> m_busy{false};
     std::atomic<bool> auxiliaryReference{false};
     uchar currentAction = 0;

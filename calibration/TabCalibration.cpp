@@ -176,6 +176,7 @@ void TabCalibration::registerInMainWindow()
         // back while the link is still open.
         QStringList undone;
         page->closing = true;
+        page->handler()->beginClose();
         const bool running = page->handler()->isRunning();
         if (!page->finishProcedure(CloseWaitMs)) {
             undone << tr("Процедура градуировки не остановилась: программа закрывается без её завершения");

@@ -264,11 +264,14 @@ bool ModbusHandler::waitReady(int ms)
     busy->setData(0, 2);
     const int polls = ms / 100;
     for (int i = 0; i < polls; ++i) {
-        if (readRegistersGroup(busy)) {
-            const quint16 v = busy->data(0);
-            if (v == 0 || v == 2)
-                break;
-        }
+        // A read left unanswered has spent its retries: a silent calibrator is not
+        // asked again for the rest of the wait (a long one would last hours). Nor
+        // is it asked once the worker is stopped, unless these are its last steps.
+        if (!readRegistersGroup(busy) || (!isRunning() && !finishing()))
+            break;
+        const quint16 v = busy->data(0);
+        if (v == 0 || v == 2)
+            break;
         msleep(100);
     }
     if (busy->data(0) == 0) {

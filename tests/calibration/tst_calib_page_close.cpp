@@ -3,49 +3,19 @@
 // the close the run is stopped and the calibrator's calibration mode put back before the link
 // closes, also after a run that ended. The registers are read by a client of the test's own.
 
-#include "app/MainWindow.h"
-#include "app/WindowRig.h"
-#include "calibration/FlukeHandler.h"
-#include "calibration/TabCalibAuto.h"
-#include "calibration/TabCalibration.h"
-#include "framework/HButton.h"
+#include "calibration/CalibRunRig.h"
 #include "framework/StartOptions.h"
-#include "framework/TabId.h"
 #include "framework/TerminationGuard.h"
-#include "support/NavuLinkProbe.h"
-#include "verification/ModalAnswers.h"
-
-#include <QSaveFile>
-#include <QTemporaryDir>
-#include <QTextBrowser>
-#include <QtTest>
 
 #include <csignal>
+
+using namespace CalibRunRig;
 
 class TestCalibPageClose : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir m_dir;
-
-    static TabCalibration *page(MainWindow *w)
-    {
-        return qobject_cast<TabCalibration *>(w->tabWidget()->tab(TabId::Calibration));
-    }
-
-    // The calibration mode H336, H337 as the calibrator holds it; empty when unread.
-    static QVector<quint16> mode(const NavuSimProcess &sim)
-    {
-        return NavuLinkProbe::readHolding(sim.port(), 336, 2);
-    }
-
-    static HButton *procedureButton(TabCalibration *p, uchar id)
-    {
-        for (HButton *b : p->autoPage()->startButtons())
-            if (b->id() == id)
-                return b;
-        return nullptr;
-    }
 
 private slots:
     void initTestCase()
@@ -54,21 +24,7 @@ private slots:
         Timing::setScale(0.05);
         StartOptions::instance().parse({QStringLiteral("ARM_NAVU"), QStringLiteral("--calibration")});
         TabCalibration::registerInMainWindow();
-        // The meter reads a resistance far from every point: the run waits for it to settle
-        // with the calibrator emulating, until it is stopped.
-        const QString control = m_dir.filePath(QStringLiteral("meter.control"));
-        QSaveFile f(control);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("value 250\nnoise 0.00000002\n");
-        QVERIFY(f.commit());
-        qputenv("NAVU_GPIB_SIM_CONTROL", control.toUtf8());
-        qputenv("NAVU_GPIB_SIM_LOG", m_dir.filePath(QStringLiteral("meter.log")).toUtf8());
-        qputenv("NAVU_TIME_SCALE", QByteArray::number(Timing::scale()));
-#ifdef NAVU_GPIB_SIM
-        qputenv("NAVU_GPIB_LIBRARY", QByteArray(NAVU_GPIB_SIM));
-#else
-        QSKIP("the meter simulator is not built");
-#endif
+        setUpMeter(m_dir);
     }
 
     // How the close comes: the window's own close, Ctrl+Q, a terminate request, each during the
@@ -104,34 +60,11 @@ private slots:
             QVERIFY(MainWindow::endOnTerminateRequest(w));
         TabCalibration *p = page(w);
         QVERIFY(p);
-        QVERIFY(rig.connectTcp(sim.port()));
-        QVERIFY(TestSupport::waitFor(
-            [&] {
-                if (p->barButton(0)->id() == 3)
-                    return true;
-                ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus);
-                return false;
-            },
-            20000));
-        QVERIFY(w->showTab(TabId::CalibAuto));
-
-        // R 4000 Ом: the polarity prompt answered, R 500 emulated while the meter is waited for.
         ModalAnswers answers({});
-        answers.add(answers.press(QStringLiteral("Далее")));
-        HButton *start = procedureButton(p, 1);
-        QVERIFY(start && start->isVisible());
-        QVERIFY(TestSupport::waitFor([&] { return start->isEnabled(); }, 20000));
-        start->click();
+        startRun(w, rig, sim, answers);
+        if (QTest::currentTestFailed())
+            return;
         FlukeHandler *h = p->handler();
-        QVERIFY2(h->isRunning(),
-                 qPrintable(rig.messages.join('\n') + p->autoPage()->logView()->toPlainText()));
-        QVERIFY(TestSupport::waitFor(
-            [&] {
-                return mode(sim).value(0) == 1 && p->autoPage()->logView()->toPlainText().contains(
-                                                      QStringLiteral("Стабилизация измерений"));
-            },
-            30000));
-        QVERIFY(answers.done());
 
         if (how == QLatin1String("after")) {
             procedureButton(p, 0)->click();

@@ -359,6 +359,14 @@ void ModbusControl::pauseAfterRequest()
         msleep(pause);
 }
 
+// A stopped worker whose last request went unanswered sends nothing more (nor
+// waits for the line to settle) until its last steps: the rest of the action
+// it was in fails at once instead of costing a time-out per request.
+bool ModbusControl::stoppedOnSilence() const
+{
+    return m_lastFailed && m_unsettled && workerGone() && !m_finishing.load();
+}
+
 bool ModbusControl::failRequest()
 {
     m_errorCount.fetch_add(1);
@@ -393,6 +401,8 @@ bool ModbusControl::readRegistersGroup(RegisterBlock *block, int count)
     // whole call at a time, so a reader never sees a value half transferred.
     QVector<quint16> scratch(qMax(remaining, 1));
     auto commit = [&] { block->copyFrom(0, index, scratch.constData()); };
+    if (stoppedOnSilence())
+        return failRequest();
     while (remaining > 0) {
         const int chunk = qMin(remaining, MaxReadCount);
         prepareLine({block->kind() == RegisterBlock::Holding ? 3 : 4, address, chunk, 0});
@@ -446,6 +456,8 @@ bool ModbusControl::writeRegister(RegisterBlock *block)
     if (!block || block->count() < 1)
         return failRequest();
     const quint16 value = block->data(0);
+    if (stoppedOnSilence())
+        return failRequest();
     const RequestKey key{6, block->start(), 1, value};
     prepareLine(key);
     if (m_stopRequested.load())
@@ -485,6 +497,8 @@ bool ModbusControl::writeRegisters(RegisterBlock *block, int offset, int count)
     QVector<quint16> scratch(qMax(n, 1));
     if (!block->copyTo(index, n, scratch.data()))
         return false;
+    if (stoppedOnSilence())
+        return failRequest();
     int first = block->start() + index;
     int done = 0;
     int failures = 0;

@@ -160,6 +160,7 @@ private:
     void pauseAfterRequest();
     bool infoWanted() const;
     bool failRequest();
+    bool stoppedOnSilence() const;
     void emitCapturedFrames();
     bool workerGone() const { return !isRunning(); }
 

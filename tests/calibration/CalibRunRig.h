@@ -1,0 +1,95 @@
+#pragma once
+
+// The automatic calibration's "R 4000 Ом" run in the workstation's window, against navu-sim
+// and the GPIB meter simulator: the meter reads a resistance far from every point, so the run
+// waits for it to settle with the calibrator emulating until it is stopped. The registers are
+// read by a client of the test's own.
+
+#include "app/MainWindow.h"
+#include "app/WindowRig.h"
+#include "calibration/FlukeHandler.h"
+#include "calibration/TabCalibAuto.h"
+#include "calibration/TabCalibration.h"
+#include "framework/HButton.h"
+#include "framework/TabId.h"
+#include "support/NavuLinkProbe.h"
+#include "verification/ModalAnswers.h"
+
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+namespace CalibRunRig {
+
+inline TabCalibration *page(MainWindow *w)
+{
+    return qobject_cast<TabCalibration *>(w->tabWidget()->tab(TabId::Calibration));
+}
+
+// The calibration mode H336, H337 as the calibrator holds it; empty when unread.
+inline QVector<quint16> mode(const NavuSimProcess &sim)
+{
+    return NavuLinkProbe::readHolding(sim.port(), 336, 2);
+}
+
+inline HButton *procedureButton(TabCalibration *p, uchar id)
+{
+    for (HButton *b : p->autoPage()->startButtons())
+        if (b->id() == id)
+            return b;
+    return nullptr;
+}
+
+// The meter simulator's settings for the test's process (call from initTestCase; QSKIPs
+// when the simulator is not built).
+inline void setUpMeter(const QTemporaryDir &dir)
+{
+    const QString control = dir.filePath(QStringLiteral("meter.control"));
+    QSaveFile f(control);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("value 250\nnoise 0.00000002\n");
+    QVERIFY(f.commit());
+    qputenv("NAVU_GPIB_SIM_CONTROL", control.toUtf8());
+    qputenv("NAVU_GPIB_SIM_LOG", dir.filePath(QStringLiteral("meter.log")).toUtf8());
+    qputenv("NAVU_TIME_SCALE", QByteArray::number(Timing::scale()));
+#ifdef NAVU_GPIB_SIM
+    qputenv("NAVU_GPIB_LIBRARY", QByteArray(NAVU_GPIB_SIM));
+#else
+    QSKIP("the meter simulator is not built");
+#endif
+}
+
+// Connects the window to the simulator and starts R 4000 Ом up to its stabilisation with the
+// calibrator emulating (H336 = 1). The polarity prompt is answered through `answers`.
+inline void startRun(MainWindow *w, WindowRig &rig, const NavuSimProcess &sim, ModalAnswers &answers)
+{
+    TabCalibration *p = page(w);
+    QVERIFY(p);
+    QVERIFY(rig.connectTcp(sim.port()));
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            if (p->barButton(0)->id() == 3)
+                return true;
+            ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus);
+            return false;
+        },
+        20000));
+    QVERIFY(w->showTab(TabId::CalibAuto));
+    answers.add(answers.press(QStringLiteral("Далее")));
+    HButton *start = procedureButton(p, 1);
+    QVERIFY(start && start->isVisible());
+    QVERIFY(TestSupport::waitFor([&] { return start->isEnabled(); }, 20000));
+    start->click();
+    QVERIFY2(p->handler()->isRunning(),
+             qPrintable(rig.messages.join('\n') + p->autoPage()->logView()->toPlainText()));
+    QVERIFY(TestSupport::waitFor(
+        [&] {
+            return mode(sim).value(0) == 1 &&
+                   p->autoPage()->logView()->toPlainText().contains(QStringLiteral("Стабилизация измерений"));
+        },
+        30000));
+    QVERIFY(answers.done());
+}
+
+} // namespace CalibRunRig
