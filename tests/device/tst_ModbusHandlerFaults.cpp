@@ -16,6 +16,16 @@
 
 using H = ModbusHandler;
 
+// Time-outs of unanswered requests shortened for a test that spends many of them.
+class ShortLinkWaits {
+public:
+    ShortLinkWaits() { Timing::setLinkFloor(300); }
+    ~ShortLinkWaits() { Timing::setLinkFloor(m_floor); }
+
+private:
+    const int m_floor = Timing::linkFloor();
+};
+
 class TestModbusHandlerFaults : public QObject, protected DriverSimFixture {
     Q_OBJECT
 
@@ -148,6 +158,56 @@ private slots:
         const int from3 = rig.finished.size();
         QVERIFY(rig.run(H::actSessionCloseOpen));
         QCOMPARE(rig.resultOf(H::actSessionCloseOpen, from3), int(ModbusControl::resultOk));
+    }
+
+    // A busy wait whose poll goes unanswered ends there: the calibrator is not asked again for
+    // the rest of a wait that may be minutes long.
+    void busyWaitEndsAtAnUnansweredPoll_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("coefficients saved (10 s)") << int(H::actCalibrationSave);
+        QTest::newRow("calibration button (180 s)") << int(H::actCalibrationHandleButton);
+    }
+    void busyWaitEndsAtAnUnansweredPoll()
+    {
+        QFETCH(int, action);
+        const ShortLinkWaits shorter;
+        DriverRig rig;
+        setUp(rig, QStringLiteral("tcp"));
+        QVERIFY(rig.connectDevice());
+        QVERIFY(control(QStringLiteral("busy stuck")));
+        QVERIFY(control(QStringLiteral("silence -1 3 1")));
+        const int mark = m_sim.sim.mark();
+        const int from = rig.finished.size();
+        QVERIFY(rig.run(action, -1, 60000));
+        QCOMPARE(rig.resultOf(action, from), int(ModbusControl::resultError));
+        // One read and its retries.
+        QVERIFY2(m_sim.sim.logSince(mark).filter(QStringLiteral("3 1 1 silent")).size() <= 4,
+                 qPrintable(m_sim.sim.logSince(mark).join('\n')));
+    }
+
+    // The worker stopped while a long busy wait meets a silent calibrator: the rest of the action
+    // sends nothing, the last steps try the leaving command once (with its retries), and the
+    // worker ends.
+    void stopDuringABusyWaitOnASilentLine()
+    {
+        const ShortLinkWaits shorter;
+        DriverRig rig;
+        setUp(rig, QStringLiteral("tcp"));
+        QVERIFY(rig.connectDevice());
+        QVERIFY(control(QStringLiteral("busy stuck")));
+        QVERIFY(rig.driver.requestAction(H::actCalibrationHandleButton));
+        QVERIFY(TestSupport::waitFor([&] { return m_sim.sim.logSince(0).join(' ').contains("3 1 1 ok"); }));
+        QVERIFY(control(QStringLiteral("silence -1")));
+        const int mark = m_sim.sim.mark();
+        QVERIFY(TestSupport::waitFor([&] { return m_sim.sim.logSince(mark).join(' ').contains("silent"); }));
+        QSignalSpy finished(&rig.driver, &ExternalDeviceHandler::signalFinish);
+        const int stopped = m_sim.sim.mark();
+        rig.driver.stop();
+        QVERIFY(finished.wait(60000));
+        // At most the attempt under way, then the leaving command's four.
+        QVERIFY2(m_sim.sim.logSince(stopped).size() <= 5, qPrintable(m_sim.sim.logSince(stopped).join('\n')));
+        QVERIFY(!rig.driver.isOpen());
     }
 
     // Stop from the overlay: the running action is not reported, the chain runs
