@@ -89,7 +89,8 @@ MainMenu::MainMenu(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
     buildUi();
 
     connect(this, &MainMenu::signalUpdateFocus, this, &MainMenu::onUpdateFocus);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { onFocusChanged(now); });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { onFocusChanged(now); });
     connect(HartHandler::instance(), &HartHandler::signalLeft, this, &MainMenu::onLeft, Qt::QueuedConnection);
     m_missingHops = TabHandler::instance()->connectEngine(HartHandler::instance());
     if (!m_missingHops.isEmpty()) {
@@ -100,6 +101,8 @@ MainMenu::MainMenu(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
 
 MainMenu::~MainMenu()
 {
+    // The focus moves while the window's widgets go: nobody's place any more.
+    disconnect(m_focusWatch);
     PlatformHooks::instance()->stop();
     EngineReports::setErrorHandler(nullptr);
     EngineReports::setNoticeHandler(nullptr);

@@ -120,6 +120,7 @@ private:
     QPointer<MessageBox> m_leavingBox;
     bool m_leavingBounded = false;
     QPointer<QWidget> m_place;
+    QMetaObject::Connection m_focusWatch;
     bool m_locked = false;
 };
 
