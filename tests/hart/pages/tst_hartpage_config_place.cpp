@@ -226,6 +226,60 @@ private slots:
             QVERIFY2(inView(QApplication::focusWidget()), "the focused editor went out of sight");
         }
     }
+
+    // Every scrolling page keeps the place the user moved to and the editor the user
+    // clicked while its values come again (the values page polls on its own) or a
+    // message covers the window and goes.
+    void placeKeptOnEveryPage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<Refresh>("refresh");
+        const std::pair<const char *, int> pages[] = {{"information", Tab::PageInfo},
+                                                      {"parameters", Tab::PageConfiguration},
+                                                      {"loop-current trim", Tab::PageTrimCurrent},
+                                                      {"sensor trim", Tab::PageTrimSensor},
+                                                      {"values and statuses", Tab::PageValues}};
+        for (const auto &p : pages) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, values sent again").arg(p.first)))
+                << p.second << Refresh::ValuesAgain;
+            QTest::newRow(qPrintable(QStringLiteral("%1, message closed").arg(p.first))) << p.second << Refresh::Message;
+        }
+    }
+
+    void placeKeptOnEveryPage()
+    {
+        QFETCH(int, page);
+        QFETCH(Refresh, refresh);
+        QVERIFY(Rig::open(Tab::PageId(page)));
+        QTRY_VERIFY_WITH_TIMEOUT(!Tab::isExchangeLocked(), EventMs);
+        Tab *tab = TabHandler::instance()->page(page);
+        QVERIFY(tab && tab->scrollArea());
+        QScrollBar *scrollBar = tab->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(scrollBar->maximum() > 0);
+        scrollBar->setValue(0);
+        clickTrack(scrollBar);
+        QVERIFY(scrollBar->value() > 0);
+        // A widget the user clicks in the part shown.
+        QWidget *viewport = tab->scrollArea()->viewport();
+        QWidget *editor = nullptr;
+        for (QWidget *w : tab->scrollArea()->widget()->findChildren<QWidget *>()) {
+            const QRect shown(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) &&
+                viewport->rect().contains(shown)) {
+                editor = w;
+                break;
+            }
+        }
+        QVERIFY2(editor, "no editor in the part shown");
+        QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, editor->rect().center());
+        QCoreApplication::processEvents();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && (focused == editor || editor->isAncestorOf(focused)));
+        const int value = scrollBar->value();
+        this->refresh(refresh);
+        QCOMPARE(scrollBar->value(), value);
+        QCOMPARE(QApplication::focusWidget(), focused);
+    }
 };
 
 QTEST_MAIN(TstHartPageConfigPlace)
