@@ -89,8 +89,8 @@ MainMenu::MainMenu(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
     buildUi();
 
     connect(this, &MainMenu::signalUpdateFocus, this, &MainMenu::onUpdateFocus);
-    m_focusWatch =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { onFocusChanged(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { onFocusChanged(now); });
     connect(HartHandler::instance(), &HartHandler::signalLeft, this, &MainMenu::onLeft, Qt::QueuedConnection);
     m_missingHops = TabHandler::instance()->connectEngine(HartHandler::instance());
     if (!m_missingHops.isEmpty()) {
@@ -308,7 +308,8 @@ void MainMenu::setUserPlace(QWidget *widget)
 bool MainMenu::restorePlace()
 {
     QWidget *place = m_place.data();
-    if (!place || editing() || !place->isVisible() || !place->isEnabled() || place->focusPolicy() == Qt::NoFocus)
+    if (!place || editing() || !place->isVisible() || !place->isEnabled() ||
+        place->focusPolicy() == Qt::NoFocus)
         return false;
     Tab *page = nullptr;
     for (const TabPage &tab : m_tabPages) {

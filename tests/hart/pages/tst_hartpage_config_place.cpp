@@ -67,8 +67,8 @@ void wheel(QWidget *over, int notches)
     const QPoint at = over->rect().center();
     for (int i = 0; i < qAbs(notches); ++i) {
         QWheelEvent event(QPointF(at), QPointF(over->mapToGlobal(at)), QPoint(),
-                          QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+                          QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&event);
         qApp->notify(over, &event);
     }
@@ -89,8 +89,8 @@ void clickTrack(QScrollBar *scrollBar)
     option.singleStep = scrollBar->singleStep();
     option.pageStep = scrollBar->pageStep();
     option.upsideDown = scrollBar->invertedAppearance();
-    const QRect track =
-        scrollBar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, scrollBar);
+    const QRect track = scrollBar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                           QStyle::SC_ScrollBarAddPage, scrollBar);
     QVERIFY2(track.height() > 4, "the track under the handle is too small to click");
     QTest::mouseClick(scrollBar, Qt::LeftButton, Qt::NoModifier, track.center());
     QCoreApplication::processEvents();
@@ -155,7 +155,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_rig.start({QStringLiteral("0:7:E4D5:010203")}));
-        EngineReports::setErrorHandler([](const QString &text) { qWarning("engine: %s", qUtf8Printable(text)); });
+        EngineReports::setErrorHandler(
+            [](const QString &text) { qWarning("engine: %s", qUtf8Printable(text)); });
         QVERIFY(m_rig.read(0));
         showPage();
     }
@@ -175,7 +176,8 @@ private slots:
                                                               {"message closed", Refresh::Message}};
         for (const auto &m : moves) {
             for (const auto &r : refreshes)
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(m.first, r.first))) << m.second << r.second;
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(m.first, r.first)))
+                    << m.second << r.second;
         }
     }
 
@@ -242,7 +244,8 @@ private slots:
         for (const auto &p : pages) {
             QTest::newRow(qPrintable(QStringLiteral("%1, values sent again").arg(p.first)))
                 << p.second << Refresh::ValuesAgain;
-            QTest::newRow(qPrintable(QStringLiteral("%1, message closed").arg(p.first))) << p.second << Refresh::Message;
+            QTest::newRow(qPrintable(QStringLiteral("%1, message closed").arg(p.first)))
+                << p.second << Refresh::Message;
         }
     }
 
