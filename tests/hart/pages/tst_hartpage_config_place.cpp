@@ -21,7 +21,7 @@ using namespace ConfigRig;
 
 namespace {
 
-enum class Move { Wheel, Track, Tab };
+enum class Move { Wheel, Track, Tab, TabRefused };
 enum class Refresh { None, ReadOnPage, DeviceRead, ValuesAgain, Message };
 
 const QString RangeUpper = QStringLiteral("Максим. преоб-я\n\r осн. переменной");
@@ -167,8 +167,10 @@ private slots:
     {
         QTest::addColumn<Move>("move");
         QTest::addColumn<Refresh>("refresh");
-        const std::pair<const char *, Move> moves[] = {
-            {"wheel over an editor", Move::Wheel}, {"click on the track", Move::Track}, {"Tab", Move::Tab}};
+        const std::pair<const char *, Move> moves[] = {{"wheel over an editor", Move::Wheel},
+                                                       {"click on the track", Move::Track},
+                                                       {"Tab", Move::Tab},
+                                                       {"Tab from a refused value", Move::TabRefused}};
         const std::pair<const char *, Refresh> refreshes[] = {{"nothing after", Refresh::None},
                                                               {"read asked on the page", Refresh::ReadOnPage},
                                                               {"device read again", Refresh::DeviceRead},
@@ -206,16 +208,32 @@ private slots:
             clickTrack(bar());
             QCOMPARE(bar()->value(), qMin(bar()->pageStep(), bar()->maximum()));
             break;
-        case Move::Tab: {
+        case Move::Tab:
+        case Move::TabRefused: {
             QWidget *from = editorOf(WireCjc);
             QVERIFY(from);
             Rig::page()->scrollArea()->ensureWidgetVisible(from);
             QTest::mouseClick(from, Qt::LeftButton, Qt::NoModifier, from->rect().center());
             QVERIFY(from->hasFocus());
+            if (move == Move::TabRefused) {
+                QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(from, QStringLiteral("2000000"));
+            }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCoreApplication::processEvents();
-            QCOMPARE(focusedRow(), CvdR0);
-            QVERIFY2(inView(QApplication::focusWidget()), "the editor Tab went to is out of sight");
+            if (move == Move::TabRefused) {
+                // The value beyond the row's limits is refused with a message, which the user closes.
+                QTRY_VERIFY(!m_rig.window()->findChildren<MessageBox *>().isEmpty());
+                const int shown = bar()->value();
+                for (MessageBox *box : m_rig.window()->findChildren<MessageBox *>())
+                    box->setShown(false);
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+                QCOMPARE(bar()->value(), shown);
+            }
+            // A refused value keeps the focus on its row; another goes on to the next.
+            QCOMPARE(focusedRow(), move == Move::TabRefused ? WireCjc : CvdR0);
+            QVERIFY2(inView(QApplication::focusWidget()), "the focused editor is out of sight");
             focused = focusedRow();
             break;
         }
