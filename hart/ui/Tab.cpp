@@ -412,7 +412,7 @@ void Tab::rebuildInPlace()
 
     QWidget *again = where.grid ? widgetAt(where, inTitle ? m_titleLayout : m_contentLayout) : nullptr;
     if (again && again->isEnabled() && again->focusPolicy() != Qt::NoFocus) {
-        if (menu && menu->userPlace() == place)
+        if (menu)
             menu->setUserPlace(again);
         if (hadFocus)
             again->setFocus(Qt::OtherFocusReason);
