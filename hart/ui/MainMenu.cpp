@@ -21,6 +21,8 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -87,6 +89,8 @@ MainMenu::MainMenu(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
     buildUi();
 
     connect(this, &MainMenu::signalUpdateFocus, this, &MainMenu::onUpdateFocus);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { onFocusChanged(now); });
     connect(HartHandler::instance(), &HartHandler::signalLeft, this, &MainMenu::onLeft, Qt::QueuedConnection);
     m_missingHops = TabHandler::instance()->connectEngine(HartHandler::instance());
     if (!m_missingHops.isEmpty()) {
@@ -97,6 +101,8 @@ MainMenu::MainMenu(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
 
 MainMenu::~MainMenu()
 {
+    // The focus moves while the window's widgets go: nobody's place any more.
+    disconnect(m_focusWatch);
     PlatformHooks::instance()->stop();
     EngineReports::setErrorHandler(nullptr);
     EngineReports::setNoticeHandler(nullptr);
@@ -236,6 +242,7 @@ void MainMenu::onTabButtonChecked()
 
 void MainMenu::setLocked(bool locked)
 {
+    m_locked = locked;
     // The window itself stays enabled (the overlays cover it), so only an unlock
     // changes the pages.
     if (locked == isEnabled())
@@ -275,7 +282,52 @@ void MainMenu::onFullInit()
 void MainMenu::onUpdateFocus()
 {
     activateWindow();
-    focusFirstWidget();
+    if (!restorePlace())
+        focusFirstWidget();
+}
+
+void MainMenu::onFocusChanged(QWidget *now)
+{
+    // While a locker is shown the focus is the locker's, and where Qt moves it as a locker
+    // hides is not the user's choice.
+    if (m_locked || !now)
+        return;
+    for (const TabPage &tab : m_tabPages) {
+        if (tab.page->isAncestorOf(now)) {
+            m_place = now;
+            return;
+        }
+    }
+}
+
+void MainMenu::setUserPlace(QWidget *widget)
+{
+    m_place = widget;
+}
+
+bool MainMenu::restorePlace()
+{
+    QWidget *place = m_place.data();
+    if (!place || editing() || !place->isVisible() || !place->isEnabled() ||
+        place->focusPolicy() == Qt::NoFocus)
+        return false;
+    Tab *page = nullptr;
+    for (const TabPage &tab : m_tabPages) {
+        if (tab.page->isAncestorOf(place))
+            page = tab.page;
+    }
+    if (!page || !page->isVisible())
+        return false;
+    // The focus comes back without scrolling: the page stays where the user left it.
+    QScrollArea *area = page->scrollArea();
+    QScrollBar *bar = area && area->isAncestorOf(place) ? area->verticalScrollBar() : nullptr;
+    const int value = bar ? bar->value() : 0;
+    if (!place->hasFocus())
+        place->setFocus(Qt::OtherFocusReason);
+    place->update();
+    if (bar)
+        bar->setValue(value);
+    return true;
 }
 
 void MainMenu::resizeEvent(QResizeEvent *event)

@@ -50,6 +50,11 @@ public:
     void setShortcutsEnabled(bool enabled);
     void moveFocus(FocusNavigation::Direction direction);
     void focusFirstWidget();
+    // The user's place: the widget of a page that last took the focus while no locker was
+    // shown. What the program does meanwhile (an exchange, a message, a page laid out again
+    // for a read) gives the focus back to it and leaves its page scrolled where it was.
+    QWidget *userPlace() const { return m_place.data(); }
+    void setUserPlace(QWidget *widget);
     const QList<TabPage> &tabPages() const { return m_tabPages; }
     HTabBar *tabBar() const { return m_tabBar; }
     StatusBar *statusBar() const { return m_statusBar; }
@@ -96,6 +101,9 @@ private:
     void buildTabs();
     void installEngineReports();
     QObjectList focusSearchRoot() const;
+    void onFocusChanged(QWidget *now);
+    // Gives the focus back to the user's place when it is still on the shown page.
+    bool restorePlace();
     // The leaving runs: its shade, and for a terminate request the bound of its endings.
     void showLeaving(HartHandler *engine);
     // The engine ended what was begun on the device.
@@ -111,6 +119,9 @@ private:
     QPointer<ScreenLockerProgress> m_leavingShade;
     QPointer<MessageBox> m_leavingBox;
     bool m_leavingBounded = false;
+    QPointer<QWidget> m_place;
+    QMetaObject::Connection m_focusWatch;
+    bool m_locked = false;
 };
 
 } // namespace NavuHart

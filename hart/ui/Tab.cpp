@@ -11,6 +11,7 @@
 #include "hart/ui/kit/ScreenLocker.h"
 #include "hart/ui/kit/UiStyle.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -327,9 +328,101 @@ void Tab::buildPage()
     if (m_scrollArea)
         m_scrollArea->setVisible(true);
     m_built = true;
+    // Widgets added to a title bar already shown would appear only from the event loop: the
+    // page is whole when its build returns (a focus given back at once finds its button).
+    if (m_titleBar) {
+        for (QWidget *w : m_titleBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                w->show();
+        }
+    }
     if (m_contentLayout) {
         m_contentLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Maximum, QSizePolicy::Expanding),
                                  m_contentLayout->rowCount(), 0, 1, -1);
+    }
+}
+
+namespace {
+
+// Where a widget sits on a page: the cell of the content grid or of the title bar that
+// holds it, and the path from the cell's widget down to it (child widget indices), so
+// that the same widget of a page laid out again is found.
+struct Place {
+    QGridLayout *grid = nullptr;
+    int row = -1;
+    int column = -1;
+    QVector<int> path;
+};
+
+QList<QWidget *> childWidgets(QWidget *parent)
+{
+    return parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+Place placeOf(QWidget *widget, QWidget *content, QGridLayout *contentGrid, QWidget *titleBar,
+              QGridLayout *titleGrid)
+{
+    Place place;
+    QWidget *w = widget;
+    while (w && w->parentWidget() && w->parentWidget() != content && w->parentWidget() != titleBar) {
+        place.path.prepend(childWidgets(w->parentWidget()).indexOf(w));
+        w = w->parentWidget();
+    }
+    if (!w || !w->parentWidget())
+        return Place();
+    QGridLayout *grid = w->parentWidget() == content ? contentGrid : titleGrid;
+    const int index = grid ? grid->indexOf(w) : -1;
+    if (index < 0)
+        return Place();
+    int rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &place.row, &place.column, &rowSpan, &columnSpan);
+    place.grid = grid;
+    return place;
+}
+
+QWidget *widgetAt(const Place &place, QGridLayout *grid)
+{
+    QLayoutItem *item = grid && place.row >= 0 ? grid->itemAtPosition(place.row, place.column) : nullptr;
+    QWidget *w = item ? item->widget() : nullptr;
+    for (int index : place.path) {
+        if (!w)
+            break;
+        const QList<QWidget *> children = childWidgets(w);
+        w = index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
+    return w;
+}
+
+} // namespace
+
+void Tab::rebuildInPlace()
+{
+    MainMenu *menu = MainMenu::instance();
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *place = focused && isAncestorOf(focused) ? focused : (menu ? menu->userPlace() : nullptr);
+    if (place && !isAncestorOf(place))
+        place = nullptr;
+    const bool hadFocus = place && place == focused;
+    const Place where =
+        place ? placeOf(place, m_contentWidget, m_contentLayout, m_titleBar, m_titleLayout) : Place();
+    const bool inTitle = where.grid && where.grid == m_titleLayout;
+    const int scroll = m_scrollArea ? m_scrollArea->verticalScrollBar()->value() : 0;
+
+    buildPage();
+
+    QWidget *again = where.grid ? widgetAt(where, inTitle ? m_titleLayout : m_contentLayout) : nullptr;
+    if (again && again->isEnabled() && again->focusPolicy() != Qt::NoFocus) {
+        if (menu)
+            menu->setUserPlace(again);
+        if (hadFocus)
+            again->setFocus(Qt::OtherFocusReason);
+    }
+    if (m_scrollArea) {
+        // The new content's height is known before it is painted: the range takes it now.
+        if (m_contentLayout)
+            m_contentLayout->activate();
+        m_scrollArea->setWidgetResizable(true);
+        m_scrollArea->verticalScrollBar()->setValue(scroll);
     }
 }
 

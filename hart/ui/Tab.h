@@ -161,6 +161,9 @@ public:
 
     // Lays the page out; pages override it and call the base part last.
     virtual void buildPage();
+    // Lays the page out again for what the program learned (a device read), keeping the
+    // user's place: the scroll position, and the focus on the widget of the same cell.
+    void rebuildInPlace();
     // Where the focus the program places goes on this page; null: the first widget that
     // does not act on the device.
     virtual QWidget *preferredFocus() const { return nullptr; }

@@ -730,7 +730,8 @@ void TabHandler::identityUpdate(const std::function<void(IdentityUpdates *)> &up
     }
     if (Tab *configuration = page(Tab::PageConfiguration)) {
         Tab::setExchangeLocked(false);
-        configuration->buildPage();
+        // Laid out for the device just read; the user keeps the place on the page.
+        configuration->rebuildInPlace();
     }
     if (auto *info = pageAs<InfoPageUpdates>(Tab::PageInfo)) {
         update(info);
