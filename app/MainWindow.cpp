@@ -399,10 +399,25 @@ void MainWindow::onMobusHandlerFinish()
 {
     if (m_closeState != 1)
         return; // a worker that ended on its own does not close the window
-    if (ModbusHandler *driver = ModbusHandler::instance()) {
+    endClose(true);
+}
+
+// The close's one word and the window's end, whichever comes first: the driver's end or the
+// bound of the wait for it. While its box is open the other one changes nothing.
+void MainWindow::endClose(bool driverEnded)
+{
+    if (m_closeEnding)
+        return;
+    m_closeEnding = true;
+    QString text;
+    if (!driverEnded) {
+        text = closeGaveUpText();
+    } else if (ModbusHandler *driver = ModbusHandler::instance()) {
         if (const int mode = driver->modeNotLeft())
-            UserMessage::show(modeNotLeftText(mode));
+            text = modeNotLeftText(mode);
     }
+    if (!text.isEmpty())
+        UserMessage::show(text);
     closeNow();
 }
 
@@ -438,23 +453,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
                 return;
         }
         m_closeState = 1;
-        m_closeWork.reset(new TerminationGuard::Work(tr("закрытие главного окна")));
-        ScreenLocker::instance()->setLocked(true);
-        Configurator::instance()->saveConf();
-        runStage(StageClosing, this);
-        ModbusHandler *driver = ModbusHandler::instance();
-        if (driver->isRunning()) {
-            driver->stop();
-            // The wait is bounded: a driver that does not report back is not waited for.
-            QTimer::singleShot(closeWaitMs(), this, [this] {
-                if (m_closeState != 1)
-                    return;
-                UserMessage::show(closeGaveUpText());
-                closeNow();
-            });
-        } else { // nothing to wait for
-            QMetaObject::invokeMethod(this, &MainWindow::onMobusHandlerFinish, Qt::QueuedConnection);
-        }
+        // The close runs after this event: its waits keep events flowing, and a second close
+        // asked meanwhile must find the window's close refused, not under way.
+        QMetaObject::invokeMethod(this, &MainWindow::runClose, Qt::QueuedConnection);
         return;
     }
     case 1:
@@ -464,6 +465,25 @@ void MainWindow::closeEvent(QCloseEvent *event)
         if (Settings::instance() && Settings::instance()->restartRequested)
             restart();
         QMainWindow::closeEvent(event);
+    }
+}
+
+void MainWindow::runClose()
+{
+    m_closeWork.reset(new TerminationGuard::Work(tr("закрытие главного окна")));
+    ScreenLocker::instance()->setLocked(true);
+    Configurator::instance()->saveConf();
+    runStage(StageClosing, this);
+    ModbusHandler *driver = ModbusHandler::instance();
+    if (driver->isRunning()) {
+        driver->stop();
+        // The wait is bounded: a driver that does not report back is not waited for.
+        QTimer::singleShot(closeWaitMs(), this, [this] {
+            if (m_closeState == 1)
+                endClose(false);
+        });
+    } else { // nothing to wait for
+        QMetaObject::invokeMethod(this, &MainWindow::onMobusHandlerFinish, Qt::QueuedConnection);
     }
 }
 

@@ -128,6 +128,9 @@ protected:
 
 private:
     void refreshTitle();
+    // The close after its questions: the pages' closing, then the driver's end.
+    void runClose();
+    void endClose(bool driverEnded);
     // The close's last step: no box after it, the window goes.
     void closeNow();
     void createSingletons();
@@ -142,6 +145,7 @@ private:
     HMenuBar *m_menuBar = nullptr;
     QString m_title;
     uchar m_closeState = 0;
+    bool m_closeEnding = false;
     bool m_built = false;
     QList<CloseQuestion> m_closeQuestions;
     std::unique_ptr<TerminationGuard::Work> m_closeWork;

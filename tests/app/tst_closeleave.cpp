@@ -21,14 +21,17 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("modeAfter");
-        QTest::newRow("line answers") << QString() << 0;
-        QTest::newRow("line silent") << QStringLiteral("silence -1") << 6;
-        QTest::newRow("writes silent") << QStringLiteral("silence -1 16") << 6;
+        QTest::addColumn<bool>("boxLeftOpen"); // longer than the close waits for the driver
+        QTest::newRow("line answers") << QString() << 0 << false;
+        QTest::newRow("line silent") << QStringLiteral("silence -1") << 6 << false;
+        QTest::newRow("writes silent") << QStringLiteral("silence -1 16") << 6 << false;
+        QTest::newRow("line silent, box left open") << QStringLiteral("silence -1") << 6 << true;
     }
     void closeLeavesReproduction()
     {
         QFETCH(QString, fault);
         QFETCH(int, modeAfter);
+        QFETCH(bool, boxLeftOpen);
         NavuSimProcess sim;
         QVERIFY(startSimulator(sim));
         WindowRig rig;
@@ -38,6 +41,8 @@ private slots:
         UserMessage::setHandler([&](const QString &text) {
             messages << text;
             shownWhileWindow = shownWhileWindow && w->isVisible();
+            if (boxLeftOpen && messages.size() == 1)
+                QTest::qWait(MainWindow::terminationBoundMs());
         });
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));

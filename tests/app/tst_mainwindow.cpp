@@ -241,7 +241,8 @@ void TestMainWindow::closeWaitsForTheDriver()
     w->installEventFilter(&counter);
     QVERIFY(!w->close());
     QCOMPARE(w->closeState(), uchar(1));
-    QVERIFY(QFile::exists(rig.confPath()));
+    // The close runs once its event has returned.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(rig.confPath()), 10000);
     QVERIFY(ScreenLocker::instance()->isLocked());
     QVERIFY(!w->menuBar()->isEnabled());
     QVERIFY(!w->centralWidget()->isEnabled());

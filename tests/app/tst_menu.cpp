@@ -350,7 +350,7 @@ void TestMenu::quitGoesThroughTheCloseProtocol()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QFile::remove(m_rig->confPath());
     trigger(2);
-    QVERIFY(QFile::exists(m_rig->confPath()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_rig->confPath()), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
     QCOMPARE(w->closeState(), uchar(2));
     QVERIFY(!ModbusHandler::instance()->isRunning());

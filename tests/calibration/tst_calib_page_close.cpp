@@ -39,6 +39,8 @@ private slots:
         QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true << false;
         QTest::newRow("after the run") << QStringLiteral("after") << false << false;
         QTest::newRow("Ctrl+Q, calibrator silent") << QStringLiteral("ctrl+q") << true << true;
+        // The window's close asked again while the first close waits for the calibrator.
+        QTest::newRow("Ctrl+Q and close, calibrator silent") << QStringLiteral("ctrl+q twice") << true << true;
         QTest::newRow("terminate request") << QStringLiteral("term") << false << false;
     }
     void closeLeavesCalibrationMode()
@@ -99,7 +101,20 @@ private slots:
         const int said = rig.messages.size();
         if (asks)
             answers.add(answers.press(QStringLiteral("Да")));
-        if (how == QLatin1String("ctrl+q")) {
+        // Whether the window was still there each time the close said something.
+        QList<bool> windowShown;
+        UserMessage::setHandler([&](const QString &text) {
+            rig.messages.append(text);
+            windowShown.append(w->isVisible() && w->windowHandle() && w->windowHandle()->handle());
+        });
+        if (how == QLatin1String("ctrl+q twice")) {
+            QTimer::singleShot(Timing::ms(500), w, [w] {
+                // As the window system asks it: the close event of the window itself.
+                QCloseEvent again;
+                QCoreApplication::sendEvent(w->windowHandle(), &again);
+            });
+        }
+        if (how.startsWith(QLatin1String("ctrl+q"))) {
             QApplication::setActiveWindow(w);
             QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
         } else if (how == QLatin1String("term")) {
@@ -122,6 +137,7 @@ private slots:
         if (silent) {
             // What could not be done is said; the calibrator still holds the run's mode.
             QCOMPARE(undone.size(), 1);
+            QVERIFY(!windowShown.contains(false));
             // The close's one message: no box of a page's failed read inside the close.
             QVERIFY2(rig.messages.mid(said).filter(QStringLiteral("Ошибка чтения параметров")).isEmpty(),
                      qPrintable(rig.messages.mid(said).join('\n')));
