@@ -709,7 +709,8 @@ void TabDisplay::fitControlWidth()
     int values[2] = {header->sectionSizeHint(1), header->sectionSizeHint(1)};
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex name = model->index(row, 0);
-        if (qint8(name.data(Qt::UserRole + 1).toInt()) >= 0) {
+        const QVariant key = name.data(Qt::UserRole + 1);
+        if (key.isValid() && qint8(key.toInt()) >= 0) {
             // A button in the name cell.
             const int button = metrics.horizontalAdvance(name.data(Qt::UserRole + 2).toString()) + 2 * margin;
             names[0] = qMax(names[0], button);

@@ -147,7 +147,8 @@ QString cutCell(HTableView *table)
         const int height = table->rowHeight(row) - 2;
         for (int column = 0; column < 2; ++column) {
             const QModelIndex index = model->index(row, column);
-            const bool button = column == 0 && qint8(index.data(Qt::UserRole + 1).toInt()) >= 0;
+            const QVariant key = index.data(Qt::UserRole + 1);
+            const bool button = column == 0 && key.isValid() && qint8(key.toInt()) >= 0;
             const QString text = button ? index.data(Qt::UserRole + 2).toString() : index.data().toString();
             const int room = table->columnWidth(column) - margin;
             const QRect laid = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, text);
