@@ -680,9 +680,10 @@ static int twoLineWidth(const QFontMetrics &metrics, const QString &text)
 
 // The settings' column is as wide as its names and values need, and the list
 // editors their present choice, as far as the right column keeps its least
-// width (the selector its buttons beside its digits); where one line each does
-// not fit, names and read-only values take two. Only past that does the table
-// scroll sideways instead of cutting the values.
+// width (the selector its buttons beside its digits), and never wider than
+// that leaves; where one line each does not fit, names and read-only values
+// take two. Only past that does the table scroll sideways instead of cutting
+// the values.
 void TabDisplay::fitControlWidth()
 {
     auto *model = qobject_cast<HParameterTableModel *>(m_controlTable->model());
@@ -744,6 +745,10 @@ void TabDisplay::fitControlWidth()
     const int least = qMax(300, qMin(needed, room));
     if (left->minimumWidth() != least)
         left->setMinimumWidth(least);
+    // Nor does a stored or dragged splitter take the right column's least width.
+    const int most = qMax(least, room);
+    if (left->maximumWidth() != most)
+        left->setMaximumWidth(most);
 
     // The names as they need, the values the rest of the view or what they need.
     header->setStretchLastSection(false);

@@ -4,6 +4,8 @@
 // and inside the part of the column in view, and the selector keeps its mode
 // buttons whole beside its digits.
 
+#include "app/GraphHandler.h"
+#include "app/GraphWidget.h"
 #include "app/OutputValueSelector.h"
 #include "app/OutputValueSelectorPrivate.h"
 #include "app/TabDisplay.h"
@@ -165,18 +167,18 @@ QString cutCell(HTableView *table)
         auto *choices = dynamic_cast<ParameterEnum *>(model->parameterAt(row));
         if (!choices || !choices->isEditable())
             continue;
-        table->edit(model->index(row, 1));
+        const QModelIndex cell = model->index(row, 1);
+        table->openPersistentEditor(cell);
         settle();
-        QComboBox *editor = nullptr;
-        for (QComboBox *c : table->viewport()->findChildren<QComboBox *>()) {
-            if (c->isVisible())
-                editor = c;
-        }
-        if (!editor)
+        QWidget *field = table->indexWidget(cell);
+        auto *editor = field ? field->findChild<QComboBox *>() : nullptr;
+        if (!editor || !editor->isVisible()) {
+            table->closePersistentEditor(cell);
             return QStringLiteral("row %1: no editor").arg(row);
+        }
         const int needs = textWidth(editor->fontMetrics(), editor->currentText());
         const int room = comboTextRoom(editor);
-        QTest::keyClick(editor, Qt::Key_Escape);
+        table->closePersistentEditor(cell);
         settle();
         if (needs > room)
             return QStringLiteral("row %1: choice \"%2\" %3 px in an editor of %4")
@@ -302,6 +304,9 @@ private slots:
         QFETCH(QStringList, channel);
         TabDisplay *live = page(pageId);
         QVERIFY(live);
+        // The trend of the rows before is not drawn again and again.
+        if (GraphHandler *graph = GraphHandler::instance())
+            graph->clear();
         MainWindow *window = m_rig->window.get();
         window->tabWidget()->setCurrentWidget(live);
         window->resize(size);
@@ -347,6 +352,14 @@ private slots:
         if (OutputValueSelector *selector = live->outputValueSelector()) {
             const QString cut = cutSelector(selector);
             QVERIFY2(cut.isEmpty(), qPrintable(cut));
+            // A splitter position stored on a wider screen leaves the selector its buttons too.
+            Settings::instance()->txtSpl = size.width();
+            live->updateView();
+            settle();
+            Settings::instance()->txtSpl = 0;
+            const QString moved = cutSelector(selector);
+            QVERIFY2(moved.isEmpty(), qPrintable(QStringLiteral("stored position: ") + moved));
+            QVERIFY2(cutWidget(column, column->rect()).isEmpty(), "stored position");
         }
     }
 };
