@@ -133,6 +133,11 @@ void OutputValueSelector::setStepSettingsVisible(bool on)
     update();
 }
 
+int OutputValueSelector::neededWidth() const
+{
+    return d->widthForRange();
+}
+
 void OutputValueSelector::onOpenEdit()
 {
     m_input->open();

@@ -33,6 +33,8 @@ public:
     // Title bar height (the page passes its channel table's header height).
     void setHeaderHeight(int h);
     void setStepSettingsVisible(bool on);
+    // The width that keeps the mode buttons beside the digits of every value of the range.
+    int neededWidth() const;
 
     EmulValueSwitch *valueSwitch() const;
     OutputValueSelectorPrivate *privateObject() const { return d; }

@@ -304,6 +304,23 @@ void OutputValueSelectorPrivate::layoutModeButtons()
         stopAutoSwitch();
 }
 
+int OutputValueSelectorPrivate::widthForRange() const
+{
+    // The widest value of the range, laid out as layoutDigitButtons lays out digits.
+    QString text = minimum < 0 ? QStringLiteral("-") : QString();
+    text += QString(qMax(1, int(integerDigits)), QLatin1Char('0'));
+    if (decimals > 0)
+        text += decimalPoint + QString(decimals, QLatin1Char('0'));
+    const QFontMetrics fm(font);
+    const int lastDigit = text.size() - 1;
+    const int point = decimals > 0 ? text.size() - decimals : -1;
+    const int measured = point >= 0 ? point : (minimum < 0 ? 1 : 0);
+    const int x = fm.horizontalAdvance(text.left(measured)) + 3 + (lastDigit - measured) * (1 + digitWidth);
+    QMutexLocker lock(&buttonsMutex);
+    const int bw = buttonWidth[0];
+    return x + digitWidth + 10 + (mode == 0 ? 3 * bw + 3 : bw + 1);
+}
+
 void OutputValueSelectorPrivate::stopAutoSwitch()
 {
     if (valueSwitch && valueSwitch->isAuto())

@@ -61,6 +61,8 @@ public:
     void mouseMove(const QPoint &pos);
     // Switches automatic stepping off when it runs.
     void stopAutoSwitch();
+    // The width that shows the mode buttons beside the digits of any value of the range.
+    int widthForRange() const;
 
     QString sizeTemplate() const;
     QList<DigitButtonPair> digitButtonList() const;

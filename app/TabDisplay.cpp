@@ -14,6 +14,7 @@
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
 #include "framework/HHeaderViewCheck.h"
+#include "framework/HParameterTableModel.h"
 #include "framework/HSplitter.h"
 #include "framework/HTableCheckItem.h"
 #include "framework/HTableEditItem.h"
@@ -33,6 +34,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -171,7 +173,9 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
         connect(channels, &QAbstractItemModel::modelReset, this, &TabDisplay::fitChannelColumns);
     }
     if (QAbstractItemModel *model = m_controlTable->model()) {
+        // Other rows or values may need other widths.
         connect(model, &QAbstractItemModel::modelReset, this, &TabDisplay::fitControlWidth);
+        connect(model, &QAbstractItemModel::dataChanged, this, &TabDisplay::fitControlWidth);
     }
     m_controlTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_controlTable->viewport()->installEventFilter(this);
@@ -258,6 +262,12 @@ void TabDisplay::fitChannelColumns()
     }
 
     const bool scroll = naturalSum > available;
+    // Wider readings take room from the settings' column, as far as it can give.
+    const int need = naturalSum + 2 * m_channelTable->frameWidth();
+    if (need != m_channelsNeed) {
+        m_channelsNeed = need;
+        fitControlWidth();
+    }
     m_channelTable->setHorizontalScrollBarPolicy(scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     // Every channel where the page is high enough; on a low screen the rows
     // give way to the graph below them and scroll.
@@ -627,6 +637,8 @@ void TabDisplay::onEmulIntervalChanged()
     // The value's row in the table reads typed decimals by the same rule as the selector.
     prime->prValueEmul->setPrecision(decimals);
     m_selector->setValue(prime->prValueEmul->value());
+    // Another range may need another width of the selector.
+    fitControlWidth();
 }
 
 void TabDisplay::onEmulValueChanged()
@@ -654,23 +666,114 @@ void TabDisplay::updateView()
         m_splitter->setFirstSize(s->txtSpl);
 }
 
-// The settings' values stay whole: while the pane is narrower than the names
-// and values need, the table scrolls sideways instead of cutting the values.
+// The least width in which a text takes at most two lines, broken at a space
+// (the table wraps its cells, and a row holds two lines).
+static int twoLineWidth(const QFontMetrics &metrics, const QString &text)
+{
+    int best = metrics.horizontalAdvance(text);
+    for (int i = text.indexOf(QLatin1Char(' ')); i >= 0; i = text.indexOf(QLatin1Char(' '), i + 1))
+        best = qMin(
+            best,
+            qMax(metrics.horizontalAdvance(text.left(i)), metrics.horizontalAdvance(text.mid(i + 1))) + 2);
+    return best;
+}
+
+// The settings' column is as wide as its names and values need, and the list
+// editors their present choice, as far as the right column keeps its least
+// width (the selector its buttons beside its digits), and never wider than
+// that leaves; where one line each does not fit, names and read-only values
+// take two. Only past that does the table scroll sideways instead of cutting
+// the values.
 void TabDisplay::fitControlWidth()
 {
-    QAbstractItemModel *model = m_controlTable->model();
-    if (!model)
+    auto *model = qobject_cast<HParameterTableModel *>(m_controlTable->model());
+    QWidget *left = m_controlTable->parentWidget();
+    QWidget *right = m_rightLayout->parentWidget();
+    if (!model || !left || !right)
         return;
     QHeaderView *header = m_controlTable->horizontalHeader();
-    int needed = 0;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (!m_controlTable->isColumnHidden(column))
-            needed += qMax(header->sectionSizeHint(column),
-                           static_cast<QAbstractItemView *>(m_controlTable)->sizeHintForColumn(column));
+    QStyle *style = m_controlTable->style();
+    const QFontMetrics metrics(m_controlTable->font());
+    const int margin =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_controlTable) + 1) + 2;
+    // What a list editor keeps beside its text: frame and arrow.
+    QStyleOptionComboBox combo;
+    combo.initFrom(m_controlTable);
+    combo.rect = QRect(0, 0, 200, 30);
+    const int comboFrame =
+        combo.rect.width() -
+        style->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField, m_controlTable)
+            .width() +
+        4;
+    // One line each [0] and two lines for what wraps [1].
+    int names[2] = {header->sectionSizeHint(0), header->sectionSizeHint(0)};
+    int values[2] = {header->sectionSizeHint(1), header->sectionSizeHint(1)};
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex name = model->index(row, 0);
+        const QVariant key = name.data(Qt::UserRole + 1);
+        if (key.isValid() && qint8(key.toInt()) >= 0) {
+            // A button in the name cell.
+            const int button = metrics.horizontalAdvance(name.data(Qt::UserRole + 2).toString()) + 2 * margin;
+            names[0] = qMax(names[0], button);
+            names[1] = qMax(names[1], button);
+        } else {
+            const QString text = name.data().toString();
+            names[0] = qMax(names[0], metrics.horizontalAdvance(text) + margin);
+            names[1] = qMax(names[1], twoLineWidth(metrics, text) + margin);
+        }
+        const QString value = model->index(row, 1).data().toString();
+        HParameter *p = model->parameterAt(row);
+        if (p && p->isEditable()) {
+            const int editor = metrics.horizontalAdvance(value) +
+                               (dynamic_cast<ParameterEnum *>(p) ? comboFrame : margin + 8);
+            values[0] = qMax(values[0], editor);
+            values[1] = qMax(values[1], editor);
+        } else {
+            values[0] = qMax(values[0], metrics.horizontalAdvance(value) + margin);
+            values[1] = qMax(values[1], twoLineWidth(metrics, value) + margin);
+        }
     }
-    const bool fits = needed <= m_controlTable->viewport()->width();
-    if (header->stretchLastSection() != fits)
-        header->setStretchLastSection(fits);
+    const int frame =
+        2 * m_controlTable->frameWidth() + m_controlTable->verticalScrollBar()->sizeHint().width();
+    int rightLeast = qMax(right->minimumWidth(), right->minimumSizeHint().width());
+    rightLeast = qMax(rightLeast, m_channelsNeed);
+    if (m_selector)
+        rightLeast = qMax(rightLeast, m_selector->neededWidth());
+    const int room = m_splitter->width() - m_splitter->handleWidth() - rightLeast;
+    const int lines = names[0] + values[0] + frame <= room ? 0 : 1;
+    const int needed = qMax(names[lines] + values[lines] + frame, m_configPicker->minimumSizeHint().width());
+    const int least = qMax(300, qMin(needed, room));
+    if (left->minimumWidth() != least)
+        left->setMinimumWidth(least);
+    // Nor does a stored or dragged splitter take the right column's least width.
+    const int most = qMax(least, room);
+    if (left->maximumWidth() != most)
+        left->setMaximumWidth(most);
+
+    // The names as they need, the values the rest of the view or what they need.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    const int valueWidth = qMax(values[lines], m_controlTable->viewport()->width() - names[lines]);
+    if (m_controlTable->columnWidth(0) != names[lines])
+        m_controlTable->setColumnWidth(0, names[lines]);
+    if (m_controlTable->columnWidth(1) != valueWidth)
+        m_controlTable->setColumnWidth(1, valueWidth);
+    // A row whose text wraps is as high as its lines.
+    QHeaderView *rows = m_controlTable->verticalHeader();
+    const int widths[2] = {names[lines] - margin, valueWidth - margin};
+    for (int row = 0; row < model->rowCount(); ++row) {
+        int height = rows->defaultSectionSize();
+        for (int column = 0; column < 2; ++column) {
+            const QString text = model->index(row, column).data().toString();
+            if (!text.isEmpty())
+                height = qMax(
+                    height,
+                    metrics.boundingRect(QRect(0, 0, widths[column], 1000), Qt::TextWordWrap, text).height() +
+                        4);
+        }
+        if (m_controlTable->rowHeight(row) != height)
+            m_controlTable->setRowHeight(row, height);
+    }
 }
 
 void TabDisplay::resizeEvent(QResizeEvent *event)

@@ -98,6 +98,8 @@ private:
     HSplitter *m_splitter = nullptr;
     QVBoxLayout *m_rightLayout = nullptr;
     OutputValueSelector *m_selector = nullptr;
+    // The channel table's columns with their texts whole.
+    int m_channelsNeed = 0;
     bool m_modeActive = true;
     // The value shown was not sent and what the calibrator holds is unknown.
     bool m_emulUnsent = false;

@@ -406,7 +406,7 @@ void TabCalibration::onActionFinished(int act, int result)
         break;
     case ModbusHandler::actStartCalibration:
         if (result == ModbusHandler::resultError)
-            UserMessage::show(tr("Ошибка запуска режима градуировки!"));
+            UserMessage::post(tr("Ошибка запуска режима градуировки!"));
         break;
     case ModbusHandler::actCalibrationRead:
         if (result == ModbusHandler::resultError) {
@@ -416,7 +416,7 @@ void TabCalibration::onActionFinished(int act, int result)
                 text += QLatin1Char('\n') + tr("Нет связи с калибратором: параметры градуировки не считаны.");
             else if (m_device && !m_device->isAnswering())
                 text += QLatin1Char('\n') + tr("Калибратор не отвечает: параметры градуировки не считаны.");
-            UserMessage::show(text);
+            UserMessage::post(text);
         }
         if (readRequested || !flukeHandler->isRunning())
             reloadTable();
@@ -424,11 +424,11 @@ void TabCalibration::onActionFinished(int act, int result)
         break;
     case ModbusHandler::actCalibrationWrite:
         if (result == ModbusHandler::resultError)
-            UserMessage::show(tr("Ошибка записи параметров!"));
+            UserMessage::post(tr("Ошибка записи параметров!"));
         break;
     case ModbusHandler::actCalibrationSave:
         if (result == ModbusHandler::resultError)
-            UserMessage::show(tr("Ошибка сохранения калибровочных параметров!"));
+            UserMessage::post(tr("Ошибка сохранения калибровочных параметров!"));
         break;
     default:
         break;

@@ -11,5 +11,6 @@ public:
 
     // Gives the first pane `size` and the second the difference; nothing when
     // size is 0, there are fewer than two panes or the first already has it.
+    // The second keeps its least size, the first its most.
     void setFirstSize(int size);
 };

@@ -364,22 +364,22 @@ void TabGrDatabase::onDbActionResult(uchar key, uchar result)
         return;
     switch (result) {
     case 0:
-        UserMessage::show(tr("Подбор успешно завершен"));
+        UserMessage::post(tr("Подбор успешно завершен"));
         break;
     case 1:
-        UserMessage::show(tr("Ошибка подбора!"));
+        UserMessage::post(tr("Ошибка подбора!"));
         break;
     case 2:
-        UserMessage::show(tr("Требуется выбрать опроный сенсор!"));
+        UserMessage::post(tr("Требуется выбрать опроный сенсор!"));
         break;
     case 3:
-        UserMessage::show(tr("Требуется выбрать только один сенсор!"));
+        UserMessage::post(tr("Требуется выбрать только один сенсор!"));
         break;
     case 4:
-        UserMessage::show(tr("Ошибка чтения из базы данных!"));
+        UserMessage::post(tr("Ошибка чтения из базы данных!"));
         break;
     case 5:
-        UserMessage::show(tr("Не найдено достаточное количество сенсоров для выбранных критериев!"));
+        UserMessage::post(tr("Не найдено достаточное количество сенсоров для выбранных критериев!"));
         break;
     default:
         break;

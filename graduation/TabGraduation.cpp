@@ -268,10 +268,10 @@ void TabGraduation::onActionFinished(int act, int result)
         }
         // A start or stop is done only once the calibrator's mode shows it.
         if (pending == Pending::Start) {
-            UserMessage::show(startFailedText());
+            UserMessage::post(startFailedText());
         } else if (pending == Pending::Stop) {
             wantRunning = true;
-            UserMessage::show(tr("Ошибка остановки режима градуировки!"));
+            UserMessage::post(tr("Ошибка остановки режима градуировки!"));
         }
         if (pending != Pending::None)
             mode->mark();
@@ -295,21 +295,21 @@ void TabGraduation::onActionFinished(int act, int result)
             // The calibrator keeps measuring: so does the run, until a status read says otherwise.
             mode->mark();
             wantRunning = true;
-            UserMessage::show(tr("Ошибка остановки режима градуировки!"));
+            UserMessage::post(tr("Ошибка остановки режима градуировки!"));
         } else {
             pending = Pending::Stop;
         }
         break;
     case ModbusHandler::actGraduationStart:
         if (result == 2)
-            UserMessage::show(startFailedText());
+            UserMessage::post(startFailedText());
         else if (result == 0 && startAsked)
             pending = Pending::Start;
         startAsked = false;
         break;
     case ModbusHandler::actGraduationRead:
         if (result != 0)
-            UserMessage::show(tr("Ошибка чтения параметров!"));
+            UserMessage::post(tr("Ошибка чтения параметров!"));
         onChanged(false);
         if (config)
             config->rebuildRows();
@@ -326,7 +326,7 @@ void TabGraduation::onActionFinished(int act, int result)
     case ModbusHandler::actGraduationWrite:
         if (result != 0) {
             pending = Pending::None; // the chain ends here, without a status read
-            UserMessage::show(tr("Ошибка записи параметров!"));
+            UserMessage::post(tr("Ошибка записи параметров!"));
         }
         break;
     default:
@@ -382,43 +382,43 @@ void TabGraduation::onMtxActionFinished(int act, int result)
         const bool connecting = connectPending;
         connectPending = false;
         if (act == MtxHandler::connect && result != 0)
-            UserMessage::show(connectFailureText(result));
+            UserMessage::post(connectFailureText(result));
         else if (act == MtxHandler::disconnect && connecting)
-            UserMessage::show(tr("Подключение остановлено"));
+            UserMessage::post(tr("Подключение остановлено"));
         break;
     }
     case MtxHandler::read:
     case MtxHandler::write:
         if (act == MtxHandler::write && result == MtxHandler::resultSensorsChanged)
-            UserMessage::show(tr("В МТХ изменился состав сенсоров: %1; прочитайте МТХ заново")
+            UserMessage::post(tr("В МТХ изменился состав сенсоров: %1; прочитайте МТХ заново")
                                   .arg(meterDriver->writeMismatch().join(QStringLiteral(", "))));
         else if (act == MtxHandler::write && result == MtxHandler::resultRepeatedId)
-            UserMessage::show(tr("Один серийный номер в нескольких слотах МТХ: %1; коэффициенты не записаны")
+            UserMessage::post(tr("Один серийный номер в нескольких слотах МТХ: %1; коэффициенты не записаны")
                                   .arg(meterDriver->writeMismatch().join(QStringLiteral(", "))));
         else if (act == MtxHandler::write && result == MtxHandler::resultReadBackDiffers)
-            UserMessage::show(tr("МТХ после записи хранит не то, что записано: %1")
+            UserMessage::post(tr("МТХ после записи хранит не то, что записано: %1")
                                   .arg(meterDriver->writeMismatch().join(QStringLiteral(", "))));
         else if (act == MtxHandler::write && result != 0 && meterDriver->mayBeUnlocked())
-            UserMessage::show(
+            UserMessage::post(
                 tr("Ошибка записи параметров!") + QLatin1Char('\n') +
                 (meterDriver->unlockedKept()
                      ? tr("МТХ может остаться открытым для записи до следующего подключения к нему")
                      : tr("МТХ может остаться открытым для записи; чтобы закрыть запись, подключитесь к "
                           "нему снова, не закрывая программу")));
         else if (act == MtxHandler::write && result != 0 && meterDriver->sentWhole())
-            UserMessage::show(
+            UserMessage::post(
                 tr("Коэффициенты отправлены в МТХ, и запись в нём закрыта, но прочитать их "
                    "обратно не удалось: что хранит МТХ, не проверено. Подключитесь к МТХ снова и "
                    "считайте коэффициенты."));
         else if (result != 0)
-            UserMessage::show(act == MtxHandler::read ? tr("Ошибка чтения параметров!")
+            UserMessage::post(act == MtxHandler::read ? tr("Ошибка чтения параметров!")
                                                       : tr("Ошибка записи параметров!"));
         else if (meter->sensorCount() == 0)
-            UserMessage::show(tr("В МТХ нет подключенных сенсоров!"));
+            UserMessage::post(tr("В МТХ нет подключенных сенсоров!"));
         else if (act == MtxHandler::write && notWritten.isEmpty())
-            UserMessage::show(tr("Коэффициенты записаны в МТХ"));
+            UserMessage::post(tr("Коэффициенты записаны в МТХ"));
         else if (act == MtxHandler::write)
-            UserMessage::show(tr("Коэффициенты записаны в МТХ") + QLatin1Char('\n') +
+            UserMessage::post(tr("Коэффициенты записаны в МТХ") + QLatin1Char('\n') +
                               tr("Не записаны сенсоры: %1").arg(notWritten.join(QStringLiteral(", "))));
         break;
     default:
@@ -534,13 +534,13 @@ void TabGraduation::onDbActionResult(uchar key, uchar result)
     if (!otherFit.isEmpty())
         refused << otherFitText(otherFit);
     if (missing.isEmpty() && refused.isEmpty())
-        UserMessage::show(tr("В МТХ нет подключенных сенсоров!")); // no serial to look for
+        UserMessage::post(tr("В МТХ нет подключенных сенсоров!")); // no serial to look for
     else if (refused.isEmpty())
-        UserMessage::show(tr("Серийные номера не найдены в базе данных!"));
+        UserMessage::post(tr("Серийные номера не найдены в базе данных!"));
     else if (missing.isEmpty())
-        UserMessage::show(refused.join(QLatin1Char('\n')));
+        UserMessage::post(refused.join(QLatin1Char('\n')));
     else
-        UserMessage::show(
+        UserMessage::post(
             tr("Серийные номера не найдены в базе данных: %1.").arg(missing.join(QStringLiteral(", "))) +
             QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
 }

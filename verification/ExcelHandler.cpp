@@ -313,7 +313,7 @@ void ExcelHandler::onFinish()
     const QString text =
         resultMessage(result, protocolDirectory(kind), m_templatePath, m_protocolPath, m_writeReason);
     if (!text.isEmpty())
-        UserMessage::show(text);
+        UserMessage::post(text);
     if (kind == 0) {
         if (ModelProtocols *list = ModelProtocols::instance())
             list->reload();

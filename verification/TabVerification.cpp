@@ -325,14 +325,14 @@ void TabVerification::onActionFinished(int act, int result)
     }
     case ModbusHandler::actVerificationRead:
         if (result != ModbusHandler::resultOk)
-            UserMessage::show(tr("Ошибка чтения параметров!"));
+            UserMessage::post(tr("Ошибка чтения параметров!"));
         onChanged(false);
         if (driver)
             driver->actionDone(act);
         break;
     case ModbusHandler::actVerificationWrite:
         if (result != ModbusHandler::resultOk)
-            UserMessage::show(tr("Ошибка записи параметров!"));
+            UserMessage::post(tr("Ошибка записи параметров!"));
         if (driver)
             driver->actionDone(act);
         break;

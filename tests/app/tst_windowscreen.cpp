@@ -172,7 +172,12 @@ QString cutCell(QTableView *table)
                 widest = qMax(widest, metrics.horizontalAdvance(line));
             const int needed = widest + 2 * margin + box;
             const int shown = table->columnWidth(column);
-            if (shown < needed)
+            // A table that wraps its cells may show a text in the lines its row holds.
+            const QRect wrapped =
+                metrics.boundingRect(QRect(0, 0, shown - 2 * margin - box, 10000), Qt::TextWordWrap, text);
+            const bool fitsWrapped = table->wordWrap() && wrapped.width() <= shown - 2 * margin - box &&
+                                     wrapped.height() <= table->rowHeight(row) - 2;
+            if (shown < needed && !fitsWrapped)
                 return QStringLiteral("cell \"%1\" %2 px of %3").arg(text).arg(shown).arg(needed);
         }
     }

@@ -236,6 +236,42 @@ private slots:
         QCOMPARE(s.sizes(), QList<int>({200, 600}));
     }
 
+    // A position stored on a larger screen: the second pane keeps its least
+    // size (also where the panes may collapse), the first its most.
+    void splitterFirstSizeKeepsPanes_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("secondLeast");
+        QTest::addColumn<int>("firstMost");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("within") << 200 << 300 << QWIDGETSIZE_MAX << QList<int>({200, 600});
+        QTest::newRow("into the second's least") << 700 << 300 << QWIDGETSIZE_MAX << QList<int>({500, 300});
+        QTest::newRow("past both panes") << 5000 << 300 << QWIDGETSIZE_MAX << QList<int>({500, 300});
+        QTest::newRow("past the first's most") << 700 << 0 << 450 << QList<int>({450, 350});
+    }
+    void splitterFirstSizeKeepsPanes()
+    {
+        QFETCH(int, size);
+        QFETCH(int, secondLeast);
+        QFETCH(int, firstMost);
+        QFETCH(QList<int>, sizes);
+        HSplitter s(Qt::Horizontal, nullptr);
+        s.setChildrenCollapsible(true);
+        s.setHandleWidth(4);
+        auto *first = new QWidget;
+        auto *second = new QWidget;
+        first->setMaximumWidth(firstMost);
+        second->setMinimumWidth(secondLeast);
+        s.addWidget(first);
+        s.addWidget(second);
+        s.resize(804, 50);
+        s.show();
+        s.setSizes({300, 500});
+        QCOMPARE(s.sizes(), QList<int>({300, 500}));
+        s.setFirstSize(size);
+        QCOMPARE(s.sizes(), sizes);
+    }
+
     void fitTableHeight()
     {
         QStandardItemModel empty(0, 2), three(3, 2);

@@ -116,6 +116,12 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
 
 // Writes the protocol of that name from data; its result code, -1 when it does not start, -2 when
 // it does not end.
+// The run's message is posted when it ends: it reaches the messages once the posted calls are run.
+inline void takePostedMessages()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 inline int runToEnd(ExcelHandler &handler, const VrProtocolData &data, const QString &name)
 {
     handler.setVerificationSource([data]() { return data; });
@@ -124,6 +130,7 @@ inline int runToEnd(ExcelHandler &handler, const VrProtocolData &data, const QSt
         return -1;
     if (!finished.wait(60000))
         return -2;
+    takePostedMessages();
     return finished.first().first().toInt();
 }
 

@@ -582,6 +582,7 @@ void TstExcelHandler::calibrationMarkers()
     QSignalSpy ended(&missing, &ExcelHandler::signalFinished);
     QVERIFY(missing.startRun(1, QStringLiteral("none")));
     QVERIFY(ended.wait(60000));
+    ProtocolRun::takePostedMessages();
     QCOMPARE(ended.first().first().toInt(), 1);
     QCOMPARE(m_messages,
              QStringList{QStringLiteral("Ошибка!: Шаблон протокола не найден!\n") + data.templatePath});
@@ -735,6 +736,7 @@ void TstExcelHandler::cancelledRun()
     } else {
         QTest::mouseClick(handler->locker()->cancelButton(), Qt::LeftButton);
         QVERIFY(finished.wait(60000));
+        ProtocolRun::takePostedMessages();
         QCOMPARE(finished.first().first().toInt(), 3);
         QVERIFY(!handler->locker()->isLocked());
     }
