@@ -690,6 +690,12 @@ bool FlukeHandler::returnMode()
     return true;
 }
 
+QString FlukeHandler::modeMayStayText()
+{
+    return tr("НАВУ может оставаться в режиме градуировки и воспроизводить сигнал: верните режим на самом "
+              "приборе.");
+}
+
 QString FlukeHandler::returnModeAtClose(int waitMs)
 {
     if (!modeTaken() || !m_device)
@@ -699,23 +705,37 @@ QString FlukeHandler::returnModeAtClose(int waitMs)
     // the calibration itself; only a silence that kept it from answering is still to tell.
     if (!m_leavePending.load() && (!m_device->isConnected() || m_device->mode() != 4))
         return QString();
-    if (!m_device->isConnected())
-        return tr("%1: нет связи с калибратором.").arg(head);
-    if (!requestAction(ActionReturnMode))
-        return tr("%1: процедура градуировки ещё выполняется.").arg(head);
-    const int limit = Timing::linkMs(waitMs);
-    QElapsedTimer clock;
-    clock.start();
-    while (isRunning() && clock.elapsed() < limit) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        Timing::sleep(10);
+    QString failure;
+    if (!m_device->isConnected()) {
+        failure = tr("%1: нет связи с калибратором.").arg(head);
+    } else if (!requestAction(ActionReturnMode)) {
+        failure = tr("%1: процедура градуировки ещё выполняется.").arg(head);
+    } else {
+        const int limit = Timing::linkMs(waitMs);
+        QElapsedTimer clock;
+        clock.start();
+        while (isRunning() && clock.elapsed() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            Timing::sleep(10);
+        }
+        if (isRunning()) {
+            // The try is given up: its waits end now, not when the handler goes.
+            stopRequested.store(true);
+            failure = tr("%1: калибратор не ответил за %2 с.").arg(head).arg((limit + 999) / 1000);
+        } else if (modeTaken()) {
+            failure = tr("%1: калибратор не ответил.").arg(head);
+        }
     }
-    if (isRunning()) {
-        // The try is given up: its waits end now, not when the handler goes.
-        stopRequested.store(true);
-        return tr("%1: калибратор не ответил за %2 с.").arg(head).arg((limit + 999) / 1000);
-    }
-    return modeTaken() ? tr("%1: калибратор не ответил.").arg(head) : QString();
+    if (!failure.isEmpty())
+        return failure + QLatin1Char(' ') + modeMayStayText();
+    // Put back as it was found: a mode the calibrator already had before the run (one left by
+    // an earlier program that ended without its close) may emulate still.
+    if (m_modeBefore != 0)
+        return tr("Режим градуировки НАВУ возвращён в тот, в котором калибратор был до запуска процедуры "
+                  "(режим %1, тип сигнала %2): в нём калибратор может воспроизводить сигнал.")
+            .arg(m_modeBefore)
+            .arg(m_rangeBefore);
+    return QString();
 }
 
 // Actions 10, 11 and 14..20: the comparator and the auxiliary calibrator live

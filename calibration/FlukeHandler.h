@@ -104,6 +104,8 @@ public:
     // back while the link is still open, waiting at most waitMs (events keep flowing). Empty when
     // done or nothing was to do, else what could not be done.
     QString returnModeAtClose(int waitMs);
+    // What the user is to do when the calibration mode could not be put back.
+    static QString modeMayStayText();
     // The program closes: from here on nothing waits for a silent calibrator to answer again
     // (a run's failure leaves the mode's return to returnModeAtClose, which tries it once).
     void beginClose() { m_ending.store(true); }

@@ -182,8 +182,7 @@ void TabCalibration::registerInMainWindow()
             undone << tr("Процедура градуировки не остановилась: программа закрывается без её завершения");
             // The run had put the calibrator into its calibration mode: nothing here can take it out.
             if (page->handler()->modeTaken())
-                undone << tr("НАВУ может оставаться в режиме градуировки и воспроизводить сигнал: верните "
-                             "режим на самом приборе.");
+                undone << FlukeHandler::modeMayStayText();
         } else {
             // The log that said so closes with the window.
             if (running && page->handler()->lastRunDroppedPoints())

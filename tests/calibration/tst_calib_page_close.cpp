@@ -35,23 +35,29 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("asks");
         QTest::addColumn<bool>("silent"); // the calibrator answers nothing from before the close on
-        QTest::newRow("window close, first kept") << QStringLiteral("close") << true << false;
-        QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true << false;
-        QTest::newRow("after the run") << QStringLiteral("after") << false << false;
-        QTest::newRow("Ctrl+Q, calibrator silent") << QStringLiteral("ctrl+q") << true << true;
+        QTest::addColumn<bool>("leftover"); // found emulating, as an earlier program left it
+        QTest::newRow("window close, first kept") << QStringLiteral("close") << true << false << false;
+        QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true << false << false;
+        QTest::newRow("after the run") << QStringLiteral("after") << false << false << false;
+        QTest::newRow("Ctrl+Q, calibrator silent") << QStringLiteral("ctrl+q") << true << true << false;
         // The window's close asked again while the first close waits for the calibrator.
-        QTest::newRow("Ctrl+Q and close, calibrator silent") << QStringLiteral("ctrl+q twice") << true << true;
-        QTest::newRow("terminate request") << QStringLiteral("term") << false << false;
+        QTest::newRow("Ctrl+Q and close, calibrator silent")
+            << QStringLiteral("ctrl+q twice") << true << true << false;
+        QTest::newRow("Ctrl+Q, found emulating") << QStringLiteral("ctrl+q") << true << false << true;
+        QTest::newRow("terminate request") << QStringLiteral("term") << false << false << false;
     }
     void closeLeavesCalibrationMode()
     {
         QFETCH(QString, how);
         QFETCH(bool, asks);
         QFETCH(bool, silent);
+        QFETCH(bool, leftover);
         NavuSimProcess sim;
         QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
+        if (leftover)
+            QVERIFY(sim.control(QStringLiteral("set H 336 1 2")));
         const QVector<quint16> before = mode(sim);
-        QCOMPARE(before.value(0), quint16(0));
+        QCOMPARE(before.value(0), quint16(leftover ? 1 : 0));
 
         WindowRig rig;
         MainWindow *w = rig.build();
@@ -137,6 +143,8 @@ private slots:
         if (silent) {
             // What could not be done is said; the calibrator still holds the run's mode.
             QCOMPARE(undone.size(), 1);
+            QVERIFY2(undone.first().contains(QStringLiteral("верните режим на самом приборе")),
+                     qPrintable(undone.first()));
             QVERIFY(!windowShown.contains(false));
             // The close's one message: no box of a page's failed read inside the close.
             QVERIFY2(rig.messages.mid(said).filter(QStringLiteral("Ошибка чтения параметров")).isEmpty(),
@@ -146,6 +154,9 @@ private slots:
         } else {
             QVERIFY2(undone.isEmpty(), qPrintable(rig.messages.join('\n')));
             QCOMPARE(mode(sim), before);
+            // Put back as found, and said: the mode found may emulate.
+            const QStringList found = rig.messages.filter(QStringLiteral("до запуска процедуры"));
+            QCOMPARE(found.size(), leftover ? 1 : 0);
         }
     }
 };
