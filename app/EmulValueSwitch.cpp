@@ -2,7 +2,6 @@
 
 #include "device/SettingsChPrime.h"
 #include "framework/Configurator.h"
-#include "framework/ConfiguratorBackendDirect.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HParameter.h"
 #include "framework/TerminationSignal.h"
@@ -77,15 +76,7 @@ void EmulValueSwitch::registerSettings()
     m_settingsRegistered = true;
     c->setHook(Configurator::StepsValueSwitch, this);
     // The file may have been read before this switch existed.
-    ConfiguratorBackendDirect store;
-    store.open(false, c->configFolder() + QStringLiteral("conf.ini"));
-    // A file refused whole (told when it was loaded) gives nothing here either.
-    if (store.formProblem().isEmpty()) {
-        store.beginGroup(QStringLiteral("STEPS"));
-        exchangeSettings(&store);
-    }
-    store.endGroup();
-    store.close();
+    c->loadConfGroupOf(Configurator::StepsValueSwitch);
 }
 
 void EmulValueSwitch::onIntervalChanged()

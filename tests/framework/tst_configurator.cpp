@@ -560,7 +560,8 @@ void TestConfigurator::unreadableConfIsNotWrittenOver()
 // mark, NUL bytes, cut inside a number or a key, a group twice) or holds a
 // value beyond its row's limits or a key cut short is refused whole: named with
 // the cause, no value of it taken, and kept in a copy, which two more starts
-// and closes leave byte-equal (and alone).
+// and closes leave byte-equal (and alone). The box says what the closes do:
+// conf.ini is written at each, grad.ini only once its values were changed.
 void TestConfigurator::settingsFilesNotWholeAreTold_data()
 {
     QTest::addColumn<QString>("name");
@@ -625,7 +626,14 @@ void TestConfigurator::settingsFilesNotWholeAreTold()
             c->loadGrad(&meter);
         QCoreApplication::processEvents();
     };
-    auto close = [&] { return name == QLatin1String("conf.ini") ? c->saveConf() : c->saveGrad(&meter); };
+    // As the program closes: conf.ini always, grad.ini only when a value was changed.
+    bool changed = false;
+    auto close = [&] {
+        if (name == QLatin1String("conf.ini"))
+            return c->saveConf();
+        return !changed || c->saveGrad(&meter);
+    };
+    const bool atExit = name == QLatin1String("conf.ini");
     m_messages.clear();
 
     start();
@@ -633,7 +641,11 @@ void TestConfigurator::settingsFilesNotWholeAreTold()
     const QString text = m_messages.first();
     QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
     QVERIFY2(text.contains(cause), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("будет записан заново")), qPrintable(text));
+    const QString rewrite =
+        atExit ? QStringLiteral("При выходе из программы файл будет записан заново с текущими значениями.")
+               : QStringLiteral("Файл останется как есть: программа запишет его заново, с текущими значениями, "
+                                "только когда эти настройки изменят в программе.");
+    QVERIFY2(text.endsWith(QLatin1Char('\n') + rewrite), qPrintable(text));
     const QStringList copies = copiesOf(c->configFolder(), name);
     QCOMPARE(copies.size(), 1);
     QVERIFY2(text.contains(copies.first()), qPrintable(text));
@@ -649,9 +661,21 @@ void TestConfigurator::settingsFilesNotWholeAreTold()
         start();
     }
     QVERIFY(close());
-    QCOMPARE(m_messages.size(), 1);
+    // Each start tells it again while the file stays as it was.
+    QTRY_COMPARE(m_messages.size(), atExit ? 1 : 3);
+    for (const QString &again : m_messages)
+        QCOMPARE(again, text);
+    QCOMPARE(readFile(path) == file, !atExit);
     QCOMPARE(copiesOf(c->configFolder(), name), copies);
     QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    if (!atExit) {
+        // A value changed in the program: the next close writes the file.
+        meter.pause.setValue(30);
+        changed = true;
+        QVERIFY(close());
+        QVERIFY(readFile(path).contains("prFlukeMeasurePause=30\n"));
+        QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    }
     settings->setDefaults();
     settings->txtSplVr = 300;
 }
