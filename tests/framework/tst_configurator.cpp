@@ -54,6 +54,17 @@ struct PauseOwner {
     }
 };
 
+// Rows with limits in a conf.ini group, as the value switch's in "STEPS".
+struct StepsOwner {
+    ParameterInt count{QStringLiteral("count"), 0, 99};
+    ParameterDouble low{QStringLiteral("low"), -10, 10};
+    void exchangeSettings(ConfiguratorBackend *backend)
+    {
+        backend->parameter(QStringLiteral("prCount"), &count);
+        backend->parameter(QStringLiteral("prLow"), &low);
+    }
+};
+
 // A hook that opens its own group, as the graduation results and the
 // calibration procedures do.
 struct GroupOwner {
@@ -91,6 +102,8 @@ private slots:
     void unreadableConfIsNotWrittenOver();
     void settingsFilesNotWholeAreTold_data();
     void settingsFilesNotWholeAreTold();
+    void lateHookTakesItsGroupWhole_data();
+    void lateHookTakesItsGroupWhole();
 
 private:
     QTemporaryDir m_home;
@@ -678,6 +691,70 @@ void TestConfigurator::settingsFilesNotWholeAreTold()
     }
     settings->setDefaults();
     settings->txtSplVr = 300;
+}
+
+// An owner that registers after conf.ini was read (the value switch) takes its
+// group then, whole or not at all: a fault in it refuses the group (its values
+// stay), told with a copy kept, which the close's rewrite leaves; from a file
+// refused at its load it takes nothing and nothing more is told.
+void TestConfigurator::lateHookTakesItsGroupWhole_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cause"); // empty: taken
+    QTest::addColumn<int>("messages");
+
+    const QByteArray conf("[SETTINGS]\nprModbusTcpPort=1603\n\n[STEPS]\nprCount=5\nprLow=1.5\n\n");
+    QTest::newRow("whole") << conf << QString() << 0;
+    QTest::newRow("count beyond its limits") << QByteArray(conf).replace("=5\n", "=500\n")
+                                             << "[STEPS] prCount=500: вне пределов 0 … 99" << 1;
+    QTest::newRow("low not a number")
+        << QByteArray(conf).replace("=1.5", "=1,5") << "[STEPS] prLow=1,5: не число" << 1;
+    QTest::newRow("key cut short") << QByteArray(conf).replace("prCount=", "prCoun=")
+                                   << "[STEPS] строка 5 «prCoun=5»: ключ не читается" << 1;
+    QTest::newRow("file refused at its load") << QByteArray(conf).replace("=1603", "=5000")
+                                              << "prModbusTcpPort=5000: вне пределов 502 … 2000" << 1;
+}
+
+void TestConfigurator::lateHookTakesItsGroupWhole()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cause);
+    Configurator *c = Configurator::instance();
+    const QString conf = c->configFolder() + "conf.ini";
+    for (const QString &copy : copiesOf(c->configFolder(), "conf.ini"))
+        QVERIFY(QFile::remove(c->configFolder() + copy));
+    QVERIFY(writeFile(conf, file));
+    c->clearHook(Configurator::StepsValueSwitch);
+    m_messages.clear();
+    c->loadConf();
+    QCoreApplication::processEvents();
+
+    StepsOwner steps;
+    steps.count.setValue(2);
+    steps.low.setValue(-1);
+    c->setHook(Configurator::StepsValueSwitch, &steps);
+    c->loadConfGroupOf(Configurator::StepsValueSwitch);
+    QCoreApplication::processEvents();
+    QTEST(int(m_messages.size()), "messages");
+    QCOMPARE(steps.count.value(), cause.isEmpty() ? 5 : 2);
+    QCOMPARE(steps.low.value(), cause.isEmpty() ? 1.5 : -1.0);
+    const QStringList copies = copiesOf(c->configFolder(), "conf.ini");
+    QCOMPARE(copies.size(), cause.isEmpty() ? 0 : 1);
+    if (!cause.isEmpty()) {
+        const QString &text = m_messages.first();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(conf)), qPrintable(text));
+        QVERIFY2(text.contains(cause), qPrintable(text));
+        QVERIFY2(text.contains(copies.first()), qPrintable(text));
+        QVERIFY2(text.endsWith(
+                     QStringLiteral("\nПри выходе из программы файл будет записан заново с текущими значениями.")),
+                 qPrintable(text));
+        QVERIFY(c->saveConf());
+        QVERIFY(readFile(conf).contains("[STEPS]\nprCount=2\nprLow=-1\n"));
+        QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    }
+    c->clearHook(Configurator::StepsValueSwitch);
+    Settings::instance()->setDefaults();
+    Settings::instance()->txtSplVr = 300;
 }
 
 QTEST_GUILESS_MAIN(TestConfigurator)
