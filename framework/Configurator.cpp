@@ -252,7 +252,8 @@ bool Configurator::readWhole(ConfiguratorBackendDirect *store, const QString &pa
     if (ran)
         sequence();
     const QString source = store->sourcePath();
-    QString failure = store->hasError() && QFileInfo::exists(source) ? store->errorString() : store->formProblem();
+    QString failure =
+        store->hasError() && QFileInfo::exists(source) ? store->errorString() : store->formProblem();
     QStringList unread;
     if (!store->unreadText().isEmpty())
         unread << store->unreadText();
@@ -384,26 +385,24 @@ void Configurator::exchangeConf(const QString &only)
             exchangeConfGroup(name, owned, hooks);
     };
     group(QStringLiteral("SETTINGS"), Settings::instance(),
-                      [this] { Settings::instance()->exchangeSettings(m_backend); });
+          [this] { Settings::instance()->exchangeSettings(m_backend); });
     group(QStringLiteral("VIEW"), hasHook(ViewChannels) || hasHook(ViewMainWindow), [this] {
         runHook(ViewChannels);
         runHook(ViewMainWindow);
     });
-    group(
-        QStringLiteral("VERIFICATION"),
-        hasHook(VerificationConfig) || hasHook(VerificationDevice) || ProtocolDataLists::instance(), [this] {
-            runHook(VerificationConfig);
-            runHook(VerificationDevice);
-            if (ProtocolDataLists::instance())
-                ProtocolDataLists::instance()->exchangeSettings(m_backend);
-        });
-    group(QStringLiteral("STEPS"), hasHook(StepsValueSwitch),
-                      [this] { runHook(StepsValueSwitch); });
-    group(QStringLiteral("SPEC"), hasHook(SpecGraduationConfig) || hasHook(SpecDatabaseTable),
-                      [this] {
-                          runHook(SpecGraduationConfig);
-                          runHook(SpecDatabaseTable);
-                      });
+    group(QStringLiteral("VERIFICATION"),
+          hasHook(VerificationConfig) || hasHook(VerificationDevice) || ProtocolDataLists::instance(),
+          [this] {
+              runHook(VerificationConfig);
+              runHook(VerificationDevice);
+              if (ProtocolDataLists::instance())
+                  ProtocolDataLists::instance()->exchangeSettings(m_backend);
+          });
+    group(QStringLiteral("STEPS"), hasHook(StepsValueSwitch), [this] { runHook(StepsValueSwitch); });
+    group(QStringLiteral("SPEC"), hasHook(SpecGraduationConfig) || hasHook(SpecDatabaseTable), [this] {
+        runHook(SpecGraduationConfig);
+        runHook(SpecDatabaseTable);
+    });
 }
 
 bool Configurator::saveConf()
@@ -451,8 +450,9 @@ void Configurator::loadConfGroupOf(HookSlot slot)
         return;
     // The group's owners take it as they would have at the load; the file's
     // other groups were taken then.
-    if (!readWhole(m_backend, m_configFolder + kConf, [this, &group] { exchangeConf(group); }, Rewrite::AtExit,
-                   group))
+    if (!readWhole(
+            m_backend, m_configFolder + kConf, [this, &group] { exchangeConf(group); }, Rewrite::AtExit,
+            group))
         m_confRead = ConfRead::Refused;
 }
 

@@ -103,8 +103,8 @@ public:
     // fault no value of it stays taken, the user is told the file, the cause
     // and when it is written next (`rewrite`), and a copy of it is kept. True
     // when the file was taken whole (a missing file gives nothing and is whole).
-    bool loadWhole(ConfiguratorBackendDirect *store, const QString &path, const std::function<void()> &sequence,
-                   Rewrite rewrite);
+    bool loadWhole(ConfiguratorBackendDirect *store, const QString &path,
+                   const std::function<void()> &sequence, Rewrite rewrite);
     // False for a file refused that could not be copied: nothing writes over it.
     bool mayRewrite(const QString &path) const { return !m_notRewritten.contains(path); }
 
@@ -130,11 +130,11 @@ private:
     bool exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence,
                       bool ownerRefuses = false);
     // loadWhole, with only the lines of `onlyGroup` (when given) to be taken.
-    bool readWhole(ConfiguratorBackendDirect *store, const QString &path, const std::function<void()> &sequence,
-                   Rewrite rewrite, const QString &onlyGroup);
+    bool readWhole(ConfiguratorBackendDirect *store, const QString &path,
+                   const std::function<void()> &sequence, Rewrite rewrite, const QString &onlyGroup);
     // `restored`: the values the file held were all put back as they were before it.
-    void keepUnreadFile(const QString &path, const QString &source, const QString &failure, const QString &unread,
-                        bool restored, Rewrite rewrite);
+    void keepUnreadFile(const QString &path, const QString &source, const QString &failure,
+                        const QString &unread, bool restored, Rewrite rewrite);
     // The text that tells what becomes of a refused file.
     static QString rewriteText(Rewrite rewrite);
 

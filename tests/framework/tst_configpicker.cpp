@@ -355,9 +355,10 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("Файл %1 не прочитан").arg(QDir::toNativeSeparators(path))),
                  qPrintable(text));
         QVERIFY2(text.contains(cause), qPrintable(text));
-        QVERIFY2(text.endsWith(QStringLiteral("\nФайл останется как есть: программа запишет его заново, только "
-                                              "если сохранить под этим именем конфигурацию (кнопка «Добавить»).")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.endsWith(QStringLiteral("\nФайл останется как есть: программа запишет его заново, только "
+                                         "если сохранить под этим именем конфигурацию (кнопка «Добавить»).")),
+            qPrintable(text));
         QCOMPARE(table.value.value(), -3.0);
         QCOMPARE(table.mode.value(), 1);
         QCOMPARE(changed.count(), 0);

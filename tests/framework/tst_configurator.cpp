@@ -574,7 +574,7 @@ void TestConfigurator::unreadableConfIsNotWrittenOver()
 // value beyond its row's limits or a key cut short is refused whole: named with
 // the cause, no value of it taken, and kept in a copy, which two more starts
 // and closes leave byte-equal (and alone). The box says what the closes do:
-// conf.ini is written at each, grad.ini only once its values were changed.
+// conf.ini is written at each, grad.ini and protocol.ini only once their values were changed.
 void TestConfigurator::settingsFilesNotWholeAreTold_data()
 {
     QTest::addColumn<QString>("name");
@@ -614,6 +614,8 @@ void TestConfigurator::settingsFilesNotWholeAreTold_data()
         << "grad.ini" << grad.left(grad.size() - 3) << "«prFlukeMeasurePause=4» не закончена";
     QTest::newRow("grad pause above its limits") << "grad.ini" << QByteArray(grad).replace("=40", "=4000")
                                                  << "prFlukeMeasurePause=4000: вне пределов 15 … 250";
+    QTest::newRow("protocol pause not a number") << "protocol.ini" << QByteArray(grad).replace("=40", "=4O")
+                                                 << "prFlukeMeasurePause=4O: не целое число";
 }
 
 void TestConfigurator::settingsFilesNotWholeAreTold()
@@ -632,19 +634,26 @@ void TestConfigurator::settingsFilesNotWholeAreTold()
     settings->prModbusMode->setValue(1);
     settings->prModbusTcpPort->setValue(1700);
     settings->prFontScaleFactor->setValue(0.9);
+    c->setHook(Configurator::ProtocolCalibration,
+               [&meter](ConfiguratorBackend *b) { meter.exchangeSettings(b); });
+    auto unhook = qScopeGuard([c] { c->clearHook(Configurator::ProtocolCalibration); });
     auto start = [&] {
         if (name == QLatin1String("conf.ini"))
             c->loadConf();
-        else
+        else if (name == QLatin1String("grad.ini"))
             c->loadGrad(&meter);
+        else
+            c->loadProtocol();
         QCoreApplication::processEvents();
     };
-    // As the program closes: conf.ini always, grad.ini only when a value was changed.
+    // As the program closes: conf.ini always, grad.ini and protocol.ini only when a value was changed.
     bool changed = false;
     auto close = [&] {
         if (name == QLatin1String("conf.ini"))
             return c->saveConf();
-        return !changed || c->saveGrad(&meter);
+        if (name == QLatin1String("grad.ini"))
+            return !changed || c->saveGrad(&meter);
+        return !changed || c->saveProtocol();
     };
     const bool atExit = name == QLatin1String("conf.ini");
     m_messages.clear();
@@ -655,9 +664,10 @@ void TestConfigurator::settingsFilesNotWholeAreTold()
     QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
     QVERIFY2(text.contains(cause), qPrintable(text));
     const QString rewrite =
-        atExit ? QStringLiteral("При выходе из программы файл будет записан заново с текущими значениями.")
-               : QStringLiteral("Файл останется как есть: программа запишет его заново, с текущими значениями, "
-                                "только когда эти настройки изменят в программе.");
+        atExit
+            ? QStringLiteral("При выходе из программы файл будет записан заново с текущими значениями.")
+            : QStringLiteral("Файл останется как есть: программа запишет его заново, с текущими значениями, "
+                             "только когда эти настройки изменят в программе.");
     QVERIFY2(text.endsWith(QLatin1Char('\n') + rewrite), qPrintable(text));
     const QStringList copies = copiesOf(c->configFolder(), name);
     QCOMPARE(copies.size(), 1);
@@ -705,14 +715,14 @@ void TestConfigurator::lateHookTakesItsGroupWhole_data()
 
     const QByteArray conf("[SETTINGS]\nprModbusTcpPort=1603\n\n[STEPS]\nprCount=5\nprLow=1.5\n\n");
     QTest::newRow("whole") << conf << QString() << 0;
-    QTest::newRow("count beyond its limits") << QByteArray(conf).replace("=5\n", "=500\n")
-                                             << "[STEPS] prCount=500: вне пределов 0 … 99" << 1;
+    QTest::newRow("count beyond its limits")
+        << QByteArray(conf).replace("=5\n", "=500\n") << "[STEPS] prCount=500: вне пределов 0 … 99" << 1;
     QTest::newRow("low not a number")
         << QByteArray(conf).replace("=1.5", "=1,5") << "[STEPS] prLow=1,5: не число" << 1;
     QTest::newRow("key cut short") << QByteArray(conf).replace("prCount=", "prCoun=")
                                    << "[STEPS] строка 5 «prCoun=5»: ключ не читается" << 1;
-    QTest::newRow("file refused at its load") << QByteArray(conf).replace("=1603", "=5000")
-                                              << "prModbusTcpPort=5000: вне пределов 502 … 2000" << 1;
+    QTest::newRow("file refused at its load")
+        << QByteArray(conf).replace("=1603", "=5000") << "prModbusTcpPort=5000: вне пределов 502 … 2000" << 1;
 }
 
 void TestConfigurator::lateHookTakesItsGroupWhole()
@@ -745,8 +755,8 @@ void TestConfigurator::lateHookTakesItsGroupWhole()
         QVERIFY2(text.contains(QDir::toNativeSeparators(conf)), qPrintable(text));
         QVERIFY2(text.contains(cause), qPrintable(text));
         QVERIFY2(text.contains(copies.first()), qPrintable(text));
-        QVERIFY2(text.endsWith(
-                     QStringLiteral("\nПри выходе из программы файл будет записан заново с текущими значениями.")),
+        QVERIFY2(text.endsWith(QStringLiteral(
+                     "\nПри выходе из программы файл будет записан заново с текущими значениями.")),
                  qPrintable(text));
         QVERIFY(c->saveConf());
         QVERIFY(readFile(conf).contains("[STEPS]\nprCount=2\nprLow=-1\n"));
