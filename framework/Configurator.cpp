@@ -311,12 +311,15 @@ void Configurator::keepUnreadFile(const QString &path, const QString &source, co
     // The user's text survives the next save as a copy of its own; without a
     // copy the file is not written over at all.
     // A copy already made of the same text (an earlier start) is the copy.
-    QFile original(source);
-    const QByteArray text0 = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+    // Only a file is read and copied: a pipe in its place would never end a read.
     const QFileInfo info(source);
+    QFile original(source);
+    const QByteArray text0 =
+        info.isFile() && original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
     QString copy;
     const QStringList earlier =
-        info.dir().entryList({info.fileName() + QStringLiteral(".copy-*")}, QDir::Files);
+        info.isFile() ? info.dir().entryList({info.fileName() + QStringLiteral(".copy-*")}, QDir::Files)
+                      : QStringList();
     for (const QString &name : earlier) {
         QFile f(info.dir().filePath(name));
         if (f.size() == text0.size() && f.open(QIODevice::ReadOnly) && f.readAll() == text0) {

@@ -26,6 +26,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 // Two parameters stored under their keys.
 class SampleTable : public HParameterTableModel {
@@ -385,6 +387,47 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(told.size(), 2);
         QCOMPARE(fileBytes(path), file);
+    }
+
+    // A set that cannot be copied (a pipe in its place) is refused and told
+    // so, and no save writes over it.
+    void uncopiedSetIsNotWrittenOver()
+    {
+        QStringList told;
+        UserMessage::setHandler([&told](const QString &text) { told << text; });
+        auto restore = qScopeGuard([] { UserMessage::setHandler(UserMessage::Handler()); });
+        const QString folder = Configurator::instance()->configSelectFolder() + "Measure/";
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "Канал.ini";
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        SampleTable table;
+        table.value.setValue(-3);
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QVERIFY(!picker.loadConfig(QStringLiteral("Канал")));
+        QTRY_COMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("это не файл")), qPrintable(told.first()));
+        QVERIFY2(told.first().endsWith(QStringLiteral(
+                     "Копию файла сделать не удалось: программа не будет его перезаписывать.")),
+                 qPrintable(told.first()));
+        QCOMPARE(table.value.value(), -3.0);
+
+        QString message;
+        answerModals({[&](QWidget *w) {
+            auto *box = qobject_cast<HMessageBox *>(w);
+            message = box->text();
+            box->buttons().first()->click();
+        }});
+        table.value.setValue(4);
+        QVERIFY(!picker.saveConfig(QStringLiteral("Канал")));
+        QCOMPARE(message,
+                 QStringLiteral("Конфигурация «Канал» не сохранена: файл %1 не был прочитан, а сделать "
+                                "его копию не удалось; программа его не перезаписывает.")
+                     .arg(QDir::toNativeSeparators(path)));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QVERIFY(!QFile::exists(path + ".save"));
+        QVERIFY(QDir(folder).entryList({"Канал.ini.*"}, QDir::AllEntries | QDir::System).isEmpty());
     }
 
     void deleteThroughQuestion()
