@@ -164,7 +164,7 @@ bool ConfigPickerWidget::loadConfig(const QString &name)
         qWarning("ConfigPickerWidget: no configurator, the set is not read");
         return false;
     }
-    return configurator->loadWhole(
+    const bool taken = configurator->loadWhole(
         m_store, setFilePath(name),
         [this] {
             m_store->beginGroup(QStringLiteral("SETTINGS"));
@@ -173,6 +173,9 @@ bool ConfigPickerWidget::loadConfig(const QString &name)
             m_store->endGroup();
         },
         Configurator::Rewrite::OnSave);
+    if (taken && m_target)
+        m_target->settingsTaken();
+    return taken;
 }
 
 bool ConfigPickerWidget::saveConfig(const QString &name)
