@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -164,8 +165,15 @@ bool ConfigPickerWidget::loadConfig(const QString &name)
         qWarning("ConfigPickerWidget: no configurator, the set is not read");
         return false;
     }
+    // A set removed since the list was made gives nothing.
+    const QString path = setFilePath(name);
+    if (!QFileInfo::exists(path)) {
+        showMessage(tr("Файл %1 не прочитан: такого файла нет.").arg(QDir::toNativeSeparators(path)));
+        refreshList();
+        return false;
+    }
     const bool taken = configurator->loadWhole(
-        m_store, setFilePath(name),
+        m_store, path,
         [this] {
             m_store->beginGroup(QStringLiteral("SETTINGS"));
             if (m_target)

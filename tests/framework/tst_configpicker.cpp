@@ -389,6 +389,33 @@ private slots:
         QCOMPARE(fileBytes(path), file);
     }
 
+    // A set removed since the list was made is told, takes nothing and leaves the list.
+    void removedSetIsTold()
+    {
+        SampleTable table;
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QVERIFY(picker.saveConfig(QStringLiteral("Ушедший")));
+        const QString path = picker.setFilePath(QStringLiteral("Ушедший"));
+        QVERIFY(QFile::remove(path));
+        table.value.setValue(-3);
+        QSignalSpy changed(&picker, &ConfigPickerWidget::signalChanged);
+        QString message;
+        answerModals({[&](QWidget *w) {
+            auto *box = qobject_cast<HMessageBox *>(w);
+            message = box->text();
+            box->buttons().first()->click();
+        }});
+        picker.resetSelection();
+        picker.field()->findChild<QComboBox *>()->setCurrentIndex(1);
+        QCOMPARE(
+            message,
+            QStringLiteral("Файл %1 не прочитан: такого файла нет.").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(table.value.value(), -3.0);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(picker.selectedCode(), uchar(0));
+        QCOMPARE(picker.names(), QStringList({QString()}));
+    }
+
     // A set that cannot be copied (a pipe in its place) is refused and told
     // so, and no save writes over it.
     void uncopiedSetIsNotWrittenOver()
