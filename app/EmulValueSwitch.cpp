@@ -2,7 +2,6 @@
 
 #include "device/SettingsChPrime.h"
 #include "framework/Configurator.h"
-#include "framework/ConfiguratorBackendDirect.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HParameter.h"
 #include "framework/TerminationSignal.h"
@@ -77,15 +76,7 @@ void EmulValueSwitch::registerSettings()
     m_settingsRegistered = true;
     c->setHook(Configurator::StepsValueSwitch, this);
     // The file may have been read before this switch existed.
-    ConfiguratorBackendDirect store;
-    store.open(false, c->configFolder() + QStringLiteral("conf.ini"));
-    // A file refused whole (told when it was loaded) gives nothing here either.
-    if (store.formProblem().isEmpty()) {
-        store.beginGroup(QStringLiteral("STEPS"));
-        exchangeSettings(&store);
-    }
-    store.endGroup();
-    store.close();
+    c->loadConfGroupOf(Configurator::StepsValueSwitch);
 }
 
 void EmulValueSwitch::onIntervalChanged()
@@ -311,16 +302,26 @@ QString presetText(const EmulValueSwitch::StepPreset &p)
     return text;
 }
 
-void readPresetText(const QString &text, EmulValueSwitch::StepPreset &p)
+// Why a stored preset text does not read whole (a field that is no number); empty when it does.
+QString readPresetText(const QString &text, EmulValueSwitch::StepPreset &p)
 {
     const QStringList f = text.split(QLatin1Char(';'), Qt::KeepEmptyParts);
-    auto take = [&f](int i, double &out) {
+    QString why;
+    auto take = [&f, &why](int i, double &out) {
         if (i >= f.size() || f.at(i).isEmpty())
             return;
         bool ok = false;
-        const double v = f.at(i).toDouble(&ok);
-        if (ok)
+        double v = f.at(i).toDouble(&ok);
+        // A range without limits (the largest double) is written one digit too large to read back.
+        static const QString largest = QString::number(std::numeric_limits<double>::max(), 'g', 15);
+        if (!ok && (f.at(i) == largest || f.at(i) == QLatin1Char('-') + largest)) {
+            ok = true;
+            v = f.at(i) == largest ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+        }
+        if (ok && std::isfinite(v))
             out = v;
+        else if (why.isEmpty())
+            why = EmulValueSwitch::tr("поле %1 «%2» не число").arg(i + 1).arg(f.at(i));
     };
     take(0, p.rangeMin);
     take(1, p.rangeMax);
@@ -331,9 +332,12 @@ void readPresetText(const QString &text, EmulValueSwitch::StepPreset &p)
         const int n = f.at(4).toInt(&ok, 10);
         if (ok)
             p.pointCount = n;
+        else if (why.isEmpty())
+            why = EmulValueSwitch::tr("поле 5 «%1» не целое число").arg(f.at(4));
     }
     for (int i = 0; i < EmulValueSwitch::PointValueCount; ++i)
         take(5 + i, p.values[i]);
+    return why;
 }
 
 } // namespace
@@ -365,8 +369,11 @@ void EmulValueSwitch::exchangeSettings(ConfiguratorBackend *backend)
         if (writing)
             text = presetText(*m_presets.at(k));
         backend->value(QStringLiteral("buff"), text);
-        if (!writing)
-            readPresetText(text, *m_presets.at(k));
+        if (!writing) {
+            const QString why = readPresetText(text, *m_presets.at(k));
+            if (!why.isEmpty())
+                backend->noteUnread(QStringLiteral("buff"), text, why);
+        }
     }
     backend->endArray();
     if (!writing) {

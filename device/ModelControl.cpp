@@ -579,6 +579,12 @@ QString ModelControl::configName() const
     return result;
 }
 
+void ModelControl::settingsTaken()
+{
+    // Values of a saved set are chosen ones; a set refused leaves the held ones held.
+    m_held.clear();
+}
+
 void ModelControl::choose(HParameter *p)
 {
     m_held.release(p);
@@ -591,9 +597,6 @@ void ModelControl::parameterEdited(HParameter *p)
 
 void ModelControl::exchangeSettings(ConfiguratorBackend *backend)
 {
-    // Values read from a saved set are chosen ones.
-    if (!backend->writing)
-        m_held.clear();
     for (const ControlRow &row : qAsConst(m_rows)) {
         if (!row.key.isEmpty())
             backend->parameter(row.key, row.parameter);

@@ -91,6 +91,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QString configName() const override;
     void exchangeSettings(ConfiguratorBackend *backend) override;
+    void settingsTaken() override;
 
 public slots:
     void onConfigModeChanged();

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -156,28 +157,33 @@ void ConfigPickerWidget::refreshList()
     m_deleteButton->setEnabled(m_selection->value() != 0);
 }
 
-void ConfigPickerWidget::loadConfig(const QString &name)
+bool ConfigPickerWidget::loadConfig(const QString &name)
 {
-    const QString path = setFilePath(name);
-    m_store->open(false, path);
-    // A set whose text is not whole (UTF-16, NUL bytes, cut, a group twice) is not taken at all.
-    QString form = m_store->formProblem();
-    if (!form.isEmpty()) {
-        m_store->close();
-        if (form.endsWith(QLatin1Char('.')))
-            form.chop(1);
-        showMessage(tr("Файл %1 не прочитан: %2.").arg(QDir::toNativeSeparators(path), form));
-        return;
+    // A set is taken whole or not at all, as every settings file.
+    Configurator *configurator = Configurator::instance();
+    if (!configurator) {
+        qWarning("ConfigPickerWidget: no configurator, the set is not read");
+        return false;
     }
-    m_store->beginGroup(QStringLiteral("SETTINGS"));
-    if (m_target)
-        m_target->exchangeSettings(m_store);
-    m_store->endGroup();
-    const QString unread = m_store->unreadText();
-    m_store->close();
-    if (!unread.isEmpty())
-        showMessage(tr("Файл %1 прочитан не весь: эти значения не читаются, для них оставлены прежние:\n%2")
-                        .arg(QDir::toNativeSeparators(path), unread));
+    // A set removed since the list was made gives nothing.
+    const QString path = setFilePath(name);
+    if (!QFileInfo::exists(path)) {
+        showMessage(tr("Файл %1 не прочитан: такого файла нет.").arg(QDir::toNativeSeparators(path)));
+        refreshList();
+        return false;
+    }
+    const bool taken = configurator->loadWhole(
+        m_store, path,
+        [this] {
+            m_store->beginGroup(QStringLiteral("SETTINGS"));
+            if (m_target)
+                m_target->exchangeSettings(m_store);
+            m_store->endGroup();
+        },
+        Configurator::Rewrite::OnSave);
+    if (taken && m_target)
+        m_target->settingsTaken();
+    return taken;
 }
 
 bool ConfigPickerWidget::saveConfig(const QString &name)
@@ -187,6 +193,13 @@ bool ConfigPickerWidget::saveConfig(const QString &name)
         QDir().mkpath(folder);
     // The store replaces an existing file only once the new text is written.
     const QString path = setFilePath(name);
+    const Configurator *configurator = Configurator::instance();
+    if (configurator && !configurator->mayRewrite(path)) {
+        showMessage(tr("Конфигурация «%1» не сохранена: файл %2 не был прочитан, а сделать его копию не "
+                       "удалось; программа его не перезаписывает.")
+                        .arg(name, QDir::toNativeSeparators(path)));
+        return false;
+    }
     m_store->open(true, path);
     m_store->beginGroup(QStringLiteral("SETTINGS"));
     if (m_target)
@@ -227,7 +240,11 @@ void ConfigPickerWidget::onFieldChanged()
     m_deleteButton->setEnabled(selected);
     if (!selected)
         return;
-    loadConfig(selectedName());
+    // A set refused leaves the table as it was: it equals no saved set.
+    if (!loadConfig(selectedName())) {
+        resetSelection();
+        return;
+    }
     emit signalChanged();
 }
 

@@ -28,9 +28,12 @@ public:
     void resetSelection();
 
     void refreshList();
-    void loadConfig(const QString &name);
+    // Loads the set whole, or refuses it whole with a message (the table keeps
+    // its values, a copy of the file is kept): true when it was taken.
+    bool loadConfig(const QString &name);
     // Writes the table into the set's file with the store's safe replacement;
-    // on failure the old file stays, a message is shown and false returned.
+    // on failure the old file stays, a message is shown and false returned. A
+    // set refused whose copy could not be made is not written over.
     bool saveConfig(const QString &name);
     bool deleteConfig(const QString &name);
 

@@ -202,63 +202,21 @@ bool Configurator::exchangeFile(bool write, const QString &fileName, const std::
                                 bool ownerRefuses)
 {
     const QString path = m_configFolder + fileName;
-    if (write && m_notRewritten.contains(fileName)) {
+    if (!write && !ownerRefuses)
+        return readWhole(m_backend, path, sequence,
+                         fileName == kConf ? Rewrite::AtExit : Rewrite::WhenChanged, QString());
+    if (!write) {
+        m_backend->open(false, path);
+        sequence();
+        m_backend->close();
+        return true;
+    }
+    if (m_notRewritten.contains(path)) {
         qWarning().noquote() << "NOT SAVED, THE FILE WAS NOT READ WHOLE:" << path;
         return false;
     }
-    // A file is read whole or refused whole. The values as they are go first
-    // into a scratch file of the same form; should a value of the file not read
-    // (not a number, beyond its row's limits, a line no read takes), they are
-    // read back from there, so nothing of the file stays. A file whose form is
-    // not whole (UTF-16, NUL bytes, cut, a group twice) is not read at all. An
-    // owner that refuses its file itself is left to do so.
-    QTemporaryDir scratch;
-    const QString before =
-        !write && !ownerRefuses && scratch.isValid() ? scratch.filePath(fileName) : QString();
-    bool kept = false;
-    if (!before.isEmpty() && m_backend->open(true, before)) {
-        sequence();
-        kept = m_backend->close();
-    }
-    if (m_backend->open(write, path) && (write || ownerRefuses || m_backend->formProblem().isEmpty()))
-        sequence();
-    if (!write) {
-        const QString source = m_backend->sourcePath();
-        const QString formNow = m_backend->formProblem();
-        QString failure =
-            m_backend->hasError() && QFileInfo::exists(source) ? m_backend->errorString() : formNow;
-        QStringList unread;
-        if (!m_backend->unreadText().isEmpty())
-            unread << m_backend->unreadText();
-        if (failure.isEmpty()) {
-            // Every line is one a read took: a key cut short, one given twice or
-            // one nobody reads would be lost at the save.
-            for (const ConfiguratorBackendDirect::FileLine &line : m_backend->untakenLines())
-                unread << tr("%1 строка %2 «%3»: %4")
-                              .arg(line.group)
-                              .arg(line.number)
-                              .arg(line.text)
-                              .arg(line.header     ? tr("группа не читается")
-                                   : line.keyTaken ? tr("ключ записан не один раз")
-                                                   : tr("ключ не читается"))
-                              .trimmed();
-        }
-        m_backend->close();
-        if (ownerRefuses)
-            return true;
-        bool restored = false;
-        if (!unread.isEmpty() && kept && m_backend->open(false, before)) {
-            sequence();
-            restored = m_backend->close() && m_backend->unreadValues().isEmpty();
-        }
-        if (failure.endsWith(QLatin1Char('.')))
-            failure.chop(1);
-        if (unread.isEmpty() && failure.isEmpty())
-            m_notRewritten.remove(fileName);
-        else
-            keepUnreadFile(fileName, source, failure, unread.join(QLatin1Char('\n')), restored);
-        return true;
-    }
+    m_backend->open(true, path);
+    sequence();
     const bool ok = m_backend->close();
     if (!ok) {
         const QString reason = m_backend->errorString();
@@ -268,18 +226,100 @@ bool Configurator::exchangeFile(bool write, const QString &fileName, const std::
     return ok;
 }
 
-void Configurator::keepUnreadFile(const QString &fileName, const QString &source, const QString &failure,
-                                  const QString &unread, bool restored)
+bool Configurator::loadWhole(ConfiguratorBackendDirect *store, const QString &path,
+                             const std::function<void()> &sequence, Rewrite rewrite)
+{
+    return readWhole(store, path, sequence, rewrite, QString());
+}
+
+bool Configurator::readWhole(ConfiguratorBackendDirect *store, const QString &path,
+                             const std::function<void()> &sequence, Rewrite rewrite, const QString &onlyGroup)
+{
+    // A file is read whole or refused whole. The values as they are go first
+    // into a scratch file of the same form; should a value of the file not read
+    // (not a number, beyond its row's limits, a line no read takes), they are
+    // read back from there, so nothing of the file stays. A file whose form is
+    // not whole (UTF-16, NUL bytes, cut, a group twice) is not read at all.
+    QTemporaryDir scratch;
+    const QString before = scratch.isValid() ? scratch.filePath(QStringLiteral("before.ini")) : QString();
+    bool kept = false;
+    if (!before.isEmpty() && store->open(true, before)) {
+        sequence();
+        kept = store->close();
+    }
+    store->open(false, path);
+    const bool ran = store->formProblem().isEmpty();
+    if (ran)
+        sequence();
+    const QString source = store->sourcePath();
+    QString failure =
+        store->hasError() && QFileInfo::exists(source) ? store->errorString() : store->formProblem();
+    QStringList unread;
+    if (!store->unreadText().isEmpty())
+        unread << store->unreadText();
+    if (failure.isEmpty()) {
+        // Every line is one a read took: a key cut short, one given twice or
+        // one nobody reads would be lost at the save.
+        const QString header = QLatin1Char('[') + onlyGroup + QLatin1Char(']');
+        for (const ConfiguratorBackendDirect::FileLine &line : store->untakenLines()) {
+            if (!onlyGroup.isEmpty() && (line.header ? line.text : line.group) != header)
+                continue;
+            unread << tr("%1 строка %2 «%3»: %4")
+                          .arg(line.group)
+                          .arg(line.number)
+                          .arg(line.text)
+                          .arg(line.header     ? tr("группа не читается")
+                               : line.keyTaken ? tr("ключ записан не один раз")
+                                               : tr("ключ не читается"))
+                          .trimmed();
+        }
+    }
+    store->close();
+    if (unread.isEmpty() && failure.isEmpty()) {
+        m_notRewritten.remove(path);
+        return true;
+    }
+    bool restored = false;
+    if (ran && kept && store->open(false, before)) {
+        sequence();
+        restored = store->close() && store->unreadValues().isEmpty();
+    }
+    if (failure.endsWith(QLatin1Char('.')))
+        failure.chop(1);
+    keepUnreadFile(path, source, failure, unread.join(QLatin1Char('\n')), restored || !ran, rewrite);
+    return false;
+}
+
+QString Configurator::rewriteText(Rewrite rewrite)
+{
+    switch (rewrite) {
+    case Rewrite::AtExit:
+        return tr("При выходе из программы файл будет записан заново с текущими значениями.");
+    case Rewrite::WhenChanged:
+        return tr("Файл останется как есть: программа запишет его заново, с текущими значениями, только "
+                  "когда эти настройки изменят в программе.");
+    case Rewrite::OnSave:
+        return tr("Файл останется как есть: программа запишет его заново, только если сохранить под этим "
+                  "именем конфигурацию (кнопка «Добавить»).");
+    }
+    return QString();
+}
+
+void Configurator::keepUnreadFile(const QString &path, const QString &source, const QString &failure,
+                                  const QString &unread, bool restored, Rewrite rewrite)
 {
     // The user's text survives the next save as a copy of its own; without a
     // copy the file is not written over at all.
     // A copy already made of the same text (an earlier start) is the copy.
-    QFile original(source);
-    const QByteArray text0 = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+    // Only a file is read and copied: a pipe in its place would never end a read.
     const QFileInfo info(source);
+    QFile original(source);
+    const QByteArray text0 =
+        info.isFile() && original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
     QString copy;
     const QStringList earlier =
-        info.dir().entryList({info.fileName() + QStringLiteral(".copy-*")}, QDir::Files);
+        info.isFile() ? info.dir().entryList({info.fileName() + QStringLiteral(".copy-*")}, QDir::Files)
+                      : QStringList();
     for (const QString &name : earlier) {
         QFile f(info.dir().filePath(name));
         if (f.size() == text0.size() && f.open(QIODevice::ReadOnly) && f.readAll() == text0) {
@@ -306,12 +346,11 @@ void Configurator::keepUnreadFile(const QString &fileName, const QString &source
         text = tr("Файл %1 прочитан не весь: эти значения не читаются, для них оставлены прежние:\n%2")
                    .arg(QDir::toNativeSeparators(source), unread);
     if (copied) {
-        m_notRewritten.remove(fileName);
+        m_notRewritten.remove(path);
         text += QLatin1Char('\n') + tr("Копия файла сохранена: %1").arg(QDir::toNativeSeparators(copy)) +
-                QLatin1Char('\n') +
-                tr("При выходе из программы файл будет записан заново с текущими значениями.");
+                QLatin1Char('\n') + rewriteText(rewrite);
     } else {
-        m_notRewritten.insert(fileName);
+        m_notRewritten.insert(path);
         text +=
             QLatin1Char('\n') + tr("Копию файла сделать не удалось: программа не будет его перезаписывать.");
     }
@@ -342,29 +381,31 @@ void Configurator::exchangeConfGroup(const QString &group, bool owned, const std
     m_backend->endGroup();
 }
 
-void Configurator::exchangeConf()
+void Configurator::exchangeConf(const QString &only)
 {
-    exchangeConfGroup(QStringLiteral("SETTINGS"), Settings::instance(),
-                      [this] { Settings::instance()->exchangeSettings(m_backend); });
-    exchangeConfGroup(QStringLiteral("VIEW"), hasHook(ViewChannels) || hasHook(ViewMainWindow), [this] {
+    auto group = [this, &only](const QString &name, bool owned, const std::function<void()> &hooks) {
+        if (only.isEmpty() || name == only)
+            exchangeConfGroup(name, owned, hooks);
+    };
+    group(QStringLiteral("SETTINGS"), Settings::instance(),
+          [this] { Settings::instance()->exchangeSettings(m_backend); });
+    group(QStringLiteral("VIEW"), hasHook(ViewChannels) || hasHook(ViewMainWindow), [this] {
         runHook(ViewChannels);
         runHook(ViewMainWindow);
     });
-    exchangeConfGroup(
-        QStringLiteral("VERIFICATION"),
-        hasHook(VerificationConfig) || hasHook(VerificationDevice) || ProtocolDataLists::instance(), [this] {
-            runHook(VerificationConfig);
-            runHook(VerificationDevice);
-            if (ProtocolDataLists::instance())
-                ProtocolDataLists::instance()->exchangeSettings(m_backend);
-        });
-    exchangeConfGroup(QStringLiteral("STEPS"), hasHook(StepsValueSwitch),
-                      [this] { runHook(StepsValueSwitch); });
-    exchangeConfGroup(QStringLiteral("SPEC"), hasHook(SpecGraduationConfig) || hasHook(SpecDatabaseTable),
-                      [this] {
-                          runHook(SpecGraduationConfig);
-                          runHook(SpecDatabaseTable);
-                      });
+    group(QStringLiteral("VERIFICATION"),
+          hasHook(VerificationConfig) || hasHook(VerificationDevice) || ProtocolDataLists::instance(),
+          [this] {
+              runHook(VerificationConfig);
+              runHook(VerificationDevice);
+              if (ProtocolDataLists::instance())
+                  ProtocolDataLists::instance()->exchangeSettings(m_backend);
+          });
+    group(QStringLiteral("STEPS"), hasHook(StepsValueSwitch), [this] { runHook(StepsValueSwitch); });
+    group(QStringLiteral("SPEC"), hasHook(SpecGraduationConfig) || hasHook(SpecDatabaseTable), [this] {
+        runHook(SpecGraduationConfig);
+        runHook(SpecDatabaseTable);
+    });
 }
 
 bool Configurator::saveConf()
@@ -383,7 +424,39 @@ bool Configurator::saveConf()
 
 void Configurator::loadConf()
 {
-    exchangeFile(false, kConf, [this] { exchangeConf(); });
+    m_confRead = exchangeFile(false, kConf, [this] { exchangeConf(); }) ? ConfRead::Taken : ConfRead::Refused;
+}
+
+void Configurator::loadConfGroupOf(HookSlot slot)
+{
+    QString group;
+    switch (slot) {
+    case ViewChannels:
+    case ViewMainWindow:
+        group = QStringLiteral("VIEW");
+        break;
+    case VerificationConfig:
+    case VerificationDevice:
+        group = QStringLiteral("VERIFICATION");
+        break;
+    case StepsValueSwitch:
+        group = QStringLiteral("STEPS");
+        break;
+    case SpecGraduationConfig:
+    case SpecDatabaseTable:
+        group = QStringLiteral("SPEC");
+        break;
+    default:
+        return;
+    }
+    if (m_confRead != ConfRead::Taken || !hasHook(slot))
+        return;
+    // The group's owners take it as they would have at the load; the file's
+    // other groups were taken then.
+    if (!readWhole(
+            m_backend, m_configFolder + kConf, [this, &group] { exchangeConf(group); }, Rewrite::AtExit,
+            group))
+        m_confRead = ConfRead::Refused;
 }
 
 bool Configurator::saveTmp()

@@ -38,6 +38,13 @@ public:
         HookSlotCount
     };
 
+    // What becomes of a settings file that was refused: when it is written next.
+    enum class Rewrite {
+        AtExit,      // "conf.ini": saved at every close of the main window
+        WhenChanged, // "grad.ini", "protocol.ini": saved only once the program changed their values
+        OnSave,      // a named set: saved only when the user saves a set under its name
+    };
+
     static void create(QObject *parent);
     static Configurator *instance();
 
@@ -77,14 +84,29 @@ public:
     // A failed save also emits signalSaveFailed and shows its message to the user.
     bool saveConf();
     void loadConf();
+    // A hook registered after "conf.ini" was read takes its group now, whole
+    // or not at all; nothing when the file was refused (told then) or is not
+    // read yet (its load runs the hook).
+    void loadConfGroupOf(HookSlot slot);
     bool saveTmp();
     void loadTmp();
+    // "grad.ini" and "protocol.ini": their owners save them only after the
+    // program changed their values (Rewrite::WhenChanged).
     template <class Handler> bool saveGrad(Handler *handler);
     template <class Handler> void loadGrad(Handler *handler);
     bool saveGradWith(const Hook &hook);
     void loadGradWith(const Hook &hook);
     bool saveProtocol();
     void loadProtocol();
+
+    // Reads `path` through `store` with `sequence`, whole or not at all: on a
+    // fault no value of it stays taken, the user is told the file, the cause
+    // and when it is written next (`rewrite`), and a copy of it is kept. True
+    // when the file was taken whole (a missing file gives nothing and is whole).
+    bool loadWhole(ConfiguratorBackendDirect *store, const QString &path,
+                   const std::function<void()> &sequence, Rewrite rewrite);
+    // False for a file refused that could not be copied: nothing writes over it.
+    bool mayRewrite(const QString &path) const { return !m_notRewritten.contains(path); }
 
     // The store of every save and load of this class.
     ConfiguratorBackendDirect *backend() const { return m_backend; }
@@ -97,25 +119,33 @@ signals:
 
 private:
     void runHook(HookSlot slot);
-    void exchangeConf();
+    // Every group, or the one named `only`.
+    void exchangeConf(const QString &only = QString());
     // One group of "conf.ini": its owners' hooks when this program has any;
     // without them the group's entries as they were read, written back as they
     // are, so a program without a page keeps that page's settings.
     void exchangeConfGroup(const QString &group, bool owned, const std::function<void()> &hooks);
     // Reading, a file not read whole is refused whole, told and copied (see
-    // keepUnreadFile) unless its owner refuses it itself (`ownerRefuses`).
+    // loadWhole) unless its owner refuses it itself (`ownerRefuses`).
     bool exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence,
                       bool ownerRefuses = false);
+    // loadWhole, with only the lines of `onlyGroup` (when given) to be taken.
+    bool readWhole(ConfiguratorBackendDirect *store, const QString &path,
+                   const std::function<void()> &sequence, Rewrite rewrite, const QString &onlyGroup);
     // `restored`: the values the file held were all put back as they were before it.
-    void keepUnreadFile(const QString &fileName, const QString &source, const QString &failure,
-                        const QString &unread, bool restored);
+    void keepUnreadFile(const QString &path, const QString &source, const QString &failure,
+                        const QString &unread, bool restored, Rewrite rewrite);
+    // The text that tells what becomes of a refused file.
+    static QString rewriteText(Rewrite rewrite);
 
     ConfiguratorBackendDirect *m_backend = nullptr;
     QString m_configFolder;
     QString m_applicationFolder;
     Hook m_hooks[HookSlotCount];
-    // Files read only in part that could not be copied: never saved over.
+    // Files (paths) refused that could not be copied: never saved over.
     QSet<QString> m_notRewritten;
+    // "conf.ini" at its last load: not read yet, taken whole, or refused.
+    enum class ConfRead { NotYet, Taken, Refused } m_confRead = ConfRead::NotYet;
     // "conf.ini" groups no owner of this program read, by name, as read.
     QHash<QString, QByteArray> m_keptGroups;
     // Reading only the carried groups of the file as it is before a save.

@@ -39,6 +39,15 @@ QString escapeLines(const QString &text)
     return out;
 }
 
+// A stored time or date its row takes as it is: within the limits it has. An
+// empty one is "no value", which a row with a lower limit does not hold.
+template <class T> bool withinLimits(const T &x, const T &minimum, const T &maximum)
+{
+    if (!x.isValid())
+        return !minimum.isValid();
+    return !(minimum.isValid() && x < minimum) && !(maximum.isValid() && maximum < x);
+}
+
 QString unescapeLines(const QString &text)
 {
     QString out;
@@ -681,31 +690,48 @@ void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
         break;
     }
     case 3:
-    case 4:
-        static_cast<ParameterString *>(p)->setString(text);
-        break;
-    case 5: {
-        const QTime t = stored.toTime();
-        if (t.isValid() || text.trimmed().isEmpty())
-            static_cast<ParameterTime *>(p)->setValue(t);
+    case 4: {
+        auto *t = static_cast<ParameterString *>(p);
+        if (text.size() > t->maxLength())
+            noteUnread(key, text, tr("длиннее %1 знаков").arg(t->maxLength()));
         else
+            t->setString(text);
+        break;
+    }
+    case 5: {
+        auto *t = static_cast<ParameterTime *>(p);
+        const QTime x = stored.toTime();
+        if (!x.isValid() && !text.trimmed().isEmpty())
             noteUnread(key, text, tr("не время"));
+        else if (!withinLimits(x, t->minimum(), t->maximum()))
+            noteUnread(key, text,
+                       limitsText(t->minimum().toString(Qt::ISODate), t->maximum().toString(Qt::ISODate)));
+        else
+            t->setValue(x);
         break;
     }
     case 6: {
-        const QDate d = stored.toDate();
-        if (d.isValid() || text.trimmed().isEmpty())
-            static_cast<ParameterDate *>(p)->setValue(d);
-        else
+        auto *d = static_cast<ParameterDate *>(p);
+        const QDate x = stored.toDate();
+        if (!x.isValid() && !text.trimmed().isEmpty())
             noteUnread(key, text, tr("не дата"));
+        else if (!withinLimits(x, d->minimum(), d->maximum()))
+            noteUnread(key, text,
+                       limitsText(d->minimum().toString(Qt::ISODate), d->maximum().toString(Qt::ISODate)));
+        else
+            d->setValue(x);
         break;
     }
     case 7: {
-        const QDateTime dt = stored.toDateTime();
-        if (dt.isValid() || text.trimmed().isEmpty())
-            static_cast<ParameterDateTime *>(p)->setValue(dt);
-        else
+        auto *d = static_cast<ParameterDateTime *>(p);
+        const QDateTime x = stored.toDateTime();
+        if (!x.isValid() && !text.trimmed().isEmpty())
             noteUnread(key, text, tr("не дата и время"));
+        else if (!withinLimits(x, d->minimum(), d->maximum()))
+            noteUnread(key, text,
+                       limitsText(d->minimum().toString(Qt::ISODate), d->maximum().toString(Qt::ISODate)));
+        else
+            d->setValue(x);
         break;
     }
     case 8: {

@@ -121,3 +121,5 @@ QString HParameterTableModel::configName() const
 }
 
 void HParameterTableModel::exchangeSettings(ConfiguratorBackend *) {}
+
+void HParameterTableModel::settingsTaken() {}

@@ -53,6 +53,9 @@ public:
     virtual QString configName() const;
     // Hands each stored parameter to the store, inside an open group; nothing in the base.
     virtual void exchangeSettings(ConfiguratorBackend *backend);
+    // A saved set was read into the table whole (a set refused is put back as
+    // it was and does not come here); nothing in the base.
+    virtual void settingsTaken();
 
     // The parameter of shown row `row`, null outside.
     HParameter *parameterAt(int row) const;

@@ -62,13 +62,16 @@ void DeviceMtx32::exchangeSettings(ConfiguratorBackend *backend)
         backend->saveValue(key, QString::number(m_unlockValue.load()));
         return;
     }
-    // A missing or unusable entry keeps the value (0 would lock the write for good).
+    // A missing or unusable entry keeps the value (0 would lock the write for
+    // good); an unusable one is named to the store.
     QString text;
     backend->loadValue(key, text);
     bool ok = false;
     const uint value = text.toUInt(&ok);
     if (ok && value > 0 && value <= 0xFFFF)
         m_unlockValue.store(quint16(value));
+    else if (!text.isEmpty())
+        backend->noteUnread(key, text, tr("не целое число от 1 до 65535"));
 }
 
 quint64 DeviceMtx32::decodeId(quint16 r0, quint16 r1, quint16 r2)

@@ -791,7 +791,10 @@ void ModelGrResults::exchangeSettings(ConfiguratorBackend *backend)
         if (file.exists() && !(file.isFile() && file.size() == 0)) {
             m_refusedTmp = file.absoluteFilePath();
             UserMessage::show(tr("Результаты градуировки из файла %1 не загружены: %2")
-                                  .arg(QDir::toNativeSeparators(m_refusedTmp), why));
+                                  .arg(QDir::toNativeSeparators(m_refusedTmp), why) +
+                              QLatin1Char('\n') +
+                              tr("Файл останется как есть, пока в программе не появятся новые результаты "
+                                 "градуировки; прежде чем записать их, программа сохранит копию файла."));
         }
     };
     // Without a file nothing happens; a file that is there but cannot be read is named so.

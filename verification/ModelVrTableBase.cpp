@@ -1,6 +1,7 @@
 #include "verification/ModelVrTableBase.h"
 
 #include "framework/ConfiguratorBackend.h"
+#include "framework/ConfiguratorBackendDirect.h"
 #include "framework/HParameter.h"
 #include "framework/StyleSet.h"
 #include "framework/TypedNumber.h"
@@ -144,6 +145,29 @@ void ModelVrTableBase::exchangeParameter(ConfiguratorBackend *backend, const QSt
     const QString missing = QStringLiteral("\x01");
     QString text = missing;
     backend->value(key, text);
-    if (text != missing)
-        setParameterText(parameter, text);
+    if (text == missing)
+        return;
+    // A stored number that does not read, or lies beyond the row's limits, is
+    // named to the store and not taken, never clamped.
+    QString why;
+    const TypedNumber n = TypedNumber::read(text);
+    if (type == HParameter::TypeDouble) {
+        const auto *d = static_cast<ParameterDouble *>(parameter);
+        if (!n.kept())
+            why = tr("не число");
+        else if (n.value < d->minimum() || n.value > d->maximum())
+            why = ConfiguratorBackendDirect::limitsText(QString::number(d->minimum()),
+                                                        QString::number(d->maximum()));
+    } else if (type == HParameter::TypeInt) {
+        const auto *i = static_cast<ParameterInt *>(parameter);
+        if (!n.whole())
+            why = tr("не целое число");
+        else if (n.value < i->minimum() || n.value > i->maximum())
+            why = ConfiguratorBackendDirect::limitsText(QString::number(i->minimum()),
+                                                        QString::number(i->maximum()));
+    }
+    if (why.isEmpty() && !setParameterText(parameter, text))
+        why = tr("не код значения");
+    if (!why.isEmpty())
+        backend->noteUnread(key, text, why);
 }

@@ -27,7 +27,8 @@ public:
     // Writes a number typed into a numeric row; refused (false, value kept) when the text is no
     // number. Other rows take the text through their own setter.
     static bool setParameterText(HParameter *parameter, const QString &text);
-    // Reads or writes one parameter; a stored number that does not parse leaves it as it is.
+    // Reads or writes one parameter; a stored number that does not parse or lies beyond the
+    // row's limits leaves it as it is and is named to the store (noteUnread).
     static void exchangeParameter(ConfiguratorBackend *backend, const QString &key, HParameter *parameter);
 
 protected:

@@ -62,14 +62,19 @@ QString writeSteps(EmulValueSwitch *sw, const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-void readSteps(EmulValueSwitch *sw, const QString &path)
+// The values the read named ("key=text: why", one a line).
+QString readSteps(EmulValueSwitch *sw, const QString &path)
 {
     ConfiguratorBackendDirect store;
     store.open(false, path);
     store.beginGroup(QStringLiteral("STEPS"));
     sw->exchangeSettings(&store);
     store.endGroup();
+    QStringList unread;
+    for (const ConfiguratorBackendDirect::UnreadValue &v : store.unreadValues())
+        unread << v.key + QLatin1Char('=') + v.text + QStringLiteral(": ") + v.why;
     store.close();
+    return unread.join(QLatin1Char('\n'));
 }
 
 void writeFile(const QString &path, const QByteArray &text)
@@ -417,6 +422,36 @@ private slots:
 
     // Settings read while their range is the present one are shown at once and
     // survive the next range change.
+    // A stored preset with a field that is no number is named to the store (the
+    // file is then refused whole); one written by the program reads whole.
+    void presetNotNumberIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("buff");
+        QTest::addColumn<QString>("unread");
+        QTest::newRow("as written") << QByteArray("0;10;2;8;4;1;2;3;4;0;0;0;0;0;0;") << QString();
+        QTest::newRow("a range without limits")
+            << QByteArray("-1.79769313486232e+308;1.79769313486232e+308;2;8;4;"
+                          "1;2;3;4;0;0;0;0;0;0;")
+            << QString();
+        QTest::newRow("a value with a comma")
+            << QByteArray("0;10;2,5;8;4;1;2;3;4;0;0;0;0;0;0;")
+            << "A\\1\\buff=0;10;2,5;8;4;1;2;3;4;0;0;0;0;0;0;: поле 3 «2,5» не число";
+        QTest::newRow("a count not whole") << QByteArray("0;10;2;8;4.5;1;2;3;4;0;0;0;0;0;0;")
+                                           << "A\\1\\buff=0;10;2;8;4.5;1;2;3;4;0;0;0;0;0;0;: поле 5 «4.5» не "
+                                              "целое число";
+        QTest::newRow("a point not a number")
+            << QByteArray("0;10;2;8;4;1;x;3;4;0;0;0;0;0;0;")
+            << "A\\1\\buff=0;10;2;8;4;1;x;3;4;0;0;0;0;0;0;: поле 7 «x» не число";
+    }
+    void presetNotNumberIsNamed()
+    {
+        QFETCH(QByteArray, buff);
+        const QString path = m_dir.filePath(QStringLiteral("buff.ini"));
+        writeFile(path, "[STEPS]\nC=1\nA\\1\\buff=" + buff + "\n");
+        SwitchRig rig;
+        QTEST(readSteps(rig.sw, path), "unread");
+    }
+
     void presentRangeSurvivesLoad()
     {
         const QString path = m_dir.filePath(QStringLiteral("present.ini"));

@@ -8,6 +8,7 @@
 #include "app/EmulValueSwitch.h"
 #include "app/OutputValueSelector.h"
 #include "app/OutputValueSelectorPrivate.h"
+#include "framework/ConfigPickerWidget.h"
 #include "framework/HTableView.h"
 
 #include <QLineEdit>
@@ -356,6 +357,27 @@ private slots:
         QVERIFY(m_rig->click(page->writeButton(), H::actEmulWriteSettings));
         for (int i = 0; i < spans.size(); ++i)
             QCOMPARE(m_rig->readHolding(spans.at(i).first, spans.at(i).count), held.at(i));
+
+        // A saved set refused whole chooses nothing: the next "Записать" still changes no register.
+        ConfigPickerWidget *picker = page->configPicker();
+        QVERIFY(QDir().mkpath(picker->setFolder()));
+        QFile set(picker->setFilePath(QStringLiteral("Чужой")));
+        QVERIFY(set.open(QIODevice::WriteOnly));
+        set.write("[SETTINGS]\nchPrime->prValueEmul=5\nchPrime->prRwire=abc\n");
+        set.close();
+        const int told = m_rig->messages.size();
+        QVERIFY(!picker->loadConfig(QStringLiteral("Чужой")));
+        QTRY_COMPARE(m_rig->messages.size(), told + 1);
+        QVERIFY2(m_rig->messages.last().contains(QStringLiteral("chPrime->prRwire=abc")),
+                 qPrintable(m_rig->messages.last()));
+        QCOMPARE(prime->prValueEmul->value(), 0.0);
+        QVERIFY(
+            control->data(control->index(row, 1)).toString().contains(QStringLiteral("(в калибраторе -5)")));
+        QVERIFY(m_rig->click(page->writeButton(), H::actEmulWriteSettings));
+        for (int i = 0; i < spans.size(); ++i)
+            QCOMPARE(m_rig->readHolding(spans.at(i).first, spans.at(i).count), held.at(i));
+        for (const QString &name : QDir(picker->setFolder()).entryList({QStringLiteral("Чужой.ini*")}))
+            QVERIFY(QFile::remove(picker->setFolder() + name));
 
         // The user types the value shown: now it is a choice and is written.
         page->controlTable()->edit(control->index(row, 1));

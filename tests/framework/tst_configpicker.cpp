@@ -10,6 +10,7 @@
 #include "framework/HParameterTableModel.h"
 #include "framework/PrField.h"
 #include "framework/StyleSet.h"
+#include "framework/UserMessage.h"
 
 #include "OffscreenLeaks.h"
 
@@ -24,6 +25,8 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 // Two parameters stored under their keys.
@@ -73,6 +76,12 @@ QPushButton *buttonWithText(QWidget *w, const QString &text)
         if (b->text() == text)
             return b;
     return nullptr;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 QString fileText(const QString &path)
@@ -288,6 +297,164 @@ private slots:
         QVERIFY(message.contains(QDir::toNativeSeparators(path)));
         QCOMPARE(fileText(path), before);
         QCOMPARE(picker.selectedCode(), uchar(0));
+    }
+
+    // A set is taken whole or refused whole, as every settings file: on any
+    // fault of its form or of one value no value of it is taken, the box names
+    // the file and the cause and says when the file is written, a copy is kept,
+    // and the set's file stays as it was. A whole set picked next is taken.
+    void setRefusedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("cause");
+        const QByteArray set("[SETTINGS]\nprValue=12.5\nprMode=7\n\n");
+        const QString s = QString::fromUtf8(set);
+        const QByteArray utf16(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+        QTest::newRow("value beyond its limits") << QByteArray(set).replace("=12.5", "=5000")
+                                                 << "[SETTINGS] prValue=5000: вне пределов -1000 … 1000";
+        QTest::newRow("value not a number")
+            << QByteArray(set).replace("=7", "=7x") << "[SETTINGS] prMode=7x: не целое число";
+        QTest::newRow("cut inside a number") << set.left(set.indexOf("=12.5") + 3)
+                                             << "последняя строка 2 «prValue=12» не закончена: файл обрезан";
+        QTest::newRow("group twice") << set + "[SETTINGS]\nprMode=3\n\n"
+                                     << "группа [SETTINGS] записана в файле не один раз";
+        QTest::newRow("UTF-16") << "\xFF\xFE" + utf16 << "UTF-16";
+        QTest::newRow("key cut short") << QByteArray(set).replace("prMode=", "prMod=")
+                                       << "[SETTINGS] строка 3 «prMod=7»: ключ не читается";
+        QTest::newRow("key twice") << QByteArray(set).replace("prMode=7\n", "prMode=7\nprMode=3\n")
+                                   << "[SETTINGS] строка 4 «prMode=3»: ключ записан не один раз";
+    }
+    void setRefusedWhole()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, cause);
+        QStringList told;
+        UserMessage::setHandler([&told](const QString &text) { told << text; });
+        auto restore = qScopeGuard([] { UserMessage::setHandler(UserMessage::Handler()); });
+        const QString folder = Configurator::instance()->configSelectFolder() + "Measure/";
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "Плохой.ini";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(file), file.size());
+        }
+        touch(folder + "Хороший.ini");
+        SampleTable table;
+        table.value.setValue(-3);
+        table.mode.setValue(1);
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QSignalSpy changed(&picker, &ConfigPickerWidget::signalChanged);
+        auto *combo = picker.field()->findChild<QComboBox *>();
+        QVERIFY(combo);
+        const int bad = picker.names().indexOf(QStringLiteral("Плохой"));
+        const int good = picker.names().indexOf(QStringLiteral("Хороший"));
+        QVERIFY(bad > 0 && good > 0);
+
+        combo->setCurrentIndex(bad);
+        QTRY_COMPARE(told.size(), 1);
+        const QString text = told.first();
+        QVERIFY2(text.startsWith(QStringLiteral("Файл %1 не прочитан").arg(QDir::toNativeSeparators(path))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(cause), qPrintable(text));
+        QVERIFY2(
+            text.endsWith(QStringLiteral("\nФайл останется как есть: программа запишет его заново, только "
+                                         "если сохранить под этим именем конфигурацию (кнопка «Добавить»).")),
+            qPrintable(text));
+        QCOMPARE(table.value.value(), -3.0);
+        QCOMPARE(table.mode.value(), 1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(picker.selectedCode(), uchar(0)); // the table equals no saved set
+        QVERIFY(!picker.deleteButton()->isEnabled());
+        QCOMPARE(fileBytes(path), file);
+        const QStringList copies = QDir(folder).entryList({"Плохой.ini.copy-*"}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(text.contains(QDir::toNativeSeparators(folder + copies.first())), qPrintable(text));
+        QCOMPARE(fileBytes(folder + copies.first()), file);
+        // The copy is no set of the list.
+        QCOMPARE(picker.names().size(), 3);
+
+        // Picked again: told again, the same copy.
+        combo->setCurrentIndex(bad);
+        QTRY_COMPARE(told.size(), 2);
+        QCOMPARE(told.last(), text);
+        QCOMPARE(QDir(folder).entryList({"Плохой.ini.copy-*"}, QDir::Files), copies);
+        QCOMPARE(table.value.value(), -3.0);
+
+        combo->setCurrentIndex(good);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(table.value.value(), 7.0);
+        QCoreApplication::processEvents();
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(fileBytes(path), file);
+    }
+
+    // A set removed since the list was made is told, takes nothing and leaves the list.
+    void removedSetIsTold()
+    {
+        SampleTable table;
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QVERIFY(picker.saveConfig(QStringLiteral("Ушедший")));
+        const QString path = picker.setFilePath(QStringLiteral("Ушедший"));
+        QVERIFY(QFile::remove(path));
+        table.value.setValue(-3);
+        QSignalSpy changed(&picker, &ConfigPickerWidget::signalChanged);
+        QString message;
+        answerModals({[&](QWidget *w) {
+            auto *box = qobject_cast<HMessageBox *>(w);
+            message = box->text();
+            box->buttons().first()->click();
+        }});
+        picker.resetSelection();
+        picker.field()->findChild<QComboBox *>()->setCurrentIndex(1);
+        QCOMPARE(
+            message,
+            QStringLiteral("Файл %1 не прочитан: такого файла нет.").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(table.value.value(), -3.0);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(picker.selectedCode(), uchar(0));
+        QCOMPARE(picker.names(), QStringList({QString()}));
+    }
+
+    // A set that cannot be copied (a pipe in its place) is refused and told
+    // so, and no save writes over it.
+    void uncopiedSetIsNotWrittenOver()
+    {
+        QStringList told;
+        UserMessage::setHandler([&told](const QString &text) { told << text; });
+        auto restore = qScopeGuard([] { UserMessage::setHandler(UserMessage::Handler()); });
+        const QString folder = Configurator::instance()->configSelectFolder() + "Measure/";
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "Канал.ini";
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        SampleTable table;
+        table.value.setValue(-3);
+        ConfigPickerWidget picker(QStringLiteral("Measure"), &table, nullptr);
+        QVERIFY(!picker.loadConfig(QStringLiteral("Канал")));
+        QTRY_COMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("это не файл")), qPrintable(told.first()));
+        QVERIFY2(told.first().endsWith(QStringLiteral(
+                     "Копию файла сделать не удалось: программа не будет его перезаписывать.")),
+                 qPrintable(told.first()));
+        QCOMPARE(table.value.value(), -3.0);
+
+        QString message;
+        answerModals({[&](QWidget *w) {
+            auto *box = qobject_cast<HMessageBox *>(w);
+            message = box->text();
+            box->buttons().first()->click();
+        }});
+        table.value.setValue(4);
+        QVERIFY(!picker.saveConfig(QStringLiteral("Канал")));
+        QCOMPARE(message,
+                 QStringLiteral("Конфигурация «Канал» не сохранена: файл %1 не был прочитан, а сделать "
+                                "его копию не удалось; программа его не перезаписывает.")
+                     .arg(QDir::toNativeSeparators(path)));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QVERIFY(!QFile::exists(path + ".save"));
+        QVERIFY(QDir(folder).entryList({"Канал.ini.*"}, QDir::AllEntries | QDir::System).isEmpty());
     }
 
     void deleteThroughQuestion()

@@ -54,6 +54,17 @@ struct PauseOwner {
     }
 };
 
+// Rows with limits in a conf.ini group, as the value switch's in "STEPS".
+struct StepsOwner {
+    ParameterInt count{QStringLiteral("count"), 0, 99};
+    ParameterDouble low{QStringLiteral("low"), -10, 10};
+    void exchangeSettings(ConfiguratorBackend *backend)
+    {
+        backend->parameter(QStringLiteral("prCount"), &count);
+        backend->parameter(QStringLiteral("prLow"), &low);
+    }
+};
+
 // A hook that opens its own group, as the graduation results and the
 // calibration procedures do.
 struct GroupOwner {
@@ -91,6 +102,8 @@ private slots:
     void unreadableConfIsNotWrittenOver();
     void settingsFilesNotWholeAreTold_data();
     void settingsFilesNotWholeAreTold();
+    void lateHookTakesItsGroupWhole_data();
+    void lateHookTakesItsGroupWhole();
 
 private:
     QTemporaryDir m_home;
@@ -560,7 +573,8 @@ void TestConfigurator::unreadableConfIsNotWrittenOver()
 // mark, NUL bytes, cut inside a number or a key, a group twice) or holds a
 // value beyond its row's limits or a key cut short is refused whole: named with
 // the cause, no value of it taken, and kept in a copy, which two more starts
-// and closes leave byte-equal (and alone).
+// and closes leave byte-equal (and alone). The box says what the closes do:
+// conf.ini is written at each, grad.ini and protocol.ini only once their values were changed.
 void TestConfigurator::settingsFilesNotWholeAreTold_data()
 {
     QTest::addColumn<QString>("name");
@@ -600,6 +614,8 @@ void TestConfigurator::settingsFilesNotWholeAreTold_data()
         << "grad.ini" << grad.left(grad.size() - 3) << "«prFlukeMeasurePause=4» не закончена";
     QTest::newRow("grad pause above its limits") << "grad.ini" << QByteArray(grad).replace("=40", "=4000")
                                                  << "prFlukeMeasurePause=4000: вне пределов 15 … 250";
+    QTest::newRow("protocol pause not a number") << "protocol.ini" << QByteArray(grad).replace("=40", "=4O")
+                                                 << "prFlukeMeasurePause=4O: не целое число";
 }
 
 void TestConfigurator::settingsFilesNotWholeAreTold()
@@ -618,14 +634,28 @@ void TestConfigurator::settingsFilesNotWholeAreTold()
     settings->prModbusMode->setValue(1);
     settings->prModbusTcpPort->setValue(1700);
     settings->prFontScaleFactor->setValue(0.9);
+    c->setHook(Configurator::ProtocolCalibration,
+               [&meter](ConfiguratorBackend *b) { meter.exchangeSettings(b); });
+    auto unhook = qScopeGuard([c] { c->clearHook(Configurator::ProtocolCalibration); });
     auto start = [&] {
         if (name == QLatin1String("conf.ini"))
             c->loadConf();
-        else
+        else if (name == QLatin1String("grad.ini"))
             c->loadGrad(&meter);
+        else
+            c->loadProtocol();
         QCoreApplication::processEvents();
     };
-    auto close = [&] { return name == QLatin1String("conf.ini") ? c->saveConf() : c->saveGrad(&meter); };
+    // As the program closes: conf.ini always, grad.ini and protocol.ini only when a value was changed.
+    bool changed = false;
+    auto close = [&] {
+        if (name == QLatin1String("conf.ini"))
+            return c->saveConf();
+        if (name == QLatin1String("grad.ini"))
+            return !changed || c->saveGrad(&meter);
+        return !changed || c->saveProtocol();
+    };
+    const bool atExit = name == QLatin1String("conf.ini");
     m_messages.clear();
 
     start();
@@ -633,7 +663,12 @@ void TestConfigurator::settingsFilesNotWholeAreTold()
     const QString text = m_messages.first();
     QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
     QVERIFY2(text.contains(cause), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("будет записан заново")), qPrintable(text));
+    const QString rewrite =
+        atExit
+            ? QStringLiteral("При выходе из программы файл будет записан заново с текущими значениями.")
+            : QStringLiteral("Файл останется как есть: программа запишет его заново, с текущими значениями, "
+                             "только когда эти настройки изменят в программе.");
+    QVERIFY2(text.endsWith(QLatin1Char('\n') + rewrite), qPrintable(text));
     const QStringList copies = copiesOf(c->configFolder(), name);
     QCOMPARE(copies.size(), 1);
     QVERIFY2(text.contains(copies.first()), qPrintable(text));
@@ -649,11 +684,87 @@ void TestConfigurator::settingsFilesNotWholeAreTold()
         start();
     }
     QVERIFY(close());
-    QCOMPARE(m_messages.size(), 1);
+    // Each start tells it again while the file stays as it was.
+    QTRY_COMPARE(m_messages.size(), atExit ? 1 : 3);
+    for (const QString &again : m_messages)
+        QCOMPARE(again, text);
+    QCOMPARE(readFile(path) == file, !atExit);
     QCOMPARE(copiesOf(c->configFolder(), name), copies);
     QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    if (!atExit) {
+        // A value changed in the program: the next close writes the file.
+        meter.pause.setValue(30);
+        changed = true;
+        QVERIFY(close());
+        QVERIFY(readFile(path).contains("prFlukeMeasurePause=30\n"));
+        QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    }
     settings->setDefaults();
     settings->txtSplVr = 300;
+}
+
+// An owner that registers after conf.ini was read (the value switch) takes its
+// group then, whole or not at all: a fault in it refuses the group (its values
+// stay), told with a copy kept, which the close's rewrite leaves; from a file
+// refused at its load it takes nothing and nothing more is told.
+void TestConfigurator::lateHookTakesItsGroupWhole_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cause"); // empty: taken
+    QTest::addColumn<int>("messages");
+
+    const QByteArray conf("[SETTINGS]\nprModbusTcpPort=1603\n\n[STEPS]\nprCount=5\nprLow=1.5\n\n");
+    QTest::newRow("whole") << conf << QString() << 0;
+    QTest::newRow("count beyond its limits")
+        << QByteArray(conf).replace("=5\n", "=500\n") << "[STEPS] prCount=500: вне пределов 0 … 99" << 1;
+    QTest::newRow("low not a number")
+        << QByteArray(conf).replace("=1.5", "=1,5") << "[STEPS] prLow=1,5: не число" << 1;
+    QTest::newRow("key cut short") << QByteArray(conf).replace("prCount=", "prCoun=")
+                                   << "[STEPS] строка 5 «prCoun=5»: ключ не читается" << 1;
+    QTest::newRow("file refused at its load")
+        << QByteArray(conf).replace("=1603", "=5000") << "prModbusTcpPort=5000: вне пределов 502 … 2000" << 1;
+}
+
+void TestConfigurator::lateHookTakesItsGroupWhole()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cause);
+    Configurator *c = Configurator::instance();
+    const QString conf = c->configFolder() + "conf.ini";
+    for (const QString &copy : copiesOf(c->configFolder(), "conf.ini"))
+        QVERIFY(QFile::remove(c->configFolder() + copy));
+    QVERIFY(writeFile(conf, file));
+    c->clearHook(Configurator::StepsValueSwitch);
+    m_messages.clear();
+    c->loadConf();
+    QCoreApplication::processEvents();
+
+    StepsOwner steps;
+    steps.count.setValue(2);
+    steps.low.setValue(-1);
+    c->setHook(Configurator::StepsValueSwitch, &steps);
+    c->loadConfGroupOf(Configurator::StepsValueSwitch);
+    QCoreApplication::processEvents();
+    QTEST(int(m_messages.size()), "messages");
+    QCOMPARE(steps.count.value(), cause.isEmpty() ? 5 : 2);
+    QCOMPARE(steps.low.value(), cause.isEmpty() ? 1.5 : -1.0);
+    const QStringList copies = copiesOf(c->configFolder(), "conf.ini");
+    QCOMPARE(copies.size(), cause.isEmpty() ? 0 : 1);
+    if (!cause.isEmpty()) {
+        const QString &text = m_messages.first();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(conf)), qPrintable(text));
+        QVERIFY2(text.contains(cause), qPrintable(text));
+        QVERIFY2(text.contains(copies.first()), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(
+                     "\nПри выходе из программы файл будет записан заново с текущими значениями.")),
+                 qPrintable(text));
+        QVERIFY(c->saveConf());
+        QVERIFY(readFile(conf).contains("[STEPS]\nprCount=2\nprLow=-1\n"));
+        QCOMPARE(readFile(c->configFolder() + copies.first()), file);
+    }
+    c->clearHook(Configurator::StepsValueSwitch);
+    Settings::instance()->setDefaults();
+    Settings::instance()->txtSplVr = 300;
 }
 
 QTEST_GUILESS_MAIN(TestConfigurator)

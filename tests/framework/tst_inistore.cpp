@@ -52,6 +52,8 @@ private slots:
     void entrySearchOrder();
     void groupSearch_data();
     void groupSearch();
+    void timesBeyondLimitsAreNamed_data();
+    void timesBeyondLimitsAreNamed();
     void syncIntClamps_data();
     void syncIntClamps();
     void missingFileKeepsValues();
@@ -263,7 +265,7 @@ void TestIniStore::readConversions_data()
     QTest::newRow("beyond the limits") << QByteArray("d=99\ni=-50\ne=255\ns=abcdefgh\n") << "1.5"
                                        << "3"
                                        << "255"
-                                       << "abcde" << QStringList{"d=99", "i=-50"};
+                                       << "old" << QStringList{"d=99", "i=-50", "s=abcdefgh"};
     QTest::newRow("code beyond a byte") << QByteArray("e=300\n") << "1.5"
                                         << "3"
                                         << "1"
@@ -616,6 +618,67 @@ void TestIniStore::groupSearch()
         QTEST(values, hand ? "handValues" : "values");
         QTEST(untaken, "untaken");
     }
+}
+
+// A time, date or date and time beyond its row's limits, or empty where the
+// row has a lower limit, is named and not taken: the row keeps its value.
+void TestIniStore::timesBeyondLimitsAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("unread"); // "key: why", in reading order
+    QTest::addColumn<QString>("values");     // time, date, date and time after the read
+
+    const QString kept = QStringLiteral("00:00:05 2020-06-01 2020-06-01T12:00:00");
+    QTest::newRow("within") << QByteArray("t=00:00:30\nd=2021-01-02\ndt=2021-01-02T03:04:05\n")
+                            << QStringList() << "00:00:30 2021-01-02 2021-01-02T03:04:05";
+    QTest::newRow("at the limits") << QByteArray("t=00:00:01\nd=2030-12-31\ndt=2000-01-01T00:00:00\n")
+                                   << QStringList() << "00:00:01 2030-12-31 2000-01-01T00:00:00";
+    QTest::newRow("below") << QByteArray("t=00:00:00\nd=1999-12-31\ndt=1999-12-31T23:59:59\n")
+                           << QStringList{"t: вне пределов 00:00:01 … 23:59:59",
+                                          "d: вне пределов 2000-01-01 … 2030-12-31",
+                                          "dt: вне пределов 2000-01-01T00:00:00 … 2030-12-31T00:00:00"}
+                           << kept;
+    QTest::newRow("above") << QByteArray("d=2031-01-01\ndt=2031-01-01T00:00:00\n")
+                           << QStringList{"d: вне пределов 2000-01-01 … 2030-12-31",
+                                          "dt: вне пределов 2000-01-01T00:00:00 … 2030-12-31T00:00:00"}
+                           << kept;
+    QTest::newRow("empty where a lower limit is")
+        << QByteArray("t=\nd=\ndt=\n")
+        << QStringList{"t: вне пределов 00:00:01 … 23:59:59", "d: вне пределов 2000-01-01 … 2030-12-31",
+                       "dt: вне пределов 2000-01-01T00:00:00 … "
+                       "2030-12-31T00:00:00"}
+        << kept;
+    QTest::newRow("not times") << QByteArray("t=25:99:00\nd=2021-13-01\ndt=yesterday\n")
+                               << QStringList{"t: не время", "d: не дата", "dt: не дата и время"} << kept;
+}
+
+void TestIniStore::timesBeyondLimitsAreNamed()
+{
+    QFETCH(QByteArray, stored);
+    QVERIFY(writeFile(path(), "[G]\n" + stored + "\n"));
+    ParameterTime t(QStringLiteral("t"), QTime(0, 0, 1), QTime(23, 59, 59));
+    ParameterDate d(QStringLiteral("d"), QDate(2000, 1, 1), QDate(2030, 12, 31));
+    ParameterDateTime dt(QStringLiteral("dt"), QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                         QDateTime(QDate(2030, 12, 31), QTime(0, 0)));
+    t.setValue(QTime(0, 0, 5));
+    d.setValue(QDate(2020, 6, 1));
+    dt.setValue(QDateTime(QDate(2020, 6, 1), QTime(12, 0)));
+    ConfiguratorBackendDirect store;
+    store.open(false, path());
+    store.beginGroup(QStringLiteral("G"));
+    store.parameter(QStringLiteral("t"), &t);
+    store.parameter(QStringLiteral("d"), &d);
+    store.parameter(QStringLiteral("dt"), &dt);
+    store.endGroup();
+    QStringList unread;
+    for (const ConfiguratorBackendDirect::UnreadValue &v : store.unreadValues())
+        unread << v.key + ": " + v.why;
+    store.close();
+    QTEST(unread, "unread");
+    QTEST(QStringList({t.value().toString(Qt::ISODate), d.value().toString(Qt::ISODate),
+                       dt.value().toString(Qt::ISODate)})
+              .join(' '),
+          "values");
 }
 
 void TestIniStore::syncIntClamps_data()

@@ -52,12 +52,15 @@ private slots:
     void roundTrip();
     void loading_data();
     void loading();
+    void tooLongTextIsNamed_data();
+    void tooLongTextIsNamed();
     void exchangeCounts();
 
 private:
     void resetLists();
     bool save();
-    void load();
+    // The values the read named ("key: why", one a line).
+    QString load();
     QString path() const { return m_dir->filePath(QStringLiteral("conf.ini")); }
     QScopedPointer<QTemporaryDir> m_dir;
 };
@@ -98,14 +101,18 @@ bool TestProtocolDataLists::save()
     return store.close();
 }
 
-void TestProtocolDataLists::load()
+QString TestProtocolDataLists::load()
 {
     ConfiguratorBackendDirect store;
     store.open(false, path());
     store.beginGroup(QStringLiteral("VERIFICATION"));
     ProtocolDataLists::instance()->exchangeSettings(&store);
     store.endGroup();
+    QStringList unread;
+    for (const ConfiguratorBackendDirect::UnreadValue &v : store.unreadValues())
+        unread << v.key + QStringLiteral(": ") + v.why;
     store.close();
+    return unread.join(QLatin1Char('\n'));
 }
 
 void TestProtocolDataLists::defaults_data()
@@ -202,14 +209,29 @@ void TestProtocolDataLists::loading_data()
             thirty << QStringLiteral("u%1").arg(i);
     }
     QTest::newRow("count above the maximum") << forty << "dataUnits" << thirty;
+}
+
+// A text longer than its list takes is named, never cut without a word.
+void TestProtocolDataLists::tooLongTextIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("unread");
     const QByteArray long256(256, 'x');
-    QTest::newRow("too long a text is cut")
-        << QByteArray("dataProtocolFilter=1\ndataProtocolFilter\\0\\t=" + long256 + "\n")
-        << "dataProtocolFilter" << QStringList{QString(255, QLatin1Char('x'))};
-    QTest::newRow("device name cut to 29")
+    QTest::newRow("longer than 255") << QByteArray("dataProtocolFilter=1\ndataProtocolFilter\\0\\t=" +
+                                                   long256 + "\n")
+                                     << "dataProtocolFilter\\0\\t: длиннее 255 знаков";
+    QTest::newRow("device name longer than 29")
         << QByteArray("dataVrDeviceName=1\ndataVrDeviceName\\0\\t=" + QString(40, QChar(0x0429)).toUtf8() +
                       "\n")
-        << "dataVrDeviceName" << QStringList{QString(29, QChar(0x0429))};
+        << "dataVrDeviceName\\0\\t: длиннее 29 знаков";
+}
+
+void TestProtocolDataLists::tooLongTextIsNamed()
+{
+    QFETCH(QByteArray, stored);
+    resetLists();
+    QVERIFY(writeFile(path(), "[VERIFICATION]\n" + stored + "\n"));
+    QTEST(load(), "unread");
 }
 
 void TestProtocolDataLists::loading()

@@ -536,6 +536,11 @@ void TestGradResults::refusedFileIsKeptBeforeItIsWritten()
         QVERIFY2(m_messages[0].contains(QStringLiteral("не загружены")) && m_messages[0].contains(file),
                  qPrintable(m_messages[0]));
         QVERIFY(restarted.rows().isEmpty());
+        // Not written at the close: only new results write it, after its copy.
+        QVERIFY2(m_messages[0].endsWith(QStringLiteral(
+                     "\nФайл останется как есть, пока в программе не появятся новые результаты градуировки; "
+                     "прежде чем записать их, программа сохранит копию файла.")),
+                 qPrintable(m_messages[0]));
     } else {
         QCOMPARE(m_messages, QStringList());
         QCOMPARE(restarted.rows().size(), 1);

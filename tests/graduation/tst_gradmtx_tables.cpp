@@ -139,12 +139,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("conf.ini"));
+        QString unread; // what the last read named
         auto exchange = [&](DeviceMtx32 &device, bool write) {
             ConfiguratorBackendDirect store;
             QVERIFY(store.open(write, path));
             store.beginGroup(QStringLiteral("SPEC"));
             device.exchangeSettings(&store);
             store.endGroup();
+            unread = store.unreadText();
             QVERIFY(store.close());
         };
         DeviceMtx32 device;
@@ -177,6 +179,8 @@ private slots:
         DeviceMtx32 zero;
         exchange(zero, false);
         QCOMPARE(zero.unlockValue(), DeviceMtx32::DefaultUnlockValue);
+        // Named, so the file is refused whole rather than taken in part.
+        QCOMPARE(unread, QStringLiteral("[SPEC] prMtxUnlock=0: не целое число от 1 до 65535"));
     }
 
     // What a write sends: the table's coefficients as last changed, slot by slot.

@@ -1,5 +1,7 @@
 #include "verification/VrModelsFixture.h"
 
+#include "framework/ConfiguratorBackendDirect.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,6 +61,8 @@ private slots:
     void wholeNumberText_data();
     void wholeNumberText();
     void transientValuesNotSaved();
+    void storedNumbersNotTakenAreNamed_data();
+    void storedNumbersNotTakenAreNamed();
     void viewFlagInConf();
 };
 
@@ -231,6 +235,44 @@ void TestModelVrConfig::transientValuesNotSaved()
     f.close();
     QVERIFY(exchange(false, path));
     QCOMPARE(config()->prCoeffReserve->value(), 0.8);
+}
+
+// A stored number beyond its row's limits or not a number is named to the
+// store and not taken: the row keeps its value, never a clamped one.
+void TestModelVrConfig::storedNumbersNotTakenAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("unread"); // "key=text: why"; empty: taken
+    QTest::addColumn<double>("margin");
+    QTest::newRow("within") << QByteArray("prCoeffReserve=0.5") << QString() << 0.5;
+    QTest::newRow("above its limits")
+        << QByteArray("prCoeffReserve=5") << "prCoeffReserve=5: вне пределов 0.1 … 1" << 0.8;
+    QTest::newRow("below its limits")
+        << QByteArray("prCoeffReserve=0") << "prCoeffReserve=0: вне пределов 0.1 … 1" << 0.8;
+    QTest::newRow("not a number") << QByteArray("prCoeffReserve=x") << "prCoeffReserve=x: не число" << 0.8;
+}
+
+void TestModelVrConfig::storedNumbersNotTakenAreNamed()
+{
+    QFETCH(QByteArray, stored);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VrConfig.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[SETTINGS]\n" + stored + "\n\n");
+    f.close();
+    config()->prCoeffReserve->setValue(0.8);
+    ConfiguratorBackendDirect store;
+    store.open(false, path);
+    store.beginGroup(QStringLiteral("SETTINGS"));
+    config()->exchangeSettings(&store);
+    store.endGroup();
+    QStringList unread;
+    for (const ConfiguratorBackendDirect::UnreadValue &v : store.unreadValues())
+        unread << v.key + "=" + v.text + ": " + v.why;
+    store.close();
+    QTEST(unread.join('\n'), "unread");
+    QTEST(config()->prCoeffReserve->value(), "margin");
 }
 
 void TestModelVrConfig::viewFlagInConf()
