@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +32,27 @@
 #include <cmath>
 
 namespace {
+
+// A prompt of a run is answered only by its button: the operator confirms that what it asks
+// (a polarity switched, a measure connected) is done. Esc and the window's close confirm
+// nothing; the run's end closes the box otherwise.
+class ConfirmedOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+            return true;
+        if (event->type() == QEvent::Close && event->spontaneous()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 
 // One procedure button: what it logs, names and starts.
 struct Procedure {
@@ -586,6 +608,8 @@ void TabCalibAuto::onMessage(QString text)
     HMessageBox box;
     box.setText(text);
     box.addButton(tr("Далее"), QMessageBox::AcceptRole);
+    ConfirmedOnly confirmedOnly;
+    box.installEventFilter(&confirmedOnly);
     box.exec();
     flukeHandler->waitingForUser.store(false);
 }

@@ -351,7 +351,8 @@ private slots:
     void prompts_data()
     {
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("answer"); // a button caption, "escape", "accept" or "reject"
+        // A button caption, "escape", "escape first" (then "Далее"), "accept" or "reject".
+        QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("stops");
         QTest::newRow("offset warning, go on") << 4 << QStringLiteral("Продолжить") << false;
         QTest::newRow("offset warning, stop") << 4 << QStringLiteral("Прервать") << true;
@@ -364,6 +365,8 @@ private slots:
         QTest::newRow("current dialog selected") << 3 << QStringLiteral("Выбрать") << false;
         QTest::newRow("unknown code") << 9 << QString() << false;
         QTest::newRow("message") << -1 << QStringLiteral("Далее") << false;
+        // Esc confirms nothing: the prompt stays until "Далее".
+        QTest::newRow("message, escape first") << -1 << QStringLiteral("escape first") << false;
     }
     void prompts()
     {
@@ -377,6 +380,14 @@ private slots:
         QString kind;
         ModalAnswers answers({[&](QWidget *w) {
             kind = QString::fromLatin1(w->metaObject()->className());
+            if (answer == QLatin1String("escape first")) {
+                QTest::keyClick(w, Qt::Key_Escape);
+                QCloseEvent close; // as the window system asks it
+                QCoreApplication::sendEvent(w->windowHandle(), &close);
+                QVERIFY(w->isVisible());
+                QVERIFY(handler.waitingForUser.load());
+                answer = QStringLiteral("Далее");
+            }
             if (answer == QLatin1String("escape")) {
                 QTest::keyClick(w, Qt::Key_Escape);
                 return;

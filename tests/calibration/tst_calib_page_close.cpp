@@ -4,6 +4,7 @@
 // closes, also after a run that ended. The registers are read by a client of the test's own.
 
 #include "calibration/CalibRunRig.h"
+#include "framework/ScreenLocker.h"
 #include "framework/StartOptions.h"
 #include "framework/TerminationGuard.h"
 
@@ -98,10 +99,17 @@ private slots:
             QVERIFY(sim.control(QStringLiteral("silence -1")));
             // A calibration read of the close's return that fails on the silent line, as one
             // does in real time while the close waits for the calibrator.
-            QTimer::singleShot(Timing::ms(200), ModbusHandler::instance(), [] {
+            auto *closeWatch = new QTimer(w);
+            closeWatch->setInterval(5);
+            connect(closeWatch, &QTimer::timeout, w, [w, closeWatch] {
+                // Once the close runs (it locks the window first).
+                if (w->closeState() != 1 || !ScreenLocker::instance()->isLocked())
+                    return;
+                closeWatch->stop();
                 emit ModbusHandler::instance()->signalActionFinished(ModbusHandler::actCalibrationRead,
                                                                      ModbusHandler::resultError);
             });
+            closeWatch->start();
         }
         const int asked = answers.texts.size();
         const int said = rig.messages.size();
