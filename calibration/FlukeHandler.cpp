@@ -601,6 +601,13 @@ void FlukeHandler::runAction(uchar action)
                 if (runDriverAction(ModbusHandler::actCalibrationLoad, 10000))
                     checkCalibrationMode();
             }
+            // A stop leaves the calibrator in the mode the run set; the close puts it back.
+            if (stop && !silent && drivesCalibrator && m_modeTaken.load() && !m_ending.load() &&
+                !m_closing.load() && m_device && m_device->isConnected() && m_device->mode() == 4)
+                emit signalDisplayText(tr("НАВУ остаётся в режиме градуировки, установленном процедурой, и может "
+                                          "воспроизводить сигнал: режим будет возвращён в прежний при закрытии "
+                                          "программы."),
+                                       2);
             stopRequested.store(stop || m_closing.load());
             if (result == 0)
                 result = 1;

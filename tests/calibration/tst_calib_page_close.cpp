@@ -84,6 +84,8 @@ private slots:
                 },
                 30000));
             QCOMPARE(mode(sim).value(0), quint16(1));
+            // The stop says the mode stays until the close.
+            QVERIFY(p->autoPage()->logView()->toPlainText().contains(QStringLiteral("НАВУ остаётся в режиме градуировки")));
         }
         if (how == QLatin1String("close")) {
             answers.add(answers.press(QStringLiteral("Нет")));
