@@ -588,9 +588,9 @@ void FlukeHandler::runAction(uchar action)
                 showError(droppedPointsText());
             const bool stop = stopRequested.load();
             stopRequested.store(false);
-            if (silent && drivesCalibrator && m_ending.load()) {
-                // At close nothing waits for the calibrator to answer again: the close tries
-                // the coefficients and the mode once, within its own bound.
+            if (drivesCalibrator && m_ending.load()) {
+                // At close nothing here waits for the calibrator (it may have just fallen silent):
+                // the close puts the coefficients and the mode back once, within its own bound.
                 m_leaveRestores = m_settings.activeCalib != 0;
                 m_leavePending.store(true);
             } else if (silent && drivesCalibrator && !m_closing.load()) {

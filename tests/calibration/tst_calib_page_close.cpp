@@ -22,7 +22,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Timing::setScale(0.05);
+        // The close's return of the calibration mode has 10 s and 15 s waits: scaled, they keep
+        // room for the simulator's actions on a loaded machine.
+        Timing::setScale(0.15);
         StartOptions::instance().parse({QStringLiteral("ARM_NAVU"), QStringLiteral("--calibration")});
         TabCalibration::registerInMainWindow();
         setUpMeter(m_dir);
