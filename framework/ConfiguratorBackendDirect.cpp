@@ -656,27 +656,36 @@ void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
         return;
     const QString text = stored.toString();
     bool ok = false;
+    // A time, date or date and time: empty is "no value"; otherwise it must read and lie
+    // within the row's limits.
+    auto takeMoment = [&](auto *row, const auto &x, const QString &notKind) {
+        if (!x.isValid() && !text.trimmed().isEmpty())
+            noteUnread(key, text, notKind);
+        else if (!withinLimits(x, row->minimum(), row->maximum()))
+            noteUnread(key, text,
+                       limitsText(row->minimum().toString(Qt::ISODate), row->maximum().toString(Qt::ISODate)));
+        else
+            row->setValue(x);
+    };
     switch (p->type()) {
     case 0: {
         auto *d = static_cast<ParameterDouble *>(p);
         const double x = stored.toDouble(&ok);
-        if (!ok || !std::isfinite(x))
-            noteUnread(key, text, tr("не число"));
-        else if (x < d->minimum() || x > d->maximum())
-            noteUnread(key, text, limitsText(QString::number(d->minimum()), QString::number(d->maximum())));
-        else
+        const QString why = numberProblem(d, ok, x);
+        if (why.isEmpty())
             d->setValue(x);
+        else
+            noteUnread(key, text, why);
         break;
     }
     case 1: {
         auto *n = static_cast<ParameterInt *>(p);
         const int x = stored.toInt(&ok);
-        if (!ok)
-            noteUnread(key, text, tr("не целое число"));
-        else if (x < n->minimum() || x > n->maximum())
-            noteUnread(key, text, limitsText(QString::number(n->minimum()), QString::number(n->maximum())));
-        else
+        const QString why = numberProblem(n, ok, x);
+        if (why.isEmpty())
             n->setValue(x);
+        else
+            noteUnread(key, text, why);
         break;
     }
     case 2: {
@@ -698,42 +707,15 @@ void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
             t->setString(text);
         break;
     }
-    case 5: {
-        auto *t = static_cast<ParameterTime *>(p);
-        const QTime x = stored.toTime();
-        if (!x.isValid() && !text.trimmed().isEmpty())
-            noteUnread(key, text, tr("не время"));
-        else if (!withinLimits(x, t->minimum(), t->maximum()))
-            noteUnread(key, text,
-                       limitsText(t->minimum().toString(Qt::ISODate), t->maximum().toString(Qt::ISODate)));
-        else
-            t->setValue(x);
+    case 5:
+        takeMoment(static_cast<ParameterTime *>(p), stored.toTime(), tr("не время"));
         break;
-    }
-    case 6: {
-        auto *d = static_cast<ParameterDate *>(p);
-        const QDate x = stored.toDate();
-        if (!x.isValid() && !text.trimmed().isEmpty())
-            noteUnread(key, text, tr("не дата"));
-        else if (!withinLimits(x, d->minimum(), d->maximum()))
-            noteUnread(key, text,
-                       limitsText(d->minimum().toString(Qt::ISODate), d->maximum().toString(Qt::ISODate)));
-        else
-            d->setValue(x);
+    case 6:
+        takeMoment(static_cast<ParameterDate *>(p), stored.toDate(), tr("не дата"));
         break;
-    }
-    case 7: {
-        auto *d = static_cast<ParameterDateTime *>(p);
-        const QDateTime x = stored.toDateTime();
-        if (!x.isValid() && !text.trimmed().isEmpty())
-            noteUnread(key, text, tr("не дата и время"));
-        else if (!withinLimits(x, d->minimum(), d->maximum()))
-            noteUnread(key, text,
-                       limitsText(d->minimum().toString(Qt::ISODate), d->maximum().toString(Qt::ISODate)));
-        else
-            d->setValue(x);
+    case 7:
+        takeMoment(static_cast<ParameterDateTime *>(p), stored.toDateTime(), tr("не дата и время"));
         break;
-    }
     case 8: {
         QHostAddress address;
         if (text.trimmed().isEmpty() || address.setAddress(text.trimmed()))
@@ -754,6 +736,24 @@ void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
 QString ConfiguratorBackendDirect::limitsText(const QString &minimum, const QString &maximum)
 {
     return tr("вне пределов %1 … %2").arg(minimum, maximum);
+}
+
+QString ConfiguratorBackendDirect::numberProblem(const HParameter *p, bool read, double value)
+{
+    if (p->type() == HParameter::TypeDouble) {
+        const auto *d = static_cast<const ParameterDouble *>(p);
+        if (!read || !std::isfinite(value))
+            return tr("не число");
+        if (value < d->minimum() || value > d->maximum())
+            return limitsText(QString::number(d->minimum()), QString::number(d->maximum()));
+    } else if (p->type() == HParameter::TypeInt) {
+        const auto *n = static_cast<const ParameterInt *>(p);
+        if (!read)
+            return tr("не целое число");
+        if (value < n->minimum() || value > n->maximum())
+            return limitsText(QString::number(n->minimum()), QString::number(n->maximum()));
+    }
+    return QString();
 }
 
 void ConfiguratorBackendDirect::noteUnread(const QString &key, const QString &text, const QString &why)

@@ -101,6 +101,10 @@ public:
     static QString formProblemOf(const QByteArray &content, bool strictLineEnds);
     // "вне пределов min … max": why a stored value beyond its row's limits is not taken.
     static QString limitsText(const QString &minimum, const QString &maximum);
+    // Why a number read for a numeric row (double or integer) is not taken: it did not read
+    // (`read` false, or not finite) or lies beyond the row's limits. Empty when it is taken,
+    // and for rows of other kinds.
+    static QString numberProblem(const HParameter *p, bool read, double value);
 
 private:
     void setError(const QString &text);

@@ -149,23 +149,9 @@ void ModelVrTableBase::exchangeParameter(ConfiguratorBackend *backend, const QSt
         return;
     // A stored number that does not read, or lies beyond the row's limits, is
     // named to the store and not taken, never clamped.
-    QString why;
     const TypedNumber n = TypedNumber::read(text);
-    if (type == HParameter::TypeDouble) {
-        const auto *d = static_cast<ParameterDouble *>(parameter);
-        if (!n.kept())
-            why = tr("не число");
-        else if (n.value < d->minimum() || n.value > d->maximum())
-            why = ConfiguratorBackendDirect::limitsText(QString::number(d->minimum()),
-                                                        QString::number(d->maximum()));
-    } else if (type == HParameter::TypeInt) {
-        const auto *i = static_cast<ParameterInt *>(parameter);
-        if (!n.whole())
-            why = tr("не целое число");
-        else if (n.value < i->minimum() || n.value > i->maximum())
-            why = ConfiguratorBackendDirect::limitsText(QString::number(i->minimum()),
-                                                        QString::number(i->maximum()));
-    }
+    QString why = ConfiguratorBackendDirect::numberProblem(
+        parameter, type == HParameter::TypeInt ? n.whole() : n.kept(), n.value);
     if (why.isEmpty() && !setParameterText(parameter, text))
         why = tr("не код значения");
     if (!why.isEmpty())
