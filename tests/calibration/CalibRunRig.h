@@ -11,6 +11,7 @@
 #include "calibration/TabCalibAuto.h"
 #include "calibration/TabCalibration.h"
 #include "framework/HButton.h"
+#include "framework/StartOptions.h"
 #include "framework/TabId.h"
 #include "support/NavuLinkProbe.h"
 #include "verification/ModalAnswers.h"
@@ -41,10 +42,14 @@ inline HButton *procedureButton(TabCalibration *p, uchar id)
     return nullptr;
 }
 
-// The meter simulator's settings for the test's process (call from initTestCase; QSKIPs
-// when the simulator is not built).
-inline void setUpMeter(const QTemporaryDir &dir)
+// The workstation as "ARM_NAVU --calibration" and the meter simulator's settings for the
+// test's process (call from initTestCase once the time scale is set; QSKIPs when the
+// simulator is not built).
+inline void setUpProgram(const QTemporaryDir &dir)
 {
+    QVERIFY(dir.isValid());
+    StartOptions::instance().parse({QStringLiteral("ARM_NAVU"), QStringLiteral("--calibration")});
+    TabCalibration::registerInMainWindow();
     const QString control = dir.filePath(QStringLiteral("meter.control"));
     QSaveFile f(control);
     QVERIFY(f.open(QIODevice::WriteOnly));

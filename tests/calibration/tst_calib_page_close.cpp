@@ -5,7 +5,6 @@
 
 #include "calibration/CalibRunRig.h"
 #include "framework/ScreenLocker.h"
-#include "framework/StartOptions.h"
 #include "framework/TerminationGuard.h"
 
 #include <csignal>
@@ -21,13 +20,10 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
         // The close's return of the calibration mode has 10 s and 15 s waits: scaled, they keep
         // room for the simulator's actions on a loaded machine.
         Timing::setScale(0.15);
-        StartOptions::instance().parse({QStringLiteral("ARM_NAVU"), QStringLiteral("--calibration")});
-        TabCalibration::registerInMainWindow();
-        setUpMeter(m_dir);
+        setUpProgram(m_dir);
     }
 
     // How the close comes: the window's own close, Ctrl+Q, a terminate request, each during the

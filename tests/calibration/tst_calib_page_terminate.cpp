@@ -6,7 +6,6 @@
 // act, so this program holds this one case.
 
 #include "calibration/CalibRunRig.h"
-#include "framework/StartOptions.h"
 #include "framework/TerminationGuard.h"
 #include "support/StandardErrorCapture.h"
 
@@ -23,12 +22,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
         Timing::setScale(0.2);
         Timing::setLinkFloor(300);
-        StartOptions::instance().parse({QStringLiteral("ARM_NAVU"), QStringLiteral("--calibration")});
-        TabCalibration::registerInMainWindow();
-        setUpMeter(m_dir);
+        setUpProgram(m_dir);
     }
 
     void terminateWithTheCalibratorSilent()
