@@ -37,20 +37,22 @@ private:
     ChannelStatistics *m_stats = nullptr;
 
     // Waits for `n` more table updates.
-    bool waitUpdates(int n)
+    bool waitUpdates(int n, int timeoutMs = 8000)
     {
         QSignalSpy spy(table(), &ModelChannels::signalDataUpdate);
-        return TestSupport::waitFor([&] { return spy.count() >= n; }, 8000);
+        return TestSupport::waitFor([&] { return spy.count() >= n; }, timeoutMs);
     }
 
     // Hands the settings changed here to the driver, as the pages do after an
     // edit, and waits until every poll that follows uses them. The first update
     // seen may be one a finished poll queued before the hand-over, so the poll
-    // that had begun with the old settings ends only by the second.
+    // that had begun with the old settings ends only by the second. That poll
+    // may still be waiting out the longest period (30 s) at the current clock,
+    // begun under an earlier case's settings.
     bool publish()
     {
         control()->publishSettings();
-        return waitUpdates(2);
+        return waitUpdates(2, 8000 + Timing::ms(30000));
     }
 
     // Waits for table updates until pred() holds after one of them.
