@@ -33,6 +33,11 @@ void ModbusHandler::readMeasureData()
     const int silence = silenceCount();
     const bool answered = d && readRegistersGroup(&d->blockLive);
     if (answered) {
+        if (channels) {
+            QVector<quint16> image(d->blockLive.count());
+            if (d->blockLive.copyTo(0, image.size(), image.data()))
+                channels->setLivePoll(image);
+        }
         if (channels && s.oneWireExternal())
             readExternalSensors(d, channels);
         // The values count as now only after a pass that every request of it

@@ -95,11 +95,15 @@ static DeviceNavu *registerMap(DeviceNavu *device)
 }
 
 ModelChannels::ModelChannels(DeviceNavu *device, QObject *parent)
-    : HAbstractTableModel(parent), m_device(registerMap(device)), m_live(&m_device->blockLive),
+    : HAbstractTableModel(parent), m_device(registerMap(device)),
       m_measureSettings(&m_device->blockMeasureSettings), m_channelSettings(&m_device->blockChannelSettings)
 {
-    for (int i = 0; i < m_live->count(); ++i)
-        m_live->setData(i, 0x0101);
+    const RegisterBlock &image = m_device->blockLive;
+    m_live.init(image.start(), image.count(), image.kind());
+    for (int i = 0; i < m_live.count(); ++i) {
+        m_device->blockLive.setData(i, 0x0101);
+        m_live.setData(i, 0x0101);
+    }
 
     QString sample = QStringLiteral("000000.0000000000 mA");
     for (int ch = 0; ch < ChannelCount; ++ch) {
@@ -283,12 +287,12 @@ ChannelValue ModelChannels::channelValue(int channel) const
     if (channel < 0 || channel >= m_allRows.size())
         return v;
     v.checked = m_allRows.at(channel)->checked;
-    const quint16 state = m_live->data(live(80));
+    const quint16 state = m_live.data(live(80));
     auto bit = [state](int b) { return (state >> b) & 1; };
     auto fromLive = [&](int statusReg, int valueReg, int wordReg) {
-        v.status = uchar(m_live->data(live(statusReg)) & 0xFF);
-        v.value = m_live->dataDouble(live(valueReg));
-        v.word = m_live->data(live(wordReg));
+        v.status = uchar(m_live.data(live(statusReg)) & 0xFF);
+        v.value = m_live.dataDouble(live(valueReg));
+        v.word = m_live.data(live(wordReg));
     };
     switch (channel) {
     case 0:
@@ -321,8 +325,8 @@ ChannelValue ModelChannels::channelValue(int channel) const
     case 7: {
         v.active = bit(channel);
         const int statusReg = channel == 6 ? 112 : 114;
-        v.status = uchar(m_live->data(live(statusReg)) & 0xFF);
-        v.value = double(m_live->data(live(statusReg + 1)));
+        v.status = uchar(m_live.data(live(statusReg)) & 0xFF);
+        v.value = double(m_live.data(live(statusReg + 1)));
         v.word = 0;
         break;
     }
@@ -341,7 +345,7 @@ ChannelValue ModelChannels::channelValue(int channel) const
         }
         v.status = 0;
         v.unit = 4;
-        v.value = m_live->dataDouble(live(regs[channel - 8]));
+        v.value = m_live.dataDouble(live(regs[channel - 8]));
         v.word = 0;
         break;
     }
@@ -583,12 +587,27 @@ void ModelChannels::setExternalPass(const ExternalSensorPass &pass, const QVecto
     }
 }
 
+void ModelChannels::setLivePoll(const QVector<quint16> &registers)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, registers] { setLivePoll(registers); }, Qt::QueuedConnection);
+        return;
+    }
+    m_live.copyFrom(0, qMin(registers.size(), m_live.count()), registers.constData());
+}
+
 void ModelChannels::updateModelDataList()
 {
+    // The rows follow the image as last read, by a poll or by a read of
+    // everything at a connect.
+    QVector<quint16> image(m_device->blockLive.count());
+    if (m_device->blockLive.copyTo(0, image.size(), image.data()))
+        m_live.copyFrom(0, image.size(), image.constData());
     beginResetModel();
     QList<ChannelRow *> list;
     if (m_device->blockInfo.data(0) != 0) {
-        const quint16 state = m_live->data(live(80));
+        const quint16 state = m_live.data(live(80));
         const bool auxExternal = auxOneWireExternal();
         const bool mainExternal = mainOneWireExternal();
         for (int ch = 0; ch < 8; ++ch) {

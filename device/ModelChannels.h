@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Source/Protocols/Modbus/RegisterBlock.h"
 #include "framework/HAbstractTableModel.h"
 
 #include <QColor>
@@ -13,7 +14,6 @@
 
 class ConfiguratorBackend;
 class DeviceNavu;
-class RegisterBlock;
 
 // One decoded channel value.
 struct ChannelValue {
@@ -103,6 +103,11 @@ public:
     void setExternalPass(const ExternalSensorPass &pass, const QVector<ChannelValue> &aux,
                          const QVector<ChannelValue> &main);
     ExternalSensorPass externalPass() const { return m_externalPass; }
+    // One poll's live block (input registers 80..136) as the driver read it,
+    // shown from the next update on. From the driver's thread it is stored
+    // queued, in call order: an update shows the live block and the sensor
+    // pass of one poll, however far the driver has read on meanwhile.
+    void setLivePoll(const QVector<quint16> &registers);
 
     bool auxOneWireExternal() const;
     bool mainOneWireExternal() const;
@@ -132,7 +137,7 @@ private:
     QList<ChannelRow *> m_allRows;
     QList<ChannelRow *> m_shownRows;
     DeviceNavu *m_device;
-    RegisterBlock *m_live;
+    RegisterBlock m_live; // what the table shows, of one poll
     RegisterBlock *m_measureSettings;
     RegisterBlock *m_channelSettings;
     int m_rowCount = 0;

@@ -86,10 +86,26 @@ inline void setRegDouble(int r, double x)
         setReg(r + k, quint16(bits >> (16 * k)));
 }
 
-// Live input register image.
+// Live input register image, handed to the table as a poll hands it over.
+inline void showLive()
+{
+    RegisterBlock &b = device()->blockLive;
+    QVector<quint16> image(b.count());
+    b.copyTo(0, image.size(), image.data());
+    if (ModelChannels *t = ModelChannels::instance())
+        t->setLivePoll(image);
+}
+
 inline void setLive(int r, quint16 v)
 {
     device()->blockLive.setData(r - 80, v);
+    showLive();
+}
+
+inline void clearLive()
+{
+    device()->blockLive.clear();
+    showLive();
 }
 
 inline void setLiveDouble(int r, double x)

@@ -66,7 +66,7 @@ private slots:
     {
         setIdentified(true);
         channelsOff();
-        device()->blockLive.clear();
+        clearLive();
         setSensorCounts(0, 0);
         table()->setDisplayMode(0);
     }

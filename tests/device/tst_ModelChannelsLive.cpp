@@ -160,6 +160,51 @@ private slots:
         }
     }
 
+    // An update shows one poll: its live block and the sensors it read just
+    // after, however far the driver has polled on while this thread was busy.
+    // The main channel's value only rises here and each sensor reads it plus
+    // its own offset at the moment of its read, so no sensor shown can read
+    // an older main value than the one shown beside it.
+    void updateShowsOnePoll()
+    {
+        const double offsets[5] = {0.5, 1.5, -2.5, 3.5, -4.5};
+        bool set = true;
+        for (int k = 0; k < 5; ++k)
+            set = set && m_sim.control(QStringLiteral("sensor %1 %2 0 0").arg(k).arg(offsets[k]));
+        QVERIFY(set && m_sim.control(QStringLiteral("live 92 100")));
+        QVERIFY(waitUntil([] { return table()->channelValue(2).value == 100; }));
+        QString wrong;
+        int updates = 0;
+        const QMetaObject::Connection check = connect(table(), &ModelChannels::signalDataUpdate, this, [&] {
+            ++updates;
+            const ChannelValue main = table()->channelValue(2);
+            for (int k = 0; k < 5; ++k) {
+                const ChannelValue v = table()->channelValue(14 + k);
+                if (main.status != 0 || v.status != 0 || v.value - offsets[k] < main.value - 1e-9)
+                    wrong += QStringLiteral("sensor %1 reads %2 beside %3 (status %4/%5)\n")
+                                 .arg(k)
+                                 .arg(v.value)
+                                 .arg(main.value)
+                                 .arg(main.status)
+                                 .arg(v.status);
+            }
+        });
+        // This thread is busy for several periods at each step; the driver's
+        // updates wait in its queue.
+        for (int step = 1; step <= 6; ++step) {
+            QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(100 + 10 * step)));
+            QThread::msleep(100);
+        }
+        const bool drained = waitUntil([] { return table()->channelValue(2).value == 160; });
+        disconnect(check);
+        for (int k = 0; k < 5; ++k)
+            QVERIFY(m_sim.control(QStringLiteral("sensor %1 off").arg(k)));
+        QVERIFY(m_sim.control(QStringLiteral("live 92 off")));
+        QVERIFY(drained);
+        QVERIFY(updates > 1);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     void externalSensorsAux()
     {
         prime()->prActive->setValue(0);
