@@ -16,6 +16,7 @@
 
 class DeviceNavu;
 class ModelChannels;
+struct ChannelPoll;
 
 // The calibrator's user thermocouple table as read from the calibrator: the
 // intervals (count clamped to 1..8) with their points (3..15 each) and the
@@ -314,7 +315,7 @@ private:
     void idlePoll();
     void noteAnswer(DeviceNavu *d, bool answered);
     void noteSharedChooser(DeviceNavu *d, bool moved);
-    void readExternalSensors(DeviceNavu *d, ModelChannels *channels);
+    void readExternalSensors(DeviceNavu *d, ChannelPoll *poll);
 
     // Calibration, verification, graduation and archive actions.
     void runProcedureAction(int action);

@@ -33,18 +33,17 @@ void ModbusHandler::readMeasureData()
     const int silence = silenceCount();
     const bool answered = d && readRegistersGroup(&d->blockLive);
     if (answered) {
-        if (channels) {
-            QVector<quint16> image(d->blockLive.count());
-            if (d->blockLive.copyTo(0, image.size(), image.data()))
-                channels->setLivePoll(image);
-        }
-        if (channels && s.oneWireExternal())
-            readExternalSensors(d, channels);
+        ChannelPoll poll;
+        poll.live.resize(d->blockLive.count());
+        const bool copied = d->blockLive.copyTo(0, poll.live.size(), poll.live.data());
+        poll.sensorsRead = channels && s.oneWireExternal();
+        if (poll.sensorsRead)
+            readExternalSensors(d, &poll);
         // The values count as now only after a pass that every request of it
         // answered; a request left unanswered has already shown them as old.
         noteAnswer(d, silenceCount() == silence);
-        if (channels)
-            emit channels->signalUpdateModelData();
+        if (channels && copied)
+            channels->takePoll(poll);
     } else if (d) {
         noteAnswer(d, false);
     }
@@ -65,11 +64,11 @@ void ModbusHandler::readMeasureData()
 // changed in between (a sensor unplugged, added, the order changed) or a read
 // that failed leaves the whole pass without values, so that no reading is
 // shown under another sensor's place. Only the places the table has are read.
-void ModbusHandler::readExternalSensors(DeviceNavu *d, ModelChannels *channels)
+void ModbusHandler::readExternalSensors(DeviceNavu *d, ChannelPoll *poll)
 {
-    ExternalSensorPass pass;
-    QVector<ChannelValue> aux;
-    QVector<ChannelValue> main;
+    ExternalSensorPass &pass = poll->pass;
+    QVector<ChannelValue> &aux = poll->aux;
+    QVector<ChannelValue> &main = poll->main;
     RegisterBlock &ext = d->blockExternal;
     bool whole = readRegistersGroup(&ext);
     if (whole)
@@ -112,7 +111,6 @@ void ModbusHandler::readExternalSensors(DeviceNavu *d, ModelChannels *channels)
         aux.clear();
         main.clear();
     }
-    channels->setExternalPass(pass, aux, main);
 }
 
 bool ModbusHandler::readSensorIdentities(QStringList *names, bool *moved)

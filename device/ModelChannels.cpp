@@ -168,6 +168,12 @@ ModelChannels::ModelChannels(DeviceNavu *device, QObject *parent)
     // The values turn old, or current again, without a poll's update.
     connect(m_device, &DeviceNavu::signalAnsweringChanged, this, &ModelChannels::updateModelData);
     connect(m_device, &DeviceNavu::signalLiveCurrentChanged, this, &ModelChannels::updateModelData);
+    // The sensors read on an earlier connection are no reading of this one:
+    // none is shown until a poll of this connection has read them.
+    connect(m_device, &DeviceNavu::signalConnectionChanged, this, [this] {
+        setExternalPass(ExternalSensorPass(), {}, {});
+        emitAllChanged();
+    });
 }
 
 ModelChannels::~ModelChannels()
@@ -595,6 +601,19 @@ void ModelChannels::setLivePoll(const QVector<quint16> &registers)
         return;
     }
     m_live.copyFrom(0, qMin(registers.size(), m_live.count()), registers.constData());
+}
+
+void ModelChannels::takePoll(const ChannelPoll &poll)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, poll] { takePoll(poll); }, Qt::QueuedConnection);
+        return;
+    }
+    setLivePoll(poll.live);
+    if (poll.sensorsRead)
+        setExternalPass(poll.pass, poll.aux, poll.main);
+    updateModelData();
 }
 
 void ModelChannels::updateModelDataList()

@@ -35,6 +35,16 @@ struct ExternalSensorPass {
     QStringList names;
 };
 
+// What one poll of the live values read: the live block (input registers
+// 80..136) and, when the poll read the external sensors, their pass.
+struct ChannelPoll {
+    QVector<quint16> live;
+    bool sensorsRead = false;
+    ExternalSensorPass pass;
+    QVector<ChannelValue> aux;
+    QVector<ChannelValue> main;
+};
+
 // One row of the channel table, one per channel.
 struct ChannelRow {
     QString name;
@@ -103,11 +113,13 @@ public:
     void setExternalPass(const ExternalSensorPass &pass, const QVector<ChannelValue> &aux,
                          const QVector<ChannelValue> &main);
     ExternalSensorPass externalPass() const { return m_externalPass; }
-    // One poll's live block (input registers 80..136) as the driver read it,
-    // shown from the next update on. From the driver's thread it is stored
-    // queued, in call order: an update shows the live block and the sensor
-    // pass of one poll, however far the driver has read on meanwhile.
+    // A live block (input registers 80..136) as read, shown from the next
+    // update on; from the driver's thread queued, in call order.
     void setLivePoll(const QVector<quint16> &registers);
+    // One poll, stored whole and then shown: its live block beside its own
+    // sensor pass, however far the driver has read on meanwhile, and never
+    // one part without the other. From the driver's thread queued.
+    void takePoll(const ChannelPoll &poll);
 
     bool auxOneWireExternal() const;
     bool mainOneWireExternal() const;

@@ -233,6 +233,29 @@ private slots:
         QCOMPARE(table()->channelValue(15).value, 42.0);
     }
 
+    // A new connection shows no sensor reading of the one before.
+    void sensorsOfAnEarlierConnection()
+    {
+        prime()->prActive->setValue(1);
+        prime()->prSignal->setValue(15);
+        prime()->prOneWireReadMode->setValue(1);
+        ExternalSensorPass pass;
+        pass.identified = true;
+        pass.count = 1;
+        ChannelValue v;
+        v.status = 0;
+        v.value = 40.5;
+        table()->setExternalPass(pass, {}, {v});
+        QCOMPARE(table()->channelValue(14).value, 40.5);
+        device()->setConnected(true);
+        QTRY_COMPARE_WITH_TIMEOUT(int(table()->channelValue(14).status), 4, 5000);
+        QVERIFY(std::isnan(table()->channelValue(14).value));
+        QVERIFY(!table()->externalPass().identified);
+        table()->setExternalPass(pass, {}, {v});
+        device()->setConnected(false);
+        QTRY_COMPARE_WITH_TIMEOUT(int(table()->channelValue(14).status), 4, 5000);
+    }
+
     // Decoding of the live block.
     void decode()
     {

@@ -160,11 +160,12 @@ private slots:
         }
     }
 
-    // An update shows one poll: its live block and the sensors it read just
-    // after, however far the driver has polled on while this thread was busy.
-    // The main channel's value only rises here and each sensor reads it plus
-    // its own offset at the moment of its read, so no sensor shown can read
-    // an older main value than the one shown beside it.
+    // The table shows one poll at every moment: its live block and the sensors
+    // it read just after, however far the driver has polled on while this
+    // thread was busy, and not the next poll's live block before its sensors
+    // have come. The main channel's value only rises here and each sensor
+    // reads it plus its own offset at the moment of its read, so no sensor
+    // shown can read an older main value than the one shown beside it.
     void updateShowsOnePoll()
     {
         const double offsets[5] = {0.5, 1.5, -2.5, 3.5, -4.5};
@@ -174,9 +175,7 @@ private slots:
         QVERIFY(set && m_sim.control(QStringLiteral("live 92 100")));
         QVERIFY(waitUntil([] { return table()->channelValue(2).value == 100; }));
         QString wrong;
-        int updates = 0;
-        const QMetaObject::Connection check = connect(table(), &ModelChannels::signalDataUpdate, this, [&] {
-            ++updates;
+        auto check = [&] {
             const ChannelValue main = table()->channelValue(2);
             for (int k = 0; k < 5; ++k) {
                 const ChannelValue v = table()->channelValue(14 + k);
@@ -188,6 +187,11 @@ private slots:
                                  .arg(main.status)
                                  .arg(v.status);
             }
+        };
+        int updates = 0;
+        const QMetaObject::Connection atUpdate = connect(table(), &ModelChannels::signalDataUpdate, this, [&] {
+            ++updates;
+            check();
         });
         // This thread is busy for several periods at each step; the driver's
         // updates wait in its queue.
@@ -196,7 +200,18 @@ private slots:
             QThread::msleep(100);
         }
         const bool drained = waitUntil([] { return table()->channelValue(2).value == 160; });
-        disconnect(check);
+        // Then free: the table is looked at between any two events.
+        QElapsedTimer free;
+        free.start();
+        for (int step = 7; free.elapsed() < 1500; ++step) {
+            QVERIFY(m_sim.control(QStringLiteral("live 92 %1").arg(100 + 10 * step)));
+            for (int turn = 0; turn < 20; ++turn) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                check();
+                QThread::usleep(500);
+            }
+        }
+        disconnect(atUpdate);
         for (int k = 0; k < 5; ++k)
             QVERIFY(m_sim.control(QStringLiteral("sensor %1 off").arg(k)));
         QVERIFY(m_sim.control(QStringLiteral("live 92 off")));
