@@ -1,6 +1,7 @@
 #include "device/ModbusHandler.h"
 
 #include "device/DeviceNavu.h"
+#include "device/ModelChannels.h"
 #include "framework/GlobalTexts.h"
 #include "framework/Settings.h"
 #include "framework/TerminationGuard.h"
@@ -995,8 +996,14 @@ void ModbusHandler::actReadChannelSettings(bool emulation)
         mark();
     if (!readThermocoupleTable())
         mark();
-    if (!readRegistersGroup(&d->blockLive))
+    if (!readRegistersGroup(&d->blockLive)) {
         mark();
+    } else if (ModelChannels *channels = ModelChannels::instance(); channels && d == DeviceNavu::instance()) {
+        // The rows the page builds after this read follow its live block.
+        QVector<quint16> image(d->blockLive.count());
+        if (d->blockLive.copyTo(0, image.size(), image.data()))
+            channels->takeSettingsRead(image);
+    }
     if (!readUserUnits())
         mark();
     if (emulation && !readRegistersGroup(&d->blockCounterState))

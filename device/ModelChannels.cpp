@@ -616,13 +616,20 @@ void ModelChannels::takePoll(const ChannelPoll &poll)
     updateModelData();
 }
 
+void ModelChannels::takeSettingsRead(const QVector<quint16> &live)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, live] { takeSettingsRead(live); }, Qt::QueuedConnection);
+        return;
+    }
+    setLivePoll(live);
+    setExternalPass(ExternalSensorPass(), {}, {});
+    emitAllChanged();
+}
+
 void ModelChannels::updateModelDataList()
 {
-    // The rows follow the image as last read, by a poll or by a read of
-    // everything at a connect.
-    QVector<quint16> image(m_device->blockLive.count());
-    if (m_device->blockLive.copyTo(0, image.size(), image.data()))
-        m_live.copyFrom(0, image.size(), image.constData());
     beginResetModel();
     QList<ChannelRow *> list;
     if (m_device->blockInfo.data(0) != 0) {

@@ -120,6 +120,11 @@ public:
     // sensor pass, however far the driver has read on meanwhile, and never
     // one part without the other. From the driver's thread queued.
     void takePoll(const ChannelPoll &poll);
+    // The live block read with the channel settings, not by a poll: shown
+    // with no sensor reading beside it until a poll has read the sensors, and
+    // announced as no update, so that nothing takes a sample of it. From the
+    // driver's thread queued.
+    void takeSettingsRead(const QVector<quint16> &live);
 
     bool auxOneWireExternal() const;
     bool mainOneWireExternal() const;

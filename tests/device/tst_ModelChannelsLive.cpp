@@ -179,7 +179,7 @@ private slots:
             const ChannelValue main = table()->channelValue(2);
             for (int k = 0; k < 5; ++k) {
                 const ChannelValue v = table()->channelValue(14 + k);
-                if (main.status != 0 || v.status != 0 || v.value - offsets[k] < main.value - 1e-9)
+                if (main.status != 0 || (v.status == 0 && v.value - offsets[k] < main.value - 1e-9))
                     wrong += QStringLiteral("sensor %1 reads %2 beside %3 (status %4/%5)\n")
                                  .arg(k)
                                  .arg(v.value)
@@ -212,6 +212,27 @@ private slots:
             }
         }
         disconnect(atUpdate);
+
+        // A read of the settings brings a live block of its own, read after
+        // the last poll's sensors: none of them is shown beside it, whenever
+        // the table is looked at. (The value moves just before the read; a
+        // poll seldom comes between.)
+        Settings::instance()->pollPeriod->setValue(2);
+        QVERIFY(publish());
+        QVERIFY(m_sim.control(QStringLiteral("live 92 100000")));
+        const QMetaObject::Connection atChange = connect(table(), &ModelChannels::dataChanged, this, check);
+        TestSupport::QueuedSpy finished(m_driver, &ModbusHandler::signalActionFinished);
+        const bool read = m_driver->requestAction(ModbusHandler::actMeasureReadSettings) &&
+                          finished.waitForFirst(int(ModbusHandler::actMeasureReadSettings), 15000) &&
+                          waitUntil([] { return table()->channelValue(14).status == 0; });
+        disconnect(atChange);
+        const double mainAfter = table()->channelValue(2).value;
+        Settings::instance()->pollPeriod->setValue(0);
+        m_driver->refreshSettings();
+        QVERIFY(read);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(mainAfter, 100000.0);
+
         for (int k = 0; k < 5; ++k)
             QVERIFY(m_sim.control(QStringLiteral("sensor %1 off").arg(k)));
         QVERIFY(m_sim.control(QStringLiteral("live 92 off")));
