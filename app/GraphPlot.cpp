@@ -36,6 +36,31 @@ int toOffset(double v)
 
 constexpr int MaxLabels = 29;
 
+// A step as a whole number of a power of ten, to a float's seven digits: 0.1f is 1 × 10^-1,
+// not the binary fraction it holds, so a multiple of it is the decimal value a label shows.
+struct DecimalStep {
+    double units = 1;
+    int exponent = 0;
+
+    explicit DecimalStep(double step)
+    {
+        exponent = int(std::floor(std::log10(step))) - 6;
+        units = std::round(scaled(step, -exponent));
+        while (units != 0 && std::fmod(units, 10.0) == 0) {
+            units /= 10;
+            ++exponent;
+        }
+    }
+
+    // The n-th multiple of the step; exact in whole units up to 2^53.
+    double multiple(double n) const { return scaled(n * units, exponent); }
+    int decimals() const { return qMax(0, -exponent); }
+
+private:
+    // x × 10^e, divided for a negative e so that 3 × 10^-1 is the double nearest 0.3.
+    static double scaled(double x, int e) { return e >= 0 ? x * std::pow(10.0, e) : x / std::pow(10.0, -e); }
+};
+
 // A horizontal or vertical line of one pixel, both ends included: the pixels an
 // aliased one-pixel pen lights, filled as a rectangle instead of stroked pixel by pixel.
 void straightLine(QPainter &painter, int x1, int y1, int x2, int y2, const QColor &colour)
@@ -291,14 +316,15 @@ void GraphPlot::redraw()
     if (scaled) {
         const double upp = data->yUnitsPerPixel;
         const double step = data->yStep;
-        // Distance from the top down to the first multiple of the step.
-        const double below = data->yMax - std::floor(data->yMax / step) * step;
+        // The top multiple of the step and its distance down from the top. Each label states the
+        // multiple its line is drawn for, not the value at the line's rounded pixel.
+        const double top = std::floor(data->yMax / step);
+        const double below = data->yMax - top * step;
+        const DecimalStep decimal(step);
         const int first = toOffset(below / upp);
-        const double q = std::pow(10.0, std::round(std::log10(upp * 10.0)));
         int p = first;
         for (int k = 1; p < data->plotHeight && yLabels.size() < MaxLabels; ++k) {
-            const double v = std::round((data->yMax - p * upp) / q) * q;
-            const QString text = numberText(v, 5);
+            const QString text = numberText(decimal.multiple(top - (k - 1)), decimal.decimals());
             longest = qMax(longest, text.size());
             yLabels.append({p, text});
             p = first + toOffset(k * step / upp);
@@ -352,13 +378,14 @@ void GraphPlot::redraw()
             axis.translate(origin + QPoint(0, 5));
             const double upp = data->xUnitsPerPixel;
             const double step = data->xStep;
-            const double ahead = std::ceil(double(data->xMin) / step) * step - data->xMin;
+            const double left = std::ceil(double(data->xMin) / step);
+            const double ahead = left * step - data->xMin;
+            const DecimalStep decimal(step);
             const int first = toOffset(ahead / upp);
-            const double q = std::pow(10.0, std::round(std::log10(upp * 10.0)));
             int p = first;
             for (int k = 1, n = 0; p < data->plotWidth && n < MaxLabels; ++k, ++n) {
                 straightLine(axis, p, data->plotHeight + 3, p, data->plotHeight, data->textColour);
-                const double v = std::round((p * upp + data->xMin) / q) * q;
+                const double v = decimal.multiple(left + (k - 1));
                 axis.drawText(QRectF(p - 2.5 * digitWidth, data->plotHeight + 6, 5 * digitWidth,
                                      data->bottomMargin - 6),
                               Qt::AlignHCenter | Qt::AlignTop, data->xLabel(float(v)));

@@ -617,6 +617,64 @@ private slots:
         QCOMPARE(rig.data.plotWidth, 400 - rig.data.leftMargin - rig.data.rightMargin);
     }
 
+    // Each value label states the multiple of the step its grid line is drawn at, in no more
+    // decimals than the step has, at every plot height.
+    void labelsOnGridLines_data()
+    {
+        QTest::addColumn<float>("low");
+        QTest::addColumn<float>("high");
+
+        QTest::newRow("20..100.5") << 20.0f << 100.5f;
+        QTest::newRow("-5..5") << -5.0f << 5.0f;
+        QTest::newRow("0..0.9") << 0.0f << 0.9f;
+        QTest::newRow("0..0.8 by 0.1") << 0.0f << 0.8f;
+        QTest::newRow("-0.75..-0.05 by 0.1") << -0.75f << -0.05f;
+        QTest::newRow("0.001..0.008") << 0.001f << 0.008f;
+        QTest::newRow("0..0.00009") << 0.0f << 0.00009f;
+        QTest::newRow("0..0.000009") << 0.0f << 0.000009f;
+        QTest::newRow("1000..1100") << 1000.0f << 1100.0f;
+        QTest::newRow("-12345..67890") << -12345.0f << 67890.0f;
+    }
+
+    void labelsOnGridLines()
+    {
+        QFETCH(float, low);
+        QFETCH(float, high);
+
+        Rig rig;
+        rig.add(0.0f, low);
+        rig.add(1000.0f, low);
+        rig.add(2000.0f, high);
+        const GraphData &d = rig.data;
+        const QLocale &locale = *GlobalTexts::instance()->locale();
+        for (int height = 150; height <= 700; height += 2) {
+            rig.plot.resize(400, height + d.topMargin + d.bottomMargin);
+            rig.plot.redraw();
+            QCOMPARE(d.plotHeight, height);
+            const double step = d.yStep;
+            const int decimals = qMax(0, int(std::ceil(-std::log10(step) - 1e-6)));
+            const QVector<GraphPlot::Label> labels = rig.plot.valueLabels();
+            QVERIFY(labels.size() >= 2);
+            for (const GraphPlot::Label &label : labels) {
+                const QString where = QStringLiteral("\"%1\" at %2 of %3 px, step %4")
+                                          .arg(label.text)
+                                          .arg(label.position)
+                                          .arg(height)
+                                          .arg(step, 0, 'g', 9);
+                const double at = d.yMax - label.position * double(d.yUnitsPerPixel);
+                const double line = std::round(at / step) * step;
+                QVERIFY2(std::fabs(at - line) <= PixelSlack * d.yUnitsPerPixel, qPrintable(where));
+                bool ok = false;
+                const double v = locale.toDouble(label.text, &ok);
+                QVERIFY2(ok, qPrintable(where));
+                QVERIFY2(std::fabs(v - line) <= 1e-4 * step,
+                         qPrintable(where + QStringLiteral(": the line of %1").arg(line, 0, 'g', 9)));
+                const int point = label.text.indexOf(locale.decimalPoint());
+                QVERIFY2(point < 0 || label.text.size() - point - 1 <= decimals, qPrintable(where));
+            }
+        }
+    }
+
     void drag_data()
     {
         QTest::addColumn<int>("distance"); // mouse moved left by this many pixels
