@@ -135,6 +135,17 @@ public:
     // Connects from the connection page over "tcp" or "rtu" (disconnecting first).
     bool connectOver(const QString &transport)
     {
+        // The button's click follows the page, which learns of a connection
+        // the driver ended by itself (a dropped link) only when that
+        // disconnection has finished: wait until the two agree.
+        const bool settled = TestSupport::waitFor(
+            [&] {
+                return driver()->nextAction() == 0 && driver()->currentAction() == ModbusHandler::actIdle &&
+                       connection->connectButton()->id() == (DeviceNavu::instance()->isConnected() ? 1 : 0);
+            },
+            30000);
+        if (!settled)
+            return false;
         if (DeviceNavu::instance()->isConnected() && transport == m_transport)
             return true;
         m_transport = transport;
