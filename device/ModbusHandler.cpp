@@ -1000,9 +1000,7 @@ void ModbusHandler::actReadChannelSettings(bool emulation)
         mark();
     } else if (ModelChannels *channels = ModelChannels::instance(); channels && d == DeviceNavu::instance()) {
         // The rows the page builds after this read follow its live block.
-        QVector<quint16> image(d->blockLive.count());
-        if (d->blockLive.copyTo(0, image.size(), image.data()))
-            channels->takeSettingsRead(image);
+        channels->takeSettingsRead(d->blockLive.registers());
     }
     if (!readUserUnits())
         mark();

@@ -34,15 +34,14 @@ void ModbusHandler::readMeasureData()
     const bool answered = d && readRegistersGroup(&d->blockLive);
     if (answered) {
         ChannelPoll poll;
-        poll.live.resize(d->blockLive.count());
-        const bool copied = d->blockLive.copyTo(0, poll.live.size(), poll.live.data());
+        poll.live = d->blockLive.registers();
         poll.sensorsRead = channels && s.oneWireExternal();
         if (poll.sensorsRead)
             readExternalSensors(d, &poll);
         // The values count as now only after a pass that every request of it
         // answered; a request left unanswered has already shown them as old.
         noteAnswer(d, silenceCount() == silence);
-        if (channels && copied)
+        if (channels)
             channels->takePoll(poll);
     } else if (d) {
         noteAnswer(d, false);

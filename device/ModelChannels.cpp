@@ -595,11 +595,6 @@ void ModelChannels::setExternalPass(const ExternalSensorPass &pass, const QVecto
 
 void ModelChannels::setLivePoll(const QVector<quint16> &registers)
 {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, registers] { setLivePoll(registers); }, Qt::QueuedConnection);
-        return;
-    }
     m_live.copyFrom(0, qMin(registers.size(), m_live.count()), registers.constData());
 }
 

@@ -114,7 +114,8 @@ public:
                          const QVector<ChannelValue> &main);
     ExternalSensorPass externalPass() const { return m_externalPass; }
     // A live block (input registers 80..136) as read, shown from the next
-    // update on; from the driver's thread queued, in call order.
+    // update on; in the table's thread (the driver hands its reads over
+    // through takePoll and takeSettingsRead).
     void setLivePoll(const QVector<quint16> &registers);
     // One poll, stored whole and then shown: its live block beside its own
     // sensor pass, however far the driver has read on meanwhile, and never

@@ -89,11 +89,8 @@ inline void setRegDouble(int r, double x)
 // Live input register image, handed to the table as a poll hands it over.
 inline void showLive()
 {
-    RegisterBlock &b = device()->blockLive;
-    QVector<quint16> image(b.count());
-    b.copyTo(0, image.size(), image.data());
     if (ModelChannels *t = ModelChannels::instance())
-        t->setLivePoll(image);
+        t->setLivePoll(device()->blockLive.registers());
 }
 
 inline void setLive(int r, quint16 v)

@@ -20,12 +20,7 @@ private:
             out << model()->data(model()->index(r, 0)).toString();
         return out;
     }
-    static QVector<quint16> image(const RegisterBlock &b)
-    {
-        QVector<quint16> r(b.count());
-        b.copyTo(0, b.count(), r.data());
-        return r;
-    }
+    static QVector<quint16> image(const RegisterBlock &b) { return b.registers(); }
     QString valueOf(const QString &name) const
     {
         for (int r = 0; r < model()->rowCount(); ++r) {

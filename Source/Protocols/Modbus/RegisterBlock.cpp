@@ -253,6 +253,12 @@ bool RegisterBlock::copyTo(int i, int n, quint16 *out) const
     return true;
 }
 
+QVector<quint16> RegisterBlock::registers() const
+{
+    QMutexLocker locker(&m_lock);
+    return QVector<quint16>(m_buffer, m_buffer + m_count);
+}
+
 bool RegisterBlock::copyFrom(int i, int n, const quint16 *in)
 {
     QMutexLocker locker(&m_lock);

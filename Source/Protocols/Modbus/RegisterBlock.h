@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 #include <QTime>
+#include <QVector>
 #include <QtGlobal>
 
 // Image of one run of calibrator registers (input or holding) with typed
@@ -57,6 +58,8 @@ public:
     // Whole-run copies used by the link: n registers from index i, under the lock.
     // False (nothing copied) when the run does not lie within the block.
     bool copyTo(int i, int n, quint16 *out) const;
+    // The whole image (count() registers), taken under the lock.
+    QVector<quint16> registers() const;
     bool copyFrom(int i, int n, const quint16 *in);
 
     void trace() const {}
