@@ -455,6 +455,14 @@ bool FlukeHandler::withModel(const std::function<void(CalibrationModelAccess *)>
     return ran && present;
 }
 
+bool FlukeHandler::changeModel(const std::function<void(CalibrationModelAccess *)> &work)
+{
+    // A calibration read commits the calibrator's values to the image and then reloads the model
+    // from it (queued to the GUI thread before the driver goes idle): a change made meanwhile
+    // would be overwritten, and the write after it would send what the calibrator already held.
+    return waitDriverIdle() && withModel(work);
+}
+
 double FlukeHandler::modelField(CalibrationModelAccess::Field f)
 {
     double v = NAN;
@@ -464,7 +472,7 @@ double FlukeHandler::modelField(CalibrationModelAccess::Field f)
 
 bool FlukeHandler::setModelField(CalibrationModelAccess::Field f, double value)
 {
-    return withModel([&](CalibrationModelAccess *m) { m->setField(f, value); });
+    return changeModel([&](CalibrationModelAccess *m) { m->setField(f, value); });
 }
 
 // ---------------------------------------------------------------- dispatcher
@@ -679,7 +687,7 @@ bool FlukeHandler::returnMode()
     }
     const quint16 mode = m_modeBefore;
     const quint16 range = m_rangeBefore;
-    const bool stored = withModel([mode, range](CalibrationModelAccess *m) {
+    const bool stored = changeModel([mode, range](CalibrationModelAccess *m) {
         m->setField(CalibrationModelAccess::CalibrationMode, mode);
         m->setField(CalibrationModelAccess::SignalType, range);
         m->applyModeLimits();

@@ -188,6 +188,9 @@ private:
     bool inGui(const std::function<void()> &work);
     // A model call in the GUI thread; false without a registered model.
     bool withModel(const std::function<void(CalibrationModelAccess *)> &work);
+    // A model call that changes values or stores them to the register image: it waits until
+    // the driver is idle, so no read still under way lands after it and undoes it.
+    bool changeModel(const std::function<void(CalibrationModelAccess *)> &work);
     double modelField(CalibrationModelAccess::Field f);
     bool setModelField(CalibrationModelAccess::Field f, double value);
 

@@ -114,7 +114,7 @@ bool FlukeHandler::prepareRange(uchar signalKind, uchar range, bool clearOffsets
     if (!setCalibrationRange(signalKind, range))
         return false;
     QList<Model::Field> fields;
-    const bool set = withModel([&](Model *m) {
+    const bool set = changeModel([&](Model *m) {
         if (clearOffsets) {
             m->setField(Model::OffsetCode, 0);
             m->setField(Model::OffsetCodeLo, 0);
@@ -140,7 +140,7 @@ bool FlukeHandler::checkReproducedPoint(CalibrationPoint *point, double nominal,
                                         double toleranceB)
 {
     showInfo(tr("Воспроизведение %1 %2").arg(numberText(nominal, decimals), unitsText()));
-    if (!withModel([&](Model *m) {
+    if (!changeModel([&](Model *m) {
             m->setField(Model::Value, nominal);
             m->storeToRegisters();
         }))
@@ -170,7 +170,7 @@ bool FlukeHandler::writeCoefficients(CalibrationPoint *point, double lo, double 
     const QString units = unitsText();
     showResult(tr("LO: %1 %2").arg(fixedNumberText(lo, 5), units));
     showResult(tr("HI: %1 %2").arg(fixedNumberText(hi, 5), units));
-    const bool set = withModel([&](Model *m) {
+    const bool set = changeModel([&](Model *m) {
         m->setField(Model::ValueLo, lo);
         m->setField(Model::ValueHi, hi);
         point->row.valLo = m->field(Model::ValueLo);

@@ -236,7 +236,7 @@ bool FlukeHandler::calibrateResistanceReproduction()
             showResult(tr(kEmulated[k].reverse));
             if (!prepareRange(1, uchar(k), false, 0))
                 return false;
-            const bool set = withModel([&](Model *m) {
+            const bool set = changeModel([&](Model *m) {
                 m->setField(Model::OffsetCodeLo, p.offsetCodeLo);
                 m->setField(Model::OffsetCodeHi, p.offsetCodeHi);
             });
@@ -280,7 +280,7 @@ bool FlukeHandler::calibrateResistanceReproduction()
             CalibrationPoint &p = points[k];
             if (!prepareRange(1, uchar(k), false, 0) || !waitMs(2000, 100))
                 return false;
-            const bool set = withModel([&](Model *m) {
+            const bool set = changeModel([&](Model *m) {
                 m->setField(Model::ValueLo, p.values[0]);
                 m->setField(Model::ValueHi, p.values[2]);
             });

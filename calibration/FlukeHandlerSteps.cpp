@@ -363,7 +363,7 @@ bool FlukeHandler::setCalibrationRange(uchar mode, uchar signalType)
     };
     if (holds())
         return true;
-    const bool stored = withModel([&](CalibrationModelAccess *m) {
+    const bool stored = changeModel([&](CalibrationModelAccess *m) {
         m->setField(CalibrationModelAccess::CalibrationMode, mode);
         m->setField(CalibrationModelAccess::SignalType, signalType);
         m->applyModeLimits();
@@ -385,7 +385,7 @@ bool FlukeHandler::setCalibrationRange(uchar mode, uchar signalType)
 bool FlukeHandler::writeChain(int writeAction, int thermoIndex)
 {
     showInfo(tr("Конфигурация НАВУ..."));
-    if (!withModel([](CalibrationModelAccess *m) { m->storeToRegisters(); }))
+    if (!changeModel([](CalibrationModelAccess *m) { m->storeToRegisters(); }))
         return false;
     if (!waitDriverIdle())
         return false;
@@ -508,7 +508,7 @@ bool FlukeHandler::measureThermoStep(CalibrationPoint *point, double nominal, bo
         double ref = 0;
         if (!waitStable(&ref, point, nominal) || !readRow())
             return false;
-        if (!withModel([&](CalibrationModelAccess *m) {
+        if (!changeModel([&](CalibrationModelAccess *m) {
                 m->setStepField(k, CalibrationModelAccess::StepReference, ref);
             }))
             return false;
@@ -519,7 +519,7 @@ bool FlukeHandler::measureThermoStep(CalibrationPoint *point, double nominal, bo
             return false;
         if (!readRow())
             return false;
-        if (!withModel([&](CalibrationModelAccess *m) {
+        if (!changeModel([&](CalibrationModelAccess *m) {
                 m->setStepField(k, CalibrationModelAccess::StepReference, nominal);
             }))
             return false;

@@ -35,15 +35,21 @@ private slots:
         QTest::addColumn<bool>("asks");
         QTest::addColumn<bool>("silent"); // the calibrator answers nothing from before the close on
         QTest::addColumn<bool>("leftover"); // found emulating, as an earlier program left it
-        QTest::newRow("window close, first kept") << QStringLiteral("close") << true << false << false;
-        QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true << false << false;
-        QTest::newRow("after the run") << QStringLiteral("after") << false << false << false;
-        QTest::newRow("Ctrl+Q, calibrator silent") << QStringLiteral("ctrl+q") << true << true << false;
+        // Every calibration read answered late: the run's last read is still under way when the
+        // close puts the mode back.
+        QTest::addColumn<bool>("slowReads");
+        QTest::newRow("window close, first kept") << QStringLiteral("close") << true << false << false << false;
+        QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true << false << false << false;
+        QTest::newRow("after the run") << QStringLiteral("after") << false << false << false << false;
+        QTest::newRow("Ctrl+Q, calibrator silent") << QStringLiteral("ctrl+q") << true << true << false << false;
         // The window's close asked again while the first close waits for the calibrator.
         QTest::newRow("Ctrl+Q and close, calibrator silent")
-            << QStringLiteral("ctrl+q twice") << true << true << false;
-        QTest::newRow("Ctrl+Q, found emulating") << QStringLiteral("ctrl+q") << true << false << true;
-        QTest::newRow("terminate request") << QStringLiteral("term") << false << false << false;
+            << QStringLiteral("ctrl+q twice") << true << true << false << false;
+        QTest::newRow("Ctrl+Q, found emulating") << QStringLiteral("ctrl+q") << true << false << true << false;
+        QTest::newRow("Ctrl+Q, reads slow") << QStringLiteral("ctrl+q") << true << false << false << true;
+        QTest::newRow("Ctrl+Q, found emulating, reads slow")
+            << QStringLiteral("ctrl+q") << true << false << true << true;
+        QTest::newRow("terminate request") << QStringLiteral("term") << false << false << false << false;
     }
     void closeLeavesCalibrationMode()
     {
@@ -51,6 +57,7 @@ private slots:
         QFETCH(bool, asks);
         QFETCH(bool, silent);
         QFETCH(bool, leftover);
+        QFETCH(bool, slowReads);
         NavuSimProcess sim;
         QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
         if (leftover)
@@ -95,6 +102,11 @@ private slots:
             QCOMPARE(mode(sim).value(0), quint16(1));
         }
         const QVector<quint16> emulating = mode(sim);
+        if (slowReads) {
+            // Well inside the link's time-out; the stabilisation reads the block over and over.
+            QVERIFY(sim.control(QStringLiteral("slow 400 -1 3 336")));
+            QTest::qWait(Timing::ms(3000));
+        }
         if (silent) {
             QVERIFY(sim.control(QStringLiteral("silence -1")));
             // A calibration read of the close's return that fails on the silent line, as one

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QThread>
 
 #include <cmath>
 #include <cstring>
@@ -219,6 +220,11 @@ SimDevice::Outcome SimDevice::process(const QByteArray &pdu, QByteArray *reply)
     };
 
     const Fault *fault = takeFault(fn, address);
+    if (fault && fault->kind == Fault::Slow) {
+        // A slow device: the answer, a normal one, comes late (the line waits with it).
+        QThread::msleep(unsigned(fault->code));
+        fault = nullptr;
+    }
     if (fault && fault->kind == Fault::Corrupt) {
         corrupt = true;
         fault = nullptr;
@@ -344,6 +350,18 @@ QString SimDevice::control(const QString &line)
         f.address = number(3, -1, &ok);
         if (!ok || f.remaining == 0 || f.address < -1)
             return QStringLiteral("bad count, function or address");
+        m_faults.append(f);
+        return QString();
+    }
+    if (cmd == QLatin1String("slow")) {
+        Fault f{};
+        f.kind = Fault::Slow;
+        f.code = number(1, -1, &ok);
+        f.remaining = number(2, 1, &ok);
+        f.function = number(3, 0, &ok);
+        f.address = number(4, -1, &ok);
+        if (!ok || f.code < 0 || f.code > 60000 || f.remaining == 0 || f.address < -1)
+            return QStringLiteral("bad delay, count, function or address");
         m_faults.append(f);
         return QString();
     }

@@ -76,10 +76,10 @@ private:
             std::function<void(int, int)> onWrite = nullptr);
 
     struct Fault {
-        enum Kind { Silence, Exception, Short, Drop, Pass, Corrupt, Garbage } kind;
+        enum Kind { Silence, Exception, Short, Drop, Pass, Corrupt, Garbage, Slow } kind;
         int remaining; // -1: for ever
         int function;  // 0: any
-        int code;
+        int code; // exception code; Slow: the delay in ms
         int address; // first register of the request; -1: any
     };
     const Fault *takeFault(int function, int address);

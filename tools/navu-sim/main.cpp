@@ -56,6 +56,7 @@ with "ok" or "error <reason>" on standard output):
                             another transaction number)
   garbage [N] [FC] [ADDR]   answer the next N requests with bytes that form
                             no Modbus frame
+  slow MS [N] [FC] [ADDR]   answer the next N requests normally, MS ms late
   pass [N] [FC] [ADDR]      answer the next N requests normally (queues the
                             faults given after it behind them)
   busy ok|stuck|error       busy register after commands
