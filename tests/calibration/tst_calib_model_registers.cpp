@@ -35,6 +35,11 @@ private:
             return false;
         if (!finished.waitForFirst(awaited, 20000))
             return false;
+        // The chain ends before the next step stores values (a read still under way would land
+        // over them) and before the spy goes while the driver still emits to it.
+        if (!TestSupport::waitFor([&] { return m_driver.currentAction() == 0 && m_driver.nextAction() == 0; },
+                                  20000))
+            return false;
         for (const auto &args : finished) {
             if (args.at(0).toInt() == awaited)
                 return args.at(1).toInt() == 0;
