@@ -1,5 +1,6 @@
 #include "app/EmulValueSwitch.h"
 
+#include "device/ModbusHandler.h"
 #include "device/SettingsChPrime.h"
 #include "framework/Configurator.h"
 #include "framework/GlobalTexts.h"
@@ -141,8 +142,12 @@ void EmulValueSwitch::timerEvent(QTimerEvent *event)
     // No step inside a box's own event loop (a failed write's message among them), nor while
     // the program ends: the step would wait for the driver there. The next step waits for the
     // report of the last one: a write that did not go through ends the stepping before another
-    // is sent.
+    // is sent. Nor while the driver is busy: a read of the channel settings under way (or
+    // asked for) would land after the step's value is stored and send the old one back.
     if (QApplication::activeModalWidget() || TerminationSignal::requested())
+        return;
+    const ModbusHandler *driver = ModbusHandler::instance();
+    if (driver && (driver->currentAction() != ModbusHandler::actIdle || driver->actionPending()))
         return;
     if (m_autoOn && remainingMsecs() == 0 && !(m_owner && m_owner->emulWritePending()))
         next();

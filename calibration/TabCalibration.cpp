@@ -247,6 +247,35 @@ void TabCalibration::request(int action)
         m_driver->requestAction(action);
 }
 
+bool TabCalibration::waitDriverIdle()
+{
+    // Bounded as a request's wait for the driver's slot; events run meanwhile.
+    for (int sleeps = 0; sleeps <= 10002; ++sleeps) {
+        if (m_driver->ended())
+            return false;
+        if (m_driver->currentAction() == ModbusHandler::actIdle && m_driver->nextAction() == 0)
+            return true;
+        Timing::sleep(10);
+        QCoreApplication::processEvents();
+    }
+    UserMessage::post(ModbusHandler::tr("Калибратор занят: запрос не выполнен. Повторите действие."));
+    return false;
+}
+
+void TabCalibration::storeAndRequest(int action, const std::function<void()> &store)
+{
+    if (!m_driver || storing)
+        return;
+    storing = true;
+    const bool idle = waitDriverIdle();
+    storing = false;
+    // A close begun meanwhile puts back what it puts back: nothing more goes out.
+    if (!idle || closing)
+        return;
+    store();
+    m_driver->requestAction(action);
+}
+
 // A set-point or reading that is no number would reach the calibrator as one:
 // it is refused before anything is stored or sent.
 bool TabCalibration::valuesAreNumbers()
@@ -280,9 +309,10 @@ void TabCalibration::onButtonPressed()
     case 1:
         if (!valuesAreNumbers())
             return;
-        if (model)
-            model->storeToRegisters();
-        request(ModbusHandler::actCalibrationWrite);
+        storeAndRequest(ModbusHandler::actCalibrationWrite, [model] {
+            if (model)
+                model->storeToRegisters();
+        });
         break;
     case 2:
         request(ModbusHandler::actStartCalibration);
@@ -333,22 +363,22 @@ void TabCalibration::onTableButtonPressed(qint8 key)
         // The value row's button sends the value itself.
         if (key == 14 && !valuesAreNumbers())
             return;
-        if (model)
-            model->storeToRegisters();
-        if (key == 11) {
-            if (device)
-                device->blockCalibrationControl.setData(0, 11);
-            request(ModbusHandler::actCalibrationHandleButtonTemperature);
-        } else {
-            request(key == 14   ? ModbusHandler::actWriteEmulValue
-                    : key == 15 ? ModbusHandler::actWriteEmulCode
-                                : ModbusHandler::actWriteEmulCodeOffset);
-        }
+        storeAndRequest(key == 11   ? ModbusHandler::actCalibrationHandleButtonTemperature
+                        : key == 14 ? ModbusHandler::actWriteEmulValue
+                        : key == 15 ? ModbusHandler::actWriteEmulCode
+                                    : ModbusHandler::actWriteEmulCodeOffset,
+                        [model, device, key] {
+                            if (model)
+                                model->storeToRegisters();
+                            if (key == 11 && device)
+                                device->blockCalibrationControl.setData(0, 11);
+                        });
         break;
     default:
-        if (device)
-            device->blockCalibrationControl.setData(0, quint16(qint16(key)));
-        request(ModbusHandler::actCalibrationHandleButton);
+        storeAndRequest(ModbusHandler::actCalibrationHandleButton, [device, key] {
+            if (device)
+                device->blockCalibrationControl.setData(0, quint16(qint16(key)));
+        });
         break;
     }
 }
@@ -362,9 +392,10 @@ void TabCalibration::onItemPrimeChange()
         signalTypeField->refresh();
     if (modeField)
         modeField->refresh();
-    if (model)
-        model->storeToRegisters();
-    request(ModbusHandler::actCalibrationSetMode);
+    storeAndRequest(ModbusHandler::actCalibrationSetMode, [model] {
+        if (model)
+            model->storeToRegisters();
+    });
 }
 
 void TabCalibration::onTableItemChange()
@@ -417,7 +448,8 @@ void TabCalibration::onActionFinished(int act, int result)
                 text += QLatin1Char('\n') + tr("Калибратор не отвечает: параметры градуировки не считаны.");
             UserMessage::post(text);
         }
-        if (readRequested || !flukeHandler->isRunning())
+        // Not over what a request waiting to be stored is to send.
+        if ((readRequested || !flukeHandler->isRunning()) && !storing)
             reloadTable();
         readRequested = false;
         break;

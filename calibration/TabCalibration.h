@@ -2,6 +2,8 @@
 
 #include "framework/Tab.h"
 
+#include <functional>
+
 class DeviceNavu;
 class FlukeHandler;
 class ModbusHandler;
@@ -65,6 +67,12 @@ public slots:
 
 private:
     void request(int action);
+    // Stores what a request sends into the register image, then asks for it. The store waits
+    // until the driver is idle: a read still under way (a procedure's, which runs with the window
+    // unlocked) would land after it, and the write would send back what the calibrator held.
+    void storeAndRequest(int action, const std::function<void()> &store);
+    // Events run meanwhile; false when the driver ended or stayed busy (said to the user).
+    bool waitDriverIdle();
     bool valuesAreNumbers();
     void reloadTable();
 
@@ -90,6 +98,8 @@ private:
     PrField *signalTypeField = nullptr;
     bool calibrationMode = false;
     bool readRequested = false;
+    // A request waits for the driver to store what it sends.
+    bool storing = false;
     // Set by the close: what its steps could not do is said by its one message.
     bool closing = false;
 };

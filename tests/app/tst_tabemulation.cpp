@@ -231,6 +231,63 @@ private slots:
         QTRY_COMPARE(int(page->startButton()->id()), 4);
     }
 
+    // A step of the automatic stepping falls due while a button's read of the
+    // channel settings is still under way (its answer comes late). The read ends
+    // the stepping; what the page holds as reproduced, shows and would send is
+    // what the calibrator reproduces, read by a second client.
+    void steppingMeetsRead_data()
+    {
+        QTest::addColumn<int>("button"); // 0 "Считать", 1 "Записать" (its read-back)
+        QTest::newRow("read") << 0;
+        QTest::newRow("write") << 1;
+    }
+    void steppingMeetsRead()
+    {
+        QFETCH(int, button);
+        TabDisplay *page = m_rig->emulation;
+        QVERIFY(m_rig->connectOver(QStringLiteral("tcp")));
+        if (page->startButton()->id() != 5)
+            QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 5);
+        if (selector()->value() != 4.0)
+            QCOMPARE(sentBy([&] { typeValue(QStringLiteral("4")); }), 4.0);
+        QCOMPARE(m_rig->readHoldingDouble(119), 4.0);
+
+        EmulValueSwitch *sw = selector()->valueSwitch();
+        sw->mode->setValue(1);
+        sw->pointCount->setValue(3);
+        sw->pointValues.at(0)->setValue(4);
+        sw->pointValues.at(1)->setValue(12);
+        sw->pointValues.at(2)->setValue(20);
+        // The step falls due a fifth of the late answer's delay after the button.
+        sw->period->setValue(QTime(0, 0, 5));
+        sw->rebuildPoints();
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("slow 900 1 3 80")));
+        OutputValueSelectorPrivate *d = selector()->privateObject();
+        const int from = m_rig->finished.size();
+        QTest::mouseClick(selector(), Qt::LeftButton, Qt::NoModifier,
+                          d->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.center());
+        QVERIFY(sw->isAuto());
+        QTest::mouseClick(button == 0 ? page->readButton() : page->writeButton(), Qt::LeftButton);
+        SettingsChPrime *prime = LivePageRig::prime();
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                return m_rig->indexOf(H::actReadStatus, from) >= 0 && m_rig->driver()->nextAction() == 0 &&
+                       m_rig->driver()->currentAction() == H::actIdle && !prime->emulWritePending();
+            },
+            30000));
+        QVERIFY(m_rig->indexOf(H::actEmulReadSettings, from) >= 0);
+        QVERIFY(!sw->isAuto());
+        const double held = m_rig->readHoldingDouble(119);
+        QCOMPARE(prime->emulHeld(), held);
+        QCOMPARE(prime->prValueEmul->value(), held);
+        QCOMPARE(selector()->value(), held);
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("clear")));
+
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 4);
+    }
+
     // The reproduced value typed in the control table: a text that is no number
     // keeps the value; nothing is sent before "Записать".
     void tableEditorInput_data()

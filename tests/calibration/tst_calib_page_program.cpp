@@ -219,6 +219,59 @@ private slots:
         QCOMPARE(calibratorB0(), written);
     }
 
+    // A value sent ("Записать", a row's "Установить") while a procedure's read
+    // (procedures run with the window unlocked) is still under way, its answer
+    // late: the value typed reaches the calibrator and stays in the image, not
+    // the one the read brought back.
+    void sendWaitsForProcedureRead_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("action"); // the write that sends it
+        QTest::newRow("Записать") << QStringLiteral("B0") << 452 << int(ModbusHandler::actCalibrationWrite);
+        QTest::newRow("Установить") << QStringLiteral("Значение") << 358
+                                    << int(ModbusHandler::actWriteEmulValue);
+    }
+    void sendWaitsForProcedureRead()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, address);
+        QFETCH(int, action);
+        *GlobalTexts::instance()->locale() = QLocale(QStringLiteral("C"));
+        if (!DeviceNavu::instance()->isConnected())
+            QVERIFY(m_rig->connectTcp(m_sim.port()));
+        QVERIFY(inCalibrationMode());
+        QVERIFY(m_rig->window->showTab(TabId::CalibManual));
+        auto held = [&] {
+            const QVector<quint16> regs = NavuLinkProbe::readHolding(m_sim.port(), address, 4);
+            return regs.size() == 4 ? NavuLinkProbe::doubleAt(regs, 0) : std::nan("");
+        };
+        const double typed = held() == 0.8 ? 0.7 : 0.8;
+        QLineEdit *line = openManualEditor(row);
+        QVERIFY(line);
+        typeText(line, QString::number(typed));
+        QTest::keyClick(line, Qt::Key_Return);
+
+        ModbusHandler *driver = ModbusHandler::instance();
+        QVERIFY(m_sim.control(QStringLiteral("slow 900 1 3 %1").arg(address < 436 ? 336 : 436)));
+        TestSupport::QueuedSpy finished(driver, &ModbusHandler::signalActionFinished);
+        driver->setLockSuppressed(true);
+        const bool asked = driver->requestAction(ModbusHandler::actCalibrationRead);
+        if (action == ModbusHandler::actCalibrationWrite)
+            QTest::mouseClick(m_page->barButton(2), Qt::LeftButton);
+        else
+            m_page->onTableButtonPressed(14);
+        driver->setLockSuppressed(false);
+        QVERIFY(asked);
+        QVERIFY(finished.waitForFirst(action, 30000));
+        QVERIFY(unlocked());
+        QCOMPARE(held(), typed);
+        RegisterBlock &block = address < 436 ? DeviceNavu::instance()->blockCalibration
+                                             : DeviceNavu::instance()->blockCoefficients;
+        QCOMPARE(block.dataDouble(address - block.start()), typed);
+        QVERIFY(m_sim.control(QStringLiteral("clear")));
+    }
+
     // "Считать" the calibrator leaves unanswered: the refusal names the silent line.
     void silentReadNamed()
     {
