@@ -325,10 +325,13 @@ void MainWindow::setLauncher(Launcher l)
 
 void MainWindow::setLocked(bool locked)
 {
+    // From the close on the window takes no input: a worker's end of an exchange (the close's
+    // own exchanges too) does not unlock it.
+    const bool off = locked || m_closeState != 0;
     if (m_central)
-        m_central->setEnabled(!locked);
+        m_central->setEnabled(!off);
     if (m_menuBar)
-        m_menuBar->setEnabled(!locked);
+        m_menuBar->setEnabled(!off);
 }
 
 bool MainWindow::showTab(uchar tabId)

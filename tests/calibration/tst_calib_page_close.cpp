@@ -133,6 +133,16 @@ private slots:
             rig.messages.append(text);
             windowShown.append(w->isVisible() && w->windowHandle() && w->windowHandle()->handle());
         });
+        // Whether the page took input at any moment of the close (its start button usable).
+        bool startUsable = false;
+        auto *inputWatch = new QTimer(w);
+        inputWatch->setInterval(5);
+        connect(inputWatch, &QTimer::timeout, w, [&startUsable, w, p] {
+            HButton *start = procedureButton(p, 1);
+            if (w->closeState() == 1 && start && start->isVisible() && start->isEnabled())
+                startUsable = true;
+        });
+        inputWatch->start();
         if (how == QLatin1String("ctrl+q twice")) {
             QTimer::singleShot(Timing::ms(500), w, [w] {
                 // As the window system asks it: the close event of the window itself.
@@ -159,6 +169,9 @@ private slots:
             QCOMPARE(answers.texts.size(), asked);
         }
         QVERIFY(!h->isRunning());
+        // The driver's end of each exchange of the close does not unlock the window: no run can
+        // be started in it while the close still talks to the calibrator.
+        QVERIFY(!startUsable);
         const QStringList undone = rig.messages.filter(QStringLiteral("Режим градуировки НАВУ не возвращён"));
         if (silent) {
             // What could not be done is said; the calibrator still holds the run's mode.
