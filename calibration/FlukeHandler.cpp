@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
@@ -460,6 +461,12 @@ bool FlukeHandler::changeModel(const std::function<void(CalibrationModelAccess *
     // A calibration read commits the calibrator's values to the image and then reloads the model
     // from it (queued to the GUI thread before the driver goes idle): a change made meanwhile
     // would be overwritten, and the write after it would send what the calibrator already held.
+    // So the change waits for an idle driver, and no other caller's request (the user's read
+    // while the window is unlocked) is taken until this worker's write is.
+    if (!m_driver)
+        return false;
+    m_driver->holdSlotForCurrentThread();
+    m_slotHeld = true;
     return waitDriverIdle() && withModel(work);
 }
 
@@ -496,6 +503,12 @@ bool FlukeHandler::convertReading(const QString &reply, double *value)
 
 void FlukeHandler::runAction(uchar action)
 {
+    // A slot held for a write that never went out is let go whatever ends the action.
+    const auto letGo = qScopeGuard([this] {
+        if (m_slotHeld && m_driver)
+            m_driver->releaseSlot();
+        m_slotHeld = false;
+    });
     result = 2;
     m_recordsWaiting.store(0);
     if (action != 0) {
@@ -656,7 +669,8 @@ bool FlukeHandler::runQuietly(int action)
 
 void FlukeHandler::leaveModeWhenAnswering()
 {
-    if (!m_driver || !m_device || !m_device->isConnected() || m_closing.load() || m_ending.load())
+    // From the close on the driver and the device may be gone: nothing of them is read.
+    if (m_closing.load() || m_ending.load() || !m_driver || !m_device || !m_device->isConnected())
         return;
     // Tried once a second while the driver has nothing else to do; a status
     // read (which the pages take quietly) asks first whether it answers.

@@ -191,6 +191,7 @@ private:
     // A model call that changes values or stores them to the register image: it waits until
     // the driver is idle, so no read still under way lands after it and undoes it.
     bool changeModel(const std::function<void(CalibrationModelAccess *)> &work);
+    bool m_slotHeld = false; // the driver's request slot held by changeModel (worker thread only)
     double modelField(CalibrationModelAccess::Field f);
     bool setModelField(CalibrationModelAccess::Field f, double value);
 

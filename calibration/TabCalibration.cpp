@@ -253,7 +253,8 @@ bool TabCalibration::waitDriverIdle()
     for (int sleeps = 0; sleeps <= 10002; ++sleeps) {
         if (m_driver->ended())
             return false;
-        if (m_driver->currentAction() == ModbusHandler::actIdle && m_driver->nextAction() == 0)
+        if (m_driver->currentAction() == ModbusHandler::actIdle && m_driver->nextAction() == 0 &&
+            !m_driver->slotHeld())
             return true;
         Timing::sleep(10);
         QCoreApplication::processEvents();

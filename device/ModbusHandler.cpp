@@ -168,8 +168,10 @@ bool ModbusHandler::requestAction(int action)
         // slot taken.
         bool free = false;
         if (m_actionMutex.tryLock(Timing::ms(10))) {
-            free = m_nextAction.load() == 0;
+            QThread *holder = m_slotHolder.load();
+            free = m_nextAction.load() == 0 && (!holder || holder == QThread::currentThread());
             if (free) {
+                m_slotHolder.store(nullptr);
                 if (action == actWriteDateTime && Settings::instance() && mainThread) {
                     QMutexLocker clock(&m_clockLock);
                     m_clockToWrite = Settings::instance()->deviceDateTime->value();
@@ -217,6 +219,19 @@ bool ModbusHandler::waitAction(int action, int timeoutMs, const bool *stop)
             return false;
         Timing::sleep(10);
     }
+}
+
+void ModbusHandler::holdSlotForCurrentThread()
+{
+    QMutexLocker locker(&m_actionMutex);
+    m_slotHolder.store(QThread::currentThread());
+}
+
+void ModbusHandler::releaseSlot()
+{
+    QMutexLocker locker(&m_actionMutex);
+    if (m_slotHolder.load() == QThread::currentThread())
+        m_slotHolder.store(nullptr);
 }
 
 void ModbusHandler::actionDone(int action)

@@ -169,7 +169,7 @@ public:
     void setRtuSettings(const ModbusRtuSettings &settings) { ModbusControl::setRtuSettings(settings); }
 
     // Queues an action; waits (10 ms steps, at most 10002) while another one is
-    // pending or a chain runs. False when it could not be queued: at once when the
+    // pending, a chain runs or another thread holds the slot. False when it could not be queued: at once when the
     // driver has ended; a request of the GUI thread refused while the driver runs
     // is told to the user.
     bool requestAction(int action);
@@ -178,6 +178,13 @@ public:
     // Waits for actionDone(action); false on time-out or when *stop turns true.
     bool waitAction(int action, int timeoutMs, const bool *stop);
     void actionDone(int action);
+
+    // A worker about to store values into the register image and have them written holds the
+    // request slot for its own thread: another caller's request (a read that would land over the
+    // store) is not taken until the holder's next request is, or the holder lets go.
+    void holdSlotForCurrentThread();
+    void releaseSlot();
+    bool slotHeld() const { return m_slotHolder.load() != nullptr; }
 
     int currentAction() const { return m_currentAction.load(); }
     int nextAction() const { return m_nextAction.load(); }
@@ -327,6 +334,7 @@ private:
     DeviceNavu *m_device = nullptr;
     std::atomic<int> m_currentAction{0};
     std::atomic<int> m_nextAction{0};
+    std::atomic<QThread *> m_slotHolder{nullptr};
     std::atomic<int> m_awaitedAction{0};
     std::atomic<bool> m_loopEntered{false};
     QMutex m_actionMutex;

@@ -26,6 +26,55 @@ private slots:
         setUpProgram(m_dir);
     }
 
+    // The user reads the calibrator over and over (as "Считать все" does, the window unlocked
+    // during the run) while the run sets the calibrator's mode and range, every calibration
+    // read answered late: no read of the user's lands between the run's store and its write,
+    // so the mode reaches the calibrator and the run goes on to its stabilisation.
+    void userReadsDuringRun()
+    {
+        NavuSimProcess sim;
+        QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
+        QVERIFY(sim.control(QStringLiteral("slow 400 -1 3 336")));
+        WindowRig rig;
+        MainWindow *w = rig.build();
+        w->resize(1280, 800);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        TabCalibration *p = page(w);
+        QVERIFY(p);
+        int reads = 0;
+        bool reading = false;
+        QTimer reader;
+        reader.setInterval(150);
+        connect(&reader, &QTimer::timeout, w, [&] {
+            if (reading || !p->handler()->isRunning())
+                return;
+            reading = true;
+            if (ModbusHandler::instance()->requestAction(ModbusHandler::actReadAll))
+                ++reads;
+            reading = false;
+        });
+        reader.start();
+        ModalAnswers answers({});
+        startRun(w, rig, sim, answers);
+        reader.stop();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(reads > 0);
+        QVERIFY(p->handler()->isRunning());
+        QCOMPARE(mode(sim).value(0), quint16(1));
+
+        answers.add(answers.press(QStringLiteral("Да")));
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(TestSupport::waitFor([&] { return w->closeState() == 2; }, 90000));
+        // The run stopped and the mode put back without a word.
+        QVERIFY2(rig.messages.isEmpty(), qPrintable(rig.messages.join('\n')));
+        QVERIFY(!p->handler()->isRunning());
+        QVERIFY(sim.control(QStringLiteral("clear")));
+        QCOMPARE(mode(sim), (QVector<quint16>{0, 0}));
+    }
+
     // How the close comes: the window's own close, Ctrl+Q, a terminate request, each during the
     // run, or after the run was stopped with "Остановить градуировку". The terminate request is
     // last: it holds for the rest of the program.

@@ -307,6 +307,59 @@ private slots:
         QCOMPARE(served[1].load(), taken[1]);
     }
 
+    // A worker holding the request slot (about to store values and have them written) is served
+    // before a request another thread makes meanwhile; one that lets go without a request lets
+    // the other through.
+    void heldSlotServesItsHolderFirst_data()
+    {
+        QTest::addColumn<bool>("holderRequests");
+        QTest::newRow("holder's request") << true;
+        QTest::newRow("holder lets go") << false;
+    }
+    void heldSlotServesItsHolderFirst()
+    {
+        QFETCH(bool, holderRequests);
+        DriverRig rig;
+        rig.driver.start();
+        std::atomic<bool> held{false}, otherAsked{false}, otherTaken{false}, holderDone{false};
+        std::thread holder([&] {
+            rig.driver.holdSlotForCurrentThread();
+            held.store(true);
+            while (!otherAsked.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The other request waits meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (holderRequests)
+                rig.driver.requestAction(H::actReadMeasureArchive);
+            else
+                rig.driver.releaseSlot();
+            holderDone.store(true);
+        });
+        while (!held.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::thread other([&] {
+            otherAsked.store(true);
+            otherTaken.store(rig.driver.requestAction(H::actReadInfo));
+        });
+        bool takenEarly = false;
+        while (!holderDone.load()) {
+            takenEarly = takenEarly || otherTaken.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        holder.join();
+        other.join();
+        QVERIFY(!takenEarly);
+        QVERIFY(otherTaken.load());
+        QVERIFY(!rig.driver.slotHeld());
+        QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(H::actReadInfo) >= 0 && rig.driver.nextAction() == 0; },
+                                     30000));
+        if (holderRequests)
+            QVERIFY(rig.indexOf(H::actReadMeasureArchive) >= 0 &&
+                    rig.indexOf(H::actReadMeasureArchive) < rig.indexOf(H::actReadInfo));
+        else
+            QCOMPARE(rig.indexOf(H::actReadMeasureArchive), -1);
+    }
+
     // A driver that has ended takes no request, and says so at once.
     void endedDriverRefusesAtOnce()
     {
