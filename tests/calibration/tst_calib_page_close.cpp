@@ -84,8 +84,8 @@ private slots:
         QTest::addColumn<bool>("asks");
         QTest::addColumn<bool>("silent"); // the calibrator answers nothing from before the close on
         QTest::addColumn<bool>("leftover"); // found emulating, as an earlier program left it
-        // Every calibration read answered late: the run's last read is still under way when the
-        // close puts the mode back.
+        // Every calibration read answered late: the read that ends the stopped run's restore of
+        // the coefficients is still under way when the close puts the mode back.
         QTest::addColumn<bool>("slowReads");
         QTest::newRow("window close, first kept") << QStringLiteral("close") << true << false << false << false;
         QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true << false << false << false;
@@ -152,7 +152,7 @@ private slots:
         }
         const QVector<quint16> emulating = mode(sim);
         if (slowReads) {
-            // Well inside the link's time-out; the stabilisation reads the block over and over.
+            // Well inside the link's time-out.
             QVERIFY(sim.control(QStringLiteral("slow 400 -1 3 336")));
             QTest::qWait(Timing::ms(3000));
         }
