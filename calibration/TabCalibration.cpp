@@ -247,34 +247,19 @@ void TabCalibration::request(int action)
         m_driver->requestAction(action);
 }
 
-bool TabCalibration::waitDriverIdle()
-{
-    // Bounded as a request's wait for the driver's slot; events run meanwhile.
-    for (int sleeps = 0; sleeps <= 10002; ++sleeps) {
-        if (m_driver->ended())
-            return false;
-        if (m_driver->currentAction() == ModbusHandler::actIdle && m_driver->nextAction() == 0 &&
-            !m_driver->slotHeld())
-            return true;
-        Timing::sleep(10);
-        QCoreApplication::processEvents();
-    }
-    UserMessage::post(ModbusHandler::tr("Калибратор занят: запрос не выполнен. Повторите действие."));
-    return false;
-}
-
 void TabCalibration::storeAndRequest(int action, const std::function<void()> &store)
 {
     if (!m_driver || storing)
         return;
     storing = true;
-    const bool idle = waitDriverIdle();
+    m_driver->requestAction(action, [&] {
+        // A close begun meanwhile puts back what it puts back: nothing more goes out.
+        if (closing)
+            return false;
+        store();
+        return true;
+    });
     storing = false;
-    // A close begun meanwhile puts back what it puts back: nothing more goes out.
-    if (!idle || closing)
-        return;
-    store();
-    m_driver->requestAction(action);
 }
 
 // A set-point or reading that is no number would reach the calibrator as one:

@@ -67,12 +67,10 @@ public slots:
 
 private:
     void request(int action);
-    // Stores what a request sends into the register image, then asks for it. The store waits
-    // until the driver is idle: a read still under way (a procedure's, which runs with the window
-    // unlocked) would land after it, and the write would send back what the calibrator held.
+    // Stores what a request sends into the register image as the driver takes the request, idle:
+    // a read still under way (a procedure's, which runs with the window unlocked) would land
+    // after the store, and the write would send back what the calibrator held.
     void storeAndRequest(int action, const std::function<void()> &store);
-    // Events run meanwhile; false when the driver ended or stayed busy (said to the user).
-    bool waitDriverIdle();
     bool valuesAreNumbers();
     void reloadTable();
 

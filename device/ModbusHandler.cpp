@@ -153,6 +153,11 @@ void ModbusHandler::applyPendingLink()
 
 bool ModbusHandler::requestAction(int action)
 {
+    return requestAction(action, nullptr);
+}
+
+bool ModbusHandler::requestAction(int action, const std::function<bool()> &whenIdle)
+{
     QCoreApplication *app = QCoreApplication::instance();
     const bool mainThread = app && QThread::currentThread() == app->thread();
     for (int sleeps = 0;; ++sleeps) {
@@ -167,9 +172,16 @@ bool ModbusHandler::requestAction(int action)
         // a caller that does not get it at once waits on like one that found the
         // slot taken.
         bool free = false;
+        bool withdrawn = false;
         if (m_actionMutex.tryLock(Timing::ms(10))) {
             QThread *holder = m_slotHolder.load();
-            free = m_nextAction.load() == 0 && (!holder || holder == QThread::currentThread());
+            free = m_nextAction.load() == 0 && (!holder || holder == QThread::currentThread()) &&
+                   (!whenIdle || m_currentAction.load() == actIdle);
+            // Under the lock the worker takes nothing new: no read lands over what is stored here.
+            if (free && whenIdle && !whenIdle()) {
+                free = false;
+                withdrawn = true;
+            }
             if (free) {
                 m_slotHolder.store(nullptr);
                 if (action == actWriteDateTime && Settings::instance() && mainThread) {
@@ -182,6 +194,8 @@ bool ModbusHandler::requestAction(int action)
         }
         if (free)
             return true;
+        if (withdrawn)
+            return false;
         if (sleeps >= 10002)
             break;
         Timing::sleep(10);

@@ -173,6 +173,10 @@ public:
     // driver has ended; a request of the GUI thread refused while the driver runs
     // is told to the user.
     bool requestAction(int action);
+    // The same, taken only once the driver is idle as well: `whenIdle` runs on the caller's thread
+    // under the request lock just before the action is queued (to store what the action sends,
+    // with no read under way to land over it); false from it withdraws the request.
+    bool requestAction(int action, const std::function<bool()> &whenIdle);
     // The worker loop ran and has been told to end (or has ended).
     bool ended() const { return m_loopEntered.load() && !isRunning(); }
     // Waits for actionDone(action); false on time-out or when *stop turns true.

@@ -360,6 +360,41 @@ private slots:
             QCOMPARE(rig.indexOf(H::actReadMeasureArchive), -1);
     }
 
+    // A request taken only once the driver is idle: its preparation runs with no action under
+    // way (a chain asked for just before has ended); a preparation that says no withdraws it.
+    void requestWhenIdle_data()
+    {
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("prepared") << true;
+        QTest::newRow("withdrawn") << false;
+    }
+    void requestWhenIdle()
+    {
+        QFETCH(bool, prepared);
+        DriverRig rig;
+        setUp(rig, QStringLiteral("tcp"));
+        QVERIFY(rig.driver.requestAction(H::actConnect));
+        bool idle = false;
+        int preparations = 0;
+        const bool taken = rig.driver.requestAction(H::actReadInfo, [&] {
+            ++preparations;
+            idle = rig.driver.currentAction() == H::actIdle && rig.driver.nextAction() == 0;
+            return prepared;
+        });
+        QCOMPARE(taken, prepared);
+        QCOMPARE(preparations, 1);
+        QVERIFY(idle);
+        if (prepared) {
+            // After the whole connect chain, not inside it.
+            QVERIFY(TestSupport::waitFor([&] {
+                const int all = rig.indexOf(H::actReadAll);
+                return all >= 0 && rig.indexOf(H::actReadInfo, all + 1) > all;
+            }));
+        } else {
+            QCOMPARE(rig.driver.nextAction(), int(H::actIdle));
+        }
+    }
+
     // A driver that has ended takes no request, and says so at once.
     void endedDriverRefusesAtOnce()
     {
