@@ -1,8 +1,9 @@
 // Every way of leaving the program (the back button on the last page, the window's close,
-// a terminate request as the workstation sends it, Ctrl+C, Ctrl+\ or a closed terminal) ends what was begun
-// on the device before the link closes: the program's window with its running engine against hart-sim, a step
-// left open on a device, the program left; then the frames the device received, the one message that told it,
-// and the device's status read by a fresh engine after the program ended.
+// a terminate request as the workstation sends it, Ctrl+C, Ctrl+\ or a closed terminal) ends
+// what was begun on the device before the link closes: the program's window with its running
+// engine against hart-sim, a step left open on a device, the program left; then the frames the
+// device received, the one message that told it, and the device's status read by a fresh
+// engine after the program ended.
 
 #include "hart/engine/EngineSimRig.h"
 
