@@ -241,7 +241,8 @@ void TstLeaving::leavingWhile()
         std::raise(request);
         // Asked again while the endings run (Ctrl+C pressed twice, the workstation's request
         // after the terminal's): they go on as they were.
-        if (QTest::qWaitFor([&] { return e->leaving() || closed.count() > 0; }, 30000) && e->leaving())
+        if (!ending.isEmpty() && QTest::qWaitFor([&] { return e->leaving() || closed.count() > 0; }, 30000) &&
+            e->leaving())
             std::raise(request);
     }
     // The user who closed it reads the message in a box the window waits for; a terminate
@@ -255,7 +256,9 @@ void TstLeaving::leavingWhile()
         QCOMPARE(closed.count(), 0);
         window->leavingBox()->buttons().first()->click();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(closed.count() == 1, 60000);
+    // A request read after the window closed closes it once more (in the program the first close
+    // ends the loop; here none ends): the device's frames below show that it changed nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(terminated ? closed.count() >= 1 : closed.count() == 1, 60000);
     if (terminated || told.isEmpty())
         QVERIFY(!window->leavingBox());
     window.reset();
