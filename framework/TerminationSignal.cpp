@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,10 +15,12 @@ bool g_requested = false;
 
 extern "C" void onTerminateSignal(int)
 {
+    const int savedErrno = errno; // the interrupted code may be about to read it
     const char byte = 1;
     // Async-signal-safe; a full pipe already holds a request.
     const ssize_t written = ::write(g_pair[0], &byte, 1);
     (void)written;
+    errno = savedErrno;
 }
 
 } // namespace
@@ -30,7 +33,19 @@ bool TerminationSignal::catchEarly()
     action.sa_handler = onTerminateSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0;
+    if (::sigaction(SIGTERM, &action, nullptr) != 0)
+        return false;
+    // Ctrl+C, Ctrl+\ and a closed terminal or remote login ask the same. One the program was
+    // started with ignored stays so (a job put in the background by a shell, a program started
+    // under nohup): it did not end the program before either.
+    for (const int terminal : {SIGINT, SIGQUIT, SIGHUP}) {
+        struct sigaction inherited = {};
+        if (::sigaction(terminal, nullptr, &inherited) != 0)
+            return false;
+        if (inherited.sa_handler != SIG_IGN && ::sigaction(terminal, &action, nullptr) != 0)
+            return false;
+    }
+    return true;
 }
 
 bool TerminationSignal::install(QObject *owner, std::function<void()> onTerminate)

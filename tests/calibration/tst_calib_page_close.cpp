@@ -1,7 +1,8 @@
 // Closing the program while the automatic calibration has the calibrator emulating: the
-// window's close and Ctrl+Q ask first ("Нет" keeps the run), a terminate request does not; on
-// the close the run is stopped and the calibrator's calibration mode put back before the link
-// closes, also after a run that ended. The registers are read by a client of the test's own.
+// window's close and Ctrl+Q ask first ("Нет" keeps the run), a terminate request (SIGTERM, and
+// Ctrl+C, Ctrl+\ or a closed terminal: SIGINT, SIGQUIT, SIGHUP) does not; on the close the run
+// is stopped and the calibrator's calibration mode put back before the link closes, also after
+// a run that ended. The registers are read by a client of the test's own.
 
 #include "calibration/CalibRunRig.h"
 #include "framework/ScreenLocker.h"
@@ -23,6 +24,8 @@ private slots:
         // The close's return of the calibration mode has 10 s and 15 s waits: scaled, they keep
         // room for the simulator's actions on a loaded machine.
         Timing::setScale(0.15);
+        // As a program started in a terminal has them.
+        TestSupport::defaultTerminalSignals();
         setUpProgram(m_dir);
     }
 
@@ -82,23 +85,28 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("asks");
-        QTest::addColumn<bool>("silent"); // the calibrator answers nothing from before the close on
+        QTest::addColumn<bool>("silent");   // the calibrator answers nothing from before the close on
         QTest::addColumn<bool>("leftover"); // found emulating, as an earlier program left it
         // Every calibration read answered late: the read that ends the stopped run's restore of
         // the coefficients is still under way when the close puts the mode back.
         QTest::addColumn<bool>("slowReads");
-        QTest::newRow("window close, first kept") << QStringLiteral("close") << true << false << false << false;
+        QTest::newRow("window close, first kept")
+            << QStringLiteral("close") << true << false << false << false;
         QTest::newRow("Ctrl+Q") << QStringLiteral("ctrl+q") << true << false << false << false;
         QTest::newRow("after the run") << QStringLiteral("after") << false << false << false << false;
-        QTest::newRow("Ctrl+Q, calibrator silent") << QStringLiteral("ctrl+q") << true << true << false << false;
+        QTest::newRow("Ctrl+Q, calibrator silent")
+            << QStringLiteral("ctrl+q") << true << true << false << false;
         // The window's close asked again while the first close waits for the calibrator.
         QTest::newRow("Ctrl+Q and close, calibrator silent")
             << QStringLiteral("ctrl+q twice") << true << true << false << false;
-        QTest::newRow("Ctrl+Q, found emulating") << QStringLiteral("ctrl+q") << true << false << true << false;
+        QTest::newRow("Ctrl+Q, found emulating")
+            << QStringLiteral("ctrl+q") << true << false << true << false;
         QTest::newRow("Ctrl+Q, reads slow") << QStringLiteral("ctrl+q") << true << false << false << true;
         QTest::newRow("Ctrl+Q, found emulating, reads slow")
             << QStringLiteral("ctrl+q") << true << false << true << true;
-        QTest::newRow("terminate request") << QStringLiteral("term") << false << false << false << false;
+        for (const char *request : {"SIGTERM", "SIGINT", "SIGQUIT", "SIGHUP"})
+            QTest::addRow("terminate request, %s", request)
+                << QString::fromLatin1(request) << false << false << false << false;
     }
     void closeLeavesCalibrationMode()
     {
@@ -107,6 +115,13 @@ private slots:
         QFETCH(bool, silent);
         QFETCH(bool, leftover);
         QFETCH(bool, slowReads);
+        const int request = TestSupport::terminateSignal(how);
+        bool passed = false;
+        // A served request closes every window the process builds after it.
+        if (request && TestSupport::runRowAlone(passed)) {
+            QVERIFY(passed);
+            return;
+        }
         NavuSimProcess sim;
         QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
         if (leftover)
@@ -119,7 +134,7 @@ private slots:
         w->resize(1280, 800);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        if (how == QLatin1String("term"))
+        if (request)
             QVERIFY(MainWindow::endOnTerminateRequest(w));
         TabCalibration *p = page(w);
         QVERIFY(p);
@@ -139,7 +154,8 @@ private slots:
                 30000));
             QCOMPARE(mode(sim).value(0), quint16(1));
             // The stop says the mode stays until the close.
-            QVERIFY(p->autoPage()->logView()->toPlainText().contains(QStringLiteral("НАВУ остаётся в режиме градуировки")));
+            QVERIFY(p->autoPage()->logView()->toPlainText().contains(
+                QStringLiteral("НАВУ остаётся в режиме градуировки")));
         }
         if (how == QLatin1String("close")) {
             answers.add(answers.press(QStringLiteral("Нет")));
@@ -202,13 +218,16 @@ private slots:
         if (how.startsWith(QLatin1String("ctrl+q"))) {
             QApplication::setActiveWindow(w);
             QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
-        } else if (how == QLatin1String("term")) {
-            ::raise(SIGTERM);
+        } else if (request) {
+            ::raise(request);
+            // Asked again while the close runs (Ctrl+C pressed twice): the close goes on as it was.
+            QVERIFY(TestSupport::waitFor([&] { return w->closeState() != 0; }, 30000));
+            ::raise(request);
         } else {
             w->close();
         }
         QVERIFY(TestSupport::waitFor([&] { return w->closeState() == 2; }, 90000));
-        if (how == QLatin1String("term"))
+        if (request)
             TerminationGuard::finished(); // the program's end, before its watchdog's bound
         if (asks) {
             QCOMPARE(answers.texts.size(), asked + 1);

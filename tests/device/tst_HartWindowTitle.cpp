@@ -79,9 +79,9 @@ private:
 void TestHartWindowTitle::initTestCase()
 {
     if (!TestSupport::onXDisplay())
-        QSKIP("no X server (xvfb-run) for native windows");
+        QFAIL("no X server (xvfb-run) for native windows");
 #ifndef NAVU_HAS_XCB
-    QSKIP("built without the X protocol library");
+    QFAIL("built without the X protocol library (libxcb1-dev)");
 #endif
     const QString program = TestSupport::binPath(QStringLiteral("NAVU_HART"));
     if (!QFileInfo(program).isExecutable())

@@ -3,14 +3,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QFileInfo>
+#include <QMap>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QUdpSocket>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
@@ -56,13 +62,25 @@ bool onXDisplay()
     return qgetenv("QT_QPA_PLATFORM") == "xcb" && !qgetenv("DISPLAY").isEmpty();
 }
 
+namespace {
+
+// A test that needs an X server and cannot have one fails: it never passes having tested nothing.
+[[noreturn]] void cannotRunOnXServer(const char *why)
+{
+    std::fprintf(stderr, "FAIL: this test needs an X server and cannot run: %s\n", why);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+} // namespace
+
 void rerunOnXServer(int argc, char **argv)
 {
     if (onXDisplay() || !qEnvironmentVariableIsEmpty("NAVU_XVFB_CHILD"))
         return;
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfb.isEmpty())
-        return;
+        cannotRunOnXServer("xvfb-run is not on PATH (Debian package xvfb, scripts/install-deps.sh)");
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("QT_XCB_GL_INTEGRATION", "none", 1);
     setenv("NAVU_XVFB_CHILD", "1", 1);
@@ -77,8 +95,43 @@ void rerunOnXServer(int argc, char **argv)
         args.push_back(argv[i]);
     args.push_back(nullptr);
     execv(path.constData(), args.data());
-    // Not started: go on here, offscreen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const QByteArray why = "xvfb-run could not be started: " + QByteArray(std::strerror(errno));
+    cannotRunOnXServer(why.constData());
+}
+
+void defaultTerminalSignals()
+{
+    for (const int terminal : {SIGINT, SIGQUIT, SIGHUP})
+        std::signal(terminal, SIG_DFL);
+}
+
+int terminateSignal(const QString &name)
+{
+    const QMap<QString, int> requests{{QStringLiteral("SIGTERM"), SIGTERM},
+                                      {QStringLiteral("SIGINT"), SIGINT},
+                                      {QStringLiteral("SIGQUIT"), SIGQUIT},
+                                      {QStringLiteral("SIGHUP"), SIGHUP}};
+    return requests.value(name);
+}
+
+bool runRowAlone(bool &passed)
+{
+    passed = false;
+    if (!qEnvironmentVariableIsEmpty("NAVU_TEST_ROW_ALONE"))
+        return false;
+    QString row = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        row += QLatin1Char(':') + QString::fromUtf8(QTest::currentDataTag());
+    ChildProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NAVU_TEST_ROW_ALONE"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {row});
+    // Bounded by the test's own watchdog, which ends the child with this process.
+    passed = child.waitForStarted(30000) && child.waitForFinished(-1) &&
+             child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return true;
 }
 
 bool waitFor(const std::function<bool()> &pred, int timeoutMs)

@@ -27,11 +27,25 @@ bool runPython(const char *script, const QStringList &args, QByteArray *output =
 bool onXDisplay();
 
 // Off an X display, runs this test program again under a virtual X server (xvfb-run) on the
-// xcb platform, as its first step in main(); returns only when that cannot be done, and the
-// test then runs offscreen (where it skips what needs X). The system's OpenGL stays out: the
-// tests draw with the raster engine, and the GL driver's own start-up allocations are none of
-// the leak check's business.
+// xcb platform, as its first step in main(). Where that cannot be done (no xvfb-run, or it
+// does not start) the test program says why and ends failed: it never passes having tested
+// nothing. The system's OpenGL stays out: the tests draw with the raster engine, and the GL
+// driver's own start-up allocations are none of the leak check's business.
 void rerunOnXServer(int argc, char **argv);
+
+// Ctrl+C, Ctrl+\ and a terminal's close (SIGINT, SIGQUIT, SIGHUP) back to their default, as a
+// program started in a terminal has them: a test run in the background inherits some of them
+// ignored, and the programs keep ignored what they were started with ignored.
+void defaultTerminalSignals();
+// The signals the programs take as a terminate request (SIGTERM, SIGINT, SIGQUIT, SIGHUP), by
+// name; 0 for any other name.
+int terminateSignal(const QString &name);
+
+// A row that must be its process's last act (a terminate request) runs in a process of its
+// own: this test program again, given only the current row. There it returns false: run the
+// row. In the calling process it runs that one to its end, its output forwarded, and returns
+// true with `passed` telling whether the row passed there.
+bool runRowAlone(bool &passed);
 
 // Runs the event loop until pred() is true or timeoutMs passes; true when pred() held.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);

@@ -142,7 +142,7 @@ private slots:
     void initTestCase()
     {
         if (!TestSupport::onXDisplay())
-            QSKIP("no X server (xvfb-run) for a real window");
+            QFAIL("no X server (xvfb-run) for a real window");
         // The device refuses the reads its choice and its re-reads make: two kinds of
         // refusal in one box of several lines.
         QStringList args{QStringLiteral("--device"), QStringLiteral("0:7:E4D5:020300")};

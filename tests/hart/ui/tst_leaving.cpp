@@ -1,9 +1,9 @@
 // Every way of leaving the program (the back button on the last page, the window's close,
-// a terminate request as the workstation sends it) ends what was begun on the device
-// before the link closes: the program's window with its running engine against hart-sim,
-// a step left open on a device, the program left; then the frames the device received,
-// the one message that told it, and the device's status read by a fresh engine after the
-// program ended.
+// a terminate request as the workstation sends it, Ctrl+C, Ctrl+\ or a closed terminal) ends
+// what was begun on the device before the link closes: the program's window with its running
+// engine against hart-sim, a step left open on a device, the program left; then the frames the
+// device received, the one message that told it, and the device's status read by a fresh
+// engine after the program ended.
 
 #include "hart/engine/EngineSimRig.h"
 
@@ -89,6 +89,8 @@ HartHandler *TstLeaving::openOn(int address, std::unique_ptr<MainMenu> &window, 
 void TstLeaving::initTestCase()
 {
     g_previous = qInstallMessageHandler(recordLog);
+    // As a program started in a terminal has them.
+    TestSupport::defaultTerminalSignals();
     QVERIFY(startSim({QStringLiteral("--device"), QStringLiteral("0:7:E4D5:000400"),
                       QStringLiteral("--device"), QStringLiteral("6:7:E332:000406"),
                       QStringLiteral("--device"), QStringLiteral("7:7:11CC:000407"),
@@ -161,12 +163,19 @@ void TstLeaving::leavingWhile_data()
         // A multidrop device's held current is no fixed output: nothing to end or tell.
         {"multidrop", Multidrop, "15", {}, ""},
     };
-    for (const char *way : {"back button", "window close", "terminate request"}) {
+    for (const char *way : {"back button", "window close", "SIGTERM"}) {
         for (const Step &step : steps) {
             QTest::addRow("%s, %s", way, step.name)
                 << QString::fromLatin1(way) << QString::fromLatin1(step.name) << step.address << step.frame
                 << step.ending << QString::fromUtf8(step.told);
         }
+    }
+    // The terminal's requests end as the workstation's does: an output left fixed is released.
+    for (const char *way : {"SIGINT", "SIGQUIT", "SIGHUP"}) {
+        const Step &step = steps[0];
+        QTest::addRow("%s, %s", way, step.name)
+            << QString::fromLatin1(way) << QString::fromLatin1(step.name) << step.address << step.frame
+            << step.ending << QString::fromUtf8(step.told);
     }
 }
 
@@ -220,7 +229,8 @@ void TstLeaving::leavingWhile()
 
     // Left.
     QSignalSpy closed(window.get(), &MainMenu::signalClosed);
-    const bool terminated = way == QLatin1String("terminate request");
+    const int request = TestSupport::terminateSignal(way);
+    const bool terminated = request != 0;
     if (way == QLatin1String("back button")) {
         TabHandler::instance()->onBackButtonPressed();
     } else if (way == QLatin1String("window close")) {
@@ -228,7 +238,12 @@ void TstLeaving::leavingWhile()
     } else {
         MainMenu *w = window.get();
         QVERIFY(TerminationSignal::install(w, [w] { w->close(); }));
-        std::raise(SIGTERM);
+        std::raise(request);
+        // Asked again while the endings run (Ctrl+C pressed twice, the workstation's request
+        // after the terminal's): they go on as they were.
+        if (!ending.isEmpty() && QTest::qWaitFor([&] { return e->leaving() || closed.count() > 0; }, 30000) &&
+            e->leaving())
+            std::raise(request);
     }
     // The user who closed it reads the message in a box the window waits for; a terminate
     // request waits for nobody.
@@ -241,7 +256,9 @@ void TstLeaving::leavingWhile()
         QCOMPARE(closed.count(), 0);
         window->leavingBox()->buttons().first()->click();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(closed.count() == 1, 60000);
+    // A request read after the window closed closes it once more (in the program the first close
+    // ends the loop; here none ends): the device's frames below show that it changed nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(terminated ? closed.count() >= 1 : closed.count() == 1, 60000);
     if (terminated || told.isEmpty())
         QVERIFY(!window->leavingBox());
     window.reset();
