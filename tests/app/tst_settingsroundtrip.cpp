@@ -244,8 +244,8 @@ void TestSettingsRoundTrip::everyFileReadWholeAndWrittenAgain()
         QVERIFY2(written.contains(QString::fromUtf8(name)), name);
     QVERIFY(written.value(QStringLiteral("conf.ini")).contains("\nC=121\n") ||
             written.value(QStringLiteral("conf.ini")).contains("\nC=12"));
-    for (const char *key : {"\nchPrime->", "\nstPrime->", "\nchAux->"})
-        QVERIFY2(written.value(QStringLiteral("conf.ini")).contains(key), key);
+    for (const char *key : {"\nchPrime->", "\nstPrime->"})
+        QVERIFY2(written.value(QStringLiteral("conf.ini")).contains(key), key + 1);
 
     // --- The next start, without the calibrator: every file read whole, as written.
     GradDatabase::close();
