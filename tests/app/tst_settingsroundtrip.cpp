@@ -4,6 +4,7 @@
 // views and columns), the program is closed and started again. Every file is read whole, its
 // values are those written, and a second close (or save of a set) writes every file as it was.
 
+#include "ProgramLayers.h"
 #include "app/EmulValueSwitch.h"
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
@@ -43,27 +44,6 @@
 #include <QtTest>
 
 namespace {
-
-// The layers above the main window, registered as main does.
-void registerLayers()
-{
-    TabVerification::registerInMainWindow();
-    TabCalibration::registerInMainWindow();
-    GraduationLayer::registerInMainWindow();
-    MainWindow::setStageHook(MainWindow::StageArchiveWorker,
-                             [](MainWindow *w) { ArchiveHandler::create(w); });
-    MainWindow::setStageHook(MainWindow::StageArchiveModel, [](MainWindow *w) { ModelArchive::create(w); });
-    MainWindow::setStageHook(MainWindow::StageArchiveStart, [](MainWindow *) {
-        ArchiveHandler *archive = ArchiveHandler::instance();
-        QObject::connect(archive, &ArchiveHandler::signalLockScreen, ScreenLocker::instance(),
-                         &ScreenLocker::setLocked);
-        archive->start();
-    });
-    MainWindow::setPageFactory(MainWindow::PageArchive,
-                               [](QWidget *parent) -> Tab * { return new TabArchive(parent); });
-    MainWindow::setPageFactory(MainWindow::PageHart,
-                               [](QWidget *parent) -> Tab * { return new TabHart(new HTextLog, parent); });
-}
 
 // Every settings file of the configuration folder: the four files and the named sets.
 QMap<QString, QByteArray> settingsFiles(const QString &folder)
@@ -136,7 +116,7 @@ private slots:
     {
         Timing::setScale(0.05);
         qputenv("NAVU_TIME_SCALE", "0.05");
-        registerLayers();
+        registerProgramLayers();
         StartOptions::instance().calibration = true;
         StartOptions::instance().onewiregrad = true;
     }
