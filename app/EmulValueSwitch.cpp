@@ -257,6 +257,8 @@ void EmulValueSwitch::storePreset()
 {
     StepPreset *p = presetOfPresentRange();
     if (!p) {
+        if (m_presets.size() >= MaxPresets)
+            delete m_presets.takeFirst();
         p = new StepPreset;
         p->rangeMin = minValue->minimum();
         p->rangeMax = minValue->maximum();
@@ -359,7 +361,7 @@ void EmulValueSwitch::exchangeSettings(ConfiguratorBackend *backend)
     backend->parameter(QStringLiteral("prTime"), period);
     backend->endArray();
 
-    const int count = backend->syncInt(QStringLiteral("C"), m_presets.size(), 99, 0);
+    const int count = backend->syncInt(QStringLiteral("C"), m_presets.size(), MaxPresets, 0);
     if (!writing) {
         qDeleteAll(m_presets);
         m_presets.clear();

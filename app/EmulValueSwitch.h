@@ -21,6 +21,11 @@ class EmulValueSwitch : public QObject {
 
 public:
     static constexpr int PointValueCount = 10;
+    // Ranges whose settings are kept (and saved): the oldest other range's give
+    // way beyond it. The ranges come from the calibrator's intervals and the
+    // user's scales, so their number has no bound of its own; this one keeps
+    // the saved group far inside what the store writes and reads.
+    static constexpr int MaxPresets = 5000;
 
     // Settings of one reproduction range.
     struct StepPreset {

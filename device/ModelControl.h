@@ -79,6 +79,10 @@ public:
     QList<HParameter *> parameterSet1() const;
     QList<HParameter *> parameterSet2() const;
     QList<HParameter *> parameterSetCommon() const;
+    // The same sets whole, shown or not, in creation order.
+    const QList<HParameter *> &allOfSet1() const { return m_exportSet1; }
+    const QList<HParameter *> &allOfSet2() const { return m_exportSet2; }
+    const QList<HParameter *> &allOfSetCommon() const { return m_exportSetCommon; }
 
     // Every row in creation order, and the rows shown in display order.
     const QList<ControlRow> &allRows() const { return m_rows; }

@@ -23,6 +23,9 @@ const QString kConf = QStringLiteral("conf.ini");
 const QString kTmp = QStringLiteral("tmp.ini");
 const QString kGrad = QStringLiteral("grad.ini");
 const QString kProtocol = QStringLiteral("protocol.ini");
+// Reads of one file at most: the first, one whose values its limits may now
+// take, and one to find them steady.
+constexpr int kReadPasses = 3;
 
 int hexValue(QChar c)
 {
@@ -232,6 +235,70 @@ bool Configurator::loadWhole(ConfiguratorBackendDirect *store, const QString &pa
     return readWhole(store, path, sequence, rewrite, QString());
 }
 
+Configurator::ReadPass Configurator::readPass(ConfiguratorBackendDirect *store, const QString &path,
+                                              const std::function<void()> &sequence, const QString &onlyGroup)
+{
+    ReadPass r;
+    store->open(false, path);
+    r.ran = store->formProblem().isEmpty();
+    if (r.ran)
+        sequence();
+    r.source = store->sourcePath();
+    r.failure =
+        store->hasError() && QFileInfo::exists(r.source) ? store->errorString() : store->formProblem();
+    if (!store->unreadText().isEmpty())
+        r.unread << store->unreadText();
+    for (const ConfiguratorBackendDirect::UnreadValue &v : store->unreadValues())
+        r.final = r.final || !v.beyondLimits;
+    if (r.failure.isEmpty()) {
+        // Every line is one a read took: a key cut short, one given twice or
+        // one nobody reads would be lost at the save.
+        const QString header = QLatin1Char('[') + onlyGroup + QLatin1Char(']');
+        for (const ConfiguratorBackendDirect::FileLine &line : store->untakenLines()) {
+            if (!onlyGroup.isEmpty() && (line.header ? line.text : line.group) != header)
+                continue;
+            r.final = true;
+            r.unread << tr("%1 строка %2 «%3»: %4")
+                            .arg(line.group)
+                            .arg(line.number)
+                            .arg(line.text)
+                            .arg(line.header     ? tr("группа не читается")
+                                 : line.keyTaken ? tr("ключ записан не один раз")
+                                                 : tr("ключ не читается"))
+                            .trimmed();
+        }
+    }
+    r.final = r.final || !r.ran || !r.failure.isEmpty();
+    store->close();
+    return r;
+}
+
+Configurator::ReadPass Configurator::readSettled(ConfiguratorBackendDirect *store, const QString &path,
+                                                 const std::function<void()> &sequence,
+                                                 const QString &onlyGroup, const QString &stateFile)
+{
+    // A value is checked against the limits that hold once the whole file is
+    // applied: a signal type read after a value, or applied by its owner only
+    // at the end of the read, changes the value's limits (and an owner may
+    // reset values that depend on it). So the file is read again until a pass
+    // leaves the values as the one before did.
+    QByteArray previous;
+    for (int pass = 1;; ++pass) {
+        const ReadPass r = readPass(store, path, sequence, onlyGroup);
+        if (r.final || pass == kReadPasses || stateFile.isEmpty())
+            return r;
+        QFile::remove(stateFile);
+        store->open(true, stateFile);
+        sequence();
+        store->close();
+        QFile state(stateFile);
+        const QByteArray now = state.open(QIODevice::ReadOnly) ? state.readAll() : QByteArray();
+        if (pass > 1 && now == previous)
+            return r;
+        previous = now;
+    }
+}
+
 bool Configurator::readWhole(ConfiguratorBackendDirect *store, const QString &path,
                              const std::function<void()> &sequence, Rewrite rewrite, const QString &onlyGroup)
 {
@@ -242,51 +309,27 @@ bool Configurator::readWhole(ConfiguratorBackendDirect *store, const QString &pa
     // not whole (UTF-16, NUL bytes, cut, a group twice) is not read at all.
     QTemporaryDir scratch;
     const QString before = scratch.isValid() ? scratch.filePath(QStringLiteral("before.ini")) : QString();
+    const QString stateFile = scratch.isValid() ? scratch.filePath(QStringLiteral("state.ini")) : QString();
     bool kept = false;
     if (!before.isEmpty() && store->open(true, before)) {
         sequence();
         kept = store->close();
     }
-    store->open(false, path);
-    const bool ran = store->formProblem().isEmpty();
-    if (ran)
-        sequence();
-    const QString source = store->sourcePath();
-    QString failure =
-        store->hasError() && QFileInfo::exists(source) ? store->errorString() : store->formProblem();
-    QStringList unread;
-    if (!store->unreadText().isEmpty())
-        unread << store->unreadText();
-    if (failure.isEmpty()) {
-        // Every line is one a read took: a key cut short, one given twice or
-        // one nobody reads would be lost at the save.
-        const QString header = QLatin1Char('[') + onlyGroup + QLatin1Char(']');
-        for (const ConfiguratorBackendDirect::FileLine &line : store->untakenLines()) {
-            if (!onlyGroup.isEmpty() && (line.header ? line.text : line.group) != header)
-                continue;
-            unread << tr("%1 строка %2 «%3»: %4")
-                          .arg(line.group)
-                          .arg(line.number)
-                          .arg(line.text)
-                          .arg(line.header     ? tr("группа не читается")
-                               : line.keyTaken ? tr("ключ записан не один раз")
-                                               : tr("ключ не читается"))
-                          .trimmed();
-        }
-    }
-    store->close();
-    if (unread.isEmpty() && failure.isEmpty()) {
+    const ReadPass read = readSettled(store, path, sequence, onlyGroup, stateFile);
+    if (read.unread.isEmpty() && read.failure.isEmpty()) {
         m_notRewritten.remove(path);
         return true;
     }
     bool restored = false;
-    if (ran && kept && store->open(false, before)) {
-        sequence();
-        restored = store->close() && store->unreadValues().isEmpty();
+    if (read.ran && kept) {
+        const ReadPass back = readSettled(store, before, sequence, onlyGroup, stateFile);
+        restored = back.unread.isEmpty() && back.failure.isEmpty();
     }
+    QString failure = read.failure;
     if (failure.endsWith(QLatin1Char('.')))
         failure.chop(1);
-    keepUnreadFile(path, source, failure, unread.join(QLatin1Char('\n')), restored || !ran, rewrite);
+    keepUnreadFile(path, read.source, failure, read.unread.join(QLatin1Char('\n')), restored || !read.ran,
+                   rewrite);
     return false;
 }
 

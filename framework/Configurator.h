@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <type_traits>
@@ -129,6 +130,22 @@ private:
     // loadWhole) unless its owner refuses it itself (`ownerRefuses`).
     bool exchangeFile(bool write, const QString &fileName, const std::function<void()> &sequence,
                       bool ownerRefuses = false);
+    // One read of a file through `sequence`: what did not read, and whether
+    // that is final (anything but values beyond their present limits).
+    struct ReadPass {
+        bool ran = false;
+        QString source;
+        QString failure;
+        QStringList unread;
+        bool final = false;
+    };
+    ReadPass readPass(ConfiguratorBackendDirect *store, const QString &path,
+                      const std::function<void()> &sequence, const QString &onlyGroup);
+    // Reads until the values are steady (see the definition); `stateFile` is a
+    // scratch file for the values after each pass.
+    ReadPass readSettled(ConfiguratorBackendDirect *store, const QString &path,
+                         const std::function<void()> &sequence, const QString &onlyGroup,
+                         const QString &stateFile);
     // loadWhole, with only the lines of `onlyGroup` (when given) to be taken.
     bool readWhole(ConfiguratorBackendDirect *store, const QString &path,
                    const std::function<void()> &sequence, Rewrite rewrite, const QString &onlyGroup);

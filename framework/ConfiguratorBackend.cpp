@@ -10,7 +10,7 @@ void ConfiguratorBackend::value(const QString &key, QString &text)
         loadValue(key, text);
 }
 
-void ConfiguratorBackend::noteUnread(const QString &, const QString &, const QString &) {}
+void ConfiguratorBackend::noteUnread(const QString &, const QString &, const QString &, bool) {}
 
 void ConfiguratorBackend::rawEntries(QByteArray &text)
 {

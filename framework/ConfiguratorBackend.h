@@ -60,7 +60,10 @@ public:
 
     // Reading: the stored text of `key` does not read as its value (`why`);
     // the value is left as it was. The store names such values to the user.
-    virtual void noteUnread(const QString &key, const QString &text, const QString &why);
+    // `beyondLimits`: the text is a value of the row's kind that lies beyond the
+    // limits the row has now; other values of the same file may still change them.
+    virtual void noteUnread(const QString &key, const QString &text, const QString &why,
+                            bool beyondLimits = false);
 
     // True while the store writes, false while it reads; set by open().
     bool writing = false;

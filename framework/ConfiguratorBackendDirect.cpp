@@ -663,7 +663,8 @@ void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
             noteUnread(key, text, notKind);
         else if (!withinLimits(x, row->minimum(), row->maximum()))
             noteUnread(key, text,
-                       limitsText(row->minimum().toString(Qt::ISODate), row->maximum().toString(Qt::ISODate)));
+                       limitsText(row->minimum().toString(Qt::ISODate), row->maximum().toString(Qt::ISODate)),
+                       true);
         else
             row->setValue(x);
     };
@@ -671,21 +672,23 @@ void ConfiguratorBackendDirect::loadParametr(const QString &key, HParameter *p)
     case 0: {
         auto *d = static_cast<ParameterDouble *>(p);
         const double x = stored.toDouble(&ok);
-        const QString why = numberProblem(d, ok, x);
+        bool beyond = false;
+        const QString why = numberProblem(d, ok, x, &beyond);
         if (why.isEmpty())
             d->setValue(x);
         else
-            noteUnread(key, text, why);
+            noteUnread(key, text, why, beyond);
         break;
     }
     case 1: {
         auto *n = static_cast<ParameterInt *>(p);
         const int x = stored.toInt(&ok);
-        const QString why = numberProblem(n, ok, x);
+        bool beyond = false;
+        const QString why = numberProblem(n, ok, x, &beyond);
         if (why.isEmpty())
             n->setValue(x);
         else
-            noteUnread(key, text, why);
+            noteUnread(key, text, why, beyond);
         break;
     }
     case 2: {
@@ -738,29 +741,38 @@ QString ConfiguratorBackendDirect::limitsText(const QString &minimum, const QStr
     return tr("вне пределов %1 … %2").arg(minimum, maximum);
 }
 
-QString ConfiguratorBackendDirect::numberProblem(const HParameter *p, bool read, double value)
+QString ConfiguratorBackendDirect::numberProblem(const HParameter *p, bool read, double value,
+                                                 bool *beyondLimits)
 {
+    if (beyondLimits)
+        *beyondLimits = false;
+    auto beyond = [beyondLimits](const QString &text) {
+        if (beyondLimits)
+            *beyondLimits = true;
+        return text;
+    };
     if (p->type() == HParameter::TypeDouble) {
         const auto *d = static_cast<const ParameterDouble *>(p);
         if (!read || !std::isfinite(value))
             return tr("не число");
         if (value < d->minimum() || value > d->maximum())
-            return limitsText(QString::number(d->minimum()), QString::number(d->maximum()));
+            return beyond(limitsText(QString::number(d->minimum()), QString::number(d->maximum())));
     } else if (p->type() == HParameter::TypeInt) {
         const auto *n = static_cast<const ParameterInt *>(p);
         if (!read)
             return tr("не целое число");
         if (value < n->minimum() || value > n->maximum())
-            return limitsText(QString::number(n->minimum()), QString::number(n->maximum()));
+            return beyond(limitsText(QString::number(n->minimum()), QString::number(n->maximum())));
     }
     return QString();
 }
 
-void ConfiguratorBackendDirect::noteUnread(const QString &key, const QString &text, const QString &why)
+void ConfiguratorBackendDirect::noteUnread(const QString &key, const QString &text, const QString &why,
+                                           bool beyondLimits)
 {
     if (writing)
         return;
-    m_unread.append({m_groupHeader, m_keyPrefix + key, text, why});
+    m_unread.append({m_groupHeader, m_keyPrefix + key, text, why, beyondLimits});
     qWarning().noquote() << "VALUE NOT READ" << m_path << m_groupHeader << m_keyPrefix + key << text;
 }
 

@@ -43,7 +43,8 @@ public:
     void loadParametrEncrypt(const QString &key, HParameter *p) override;
     void saveValue(const QString &key, const QString &text) override;
     void loadValue(const QString &key, QString &text) override;
-    void noteUnread(const QString &key, const QString &text, const QString &why) override;
+    void noteUnread(const QString &key, const QString &text, const QString &why,
+                    bool beyondLimits = false) override;
     void rawEntries(QByteArray &text) override;
 
     // True once a step of the current exchange failed.
@@ -66,6 +67,7 @@ public:
         QString key;
         QString text;
         QString why;
+        bool beyondLimits = false;
     };
     const QVector<UnreadValue> &unreadValues() const { return m_unread; }
     // "[SETTINGS] prModbusTcpPort=1,601: не целое число", one line per value.
@@ -102,9 +104,9 @@ public:
     // "вне пределов min … max": why a stored value beyond its row's limits is not taken.
     static QString limitsText(const QString &minimum, const QString &maximum);
     // Why a number read for a numeric row (double or integer) is not taken: it did not read
-    // (`read` false, or not finite) or lies beyond the row's limits. Empty when it is taken,
-    // and for rows of other kinds.
-    static QString numberProblem(const HParameter *p, bool read, double value);
+    // (`read` false, or not finite) or lies beyond the row's limits (`beyondLimits` set then).
+    // Empty when it is taken, and for rows of other kinds.
+    static QString numberProblem(const HParameter *p, bool read, double value, bool *beyondLimits = nullptr);
 
 private:
     void setError(const QString &text);

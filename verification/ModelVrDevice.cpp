@@ -271,13 +271,66 @@ QString ModelVrDevice::configName() const
            prSerial->toString();
 }
 
+QList<HParameter *> ModelVrDevice::settingsOrder() const
+{
+    // As the entries are made, but with the channel's sets whole: a verification started in
+    // another mode of the channel takes in other parameters of them.
+    ModelControl *control = ModelControl::instance();
+    QList<HParameter *> order{prType, prName, prSerial, prInvNum, prOwner, prSignal};
+    order += control ? control->allOfSet1() : m_set1;
+    order += control ? control->allOfSet2() : m_set2;
+    order += QList<HParameter *>{prLimitLo, prLimitHi, prUnits, prAccuracy, prAccuracyClass};
+    order += control ? control->allOfSetCommon() : m_setCommon;
+    QList<HParameter *> unique;
+    for (HParameter *p : qAsConst(order))
+        if (p && !unique.contains(p))
+            unique.append(p);
+    return unique;
+}
+
+QString ModelVrDevice::settingsKey(HParameter *p) const
+{
+    for (const VrDeviceEntry &e : m_entries)
+        if (e.parameter == p)
+            return e.key;
+    ModelControl *control = ModelControl::instance();
+    const ControlRow *row = control ? control->rowOf(p) : nullptr;
+    return row ? row->key : QString();
+}
+
 void ModelVrDevice::exchangeSettings(ConfiguratorBackend *backend)
 {
     if (!backend)
         return;
-    for (const VrDeviceEntry &e : qAsConst(m_entries))
-        if (!e.key.isEmpty())
-            exchangeParameter(backend, e.key, e.parameter);
+    if (!backend->writing)
+        m_latent.clear();
+    for (HParameter *p : settingsOrder()) {
+        const QString key = settingsKey(p);
+        if (key.isEmpty())
+            continue;
+        if (findEntry(p)) {
+            exchangeParameter(backend, key, p);
+            continue;
+        }
+        // Not an entry yet: its stored text waits for the verification that takes it in. Its
+        // limits are those of the channel's mode then; its form is checked now.
+        if (backend->writing) {
+            const auto kept = m_latent.constFind(key);
+            if (kept != m_latent.cend())
+                backend->saveValue(key, kept.value());
+            continue;
+        }
+        const QString missing = QStringLiteral("\x01");
+        QString text = missing;
+        backend->loadValue(key, text);
+        if (text == missing)
+            continue;
+        const QString why = storedTextProblem(p, text);
+        if (why.isEmpty())
+            m_latent.insert(key, text);
+        else
+            backend->noteUnread(key, text, why);
+    }
 }
 
 void ModelVrDevice::rebuildRows()

@@ -2,6 +2,7 @@
 
 #include "verification/ModelVrTableBase.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -118,8 +119,16 @@ private:
     void mergeChannelSets(const QList<HParameter *> &set1, const QList<HParameter *> &set2,
                           const QList<HParameter *> &common);
 
+    // Every parameter the settings may hold, in the order they are saved.
+    QList<HParameter *> settingsOrder() const;
+    QString settingsKey(HParameter *p) const;
+
     QList<HParameter *> m_owned;
     QList<VrDeviceEntry> m_entries;
+    // Stored texts of channel parameters that have no entry yet, by key: a
+    // verification takes them in only at its start (rebuild), by the channel's
+    // mode then. Kept as read until then, and saved again as they were.
+    QHash<QString, QString> m_latent;
     QList<HParameter *> m_channelParameters; // union of the three sets below
     QList<HParameter *> m_set1;
     QList<HParameter *> m_set2;

@@ -150,10 +150,35 @@ void ModelVrTableBase::exchangeParameter(ConfiguratorBackend *backend, const QSt
     // A stored number that does not read, or lies beyond the row's limits, is
     // named to the store and not taken, never clamped.
     const TypedNumber n = TypedNumber::read(text);
+    bool beyond = false;
     QString why = ConfiguratorBackendDirect::numberProblem(
-        parameter, type == HParameter::TypeInt ? n.whole() : n.kept(), n.value);
+        parameter, type == HParameter::TypeInt ? n.whole() : n.kept(), n.value, &beyond);
     if (why.isEmpty() && !setParameterText(parameter, text))
         why = tr("не код значения");
     if (!why.isEmpty())
-        backend->noteUnread(key, text, why);
+        backend->noteUnread(key, text, why, beyond);
+}
+
+QString ModelVrTableBase::storedTextProblem(const HParameter *parameter, const QString &text)
+{
+    switch (parameter->type()) {
+    case HParameter::TypeDouble:
+        return TypedNumber::read(text).kept() ? QString() : tr("не число");
+    case HParameter::TypeInt: {
+        const TypedNumber n = TypedNumber::read(text);
+        return n.whole() && std::fabs(n.value) <= 2147483647.0 ? QString() : tr("не целое число");
+    }
+    case HParameter::TypeEnum: {
+        bool ok = false;
+        const int code = text.trimmed().toInt(&ok);
+        return ok && code >= 0 && code <= 255 ? QString() : tr("не код значения");
+    }
+    case HParameter::TypeString:
+    case HParameter::TypeStringEnum: {
+        const int most = static_cast<const ParameterString *>(parameter)->maxLength();
+        return text.size() > most ? tr("длиннее %1 знаков").arg(most) : QString();
+    }
+    default:
+        return QString();
+    }
 }

@@ -30,6 +30,9 @@ public:
     // Reads or writes one parameter; a stored number that does not parse or lies beyond the
     // row's limits leaves it as it is and is named to the store (noteUnread).
     static void exchangeParameter(ConfiguratorBackend *backend, const QString &key, HParameter *parameter);
+    // Why a stored text is no value of the parameter's kind, whatever its limits (a number that
+    // does not read, a code beyond a byte, a text too long); empty when it is one.
+    static QString storedTextProblem(const HParameter *parameter, const QString &text);
 
 protected:
     virtual HParameter *entryParameter(int entry) const = 0;

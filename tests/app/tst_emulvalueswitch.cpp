@@ -335,14 +335,60 @@ private slots:
         QCOMPARE(other.sw->pointValues.at(2)->value(), 20.0);
     }
 
+    // Every range the user stepped in keeps its settings through a save and a
+    // read, also past a hundred ranges; past the kept number the oldest other
+    // range gives way, so what is written is always read whole.
+    void manyRangesReadWhole_data()
+    {
+        QTest::addColumn<int>("ranges");
+        QTest::addColumn<int>("kept");
+        // The switch's first range (0 ... 10) is one of them.
+        QTest::newRow("150 ranges") << 150 << 151;
+        QTest::newRow("beyond the kept number")
+            << EmulValueSwitch::MaxPresets + 7 << int(EmulValueSwitch::MaxPresets);
+    }
+    void manyRangesReadWhole()
+    {
+        QFETCH(int, ranges);
+        QFETCH(int, kept);
+        SwitchRig rig;
+        for (int k = 1; k <= ranges; ++k) {
+            rig.sw->setLimits(0, 10 + k);
+            rig.sw->minValue->setValue(k % 10);
+            rig.sw->maxValue->setValue(10 + k);
+        }
+        rig.sw->mode->setValue(1);
+        rig.sw->period->setValue(QTime(0, 0, 2));
+        const QString path = m_dir.filePath(QStringLiteral("many.ini"));
+        const QString first = writeSteps(rig.sw, path);
+        QCOMPARE(rig.sw->presets().size(), kept);
+        QVERIFY(first.contains(QStringLiteral("\nC=%1\n").arg(kept)));
+
+        SwitchRig other;
+        QCOMPARE(readSteps(other.sw, path), QString());
+        QCOMPARE(other.sw->presets().size(), kept);
+        QCOMPARE(int(other.sw->mode->value()), 1);
+        QCOMPARE(other.sw->period->value(), QTime(0, 0, 2));
+        // Saved again as it was, while its first range is kept (the new switch starts on it).
+        if (kept == ranges + 1)
+            QCOMPARE(writeSteps(other.sw, m_dir.filePath(QStringLiteral("many2.ini"))), first);
+        // The newest range and the hundredth before it are there as set.
+        for (int k : {ranges, ranges - 100}) {
+            other.sw->setLimits(0, 10 + k);
+            QCOMPARE(other.sw->minValue->value(), double(k % 10));
+            QCOMPARE(other.sw->maxValue->value(), double(10 + k));
+        }
+    }
+
     void readDamaged_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("presets");
         QTest::addColumn<QList<double>>("first"); // rangeMin, rangeMax, min, max, count, value 1
         QTest::newRow("no group") << QByteArray("[VIEW]\ntxtGeometry=00\n") << 0 << QList<double>{};
-        QTest::newRow("count above 99")
-            << QByteArray("[STEPS]\nC=150\n") << 99 << QList<double>{0, 0, 0, 0, 0, 0};
+        QTest::newRow("count above the limit")
+            << "[STEPS]\nC=" + QByteArray::number(EmulValueSwitch::MaxPresets + 1) + "\n"
+            << EmulValueSwitch::MaxPresets << QList<double>{0, 0, 0, 0, 0, 0};
         QTest::newRow("negative count") << QByteArray("[STEPS]\nC=-3\n") << 0 << QList<double>{};
         QTest::newRow("damaged fields")
             << QByteArray("[STEPS]\nC=1\nA\\1\\buff=1;x;;4;7.5;6\n") << 1 << QList<double>{1, 0, 0, 4, 0, 6};

@@ -3,6 +3,7 @@
 // with on every first visit of every page and sub-page, and what the pages show
 // (buttons, fields, labels, table columns) lies whole inside it.
 
+#include "ProgramLayers.h"
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
 #include "app/WindowRig.h"
@@ -41,27 +42,6 @@
 namespace {
 
 const QSize kScreen(1024, 768);
-
-// The pages of the layers above the main window, registered as main does.
-void registerPages()
-{
-    TabVerification::registerInMainWindow();
-    TabCalibration::registerInMainWindow();
-    GraduationLayer::registerInMainWindow();
-    MainWindow::setStageHook(MainWindow::StageArchiveWorker,
-                             [](MainWindow *w) { ArchiveHandler::create(w); });
-    MainWindow::setStageHook(MainWindow::StageArchiveModel, [](MainWindow *w) { ModelArchive::create(w); });
-    MainWindow::setStageHook(MainWindow::StageArchiveStart, [](MainWindow *) {
-        ArchiveHandler *archive = ArchiveHandler::instance();
-        QObject::connect(archive, &ArchiveHandler::signalLockScreen, ScreenLocker::instance(),
-                         &ScreenLocker::setLocked);
-        archive->start();
-    });
-    MainWindow::setPageFactory(MainWindow::PageArchive,
-                               [](QWidget *parent) -> Tab * { return new TabArchive(parent); });
-    MainWindow::setPageFactory(MainWindow::PageHart,
-                               [](QWidget *parent) -> Tab * { return new TabHart(new HTextLog, parent); });
-}
 
 // Lets every pending layout request and resize reach its widget.
 void settle()
@@ -343,7 +323,7 @@ private slots:
     {
         Timing::setScale(0.05);
         qputenv("NAVU_TIME_SCALE", "0.05");
-        registerPages();
+        registerProgramLayers();
         // As on a Russian desktop: numbers with a decimal comma.
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         // The font an X desktop without settings of its own gives the program.

@@ -65,6 +65,41 @@ struct StepsOwner {
     }
 };
 
+// A channel as the control model keeps it: the signal decides the range of the value and of the
+// level, and the owner applies it (the level then takes the signal's default) only once the group
+// is read, after the value that needs it.
+struct SignalOwner {
+    ParameterDouble value{QStringLiteral("value"), 0, 25};
+    ParameterDouble level{QStringLiteral("level"), 0, 25};
+    ParameterInt signal{QStringLiteral("signal"), 0, 1};
+    int applied = 0;
+    SignalOwner()
+    {
+        value.setValue(10);
+        level.setValue(5);
+    }
+    void apply()
+    {
+        if (signal.value() == applied)
+            return;
+        applied = signal.value();
+        const double top = applied == 1 ? 4000 : 25;
+        value.setRange(0, top);
+        level.setRange(0, top);
+        level.setValue(top / 2);
+    }
+    void exchangeSettings(ConfiguratorBackend *backend)
+    {
+        backend->beginGroup(QStringLiteral("SETTINGS"));
+        backend->parameter(QStringLiteral("value"), &value);
+        backend->parameter(QStringLiteral("level"), &level);
+        backend->parameter(QStringLiteral("signal"), &signal);
+        backend->endGroup();
+        if (!backend->writing)
+            apply();
+    }
+};
+
 // A hook that opens its own group, as the graduation results and the
 // calibration procedures do.
 struct GroupOwner {
@@ -102,6 +137,8 @@ private slots:
     void unreadableConfIsNotWrittenOver();
     void settingsFilesNotWholeAreTold_data();
     void settingsFilesNotWholeAreTold();
+    void limitsOfTheWholeFile_data();
+    void limitsOfTheWholeFile();
     void lateHookTakesItsGroupWhole_data();
     void lateHookTakesItsGroupWhole();
 
@@ -253,12 +290,16 @@ void TestConfigurator::confSequence()
     QVERIFY(text.endsWith("\n[SPEC]\ngrConfig=" + grConfig.text + "\ndatabase=" + database.text + "\n\n"));
 
     // Loading runs the same hooks in the same order and gives the values back
-    // (after a saving run that keeps the values as they are, should the file be refused).
+    // (after a saving run that keeps the values as they are, should the file be
+    // refused; the file is read again until its values are steady).
     calls.clear();
     for (Owner *o : {&channels, &window, &vrConfig, &vrDevice, &steps, &grConfig, &database})
         o->text.clear();
     c->loadConf();
-    QCOMPARE(calls, order + order);
+    QVERIFY(calls.size() >= 2 * order.size());
+    QCOMPARE(calls.size() % order.size(), 0);
+    for (int run = 0; run < calls.size(); run += order.size())
+        QCOMPARE(calls.mid(run, order.size()), order);
     QCOMPARE(steps.text, QStringLiteral("значение ") + QString::number(quintptr(&steps) % 7));
     QCOMPARE(database.text, QStringLiteral("значение ") + QString::number(quintptr(&database) % 7));
     for (int slot = 0; slot < Configurator::HookSlotCount; ++slot)
@@ -765,6 +806,50 @@ void TestConfigurator::lateHookTakesItsGroupWhole()
     c->clearHook(Configurator::StepsValueSwitch);
     Settings::instance()->setDefaults();
     Settings::instance()->txtSplVr = 300;
+}
+
+// A value is checked against the limits that hold once the whole file is applied: a set that
+// switches the signal loads whole, with every value as stored; one whose value lies beyond even
+// those limits is refused whole and leaves the channel as it was.
+void TestConfigurator::limitsOfTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("level");
+    QTest::newRow("same signal") << QByteArray("[SETTINGS]\nvalue=20\nlevel=3\nsignal=0\n\n") << true << 0
+                                 << 20.0 << 3.0;
+    QTest::newRow("switches the signal")
+        << QByteArray("[SETTINGS]\nvalue=3000\nlevel=100\nsignal=1\n\n") << true << 1 << 3000.0 << 100.0;
+    QTest::newRow("beyond the new limits too")
+        << QByteArray("[SETTINGS]\nvalue=5000\nlevel=100\nsignal=1\n\n") << false << 0 << 10.0 << 5.0;
+    QTest::newRow("beyond the old limits, signal kept")
+        << QByteArray("[SETTINGS]\nvalue=3000\nlevel=1\nsignal=0\n\n") << false << 0 << 10.0 << 5.0;
+}
+
+void TestConfigurator::limitsOfTheWholeFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, taken);
+    const QString path = m_home.filePath(QStringLiteral("set.ini"));
+    QVERIFY(writeFile(path, file));
+    SignalOwner owner;
+    ConfiguratorBackendDirect store;
+    m_messages.clear();
+    QCOMPARE(Configurator::instance()->loadWhole(
+                 &store, path, [&] { owner.exchangeSettings(&store); }, Configurator::Rewrite::OnSave),
+             taken);
+    QTEST(int(owner.signal.value()), "signal");
+    QTEST(owner.value.value(), "value");
+    QTEST(owner.level.value(), "level");
+    QCoreApplication::processEvents();
+    QCOMPARE(m_messages.size(), taken ? 0 : 1);
+    if (!taken)
+        QVERIFY2(m_messages.first().contains(QStringLiteral("Ни одно значение файла не взято")),
+                 qPrintable(m_messages.first()));
+    for (const QString &copy : QDir(m_home.path()).entryList({QStringLiteral("set.ini.copy-*")}))
+        QFile::remove(m_home.filePath(copy));
 }
 
 QTEST_GUILESS_MAIN(TestConfigurator)
