@@ -32,9 +32,11 @@ Steps cut(int a1, int b1, int a2, int b2, int size)
     s.to = qMin(a2, size + 1);
     if (s.from > s.to)
         return s;
-    const double slope = double(qint64(b2) - b1) / double(qint64(a2) - a1);
     auto at = [&](int a, int end, int b) {
-        return a == end ? qint64(b) * 64 : qint64(std::trunc((b1 + double(qint64(a) - a1) * slope) * 64));
+        if (a == end)
+            return qint64(b) * 64;
+        const double slope = double(qint64(b2) - b1) / double(qint64(a2) - a1);
+        return qint64(std::trunc((b1 + double(qint64(a) - a1) * slope) * 64));
     };
     const qint64 first = at(s.from, a1, b1);
     const qint64 final = at(s.to, a2, b2);
