@@ -1,6 +1,7 @@
 #include "app/GraphPlot.h"
 
 #include "app/GraphData.h"
+#include "app/GraphLineWriter.h"
 #include "framework/ValueText.h"
 
 #include <QFontMetrics>
@@ -10,7 +11,6 @@
 #include <QRegion>
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -67,138 +67,6 @@ void straightLine(QPainter &painter, int x1, int y1, int x2, int y2, const QColo
 {
     painter.fillRect(QRect(QPoint(qMin(x1, x2), qMin(y1, y2)), QPoint(qMax(x1, x2), qMax(y1, y2))), colour);
 }
-
-// The curves' lines written straight into the rows of a 32-bit image, in the pixels Qt's raster
-// engine lights for an aliased solid pen of 1 or 2 pixels, each column a line crosses as one run
-// of rows, clipped to the image: a few stores per column, whatever the machine's line rasterizer.
-class LineWriter {
-public:
-    LineWriter(QImage &image, QRgb colour, int penPixels)
-        : bits(image.bits()), stride(image.bytesPerLine()), width(image.width()), height(image.height()),
-          colour(colour), wide(penPixels == 2)
-    {
-    }
-
-    void line(int x1, int y1, int x2, int y2)
-    {
-        if (x1 > x2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        if (wide)
-            wideLine(x1, y1, x2, y2);
-        else
-            thinLine(x1, y1, x2, y2);
-    }
-
-private:
-    // One pixel a step along the longer axis, where the line crosses the middle of the step
-    // (going up or left, its start), in the 16.16 fixed point of Qt's line stroker: the slope
-    // rounded toward zero, the position rounded down.
-    void thinLine(int x1, int y1, int x2, int y2)
-    {
-        if (x1 == x2) {
-            run(x1, qMin(y1, y2), qMax(y1, y2));
-            return;
-        }
-        const qint64 dx = qint64(x2) - x1;
-        const qint64 dy = qint64(y2) - y1;
-        if (qAbs(dy) <= dx) {
-            const qint64 step = dy * 65536 / dx;
-            const int from = qMax(x1, 0);
-            const int to = qMin(x2, width - 1);
-            qint64 y = qint64(y1) * 65536 + halfStep(step) + (from - qint64(x1)) * step;
-            for (int x = from; x <= to; ++x, y += step)
-                run(x, int(y >> 16), int(y >> 16));
-            return;
-        }
-        // Rows from the top end, in runs of one column.
-        const int xTop = dy > 0 ? x1 : x2;
-        const int yTop = dy > 0 ? y1 : y2;
-        const int yBottom = dy > 0 ? y2 : y1;
-        const qint64 step = (dy > 0 ? dx : -dx) * 65536 / qAbs(dy);
-        const int from = qMax(yTop, 0);
-        const int to = qMin(yBottom, height - 1);
-        qint64 x = qint64(xTop) * 65536 + halfStep(step) + (from - qint64(yTop)) * step;
-        int column = int(x >> 16);
-        int start = from;
-        for (int y = from; y <= to; ++y, x += step) {
-            if (int(x >> 16) != column) {
-                run(column, start, y - 1);
-                column = int(x >> 16);
-                start = y;
-            }
-        }
-        if (from <= to)
-            run(column, start, to);
-    }
-
-    static qint64 halfStep(qint64 step) { return step > 0 ? step - (step >> 1) : 0; }
-
-    // The pixels whose centres lie in the rectangle Qt fills for a 2-pixel pen with square caps:
-    // the line widened by a pixel on either side and lengthened by one at either end.
-    void wideLine(int x1, int y1, int x2, int y2)
-    {
-        const double dx = double(x2) - x1;
-        const double dy = double(y2) - y1;
-        const double length = std::sqrt(dx * dx + dy * dy);
-        const double ux = length > 0 ? dx / length : 1; // not negative: x1 <= x2
-        const double uy = length > 0 ? dy / length : 0;
-        const double midX = (double(x1) + x2) / 2;
-        const double midY = (double(y1) + y2) / 2;
-        const double along = length / 2 + 1;
-        const double reach = along * ux + std::fabs(uy);
-        const int from = int(qMax(0.0, std::floor(midX - reach - 0.5)));
-        const int to = int(qMin(width - 1.0, std::ceil(midX + reach - 0.5)));
-        const double perUx = ux > 0 ? 1 / ux : 0;
-        const double perUy = uy != 0 ? 1 / uy : 0;
-        for (int x = from; x <= to; ++x) {
-            // The centre x + 0.5 within a pixel across the line and `along` along it from its
-            // middle, both as rows relative to the middle.
-            const double cx = x + 0.5 - midX;
-            double low = -HUGE_VAL;
-            double high = HUGE_VAL;
-            if (ux > 0) {
-                low = (cx * uy - 1) * perUx;
-                high = (cx * uy + 1) * perUx;
-            } else if (std::fabs(cx) > 1) {
-                continue;
-            }
-            if (uy != 0) {
-                const double a = (-along - cx * ux) * perUy;
-                const double b = (along - cx * ux) * perUy;
-                low = qMax(low, qMin(a, b));
-                high = qMin(high, qMax(a, b));
-            } else if (std::fabs(cx) > along) {
-                continue;
-            }
-            if (low > high)
-                continue;
-            const double top = std::ceil(midY + low - 0.5);
-            const double bottom = std::ceil(midY + high - 0.5) - 1;
-            run(x, int(qBound(-1.0, top, double(height))), int(qBound(-1.0, bottom, double(height))));
-        }
-    }
-
-    // Rows top to bottom of column x.
-    void run(int x, int top, int bottom)
-    {
-        top = qMax(top, 0);
-        bottom = qMin(bottom, height - 1);
-        if (x < 0 || x >= width || top > bottom)
-            return;
-        uchar *row = bits + qsizetype(top) * stride + qsizetype(x) * 4;
-        for (int y = top; y <= bottom; ++y, row += stride)
-            *reinterpret_cast<QRgb *>(row) = colour;
-    }
-
-    uchar *bits;
-    qsizetype stride;
-    int width;
-    int height;
-    QRgb colour;
-    bool wide;
-};
 
 // The pixels of a pen that LineWriter draws as QPainter would: 1 or 2 for an opaque solid pen
 // with square ends (Qt's default) on a 32-bit RGB image, else 0.

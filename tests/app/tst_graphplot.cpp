@@ -1,6 +1,7 @@
 // Painting of the trend graph, checked on the pixels of the grabbed widget.
 
 #include "app/GraphData.h"
+#include "app/GraphLineWriter.h"
 #include "app/GraphPlot.h"
 #include "framework/GlobalTexts.h"
 
@@ -25,15 +26,15 @@ struct Rig {
     GraphData data;
     GraphPlot plot{&data, nullptr};
 
-    explicit Rig(QSize size = QSize(400, 300), int penWidth = 1, int capacity = 15000)
+    explicit Rig(QSize size = QSize(400, 300), int penWidth = 1, int capacity = 15000,
+                 Qt::PenCapStyle cap = Qt::SquareCap)
     {
         data.capacity = capacity;
         data.setMode(0);
         data.plotBackground = Qt::white;
         data.plotFrame = Qt::gray;
         data.gridColour = Qt::gray;
-        data.addPen(0, QStringLiteral("a"),
-                    QPen(Qt::red, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        data.addPen(0, QStringLiteral("a"), QPen(Qt::red, penWidth, Qt::SolidLine, cap, Qt::BevelJoin));
         plot.resize(size);
         plot.show();
     }
@@ -94,10 +95,13 @@ struct Rig {
 
     static QImage redMask(const QImage &img)
     {
+        const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
         QImage mask(img.size(), QImage::Format_Grayscale8);
         for (int y = 0; y < img.height(); ++y) {
+            const QRgb *from = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+            uchar *to = mask.scanLine(y);
             for (int x = 0; x < img.width(); ++x)
-                mask.setPixel(x, y, img.pixel(x, y) == Red ? 255 : 0);
+                to[x] = from[x] == Red ? 255 : 0;
         }
         return mask;
     }
@@ -106,21 +110,39 @@ struct Rig {
 // Pixels lit in `a` with no lit pixel of `b` at most one pixel away.
 int unmatched(const QImage &a, const QImage &b)
 {
+    const QImage on = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage lit = b.convertToFormat(QImage::Format_Grayscale8);
     int n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (!qGray(a.pixel(x, y)))
+    for (int y = 0; y < on.height(); ++y) {
+        const uchar *row = on.constScanLine(y);
+        for (int x = 0; x < on.width(); ++x) {
+            if (!row[x])
                 continue;
             bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy) {
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = b.valid(x + dx, y + dy) && qGray(b.pixel(x + dx, y + dy));
+            for (int r = qMax(0, y - 1); r <= qMin(lit.height() - 1, y + 1) && !near; ++r) {
+                const uchar *other = lit.constScanLine(r);
+                for (int c = qMax(0, x - 1); c <= qMin(lit.width() - 1, x + 1) && !near; ++c)
+                    near = other[c] != 0;
             }
             n += !near;
         }
     }
     return n;
 }
+
+// Pixels lit in one picture with none lit within a pixel in the other, as a text for a failure.
+QString mismatch(const QImage &got, const QImage &expected)
+{
+    const int extra = unmatched(got, expected);
+    const int missing = unmatched(expected, got);
+    if (!extra && !missing)
+        return QString();
+    return QStringLiteral(
+               "%1 pixels lit with none lit near in the expected picture, %2 expected with none near")
+        .arg(extra)
+        .arg(missing);
+}
+
 // Rows [top, bottom] of a pixel column; empty when top > bottom.
 struct Extent {
     int top = INT_MAX;
@@ -766,6 +788,129 @@ private slots:
             }
         }
         QCOMPARE(wrong, 0);
+    }
+
+    // The row writer lights the pixels Qt's painter lights for the same line and pen, to within a
+    // pixel, wherever the ends lie: on the image, just off it, or as far as the plot holds a sample
+    // off it (2^22 pixels), at every slope; only the part on the image shows.
+    void writerLikePainter_data()
+    {
+        QTest::addColumn<QLine>("line");
+        QTest::addColumn<int>("penWidth");
+
+        const int far = 1 << 22;
+        QVector<QPair<QByteArray, QLine>> lines = {
+            {"inside, shallow", QLine(10, 10, 390, 290)},
+            {"inside, steep", QLine(200, 5, 230, 295)},
+            {"inside, level", QLine(3, 150, 397, 150)},
+            {"inside, upright", QLine(77, 2, 77, 297)},
+            {"a dot", QLine(120, 80, 120, 80)},
+            {"ends a pixel off", QLine(-1, -1, 400, 300)},
+            {"ends a few pixels off", QLine(-5, -3, 405, 302)},
+            {"steep, ends off above and below", QLine(50, -1000, 60, 400)},
+            {"shallow, ends off left and right", QLine(-1000, 50, 500, 60)},
+            {"steep from 2^22 above, a column a few rows", QLine(-20, -far, 30, 150)},
+            {"steep from 2^22 above, rightward", QLine(100, -far, 160, 150)},
+            {"steep to 2^22 above", QLine(100, 150, 160, -far)},
+            {"from 2^22 left", QLine(-far, 10, 300, 200)},
+            {"from 2^22 left and above", QLine(-far, -far, 300, 200)},
+            {"to 2^22 right and above", QLine(100, 150, far, -far)},
+            {"2^22 above to 2^22 below", QLine(200, -far, 210, far)},
+            {"2^22 left to 2^22 right", QLine(-far, 150, far, 151)},
+            {"corner to corner of the clamp", QLine(-far, -far, far, far)},
+            {"through the image, clamped corners", QLine(-far, far - 300, far, -far + 100)},
+            {"off the image, passing by", QLine(-far, -far, far, -far + 1000)},
+        };
+        // Every slope: lines through a pixel of the image to an end 10^3, 10^5 and 2^22 pixels off,
+        // in steps of 15 degrees (less a little, so that no line runs along a row or column edge).
+        for (double distance : {1e3, 1e5, double(far)}) {
+            for (int degrees = 0; degrees < 360; degrees += 15) {
+                const double a = (degrees + 0.37) * M_PI / 180;
+                const QPoint on(173, 121);
+                const QPoint off(int(qBound(-double(far), on.x() + distance * std::cos(a), double(far))),
+                                 int(qBound(-double(far), on.y() + distance * std::sin(a), double(far))));
+                lines.append({QByteArray("at ") + QByteArray::number(degrees) + " degrees to " +
+                                  QByteArray::number(distance, 'g', 3) + " pixels off",
+                              QLine(on, off)});
+                // Both ends off the image, the line across it.
+                lines.append({QByteArray("across, ") + QByteArray::number(degrees) + " degrees, " +
+                                  QByteArray::number(distance, 'g', 3) + " pixels off either side",
+                              QLine(on - (off - on), off)});
+            }
+        }
+        for (int penWidth : {1, 2}) {
+            for (const auto &l : qAsConst(lines)) {
+                QTest::newRow(l.first + ", " + QByteArray::number(penWidth) + "-pixel pen")
+                    << l.second << penWidth;
+            }
+        }
+    }
+
+    void writerLikePainter()
+    {
+        QFETCH(QLine, line);
+        QFETCH(int, penWidth);
+
+        QImage written(400, 300, QImage::Format_RGB32);
+        written.fill(Qt::white);
+        QImage painted = written;
+        LineWriter(written, Red, penWidth).line(line.x1(), line.y1(), line.x2(), line.y2());
+        QPainter painter(&painted);
+        painter.setPen(QPen(Qt::red, penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawLine(line);
+        painter.end();
+        const QImage got = Rig::redMask(written);
+        const QImage expected = Rig::redMask(painted);
+        const QString wrong = mismatch(got, expected);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Beside a sample far off the window (a sensor break, an overrange reading) the curve is
+    // drawn as Qt's painter draws it: a square-cap pen, which the row writer draws, lights what a
+    // flat-cap pen, which the painter draws, lights, to within a pixel.
+    void farSampleBothCaps_data()
+    {
+        QTest::addColumn<int>("at"); // index of the far sample
+        QTest::addColumn<float>("value");
+        QTest::addColumn<int>("penWidth");
+
+        const QVector<QPair<QByteArray, int>> places = {
+            {"just left of the window", 20}, {"inside", 40}, {"just right of the window", 61}};
+        for (int penWidth : {1, 2}) {
+            for (const auto &place : places) {
+                for (float value : {1e3f, 1e4f, 1e5f, 1e6f, 1e7f, -1e3f, -1e5f, -1e7f}) {
+                    QTest::newRow((QByteArray(value > 0 ? "spike of " : "dip of ") +
+                                   QByteArray::number(double(value), 'g', 2) + " " + place.first + ", " +
+                                   QByteArray::number(penWidth) + "-pixel pen")
+                                      .constData())
+                        << place.second << value << penWidth;
+                }
+            }
+        }
+    }
+
+    void farSampleBothCaps()
+    {
+        QFETCH(int, at);
+        QFETCH(float, value);
+        QFETCH(int, penWidth);
+
+        QImage curves[2];
+        int i = 0;
+        for (Qt::PenCapStyle cap : {Qt::SquareCap, Qt::FlatCap}) {
+            Rig rig(QSize(400, 300), penWidth, 15000, cap);
+            for (int k = 0; k < 70; ++k)
+                rig.add(k * 500.0f, k == at ? value : 50.0f + 3.0f * std::sin(k * 0.7f));
+            rig.data.setManualRange(true);
+            rig.data.xMin = 10300;
+            rig.data.xMax = 30200;
+            curves[i++] = rig.drawnCurve(rig.image());
+        }
+        QImage blank(curves[0].size(), QImage::Format_Grayscale8);
+        blank.fill(0);
+        QVERIFY(unmatched(curves[0], blank) > 0);
+        const QString wrong = mismatch(curves[0], curves[1]);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Before the first resize nothing is drawn; a plot smaller than its margins draws no curve.
