@@ -68,8 +68,8 @@ GraphWidget::GraphWidget(int penPanelKind, int controlPanelKind, QWidget *parent
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
+    setTableColumnsFitted(false);
     table->hide();
     plot->show();
     model = new ModelGraphPoints(data, this);
@@ -136,8 +136,18 @@ void GraphWidget::hidePen(int pen)
     }
 }
 
+// Fitting the columns measures every cell of up to a thousand samples in each of them, again at
+// every new sample: worth it only while the table is shown. Hidden, the measuring alone would keep
+// a busy machine's window thread from everything else.
+void GraphWidget::setTableColumnsFitted(bool fitted)
+{
+    table->horizontalHeader()->setSectionResizeMode(fitted ? QHeaderView::ResizeToContents
+                                                           : QHeaderView::Interactive);
+}
+
 void GraphWidget::setTableShown(bool on)
 {
+    setTableColumnsFitted(on);
     plot->setVisible(!on);
     table->setVisible(on);
     tableShown = on;

@@ -65,6 +65,7 @@ private:
     void onControlButton();
     void exportData();
     void layoutChildren();
+    void setTableColumnsFitted(bool fitted);
 
     GraphData *data;
     GraphPlot *plot;

@@ -109,6 +109,13 @@ public:
         return false;
     }
 
+    // Waits until a message holding `part` has been said: a message is often posted, and
+    // shown only once the event loop comes round to it, later than the event that raised it.
+    bool waitForMessage(const QString &part, int timeoutMs = 30000)
+    {
+        return TestSupport::waitFor([&] { return !messages.filter(part).isEmpty(); }, timeoutMs);
+    }
+
     std::unique_ptr<MainWindow> window;
     QStringList messages;
     QList<Launch> launches;

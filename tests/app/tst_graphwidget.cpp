@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -352,6 +353,50 @@ private slots:
         QVERIFY(!w->isTableShown());
         QVERIFY(!button->isChecked());
         QVERIFY(w->graphPlot()->isVisible());
+    }
+
+    // A new sample re-reads the table; while the plot is shown, the hidden table's columns are
+    // not fitted to the samples (every cell measured at every sample: seconds of the window's
+    // thread on a busy machine). Shown, they fit their texts.
+    void hiddenTableMeasuresNothing()
+    {
+        struct CountingDelegate : QStyledItemDelegate {
+            using QStyledItemDelegate::QStyledItemDelegate;
+            mutable int measured = 0;
+            QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+            {
+                ++measured;
+                return QStyledItemDelegate::sizeHint(option, index);
+            }
+        };
+        QScopedPointer<GraphWidget> w(makeWidget({"Канал 1", "Канал 2", "Канал 3"}));
+        auto *delegate = new CountingDelegate(w.data());
+        w->tableView()->setItemDelegate(delegate);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.data()));
+        GraphData *d = w->graphData();
+        for (int i = 0; i < 50; ++i) {
+            for (int p = 0; p < 3; ++p)
+                d->appendY(p, 1000.0f * p + 0.125f * i);
+            d->appendX(1000.0f * i);
+            w->refresh();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(delegate->measured, 0);
+
+        QTest::mouseClick(w->controlButton(7), Qt::LeftButton);
+        QVERIFY(w->isTableShown());
+        QTRY_VERIFY(delegate->measured > 0);
+        QTableView *table = w->tableView();
+        const QFontMetrics metrics(table->font());
+        for (int column = 0; column < 3; ++column) {
+            const QString text = table->model()->index(49, column).data().toString();
+            QVERIFY2(table->columnWidth(column) > metrics.horizontalAdvance(text),
+                     qPrintable(QStringLiteral("column %1 of %2 px for \"%3\"")
+                                    .arg(column)
+                                    .arg(table->columnWidth(column))
+                                    .arg(text)));
+        }
     }
 
     // The tool panel sits at the right; the plot takes the rest.

@@ -71,7 +71,7 @@ inline void startRun(MainWindow *w, WindowRig &rig, const NavuSimProcess &sim, M
 {
     TabCalibration *p = page(w);
     QVERIFY(p);
-    QVERIFY(rig.connectTcp(sim.port()));
+    QVERIFY(rig.connectTcp(sim.port(), TestSupport::loadedMs(15000)));
     QVERIFY(TestSupport::waitFor(
         [&] {
             if (p->barButton(0)->id() == 3)
@@ -79,21 +79,23 @@ inline void startRun(MainWindow *w, WindowRig &rig, const NavuSimProcess &sim, M
             ModbusHandler::instance()->requestAction(ModbusHandler::actReadStatus);
             return false;
         },
-        20000));
+        TestSupport::loadedMs(20000)));
     QVERIFY(w->showTab(TabId::CalibAuto));
     answers.add(answers.press(QStringLiteral("Далее")));
     HButton *start = procedureButton(p, 1);
     QVERIFY(start && start->isVisible());
-    QVERIFY(TestSupport::waitFor([&] { return start->isEnabled(); }, 20000));
+    QVERIFY(TestSupport::waitFor([&] { return start->isEnabled(); }, TestSupport::loadedMs(20000)));
     start->click();
     QVERIFY2(p->handler()->isRunning(),
              qPrintable(rig.messages.join('\n') + p->autoPage()->logView()->toPlainText()));
-    QVERIFY(TestSupport::waitFor(
-        [&] {
-            return mode(sim).value(0) == 1 &&
-                   p->autoPage()->logView()->toPlainText().contains(QStringLiteral("Стабилизация измерений"));
-        },
-        30000));
+    QVERIFY2(
+        TestSupport::waitFor(
+            [&] {
+                return mode(sim).value(0) == 1 && p->autoPage()->logView()->toPlainText().contains(
+                                                      QStringLiteral("Стабилизация измерений"));
+            },
+            TestSupport::loadedMs(30000)),
+        qPrintable(rig.messages.join('\n') + QLatin1Char('\n') + p->autoPage()->logView()->toPlainText()));
     QVERIFY(answers.done());
 }
 

@@ -26,8 +26,12 @@ private slots:
         Timing::setScale(0.15);
         // As a program started in a terminal has them.
         TestSupport::defaultTerminalSignals();
+        // Every exchange the calibrator answers is waited for as long as a busy machine needs;
+        // a row that silences it waits on the usual floor from there on.
+        Timing::setLinkFloor(TestSupport::LoadedLinkFloorMs);
         setUpProgram(m_dir);
     }
+    void cleanup() { Timing::setLinkFloor(TestSupport::LoadedLinkFloorMs); }
 
     // The user reads the calibrator over and over (as "Считать все" does, the window unlocked
     // during the run) while the run sets the calibrator's mode and range, every calibration
@@ -151,7 +155,7 @@ private slots:
                     return !h->isRunning() &&
                            p->autoPage()->logView()->toPlainText().contains(QStringLiteral("прервана"));
                 },
-                30000));
+                TestSupport::loadedMs(30000)));
             QCOMPARE(mode(sim).value(0), quint16(1));
             // The stop says the mode stays until the close.
             QVERIFY(p->autoPage()->logView()->toPlainText().contains(
@@ -160,7 +164,7 @@ private slots:
         if (how == QLatin1String("close")) {
             answers.add(answers.press(QStringLiteral("Нет")));
             w->close();
-            QVERIFY(TestSupport::waitFor([&] { return answers.done(); }, 10000));
+            QVERIFY(TestSupport::waitFor([&] { return answers.done(); }, TestSupport::loadedMs(10000)));
             QTest::qWait(Timing::ms(2000));
             QCOMPARE(int(w->closeState()), 0);
             QVERIFY(h->isRunning());
@@ -173,6 +177,7 @@ private slots:
             QTest::qWait(Timing::ms(3000));
         }
         if (silent) {
+            Timing::setLinkFloor(1000);
             QVERIFY(sim.control(QStringLiteral("silence -1")));
             // A calibration read of the close's return that fails on the silent line, as one
             // does in real time while the close waits for the calibrator.
@@ -209,11 +214,20 @@ private slots:
         });
         inputWatch->start();
         if (how == QLatin1String("ctrl+q twice")) {
-            QTimer::singleShot(Timing::ms(500), w, [w] {
+            // Once the close runs, its question answered: the window system holds back a close
+            // of a window under an open box, and this event, sent straight to the window, does
+            // not pass that check.
+            auto *again = new QTimer(w);
+            again->setInterval(5);
+            connect(again, &QTimer::timeout, w, [w, again] {
+                if (w->closeState() != 1 || QApplication::activeModalWidget())
+                    return;
+                again->stop();
                 // As the window system asks it: the close event of the window itself.
-                QCloseEvent again;
-                QCoreApplication::sendEvent(w->windowHandle(), &again);
+                QCloseEvent event;
+                QCoreApplication::sendEvent(w->windowHandle(), &event);
             });
+            again->start();
         }
         if (how.startsWith(QLatin1String("ctrl+q"))) {
             QApplication::setActiveWindow(w);
@@ -246,7 +260,10 @@ private slots:
             QCOMPARE(undone.size(), 1);
             QVERIFY2(undone.first().contains(QStringLiteral("верните режим на самом приборе")),
                      qPrintable(undone.first()));
-            QVERIFY(!windowShown.contains(false));
+            QVERIFY2(!windowShown.contains(false),
+                     qPrintable(QStringLiteral("said with the window shown: %1 of %2")
+                                    .arg(windowShown.indexOf(false))
+                                    .arg(rig.messages.mid(said).join(QLatin1Char('|')))));
             // The close's one message: no box of a page's failed read inside the close.
             QVERIFY2(rig.messages.mid(said).filter(QStringLiteral("Ошибка чтения параметров")).isEmpty(),
                      qPrintable(rig.messages.mid(said).join('\n')));

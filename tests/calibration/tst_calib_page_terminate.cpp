@@ -23,7 +23,9 @@ private slots:
     void initTestCase()
     {
         Timing::setScale(0.2);
-        Timing::setLinkFloor(300);
+        // The run starts with every answer waited for as long as a busy machine needs; the
+        // silent calibrator's close then waits on a short floor.
+        Timing::setLinkFloor(TestSupport::LoadedLinkFloorMs);
         setUpProgram(m_dir);
     }
 
@@ -45,13 +47,15 @@ private slots:
         const QVector<quint16> emulating = mode(sim);
 
         const int asked = answers.texts.size();
+        Timing::setLinkFloor(300);
         QVERIFY(sim.control(QStringLiteral("silence -1")));
         TestSupport::StandardErrorCapture errors;
         QElapsedTimer clock;
         clock.start();
         ::raise(SIGTERM);
         // Within the bound or not at all: past it the watchdog ends this process.
-        QVERIFY(TestSupport::waitFor([&] { return w->closeState() == 2; }, 10 * MainWindow::terminationBoundMs()));
+        QVERIFY(TestSupport::waitFor([&] { return w->closeState() == 2; },
+                                     10 * MainWindow::terminationBoundMs()));
         TerminationGuard::finished();
         const QString said = errors.text();
         QCOMPARE(answers.texts.size(), asked); // nothing asked

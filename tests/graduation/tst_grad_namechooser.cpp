@@ -124,7 +124,7 @@ void TestGradNameChooser::namesReadUnderAMovedChooser()
     QCOMPARE(m_rig.window->hStatusBar()->noteLabel()->text(), shared);
     QVERIFY(tab->button(0) && !tab->button(1));
     // The refusal names its cause too.
-    QVERIFY(!m_rig.messages.filter(QStringLiteral("Ошибка запуска режима градуировки!\n") + shared).isEmpty());
+    QVERIFY(m_rig.waitForMessage(QStringLiteral("Ошибка запуска режима градуировки!\n") + shared));
 
     // The other client gone, the run starts; the calibrator stays shared: every
     // row shows no link and "Принять" takes nothing.

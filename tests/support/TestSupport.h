@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/Timing.h"
+
 #include <QList>
 #include <QObject>
 #include <QProcess>
@@ -46,6 +48,22 @@ int terminateSignal(const QString &name);
 // row. In the calling process it runs that one to its end, its output forwarded, and returns
 // true with `passed` telling whether the row passed there.
 bool runRowAlone(bool &passed);
+
+// Waits beside a loaded machine (the sanitizer build beside a compile-like load: three CPU hogs
+// per core, memory and disk pressure), where the program, its peers and the test itself stall
+// for seconds at a time.
+//
+// The link floor (Timing::setLinkFloor) of a test whose peers answer what they are asked: an
+// answer the machine delivers late is still taken, and one that comes in time costs no wait.
+// A test that makes a peer silent on purpose lowers the floor for that part only.
+constexpr int LoadedLinkFloorMs = 10000;
+
+// The bound of a wait for an event a quiet machine gives within `quietMs`: many times that,
+// and the link's own waits (the floor in force) on top.
+inline int loadedMs(int quietMs)
+{
+    return 4 * qMax(quietMs, 0) + 2 * Timing::linkFloor();
+}
 
 // Runs the event loop until pred() is true or timeoutMs passes; true when pred() held.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
