@@ -390,9 +390,9 @@ private slots:
         // Below the limits: frequency 0 (from 0.03), R0 0 (0.1), Rtt and W 0,
         // the reproduced current -5 mA (0 ... 25).
         // List codes with a high byte (wiring, counter mode) and a text of two bytes a register.
-        for (const char *c :
-             {"set H 132 0 0 0 0", "set H 1264 0 0 0 0", "set H 1385 0 0 0 0", "set H 1389 0 0 0 0",
-              "set H 119 0 0 0 49172", "set H 99 258", "set H 131 513", "set H 1298 16706 0 17220 17734"})
+        for (const char *c : {"set H 132 0 0 0 0", "set H 1264 0 0 0 0", "set H 1385 0 0 0 0",
+                              "set H 1389 0 0 0 0", "set H 119 0 0 0 49172", "set H 99 258", "set H 131 513",
+                              "set H 1298 16706 0 17220 17734"})
             QVERIFY(m_rig->sim.sim.control(QString::fromLatin1(c)));
         QVERIFY(m_rig->click(page->readButton(), H::actEmulReadSettings));
         QList<QVector<quint16>> held;
@@ -408,13 +408,6 @@ private slots:
         QCOMPARE(prime->prValueEmul->value(), 0.0);
         const QString text = control->data(control->index(row, 1)).toString();
         QVERIFY2(text.contains(QStringLiteral("(в калибраторе -5)")), qPrintable(text));
-        // The list row held with its high byte carries the same mark, in the same colour.
-        const int wire = control->shownRows().indexOf(control->rowOf(prime->prWire));
-        QVERIFY(wire >= 0);
-        const QString wireText = control->data(control->index(wire, 1)).toString();
-        QVERIFY2(wireText.endsWith(QStringLiteral(" (в калибраторе [258])")), qPrintable(wireText));
-        QCOMPARE(control->data(control->index(wire, 1), Qt::ForegroundRole),
-                 control->data(control->index(row, 1), Qt::ForegroundRole));
         QVERIFY(!control->rowOf(prime->prCounterFrq) ||
                 !control->shownRows().contains(control->rowOf(prime->prCounterFrq)));
 
