@@ -316,8 +316,8 @@ void TabCalibration::writeEdited()
         own = tr("%1 передаётся в калибратор только кнопкой «Установить» своей строки.")
                   .arg(ownNames.join(QStringLiteral(", ")));
     if (send.isEmpty()) {
-        UserMessage::show(tr("Изменённых значений нет: в калибратор ничего не записано.") +
-                          (own.isEmpty() ? QString() : QLatin1Char('\n') + own));
+        UserMessage::show(own.isEmpty() ? tr("Изменённых значений нет: в калибратор ничего не записано.")
+                                        : own + QLatin1Char(' ') + tr("В калибратор ничего не записано."));
         return;
     }
     if (refusedDuringRun(tr("значения %1 не записаны").arg(sendNames.join(QStringLiteral(", ")))))

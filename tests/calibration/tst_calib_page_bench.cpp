@@ -376,6 +376,21 @@ private slots:
         QVERIFY2(
             m_messages.last().contains(QStringLiteral("«Значение» передаётся в калибратор только кнопкой")),
             qPrintable(m_messages.last()));
+
+        // "Значение" alone edited, once the write's read-back is in: nothing goes, and why is said.
+        QVERIFY(TestSupport::waitFor(
+            [&] { return m_rig->driverActions().contains(ModbusHandler::actReadStatus); }, 10000));
+        QTest::qWait(100);
+        m_rig->clearDriverActions();
+        QVERIFY(type(&model->value, 1.5));
+        write->click();
+        QCOMPARE(m_messages.size(), 4);
+        QCOMPARE(m_messages.last(),
+                 QStringLiteral("«Значение» передаётся в калибратор только кнопкой «Установить» "
+                                "своей строки. В калибратор ничего не записано."));
+        QTest::qWait(200);
+        QVERIFY(!m_rig->driverActions().contains(ModbusHandler::actCalibrationWriteSelect));
+        QCOMPARE(client.readDouble(358), held);
     }
 };
 
