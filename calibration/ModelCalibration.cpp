@@ -179,8 +179,11 @@ void ModelCalibration::bindRegister(RegisterBlock *block, int address, int count
     }
     if (type == HParameter::TypeEnum) {
         auto *p = static_cast<ParameterEnum *>(parameter);
-        b->read = [p, block, i] { p->setValue(uchar(block->data(i) & 0xFF)); };
-        b->write = [p, block, i] { block->setData(i, p->value()); };
+        b->read = [this, p, block, i] { m_held.loadCode(p, block, i); };
+        b->write = [this, p, block, i] {
+            if (!m_held.keeps(p))
+                block->setData(i, p->value());
+        };
     } else if (type == HParameter::TypeInt) {
         auto *p = static_cast<ParameterInt *>(parameter);
         b->read = [this, p, block, i] {
@@ -247,7 +250,19 @@ void ModelCalibration::loadFromRegisters()
     beginResetModel();
     for (const auto &b : bindings)
         b->read();
+    // The table shows what the calibrator holds: no edit is left to write.
+    m_edited.clear();
     endResetModel();
+}
+
+QList<const ModelCalibration::RegisterBinding *> ModelCalibration::editedBindings() const
+{
+    QList<const RegisterBinding *> list;
+    for (const auto &b : bindings) {
+        if (b->count > 0 && m_edited.contains(b->parameter))
+            list.append(b.get());
+    }
+    return list;
 }
 
 void ModelCalibration::clearWriteSelection()
@@ -503,7 +518,7 @@ QVariant ModelCalibration::data(const QModelIndex &index, int role) const
             return m_held.shownText(p);
         return HParameterTableModel::data(index, role);
     case Qt::ForegroundRole:
-        if (index.column() == 1 && m_held.keeps(p))
+        if (index.column() == 1 && m_held.marks(p))
             return QColor(Qt::red);
         return HParameterTableModel::data(index, role);
     case Qt::BackgroundRole: {
@@ -655,6 +670,7 @@ void ModelCalibration::setStepField(int step, StepField f, double v)
 void ModelCalibration::parameterEdited(HParameter *p)
 {
     m_held.release(p);
+    m_edited.insert(p);
 }
 
 void ModelCalibration::selectForWrite(Field f)

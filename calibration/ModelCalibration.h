@@ -6,6 +6,7 @@
 #include "framework/HParameterTableModel.h"
 
 #include <QList>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -85,6 +86,17 @@ public:
     // The binding shown in a row, null outside.
     const RegisterBinding *rowBinding(int row) const;
 
+    // A row whose own button sends its value to the calibrator and moves what it
+    // reproduces ("Значение", "Код", ...): no other write sends it.
+    static bool sendsOwnValue(qint8 actionCode)
+    {
+        return actionCode == 14 || actionCode == 15 || actionCode == 16;
+    }
+    // The rows the user gave a value in the table since it was last loaded, in
+    // binding order.
+    QList<const RegisterBinding *> editedBindings() const;
+    void clearEdited() { m_edited.clear(); }
+
     TemperatureStep steps[6];
     TemperatureCoefficients coeffLow;
     TemperatureCoefficients coeffHigh;
@@ -126,6 +138,8 @@ private:
 
     // Values the calibrator holds outside the limits their parameters have.
     HeldValues m_held;
+    // What the user edited: only these rows are written by the page's "Записать".
+    QSet<const HParameter *> m_edited;
     DeviceNavu *m_device;
     RegisterBlock *mainBlock;
     RegisterBlock *coeffBlock;

@@ -281,24 +281,82 @@ bool TabCalibration::valuesAreNumbers()
     return true;
 }
 
+// A run sets the calibrator's mode, its output and the values of its points: a write of the
+// page meanwhile would move them under the run, which then waits for readings that cannot come.
+bool TabCalibration::refusedDuringRun(const QString &what)
+{
+    if (!flukeHandler->isRunning())
+        return false;
+    UserMessage::show(tr("Идёт процедура градуировки: %1, чтобы не изменить то, что установила процедура. "
+                         "Остановите процедуру, чтобы отправить это в калибратор.")
+                          .arg(what));
+    return true;
+}
+
+// "Записать" sends the rows the user edited, each one alone: nothing read back from the
+// calibrator returns to it, and no row that sets its output goes without its own button.
+void TabCalibration::writeEdited()
+{
+    ModelCalibration *model = manualModel();
+    if (!model)
+        return;
+    QList<HParameter *> send;
+    QStringList sendNames, ownNames;
+    for (const ModelCalibration::RegisterBinding *b : model->editedBindings()) {
+        const QString name = QStringLiteral("«%1»").arg(b->parameter->name());
+        if (ModelCalibration::sendsOwnValue(b->actionCode)) {
+            ownNames << name;
+        } else {
+            send << b->parameter;
+            sendNames << name;
+        }
+    }
+    QString own;
+    if (!ownNames.isEmpty())
+        own = tr("%1 передаётся в калибратор только кнопкой «Установить» своей строки.")
+                  .arg(ownNames.join(QStringLiteral(", ")));
+    if (send.isEmpty()) {
+        UserMessage::show(own.isEmpty() ? tr("Изменённых значений нет: в калибратор ничего не записано.")
+                                        : own + QLatin1Char(' ') + tr("В калибратор ничего не записано."));
+        return;
+    }
+    if (refusedDuringRun(tr("значения %1 не записаны").arg(sendNames.join(QStringLiteral(", ")))))
+        return;
+    for (HParameter *p : qAsConst(send)) {
+        if (p->type() == HParameter::TypeDouble &&
+            !std::isfinite(static_cast<ParameterDouble *>(p)->value())) {
+            UserMessage::show(
+                tr("Введённое значение не является числом: исправьте его, ничего не отправлено."));
+            return;
+        }
+    }
+    bool sent = false;
+    storeAndRequest(ModbusHandler::actCalibrationWriteSelect, [model, send, &sent] {
+        model->clearWriteSelection();
+        for (HParameter *p : send)
+            model->selectForWrite(p);
+        model->storeToRegisters();
+        model->clearEdited();
+        sent = true;
+    });
+    writeRequested = writeRequested || sent;
+    if (sent && !own.isEmpty())
+        UserMessage::show(tr("Записаны только значения %1.").arg(sendNames.join(QStringLiteral(", "))) +
+                          QLatin1Char('\n') + own);
+}
+
 void TabCalibration::onButtonPressed()
 {
     auto *button = qobject_cast<HButton *>(sender());
     if (!button)
         return;
-    CalibrationModelAccess *model = manualModel();
     switch (button->id()) {
     case 0:
         readRequested = true;
         request(ModbusHandler::actCalibrationRead);
         break;
     case 1:
-        if (!valuesAreNumbers())
-            return;
-        storeAndRequest(ModbusHandler::actCalibrationWrite, [model] {
-            if (model)
-                model->storeToRegisters();
-        });
+        writeEdited();
         break;
     case 2:
         request(ModbusHandler::actStartCalibration);
@@ -311,7 +369,9 @@ void TabCalibration::onButtonPressed()
         request(ModbusHandler::actCalibrationSave);
         break;
     case 5:
-        request(ModbusHandler::actCalibrationLoad);
+        // The saved calibration replaces what a run set.
+        if (!refusedDuringRun(tr("калибровочные параметры не загружены")))
+            request(ModbusHandler::actCalibrationLoad);
         break;
     case 6: {
         // A refusal that has already said why is not reported twice.
@@ -341,6 +401,9 @@ void TabCalibration::onTableButtonPressed(qint8 key)
 {
     CalibrationModelAccess *model = manualModel();
     DeviceNavu *device = m_device;
+    // Every row button presses one of the calibrator's calibration buttons or sets its output.
+    if (refusedDuringRun(tr("нажатие кнопки строки не отправлено")))
+        return;
     switch (key) {
     case 11:
     case 14:
@@ -372,6 +435,11 @@ void TabCalibration::onTableButtonPressed(qint8 key)
 void TabCalibration::onItemPrimeChange()
 {
     CalibrationModelAccess *model = manualModel();
+    if (refusedDuringRun(tr("режим градуировки не изменён"))) {
+        // The fields show the mode the run set again.
+        reloadTable();
+        return;
+    }
     if (model)
         model->applyModeLimits();
     if (signalTypeField)
@@ -442,6 +510,12 @@ void TabCalibration::onActionFinished(int act, int result)
     case ModbusHandler::actCalibrationWrite:
         if (result == ModbusHandler::resultError)
             UserMessage::post(tr("Ошибка записи параметров!"));
+        break;
+    case ModbusHandler::actCalibrationWriteSelect:
+        // The page's own write; a procedure's says its failures itself.
+        if (writeRequested && result == ModbusHandler::resultError)
+            UserMessage::post(tr("Ошибка записи параметров!"));
+        writeRequested = false;
         break;
     case ModbusHandler::actCalibrationSave:
         if (result == ModbusHandler::resultError)

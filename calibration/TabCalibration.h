@@ -72,6 +72,9 @@ private:
     // after the store, and the write would send back what the calibrator held.
     void storeAndRequest(int action, const std::function<void()> &store);
     bool valuesAreNumbers();
+    // True, and said, while a procedure runs: `what` names what was not sent.
+    bool refusedDuringRun(const QString &what);
+    void writeEdited();
     void reloadTable();
 
     ModbusHandler *m_driver = nullptr;
@@ -96,6 +99,8 @@ private:
     PrField *signalTypeField = nullptr;
     bool calibrationMode = false;
     bool readRequested = false;
+    // The page asked for the selective write now under way.
+    bool writeRequested = false;
     // A request waits for the driver to store what it sends.
     bool storing = false;
     // Set by the close: what its steps could not do is said by its one message.

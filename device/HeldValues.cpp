@@ -86,7 +86,11 @@ void HeldValues::loadCode(ParameterEnum *p, const RegisterBlock *block, int inde
 {
     const quint16 raw = block->data(index);
     p->setValue(uchar(raw & 0xFF));
-    if ((raw >> 8) != 0 || !p->hasValidValue())
+    // A high byte is a value the list cannot show: marked as held numbers are. A code without an
+    // item shows itself ("[7]") already.
+    if ((raw >> 8) != 0)
+        holdRegisters(p, QStringLiteral("[%1]").arg(raw));
+    else if (!p->hasValidValue())
         holdRegisters(p, QString());
     else
         release(p);

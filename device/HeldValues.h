@@ -25,7 +25,8 @@ public:
     // names what the calibrator holds beside the value shown; empty: not marked.
     void holdRegisters(const HParameter *p, const QString &heldText);
     // Loads a list row from its register (the low byte is the code) and holds
-    // the register when the code does not say all of it.
+    // the register when the code does not say all of it; a high byte is marked
+    // with the register's value ("[258]").
     void loadCode(ParameterEnum *p, const RegisterBlock *block, int index);
     // Loads a text row from its n registers and holds them: a text is written
     // only once it was given a value, never in a layout it was not read in.

@@ -73,6 +73,8 @@ void DatabaseHandler::startAction(int action)
     m_missingSerials.clear();
     m_unusableSerials.clear();
     m_otherFitSerials.clear();
+    m_noPointsSerials.clear();
+    m_noPointsReasons.clear();
     m_thinFits.clear();
     m_foundSerials.clear();
     m_foundRecords.clear();
@@ -153,7 +155,7 @@ uchar DatabaseHandler::applyCoefficients()
     // The records first; the rows change only once the user agreed (takeFound).
     QVector<GrRecord> records(serials.size());
     QVector<bool> found(serials.size(), false);
-    QStringList missingSerials, unusableSerials, otherFitSerials, thinFits;
+    QStringList missingSerials, unusableSerials, otherFitSerials, noPointsSerials, noPointsReasons, thinFits;
     for (int i = 0; i < serials.size(); ++i) {
         if (!readRequest(serials.at(i))) {
             // A file that cannot be read now says nothing of which records exist: the
@@ -165,11 +167,16 @@ uchar DatabaseHandler::applyCoefficients()
         }
         // Coefficients the meter's float cannot hold (none fitted, text, beyond
         // the float range) give nothing to write; nor do coefficients that are
-        // not the fit of the points stored with them.
-        QString thin;
-        const ModelGrResults::RecordFit fit = ModelGrResults::recordFit(readBuffer, &thin);
+        // not the fit of the points stored with them, or whose points cannot be read.
+        QString thin, why;
+        const ModelGrResults::RecordFit fit = ModelGrResults::recordFit(readBuffer, &thin, &why);
         if (!usableCoefficients(readBuffer.coeffA, readBuffer.coeffB, readBuffer.coeffC)) {
             unusableSerials.append(serials.at(i));
+            continue;
+        }
+        if (fit == ModelGrResults::RecordFit::NoPoints) {
+            noPointsSerials.append(serials.at(i));
+            noPointsReasons.append(QStringLiteral("%1 (%2)").arg(serials.at(i), why));
             continue;
         }
         if (fit == ModelGrResults::RecordFit::OtherFit) {
@@ -181,11 +188,14 @@ uchar DatabaseHandler::applyCoefficients()
         if (!thin.isEmpty())
             thinFits.append(serials.at(i) + QStringLiteral(" — ") + thin);
     }
-    const int missing = missingSerials.size() + unusableSerials.size() + otherFitSerials.size();
+    const int missing =
+        missingSerials.size() + unusableSerials.size() + otherFitSerials.size() + noPointsSerials.size();
     inGuiThread([&] {
         m_missingSerials = missingSerials;
         m_unusableSerials = unusableSerials;
         m_otherFitSerials = otherFitSerials;
+        m_noPointsSerials = noPointsSerials;
+        m_noPointsReasons = noPointsReasons;
         m_thinFits = thinFits;
         m_foundSerials = serials;
         m_foundRecords = records;

@@ -37,11 +37,14 @@ public:
     int lastResult() const { return m_lastResult.load(); }
     // After an apply (GUI thread): the meter's sensors without a record, those
     // whose newest record holds coefficients the meter cannot take, those whose
-    // newest record's coefficients are not the fit of its own points, and those
+    // newest record's coefficients are not the fit of its own points, those
+    // whose newest record's points cannot be read ("serial (why)"), and those
     // whose record rests on fewer points than planned ("serial — how").
     QStringList missingSerials() const { return m_missingSerials; }
     QStringList unusableSerials() const { return m_unusableSerials; }
     QStringList otherFitSerials() const { return m_otherFitSerials; }
+    QStringList noPointsSerials() const { return m_noPointsSerials; }
+    QStringList noPointsReasons() const { return m_noPointsReasons; }
     QStringList thinFits() const { return m_thinFits; }
     // Puts the coefficients an apply found into the meter's rows, to be
     // written (GUI thread, once the user agreed); false when there are none.
@@ -96,6 +99,8 @@ private:
     QStringList m_missingSerials;
     QStringList m_unusableSerials;
     QStringList m_otherFitSerials;
+    QStringList m_noPointsSerials;
+    QStringList m_noPointsReasons;
     QStringList m_thinFits;
     // What the last apply found: the meter's serials, slot by slot, and the
     // record of each (found[i] false: the slot keeps what the meter holds).

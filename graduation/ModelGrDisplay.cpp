@@ -550,14 +550,21 @@ void ModelGrDisplay::readRecord(GrDisplayRow &row)
     if (!row.inDatabase)
         return;
     // The meter write refuses the same records.
+    QString why;
+    const ModelGrResults::RecordFit fit = ModelGrResults::recordFit(row.record, nullptr, &why);
     if (!usableCoefficients(row.record.coeffA, row.record.coeffB, row.record.coeffC))
         row.recordUnusable = tr("Запись сенсора %1 в базе данных не содержит коэффициентов, которыми можно "
                                 "исправить показания; показания без поправки.")
                                  .arg(row.name);
-    else if (ModelGrResults::recordFit(row.record) == ModelGrResults::RecordFit::OtherFit)
+    else if (fit == ModelGrResults::RecordFit::OtherFit)
         row.recordUnusable = tr("Коэффициенты в записи сенсора %1 в базе данных вычислены не по точкам этой "
                                 "записи; показания без поправки.")
                                  .arg(row.name);
+    else if (fit == ModelGrResults::RecordFit::NoPoints)
+        row.recordUnusable =
+            tr("Точки в записи сенсора %1 в базе данных не читаются (%2), и проверить по ним "
+               "коэффициенты нельзя; показания без поправки.")
+                .arg(row.name, why);
 }
 
 QString ModelGrDisplay::readingText(const GrReading &reading, const GrDisplayRow &row) const

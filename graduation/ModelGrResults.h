@@ -96,14 +96,16 @@ public:
     // A stored record against its own points: they cannot be read (no judgement
     // possible), its coefficients are their fit, or they are not.
     enum class RecordFit { NoPoints, OwnFit, OtherFit };
-    // *thin gets thinFitText of the record's points.
-    static RecordFit recordFit(const GrRecord &record, QString *thin = nullptr);
+    // *thin gets thinFitText of the record's points; *why says why its points
+    // cannot be read (NoPoints).
+    static RecordFit recordFit(const GrRecord &record, QString *thin = nullptr, QString *why = nullptr);
     // Solves n·x = r (size × size) by Gaussian elimination with partial
     // pivoting; false when a pivot falls below 0.00001.
     static bool solveLinear(Matrix &n, Matrix &r, Matrix &x, int size);
     // Row to record and back, with the points in their text form.
     static bool encodeRecord(GrRecord &record, const GrResultRow &row);
-    static bool decodeRecord(GrResultRow &row, const GrRecord &record);
+    // False when the point text cannot be read whole; *why then says how.
+    static bool decodeRecord(GrResultRow &row, const GrRecord &record, QString *why = nullptr);
     static QString encodePoints(const QVector<GrResultPoint> &points);
 
 signals:

@@ -29,25 +29,15 @@ double bytesDouble(const QByteArray &bytes)
     std::memcpy(&x, &bits, sizeof x);
     return x;
 }
-} // namespace
 
-void ModelGrResults::fitRow(GrResultRow &row)
+// The points a fit takes, as it takes them. Only points actually taken enter
+// it: a slot never measured would pull the curve towards a made-up point.
+QVector<GrResultPoint> fitPoints(const GrResultRow &row)
 {
-    // Only points actually taken enter the fit: a slot never measured would
-    // pull the curve towards a made-up point.
     QVector<GrResultPoint> points;
-    for (const GrResultPoint &p : qAsConst(row.points))
+    for (const GrResultPoint &p : row.points)
         if (p.measured && std::isfinite(p.sensor) && std::isfinite(p.reference))
             points.append(p);
-    const int n = points.size();
-    auto fail = [&row] {
-        row.coeffA = row.coeffB = row.coeffC = 0;
-        row.fitFailed = true;
-    };
-    if (n < 2) {
-        fail();
-        return;
-    }
     std::stable_sort(points.begin(), points.end(), [](const GrResultPoint &a, const GrResultPoint &b) {
         return a.sensor - a.reference < b.sensor - b.reference;
     });
@@ -56,6 +46,22 @@ void ModelGrResults::fitRow(GrResultRow &row)
             p.reference = 0.00001;
         if (p.sensor == 0)
             p.sensor = 0.00001;
+    }
+    return points;
+}
+} // namespace
+
+void ModelGrResults::fitRow(GrResultRow &row)
+{
+    const QVector<GrResultPoint> points = fitPoints(row);
+    const int n = points.size();
+    auto fail = [&row] {
+        row.coeffA = row.coeffB = row.coeffC = 0;
+        row.fitFailed = true;
+    };
+    if (n < 2) {
+        fail();
+        return;
     }
     const int m = n == 2 ? 2 : 3;
     const unsigned size = unsigned(m);
@@ -102,13 +108,34 @@ bool ModelGrResults::isOwnFit(const GrResultRow &row)
         return false;
     GrResultRow fit = row;
     fitRow(fit);
-    // Equal but for the digits a text form of a number may round, far below
-    // what the meter's single precision holds.
-    auto same = [](double x, double y) {
-        return std::fabs(x - y) <= 1e-9 * std::max(std::fabs(x), std::fabs(y)) + 1e-15;
+    if (fit.fitFailed)
+        return false;
+    const QVector<GrResultPoint> points = fitPoints(row);
+    // Two points give a line.
+    if (points.size() == 2 && !(std::fabs(row.coeffC) <= 1e-15))
+        return false;
+    // The coefficients are compared by what they leave of the points, not one by one: over a wide
+    // range the powers make the system ill-conditioned, and another build's sums (64-bit ones, or
+    // numpy's) give coefficients that differ far more than the curve does. The least-squares curve
+    // leaves the least; coefficients of other points leave more by the square of how far their
+    // curve runs from it, which the tolerance (1e-9 of the values at the points) keeps apart from
+    // the rounding of any build.
+    auto curve = [](long double a, long double b, long double c, long double t) {
+        return a + b * t + c * t * t;
     };
-    return !fit.fitFailed && same(row.coeffA, fit.coeffA) && same(row.coeffB, fit.coeffB) &&
-           same(row.coeffC, fit.coeffC);
+    long double own = 0, refitted = 0, scale = 0;
+    for (const GrResultPoint &p : points) {
+        const long double t = p.sensor;
+        const long double y = t - static_cast<long double>(p.reference);
+        const long double r = y - curve(row.coeffA, row.coeffB, row.coeffC, t);
+        const long double f = y - curve(fit.coeffA, fit.coeffB, fit.coeffC, t);
+        own += r * r;
+        refitted += f * f;
+        scale = std::max(scale, std::fabs(static_cast<long double>(row.coeffA)) + std::fabs(row.coeffB * t) +
+                                    std::fabs(row.coeffC * t * t) + std::fabs(y));
+    }
+    const long double tolerance = points.size() * (1e-9L * scale) * (1e-9L * scale);
+    return std::isfinite(static_cast<double>(own)) && own <= refitted + tolerance;
 }
 
 QString ModelGrResults::thinFitText(const GrResultRow &row)
@@ -123,10 +150,10 @@ QString ModelGrResults::thinFitText(const GrResultRow &row)
     return tr("%1 из %2 точек: %3").arg(n).arg(planned).arg(kind);
 }
 
-ModelGrResults::RecordFit ModelGrResults::recordFit(const GrRecord &record, QString *thin)
+ModelGrResults::RecordFit ModelGrResults::recordFit(const GrRecord &record, QString *thin, QString *why)
 {
     GrResultRow row;
-    if (!decodeRecord(row, record))
+    if (!decodeRecord(row, record, why))
         return RecordFit::NoPoints;
     if (thin)
         *thin = thinFitText(row);
@@ -212,37 +239,42 @@ bool ModelGrResults::encodeRecord(GrRecord &record, const GrResultRow &row)
     return true;
 }
 
-bool ModelGrResults::decodeRecord(GrResultRow &row, const GrRecord &record)
+bool ModelGrResults::decodeRecord(GrResultRow &row, const GrRecord &record, QString *why)
 {
+    auto refuse = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
     row.serial = QString::number(record.serial);
     row.coeffA = record.coeffA;
     row.coeffB = record.coeffB;
     row.coeffC = record.coeffC;
+    if (record.data.trimmed().isEmpty())
+        return refuse(tr("точки не записаны"));
     QStringList parts = record.data.split(QLatin1Char('|'));
     bool ok = false;
     const uint count = parts.first().toUInt(&ok, 10);
     if (!ok || count < 2 || count > 50)
-        return false;
+        return refuse(tr("число точек не читается"));
     row.points.resize(int(count));
     parts.removeFirst();
     if (!parts.isEmpty() && parts.last().isEmpty())
         parts.removeLast();
     if (parts.size() != int(count))
-        return false;
+        return refuse(tr("записаны %1 из %2 точек").arg(parts.size()).arg(count));
     for (int i = 0; i < parts.size(); ++i) {
         const QStringList fields = parts.at(i).split(QLatin1Char(';'));
-        if (fields.size() != 3)
-            return false;
+        // Every number whole: a point read in part is no point of the record.
+        const QByteArray flag = QByteArray::fromHex(fields.value(0).toLatin1());
+        const QByteArray reference = QByteArray::fromHex(fields.value(1).toLatin1());
+        const QByteArray sensor = QByteArray::fromHex(fields.value(2).toLatin1());
+        if (fields.size() != 3 || flag.size() != 1 || reference.size() != 8 || sensor.size() != 8)
+            return refuse(tr("точка %1 не читается").arg(i + 1));
         GrResultPoint &p = row.points[i];
-        const QByteArray flag = QByteArray::fromHex(fields.at(0).toLatin1());
-        if (flag.size() == 1)
-            p.measured = flag.at(0) != 0;
-        const QByteArray reference = QByteArray::fromHex(fields.at(1).toLatin1());
-        if (reference.size() == 8)
-            p.reference = bytesDouble(reference);
-        const QByteArray sensor = QByteArray::fromHex(fields.at(2).toLatin1());
-        if (sensor.size() == 8)
-            p.sensor = bytesDouble(sensor);
+        p.measured = flag.at(0) != 0;
+        p.reference = bytesDouble(reference);
+        p.sensor = bytesDouble(sensor);
     }
     return true;
 }

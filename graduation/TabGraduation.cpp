@@ -469,21 +469,39 @@ QString TabGraduation::otherFitText(const QStringList &serials)
         .arg(serials.join(QStringLiteral(", ")));
 }
 
+QString TabGraduation::noPointsText(const QStringList &reasons)
+{
+    return tr("Точки в записях сенсоров %1 в базе данных не читаются, и проверить по ним коэффициенты "
+              "нельзя; "
+              "такие записи в МТХ не записываются.")
+        .arg(reasons.join(QStringLiteral(", ")));
+}
+
+QStringList TabGraduation::refusedRecordTexts() const
+{
+    DatabaseHandler *handler = database->handler();
+    QStringList refused;
+    if (!handler->unusableSerials().isEmpty())
+        refused << unusableText(handler->unusableSerials());
+    if (!handler->otherFitSerials().isEmpty())
+        refused << otherFitText(handler->otherFitSerials());
+    if (!handler->noPointsReasons().isEmpty())
+        refused << noPointsText(handler->noPointsReasons());
+    return refused;
+}
+
 QString TabGraduation::thinText(const QStringList &thin)
 {
     return tr("Коэффициенты вычислены не по всем точкам:") + QLatin1Char('\n') + thin.join(QLatin1Char('\n'));
 }
 
-bool TabGraduation::askWriteAll(const QStringList &missing, const QStringList &unusable,
-                                const QStringList &otherFit, const QStringList &thin)
+bool TabGraduation::askWriteAll(const QStringList &missing, const QStringList &refused,
+                                const QStringList &thin)
 {
     QStringList text;
     if (!missing.isEmpty())
         text << tr("Часть серийных номеров не найдено в базе данных.");
-    if (!unusable.isEmpty())
-        text << unusableText(unusable);
-    if (!otherFit.isEmpty())
-        text << otherFitText(otherFit);
+    text << refused;
     QString whole = text.join(QLatin1Char(' '));
     if (!thin.isEmpty())
         whole += (whole.isEmpty() ? QString() : QStringLiteral("\n")) + thinText(thin) + QLatin1Char('\n');
@@ -515,24 +533,19 @@ void TabGraduation::onDbActionResult(uchar key, uchar result)
         return;
     DatabaseHandler *handler = database->handler();
     const QStringList missing = handler->missingSerials();
-    const QStringList unusable = handler->unusableSerials();
-    const QStringList otherFit = handler->otherFitSerials();
     const QStringList thin = handler->thinFits();
-    notWritten = missing + unusable + otherFit;
+    const QStringList refused = refusedRecordTexts();
+    notWritten =
+        missing + handler->unusableSerials() + handler->otherFitSerials() + handler->noPointsSerials();
     if (result == 0 || result == 7) {
         // The rows show the records' coefficients only once the user agreed to write them.
         const bool ask = result == 7 || !thin.isEmpty();
-        if ((!ask || askWriteAll(missing, unusable, otherFit, thin)) && handler->takeFound())
+        if ((!ask || askWriteAll(missing, refused, thin)) && handler->takeFound())
             startMeterAction(MtxHandler::write);
         return;
     }
     if (result != 6)
         return;
-    QStringList refused;
-    if (!unusable.isEmpty())
-        refused << unusableText(unusable);
-    if (!otherFit.isEmpty())
-        refused << otherFitText(otherFit);
     if (missing.isEmpty() && refused.isEmpty())
         UserMessage::post(tr("В МТХ нет подключенных сенсоров!")); // no serial to look for
     else if (refused.isEmpty())

@@ -61,14 +61,17 @@ private:
     static QString startFailedText();
     // Asks whether to write the sensors that have usable records, naming what is
     // left out and the records that rest on fewer points than planned; Enter is "Отмена".
-    bool askWriteAll(const QStringList &missing, const QStringList &unusable, const QStringList &otherFit,
-                     const QStringList &thin);
+    bool askWriteAll(const QStringList &missing, const QStringList &refused, const QStringList &thin);
     // Asks whether results fitted on fewer points than planned are saved; Enter is "Отмена".
     bool askSaveThin(const QStringList &thin);
     // Names the sensors whose newest records hold no coefficients the meter can take.
     static QString unusableText(const QStringList &serials);
     // Names the sensors whose newest records' coefficients are not the fit of their points.
     static QString otherFitText(const QStringList &serials);
+    // Names the sensors whose newest records' points cannot be read, each with why.
+    static QString noPointsText(const QStringList &reasons);
+    // The texts of the records the last apply refused, by kind.
+    QStringList refusedRecordTexts() const;
     // Names the records that rest on fewer points than planned.
     static QString thinText(const QStringList &thin);
     // Names the locker's wait and requests the meter action.

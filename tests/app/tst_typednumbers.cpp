@@ -208,11 +208,20 @@ private:
             m_calibration->onTableButtonPressed(15);
             QVERIFY(m_rig->waitFinished(H::actCalibrationRead, from));
             break;
-        case CoefficientA0:
+        case CoefficientA0: {
             typeInTable(m_calibration->table(), rowOf(calibrationModel(), &calibrationModel()->coeffLow.a0),
                         text);
-            QVERIFY(m_rig->click(m_calibration->barButton(2), H::actReadStatus));
+            const int told = m_rig->messages.size();
+            QTest::mouseClick(m_calibration->barButton(2), Qt::LeftButton);
+            // An entry refused or left untouched edits nothing: "Записать" sends nothing and says so.
+            if (m_rig->messages.size() > told &&
+                m_rig->messages.last() ==
+                    QStringLiteral("Изменённых значений нет: в калибратор ничего не записано."))
+                m_rig->messages.removeLast();
+            else
+                QVERIFY(m_rig->waitFinished(H::actReadStatus, from));
             break;
+        }
         case Delay: {
             PrField *field = m_calibration->autoPage()->settingFields().at(1);
             QCOMPARE(field->editor()->parameter(), m_calibration->handler()->prFlukeMeasurePause);

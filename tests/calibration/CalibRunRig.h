@@ -65,9 +65,11 @@ inline void setUpProgram(const QTemporaryDir &dir)
 #endif
 }
 
-// Connects the window to the simulator and starts R 4000 Ом up to its stabilisation with the
+// Connects the window to the simulator and starts R 4000 Ом (the resistance ranges from R 500 Ом;
+// `procedure` 12: R 4000 Ом alone, on the page's mode 4) up to its stabilisation with the
 // calibrator emulating (H336 = 1). The polarity prompt is answered through `answers`.
-inline void startRun(MainWindow *w, WindowRig &rig, const NavuSimProcess &sim, ModalAnswers &answers)
+inline void startRun(MainWindow *w, WindowRig &rig, const NavuSimProcess &sim, ModalAnswers &answers,
+                     uchar procedure = 1)
 {
     TabCalibration *p = page(w);
     QVERIFY(p);
@@ -82,7 +84,11 @@ inline void startRun(MainWindow *w, WindowRig &rig, const NavuSimProcess &sim, M
         TestSupport::loadedMs(20000)));
     QVERIFY(w->showTab(TabId::CalibAuto));
     answers.add(answers.press(QStringLiteral("Далее")));
-    HButton *start = procedureButton(p, 1);
+    if (procedure == 12) {
+        p->handler()->prAutoCalibMode->setValue(4);
+        p->autoPage()->onAutoCalibModeChange();
+    }
+    HButton *start = procedureButton(p, procedure);
     QVERIFY(start && start->isVisible());
     QVERIFY(TestSupport::waitFor([&] { return start->isEnabled(); }, TestSupport::loadedMs(20000)));
     start->click();

@@ -7,6 +7,7 @@
 #include "calibration/ModelCalibration.h"
 #include "framework/ValueText.h"
 
+#include <QColor>
 #include <QtTest>
 
 #include <modbus.h>
@@ -226,7 +227,8 @@ private slots:
         // Mode 3, range R4 500 Ом, measured 499.987 Ом, polarity 1, step 2.
         QVERIFY(m_sim.control(QStringLiteral("set H 336 3 9")));
         QVERIFY(m_sim.control(QStringLiteral("set H 362 0x126f 0xc083 0x3fca 0x407f")));
-        QVERIFY(m_sim.control(QStringLiteral("set H 426 1")));
+        // Polarity "прямая" with a high byte.
+        QVERIFY(m_sim.control(QStringLiteral("set H 426 0x0101")));
         QVERIFY(m_sim.control(QStringLiteral("set H 434 2")));
         QVERIFY(runAction(ModbusHandler::actCalibrationRead));
         m.loadFromRegisters();
@@ -240,6 +242,9 @@ private slots:
         QCOMPARE(m.temperatureStep(), quint16(2));
         QCOMPARE(m.value.maximum(), 6000.0);
         QCOMPARE(m.parameterAt(0), static_cast<HParameter *>(&m.polarity));
+        // Shown as the list has it, marked with what the calibrator holds as held numbers are.
+        QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("прямая (в калибраторе [257])"));
+        QCOMPARE(m.data(m.index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         QCOMPARE(m.parameterAt(m.rowCount() - 3), static_cast<HParameter *>(&m.steps[1].temperature));
         QCOMPARE(m.parameterAt(m.rowCount() - 1), static_cast<HParameter *>(&m.steps[1].reference));
         QCOMPARE(m.headerTemperature.value(), QStringLiteral("шаг 2: T = +22 °C (диапазон)"));

@@ -323,18 +323,31 @@ private slots:
         QVERIFY(m_page->finishProcedure(TabCalibration::CloseWaitMs));
     }
 
-    // Values typed in the manual table reach the calibrator with "Записать";
-    // a value that is no number is refused and nothing is sent.
+    // Values typed in the manual table reach the calibrator with "Записать", each range alone;
+    // "Значение", which sets the calibrator's output, goes only by its own "Установить"; a value
+    // that is no number is refused and nothing is sent.
     void manualWrite()
     {
-        CalibrationModelAccess *model = m_rig->model;
+        ModelCalibration *model = m_rig->model;
         model->setField(CalibrationModelAccess::CalibrationMode, 0);
         model->setField(CalibrationModelAccess::SignalType, 1);
         model->applyModeLimits();
-        model->setField(CalibrationModelAccess::ValueLo, -0.75);
-        model->setField(CalibrationModelAccess::ValueHi, 11.5);
-        // What the editor or a read of the calibrator left in the value: no number.
-        m_rig->model->value.setValue(NAN);
+        model->rebuildRows();
+        // As the table's editor reports a value the user applied.
+        auto type = [model](ParameterDouble *p, double v) {
+            p->setValue(v);
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex cell = model->index(row, 1);
+                if (cell.data(ParameterRole).value<void *>() == static_cast<void *>(p))
+                    return model->setData(cell, QVariant(), EditedRole);
+            }
+            return false;
+        };
+        QVERIFY(type(&model->valueLo, -0.75));
+        QVERIFY(type(&model->valueHi, 11.5));
+        // What the editor or a read of the calibrator left in a value: no number.
+        QVERIFY(type(&model->offsetValue, NAN));
+        model->value.setValue(NAN);
         QVERIFY(m_page->showSubTab(TabId::CalibManual));
         HButton *write = m_page->barButton(2);
         QCOMPARE(int(write->id()), 1);
@@ -343,19 +356,41 @@ private slots:
         m_page->onTableButtonPressed(14);
         QCOMPARE(m_messages.size(), 2);
         QTest::qWait(200);
-        QVERIFY(!m_rig->driverActions().contains(ModbusHandler::actCalibrationWrite));
+        QVERIFY(!m_rig->driverActions().contains(ModbusHandler::actCalibrationWriteSelect));
         QVERIFY(!m_rig->driverActions().contains(ModbusHandler::actWriteEmulValue));
 
-        model->setField(CalibrationModelAccess::Value, 3.25);
-        write->click();
-        QVERIFY(TestSupport::waitFor(
-            [&] { return m_rig->driverActions().contains(ModbusHandler::actCalibrationWrite); }, 10000));
         SecondClient client(m_rig->bench.port);
         QVERIFY(client.isOpen());
+        const double held = client.readDouble(358);
+        QVERIFY(type(&model->offsetValue, 0.5));
+        QVERIFY(type(&model->value, held == 3.25 ? 2.5 : 3.25));
+        write->click();
+        QVERIFY(TestSupport::waitFor(
+            [&] { return m_rig->driverActions().contains(ModbusHandler::actCalibrationWriteSelect); },
+            10000));
         QCOMPARE(client.readDouble(346), -0.75);
         QCOMPARE(client.readDouble(350), 11.5);
-        QCOMPARE(client.readDouble(358), 3.25);
-        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(client.readDouble(354), 0.5);
+        QCOMPARE(client.readDouble(358), held);
+        QCOMPARE(m_messages.size(), 3);
+        QVERIFY2(
+            m_messages.last().contains(QStringLiteral("«Значение» передаётся в калибратор только кнопкой")),
+            qPrintable(m_messages.last()));
+
+        // "Значение" alone edited, once the write's read-back is in: nothing goes, and why is said.
+        QVERIFY(TestSupport::waitFor(
+            [&] { return m_rig->driverActions().contains(ModbusHandler::actReadStatus); }, 10000));
+        QTest::qWait(100);
+        m_rig->clearDriverActions();
+        QVERIFY(type(&model->value, 1.5));
+        write->click();
+        QCOMPARE(m_messages.size(), 4);
+        QCOMPARE(m_messages.last(),
+                 QStringLiteral("«Значение» передаётся в калибратор только кнопкой «Установить» "
+                                "своей строки. В калибратор ничего не записано."));
+        QTest::qWait(200);
+        QVERIFY(!m_rig->driverActions().contains(ModbusHandler::actCalibrationWriteSelect));
+        QCOMPARE(client.readDouble(358), held);
     }
 };
 

@@ -99,7 +99,7 @@ private:
     {
         TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
         QTest::mouseClick(m_page->barButton(2), Qt::LeftButton);
-        return finished.waitForFirst(int(ModbusHandler::actCalibrationWrite), 20000) && unlocked();
+        return finished.waitForFirst(int(ModbusHandler::actCalibrationWriteSelect), 20000) && unlocked();
     }
 
     double calibratorB0() const
@@ -215,7 +215,14 @@ private slots:
         QCOMPARE(m_rig->messages.size(), 1);
         QVERIFY2(m_rig->messages.first().contains(QStringLiteral("«B0»")),
                  qPrintable(m_rig->messages.first()));
-        QVERIFY(writeToCalibrator());
+        // The refused number is no edit: nothing is written, and that is said.
+        TestSupport::QueuedSpy finished(ModbusHandler::instance(), &ModbusHandler::signalActionFinished);
+        QTest::mouseClick(m_page->barButton(2), Qt::LeftButton);
+        QCOMPARE(m_rig->messages.size(), 2);
+        QCOMPARE(m_rig->messages.last(),
+                 QStringLiteral("Изменённых значений нет: в калибратор ничего не записано."));
+        QTest::qWait(Timing::ms(2000));
+        QVERIFY(!finished.containsFirst(int(ModbusHandler::actCalibrationWriteSelect)));
         QCOMPARE(calibratorB0(), written);
     }
 
@@ -228,7 +235,8 @@ private slots:
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("address");
         QTest::addColumn<int>("action"); // the write that sends it
-        QTest::newRow("Записать") << QStringLiteral("B0") << 452 << int(ModbusHandler::actCalibrationWrite);
+        QTest::newRow("Записать") << QStringLiteral("B0") << 452
+                                  << int(ModbusHandler::actCalibrationWriteSelect);
         QTest::newRow("Установить") << QStringLiteral("Значение") << 358
                                     << int(ModbusHandler::actWriteEmulValue);
     }
@@ -257,7 +265,7 @@ private slots:
         TestSupport::QueuedSpy finished(driver, &ModbusHandler::signalActionFinished);
         driver->setLockSuppressed(true);
         const bool asked = driver->requestAction(ModbusHandler::actCalibrationRead);
-        if (action == ModbusHandler::actCalibrationWrite)
+        if (action == ModbusHandler::actCalibrationWriteSelect)
             QTest::mouseClick(m_page->barButton(2), Qt::LeftButton);
         else
             m_page->onTableButtonPressed(14);

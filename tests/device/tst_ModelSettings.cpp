@@ -2,6 +2,7 @@
 
 #include "device/PageRig.h"
 
+#include <QColor>
 #include <QtTest>
 
 class TestModelSettings : public QObject {
@@ -80,8 +81,9 @@ private slots:
                                           << "100 %";
         QTest::newRow("code without item") << 17 << 9 << "Яркость"
                                            << "[9]";
+        // The code in the low byte, the whole register held and marked as held numbers are.
         QTest::newRow("code in the low byte") << 22 << 0x0102 << "Автовыключение"
-                                              << "30 минут";
+                                              << "30 минут (в калибраторе [258])";
         // A count outside its limits shows the limit and what the calibrator holds.
         QTest::newRow("hardware averages clamped") << 23 << 25 << "Кол-во аппаратных усреднений"
                                                    << "20 (в калибраторе 25)";
@@ -102,6 +104,13 @@ private slots:
         model()->readFromRegisters();
         model()->rebuildRows();
         QCOMPARE(valueOf(name), text);
+        // Every held value in the same colour.
+        for (int r = 0; r < model()->rowCount(); ++r) {
+            if (model()->data(model()->index(r, 0)).toString() == name)
+                QCOMPARE(model()->data(model()->index(r, 1), Qt::ForegroundRole).value<QColor>() ==
+                             QColor(Qt::red),
+                         text.contains(QStringLiteral("(в калибраторе")));
+        }
     }
 
     void dimmingDelayIsClamped_data()

@@ -4,6 +4,7 @@
 // its own, and a graduation record of each in grad.db written by the sqlite3 shell; shared by the
 // suites that write coefficients into the meter.
 
+#include "GradPointList.h"
 #include "GradTabRig.h"
 #include "MtxSimProcess.h"
 
@@ -41,11 +42,14 @@ protected:
     // A graduation record for each of the meter's sensors.
     static bool recordBoth()
     {
-        return shell(QStringLiteral(
-                         "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
-                         "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '');")
-                         .arg(kFirst)
-                         .arg(kSecond));
+        return shell(
+            QStringLiteral(
+                "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '%3');"
+                "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, -0.15, 0.001, -3e-05, '%4');")
+                .arg(kFirst)
+                .arg(kSecond)
+                .arg(GradPointList::fitted(0.3, 0.004, 2e-05))
+                .arg(GradPointList::fitted(-0.15, 0.001, -3e-05)));
     }
 
     // Connects the meter and waits for both of its sensors.

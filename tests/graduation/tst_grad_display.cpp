@@ -1,6 +1,7 @@
 // The live graduation table without a calibrator: sensor numbers, rebuilding
 // from the sensor list, the manual reference entry and the correction by the records.
 #include "GradHome.h"
+#include "GradPointList.h"
 
 #include "framework/GlobalTexts.h"
 #include "framework/UserMessage.h"
@@ -232,37 +233,27 @@ void TestGradDisplay::allTakenNamesSensorsWithoutPoints()
     results->clear();
 }
 
-namespace {
-
-// The point-list text of a record: three points taken at the sensor readings -20, 25 and 70,
-// each with a deviation of a + b·t + c·t² of its reading t.
-QString pointList(double a, double b, double c)
-{
-    auto hex = [](double x) {
-        QByteArray bytes(8, '\0');
-        qToLittleEndian(x, bytes.data());
-        return QString::fromLatin1(bytes.toHex());
-    };
-    QString text = QStringLiteral("3|");
-    for (const double t : {-20.0, 25.0, 70.0})
-        text += QStringLiteral("01;") + hex(t - (a + b * t + c * t * t)) + QLatin1Char(';') + hex(t) +
-                QLatin1Char('|');
-    return text;
-}
-
-} // namespace
-
 void TestGradDisplay::correctionOnlyByRecordsThatFitTheirPoints_data()
 {
     QTest::addColumn<QString>("record"); // coefficients and data of the sensor's newest record, "" none
     QTest::addColumn<double>("shown");   // the reading 20.5 at 20 °C as the table shows its deviation
     QTest::addColumn<QString>("told");   // what the row says of its record
-    const QString fit = pointList(0.1, 0.002, 1e-5);
+    const QString fit = GradPointList::fitted(0.1, 0.002, 1e-5);
     const double corrected = 0.5 - (0.1 + 0.002 * 20.5 + 1e-5 * 20.5 * 20.5);
     QTest::newRow("coefficients fitted from its points")
         << QStringLiteral("0.1, 0.002, 1e-5, '%1'").arg(fit) << corrected << QString();
-    QTest::newRow("no points to judge by")
-        << QStringLiteral("0.1, 0.002, 1e-5, ''") << corrected << QString();
+    // Points that cannot be read judge nothing: the record corrects nothing, and says why.
+    const QString unread =
+        QStringLiteral("Точки в записи сенсора 10753 в базе данных не читаются (%1), и проверить "
+                       "по ним коэффициенты нельзя; показания без поправки.");
+    QTest::newRow("points empty") << QStringLiteral("0.1, 0.002, 1e-5, ''") << 0.5
+                                  << unread.arg(QStringLiteral("точки не записаны"));
+    QTest::newRow("points NULL") << QStringLiteral("0.1, 0.002, 1e-5, NULL") << 0.5
+                                 << unread.arg(QStringLiteral("точки не записаны"));
+    QString cut = GradPointList::text(4, {-20, 25, 70, 110}, 0.1, 0.002, 1e-5);
+    cut.truncate(cut.lastIndexOf(QLatin1Char('|'), -2) + 1);
+    QTest::newRow("point list cut") << QStringLiteral("0.1, 0.002, 1e-5, '%1'").arg(cut) << 0.5
+                                    << unread.arg(QStringLiteral("записаны 3 из 4 точек"));
     QTest::newRow("coefficients not from its points")
         << QStringLiteral("0.2, 0.002, 1e-5, '%1'").arg(fit) << 0.5
         << QStringLiteral("Коэффициенты в записи сенсора 10753 в базе данных вычислены не по точкам этой "
@@ -275,7 +266,7 @@ void TestGradDisplay::correctionOnlyByRecordsThatFitTheirPoints_data()
 }
 
 // "с поправкой из базы данных" corrects a sensor only by a record that the meter write would
-// take: one whose coefficients are the fit of its own points (or that has none to judge by).
+// take: one whose coefficients are the fit of its own points, read whole.
 // Any other row is marked as one without a record and says why; the same sensors read again
 // take their newer record.
 void TestGradDisplay::correctionOnlyByRecordsThatFitTheirPoints()
@@ -313,7 +304,7 @@ void TestGradDisplay::correctionOnlyByRecordsThatFitTheirPoints()
     QCOMPARE(
         GradHome::sqlite(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1780000000000, 0.1, 0.1, 0.002, "
                                         "1e-5, '%2');")
-                             .arg(serial, pointList(0.1, 0.002, 1e-5))),
+                             .arg(serial, GradPointList::fitted(0.1, 0.002, 1e-5))),
         QString());
     display.setSensors(3, {QStringLiteral("28-2A01")});
     QVERIFY2(std::fabs(number() - (0.5 - (0.1 + 0.002 * 20.5 + 1e-5 * 20.5 * 20.5))) < 0.0006,

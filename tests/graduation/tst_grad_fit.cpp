@@ -45,6 +45,42 @@ Points measured(const QVector<QPair<double, double>> &pairs)
     return points;
 }
 
+// A, B, C of sensor − reference over the sensor readings as another build or tool computes them:
+// "sums64" the normal equations with 64-bit sums solved by numpy, "polyfit" numpy's least
+// squares, "other" numpy's least squares of the same points with the first reference moved by
+// 0.001 °C, "parabola" numpy's parabola through two points and a third at 200 °C off their line.
+QVector<double> fitBy(const QString &method, const Points &points)
+{
+    QStringList args{method};
+    for (const GrResultPoint &p : points)
+        args << QString::number(p.sensor, 'g', 17) << QString::number(p.reference, 'g', 17);
+    QByteArray out;
+    const char *script = R"(
+import sys, numpy as np
+how = sys.argv[1]
+v = [float(x) for x in sys.argv[2:]]
+t = np.array(v[0::2]); r = np.array(v[1::2])
+if how == 'other':
+    r[0] += 0.001
+if how == 'parabola':
+    t = np.append(t, 200.0); r = np.append(r, 199.0)
+m = min(len(t), 3)
+if how == 'sums64':
+    x = np.vander(t, m, increasing=True)
+    c = np.linalg.solve(x.T @ x, x.T @ (t - r))
+else:
+    c = np.polynomial.polynomial.polyfit(t, t - r, m - 1)
+c = list(c) + [0.0] * (3 - len(c))
+print(' '.join(repr(float(x)) for x in c))
+)";
+    if (!TestSupport::runPython(script, args, &out))
+        return {};
+    QVector<double> c;
+    for (const QByteArray &s : out.trimmed().split(' '))
+        c.append(s.toDouble());
+    return c;
+}
+
 bool near(double a, double b, double scale)
 {
     return std::fabs(a - b) <= 1e-7 * std::max(1.0, scale) + 1e-9 * std::fabs(b);
@@ -67,6 +103,8 @@ private slots:
     void decodeRoundTrip();
     void decodeRefusesMalformed_data();
     void decodeRefusesMalformed();
+    void ownFitOfAnyBuild_data();
+    void ownFitOfAnyBuild();
 };
 
 void TestGradFit::fitMatchesNumpy_data()
@@ -266,27 +304,95 @@ void TestGradFit::decodeRoundTrip()
 void TestGradFit::decodeRefusesMalformed_data()
 {
     QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("why");
     const QString group = QStringLiteral("01;0000000000003440;0000000000803440|");
-    QTest::newRow("one point") << QStringLiteral("1|") + group;
+    const QString count = QStringLiteral("число точек не читается");
+    QTest::newRow("one point") << QStringLiteral("1|") + group << count;
     QString many = QStringLiteral("51|");
     for (int i = 0; i < 51; ++i)
         many += group;
-    QTest::newRow("51 points") << many;
-    QTest::newRow("three announced, two given") << QStringLiteral("3|") + group + group;
-    QTest::newRow("a group of two fields") << QStringLiteral("2|") + group + QStringLiteral("01;00|");
-    QTest::newRow("no count") << QStringLiteral("x|") + group + group;
-    QTest::newRow("empty") << QString();
+    QTest::newRow("51 points") << many << count;
+    QTest::newRow("three announced, two given")
+        << QStringLiteral("3|") + group + group << QStringLiteral("записаны 2 из 3 точек");
+    QTest::newRow("a group of two fields")
+        << QStringLiteral("2|") + group + QStringLiteral("01;00|") << QStringLiteral("точка 2 не читается");
+    QTest::newRow("a reading cut short")
+        << QStringLiteral("2|") + group + QStringLiteral("01;0000000000004440;00000000002044|")
+        << QStringLiteral("точка 2 не читается");
+    QTest::newRow("a flag of two bytes")
+        << QStringLiteral("2|0001;0000000000004440;0000000000204440|") + group
+        << QStringLiteral("точка 1 не читается");
+    QTest::newRow("no count") << QStringLiteral("x|") + group + group << count;
+    QTest::newRow("empty") << QString() << QStringLiteral("точки не записаны");
+    QTest::newRow("blanks") << QStringLiteral("  ") << QStringLiteral("точки не записаны");
 }
 
 void TestGradFit::decodeRefusesMalformed()
 {
     QFETCH(QString, data);
+    QFETCH(QString, why);
     GrRecord record;
     record.serial = 7;
+    record.coeffA = 0.25;
     record.data = data;
     GrResultRow row;
-    QVERIFY(!ModelGrResults::decodeRecord(row, record));
+    QString said;
+    QVERIFY(!ModelGrResults::decodeRecord(row, record, &said));
+    QCOMPARE(said, why);
     QCOMPARE(row.serial, QStringLiteral("7"));
+    // Nothing to judge the coefficients by: no fit, and the same why.
+    said.clear();
+    QCOMPARE(ModelGrResults::recordFit(record, nullptr, &said), ModelGrResults::RecordFit::NoPoints);
+    QCOMPARE(said, why);
+}
+
+void TestGradFit::ownFitOfAnyBuild_data()
+{
+    QTest::addColumn<Points>("points");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("own");
+    // Two readings close together far up the range: the normal equations are ill-conditioned, and
+    // 64-bit sums give coefficients 1.5e-8 away from ours, the same curve at the points.
+    const Points close = measured({{324.9, 321.0}, {435.2, 430.046}, {435.6, 430.508}});
+    const Points wide = measured({{-48.2, -48.55},
+                                  {-20.0, -20.31},
+                                  {25.3, 25.12},
+                                  {80.1, 79.97},
+                                  {160.4, 160.41},
+                                  {240.0, 240.12},
+                                  {330.7, 330.91},
+                                  {449.5, 449.83}});
+    const Points line = measured({{10.0, 9.5}, {60.0, 59.8}});
+    QTest::newRow("close readings, 64-bit sums") << close << QStringLiteral("sums64") << true;
+    QTest::newRow("close readings, polyfit") << close << QStringLiteral("polyfit") << true;
+    QTest::newRow("eight readings, 64-bit sums") << wide << QStringLiteral("sums64") << true;
+    QTest::newRow("eight readings, polyfit") << wide << QStringLiteral("polyfit") << true;
+    QTest::newRow("line, polyfit") << line << QStringLiteral("polyfit") << true;
+    QTest::newRow("close readings, other points") << close << QStringLiteral("other") << false;
+    QTest::newRow("eight readings, other points") << wide << QStringLiteral("other") << false;
+    QTest::newRow("line, other points") << line << QStringLiteral("other") << false;
+    // Through both points, but a parabola: no fit of two points.
+    QTest::newRow("line, a parabola through its points") << line << QStringLiteral("parabola") << false;
+}
+
+// A record written by another build (or another tool) is its points' fit when its curve is, and
+// only then; the coefficients are told to the refit as the record holds them.
+void TestGradFit::ownFitOfAnyBuild()
+{
+    QFETCH(Points, points);
+    QFETCH(QString, method);
+    QFETCH(bool, own);
+    const QVector<double> c = fitBy(method, points);
+    QCOMPARE(c.size(), 3);
+    GrResultRow row;
+    row.points = points;
+    row.coeffA = c[0];
+    row.coeffB = c[1];
+    row.coeffC = c[2];
+    QVERIFY2(
+        ModelGrResults::isOwnFit(row) == own,
+        qPrintable(
+            QStringLiteral("%1 %2 %3").arg(c[0], 0, 'g', 17).arg(c[1], 0, 'g', 17).arg(c[2], 0, 'g', 17)));
 }
 
 QTEST_GUILESS_MAIN(TestGradFit)

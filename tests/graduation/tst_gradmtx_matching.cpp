@@ -1,6 +1,8 @@
 // Applying the newest graduation records to the meter's sensors, against a grad.db
 // written by the sqlite3 shell.
 
+#include "GradPointList.h"
+
 #include "calibration/GradDatabase.h"
 #include "framework/GlobalTexts.h"
 #include "graduation/DatabaseHandler.h"
@@ -36,25 +38,6 @@ class TestMatching : public QObject {
                 MtxSensorRecord{0x28AA00000003ULL, -0.5f, -0.25f, -0.125f}};
     }
 
-    // The point-list text of a record: `planned` points, the first of them taken at the
-    // sensor readings given, each with a deviation of a + b·t + c·t² of its reading t.
-    static QString pointList(int planned, const QVector<double> &readings, double a, double b, double c)
-    {
-        auto hex = [](double x) {
-            QByteArray bytes(8, '\0');
-            qToLittleEndian(x, bytes.data());
-            return QString::fromLatin1(bytes.toHex());
-        };
-        QString text = QString::number(planned) + QLatin1Char('|');
-        for (int k = 0; k < planned; ++k) {
-            const double t = k < readings.size() ? readings.at(k) : 0;
-            const double ref = t - (a + b * t + c * t * t);
-            text += (k < readings.size() ? QStringLiteral("01;") : QStringLiteral("00;")) + hex(ref) +
-                    QLatin1Char(';') + hex(t) + QLatin1Char('|');
-        }
-        return text;
-    }
-
     static uchar run(DatabaseHandler &handler, int action)
     {
         TestSupport::QueuedSpy finished(&handler, &DatabaseHandler::signalActionFinish);
@@ -83,16 +66,17 @@ private slots:
                 "DEFAULT NULL, `coeffC` REAL DEFAULT NULL, `data` TEXT, PRIMARY KEY (`serial`, "
                 "`datetime`));"
                 "INSERT INTO table_grad VALUES (%1, 1700000000000, 0.2, 9, 9, 9, '');"
-                "INSERT INTO table_grad VALUES (%1, 1760000000000, 0.1, 0.0625, -0.001, 2.5e-6, '');"
+                "INSERT INTO table_grad VALUES (%1, 1760000000000, 0.1, 0.0625, -0.001, 2.5e-6, '%3');"
                 "INSERT INTO table_grad VALUES (%1, 1730000000000, 0.3, 7, 7, 7, '');"
-                "INSERT INTO table_grad VALUES (%2, 1750000000000, 0.1, -0.75, 0.5, 0, '');"
+                "INSERT INTO table_grad VALUES (%2, 1750000000000, 0.1, -0.75, 0.5, 0, '%4');"
                 "INSERT INTO table_grad VALUES (5001, 1750000000000, 0.1, 10, 0, 0, '');"
                 "INSERT INTO table_grad VALUES (5002, 1750000000000, 0.1, 10.125, 0, 0, '');"
                 "INSERT INTO table_grad VALUES (5003, 1750000000000, 0.1, 10.25, 0, 0, '');"
                 "INSERT INTO table_grad VALUES (5004, 1750000000000, 0.1, 10.5, 0, 0, '');"
                 "INSERT INTO table_grad VALUES (5005, 1750000000000, 0.1, 13, 0, 0, '');"
                 "INSERT INTO table_grad VALUES (5006, 1750000000000, 0.1, NULL, NULL, NULL, '');")
-                .arg(first, second)));
+                .arg(first, second, GradPointList::fitted(0.0625, -0.001, 2.5e-6),
+                     GradPointList::fitted(-0.75, 0.5, 0))));
     }
     void cleanupTestCase()
     {
@@ -163,11 +147,11 @@ private slots:
                            "INSERT INTO table_grad VALUES (%3, 1770000000000, 0.3, 0.2, 0.002, 1e-5, '%4');"
                            "INSERT INTO table_grad VALUES (%5, 1770000000000, 0.3, 0.1, 0.002, 1e-5, '%6');")
                 .arg(thin)
-                .arg(pointList(4, {10, 60}, 0.25, 0.001, 0))
+                .arg(GradPointList::text(4, {10, 60}, 0.25, 0.001, 0))
                 .arg(other)
-                .arg(pointList(3, {-20, 25, 70}, 0.1, 0.002, 1e-5))
+                .arg(GradPointList::text(3, {-20, 25, 70}, 0.1, 0.002, 1e-5))
                 .arg(whole)
-                .arg(pointList(3, {-20, 25, 70}, 0.1, 0.002, 1e-5))));
+                .arg(GradPointList::text(3, {-20, 25, 70}, 0.1, 0.002, 1e-5))));
         DeviceMtx32 device;
         device.countBlock()->setData(0, 3);
         device.dataModel()->loadRecords({MtxSensorRecord{thin, 1, 1, 1}, MtxSensorRecord{other, 2, 2, 2},
@@ -193,6 +177,54 @@ private slots:
                           .arg(thin)
                           .arg(other)
                           .arg(whole)));
+    }
+
+    // A record whose points cannot be read (none, NULL, a list cut shorter than it declares,
+    // a number cut short) cannot be judged against them: it is not written, and each is named
+    // with why, as a record fitted from other points is.
+    void recordsWithoutReadablePoints()
+    {
+        const quint64 empty = 0x28AC00000001ULL, null = 0x28AC00000002ULL, cut = 0x28AC00000003ULL,
+                      half = 0x28AC00000004ULL;
+        QString cutList = GradPointList::text(4, {-20, 25, 70, 110}, 0.1, 0.002, 1e-5);
+        cutList.truncate(cutList.lastIndexOf(QLatin1Char('|'), -2) + 1);
+        QString halfNumber = GradPointList::fitted(0.1, 0.002, 1e-5);
+        halfNumber.remove(halfNumber.size() - 5, 4);
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.3, 0.5, 0.001, 0, '');"
+                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.3, 0.5, 0.001, 0, NULL);"
+                           "INSERT INTO table_grad VALUES (%3, 1770000000000, 0.3, 9, 0.125, 0.0625, '%4');"
+                           "INSERT INTO table_grad VALUES (%5, 1770000000000, 0.3, 0.1, 0.002, 1e-5, '%6');")
+                .arg(empty)
+                .arg(null)
+                .arg(cut)
+                .arg(cutList)
+                .arg(half)
+                .arg(halfNumber)));
+        DeviceMtx32 device;
+        device.countBlock()->setData(0, 4);
+        device.dataModel()->loadRecords({MtxSensorRecord{empty, 1, 1, 1}, MtxSensorRecord{null, 2, 2, 2},
+                                         MtxSensorRecord{cut, 3, 3, 3}, MtxSensorRecord{half, 4, 4, 4}});
+        DatabaseHandler handler;
+        handler.setDevice(&device);
+        QCOMPARE(int(run(handler, DatabaseHandler::actApply)), 6);
+        QCOMPARE(handler.missingSerials(), QStringList());
+        QCOMPARE(handler.otherFitSerials(), QStringList());
+        QCOMPARE(handler.noPointsSerials(), (QStringList{QString::number(empty), QString::number(null),
+                                                         QString::number(cut), QString::number(half)}));
+        QCOMPARE(handler.noPointsReasons(),
+                 (QStringList{QStringLiteral("%1 (точки не записаны)").arg(empty),
+                              QStringLiteral("%1 (точки не записаны)").arg(null),
+                              QStringLiteral("%1 (записаны 3 из 4 точек)").arg(cut),
+                              QStringLiteral("%1 (точка 3 не читается)").arg(half)}));
+        QVERIFY(!handler.takeFound());
+        for (const MtxSensorRow &row : device.dataModel()->rows())
+            QVERIFY(!row.pending && !row.applied);
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial IN (%1, %2, %3, %4);")
+                          .arg(empty)
+                          .arg(null)
+                          .arg(cut)
+                          .arg(half)));
     }
 
     // A record without fitted coefficients leaves the meter's values too.

@@ -87,13 +87,15 @@ private slots:
     void unusableRecordNotWritten()
     {
         QFETCH(QString, coefficients);
-        QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1700000000000, 0.1, 0.5, 0.5, 0.5, '');"
-                           "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, %2, '');"
-                           "INSERT INTO table_grad VALUES (%3, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
-                .arg(kFirst)
-                .arg(coefficients)
-                .arg(kSecond)));
+        QVERIFY(shell(QStringLiteral(
+                          "INSERT INTO table_grad VALUES (%1, 1700000000000, 0.1, 0.5, 0.5, 0.5, '%4');"
+                          "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, %2, '');"
+                          "INSERT INTO table_grad VALUES (%3, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '%5');")
+                          .arg(kFirst)
+                          .arg(coefficients)
+                          .arg(kSecond)
+                          .arg(GradPointList::fitted(0.5, 0.5, 0.5))
+                          .arg(GradPointList::fitted(0.375, 0.003, 1e-6))));
         MtxSimProcess sim;
         QVERIFY(startMeter(sim));
         connectBoth(sim.port());
@@ -123,6 +125,54 @@ private slots:
         QCOMPARE(data->index(0, 1).data().toFloat(), 1.0f);
         QVERIFY(!data->index(0, 1).data(Qt::BackgroundRole).isValid());
         QCOMPARE(background(data, 1), StyleSet::instance()->colorBackground4);
+    }
+
+    // A newest record whose points cannot be read (none, NULL, a list cut shorter than it
+    // declares) cannot show that its coefficients are their fit: it is named with why, and its
+    // sensor keeps what the meter holds, however far its coefficients are from it; the other
+    // sensor is written.
+    void unreadablePointsNotWritten_data()
+    {
+        QTest::addColumn<QString>("points"); // the first sensor's `data`, as SQL
+        QTest::addColumn<QString>("why");
+        QString cut = GradPointList::text(4, {-20, 25, 70, 110}, 9, 0.125, 0.0625);
+        cut.truncate(cut.lastIndexOf(QLatin1Char('|'), -2) + 1);
+        QTest::newRow("empty") << QStringLiteral("''") << QStringLiteral("точки не записаны");
+        QTest::newRow("NULL") << QStringLiteral("NULL") << QStringLiteral("точки не записаны");
+        QTest::newRow("cut") << QStringLiteral("'%1'").arg(cut) << QStringLiteral("записаны 3 из 4 точек");
+    }
+    void unreadablePointsNotWritten()
+    {
+        QFETCH(QString, points);
+        QFETCH(QString, why);
+        QVERIFY(shell(QStringLiteral(
+                          "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 9, 0.125, 0.0625, %2);"
+                          "INSERT INTO table_grad VALUES (%3, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '%4');")
+                          .arg(kFirst)
+                          .arg(points)
+                          .arg(kSecond)
+                          .arg(GradPointList::fitted(0.375, 0.003, 1e-6))));
+        MtxSimProcess sim;
+        QVERIFY(startMeter(sim));
+        connectBoth(sim.port());
+        const int beforeApply = sim.log().size();
+        ModalAnswer answers;
+        answers.answer({QStringLiteral("Записать")});
+        tab->button(14)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 30000);
+        QCOMPARE(
+            answers.seen().first().text,
+            QStringLiteral("Точки в записях сенсоров %1 (%2) в базе данных не читаются, и проверить по ним "
+                           "коэффициенты нельзя; такие записи в МТХ не записываются. Продолжить запись?")
+                .arg(kFirst)
+                .arg(why));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.messages,
+            QStringList{QStringLiteral("Коэффициенты записаны в МТХ\nНе записаны сенсоры: %1").arg(kFirst)},
+            30000);
+        // The first sensor gets back what it held, the second its record.
+        QCOMPARE(coefficientWrite(sim.log().mid(beforeApply)),
+                 floatRegisters({"1", "0.5", "-0.25", "0.375", "0.003", "1e-6"}));
     }
 
     // Between the read and the write the sensors change places, or the meter restarts
@@ -187,10 +237,12 @@ private slots:
     {
         const quint64 third = 0x280000000003ULL;
         QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
-                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, 0.05, 0.001, 0, '');")
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '%3');"
+                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, 0.05, 0.001, 0, '%4');")
                 .arg(kFirst)
-                .arg(third)));
+                .arg(third)
+                .arg(GradPointList::fitted(0.3, 0.004, 2e-05))
+                .arg(GradPointList::fitted(0.05, 0.001, 0))));
         MtxSimProcess sim;
         QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("3"), QStringLiteral("--sensor"),
                            firstHolds(), QStringLiteral("--sensor"), QStringLiteral("280000000001:0:0:0"),
@@ -228,10 +280,12 @@ private slots:
     {
         const quint64 second = 0x280000000002ULL, third = 0x280000000003ULL;
         QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');"
-                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, 0.05, 0.001, 0, '');")
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '%3');"
+                           "INSERT INTO table_grad VALUES (%2, 1770000000000, 0.1, 0.05, 0.001, 0, '%4');")
                 .arg(kFirst)
-                .arg(third)));
+                .arg(third)
+                .arg(GradPointList::fitted(0.3, 0.004, 2e-05))
+                .arg(GradPointList::fitted(0.05, 0.001, 0))));
         MtxSimProcess sim;
         QVERIFY(
             sim.start({QStringLiteral("--sensors"), QStringLiteral("3"), QStringLiteral("--sensor"),
@@ -348,8 +402,9 @@ private slots:
     void readBackDiffers()
     {
         QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');")
-                .arg(kFirst)));
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '%2');")
+                .arg(kFirst)
+                .arg(GradPointList::fitted(0.3, 0.004, 2e-05))));
         MtxSimProcess sim;
         QVERIFY(startMeter(sim));
         connectBoth(sim.port());
@@ -374,8 +429,9 @@ private slots:
     void marksBelongToTheMeterWritten()
     {
         QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '');")
-                .arg(kFirst)));
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.3, 0.004, 2e-05, '%2');")
+                .arg(kFirst)
+                .arg(GradPointList::fitted(0.3, 0.004, 2e-05))));
         ModelMtxData *data = tab->meterDevice()->dataModel();
         {
             MtxSimProcess sim;
@@ -439,9 +495,10 @@ private slots:
     void closedLinkShownClosed()
     {
         QFETCH(bool, failedWrite);
-        QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
-                .arg(kFirst)));
+        QVERIFY(shell(QStringLiteral(
+                          "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '%2');")
+                          .arg(kFirst)
+                          .arg(GradPointList::fitted(0.375, 0.003, 1e-6))));
         MtxSimProcess sim;
         QVERIFY(startMeter(sim));
         connectBoth(sim.port());

@@ -2,6 +2,7 @@
 // the button bar, the live table's tick header, the records page against a
 // grad.db written by the sqlite3 shell, and the meter through mtx-sim.
 
+#include "GradPointList.h"
 #include "GradTabRig.h"
 #include "ModalAnswer.h"
 #include "MtxSimProcess.h"
@@ -184,14 +185,16 @@ private slots:
     // The records page over a grad.db the sqlite3 shell wrote.
     void databaseList()
     {
-        QVERIFY(
-            shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1700000000000, 0.2, 0.5, 0.01, 1e-5, "
-                                 "'');"
-                                 "INSERT INTO table_grad VALUES (%1, 1760000000000, 0.1, 0.25, 0.002, 2e-6, "
-                                 "'');"
-                                 "INSERT INTO table_grad VALUES (%2, 1750000000000, 0.1, -0.75, 0.5, 0, '');"
-                                 "INSERT INTO table_grad VALUES (%3, 1750000000000, 0.1, 0.125, 0, 0, '');")
-                      .arg(kSerialA, kSerialB, kSerialC)));
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1700000000000, 0.2, 0.5, 0.01, 1e-5, "
+                           "'');"
+                           "INSERT INTO table_grad VALUES (%1, 1760000000000, 0.1, 0.25, 0.002, 2e-6, "
+                           "'');"
+                           "INSERT INTO table_grad VALUES (%2, 1750000000000, 0.1, -0.75, 0.5, 0, '%4');"
+                           "INSERT INTO table_grad VALUES (%3, 1750000000000, 0.1, 0.125, 0, 0, '%5');")
+                .arg(kSerialA, kSerialB, kSerialC)
+                .arg(GradPointList::fitted(-0.75, 0.5, 0))
+                .arg(GradPointList::fitted(0.125, 0, 0))));
         tab->pageWidget()->setCurrentIndex(2);
         TabGrDatabase *page = tab->databasePage();
         ModelDatabaseList *list = ModelDatabaseList::instance();
@@ -388,8 +391,9 @@ private slots:
         ModelDatabaseList *list = ModelDatabaseList::instance();
         ModelDatabaseDataTable *record = ModelDatabaseDataTable::instance();
         QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1780000000000, 0.3, 0.75, 0.004, 0, '');")
-                .arg(kSerialA)));
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1780000000000, 0.3, 0.75, 0.004, 0, '%2');")
+                .arg(kSerialA)
+                .arg(GradPointList::fitted(0.75, 0.004, 0))));
         tab->pageWidget()->setCurrentIndex(2);
         tab->button(7)->click();
         page->serialView()->setCurrentIndex(list->currentSerialIndex());
@@ -432,9 +436,10 @@ private slots:
     void textsShownWhole()
     {
         const QString serial = QString::number(0xFFFFFFFFFFFFULL);
-        QVERIFY(
-            shell(QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.5, 0.001, 0, '');")
-                      .arg(serial)));
+        QVERIFY(shell(
+            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.5, 0.001, 0, '%2');")
+                .arg(serial)
+                .arg(GradPointList::fitted(0.5, 0.001, 0))));
         tab->pageWidget()->setCurrentIndex(2);
         TabGrDatabase *page = tab->databasePage();
         ModelDatabaseList *list = ModelDatabaseList::instance();
@@ -525,9 +530,10 @@ private slots:
     {
         QFETCH(QString, answer);
         const quint64 known = 0x34127856BC9AULL;
-        QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
-                .arg(known)));
+        QVERIFY(shell(QStringLiteral(
+                          "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '%2');")
+                          .arg(known)
+                          .arg(GradPointList::fitted(0.375, 0.003, 1e-6))));
         MtxSimProcess sim;
         QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("2"), QStringLiteral("--sensor"),
                            QStringLiteral("34127856BC9A:1:0.5:-0.25")}));
@@ -575,9 +581,10 @@ private slots:
     void writeFromRecordsTold()
     {
         const quint64 known = 0x34127856BC9AULL;
-        QVERIFY(shell(
-            QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '');")
-                .arg(known)));
+        QVERIFY(shell(QStringLiteral(
+                          "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.375, 0.003, 1e-6, '%2');")
+                          .arg(known)
+                          .arg(GradPointList::fitted(0.375, 0.003, 1e-6))));
         MtxSimProcess sim;
         QVERIFY(sim.start({QStringLiteral("--sensors"), QStringLiteral("1"), QStringLiteral("--sensor"),
                            QStringLiteral("34127856BC9A:1:0.5:-0.25"), QStringLiteral("--unlock"),
@@ -740,9 +747,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(data->rows().size(), sensors, 30000);
         const QString withRecord = sensors == 3 ? data->rows().at(1).serial : QString();
         if (sensors == 3)
-            QVERIFY(shell(
-                QStringLiteral("INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.25, 0.001, 0, '');")
-                    .arg(withRecord)));
+            QVERIFY(shell(QStringLiteral(
+                              "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.1, 0.25, 0.001, 0, '%2');")
+                              .arg(withRecord)
+                              .arg(GradPointList::fitted(0.25, 0.001, 0))));
         const int beforeApply = sim.log().size();
         rig.messages.clear();
         ModalAnswer answers;

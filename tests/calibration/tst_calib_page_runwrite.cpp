@@ -1,0 +1,158 @@
+// The manual calibration page's writes while the automatic calibration runs (the window is
+// unlocked during a run): the meter follows what navu-sim reproduces, and the R 4000 Ом run is at
+// the stabilisation of its lower point. Nothing the user did not edit reaches the calibrator, a
+// write that would move what the run set is refused with a word, and the run goes on. What
+// reached the calibrator is read from the simulator's own log.
+
+#include "calibration/CalibRunRig.h"
+#include "calibration/ModelCalibration.h"
+#include "framework/HAbstractTableModel.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+#include <cmath>
+
+using namespace CalibRunRig;
+
+namespace {
+
+// A write the calibrator took that touches the calibration registers (H336..559), from the
+// simulator's log lines ("<function> <address> <count> <outcome>").
+QStringList calibrationWrites(const QStringList &logged)
+{
+    QStringList writes;
+    for (const QString &line : logged) {
+        const QStringList w = line.split(QLatin1Char(' '));
+        if (w.size() < 4 || (w.at(0) != QLatin1String("6") && w.at(0) != QLatin1String("16")))
+            continue;
+        const int first = w.at(1).toInt();
+        const int last = first + w.at(2).toInt() - 1;
+        if (last >= 336 && first <= 559)
+            writes << line;
+    }
+    return writes;
+}
+
+double fileNumber(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nan("");
+    bool ok = false;
+    const double v = QString::fromLatin1(f.readAll()).trimmed().toDouble(&ok);
+    return ok ? v : std::nan("");
+}
+
+} // namespace
+
+class TestCalibPageRunWrite : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        Timing::setScale(0.15);
+        setUpProgram(m_dir);
+    }
+
+    // What the user does on "Ручная градуировка" during the run: "Записать" untouched, "Записать"
+    // after typing a coefficient, or "Установить" of "Значение" (which sets the output). Nothing
+    // reaches the calibration registers, the calibrator keeps the lower point the run set, and the
+    // run takes it and goes on.
+    void manualWriteDuringRun_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("said"); // the start of the one message
+        QTest::newRow("Записать untouched")
+            << QStringLiteral("write")
+            << QStringLiteral("Изменённых значений нет: в калибратор ничего не записано.");
+        QTest::newRow("Записать after an edit")
+            << QStringLiteral("edit B0")
+            << QStringLiteral("Идёт процедура градуировки: значения «B0» не записаны");
+        QTest::newRow("Установить of Значение")
+            << QStringLiteral("set value")
+            << QStringLiteral("Идёт процедура градуировки: нажатие кнопки строки");
+    }
+    void manualWriteDuringRun()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, said);
+        // The meter reads what the calibrator reproduces.
+        const QString reproduced = m_dir.filePath(QStringLiteral("navu.resistance"));
+        QFile::remove(reproduced);
+        {
+            QSaveFile f(qEnvironmentVariable("NAVU_GPIB_SIM_CONTROL"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("source %1\nnoise 0.00000002\n").arg(reproduced).toUtf8());
+            QVERIFY(f.commit());
+        }
+        NavuSimProcess sim;
+        QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
+        QVERIFY(sim.control(QStringLiteral("resistance file ") + reproduced));
+
+        WindowRig rig;
+        MainWindow *w = rig.build();
+        w->resize(1280, 800);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        TabCalibration *p = page(w);
+        QVERIFY(p);
+        FlukeHandler *h = p->handler();
+        // A settling delay long enough for the user's press to come inside it.
+        h->prFlukeMeasurePause->setValue(60);
+        ModalAnswers answers({});
+        // The run ends with the case, whatever the case found.
+        auto stopRun = qScopeGuard([p] { p->finishProcedure(TabCalibration::CloseWaitMs); });
+        startRun(w, rig, sim, answers, 12);
+        if (QTest::currentTestFailed())
+            return;
+        // The lower point of the range.
+        QVERIFY2(TestSupport::waitFor([&] { return std::fabs(fileNumber(reproduced) - 2000) < 1; }, 20000),
+                 qPrintable(QString::number(fileNumber(reproduced)) + QLatin1Char('\n') +
+                            p->autoPage()->logView()->toPlainText()));
+        const double lower = fileNumber(reproduced);
+
+        QVERIFY(w->showTab(TabId::CalibManual));
+        HButton *write = p->barButton(2);
+        QVERIFY(write->isVisible() && write->isEnabled());
+        rig.messages.clear();
+        const int mark = sim.mark();
+        if (action == QLatin1String("edit B0")) {
+            ModelCalibration *model = ModelCalibration::instance();
+            int row = 0;
+            while (row < model->rowCount() && model->index(row, 0).data().toString() != QStringLiteral("B0"))
+                ++row;
+            QVERIFY(row < model->rowCount());
+            model->coeffLow.b0.setValue(model->coeffLow.b0.value() == 1.25 ? 1.125 : 1.25);
+            QVERIFY(model->setData(model->index(row, 1), QVariant(), EditedRole));
+        }
+        if (action == QLatin1String("set value"))
+            p->onTableButtonPressed(14);
+        else
+            QTest::mouseClick(write, Qt::LeftButton);
+        QTest::qWait(Timing::ms(3000));
+        QVERIFY(h->isRunning());
+        QVERIFY2(!p->autoPage()->logView()->toPlainText().contains(QStringLiteral("Значение:")),
+                 "the lower point was taken before the press was looked at");
+        QCOMPARE(calibrationWrites(sim.logSince(mark)), QStringList());
+        QCOMPARE(rig.messages.size(), 1);
+        QVERIFY2(rig.messages.first().startsWith(said), qPrintable(rig.messages.first()));
+        QCOMPARE(fileNumber(reproduced), lower);
+
+        // The run takes the lower point the calibrator still reproduces, and goes on to the upper one.
+        QVERIFY2(TestSupport::waitFor([&] { return std::fabs(fileNumber(reproduced) - 4000) < 1; }, 60000),
+                 qPrintable(p->autoPage()->logView()->toPlainText()));
+
+        procedureButton(p, 0)->click();
+        QVERIFY(TestSupport::waitFor([&] { return !h->isRunning(); }, 30000));
+        w->close();
+        QVERIFY(TestSupport::waitFor([&] { return w->closeState() == 2; }, 90000));
+    }
+};
+
+QTEST_MAIN(TestCalibPageRunWrite)
+#include "tst_calib_page_runwrite.moc"
