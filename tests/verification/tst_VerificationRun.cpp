@@ -517,9 +517,9 @@ void TstVerificationRun::invalidSlotsOnScreenAndPaper()
     reading.reference = {100.0, 0, unit};
     reading.error = {error, 0, unit};
     reading.errorLimit = {0.8, 0, unit};
-    ArchiveTransferCell *slots[] = {&reading.signal, &reading.reference, &reading.error, &reading.errorLimit};
+    ArchiveTransferCell *given[] = {&reading.signal, &reading.reference, &reading.error, &reading.errorLimit};
     if (column >= 0)
-        slots[column]->state = state;
+        given[column]->state = state;
     hooks.addPoint(reading);
     QCOMPARE(result->rowCount(), 1);
 
@@ -550,8 +550,9 @@ void TstVerificationRun::invalidSlotsOnScreenAndPaper()
     QStringList sheets;
     for (const QJsonValue &name : book.value(QStringLiteral("sheets")).toArray())
         sheets << name.toString();
-    QCOMPARE(sheets, sheet.isEmpty() ? QStringList{QStringLiteral("Протокол")}
-                                     : QStringList{QStringLiteral("Протокол"), sheet});
+    const QStringList expected = sheet.isEmpty() ? QStringList{QStringLiteral("Протокол")}
+                                                 : QStringList{QStringLiteral("Протокол"), sheet};
+    QCOMPARE(sheets, expected);
     const QJsonObject paper =
         book.value(QStringLiteral("cells")).toObject().value(QStringLiteral("Протокол")).toObject();
     for (int c = 0; c < 4; ++c) {
