@@ -190,10 +190,6 @@ private slots:
         QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(action, from) >= 0; }, 60000));
         QCOMPARE(rig.resultOf(action, from), int(ModbusControl::resultError));
         QVERIFY(control(QStringLiteral("clear")));
-        QCOMPARE(rig.driver.unwritten().first, -1);
-        QCOMPARE(rig.driver.unansweredCommand(), unanswered);
-        QVERIFY(rig.driver.writeStopped());
-        QCOMPARE(rig.driver.unansweredCommandText(), text);
 
         // At the far end: the commands taken, then the unanswered one's own attempts and reads only.
         QCOMPARE(m_sim.commands().mid(commandMark), taken);
@@ -209,6 +205,10 @@ private slots:
                          line.startsWith(QLatin1String("4 ")),
                      qPrintable(log.mid(last).join(QLatin1Char('|'))));
         }
+        QCOMPARE(rig.driver.unwritten().first, -1);
+        QCOMPARE(rig.driver.unansweredCommand(), unanswered);
+        QVERIFY(rig.driver.writeStopped());
+        QCOMPARE(rig.driver.unansweredCommandText(), text);
     }
 
     // A busy register that stays busy or reports 2 fails the command.
