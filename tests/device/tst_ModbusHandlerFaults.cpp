@@ -205,6 +205,8 @@ private slots:
                          line.startsWith(QLatin1String("4 ")),
                      qPrintable(log.mid(last).join(QLatin1Char('|'))));
         }
+        // The attempts of one request (four) are all the silent command writes: no command after it.
+        QCOMPARE(log.filter(QRegularExpression(QStringLiteral("^16 0 1 silent$"))).size(), 4);
         QCOMPARE(rig.driver.unwritten().first, -1);
         QCOMPARE(rig.driver.unansweredCommand(), unanswered);
         QVERIFY(rig.driver.writeStopped());
