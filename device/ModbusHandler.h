@@ -318,6 +318,9 @@ private:
     void actWriteSettingsSteps();
     void noteUnwritten(int first, int count);
     void noteUnansweredCommand(int command, const QVector<int> &unsent);
+    // Sends the commands in order, each with its wait; the first one not confirmed ends them,
+    // noted with those not sent, and marks the action failed. True when all were confirmed.
+    bool sendCommands(const QVector<int> &commands);
     bool readDateTime();
     bool writeDateTime(const QDateTime &value);
     void actWriteDateTimeSteps(bool pcTime);

@@ -219,15 +219,23 @@ void ModbusHandler::actWriteChannelSettings(bool emulation)
     if (!m_verificationWriting.load())
         commands << 3 << (emulation ? 8 : 7);
     commands << 11;
+    if (!sendCommands(commands)) {
+        idle();
+        return;
+    }
+    then(emulation ? actEmulReadSettings : actMeasureReadSettings);
+}
+
+bool ModbusHandler::sendCommands(const QVector<int> &commands)
+{
     for (int i = 0; i < commands.size(); ++i) {
         if (!sendCommand(commands.at(i), 1500)) {
             noteUnansweredCommand(commands.at(i), commands.mid(i + 1));
             mark();
-            idle();
-            return;
+            return false;
         }
     }
-    then(emulation ? actEmulReadSettings : actMeasureReadSettings);
+    return true;
 }
 
 void ModbusHandler::noteUnwritten(int first, int count)

@@ -225,14 +225,9 @@ void ModbusHandler::runProcedureAction(int action)
             return;
         }
         // Applied, out of the mode, into verification: none after a command not confirmed.
-        const QVector<int> commands{11, 3, 10};
-        for (int i = 0; i < commands.size(); ++i) {
-            if (!sendCommand(commands.at(i), 1500)) {
-                noteUnansweredCommand(commands.at(i), commands.mid(i + 1));
-                mark();
-                idle();
-                return;
-            }
+        if (!sendCommands({11, 3, 10})) {
+            idle();
+            return;
         }
         then(actVerificationRead);
         return;
