@@ -101,6 +101,8 @@ private slots:
         QVERIFY(sim.control(QStringLiteral("drop -1")));
         QTRY_VERIFY_WITH_TIMEOUT(!DeviceNavu::instance()->isConnected(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 30000);
+        // The loss itself is told first (its message is posted).
+        QTRY_VERIFY_WITH_TIMEOUT(messages.contains(QStringLiteral("Ошибка подключения")), 30000);
         const int before = messages.size();
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2, 60000);
