@@ -44,6 +44,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -500,7 +501,23 @@ QString MainWindow::modeNotLeftText(int mode)
 {
     QString text;
     SettingsChPrime *prime = ModelControl::instance() ? ModelControl::instance()->chPrime() : nullptr;
-    if (mode == 6) {
+    const ModbusHandler *driver = ModbusHandler::instance();
+    if (driver && driver->modeNotLeftLinkLost()) {
+        // Nothing could be sent: the mode is what the calibrator had when the link was lost, and
+        // the value the one it was last known to reproduce.
+        const QString name = mode == 4   ? tr("калибровки")
+                             : mode == 5 ? tr("измерения")
+                             : mode == 6 ? tr("воспроизведения")
+                             : mode == 8 ? tr("поверки")
+                                         : QString::number(mode);
+        text = tr("Связь с калибратором потеряна: он может оставаться в режиме %1").arg(name);
+        const double held = prime ? prime->emulHeld() : std::nan("");
+        if (mode == 6 && !std::isnan(held)) {
+            const QLocale locale = GlobalTexts::instance() ? *GlobalTexts::instance()->locale() : QLocale();
+            text += tr(" и воспроизводить %1 %2 (%3)")
+                        .arg(locale.toString(held, 'g', 12), prime->unitText(), prime->prSignal->toString());
+        }
+    } else if (mode == 6) {
         text = tr("Не удалось вывести калибратор из режима воспроизведения");
         if (prime) {
             // The value whole, not rounded to the page's decimals.

@@ -428,7 +428,10 @@ void TabDisplay::onActionFinished(int act, int result)
         m_mode->clear();
         if (!measure) {
             stopStepping();
-            if (SettingsChPrime *prime = mainChannel())
+            // A lost link (a disconnection that failed) leaves the calibrator as it was: what it
+            // was known to reproduce stays known, for the close to say, until the next connection.
+            SettingsChPrime *prime = mainChannel();
+            if (prime && (act == ModbusHandler::actConnect || result == 0))
                 prime->forgetEmulHeld();
             setEmulUnsent(false);
         }
@@ -459,10 +462,13 @@ void TabDisplay::onActionFinished(int act, int result)
         if (failed && driver) {
             const QPair<int, int> range = driver->unwritten();
             const ModelControl *control = ModelControl::instance();
-            UserMessage::post(
-                tr("Ошибка записи параметров!") +
-                ModbusHandler::unwrittenText(
-                    range, control ? control->namesOfRegisters(range.first, range.second) : QStringList()));
+            const QString command = driver->unansweredCommandText();
+            UserMessage::post(tr("Ошибка записи параметров!") +
+                              (!command.isEmpty()
+                                   ? command
+                                   : ModbusHandler::unwrittenText(
+                                         range, control ? control->namesOfRegisters(range.first, range.second)
+                                                        : QStringList())));
         }
         // The settings carry the reproduced value: it went with them, or may not have.
         if (SettingsChPrime *prime = mainChannel())

@@ -194,13 +194,9 @@ void TabCalibDatabase::deleteRecords()
     if (id != 1 && id != 2)
         return;
 
-    HMessageBox box(nullptr);
-    box.setText((id == 1 ? bySerial : byDate) + QLatin1Char('?'));
-    QPushButton *remove =
-        box.addButton(globalText(&GlobalTexts::strDelete, "Удалить"), QMessageBox::AcceptRole);
-    box.addButton(globalText(&GlobalTexts::strKeep, "Оставить"), QMessageBox::RejectRole);
-    box.exec();
-    if (box.clickedButton() != remove)
+    if (!askToDrop(nullptr, (id == 1 ? bySerial : byDate) + QLatin1Char('?'),
+                   globalText(&GlobalTexts::strDelete, "Удалить"),
+                   globalText(&GlobalTexts::strKeep, "Оставить")))
         return;
 
     const bool ok =

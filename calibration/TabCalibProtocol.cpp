@@ -141,16 +141,13 @@ void TabCalibProtocol::loadFromDatabase()
         showMessage(EditField::decimalsText(serialText, m_common->serial->name(), 0));
         return;
     }
-    HMessageBox box(nullptr);
-    box.setText(
-        tr("Загрузить значения из базы данных для серийного номера «%1» (перед загрузкой все данные таблицы "
-           "будут сброшены)?")
-            .arg(m_common->serial->toString()));
-    box.addButton(globalText(&GlobalTexts::strLoad, "Загрузить"), QMessageBox::AcceptRole);
-    QPushButton *cancel =
-        box.addButton(globalText(&GlobalTexts::strCancel, "Отмена"), QMessageBox::RejectRole);
-    box.exec();
-    if (box.clickedButton() == cancel)
+    // The load drops the table's values first.
+    if (!askToDrop(
+            nullptr,
+            tr("Загрузить значения из базы данных для серийного номера «%1» (перед загрузкой все данные "
+               "таблицы будут сброшены)?")
+                .arg(m_common->serial->toString()),
+            globalText(&GlobalTexts::strLoad, "Загрузить"), globalText(&GlobalTexts::strCancel, "Отмена")))
         return;
     bool noRecords = false;
     if (!m_points->loadFromDatabase(&noRecords))

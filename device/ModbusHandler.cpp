@@ -18,18 +18,6 @@ ModbusHandler *g_instance = nullptr;
 
 const char kIdentity[] = "NAVU-7700";
 
-// Replaces a dictionary list in the GUI thread, where its readers live.
-void replaceListInGuiThread(QList<EnumItem> *list, const QList<EnumItem> &items)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        GlobalTexts::replaceList(list, items);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        app, [list, items] { GlobalTexts::replaceList(list, items); }, Qt::QueuedConnection);
-}
-
 DeviceDateTime packDateTime(const QDateTime &t)
 {
     DeviceDateTime d;
@@ -404,6 +392,7 @@ bool ModbusHandler::connectDevice(bool open)
         return false;
     }
     m_device->setConnected(true);
+    m_modeAtLinkLoss.store(0); // what a lost link left is this calibrator's to tell again
     setLastResult(resultOk);
     m_nextAction.store(actReadAll);
     emit signalLockProgress(100);
@@ -467,6 +456,11 @@ void ModbusHandler::finishWork()
     TerminationGuard::Work work(tr("выход калибратора из режима и закрытие связи с ним"));
     deviceMutex().lock();
     m_modeNotLeft.store(0);
+    m_modeNotLeftLinkLost.store(false);
+    if (m_device && !m_device->isConnected() && m_modeAtLinkLoss.load() != 0) {
+        m_modeNotLeft.store(m_modeAtLinkLoss.load());
+        m_modeNotLeftLinkLost.store(true);
+    }
     if (m_device && m_device->isConnected()) {
         // The configurator's last frames (what it ends on a device) are the driver's own
         // last steps: a request is not cut short because the worker is ending.
@@ -702,6 +696,9 @@ void ModbusHandler::idlePoll()
 void ModbusHandler::actDisconnectSteps()
 {
     if (m_linkDropped.exchange(false)) {
+        // The calibrator stays in the mode it had: the close says so, as nothing can end it now.
+        if (modeIn({4, 5, 6, 8}))
+            m_modeAtLinkLoss.store(m_device->mode());
         connectDevice(false);
         mark();
         return;
@@ -864,8 +861,13 @@ void ModbusHandler::actModeStartSteps(int command, int nextAction)
         idle();
         return;
     }
-    if (modeIn({4, 7, 8}))
-        leaveMode();
+    // No start of a mode on a calibrator that did not confirm leaving its own.
+    if (modeIn({4, 7, 8}) && !leaveMode()) {
+        mark();
+        resumeCounterReports();
+        idle();
+        return;
+    }
     if (!sendCommand(command, 1500))
         mark();
     resumeCounterReports();
@@ -894,231 +896,6 @@ void ModbusHandler::actHartSteps(bool start)
     }
     emit signalHartSetActive(start);
     then(actReadStatus);
-}
-
-// ---------------------------------------------------------------- channel configuration
-
-QString ModbusHandler::sensorListText(const QString &name)
-{
-    if (name.size() < 4)
-        return name;
-    // Four hexadecimal digits exactly: no sign, blank or "0x" prefix.
-    const QString tail = name.right(4);
-    for (const QChar c : tail) {
-        const ushort u = c.unicode();
-        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')))
-            return name;
-    }
-    return name + QStringLiteral("   ") + QString::number(tail.toUInt(nullptr, 16));
-}
-
-bool ModbusHandler::readSensorNames()
-{
-    QStringList texts;
-    bool moved = false;
-    const bool read = readTextList(&m_device->blockNameList1, &texts, false, &moved);
-    noteSharedChooser(m_device, moved);
-    if (!read)
-        return false;
-    QList<EnumItem> items;
-    QStringList external;
-    for (int i = 0; i < texts.size(); ++i) {
-        const QString text = sensorListText(texts.at(i));
-        items.append(EnumItem(text, uchar(i)));
-        external.append(text);
-    }
-    GlobalTexts *t = GlobalTexts::instance();
-    if (t && items != GlobalTexts::listSnapshot(&t->listSensors))
-        replaceListInGuiThread(&t->listSensors, items);
-    // The graduation reads the same texts as the external 1-Wire sensors.
-    if (t)
-        t->setExternalSensorTexts(external);
-    return true;
-}
-
-bool ModbusHandler::readUserUnits()
-{
-    QStringList texts;
-    if (!readTextList(&m_device->blockNameList2, &texts, true))
-        return false;
-    QList<EnumItem> items;
-    for (int i = 0; i < texts.size(); ++i)
-        items.append(EnumItem(texts.at(i), uchar(i)));
-    GlobalTexts *t = GlobalTexts::instance();
-    if (t && items != GlobalTexts::listSnapshot(&t->listUserUnits))
-        replaceListInGuiThread(&t->listUserUnits, items);
-    return true;
-}
-
-bool ModbusHandler::readThermocoupleTable()
-{
-    RegisterBlock count(1440, 1, RegisterBlock::Holding);
-    RegisterBlock intervalSelector(1441, 1, RegisterBlock::Holding);
-    RegisterBlock interval(1442, 16, RegisterBlock::Holding);
-    RegisterBlock pointCount(1458, 1, RegisterBlock::Holding);
-    RegisterBlock pointSelector(1459, 1, RegisterBlock::Holding);
-    RegisterBlock point(1460, 12, RegisterBlock::Holding);
-    RegisterBlock itemCount(1472, 1, RegisterBlock::Holding);
-    RegisterBlock itemSelector(1473, 1, RegisterBlock::Holding);
-    RegisterBlock item(1474, 12, RegisterBlock::Holding);
-
-    auto readPoint = [this](RegisterBlock &selector, RegisterBlock &block, int j,
-                            ThermocoupleTableImage::Point *p) {
-        if (!writeRegisterValue(&selector, j) || !readRegistersGroup(&block))
-            return false;
-        p->temperature = block.dataDouble(0);
-        p->signal = block.dataDouble(4);
-        p->coefficient = block.dataDouble(8);
-        return true;
-    };
-
-    ThermocoupleTableImage table;
-    if (!readRegistersGroup(&count))
-        return false;
-    const int intervals = qBound(1, int(count.data(0)), 8);
-    for (int k = 0; k < intervals; ++k) {
-        ThermocoupleTableImage::Interval in;
-        if (!writeRegisterValue(&intervalSelector, k) || !readRegistersGroup(&interval))
-            return false;
-        in.signalLow = interval.dataDouble(0);
-        in.signalHigh = interval.dataDouble(4);
-        in.temperatureLow = interval.dataDouble(8);
-        in.temperatureHigh = interval.dataDouble(12);
-        if (!readRegistersGroup(&pointCount))
-            return false;
-        const int points = qBound(3, int(pointCount.data(0)), 15);
-        for (int j = 0; j < points; ++j) {
-            ThermocoupleTableImage::Point p;
-            if (!readPoint(pointSelector, point, j, &p))
-                return false;
-            in.points.append(p);
-        }
-        table.intervals.append(in);
-    }
-    if (!readRegistersGroup(&itemCount))
-        return false;
-    const int items = qBound(3, int(itemCount.data(0)), 15);
-    for (int j = 0; j < items; ++j) {
-        ThermocoupleTableImage::Point p;
-        if (!readPoint(itemSelector, item, j, &p))
-            return false;
-        table.items.append(p);
-    }
-    // Only a complete table is handed over.
-    emit signalThermocoupleTableRead(table);
-    return true;
-}
-
-void ModbusHandler::actReadChannelSettings(bool emulation)
-{
-    DeviceNavu *d = m_device;
-    beginProgress(35);
-    RegisterBlock *blocks[5] = {&d->blockMeasureSettings, &d->blockChannelSettings, &d->blockChannelConfig2,
-                                &d->blockChannelConfig3, &d->blockChannelConfig1};
-    for (RegisterBlock *b : blocks) {
-        if (!readRegistersGroup(b))
-            mark();
-    }
-    if (!readSensorNames())
-        mark();
-    if (!readRegistersGroup(&d->blockChannelConfig4))
-        mark();
-    if (!readThermocoupleTable())
-        mark();
-    if (!readRegistersGroup(&d->blockLive)) {
-        mark();
-    } else if (ModelChannels *channels = ModelChannels::instance(); channels && d == DeviceNavu::instance()) {
-        // The rows the page builds after this read follow its live block.
-        channels->takeSettingsRead(d->blockLive.registers());
-    }
-    if (!readUserUnits())
-        mark();
-    if (emulation && !readRegistersGroup(&d->blockCounterState))
-        mark();
-    if (!readRegistersGroup(&d->blockExternal))
-        mark();
-    d->updateExternalSensorCounts();
-    then(actReadStatus);
-}
-
-void ModbusHandler::actWriteChannelSettings(bool emulation)
-{
-    DeviceNavu *d = m_device;
-    noteUnwritten(-1, 0);
-    if (emulation) {
-        d->blockChannelConfig4.setData(1419 - 1417, 0);
-        d->blockChannelConfig4.setData(1420 - 1417, 0);
-    }
-    // One write a step, in this order; the first one not taken ends the write:
-    // nothing after it goes out, neither values nor the mode and its commands.
-    struct Step {
-        RegisterBlock *block;
-        int from; // -1: the whole block
-        int to;
-    };
-    const Step steps[] = {
-        {&d->blockMeasureSettings, -1, 0},     {&d->blockChannelSettings, -1, 0},
-        {&d->blockChannelConfig2, -1, 0},      {&d->blockChannelConfig2, 1328, 1332},
-        {&d->blockChannelConfig2, 1332, 1336}, {&d->blockChannelConfig2, 1282, 1286},
-        {&d->blockChannelConfig2, 1286, 1290}, {&d->blockChannelConfig3, -1, 0},
-        {&d->blockChannelConfig1, -1, 0},      {&d->blockChannelConfig4, -1, 0},
-    };
-    for (const Step &step : steps) {
-        const bool written =
-            step.from < 0 ? writeRegisters(step.block) : writeRegisterRange(step.block, step.from, step.to);
-        if (!written) {
-            if (step.from < 0)
-                noteUnwritten(step.block->start(), step.block->count());
-            else
-                noteUnwritten(step.from, step.to - step.from);
-            mark();
-            idle();
-            return;
-        }
-    }
-    if (m_settings.mainUploadsTable() && !writeThermocoupleTables()) {
-        noteUnwritten(ThermocoupleTableFirst, ThermocoupleTableCount);
-        mark();
-        idle();
-        return;
-    }
-    if (!m_verificationWriting.load()) {
-        if (!leaveMode())
-            mark();
-        if (!sendCommand(emulation ? 8 : 7, 1500))
-            mark();
-    }
-    sendCommand(11, 1500);
-    then(emulation ? actEmulReadSettings : actMeasureReadSettings);
-}
-
-void ModbusHandler::noteUnwritten(int first, int count)
-{
-    QMutexLocker locker(&m_unwrittenLock);
-    m_unwritten = qMakePair(first, count);
-}
-
-QPair<int, int> ModbusHandler::unwritten() const
-{
-    QMutexLocker locker(&m_unwrittenLock);
-    return m_unwritten;
-}
-
-QString ModbusHandler::unwrittenText(const QPair<int, int> &range, const QStringList &names)
-{
-    if (range.first < 0 || range.second <= 0)
-        return QString();
-    const QString registers =
-        range.second == 1 ? QStringLiteral("H%1").arg(range.first)
-                          : QStringLiteral("H%1–H%2").arg(range.first).arg(range.first + range.second - 1);
-    QString text = QLatin1Char('\n') + tr("Калибратор не принял запись %1").arg(registers);
-    if (!names.isEmpty()) {
-        QStringList quoted;
-        for (const QString &name : names)
-            quoted.append(QStringLiteral("«%1»").arg(name));
-        text += QStringLiteral(": ") + quoted.join(QStringLiteral(", "));
-    }
-    return text + QStringLiteral(".\n") + tr("Значения после неё не отправлялись.");
 }
 
 // ---------------------------------------------------------------- HART relay

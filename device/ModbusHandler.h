@@ -169,9 +169,8 @@ public:
     void setRtuSettings(const ModbusRtuSettings &settings) { ModbusControl::setRtuSettings(settings); }
 
     // Queues an action; waits (10 ms steps, at most 10002) while another one is
-    // pending, a chain runs or another thread holds the slot. False when it could not be queued: at once when the
-    // driver has ended; a request of the GUI thread refused while the driver runs
-    // is told to the user.
+    // pending, a chain runs or another thread holds the slot. False when it could not be queued: at once when
+    // the driver has ended; a request of the GUI thread refused while the driver runs is told to the user.
     bool requestAction(int action);
     // The same, taken only once the driver is idle as well: `whenIdle` runs on the caller's thread
     // under the request lock just before the action is queued (to store what the action sends,
@@ -198,6 +197,9 @@ public:
     // The calibrator's mode (4, 5, 6 or 8) whose end the worker's end could not confirm; 0 when
     // it was left or there was none. Read once signalFinish arrived.
     int modeNotLeft() const { return m_modeNotLeft.load(); }
+    // That mode is the one the calibrator had when the link to it was lost: nothing could be
+    // sent to end it, and it may still be kept.
+    bool modeNotLeftLinkLost() const { return m_modeNotLeftLinkLost.load(); }
 
     // The calibration procedures keep the overlay unlocked around their runs.
     void setLockSuppressed(bool on) { m_lockSuppressed.store(on); }
@@ -245,9 +247,17 @@ public:
     // channel settings write unfinished; first -1 when it went through. Nothing
     // was sent after that write.
     QPair<int, int> unwritten() const;
+    // The command that ended the last channel settings write unfinished, its values all
+    // taken; -1 when none. The commands after it were not sent.
+    int unansweredCommand() const;
+    // The settings write ended at a step not taken: a write or a command.
+    bool writeStopped() const;
     // The lines a failed write's message gets for unwritten(): the registers not
     // taken with the names of their values (when given); empty when nothing is known.
     static QString unwrittenText(const QPair<int, int> &range, const QStringList &names = QStringList());
+    // The lines a failed write's message gets for unansweredCommand(): the values taken, the
+    // command unanswered and the commands not sent; empty when no command stopped the write.
+    QString unansweredCommandText() const;
     // The user thermocouple table's registers, for unwritten().
     enum { ThermocoupleTableFirst = 1440, ThermocoupleTableCount = 46 };
 
@@ -307,6 +317,10 @@ private:
     void actDisconnectSteps();
     void actWriteSettingsSteps();
     void noteUnwritten(int first, int count);
+    void noteUnansweredCommand(int command, const QVector<int> &unsent);
+    // Sends the commands in order, each with its wait; the first one not confirmed ends them,
+    // noted with those not sent, and marks the action failed. True when all were confirmed.
+    bool sendCommands(const QVector<int> &commands);
     bool readDateTime();
     bool writeDateTime(const QDateTime &value);
     void actWriteDateTimeSteps(bool pcTime);
@@ -356,6 +370,8 @@ private:
     std::atomic<bool> m_lockSuppressed{false};
     std::atomic<bool> m_linkDropped{false}; // the link died while connected
     std::atomic<int> m_modeNotLeft{0};
+    std::atomic<bool> m_modeNotLeftLinkLost{false};
+    std::atomic<int> m_modeAtLinkLoss{0}; // the mode a lost link left, until the next connection
     qint64 m_hartAnswerTimeoutMs = 5000;
     qint64 m_currentReportPeriodMs = 1000;
     QElapsedTimer m_reportClock;
@@ -374,4 +390,6 @@ private:
     std::atomic<bool> m_settingsAsked{false};
     mutable QMutex m_unwrittenLock;
     QPair<int, int> m_unwritten{-1, 0};
+    int m_unansweredCommand = -1;
+    QVector<int> m_unsentCommands;
 };

@@ -216,7 +216,7 @@ void ModbusHandler::runProcedureAction(int action)
         }
         m_verificationWriting.store(true);
         executeAction(actEmulWriteSettings);
-        const bool written = unwritten().first < 0;
+        const bool written = !writeStopped();
         if (written)
             executeAction(actEmulReadSettings);
         m_verificationWriting.store(false);
@@ -224,10 +224,11 @@ void ModbusHandler::runProcedureAction(int action)
             idle();
             return;
         }
-        sendCommand(11, 1500);
-        leaveMode();
-        if (!sendCommand(10, 1500))
-            mark();
+        // Applied, out of the mode, into verification: none after a command not confirmed.
+        if (!sendCommands({11, 3, 10})) {
+            idle();
+            return;
+        }
         then(actVerificationRead);
         return;
     }
@@ -276,7 +277,7 @@ void ModbusHandler::runProcedureAction(int action)
             return;
         }
         executeAction(actMeasureWriteSettings);
-        if (unwritten().first >= 0) {
+        if (writeStopped()) {
             idle();
             return;
         }

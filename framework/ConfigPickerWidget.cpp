@@ -283,12 +283,11 @@ void ConfigPickerWidget::addSet()
         for (const EnumItem &item : qAsConst(m_names))
             exists = exists || item.text == name;
         if (exists) {
-            HMessageBox box(nullptr);
-            box.setText(
-                tr("Конфигурация с таким именем уже существует! Перезаписать конфигурацию «%1»?").arg(name));
-            box.addButton(text(&GlobalTexts::strOverwrite, "Перезаписать"), QMessageBox::AcceptRole);
-            box.addButton(text(&GlobalTexts::strCancel, "Отмена"), QMessageBox::RejectRole);
-            if (box.exec() != 0) {
+            if (!askToDrop(nullptr,
+                           tr("Конфигурация с таким именем уже существует! Перезаписать конфигурацию «%1»?")
+                               .arg(name),
+                           text(&GlobalTexts::strOverwrite, "Перезаписать"),
+                           text(&GlobalTexts::strCancel, "Отмена"))) {
                 proposal = name;
                 continue;
             }
@@ -303,11 +302,8 @@ void ConfigPickerWidget::deleteSelected()
     if (m_selection->value() == 0)
         return;
     const QString name = selectedName();
-    HMessageBox box(nullptr);
-    box.setText(tr("Удалить конфигурацию «%1»?").arg(name));
-    box.addButton(text(&GlobalTexts::strDelete, "Удалить"), QMessageBox::AcceptRole);
-    box.addButton(text(&GlobalTexts::strCancel, "Отмена"), QMessageBox::RejectRole);
-    if (box.exec() == 0)
+    if (askToDrop(nullptr, tr("Удалить конфигурацию «%1»?").arg(name),
+                  text(&GlobalTexts::strDelete, "Удалить"), text(&GlobalTexts::strCancel, "Отмена")))
         deleteConfig(name);
 }
 

@@ -1,5 +1,7 @@
 #include "framework/HMessageBox.h"
 
+#include <QPushButton>
+
 HMessageBox::HMessageBox(QWidget *parent) : QMessageBox(parent)
 {
     setWindowTitle(tr("АРМ НАВУ-7700"));
@@ -10,4 +12,16 @@ void showMessage(const QString &text)
     HMessageBox box(nullptr);
     box.setText(text);
     box.exec();
+}
+
+bool askToDrop(QWidget *parent, const QString &question, const QString &drop, const QString &keep)
+{
+    HMessageBox box(parent);
+    box.setText(question);
+    QPushButton *dropButton = box.addButton(drop, QMessageBox::AcceptRole);
+    QPushButton *keepButton = box.addButton(keep, QMessageBox::RejectRole);
+    box.setDefaultButton(keepButton);
+    box.setEscapeButton(keepButton);
+    box.exec();
+    return box.clickedButton() == dropButton;
 }

@@ -15,3 +15,8 @@ public:
 // A modal HMessageBox without parent showing text with an OK button; returns
 // when it is closed.
 void showMessage(const QString &text);
+
+// Asks before something the user made is dropped (points, a protocol, a configuration, records).
+// Only a press of `drop` drops it: `keep` is the default button and the answer of Escape, so no
+// Enter or Escape ever drops what was made. True when `drop` was pressed.
+bool askToDrop(QWidget *parent, const QString &question, const QString &drop, const QString &keep);

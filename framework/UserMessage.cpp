@@ -6,7 +6,9 @@
 #include "framework/Timing.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QList>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -26,6 +28,22 @@ bool toStandardError()
 {
     return !handler() && (g_windowGone || TerminationSignal::requested());
 }
+
+// A message box already open is never covered (no window manager stacks boxes, and the one below
+// would hold the program after the top one is answered): a new box waits until it is closed.
+// A terminate request answers the open box, and the text then goes to standard error.
+void waitForOpenBox()
+{
+    for (;;) {
+        auto *open = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!open || !open->isVisible() || toStandardError())
+            return;
+        QEventLoop loop;
+        QObject::connect(open, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(open, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
 } // namespace
 
 void UserMessage::setWindowGone(bool gone)
@@ -44,9 +62,13 @@ void UserMessage::show(const QString &text)
         handler()(text);
     else if (toStandardError())
         TerminationGuard::say(text);
-    else if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        showMessage(text);
-    else
+    else if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        waitForOpenBox();
+        if (toStandardError())
+            TerminationGuard::say(text);
+        else
+            showMessage(text);
+    } else
         qWarning().noquote() << text;
 }
 

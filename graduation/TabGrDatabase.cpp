@@ -434,13 +434,13 @@ void TabGrDatabase::deleteRecords()
     if (id <= 0 || id > 3)
         return;
 
-    HMessageBox confirm(this);
-    confirm.setText((id == 1 ? bySerial : id == 2 ? byDate : ticked) + QLatin1Char('?'));
-    QPushButton *remove =
-        confirm.addButton(globalText(&GlobalTexts::strDelete, "Удалить"), QMessageBox::AcceptRole);
-    confirm.addButton(globalText(&GlobalTexts::strKeep, "Оставить"), QMessageBox::RejectRole);
-    confirm.exec();
-    if (confirm.clickedButton() != remove)
+    if (!askToDrop(this,
+                   (id == 1   ? bySerial
+                    : id == 2 ? byDate
+                              : ticked) +
+                       QLatin1Char('?'),
+                   globalText(&GlobalTexts::strDelete, "Удалить"),
+                   globalText(&GlobalTexts::strKeep, "Оставить")))
         return;
 
     bool ok = true;

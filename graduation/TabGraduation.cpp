@@ -350,13 +350,7 @@ void TabGraduation::askClearResults()
     ModelGrResults *model = ModelGrResults::instance();
     if (!model || model->isEmpty())
         return;
-    HMessageBox box;
-    box.setText(tr("Очистить список результатов градуировки?"));
-    QPushButton *clear = box.addButton(tr("Очистить"), QMessageBox::AcceptRole);
-    QPushButton *keep = box.addButton(tr("Оставить"), QMessageBox::RejectRole);
-    box.setDefaultButton(keep);
-    box.exec();
-    if (box.clickedButton() != clear)
+    if (!askToDrop(nullptr, tr("Очистить список результатов градуировки?"), tr("Очистить"), tr("Оставить")))
         return;
     model->clear();
     if (ModelGrDisplay *display = ModelGrDisplay::instance())

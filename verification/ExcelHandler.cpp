@@ -206,14 +206,11 @@ bool ExcelHandler::askName()
         }
         if (!QFile::exists(protocolFilePath(proposal)))
             break;
-        HMessageBox box(nullptr);
-        box.setText(tr("Протокол с таким именем уже существует! Перезаписать протокол «%1»?").arg(proposal));
         GlobalTexts *texts = GlobalTexts::instance();
-        QPushButton *overwrite =
-            box.addButton(texts ? texts->strOverwrite : tr("Перезаписать"), QMessageBox::AcceptRole);
-        box.addButton(texts ? texts->strCancel : tr("Отмена"), QMessageBox::RejectRole);
-        box.exec();
-        if (box.clickedButton() == overwrite)
+        if (askToDrop(nullptr,
+                      tr("Протокол с таким именем уже существует! Перезаписать протокол «%1»?").arg(proposal),
+                      texts ? texts->strOverwrite : tr("Перезаписать"),
+                      texts ? texts->strCancel : tr("Отмена")))
             break;
     }
     name = proposal;

@@ -72,20 +72,33 @@ void VrResultPoint::evaluate()
     evaluate(marginCoefficient());
 }
 
+QVector<int> VrResultPoint::missingForVerdict() const
+{
+    QVector<int> columns{ColSignal, ColEtalon, ColError, ColTolerance};
+    if (kind == 1 && signalKind == 0)
+        columns.append(ColUncertainty);
+    QVector<int> missing;
+    for (const int c : qAsConst(columns))
+        if (!cells[size_t(c)].holdsValue())
+            missing.append(c);
+    return missing;
+}
+
 void VrResultPoint::evaluate(double coefficient)
 {
-    double deviation = std::fabs(cells[ColError].value);
-    if (kind == 1 && signalKind == 0)
-        deviation += std::fabs(cells[ColUncertainty].value);
     margin = coefficient;
-    const double limit = coefficient * std::fabs(cells[ColTolerance].value);
     VrResultCell &r = cells[ColResult];
-    // A missing value gives no verdict either way.
-    if (std::isnan(deviation) || std::isnan(limit)) {
+    // A value missing or marked invalid gives no verdict either way: the page, the result and
+    // the protocol all decide by this one rule.
+    if (!missingForVerdict().isEmpty()) {
         r.value = std::nan("");
         r.state = 3;
         return;
     }
+    double deviation = std::fabs(cells[ColError].value);
+    if (kind == 1 && signalKind == 0)
+        deviation += std::fabs(cells[ColUncertainty].value);
+    const double limit = coefficient * std::fabs(cells[ColTolerance].value);
     // An infinite tolerance (a device range of zero span) would cover any error: it fails.
     r.value = std::isfinite(limit) && limit >= deviation ? 1.0 : 0.0;
     r.state = 0;
@@ -136,12 +149,23 @@ Qt::ItemFlags ModelVrResult::flags(const QModelIndex &index) const
 
 QString ModelVrResult::cellText(const VrResultCell &cell)
 {
-    if (std::isnan(cell.value))
+    if (!cell.holdsValue())
         return QStringLiteral("-");
     QString t = numberText(cell.value, 8);
     t += QLatin1Char(' ');
     t += cell.unit;
     return t;
+}
+
+QString ModelVrResult::noVerdictText(const VrResultPoint &point)
+{
+    const QVector<int> missing = point.missingForVerdict();
+    if (missing.isEmpty())
+        return QString();
+    QStringList names;
+    for (const int c : missing)
+        names << QString::fromUtf8(kHeaders[c]);
+    return tr("Нет результата: нет достоверного значения (%1)").arg(names.join(QStringLiteral(", ")));
 }
 
 QVariant ModelVrResult::data(const QModelIndex &index, int role) const
@@ -164,6 +188,8 @@ QVariant ModelVrResult::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (index.column() == VrResultPoint::ColUncertainty)
             return cell.tip;
+        if (index.column() == VrResultPoint::ColResult)
+            return noVerdictText(p);
         return QVariant();
     case Qt::CheckStateRole:
         if (index.column() == 0)
@@ -322,7 +348,7 @@ bool ModelVrResult::addCurrentPoint(QString *refusal)
 {
     QStringList missing;
     for (int column : {int(VrResultPoint::ColSignal), int(VrResultPoint::ColEtalon)}) {
-        if (std::isnan(m_current.cells[size_t(column)].value))
+        if (!m_current.cells[size_t(column)].holdsValue())
             missing << QString::fromUtf8(kHeaders[column]);
     }
     if (!missing.isEmpty()) {

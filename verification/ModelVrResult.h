@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <array>
 #include <cmath>
@@ -18,6 +19,9 @@ struct VrResultCell {
     QString tip; // statistics or uncertainty budget
 
     void clear();
+    // A number the calibrator (or the user) gave as valid: what the table, the verdict and the
+    // protocol may use. A state other than 0 is no value, whatever the value bytes hold.
+    bool holdsValue() const { return state == 0 && !std::isnan(value); }
 };
 
 // One verification point: the instrument's reading, the reference and what follows from them.
@@ -44,10 +48,14 @@ struct VrResultPoint {
     void reset();
     // Pass (result 1) when margin coefficient x |tolerance| covers |error|, plus |uncertainty|
     // for a resistance thermometer verified as a temperature sensor; an infinite tolerance
-    // fails. No verdict (result NaN, state 3) when one of those is no number.
+    // fails. No verdict (result NaN, state 3) when a cell the verdict rests on holds no value.
     void evaluate();
     // The same with the margin coefficient given.
     void evaluate(double coefficient);
+
+    // The columns the verdict rests on that hold no value (see VrResultCell::holdsValue): the
+    // reading, the reference, the error, the tolerance, and the uncertainty where it is added.
+    QVector<int> missingForVerdict() const;
 
     bool passes() const { return cells[ColResult].value > 0; }
     bool hasVerdict() const { return !std::isnan(cells[ColResult].value); }
@@ -100,8 +108,10 @@ public:
     const VrResultPoint &point(int row) const { return m_points.at(row); }
     void reevaluateAll();
 
-    // Display text of a cell: "-" for no number, else up to 8 decimals, a blank and the unit.
+    // Display text of a cell: "-" for no value, else up to 8 decimals, a blank and the unit.
     static QString cellText(const VrResultCell &cell);
+    // Why a point has no verdict: the columns it lacks; empty when it has one.
+    static QString noVerdictText(const VrResultPoint &point);
 
 public slots:
     // Re-evaluates the current point from the channels and the setup.

@@ -310,14 +310,9 @@ void TabVerification::onActionFinished(int act, int result)
             m_askClearPoints = false;
             ModelVrResult *points = ModelVrResult::instance();
             if (points && points->pointCount() > 0) {
-                HMessageBox box;
-                box.setText(tr("Очистить список результатов повекри?"));
-                QPushButton *clear = box.addButton(text(&GlobalTexts::strClear, QStringLiteral("Очистить")),
-                                                   QMessageBox::AcceptRole);
-                box.addButton(text(&GlobalTexts::strKeep, QStringLiteral("Оставить")),
-                              QMessageBox::RejectRole);
-                box.exec();
-                if (box.clickedButton() == clear)
+                if (askToDrop(nullptr, tr("Очистить список результатов повекри?"),
+                              text(&GlobalTexts::strClear, QStringLiteral("Очистить")),
+                              text(&GlobalTexts::strKeep, QStringLiteral("Оставить"))))
                     points->clear();
             }
         }

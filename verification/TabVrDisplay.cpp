@@ -184,14 +184,8 @@ void TabVrDisplay::showEvent(QShowEvent *event)
 bool TabVrDisplay::askRemove(const QString &question)
 {
     GlobalTexts *texts = GlobalTexts::instance();
-    HMessageBox box;
-    box.setText(question);
-    box.addButton(texts ? texts->strDelete : QStringLiteral("Удалить"), QMessageBox::AcceptRole);
-    QPushButton *cancel =
-        box.addButton(texts ? texts->strCancel : QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() != cancel;
+    return askToDrop(nullptr, question, texts ? texts->strDelete : QStringLiteral("Удалить"),
+                     texts ? texts->strCancel : QStringLiteral("Отмена"));
 }
 
 void TabVrDisplay::onButtonPressed()

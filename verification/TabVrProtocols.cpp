@@ -93,13 +93,9 @@ void TabVrProtocols::onButtonPressed()
         if (!index.isValid())
             break;
         GlobalTexts *texts = GlobalTexts::instance();
-        HMessageBox box(this);
-        box.setText(tr("Удалить протокол «%1»?").arg(model->data(index).toString()));
-        QPushButton *remove =
-            box.addButton(texts ? texts->strDelete : QStringLiteral("Удалить"), QMessageBox::AcceptRole);
-        box.addButton(texts ? texts->strCancel : QStringLiteral("Отмена"), QMessageBox::RejectRole);
-        box.exec();
-        if (box.clickedButton() == remove)
+        if (askToDrop(this, tr("Удалить протокол «%1»?").arg(model->data(index).toString()),
+                      texts ? texts->strDelete : QStringLiteral("Удалить"),
+                      texts ? texts->strCancel : QStringLiteral("Отмена")))
             model->deleteProtocol(index);
         break;
     }

@@ -74,6 +74,50 @@ private slots:
                  qPrintable(text));
         QVERIFY2(text.contains(prime->unitText()), qPrintable(text));
     }
+
+    // Reproducing 12.5, the link lost (the calibrator's end drops every connection): nothing can
+    // take the calibrator out of the mode, and the close says so while the window is there,
+    // naming the mode and the value the calibrator was last known to reproduce.
+    void closeAfterLostLink()
+    {
+        NavuSimProcess sim;
+        QVERIFY(startSimulator(sim));
+        WindowRig rig;
+        MainWindow *w = rig.build();
+        QStringList messages;
+        bool shownWhileWindow = true;
+        UserMessage::setHandler([&](const QString &text) {
+            messages << text;
+            shownWhileWindow = shownWhileWindow && w->isVisible();
+        });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(rig.connectTcp(sim.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 20000);
+        QCOMPARE(int(DeviceNavu::instance()->mode()), 6);
+        SettingsChPrime *prime = ModelControl::instance()->chPrime();
+        QVERIFY(reproduce(sim.port(), 12.5));
+
+        QVERIFY(sim.control(QStringLiteral("drop -1")));
+        QTRY_VERIFY_WITH_TIMEOUT(!DeviceNavu::instance()->isConnected(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 30000);
+        // The loss itself is told first (its message is posted).
+        QTRY_VERIFY_WITH_TIMEOUT(messages.contains(QStringLiteral("Ошибка подключения")), 30000);
+        const int before = messages.size();
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2, 60000);
+        QVERIFY(sim.control(QStringLiteral("clear")));
+        QCOMPARE(calibratorMode(sim.port()), 6);
+        QCOMPARE(reproducedValue(sim.port()), 12.5);
+        const QStringList said = messages.mid(before);
+        QCOMPARE(said.size(), 1);
+        QVERIFY(shownWhileWindow);
+        QVERIFY2(said.first().contains(QRegularExpression(
+                     QStringLiteral("^Связь с калибратором потеряна: он может оставаться в режиме "
+                                    "воспроизведения и воспроизводить 12[.,]5 "))),
+                 qPrintable(said.first()));
+        QVERIFY2(said.first().contains(prime->unitText()), qPrintable(said.first()));
+    }
 };
 
 QTEST_MAIN(TestCloseLeave)

@@ -132,6 +132,87 @@ private slots:
         }
     }
 
+    // The commands of a channel settings write end it the same way: the first one the calibrator
+    // leaves unanswered is the last sent (no start of the mode after an unanswered leave), nothing
+    // is read back, and the message names the command and those not sent.
+    void writeEndsAtTheFirstUnansweredCommand_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("answered"); // command writes the calibrator still takes
+        QTest::addColumn<QList<int>>("taken");
+        QTest::addColumn<int>("unanswered");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("reproduction, leave")
+            << 6 << int(H::actEmulWriteSettings) << 0 << QList<int>{} << 3
+            << "\nКалибратор принял значения параметров, но не подтвердил команду 3 (выход из режима).\n"
+               "Команды после неё не отправлялись: 8 (запуск режима воспроизведения), 11 (применение "
+               "конфигурации каналов).";
+        QTest::newRow("reproduction, start")
+            << 6 << int(H::actEmulWriteSettings) << 1 << QList<int>{3} << 8
+            << "\nКалибратор принял значения параметров, но не подтвердил команду 8 (запуск режима "
+               "воспроизведения).\nКоманды после неё не отправлялись: 11 (применение конфигурации каналов).";
+        QTest::newRow("reproduction, apply")
+            << 6 << int(H::actEmulWriteSettings) << 2 << QList<int>{3, 8} << 11
+            << "\nКалибратор принял значения параметров, но не подтвердил команду 11 (применение "
+               "конфигурации "
+               "каналов).";
+        QTest::newRow("measurement, start")
+            << 5 << int(H::actMeasureWriteSettings) << 1 << QList<int>{3} << 7
+            << "\nКалибратор принял значения параметров, но не подтвердил команду 7 (запуск режима "
+               "измерений).\nКоманды после неё не отправлялись: 11 (применение конфигурации каналов).";
+        // The verification's write applies only; its own commands after it are not sent either.
+        QTest::newRow("verification, apply") << 0 << int(H::actVerificationWrite) << 0 << QList<int>{} << 11
+                                             << "\nКалибратор принял значения параметров, но не подтвердил "
+                                                "команду 11 (применение конфигурации "
+                                                "каналов).";
+    }
+    void writeEndsAtTheFirstUnansweredCommand()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, action);
+        QFETCH(int, answered);
+        QFETCH(QList<int>, taken);
+        QFETCH(int, unanswered);
+        QFETCH(QString, text);
+        QVERIFY(control(QStringLiteral("set I 0 %1").arg(mode)));
+        DriverRig rig;
+        setUp(rig, QStringLiteral("tcp"));
+        QVERIFY(rig.connectDevice(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.driver.actionPending(), 30000);
+        if (answered > 0)
+            QVERIFY(control(QStringLiteral("pass %1 16 0").arg(answered)));
+        QVERIFY(control(QStringLiteral("silence -1 16 0")));
+        const int mark = m_sim.sim.mark();
+        const int commandMark = m_sim.commandMark();
+        const int from = rig.finished.size();
+        QVERIFY(rig.driver.requestAction(action));
+        QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(action, from) >= 0; }, 60000));
+        QCOMPARE(rig.resultOf(action, from), int(ModbusControl::resultError));
+        QVERIFY(control(QStringLiteral("clear")));
+
+        // At the far end: the commands taken, then the unanswered one's own attempts and reads only.
+        QCOMPARE(m_sim.commands().mid(commandMark), taken);
+        const QStringList log = m_sim.transcript(mark);
+        int last = -1;
+        for (int i = 0; i < log.size(); ++i)
+            if (log.at(i).startsWith(QLatin1String("16 0 1 ")) && log.at(i).endsWith(QLatin1String("silent")))
+                last = last < 0 ? i : last;
+        QVERIFY2(last >= 0, qPrintable(log.join(QLatin1Char('|'))));
+        for (int i = last; i < log.size(); ++i) {
+            const QString &line = log.at(i);
+            QVERIFY2(line == QLatin1String("16 0 1 silent") || line.startsWith(QLatin1String("3 1 1 ")) ||
+                         line.startsWith(QLatin1String("4 ")),
+                     qPrintable(log.mid(last).join(QLatin1Char('|'))));
+        }
+        // The attempts of one request (four) are all the silent command writes: no command after it.
+        QCOMPARE(log.filter(QRegularExpression(QStringLiteral("^16 0 1 silent$"))).size(), 4);
+        QCOMPARE(rig.driver.unwritten().first, -1);
+        QCOMPARE(rig.driver.unansweredCommand(), unanswered);
+        QVERIFY(rig.driver.writeStopped());
+        QCOMPARE(rig.driver.unansweredCommandText(), text);
+    }
+
     // A busy register that stays busy or reports 2 fails the command.
     void busyRegisterFailures_data()
     {

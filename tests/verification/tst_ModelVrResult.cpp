@@ -23,9 +23,15 @@ VrResultPoint makePoint(uchar kind, uchar signalKind, double error, double uncer
     p.signalKind = signalKind;
     for (VrResultCell &c : p.cells)
         c.clear();
-    p.cells[VrResultPoint::ColError].value = error;
-    p.cells[VrResultPoint::ColUncertainty].value = uncertainty;
-    p.cells[VrResultPoint::ColTolerance].value = tolerance;
+    const auto set = [&p](int column, double x) {
+        p.cells[size_t(column)].value = x;
+        p.cells[size_t(column)].state = std::isnan(x) ? 3 : 0;
+    };
+    set(VrResultPoint::ColSignal, 20.0);
+    set(VrResultPoint::ColEtalon, 20.0);
+    set(VrResultPoint::ColError, error);
+    set(VrResultPoint::ColUncertainty, uncertainty);
+    set(VrResultPoint::ColTolerance, tolerance);
     return p;
 }
 

@@ -42,8 +42,14 @@ VrResultPoint storedPoint(double error)
     VrResultPoint p;
     for (VrResultCell &c : p.cells)
         c.clear();
-    p.cells[VrResultPoint::ColError].value = error;
-    p.cells[VrResultPoint::ColTolerance].value = 1.0;
+    const double values[][2] = {{VrResultPoint::ColSignal, 20.0 + error},
+                                {VrResultPoint::ColEtalon, 20.0},
+                                {VrResultPoint::ColError, error},
+                                {VrResultPoint::ColTolerance, 1.0}};
+    for (const auto &v : values) {
+        p.cells[size_t(v[0])].value = v[1];
+        p.cells[size_t(v[0])].state = 0;
+    }
     p.evaluate(1.0);
     return p;
 }
@@ -452,12 +458,20 @@ void TstTabVerification::resultTableTextsWhole()
 void TstTabVerification::removeAsks_data()
 {
     QTest::addColumn<int>("button");
-    QTest::addColumn<QString>("answer"); // empty: Esc
+    QTest::addColumn<QString>("answer"); // a button's caption, or a key: "Esc", "Enter", "Return"
     QTest::addColumn<QString>("question");
     QTest::addColumn<int>("left");
     QTest::newRow("all, cancel") << 4 << QStringLiteral("Отмена") << QStringLiteral("Удалить все точки?")
                                  << 3;
-    QTest::newRow("all, Esc") << 4 << QString() << QStringLiteral("Удалить все точки?") << 3;
+    // No key drops the points: only a press of "Удалить".
+    QTest::newRow("all, Esc") << 4 << QStringLiteral("Esc") << QStringLiteral("Удалить все точки?") << 3;
+    QTest::newRow("all, Enter") << 4 << QStringLiteral("Enter") << QStringLiteral("Удалить все точки?") << 3;
+    QTest::newRow("all, Return") << 4 << QStringLiteral("Return") << QStringLiteral("Удалить все точки?")
+                                 << 3;
+    QTest::newRow("unselected, Return")
+        << 5 << QStringLiteral("Return") << QStringLiteral("Удалить невыбранные точки?") << 3;
+    QTest::newRow("unselected, Esc") << 5 << QStringLiteral("Esc")
+                                     << QStringLiteral("Удалить невыбранные точки?") << 3;
     QTest::newRow("all, delete") << 4 << QStringLiteral("Удалить") << QStringLiteral("Удалить все точки?")
                                  << 0;
     QTest::newRow("unselected, cancel")
@@ -485,8 +499,12 @@ void TstTabVerification::removeAsks()
         auto *box = qobject_cast<QMessageBox *>(w);
         QVERIFY(box);
         asked = box->text();
-        if (answer.isEmpty()) {
-            QTest::keyClick(box, Qt::Key_Escape);
+        const QMap<QString, Qt::Key> keys{{QStringLiteral("Esc"), Qt::Key_Escape},
+                                          {QStringLiteral("Enter"), Qt::Key_Enter},
+                                          {QStringLiteral("Return"), Qt::Key_Return}};
+        if (keys.contains(answer)) {
+            // To what has the keyboard in the box, as a user's key goes.
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, keys.value(answer));
             return;
         }
         for (QAbstractButton *b : box->buttons())

@@ -86,6 +86,22 @@ private slots:
             const QString question =
                 QStringLiteral("Точки поверки (%1) не записаны в протокол. Удалить их и закрыть программу?")
                     .arg(asked);
+            // Enter and Escape keep the points and the window: only "Удалить" drops them.
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                QString keyed;
+                ModalAnswers answer({[&keyed, key](QWidget *modal) {
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    QVERIFY(box);
+                    keyed = box->text();
+                    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+                }});
+                w->close();
+                QVERIFY(answer.done());
+                QCOMPARE(keyed, question);
+                QCOMPARE(w->closeState(), uchar(0));
+                QVERIFY(w->isVisible());
+                QCOMPARE(points->pointCount(), held);
+            }
             ModalAnswers cancel({});
             cancel.add(cancel.press(QStringLiteral("Отмена")));
             w->close();

@@ -4,6 +4,7 @@
 
 #include "verification/VerificationRig.h"
 
+#include "device/ModelArchive.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChPrime.h"
 #include "framework/Configurator.h"
@@ -108,6 +109,8 @@ private slots:
     void fullRun();
     void toleranceOnScreenAndPaper_data();
     void toleranceOnScreenAndPaper();
+    void invalidSlotsOnScreenAndPaper_data();
+    void invalidSlotsOnScreenAndPaper();
     void closeWhileWriting();
     void cleanupTestCase();
 
@@ -467,6 +470,107 @@ void TstVerificationRun::toleranceOnScreenAndPaper()
                   : verdict.startsWith(QLatin1Char('-'))             ? QStringLiteral("-: ")
                                                          : QStringLiteral("отрицательны: ")) +
                  local(verdict));
+    result->clear();
+}
+
+// A verification reading of the calibrator's archive whose slot the calibrator marked (state other
+// than 0) holds no value, whatever its value bytes: the table shows "-" there, the point has no
+// verdict and says why, and the protocol, written from the page, agrees: that value "-", no
+// verdict, and neither the certificate nor the notice of unfitness.
+void TstVerificationRun::invalidSlotsOnScreenAndPaper_data()
+{
+    QTest::addColumn<int>("column"); // the slot marked, -1 none
+    QTest::addColumn<int>("state");
+    QTest::addColumn<double>("error");
+    QTest::addColumn<QString>("verdict"); // the table's, "-" for none
+    QTest::addColumn<QString>("sheet");   // the verdict's sheet, empty for none
+
+    QTest::newRow("all valid, within") << -1 << 0 << 0.5 << "соответствует"
+                                       << "Свидетельство";
+    QTest::newRow("all valid, beyond") << -1 << 0 << 0.9 << "не соответствует"
+                                       << "Извещение";
+    QTest::newRow("error marked 1") << int(VrResultPoint::ColError) << 1 << 0.5 << "-" << QString();
+    QTest::newRow("error marked 5, beyond") << int(VrResultPoint::ColError) << 5 << 0.9 << "-" << QString();
+    QTest::newRow("tolerance marked 1") << int(VrResultPoint::ColTolerance) << 1 << 0.5 << "-" << QString();
+    QTest::newRow("reference marked 2") << int(VrResultPoint::ColEtalon) << 2 << 0.5 << "-" << QString();
+    QTest::newRow("reading marked 3") << int(VrResultPoint::ColSignal) << 3 << 0.5 << "-" << QString();
+    QTest::newRow("reading marked 4") << int(VrResultPoint::ColSignal) << 4 << 0.5 << "-" << QString();
+}
+
+void TstVerificationRun::invalidSlotsOnScreenAndPaper()
+{
+    QFETCH(int, column);
+    QFETCH(int, state);
+    QFETCH(double, error);
+    QFETCH(QString, verdict);
+    QFETCH(QString, sheet);
+    const ModelArchive::VerificationHooks &hooks = ModelArchive::verificationHooks();
+    QVERIFY(hooks.addPoint);
+    ModelVrResult *result = ModelVrResult::instance();
+    result->clear();
+    ModelVrConfig::instance()->prCoeffReserve->setValue(1.0);
+
+    // Value bytes that alone would give a verdict.
+    const QString unit = QStringLiteral("°C");
+    ArchiveTransferPoint reading;
+    reading.signal = {100.0 + error, 0, unit};
+    reading.reference = {100.0, 0, unit};
+    reading.error = {error, 0, unit};
+    reading.errorLimit = {0.8, 0, unit};
+    ArchiveTransferCell *given[] = {&reading.signal, &reading.reference, &reading.error, &reading.errorLimit};
+    if (column >= 0)
+        given[column]->state = state;
+    hooks.addPoint(reading);
+    QCOMPARE(result->rowCount(), 1);
+
+    // The page's table.
+    const QString cells[] = {QStringLiteral("C20"), QStringLiteral("B20"), QStringLiteral("D20"),
+                             QStringLiteral("E20")};
+    QStringList shown;
+    for (int c = 0; c < 4; ++c) {
+        const QString text = result->data(result->index(0, c)).toString();
+        QCOMPARE(text == QStringLiteral("-"), c == column);
+        shown << text;
+    }
+    QCOMPARE(result->data(result->index(0, VrResultPoint::ColResult)).toString(), verdict);
+    const QString why = result->data(result->index(0, VrResultPoint::ColResult), Qt::ToolTipRole).toString();
+    if (column >= 0)
+        QVERIFY2(why.contains(result->headerData(column, Qt::Horizontal).toString()), qPrintable(why));
+    else
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+
+    // The protocol written from the page, read back.
+    static int protocols = 0;
+    QString path;
+    writeProtocol(QStringLiteral("Архив %1").arg(++protocols), &path);
+    if (QTest::currentTestFailed())
+        return;
+    const QJsonObject book = readBack(path);
+    QVERIFY(!book.isEmpty());
+    QStringList sheets;
+    for (const QJsonValue &name : book.value(QStringLiteral("sheets")).toArray())
+        sheets << name.toString();
+    const QStringList expected = sheet.isEmpty() ? QStringList{QStringLiteral("Протокол")}
+                                                 : QStringList{QStringLiteral("Протокол"), sheet};
+    QCOMPARE(sheets, expected);
+    const QJsonObject paper =
+        book.value(QStringLiteral("cells")).toObject().value(QStringLiteral("Протокол")).toObject();
+    for (int c = 0; c < 4; ++c) {
+        // The table shows the value with its unit, the protocol without.
+        const QString printed = paper.value(cells[c]).toString();
+        QCOMPARE(printed == QStringLiteral("-"), c == column);
+        if (c != column)
+            QCOMPARE(printed + QLatin1Char(' ') + unit, shown.at(c));
+    }
+    const QString a22 = paper.value(QStringLiteral("A22")).toString();
+    const QString a23 = paper.value(QStringLiteral("A23")).toString();
+    if (sheet.isEmpty()) {
+        QCOMPARE(a22, QStringLiteral("Результаты поверки -: -."));
+        QCOMPARE(a23, QStringLiteral("-"));
+    } else {
+        QCOMPARE(a22.contains(QStringLiteral("положительны")), verdict == QStringLiteral("соответствует"));
+        QVERIFY2(!a23.startsWith(QLatin1Char('-')), qPrintable(a23));
+    }
     result->clear();
 }
 
