@@ -249,25 +249,21 @@ void TestHandlerChoice::deviceChosenWhile()
         pass([&] { e.onBtnFixCurrentAction(12.0f); });
         QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
         QCOMPARE(lastStatusBit(first, m_before, LoopCurrentFixed), 1);
-    } else if (step == QLatin1String("fixedThenTrim")) {
+    } else if (step.startsWith(QLatin1String("fixedThen"))) {
         QVERIFY(enableLoopCurrent(first));
         pass([&] { e.onBtnFixCurrentAction(12.0f); });
         QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
-        // The 4 mA stage: the family's fixed mode and level, then the trim and its exit.
+        // The 4 mA stage: the family's fixed mode and level, then (or not) the trim and its exit.
         pass([&] { e.onBtnAdjust4maCurrentAction(4.0f); });
         QTRY_VERIFY_WITH_TIMEOUT(e.flag_4maFixed.load() != 0, 30000);
-        const int trimAt = m_sim->requests().size();
-        pass([&] { e.onBtnAdjust4maCurrentAction(4.02f); });
-        const QString exit = first == Tmt82 ? "171 081280ec" : "173 00960000";
-        QCOMPARE(framesTo(first, trimAt).mid(1), QStringList{exit});
-        // The exit leaves the trim's mode, not the fix by 40.
-        QCOMPARE(lastStatusBit(first, trimAt, LoopCurrentFixed), 1);
-    } else if (step == QLatin1String("fixedThenStage")) {
-        QVERIFY(enableLoopCurrent(first));
-        pass([&] { e.onBtnFixCurrentAction(12.0f); });
-        QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
-        pass([&] { e.onBtnAdjust4maCurrentAction(4.0f); });
-        QTRY_VERIFY_WITH_TIMEOUT(e.flag_4maFixed.load() != 0, 30000);
+        if (step == QLatin1String("fixedThenTrim")) {
+            const int trimAt = m_sim->requests().size();
+            pass([&] { e.onBtnAdjust4maCurrentAction(4.02f); });
+            const QString exit = first == Tmt82 ? "171 081280ec" : "173 00960000";
+            QCOMPARE(framesTo(first, trimAt).mid(1), QStringList{exit});
+            // The exit leaves the trim's mode, not the fix by 40.
+            QCOMPARE(lastStatusBit(first, trimAt, LoopCurrentFixed), 1);
+        }
     } else if (step == QLatin1String("multidrop")) {
         // Its read told nothing of the current it says is fixed (read again with its status,
         // as the values page does).
