@@ -427,10 +427,42 @@ void MainWindow::endClose(bool driverEnded)
 
 void MainWindow::closeNow()
 {
+    if (waitForHartLeaving())
+        return;
     m_closeState = 2;
     UserMessage::setWindowGone(true);
     m_closeWork.reset();
     close();
+}
+
+// The HART configurator tells what its leaving ended once it has ended, however its end and
+// the driver's come in: the window stays until then and until the user has had that box. A
+// terminate request waits for no user; the configurator's kill bound ends the wait.
+bool MainWindow::waitForHartLeaving()
+{
+    if (TerminationSignal::requested())
+        return false;
+    HartResender *bridge = HartResender::instance();
+    HartProgramProcess *program = bridge ? bridge->process() : nullptr;
+    if (program && program->state() != QProcess::NotRunning) {
+        if (!m_hartEndAsked) {
+            m_hartEndAsked = true;
+            program->endProgram();
+            // Queued: its message is posted by then.
+            connect(
+                program, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+                [this] {
+                    if (m_closeState == 1)
+                        closeNow();
+                },
+                Qt::QueuedConnection);
+        }
+        return true;
+    }
+    if (!UserMessage::postedPending())
+        return false;
+    QTimer::singleShot(Timing::ms(100), this, &MainWindow::closeNow);
+    return true;
 }
 
 void MainWindow::addCloseQuestion(CloseQuestion question)

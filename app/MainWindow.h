@@ -133,6 +133,7 @@ private:
     void endClose(bool driverEnded);
     // The close's last step: no box after it, the window goes.
     void closeNow();
+    bool waitForHartLeaving();
     void createSingletons();
     void registerHooks();
     void createPages();
@@ -146,6 +147,7 @@ private:
     QString m_title;
     uchar m_closeState = 0;
     bool m_closeEnding = false;
+    bool m_hartEndAsked = false;
     bool m_built = false;
     QList<CloseQuestion> m_closeQuestions;
     std::unique_ptr<TerminationGuard::Work> m_closeWork;

@@ -152,6 +152,11 @@ void UserMessage::post(const QString &text, std::function<void()> closed)
         Qt::QueuedConnection);
 }
 
+bool UserMessage::postedPending()
+{
+    return postedOpen() || !posted().isEmpty();
+}
+
 void UserMessage::sayUnshown()
 {
     while (!posted().isEmpty()) {

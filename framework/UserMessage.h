@@ -25,6 +25,8 @@ void post(const QString &text, std::function<void()> closed = nullptr);
 // user of a program that is ending. The main window sets it when its close ends, and clears it
 // when it is built.
 void setWindowGone(bool gone);
+// Whether a posted message still waits for its turn or is open.
+bool postedPending();
 // Writes the posted messages not shown yet to standard error; the program calls it when its event
 // loop has ended, so that none is lost without a word.
 void sayUnshown();

@@ -78,7 +78,10 @@ bool HartHandler::leave()
 {
     {
         QMutexLocker lock(&m_recordMutex);
-        endDeviceSteps(QStringLiteral("Работа с прибором завершена. Для прибора:"));
+        const QString head = QStringLiteral("Работа с прибором завершена.");
+        endDeviceSteps(head);
+        // The exit's one message tells whatever is still to tell.
+        m_notesHead = head;
         // Nothing raised before is served any more.
         ++m_choices;
     }
@@ -165,12 +168,15 @@ bool HartHandler::exchangeFrame(QByteArray *frame, QByteArray *answer,
     }
     uart->setAbortFlag(&m_linkSettings->abort);
     m_linkSettings->wrapFrame(*frame, uart);
-    return uart->exchange(*answer, accept, retry);
+    const bool taken = uart->exchange(*answer, accept, retry);
+    m_lastSent = m_lastSent || uart->sent();
+    return taken;
 }
 
 bool HartHandler::transaction(int commandId, HartDeviceRecord *record, QByteArray data)
 {
     m_lastNoAnswer = true;
+    m_lastSent = false;
     if (m_linkSettings->abort.load()) {
         ++m_failedTransactions;
         return false;
@@ -270,14 +276,11 @@ void HartHandler::deviceLoop()
     // nothing is sent, and each is told not done).
     if (m_leaving.load()) {
         QMutexLocker lock(&m_recordMutex);
-        QStringList lines;
         for (const Kept &kept : std::exchange(m_kept, {})) {
             const QString line = endKept(kept.state, kept.device, kept.commands);
             if (!line.isEmpty())
-                lines << line;
+                tellChoiceNotes(deviceLabel(kept.device), {line});
         }
-        if (!lines.isEmpty())
-            tellChoiceNotes(lines);
         // A write whose read never came is told with them.
         tellHeldLines();
     }
@@ -343,15 +346,13 @@ void HartHandler::runServed(std::atomic<uchar> &flag, uchar raised, unsigned cho
             // the device it went to.
             QStringList told;
             if (m_servingLeft && name) {
-                told << QStringLiteral("%1: %2 (%3)")
-                            .arg(failed ? QStringLiteral("не выполнено") : QStringLiteral("выполнено"),
-                                 QString::fromUtf8(name), device);
-            } else if (!lines.isEmpty()) {
-                told << QStringLiteral("Для прибора %1:").arg(device);
+                told << QStringLiteral("%1: %2").arg(failed ? QStringLiteral("не выполнено")
+                                                            : QStringLiteral("выполнено"),
+                                                     QString::fromUtf8(name));
             }
             told << lines;
             if (!told.isEmpty())
-                tellChoiceNotes(told);
+                tellChoiceNotes(device, told);
             return;
         }
     }
@@ -616,9 +617,8 @@ void HartHandler::tellHeldLines()
     QStringList lines = std::exchange(m_heldForReadBack, QStringList());
     if (lines.isEmpty())
         return;
-    lines.prepend(QStringLiteral("Для прибора %1:").arg(m_heldDevice));
     QMutexLocker lock(&m_recordMutex);
-    tellChoiceNotes(lines);
+    tellChoiceNotes(m_heldDevice, lines);
 }
 
 void HartHandler::runPass()

@@ -606,9 +606,9 @@ private:
     // device), every raised request is dropped; what was ended or dropped is told once,
     // under `head`.
     void endDeviceSteps(const QString &head);
-    // Adds lines to what the choices ended or dropped, under one heading (under the
-    // record lock).
-    void tellChoiceNotes(const QStringList &lines);
+    // Adds lines of `device` to what the choices ended or dropped, told under the device's
+    // name (under the record lock).
+    void tellChoiceNotes(const QString &device, const QStringList &lines);
     // Worker: sends the endings of the last choices to their devices and tells what the
     // choices ended or dropped and what each device answered to its ending, in one box.
     // An ending the device did not take stays kept for the next choice or exit; one that
@@ -767,7 +767,15 @@ private:
         QString remains;
     };
     std::vector<Ending> m_endings;
-    QStringList m_choiceNotes;
+    // The lines of one device (named by deviceLabel), under its own heading.
+    struct NoteGroup {
+        QString device;
+        QStringList lines;
+    };
+    static void addNotes(QVector<NoteGroup> &groups, const QString &device, const QStringList &lines);
+    // One message: `head` (what happened: a choice, the exit), then each device's lines.
+    static QString notesText(const QString &head, const QVector<NoteGroup> &groups);
+    QVector<NoteGroup> m_choiceNotes;
     QString m_notesHead;
     // What the leaving's endings told (under the record lock).
     QString m_leavingMessage;
@@ -847,6 +855,8 @@ private:
     bool m_lastUnknownCommand = false;
     // The last transaction got no answer at all (worker thread).
     bool m_lastNoAnswer = false;
+    // The last transaction's frame went out at least once (worker thread).
+    bool m_lastSent = false;
     QString m_anyCommandText;
     QByteArray m_anyCommandAnswer;
     PeriodicTold m_toldOutputView;

@@ -178,7 +178,7 @@ void HartHandler::noteKept(KeptState state, bool on, const Commands &leave)
         if (on) {
             const QString line = endKept(state, *m_record, commands);
             if (!line.isEmpty())
-                tellChoiceNotes({line});
+                tellChoiceNotes(deviceLabel(*m_record), {line});
         }
         return;
     }
@@ -294,9 +294,11 @@ void HartHandler::endFoundStates(unsigned choice)
             ++k;
         }
     }
-    m_notesHead = QStringLiteral("Для прибора:");
+    // No choice: the device's own lines alone.
+    if (m_choiceNotes.isEmpty() && m_endings.empty())
+        m_notesHead.clear();
     if (!lines.isEmpty())
-        tellChoiceNotes(lines);
+        tellChoiceNotes(deviceLabel(*m_published), lines);
 }
 
 void HartHandler::forgetTrimStage()
@@ -349,7 +351,8 @@ void HartHandler::endTrimStage(ChoiceEnd &end)
             stage20 ? QStringLiteral("Подстройка тока 20 мА") : QStringLiteral("Подстройка тока 4 мА");
         const Commands commands = releaseCommands(on);
         if (commands.isEmpty())
-            end.note(end.ended, QStringLiteral("не завершено (прибору ничего не послано): ") + name);
+            tellChoiceNotes(deviceLabel(on),
+                            {QStringLiteral("не завершено (прибору ничего не послано): ") + name});
         else
             m_endings.push_back(
                 Ending{on, commands, KeptOutputFixed, name, name + kReleased, keptRemains(KeptOutputFixed)});
@@ -418,7 +421,9 @@ void HartHandler::endSpanTrim(ChoiceEnd &end)
 
 void HartHandler::endDeviceSteps(const QString &head)
 {
-    m_notesHead = head;
+    // A message not told yet keeps the head of the choice that began it.
+    if (m_choiceNotes.isEmpty() && m_endings.empty())
+        m_notesHead = head;
     ChoiceEnd end;
     QStringList &ended = end.ended;
     QStringList &dropped = end.dropped;
@@ -450,7 +455,7 @@ void HartHandler::endDeviceSteps(const QString &head)
     for (const Kept &kept : m_kept) {
         const QString line = endKept(kept.state, kept.device, kept.commands);
         if (!line.isEmpty())
-            note(ended, line);
+            tellChoiceNotes(deviceLabel(kept.device), {line});
     }
     m_kept.clear();
     if (writeOneParamKind.exchange(0) > 0 && m_serving != &flag_WriteOneParam)
@@ -463,8 +468,9 @@ void HartHandler::endDeviceSteps(const QString &head)
                                                                   : QStringLiteral("завершено: ") + line);
     if (!dropped.isEmpty())
         lines << QStringLiteral("отменено: ") + dropped.join(QStringLiteral(", "));
+    // What was begun for the device shown is told under its name.
     if (!lines.isEmpty())
-        tellChoiceNotes(lines);
+        tellChoiceNotes(deviceLabel(*m_published), lines);
 }
 
 QString HartHandler::leavingMessage() const
@@ -473,29 +479,54 @@ QString HartHandler::leavingMessage() const
     return m_leavingMessage;
 }
 
-void HartHandler::tellChoiceNotes(const QStringList &lines)
+void HartHandler::tellChoiceNotes(const QString &device, const QStringList &lines)
 {
     // Lines of several choices before the worker tells them make one list.
-    if (!m_choiceNotes.contains(m_notesHead))
-        m_choiceNotes << m_notesHead;
-    for (const QString &line : lines) {
-        if (!m_choiceNotes.contains(line))
-            m_choiceNotes << line;
+    addNotes(m_choiceNotes, device, lines);
+}
+
+void HartHandler::addNotes(QVector<NoteGroup> &groups, const QString &device, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&device](const NoteGroup &g) { return g.device == device; });
+    if (group == groups.end()) {
+        groups.append(NoteGroup{device, {}});
+        group = groups.end() - 1;
     }
+    for (const QString &line : lines) {
+        if (!group->lines.contains(line))
+            group->lines << line;
+    }
+}
+
+QString HartHandler::notesText(const QString &head, const QVector<NoteGroup> &groups)
+{
+    // Every line is told under the device it is about; one device shares the head's line.
+    QStringList out;
+    if (groups.size() != 1 && !head.isEmpty())
+        out << head;
+    for (const NoteGroup &group : groups) {
+        const QString title = QStringLiteral("Для прибора %1:").arg(group.device);
+        out << (groups.size() == 1 && !head.isEmpty() ? head + QLatin1Char(' ') + title : title);
+        out << group.lines;
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 void HartHandler::serveEndings(bool last)
 {
     std::vector<Ending> endings;
-    QStringList lines;
+    QVector<NoteGroup> groups;
     QString head;
     {
         QMutexLocker lock(&m_recordMutex);
         endings.swap(m_endings);
-        lines.swap(m_choiceNotes);
+        groups.swap(m_choiceNotes);
         head = m_notesHead;
     }
-    if (endings.empty() && lines.isEmpty())
+    if (endings.empty() && groups.isEmpty())
         return;
     // One box: what the choice ended or dropped, and what each device answered to its
     // ending. An ending is done only when the device took every command of it and, for an
@@ -503,21 +534,26 @@ void HartHandler::serveEndings(bool last)
     // choice or exit.
     EngineReports::ActionScope action;
     // Lines of endings not done, tried again by an exit that came meanwhile.
-    QStringList retried;
+    QVector<NoteGroup> retried;
     for (size_t i = 0; i < endings.size(); ++i) {
         Ending &ending = endings[i];
+        const QString device = deviceLabel(ending.device);
         QString failure;
         const bool simulation =
             ending.state == KeptSimulPV || ending.state == KeptSimulStatus || ending.state == KeptSimulFound;
+        // What the wire did: a frame that never went out (the exit's bound came first), one
+        // that went out and got no answer, one the device refused.
         auto failed = [this, &ending](int commandId) {
             const int number = foldCommandId(uint(commandId));
-            if (m_linkSettings->abort.load())
+            if (!m_lastSent)
                 return QStringLiteral("команда %1 не отправлена").arg(number);
             return ending.device.hasError() ? QStringLiteral("команда %1 отклонена прибором").arg(number)
                                             : QStringLiteral("команда %1 без ответа").arg(number);
         };
         bool nothingToEnd = false;
         beginSequence(QuietTransfers);
+        // The device's refusals join the box, except the one that says there is nothing to end.
+        EngineReports::ActionScope refusals;
         for (const auto &command : ending.commands) {
             ending.device.responseCode = 0;
             if (transaction(command.first, &ending.device, command.second))
@@ -525,6 +561,7 @@ void HartHandler::serveEndings(bool last)
             // A device in multidrop holds its current by its mode: no fix of ours to end.
             if (ending.state == KeptOutputFixed && ending.device.responseCode == 11) {
                 nothingToEnd = true;
+                refusals.take();
                 break;
             }
             // A simulation found on the device is left by each way there is; one the
@@ -551,11 +588,13 @@ void HartHandler::serveEndings(bool last)
             std::any_of(endings.begin() + long(i) + 1, endings.end(), [&ending](const Ending &later) {
                 return later.state == KeptOutputFixed && sameDevice(later.device, ending.device);
             });
-        if (failure.isEmpty() && ending.state == KeptOutputFixed && !outputEndingFollows &&
-            (ending.device.deviceStatus & 0x08) != 0 && ending.device.loopCurrentSignalling())
+        const bool saysFixed = ending.state == KeptOutputFixed && (ending.device.deviceStatus & 0x08) != 0;
+        if (failure.isEmpty() && saysFixed && !outputEndingFollows && ending.device.loopCurrentSignalling())
             failure = QStringLiteral("прибор сообщает: ток фиксирован");
         if (failure.isEmpty()) {
-            lines << QStringLiteral("завершено: ") + ending.ended;
+            // Released only where the device's status says so.
+            addNotes(groups, device,
+                     {QStringLiteral("завершено: ") + (saysFixed ? ending.name : ending.ended)});
             continue;
         }
         const QString line =
@@ -563,26 +602,29 @@ void HartHandler::serveEndings(bool last)
         if (ending.state != KeptStates) {
             QMutexLocker lock(&m_recordMutex);
             keep(Kept{ending.state, ending.device, ending.commands});
-            retried << line;
+            addNotes(retried, device, {line});
         }
-        lines << line;
+        addNotes(groups, device, {line});
     }
     if (m_leaving.load() && !last) {
         // The exit came meanwhile: its endings try again what was not done, and tell this
         // choice's lines with theirs, in the one message of the exit.
         QMutexLocker lock(&m_recordMutex);
-        lines.removeAll(head);
-        for (const QString &line : retried)
-            lines.removeAll(line);
-        if (!lines.isEmpty())
-            tellChoiceNotes(lines);
+        for (const NoteGroup &group : qAsConst(groups)) {
+            QStringList lines = group.lines;
+            for (const NoteGroup &again : qAsConst(retried)) {
+                if (again.device == group.device) {
+                    for (const QString &line : again.lines)
+                        lines.removeAll(line);
+                }
+            }
+            tellChoiceNotes(group.device, lines);
+        }
         return;
     }
-    if (lines.isEmpty())
+    if (groups.isEmpty())
         return;
-    if (!lines.contains(head))
-        lines.prepend(head);
-    const QString text = lines.join(QLatin1Char('\n'));
+    const QString text = notesText(head, groups);
     if (m_leaving.load()) {
         // The window shows the exit's message as it goes; the program writes it on standard
         // output for the workstation, and this log line puts it on standard error.
@@ -593,10 +635,12 @@ void HartHandler::serveEndings(bool last)
     }
     // What all went well is no fault.
     const QStringList refusals = action.take();
-    const bool allWell = std::all_of(lines.begin(), lines.end(), [&head](const QString &line) {
-        return line == head || line.startsWith(QStringLiteral("завершено: ")) ||
-               line.startsWith(QStringLiteral("выполнено: ")) ||
-               line.startsWith(QStringLiteral("отменено: "));
+    const bool allWell = std::all_of(groups.begin(), groups.end(), [](const NoteGroup &group) {
+        return std::all_of(group.lines.begin(), group.lines.end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("завершено: ")) ||
+                   line.startsWith(QStringLiteral("выполнено: ")) ||
+                   line.startsWith(QStringLiteral("отменено: "));
+        });
     });
     if (refusals.isEmpty() && allWell)
         EngineReports::showNotice(text);

@@ -488,8 +488,8 @@ void HartHandler::onRePollDevAction(int address, bool exitOption)
         // What was begun for the device before ends there; nothing of it is shown or
         // written for the one chosen. A read still running fills its own scratch record;
         // the re-poll starts it anew.
-        endDeviceSteps(sameDevice ? QStringLiteral("Прибор выбран заново. Для прибора:")
-                                  : QStringLiteral("Выбран другой прибор. Для прежнего прибора:"));
+        endDeviceSteps(sameDevice ? QStringLiteral("Прибор выбран заново.")
+                                  : QStringLiteral("Выбран другой прибор."));
         ++m_choices;
         m_published->forgetDevice();
         m_published->pollingAddressInt = address;

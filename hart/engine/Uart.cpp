@@ -37,6 +37,7 @@ QByteArray UART::answerKey(const QByteArray &request)
 bool UART::exchange(QByteArray &answer, const AnswerFilter &accept, bool retry)
 {
     answer.clear();
+    m_sent = false;
     if (!m_link || m_length <= 0)
         return false;
     const QByteArray key = answerKey(request());
@@ -46,6 +47,7 @@ bool UART::exchange(QByteArray &answer, const AnswerFilter &accept, bool retry)
     m_link->beginExchange(request());
     m_link->send(extHartRequest);
     m_link->flush();
+    m_sent = true;
     QElapsedTimer timer;
     timer.start();
     const int timeout = Timing::linkMs(AnswerTimeoutMs);

@@ -43,6 +43,8 @@ public:
     // same transaction's next attempt with the very same frame, whose late answer is
     // an answer to it as well; it waits only once a stray answer was seen.
     bool exchange(QByteArray &answer, const AnswerFilter &accept = {}, bool retry = false);
+    // Whether the last exchange sent its request (one stopped before it sends nothing).
+    bool sent() const { return m_sent; }
 
     // What a late answer would match: delimiter, address and command of the request
     // (preambles skipped); the whole request when it holds no frame.
@@ -53,6 +55,7 @@ private:
     const std::atomic<bool> *m_abort = nullptr;
     QByteArray m_request;
     int m_length = 0;
+    bool m_sent = false;
 };
 
 } // namespace NavuHart

@@ -361,7 +361,10 @@ void MainMenu::closeEvent(QCloseEvent *event)
 void MainMenu::showLeaving(HartHandler *engine)
 {
     // The endings run: the window says so instead of looking as if the close was ignored.
+    // The request an exchange's lock waits for is no longer served: its shade goes, and
+    // this one is on top.
     if (!m_leavingShade) {
+        Tab::setExchangeLocked(false);
         auto *shade = new ScreenLockerProgress;
         shade->setText(tr("Завершение работы с прибором..."));
         shade->setMaxProgress(0);
@@ -387,6 +390,11 @@ void MainMenu::onLeft()
     m_left = true;
     if (m_leavingShade)
         m_leavingShade->unlockScreen();
+    // The engine has left: no answer ends an exchange's lock any more, and no shade may lie
+    // over the box that tells the leaving (it would hold the keys until its watchdog).
+    Tab::setExchangeLocked(false);
+    if (ProgressHandler *progress = ProgressHandler::instance())
+        progress->unlockScreen();
     // The user who closed the window reads what the endings did before it goes; a terminate
     // request has it on the standard output only.
     HartHandler *engine = HartHandler::instance();

@@ -250,9 +250,13 @@ void TestHartStopTellsEndings::stopTellsTheEndings()
         return;
     }
     QCOMPARE(message.size(), 1);
-    const QString text = message.first().first().toString();
-    QCOMPARE(text.split(QLatin1Char('\n')),
-             (QStringList{QStringLiteral("Работа с прибором завершена. Для прибора:"), told}));
+    const QStringList lines = message.first().first().toString().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    // Under the device's name: its model and polling address.
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Работа с прибором завершена. Для прибора ")) &&
+                 lines.first().endsWith(QStringLiteral(", адрес 0:")),
+             qPrintable(lines.first()));
+    QCOMPARE(lines.last(), told);
 }
 
 QTEST_MAIN(TestHartStopTellsEndings)

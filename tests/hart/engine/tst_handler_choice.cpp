@@ -60,6 +60,8 @@ private slots:
     void sequenceOnTheWireAtAChoice_data();
     void sequenceOnTheWireAtAChoice();
     void cancelRaisedWithNoStageOpenEndsNothing();
+    void releaseRefusedInMultidropIsNoError();
+    void endingsOfTwoDevicesAreToldUnderEach();
     void deviceFoundInAStateIsToldAndEnded_data();
     void deviceFoundInAStateIsToldAndEnded();
 
@@ -159,6 +161,12 @@ void TestHandlerChoice::deviceChosenWhile_data()
     QTest::newRow("a fixed current, then a 4 mA trim, Deltabar S")
         << "fixedThenTrim" << int(DeltabarS) << int(Generic) << QStringList{"40 " + floatHex(0.0f)}
         << QStringList{"40", "173"} << "завершено: Фиксированный ток";
+    // The stage's own exit leaves the family's mode while the fix by 40 still holds the
+    // output: only the release after it is told to free it.
+    QTest::newRow("a fixed current, then a 4 mA trim stage open, TMT82")
+        << "fixedThenStage" << int(Tmt82) << int(Generic)
+        << QStringList{"171 081280ec", "40 " + floatHex(0.0f)} << QStringList{"40", "171"}
+        << "завершено: Подстройка тока 4 мА\nзавершено: Фиксированный ток (выход прибора освобождён)";
     // A multidrop device holds its current by its mode: nothing to end, nothing told.
     QTest::newRow("a multidrop device saying its current fixed")
         << "multidrop" << int(Multidrop) << int(Generic) << QStringList{} << QStringList{"40"} << "";
@@ -241,19 +249,21 @@ void TestHandlerChoice::deviceChosenWhile()
         pass([&] { e.onBtnFixCurrentAction(12.0f); });
         QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
         QCOMPARE(lastStatusBit(first, m_before, LoopCurrentFixed), 1);
-    } else if (step == QLatin1String("fixedThenTrim")) {
+    } else if (step.startsWith(QLatin1String("fixedThen"))) {
         QVERIFY(enableLoopCurrent(first));
         pass([&] { e.onBtnFixCurrentAction(12.0f); });
         QCOMPARE(framesTo(first, m_before), QStringList{"40 " + floatHex(12.0f)});
-        // The 4 mA stage: the family's fixed mode and level, then the trim and its exit.
+        // The 4 mA stage: the family's fixed mode and level, then (or not) the trim and its exit.
         pass([&] { e.onBtnAdjust4maCurrentAction(4.0f); });
         QTRY_VERIFY_WITH_TIMEOUT(e.flag_4maFixed.load() != 0, 30000);
-        const int trimAt = m_sim->requests().size();
-        pass([&] { e.onBtnAdjust4maCurrentAction(4.02f); });
-        const QString exit = first == Tmt82 ? "171 081280ec" : "173 00960000";
-        QCOMPARE(framesTo(first, trimAt).mid(1), QStringList{exit});
-        // The exit leaves the trim's mode, not the fix by 40.
-        QCOMPARE(lastStatusBit(first, trimAt, LoopCurrentFixed), 1);
+        if (step == QLatin1String("fixedThenTrim")) {
+            const int trimAt = m_sim->requests().size();
+            pass([&] { e.onBtnAdjust4maCurrentAction(4.02f); });
+            const QString exit = first == Tmt82 ? "171 081280ec" : "173 00960000";
+            QCOMPARE(framesTo(first, trimAt).mid(1), QStringList{exit});
+            // The exit leaves the trim's mode, not the fix by 40.
+            QCOMPARE(lastStatusBit(first, trimAt, LoopCurrentFixed), 1);
+        }
     } else if (step == QLatin1String("multidrop")) {
         // Its read told nothing of the current it says is fixed (read again with its status,
         // as the values page does).
@@ -387,7 +397,7 @@ void TestHandlerChoice::deviceChosenWhile()
         QCOMPARE(lastStatusBit(first, before, SimulationActive), 0);
     }
     // An output released is no longer fixed on the device.
-    if (step == QLatin1String("fixed") || step == QLatin1String("fixedThenTrim")) {
+    if (step.startsWith(QLatin1String("fixed"))) {
         const int before = m_sim->requests().size();
         readStatus(first);
         QCOMPARE(lastStatusBit(first, before, LoopCurrentFixed), 0);
@@ -429,27 +439,35 @@ void TestHandlerChoice::sameDeviceChosenAgain()
     const int chosenAt = m_sim->requests().size();
     choose(Px0612M3H);
     QVERIFY(framesTo(Px0612M3H, chosenAt).contains("40 " + floatHex(0.0f)));
-    QVERIFY2(messages().filter(QStringLiteral("Выбран другой прибор")).isEmpty(), qPrintable(messages().join(" | ")));
-    const QStringList shown = messages().filter(QStringLiteral("Прибор выбран заново. Для прибора:"));
-    QVERIFY2(shown.size() == 1 && shown.first().contains(QStringLiteral("Фиксированный ток")),
+    QVERIFY2(messages().filter(QStringLiteral("Выбран другой прибор")).isEmpty(),
+             qPrintable(messages().join(" | ")));
+    const QStringList shown = messages().filter(QStringLiteral("Прибор выбран заново. Для прибора "));
+    QVERIFY2(shown.size() == 1 &&
+                 shown.first().contains(QStringLiteral(", адрес 0:\nзавершено: Фиксированный ток")),
              qPrintable(messages().join(" | ")));
 }
 
 // An ending the device did not take (no answer to either attempt, or refused) is told as
 // not done with the command and what stays; the state stays kept, and the next choice
-// sends the ending again.
+// sends the ending again. Each message names the device the ending went to, also when that
+// is the device just chosen.
 void TestHandlerChoice::endingNotTakenStaysKept_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("frames");
     QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("next");
     const QString release = "40 " + floatHex(0.0f);
-    QTest::newRow("no answer") << "fault silence@40*2" << QStringList{release, release}
-                               << "не завершено: Фиксированный ток (команда 40 без ответа) — выход прибора "
-                                  "остаётся фиксированным";
+    const QString silent = "не завершено: Фиксированный ток (команда 40 без ответа) — выход прибора "
+                           "остаётся фиксированным";
+    QTest::newRow("no answer") << "fault silence@40*2" << QStringList{release, release} << silent
+                               << int(Generic2);
     QTest::newRow("refused") << "fault error=7@40*1" << QStringList{release}
                              << "не завершено: Фиксированный ток (команда 40 отклонена прибором) — выход "
-                                "прибора остаётся фиксированным";
+                                "прибора остаётся фиксированным"
+                             << int(Generic2);
+    QTest::newRow("no answer, the device chosen again")
+        << "fault silence@40*2" << QStringList{release, release} << silent << int(Px0612M3H);
 }
 
 void TestHandlerChoice::endingNotTakenStaysKept()
@@ -457,6 +475,7 @@ void TestHandlerChoice::endingNotTakenStaysKept()
     QFETCH(QString, fault);
     QFETCH(QStringList, frames);
     QFETCH(QString, told);
+    QFETCH(int, next);
     const QString release = "40 " + floatHex(0.0f);
     choose(Px0612M3H);
     pass([&] { m_engine->onBtnFixCurrentAction(12.0f); });
@@ -466,19 +485,31 @@ void TestHandlerChoice::endingNotTakenStaysKept()
     int chosenAt = m_sim->requests().size();
     choose(Generic);
     QCOMPARE(framesTo(Px0612M3H, chosenAt), frames);
+    // The device's own name heads its line.
+    const QRegularExpression head(QStringLiteral("^Выбран другой прибор\\. Для прибора [^\\n]+, адрес 0:$"),
+                                  QRegularExpression::MultilineOption);
     QStringList shown = messages().filter(QStringLiteral("Выбран другой прибор"));
-    QVERIFY2(shown.size() == 1 && shown.first().contains(told), qPrintable(messages().join(" | ")));
+    QVERIFY2(shown.size() == 1 && shown.first().contains(told) && shown.first().contains(head),
+             qPrintable(messages().join(" | ")));
     QVERIFY2(
         !shown.first().contains(QStringLiteral("завершено: Фиксированный ток (выход прибора освобождён)")),
         qPrintable(shown.first()));
 
-    // Tried again at the next choice; taken now, and the device's status says so.
+    // Tried again at the next choice (also when that chooses the device itself); taken now,
+    // and the device's status says so.
     chosenAt = m_sim->requests().size();
-    choose(Generic2);
-    QCOMPARE(framesTo(Px0612M3H, chosenAt), QStringList{release});
+    if (next == Px0612M3H) {
+        pass([&] { m_engine->onRePollDevAction(next, false); });
+        QVERIFY(framesTo(Px0612M3H, chosenAt).startsWith(release));
+    } else {
+        choose(next);
+        QCOMPARE(framesTo(Px0612M3H, chosenAt), QStringList{release});
+    }
     shown = messages().filter(QStringLiteral("Выбран другой прибор"));
-    QVERIFY2(shown.size() == 1 && shown.first().contains(QStringLiteral(
-                                      "завершено: Фиксированный ток (выход прибора освобождён)")),
+    QVERIFY2(shown.size() == 1 &&
+                 shown.first().contains(
+                     QStringLiteral("завершено: Фиксированный ток (выход прибора освобождён)")) &&
+                 shown.first().contains(head),
              qPrintable(messages().join(" | ")));
     QCOMPARE(lastStatusBit(Px0612M3H, chosenAt, LoopCurrentFixed), 0);
     // Nothing more is sent once it was taken.
@@ -595,6 +626,82 @@ void TestHandlerChoice::cancelRaisedWithNoStageOpenEndsNothing()
     QCOMPARE(framesTo(Px0612M3H, at), QStringList{});
     const QString shown = messages().filter(QStringLiteral("Выбран другой прибор")).join(" | ");
     QVERIFY2(!shown.contains(QStringLiteral("Подстройка тока 4 мА")), qPrintable(shown));
+}
+
+// An output fixed, then the device's signalling switched off (its polling address written
+// with loop-current mode 0): the release is refused with code 11 "Loop Current Not Active",
+// which means there is nothing to end. No message tells it (nothing failed), and the state is
+// no longer kept.
+void TestHandlerChoice::releaseRefusedInMultidropIsNoError()
+{
+    HartHandler &e = *m_engine;
+    choose(Metran150);
+    QVERIFY(enableLoopCurrent(Metran150));
+    pass([&] { e.onBtnFixCurrentAction(12.0f); });
+    QCOMPARE(framesTo(Metran150, m_before), QStringList{"40 " + floatHex(12.0f)});
+    bool taken = false;
+    // A short frame to its polling address, as the configuration page's write goes.
+    onWorker([&] {
+        e.record()->setAddress(Metran150);
+        taken = e.transaction(6, e.record(), QByteArray::fromHex("0200"));
+    });
+    QVERIFY(taken);
+
+    const int chosenAt = m_sim->requests().size();
+    choose(Generic);
+    QCOMPARE(framesTo(Metran150, chosenAt), QStringList{"40 " + floatHex(0.0f)});
+    // Refused with code 11: delimiter, address, command 40, count, code.
+    QCOMPARE(m_sim->requests()
+                 .mid(chosenAt)
+                 .filter(QRegularExpression(QStringLiteral(
+                     "cmd=40 data=00000000 \\| ANS (ff )*86 ([0-9a-f]{2} ){5}28 [0-9a-f]{2} 0b ")))
+                 .size(),
+             1);
+    // (The new device's read may tell its own refusals.)
+    const QRegularExpression told(
+        QStringLiteral("Команда 40|Loop Current|Выбран другой прибор|Фиксированный ток"));
+    QVERIFY2(messages().filter(told).isEmpty(), qPrintable(messages().join(QLatin1String(" | "))));
+    // Nothing kept: the next choice sends it nothing.
+    const int againAt = m_sim->requests().size();
+    choose(Generic2);
+    pass();
+    QCOMPARE(framesTo(Metran150, againAt), QStringList{});
+    QVERIFY2(messages().filter(told).isEmpty(), qPrintable(messages().join(QLatin1String(" | "))));
+    choose(Metran150);
+    QVERIFY(enableLoopCurrent(Metran150));
+}
+
+// Two devices left fixed (the first's release unanswered at the choice before) are released
+// by the next choice; each line is told under the device it went to.
+void TestHandlerChoice::endingsOfTwoDevicesAreToldUnderEach()
+{
+    HartHandler &e = *m_engine;
+    choose(Px0612M3H);
+    pass([&] { e.onBtnFixCurrentAction(12.0f); });
+    QCOMPARE(framesTo(Px0612M3H, m_before), QStringList{"40 " + floatHex(12.0f)});
+    QVERIFY(m_sim->control(QStringLiteral("fault silence@40*2")));
+    choose(Dav30M);
+    QVERIFY(enableLoopCurrent(Dav30M));
+    pass([&] { e.onBtnFixCurrentAction(12.0f); });
+    QVERIFY2(framesTo(Dav30M, m_before) == QStringList{"40 " + floatHex(12.0f)},
+             qPrintable(m_sim->requests().mid(m_before).join("\n")));
+
+    const int chosenAt = m_sim->requests().size();
+    choose(Generic2);
+    QCOMPARE(framesTo(Px0612M3H, chosenAt), QStringList{"40 " + floatHex(0.0f)});
+    QCOMPARE(framesTo(Dav30M, chosenAt), QStringList{"40 " + floatHex(0.0f)});
+    const QStringList shown = messages().filter(QStringLiteral("Выбран другой прибор"));
+    QVERIFY2(shown.size() == 1, qPrintable(messages().join(" | ")));
+    const QStringList lines = shown.first().split(QLatin1Char('\n'));
+    const QString released = QStringLiteral("завершено: Фиксированный ток (выход прибора освобождён)");
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(0), QStringLiteral("Выбран другой прибор."));
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("Для прибора ")) && lines.at(1).endsWith(", адрес 0:"),
+             qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(2), released);
+    QVERIFY2(lines.at(3).startsWith(QStringLiteral("Для прибора ")) && lines.at(3).endsWith(", адрес 5:"),
+             qPrintable(lines.at(3)));
+    QCOMPARE(lines.at(4), released);
 }
 
 // A device chosen with its output fixed or a simulation active (a run that ended without

@@ -11,12 +11,15 @@
 #include "framework/Timing.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/ui/MainMenu.h"
+#include "hart/ui/Tab.h"
 #include "hart/ui/TabHandler.h"
 #include "hart/ui/kit/HButton.h"
 #include "hart/ui/kit/MessageBox.h"
+#include "hart/ui/kit/ScreenLocker.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
@@ -218,7 +221,9 @@ void TstLeaving::leavingWhile()
         QTRY_VERIFY_WITH_TIMEOUT(framesTo(address, chosenAt).contains("40 " + floatHex(12.0f)), 30000);
         QVERIFY(m_sim->control(QStringLiteral("fault silence@40*2")));
         leftAt = m_sim->requests().size();
-        e->onRePollDevAction(VeyaTm2Ex, false);
+        // Chosen on the search page, which covers the window until the new device's read.
+        Tab::requestLocked([&] { e->onRePollDevAction(VeyaTm2Ex, false); });
+        QVERIFY(Tab::isExchangeLocked());
     }
     QTRY_VERIFY_WITH_TIMEOUT(framesTo(address, chosenAt).contains(stepFrame), 30000);
     if (step != QLatin1String("ending failing")) {
@@ -254,7 +259,10 @@ void TstLeaving::leavingWhile()
         QCOMPARE(int(window->leavingBox()->kind()), 0);
         QTest::qWait(200);
         QCOMPARE(closed.count(), 0);
-        window->leavingBox()->buttons().first()->click();
+        // Nothing lies over the box: the key goes to its "Ок" at once.
+        QCOMPARE(ScreenLocker::top(), static_cast<ScreenLocker *>(window->leavingBox()));
+        QVERIFY(!Tab::isExchangeLocked());
+        QTest::keyClick(window.get(), Qt::Key_Return);
     }
     // A request read after the window closed closes it once more (in the program the first close
     // ends the loop; here none ends): the device's frames below show that it changed nothing.
@@ -306,6 +314,7 @@ void TstLeaving::terminateRequestEndsWithinItsBound()
     const unsigned passes = e->passesDone();
     QTRY_VERIFY_WITH_TIMEOUT(e->passesDone() >= passes + 1, 30000);
     QVERIFY(m_sim->control(QStringLiteral("fault silence")));
+    const int leftAt = m_sim->requests().size();
 
     QSignalSpy closed(window.get(), &MainMenu::signalClosed);
     MainMenu *w = window.get();
@@ -323,11 +332,25 @@ void TstLeaving::terminateRequestEndsWithinItsBound()
         log = g_log.filter(QStringLiteral("Работа с прибором завершена"));
     }
     QVERIFY2(log.size() == 1, qPrintable(log.join(QLatin1String(" | "))));
-    for (const char *state : {"Фиксированный ток", "Имитация PV", "Имитация статуса"})
-        QVERIFY2(log.first().contains(QStringLiteral("не завершено: ") + QString::fromUtf8(state)),
-                 qPrintable(log.first()));
-    // The bound ended the last before its device could have been waited for.
-    QVERIFY2(log.first().contains(QStringLiteral("не отправлена")), qPrintable(log.first()));
+    // Each state's line says what its command did on the wire, as the device received it: one
+    // that went out (cut by the bound or not) got no answer, one the bound came before was not
+    // sent.
+    const QStringList received = framesTo(Px0612M3H, leftAt);
+    const struct {
+        const char *state;
+        const char *command;
+    } states[] = {{"Фиксированный ток", "40"}, {"Имитация PV", "161"}, {"Имитация статуса", "31"}};
+    for (const auto &state : states) {
+        const QString command = QString::fromLatin1(state.command);
+        const bool sent = !received.filter(QRegularExpression(QStringLiteral("^%1 ").arg(command))).isEmpty();
+        const QString line = QStringLiteral("не завершено: %1 (команда %2 %3)")
+                                 .arg(QString::fromUtf8(state.state), command,
+                                      sent ? QStringLiteral("без ответа") : QStringLiteral("не отправлена"));
+        QVERIFY2(log.first().contains(line), qPrintable(line + QLatin1String(" | ") + log.first()));
+    }
+    // The first went out: the bound ended the others, not the first's wait.
+    QVERIFY2(!received.filter(QRegularExpression(QStringLiteral("^40 "))).isEmpty(),
+             qPrintable(received.join(',')));
 }
 
 QTEST_MAIN(TstLeaving)

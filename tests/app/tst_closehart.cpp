@@ -1,0 +1,149 @@
+// The window's close while the HART configurator runs: the configurator's leaving message
+// (what it ended or could not end on a device) is shown to the user while the window is still
+// there, whichever comes first, the configurator's end or the calibrator driver's end. The
+// configurator is played by a program that, asked to end, ends once the test lets it and then
+// writes its leaving line as the real one does.
+
+#include "app/WindowRig.h"
+#include "device/HartProgramProcess.h"
+#include "device/HartResender.h"
+#include "device/TabHart.h"
+#include "framework/TerminationSignal.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+class TestCloseHart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void closeShowsLeaving_data();
+    void closeShowsLeaving();
+
+private:
+    bool writeStandIn();
+    // The configurator's ending may go on from now on: its leaving line is there.
+    bool letItEnd();
+
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+const QString kHead = QStringLiteral("Работа с прибором завершена. Для прибора ПД-100, адрес 0:");
+const QString kLine =
+    QStringLiteral("не завершено: Фиксированный ток (команда 40 без ответа) — выход прибора "
+                   "остаётся фиксированным");
+
+} // namespace
+
+void TestCloseHart::initTestCase()
+{
+    Timing::setScale(0.05);
+    QVERIFY(m_dir.isValid());
+    QVERIFY(writeStandIn());
+    MainWindow::setStageHook(MainWindow::StageHartBridge, [](MainWindow *w) { HartResender::create(w); });
+    MainWindow::setPageFactory(MainWindow::PageHart,
+                               [](QWidget *parent) -> Tab * { return new TabHart(nullptr, parent); });
+}
+
+void TestCloseHart::cleanupTestCase()
+{
+    HartProgramProcess::setProgramPath(QString());
+    MainWindow::setStageHook(MainWindow::StageHartBridge, {});
+    MainWindow::setPageFactory(MainWindow::PageHart, {});
+}
+
+bool TestCloseHart::writeStandIn()
+{
+    const QString standIn = m_dir.filePath(QStringLiteral("NAVU_HART"));
+    const QString leaving = m_dir.filePath(QStringLiteral("leaving"));
+    QFile script(standIn);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    // Bounded, should the test die: about two minutes in each loop.
+    script.write(
+        QStringLiteral("#!/bin/sh\n"
+                       "trap 'i=0; while [ ! -e \"%1\" ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); "
+                       "done; cat \"%1\"; exit 0' TERM\n"
+                       "i=0; while [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done\n")
+            .arg(leaving)
+            .toUtf8());
+    script.close();
+    if (!script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    HartProgramProcess::setProgramPath(standIn);
+    return true;
+}
+
+bool TestCloseHart::letItEnd()
+{
+    QFile file(m_dir.filePath(QStringLiteral("leaving.part")));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("\n" + QByteArray(HartProgramProcess::leavingMarker()) + kHead.toUtf8() + "\\n" +
+               kLine.toUtf8() + "\n");
+    file.close();
+    return file.rename(m_dir.filePath(QStringLiteral("leaving")));
+}
+
+void TestCloseHart::closeShowsLeaving_data()
+{
+    QTest::addColumn<bool>("programFirst");
+    // The driver asks the configurator to end and relays its last frames until it has ended.
+    QTest::newRow("the configurator ends first") << true;
+    // The driver's wait for the configurator is over before the configurator has ended.
+    QTest::newRow("the driver ends first") << false;
+}
+
+void TestCloseHart::closeShowsLeaving()
+{
+    QFETCH(bool, programFirst);
+    QFile::remove(m_dir.filePath(QStringLiteral("leaving")));
+    NavuSimProcess sim;
+    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    QStringList messages;
+    bool shownWhileWindow = true;
+    UserMessage::setHandler([&](const QString &text) {
+        messages << text;
+        shownWhileWindow = shownWhileWindow && w->closeState() == 1 && w->isVisible();
+    });
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(rig.connectTcp(sim.port()));
+    ModbusHandler *driver = ModbusHandler::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver->actionPending(), 20000);
+
+    HartResender *bridge = HartResender::instance();
+    QVERIFY(bridge);
+    QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
+    QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
+                                 DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
+                             20000);
+    messages.clear();
+
+    if (programFirst)
+        QVERIFY(letItEnd());
+    QSignalSpy driverEnded(driver, &ExternalDeviceHandler::signalFinish);
+    w->close();
+    if (!programFirst) {
+        // The driver has ended (its wait for the configurator over); the configurator still ends.
+        QVERIFY(driverEnded.count() == 1 || driverEnded.wait(30000));
+        QTest::qWait(Timing::ms(1000));
+        QCOMPARE(bridge->process()->state(), QProcess::Running);
+        QVERIFY(letItEnd());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2, 60000);
+    QCOMPARE(messages, QStringList{kHead + QLatin1Char('\n') + kLine});
+    QVERIFY(shownWhileWindow);
+    QCOMPARE(bridge->process()->state(), QProcess::NotRunning);
+    QCOMPARE(bridge->process()->exitStatus(), QProcess::NormalExit);
+}
+
+QTEST_MAIN(TestCloseHart)
+#include "tst_closehart.moc"
