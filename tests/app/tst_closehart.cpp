@@ -69,8 +69,9 @@ bool TestCloseHart::writeStandIn()
         QStringLiteral("#!/bin/sh\n"
                        "trap 'i=0; while [ ! -e \"%1\" ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); "
                        "done; cat \"%1\"; exit 0' TERM\n"
+                       "touch \"%2\"\n"
                        "i=0; while [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done\n")
-            .arg(leaving)
+            .arg(leaving, m_dir.filePath(QStringLiteral("ready")))
             .toUtf8());
     script.close();
     if (!script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
@@ -103,6 +104,7 @@ void TestCloseHart::closeShowsLeaving()
 {
     QFETCH(bool, programFirst);
     QFile::remove(m_dir.filePath(QStringLiteral("leaving")));
+    QFile::remove(m_dir.filePath(QStringLiteral("ready")));
     NavuSimProcess sim;
     QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
     WindowRig rig;
@@ -125,6 +127,9 @@ void TestCloseHart::closeShowsLeaving()
     QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
                                  DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
                              20000);
+    // The stand-in has set its trap: a request to end sent before that (a loaded machine starts
+    // the shell late) would end it without its leaving message.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ready"))), 30000);
     messages.clear();
 
     if (programFirst)

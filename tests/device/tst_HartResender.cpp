@@ -129,13 +129,17 @@ private:
     bool startProgramEndingOn(const QString &term, const QString &done)
     {
         const QString ending = m_dir.filePath(QStringLiteral("ending"));
+        // The program says when its trap is set: a request to end sent before that (a loaded
+        // machine starts the shell late) would end it without the ending the test waits for.
+        const QString ready = m_dir.filePath(QStringLiteral("ready"));
+        QFile::remove(ready);
         QFile script(ending);
         if (!script.open(QIODevice::WriteOnly))
             return false;
         script.write(
             QStringLiteral("#!/bin/sh\ntrap 'touch \"%1\"; while [ ! -e \"%2\" ]; do sleep 0.02; done; exit 0' "
-                           "TERM\nwhile :; do sleep 0.02; done\n")
-                .arg(term, done)
+                           "TERM\ntouch \"%3\"\nwhile :; do sleep 0.02; done\n")
+                .arg(term, done, ready)
                 .toUtf8());
         script.close();
         if (!script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
@@ -143,7 +147,7 @@ private:
         HartProgramProcess::setProgramPath(ending);
         const bool started = m_rig->run(ModbusHandler::actHartStart, ModbusHandler::actReadStatus);
         HartProgramProcess::setProgramPath(m_dir.filePath(QStringLiteral("NAVU_HART")));
-        return started;
+        return started && TestSupport::waitFor([&] { return QFile::exists(ready); }, 30000);
     }
     // Sim log lines since `mark` that are writes (function 16).
     QStringList writesSince(int mark) const

@@ -235,9 +235,13 @@ void TestTabHart::configuratorsLeavingIsTold()
     const QString program = m_dir.filePath(QStringLiteral("NAVU_HART_leaving"));
     QFile script(program);
     QVERIFY(script.open(QIODevice::WriteOnly));
+    // The program says when its trap is set: a request to end sent before that (a loaded
+    // machine starts the shell late) would end it without its leaving message.
+    const QString ready = m_dir.filePath(QStringLiteral("ready"));
+    QFile::remove(ready);
     script.write(QStringLiteral("#!/bin/sh\ntrap 'cat \"%1\"; kill $child; exit 0' TERM\n"
-                                "sleep 60 &\nchild=$!\nwait $child\n")
-                     .arg(out.fileName())
+                                "touch \"%2\"\nsleep 60 &\nchild=$!\nwait $child\n")
+                     .arg(out.fileName(), ready)
                      .toUtf8());
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -249,6 +253,7 @@ void TestTabHart::configuratorsLeavingIsTold()
     m_bridge->setActive(false);
     click(m_page->startButton());
     QTRY_VERIFY_WITH_TIMEOUT(m_page->isModeActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), 30000);
     m_lines.clear();
     m_boxes.clear();
     QSignalSpy finished(m_bridge, &HartResender::signalProcessFinish);
