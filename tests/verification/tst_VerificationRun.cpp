@@ -71,6 +71,10 @@ double cellNumber(const QString &text)
 // Types a value into an editable display as a user does: click, text, Return.
 void typeInto(DisplayVrValue *d, const QString &text)
 {
+    // Where the user sees it: the page just shown is laid out (posted on a busy machine) and
+    // the display takes input, before the click is aimed at its value.
+    QTRY_VERIFY(d->isVisible() && d->isEditable());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, d->valueArea().center());
     QVERIFY(d->editor()->isActive());
     d->editor()->selectAll();
