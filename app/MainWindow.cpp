@@ -529,6 +529,16 @@ QString MainWindow::closeGaveUpText()
         .arg((closeWaitMs() + 999) / 1000);
 }
 
+// The calibrator's mode as the close's messages name it ("режим …").
+static QString modeName(int mode)
+{
+    return mode == 4   ? MainWindow::tr("калибровки")
+           : mode == 5 ? MainWindow::tr("измерения")
+           : mode == 6 ? MainWindow::tr("воспроизведения")
+           : mode == 8 ? MainWindow::tr("поверки")
+                       : QString::number(mode);
+}
+
 QString MainWindow::modeNotLeftText(int mode)
 {
     QString text;
@@ -537,12 +547,7 @@ QString MainWindow::modeNotLeftText(int mode)
     if (driver && driver->modeNotLeftLinkLost()) {
         // Nothing could be sent: the mode is what the calibrator had when the link was lost, and
         // the value the one it was last known to reproduce.
-        const QString name = mode == 4   ? tr("калибровки")
-                             : mode == 5 ? tr("измерения")
-                             : mode == 6 ? tr("воспроизведения")
-                             : mode == 8 ? tr("поверки")
-                                         : QString::number(mode);
-        text = tr("Связь с калибратором потеряна: он может оставаться в режиме %1").arg(name);
+        text = tr("Связь с калибратором потеряна: он может оставаться в режиме %1").arg(modeName(mode));
         const double held = prime ? prime->emulHeld() : std::nan("");
         if (mode == 6 && !std::isnan(held)) {
             const QLocale locale = GlobalTexts::instance() ? *GlobalTexts::instance()->locale() : QLocale();
@@ -559,11 +564,7 @@ QString MainWindow::modeNotLeftText(int mode)
                              prime->prSignal->toString());
         }
     } else {
-        const QString name = mode == 4   ? tr("калибровки")
-                             : mode == 5 ? tr("измерения")
-                             : mode == 8 ? tr("поверки")
-                                         : QString::number(mode);
-        text = tr("Не удалось вывести калибратор из режима %1").arg(name);
+        text = tr("Не удалось вывести калибратор из режима %1").arg(modeName(mode));
     }
     return text + tr(". Выведите его из режима на самом приборе.");
 }
