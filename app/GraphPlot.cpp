@@ -431,14 +431,45 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
         py = y;
         return true;
     };
+    // The samples from k on that fall in the column last drawn to, as sample() takes them: they
+    // only widen the column's extent and say which end came last. Most samples of a dense curve
+    // are these; here they stay in registers. Returns the first sample not taken.
+    auto inColumn = [&](const float *xp, const float *yp, int k, int end) {
+        if (column == none || column > width || px == none || columnMin == none)
+            return k;
+        int low = columnMin;
+        int high = columnMax;
+        int y = py;
+        bool lowLast = minLast;
+        const int from = k;
+        for (; k < end; ++k) {
+            const float xv = xp[k];
+            const float yv = yp[k];
+            if (!std::isfinite(xv) || !std::isfinite(yv) || toPixel((xv - xMin) * xScale) != column)
+                break;
+            y = toPixel((yMax - yv) * yScale);
+            // Without branches: the ends move at random in noisy data.
+            lowLast = (y < low) | (lowLast & !(y > high));
+            low = qMin(low, y);
+            high = qMax(high, y);
+        }
+        if (k > from) {
+            columnMin = low;
+            columnMax = high;
+            minLast = lowLast;
+            curX = px = column;
+            py = y;
+        }
+        return k;
+    };
     // The rings in runs that are contiguous in memory.
     while (i < n) {
         const int run = qMin(n - i, qMin(xEnd - xAt, yEnd - yAt));
         const float *xp = xs + xAt;
         const float *yp = ys + yAt;
-        int k = 0;
+        int k = inColumn(xp, yp, 0, run);
         while (k < run && sample(xp[k], yp[k]))
-            ++k;
+            k = inColumn(xp, yp, k + 1, run);
         if (k < run)
             break;
         i += run;
