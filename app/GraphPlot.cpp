@@ -12,6 +12,10 @@
 
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Pixel offsets far outside the plot are held at this distance, so that a
@@ -32,6 +36,94 @@ int toOffset(double v)
     if (!(v < double(PixelLimit)))
         return int(PixelLimit);
     return v > 0 ? int(v) : 0;
+}
+
+// How sample values map to pixels, as xPixel() and yPixel() do.
+struct Mapping {
+    float xMin;
+    float xScale;
+    float yMax;
+    float yScale;
+};
+
+// A pixel column's extent while samples fall in it, its last row and whether the top end
+// (lowest row) was reached after the bottom one.
+struct ColumnRun {
+    int low;
+    int high;
+    int y;
+    bool lowLast;
+};
+
+#ifdef __SSE2__
+// takeColumn() four samples at a time while all four are finite and in the column. Rows are
+// held as floats (whole numbers within PixelLimit, exact). Of the rows of four, a new end is
+// reached at its first occurrence, so the one reached last is the later of those.
+int takeFours(const float *xp, const float *yp, int k, int end, int column, const Mapping &m, ColumnRun &c)
+{
+    // 1 + the index of the lowest set bit of four; 0 for none.
+    static const int firstSet[16] = {0, 1, 2, 1, 3, 1, 2, 1, 4, 1, 2, 1, 3, 1, 2, 1};
+    const __m128 xMin = _mm_set1_ps(m.xMin);
+    const __m128 xScale = _mm_set1_ps(m.xScale);
+    const __m128 yMax = _mm_set1_ps(m.yMax);
+    const __m128 yScale = _mm_set1_ps(m.yScale);
+    const __m128 limit = _mm_set1_ps(PixelLimit);
+    const __m128 negativeLimit = _mm_set1_ps(-PixelLimit);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i columns = _mm_set1_epi32(column);
+    __m128 low = _mm_set1_ps(float(c.low));
+    __m128 high = _mm_set1_ps(float(c.high));
+    __m128 rows = _mm_set1_ps(float(c.y));
+    int lowLast = c.lowLast;
+    for (; k + 4 <= end; k += 4) {
+        const __m128 xv = _mm_loadu_ps(xp + k);
+        const __m128 yv = _mm_loadu_ps(yp + k);
+        const __m128 fy = _mm_mul_ps(_mm_sub_ps(yMax, yv), yScale);
+        // Out of range, infinite or NaN converts to INT_MIN or another column: not taken.
+        const __m128i cx = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(xv, xMin), xScale));
+        __m128 taken = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(xv, xv), zero), _mm_cmpeq_ps(_mm_sub_ps(yv, yv), zero));
+        taken = _mm_and_ps(taken, _mm_cmpord_ps(fy, fy));
+        taken = _mm_and_ps(taken, _mm_castsi128_ps(_mm_cmpeq_epi32(cx, columns)));
+        if (_mm_movemask_ps(taken) != 15)
+            break;
+        rows = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(fy, limit), negativeLimit)));
+        __m128 least = _mm_min_ps(rows, _mm_shuffle_ps(rows, rows, _MM_SHUFFLE(2, 3, 0, 1)));
+        least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+        __m128 most = _mm_max_ps(rows, _mm_shuffle_ps(rows, rows, _MM_SHUFFLE(2, 3, 0, 1)));
+        most = _mm_max_ps(most, _mm_shuffle_ps(most, most, _MM_SHUFFLE(1, 0, 3, 2)));
+        const int lowAt = firstSet[_mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(rows, least), _mm_cmplt_ps(least, low)))];
+        const int highAt = firstSet[_mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(rows, most), _mm_cmpgt_ps(most, high)))];
+        lowLast = (lowAt | highAt) != 0 ? lowAt > highAt : lowLast;
+        low = _mm_min_ps(low, least);
+        high = _mm_max_ps(high, most);
+    }
+    c.low = int(_mm_cvtss_f32(low));
+    c.high = int(_mm_cvtss_f32(high));
+    c.y = int(_mm_cvtss_f32(_mm_shuffle_ps(rows, rows, _MM_SHUFFLE(3, 3, 3, 3))));
+    c.lowLast = lowLast;
+    return k;
+}
+#endif
+
+// The samples from k on, up to the first not finite or not in `column` (of 0 to the image's
+// width), widening the column's extent. Returns the first sample not taken.
+int takeColumn(const float *xp, const float *yp, int k, int end, int column, const Mapping &m, ColumnRun &c)
+{
+#ifdef __SSE2__
+    k = takeFours(xp, yp, k, end, column, m, c);
+#endif
+    for (; k < end; ++k) {
+        const float xv = xp[k];
+        const float yv = yp[k];
+        if (!std::isfinite(xv) || !std::isfinite(yv) || toPixel((xv - m.xMin) * m.xScale) != column)
+            break;
+        c.y = toPixel((m.yMax - yv) * m.yScale);
+        // Without branches: the ends move at random in noisy data.
+        c.lowLast = (c.y < c.low) | (c.lowLast & !(c.y > c.high));
+        c.low = qMin(c.low, c.y);
+        c.high = qMax(c.high, c.y);
+    }
+    return k;
 }
 
 constexpr int MaxLabels = 29;
@@ -433,32 +525,20 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
     };
     // The samples from k on that fall in the column last drawn to, as sample() takes them: they
     // only widen the column's extent and say which end came last. Most samples of a dense curve
-    // are these; here they stay in registers. Returns the first sample not taken.
+    // are these. Returns the first sample not taken.
+    const Mapping mapping{xMin, xScale, yMax, yScale};
     auto inColumn = [&](const float *xp, const float *yp, int k, int end) {
         if (column == none || column > width || px == none || columnMin == none)
             return k;
-        int low = columnMin;
-        int high = columnMax;
-        int y = py;
-        bool lowLast = minLast;
+        ColumnRun c{columnMin, columnMax, py, minLast};
         const int from = k;
-        for (; k < end; ++k) {
-            const float xv = xp[k];
-            const float yv = yp[k];
-            if (!std::isfinite(xv) || !std::isfinite(yv) || toPixel((xv - xMin) * xScale) != column)
-                break;
-            y = toPixel((yMax - yv) * yScale);
-            // Without branches: the ends move at random in noisy data.
-            lowLast = (y < low) | (lowLast & !(y > high));
-            low = qMin(low, y);
-            high = qMax(high, y);
-        }
+        k = takeColumn(xp, yp, k, end, column, mapping, c);
         if (k > from) {
-            columnMin = low;
-            columnMax = high;
-            minLast = lowLast;
+            columnMin = c.low;
+            columnMax = c.high;
+            minLast = c.lowLast;
             curX = px = column;
-            py = y;
+            py = c.y;
         }
         return k;
     };
