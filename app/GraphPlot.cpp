@@ -38,6 +38,45 @@ int toOffset(double v)
     return v > 0 ? int(v) : 0;
 }
 
+// A pixel offset truncated toward zero, as toPixel() but not held to PixelLimit (infinities and
+// NaN held far beyond it).
+double wholePixel(float v)
+{
+    return qBound(-1e300, std::trunc(double(v)), 1e300);
+}
+
+// The line from (x1, y1) to (x2, y2), whole pixels; one with an end beyond PixelLimit is first cut
+// to the square within it along its own course (in double), so that the part on the image keeps
+// its direction: holding each coordinate on its own would turn the line.
+void appendCut(QVector<QLine> &lines, double x1, double y1, double x2, double y2)
+{
+    const double limit = PixelLimit;
+    if (std::fabs(x1) <= limit && std::fabs(y1) <= limit && std::fabs(x2) <= limit && std::fabs(y2) <= limit) {
+        lines.append(QLine(int(x1), int(y1), int(x2), int(y2)));
+        return;
+    }
+    // Liang-Barsky: the part of the line with its parameter in [from, to] lies in the square.
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    double from = 0;
+    double to = 1;
+    auto edge = [&](double p, double q) {
+        // Inside where p t <= q.
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0)
+            from = qMax(from, t);
+        else
+            to = qMin(to, t);
+        return from <= to;
+    };
+    if (!edge(-dx, x1 + limit) || !edge(dx, limit - x1) || !edge(-dy, y1 + limit) || !edge(dy, limit - y1))
+        return;
+    auto held = [&](double v) { return int(qBound(-limit, std::round(v), limit)); };
+    lines.append(QLine(held(x1 + from * dx), held(y1 + from * dy), held(x1 + to * dx), held(y1 + to * dy)));
+}
+
 // How sample values map to pixels, as xPixel() and yPixel() do.
 struct Mapping {
     float xMin;
@@ -56,8 +95,8 @@ struct ColumnRun {
 };
 
 #ifdef __SSE2__
-// takeColumn() four samples at a time while all four are finite and in the column. Rows are
-// held as floats (whole numbers within PixelLimit, exact). Of the rows of four, a new end is
+// takeColumn() four samples at a time while all four are taken. Rows are held as floats (whole
+// numbers within PixelLimit, exact). Of the rows of four, a new end is
 // reached at its first occurrence, so the one reached last is the later of those.
 int takeFours(const float *xp, const float *yp, int k, int end, int column, const Mapping &m, ColumnRun &c)
 {
@@ -68,7 +107,6 @@ int takeFours(const float *xp, const float *yp, int k, int end, int column, cons
     const __m128 yMax = _mm_set1_ps(m.yMax);
     const __m128 yScale = _mm_set1_ps(m.yScale);
     const __m128 limit = _mm_set1_ps(PixelLimit);
-    const __m128 negativeLimit = _mm_set1_ps(-PixelLimit);
     const __m128 zero = _mm_setzero_ps();
     const __m128i columns = _mm_set1_epi32(column);
     __m128 low = _mm_set1_ps(float(c.low));
@@ -79,14 +117,14 @@ int takeFours(const float *xp, const float *yp, int k, int end, int column, cons
         const __m128 xv = _mm_loadu_ps(xp + k);
         const __m128 yv = _mm_loadu_ps(yp + k);
         const __m128 fy = _mm_mul_ps(_mm_sub_ps(yMax, yv), yScale);
-        // Out of range, infinite or NaN converts to INT_MIN or another column: not taken.
+        // Out of range, infinite or NaN converts to INT_MIN or another column.
         const __m128i cx = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(xv, xMin), xScale));
         __m128 taken = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(xv, xv), zero), _mm_cmpeq_ps(_mm_sub_ps(yv, yv), zero));
-        taken = _mm_and_ps(taken, _mm_cmpord_ps(fy, fy));
+        taken = _mm_and_ps(taken, _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), fy), limit));
         taken = _mm_and_ps(taken, _mm_castsi128_ps(_mm_cmpeq_epi32(cx, columns)));
         if (_mm_movemask_ps(taken) != 15)
             break;
-        rows = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(fy, limit), negativeLimit)));
+        rows = _mm_cvtepi32_ps(_mm_cvttps_epi32(fy));
         __m128 least = _mm_min_ps(rows, _mm_shuffle_ps(rows, rows, _MM_SHUFFLE(2, 3, 0, 1)));
         least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
         __m128 most = _mm_max_ps(rows, _mm_shuffle_ps(rows, rows, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -105,8 +143,8 @@ int takeFours(const float *xp, const float *yp, int k, int end, int column, cons
 }
 #endif
 
-// The samples from k on, up to the first not finite or not in `column` (of 0 to the image's
-// width), widening the column's extent. Returns the first sample not taken.
+// The samples from k on, up to the first not finite, not in `column` (of 0 to the image's
+// width) or with its row beyond PixelLimit, widening the column's extent. Returns the first sample not taken.
 int takeColumn(const float *xp, const float *yp, int k, int end, int column, const Mapping &m, ColumnRun &c)
 {
 #ifdef __SSE2__
@@ -115,9 +153,11 @@ int takeColumn(const float *xp, const float *yp, int k, int end, int column, con
     for (; k < end; ++k) {
         const float xv = xp[k];
         const float yv = yp[k];
-        if (!std::isfinite(xv) || !std::isfinite(yv) || toPixel((xv - m.xMin) * m.xScale) != column)
+        const float fy = (m.yMax - yv) * m.yScale;
+        if (!std::isfinite(xv) || !std::isfinite(yv) || toPixel((xv - m.xMin) * m.xScale) != column ||
+            !(std::fabs(fy) <= PixelLimit))
             break;
-        c.y = toPixel((m.yMax - yv) * m.yScale);
+        c.y = int(fy);
         // Without branches: the ends move at random in noisy data.
         c.lowLast = (c.y < c.low) | (c.lowLast & !(c.y > c.high));
         c.low = qMin(c.low, c.y);
@@ -390,23 +430,25 @@ void GraphPlot::redraw()
 // lines per column whatever its sample count.
 void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
 {
+    // Pixels as whole numbers in double, not held to PixelLimit: a line is cut to it along its
+    // own course when it is drawn.
+    const double unset = -HUGE_VAL;
     const int width = plotImage.width();
-    int column = none;
-    int columnMin = none;
-    int columnMax = none;
-    int lastY = none;
-    int curX = none;
+    double column = unset;
+    double columnMin = unset;
+    double columnMax = unset;
+    double lastY = unset;
+    double curX = unset;
     bool passedRight = false;
-    int &px = pen->lastXPixel;
-    int &py = pen->lastYPixel;
-    px = none;
-    py = none;
+    double px = unset;
+    double py = unset;
+    pen->lastXPixel = pen->lastYPixel = none;
 
-    auto line = [this](int x1, int y1, int x2, int y2) { lineBatch.append(QLine(x1, y1, x2, y2)); };
+    auto line = [this](double x1, double y1, double x2, double y2) { appendCut(lineBatch, x1, y1, x2, y2); };
     auto flush = [&]() {
-        if (curX == none || curX < 0 || curX > width || px == none)
+        if (curX == unset || curX < 0 || curX > width || px == unset)
             return;
-        if (columnMin == none) {
+        if (columnMin == unset) {
             // A single sample since the start or the last gap: a dot.
             line(px, py, px, py);
             return;
@@ -451,12 +493,12 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
         if (!std::isfinite(yv) || !std::isfinite(xv)) {
             // A gap: nothing joins the samples on both sides.
             flush();
-            column = curX = px = py = none;
-            columnMin = columnMax = none;
+            column = curX = px = py = unset;
+            columnMin = columnMax = unset;
             return true;
         }
-        const int x = toPixel((xv - xMin) * xScale);
-        const int y = toPixel((yMax - yv) * yScale);
+        const double x = wholePixel((xv - xMin) * xScale);
+        const double y = wholePixel((yMax - yv) * yScale);
         curX = x;
         if (x < 0) {
             px = x;
@@ -469,13 +511,13 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
                 return !ascending;
             passedRight = true;
         }
-        if (px == none) {
+        if (px == unset) {
             lastY = y;
             px = x;
             py = y;
             return true;
         }
-        if (columnMin == none) {
+        if (columnMin == unset) {
             columnMin = columnMax = py;
             minLast = true;
         }
@@ -492,8 +534,8 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
             py = y;
             return true;
         }
-        if (column == none || columnMin == columnMax || x - column > 1) {
-            if (lastY != none)
+        if (column == unset || columnMin == columnMax || x - column > 1) {
+            if (lastY != unset)
                 line(px, lastY, x, y);
             lastY = columnMin = columnMax = y;
             column = x;
@@ -528,11 +570,12 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
     // are these. Returns the first sample not taken.
     const Mapping mapping{xMin, xScale, yMax, yScale};
     auto inColumn = [&](const float *xp, const float *yp, int k, int end) {
-        if (column == none || column > width || px == none || columnMin == none)
+        if (column == unset || column > width || px == unset || columnMin == unset ||
+            !(std::fabs(columnMin) <= PixelLimit && std::fabs(columnMax) <= PixelLimit && std::fabs(py) <= PixelLimit))
             return k;
-        ColumnRun c{columnMin, columnMax, py, minLast};
+        ColumnRun c{int(columnMin), int(columnMax), int(py), minLast};
         const int from = k;
-        k = takeColumn(xp, yp, k, end, column, mapping, c);
+        k = takeColumn(xp, yp, k, end, int(column), mapping, c);
         if (k > from) {
             columnMin = c.low;
             columnMax = c.high;
@@ -557,6 +600,8 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
         yAt = yAt + run < yEnd ? yAt + run : 0;
     }
     flush();
+    pen->lastXPixel = px == unset ? none : int(qBound(-double(PixelLimit), px, double(PixelLimit)));
+    pen->lastYPixel = py == unset ? none : int(qBound(-double(PixelLimit), py, double(PixelLimit)));
 }
 
 void GraphPlot::paintEvent(QPaintEvent *event)
