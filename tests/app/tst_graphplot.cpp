@@ -345,6 +345,10 @@ private slots:
             QTest::newRow("sparse samples, " + pen) << 40 << 0 << penWidth << 15000;
             QTest::newRow("wrapped buffers, 20000 samples, " + pen) << 20000 << 2 << penWidth << 15000;
             QTest::newRow("wrapped buffers, sparse samples, " + pen) << 45 << 3 << penWidth << 30;
+            // Taken four at a time: a rise and a fall at random places in a column, in either
+            // order, between repeated values.
+            QTest::newRow("rises and falls at random, 15000 samples, " + pen) << 15000 << 4 << penWidth << 15000;
+            QTest::newRow("rises and falls at random, wrapped, " + pen) << 20003 << 4 << penWidth << 15000;
         }
     }
 
@@ -363,8 +367,12 @@ private slots:
                 y = (i % 50) < 25 ? 0.0f : 10.0f;
             else if (shape == 2)
                 y = float(i % 97);
-            else
+            else if (shape == 3)
                 y = float(i * 7 % 11);
+            else {
+                const quint32 h = (quint32(i) * 2654435761u) >> 16;
+                y = 50.0f + (h % 23 == 0 ? 40.0f : h % 23 == 1 ? -40.0f : float(h % 3));
+            }
             rig.add(i * 200.0f, y);
         }
         const QImage img = rig.image();
