@@ -42,19 +42,18 @@ int toOffset(double v)
 // NaN held far beyond it).
 double wholePixel(float v)
 {
-    return qBound(-1e300, std::trunc(double(v)), 1e300);
+    // Floats from 2^23 up are whole already.
+    if (std::fabs(v) < 8388608.0f)
+        return int(v);
+    return qBound(-1e300, double(v), 1e300);
 }
 
-// The line from (x1, y1) to (x2, y2), whole pixels; one with an end beyond PixelLimit is first cut
-// to the square within it along its own course (in double), so that the part on the image keeps
-// its direction: holding each coordinate on its own would turn the line.
+// The line from (x1, y1) to (x2, y2), whole pixels with an end beyond PixelLimit, cut to the square
+// within it along its own course (in double), so that the part on the image keeps its direction:
+// holding each coordinate on its own would turn the line.
 void appendCut(QVector<QLine> &lines, double x1, double y1, double x2, double y2)
 {
     const double limit = PixelLimit;
-    if (std::fabs(x1) <= limit && std::fabs(y1) <= limit && std::fabs(x2) <= limit && std::fabs(y2) <= limit) {
-        lines.append(QLine(int(x1), int(y1), int(x2), int(y2)));
-        return;
-    }
     // Liang-Barsky: the part of the line with its parameter in [from, to] lies in the square.
     const double dx = x2 - x1;
     const double dy = y2 - y1;
@@ -144,25 +143,32 @@ int takeFours(const float *xp, const float *yp, int k, int end, int column, cons
 #endif
 
 // The samples from k on, up to the first not finite, not in `column` (of 0 to the image's
-// width) or with its row beyond PixelLimit, widening the column's extent. Returns the first sample not taken.
+// width) or with its row beyond PixelLimit, widening the column's extent. Returns the first sample
+// not taken.
 int takeColumn(const float *xp, const float *yp, int k, int end, int column, const Mapping &m, ColumnRun &c)
 {
-#ifdef __SSE2__
-    k = takeFours(xp, yp, k, end, column, m, c);
-#endif
-    for (; k < end; ++k) {
-        const float xv = xp[k];
-        const float yv = yp[k];
+    auto take = [&](int i) {
+        const float xv = xp[i];
+        const float yv = yp[i];
         const float fy = (m.yMax - yv) * m.yScale;
         if (!std::isfinite(xv) || !std::isfinite(yv) || toPixel((xv - m.xMin) * m.xScale) != column ||
             !(std::fabs(fy) <= PixelLimit))
-            break;
+            return false;
         c.y = int(fy);
         // Without branches: the ends move at random in noisy data.
         c.lowLast = (c.y < c.low) | (c.lowLast & !(c.y > c.high));
         c.low = qMin(c.low, c.y);
         c.high = qMax(c.high, c.y);
-    }
+        return true;
+    };
+    if (k >= end || !take(k))
+        return k;
+    ++k;
+#ifdef __SSE2__
+    k = takeFours(xp, yp, k, end, column, m, c);
+#endif
+    while (k < end && take(k))
+        ++k;
     return k;
 }
 
@@ -444,7 +450,13 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
     double py = unset;
     pen->lastXPixel = pen->lastYPixel = none;
 
-    auto line = [this](double x1, double y1, double x2, double y2) { appendCut(lineBatch, x1, y1, x2, y2); };
+    auto line = [this](double x1, double y1, double x2, double y2) {
+        const double limit = PixelLimit;
+        if (std::fabs(x1) <= limit && std::fabs(y1) <= limit && std::fabs(x2) <= limit && std::fabs(y2) <= limit)
+            lineBatch.append(QLine(int(x1), int(y1), int(x2), int(y2)));
+        else
+            appendCut(lineBatch, x1, y1, x2, y2);
+    };
     auto flush = [&]() {
         if (curX == unset || curX < 0 || curX > width || px == unset)
             return;
@@ -570,7 +582,10 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
     // are these. Returns the first sample not taken.
     const Mapping mapping{xMin, xScale, yMax, yScale};
     auto inColumn = [&](const float *xp, const float *yp, int k, int end) {
-        if (column == unset || column > width || px == unset || columnMin == unset ||
+        // Sparse samples leave at the first test.
+        if (k >= end || toPixel((xp[k] - xMin) * xScale) != column)
+            return k;
+        if (column > width || px == unset || columnMin == unset ||
             !(std::fabs(columnMin) <= PixelLimit && std::fabs(columnMax) <= PixelLimit && std::fabs(py) <= PixelLimit))
             return k;
         ColumnRun c{int(columnMin), int(columnMax), int(py), minLast};
