@@ -6,6 +6,10 @@
 #include <cfloat>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Whether a sample can take part in a range (NaN and infinities cannot).
@@ -24,15 +28,56 @@ inline void extend(float v, float &lo, float &hi)
         hi = v;
 }
 
+// Extends the range by n samples in a row, as extend() one by one would. With SSE2 eight at a time
+// in two vectors: a sample that is not finite turns into NaN (v - v), which minps and maxps pass
+// over; equal ends keep the one met first in their lane, so only a zero end can differ from the
+// plain way (in its sign) and is looked for again that way.
+void extendRun(const float *d, int n, float &lo, float &hi)
+{
+    float l = lo;
+    float h = hi;
+    int i = 0;
+#ifdef __SSE2__
+    __m128 low[2] = {_mm_set1_ps(lo), _mm_set1_ps(lo)};
+    __m128 high[2] = {_mm_set1_ps(hi), _mm_set1_ps(hi)};
+    for (; i + 8 <= n; i += 8) {
+        for (int j = 0; j < 2; ++j) {
+            const __m128 v = _mm_loadu_ps(d + i + 4 * j);
+            const __m128 w = _mm_add_ps(v, _mm_sub_ps(v, v));
+            low[j] = _mm_min_ps(w, low[j]);
+            high[j] = _mm_max_ps(w, high[j]);
+        }
+    }
+    float lanes[2][8];
+    for (int j = 0; j < 2; ++j) {
+        _mm_storeu_ps(lanes[0] + 4 * j, low[j]);
+        _mm_storeu_ps(lanes[1] + 4 * j, high[j]);
+    }
+    for (int j = 0; j < 8; ++j) {
+        if (lanes[0][j] < l)
+            l = lanes[0][j];
+        if (lanes[1][j] > h)
+            h = lanes[1][j];
+    }
+#endif
+    for (; i < n; ++i)
+        extend(d[i], l, h);
+    if ((l == 0 && lo != 0) || (h == 0 && hi != 0)) {
+        for (i = 0; i < n; ++i)
+            extend(d[i], lo, hi);
+        return;
+    }
+    lo = l;
+    hi = h;
+}
+
 // Extends the range by every sample held, read as the ring's runs in memory (oldest first).
 void extendAll(const GraphPointBuffer *b, float &lo, float &hi)
 {
     const float *d = b->data.constData();
     const int first = std::min(b->count, b->capacity - b->start);
-    for (int i = 0; i < first; ++i)
-        extend(d[b->start + i], lo, hi);
-    for (int i = 0; i < b->count - first; ++i)
-        extend(d[i], lo, hi);
+    extendRun(d + b->start, first, lo, hi);
+    extendRun(d, b->count - first, lo, hi);
 }
 
 // Widens an empty range around its value; 1 on each side, or more where

@@ -53,6 +53,12 @@ LineWriter::LineWriter(QImage &image, QRgb colour, int penPixels)
 {
 }
 
+inline void LineWriter::pixel(int x, int y)
+{
+    if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height))
+        *reinterpret_cast<QRgb *>(bits + qsizetype(y) * stride + qsizetype(x) * 4) = colour;
+}
+
 void LineWriter::line(int x1, int y1, int x2, int y2)
 {
     if (x1 > x2) {
@@ -80,23 +86,14 @@ void LineWriter::thinLine(int x1, int y1, int x2, int y2)
         const Steps s = cut(x1, y1, x2, y2, width);
         qint64 y = s.position;
         for (int x = s.from; x <= s.to; ++x, y += s.step)
-            run(x, int(y >> 16), int(y >> 16));
+            pixel(x, int(y >> 16));
         return;
     }
-    // Rows from the top end, in runs of one column.
+    // Rows from the top end.
     const Steps s = dy > 0 ? cut(y1, x1, y2, x2, height) : cut(y2, x2, y1, x1, height);
     qint64 x = s.position;
-    int column = int(x >> 16);
-    int start = s.from;
-    for (int y = s.from; y <= s.to; ++y, x += s.step) {
-        if (int(x >> 16) != column) {
-            run(column, start, y - 1);
-            column = int(x >> 16);
-            start = y;
-        }
-    }
-    if (s.from <= s.to)
-        run(column, start, s.to);
+    for (int y = s.from; y <= s.to; ++y, x += s.step)
+        pixel(int(x >> 16), y);
 }
 
 // The pixels whose centres lie in the rectangle Qt fills for a 2-pixel pen with square caps:

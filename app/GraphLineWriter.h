@@ -17,6 +17,7 @@ private:
     void thinLine(int x1, int y1, int x2, int y2);
     void wideLine(int x1, int y1, int x2, int y2);
     void run(int x, int top, int bottom);
+    void pixel(int x, int y);
 
     uchar *bits;
     qsizetype stride;

@@ -12,6 +12,10 @@
 
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Pixel offsets far outside the plot are held at this distance, so that a
@@ -32,6 +36,140 @@ int toOffset(double v)
     if (!(v < double(PixelLimit)))
         return int(PixelLimit);
     return v > 0 ? int(v) : 0;
+}
+
+// A pixel offset truncated toward zero, as toPixel() but not held to PixelLimit (infinities and
+// NaN held far beyond it).
+double wholePixel(float v)
+{
+    // Floats from 2^23 up are whole already.
+    if (std::fabs(v) < 8388608.0f)
+        return int(v);
+    return qBound(-1e300, double(v), 1e300);
+}
+
+// The line from (x1, y1) to (x2, y2), whole pixels with an end beyond PixelLimit, cut to the square
+// within it along its own course (in double), so that the part on the image keeps its direction:
+// holding each coordinate on its own would turn the line.
+void appendCut(QVector<QLine> &lines, double x1, double y1, double x2, double y2)
+{
+    const double limit = PixelLimit;
+    // Liang-Barsky: the part of the line with its parameter in [from, to] lies in the square.
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    double from = 0;
+    double to = 1;
+    auto edge = [&](double p, double q) {
+        // Inside where p t <= q.
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0)
+            from = qMax(from, t);
+        else
+            to = qMin(to, t);
+        return from <= to;
+    };
+    if (!edge(-dx, x1 + limit) || !edge(dx, limit - x1) || !edge(-dy, y1 + limit) || !edge(dy, limit - y1))
+        return;
+    auto held = [&](double v) { return int(qBound(-limit, std::round(v), limit)); };
+    lines.append(QLine(held(x1 + from * dx), held(y1 + from * dy), held(x1 + to * dx), held(y1 + to * dy)));
+}
+
+// How sample values map to pixels, as xPixel() and yPixel() do.
+struct Mapping {
+    float xMin;
+    float xScale;
+    float yMax;
+    float yScale;
+};
+
+// A pixel column's extent while samples fall in it, its last row and whether the top end
+// (lowest row) was reached after the bottom one.
+struct ColumnRun {
+    int low;
+    int high;
+    int y;
+    bool lowLast;
+};
+
+#ifdef __SSE2__
+// takeColumn() four samples at a time while all four are taken. Rows are held as floats (whole
+// numbers within PixelLimit, exact). Of the rows of four, a new end is
+// reached at its first occurrence, so the one reached last is the later of those.
+int takeFours(const float *xp, const float *yp, int k, int end, int column, const Mapping &m, ColumnRun &c)
+{
+    // 1 + the index of the lowest set bit of four; 0 for none.
+    static const int firstSet[16] = {0, 1, 2, 1, 3, 1, 2, 1, 4, 1, 2, 1, 3, 1, 2, 1};
+    const __m128 xMin = _mm_set1_ps(m.xMin);
+    const __m128 xScale = _mm_set1_ps(m.xScale);
+    const __m128 yMax = _mm_set1_ps(m.yMax);
+    const __m128 yScale = _mm_set1_ps(m.yScale);
+    const __m128 limit = _mm_set1_ps(PixelLimit);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i columns = _mm_set1_epi32(column);
+    __m128 low = _mm_set1_ps(float(c.low));
+    __m128 high = _mm_set1_ps(float(c.high));
+    __m128 rows = _mm_set1_ps(float(c.y));
+    int lowLast = c.lowLast;
+    for (; k + 4 <= end; k += 4) {
+        const __m128 xv = _mm_loadu_ps(xp + k);
+        const __m128 yv = _mm_loadu_ps(yp + k);
+        const __m128 fy = _mm_mul_ps(_mm_sub_ps(yMax, yv), yScale);
+        // Out of range, infinite or NaN converts to INT_MIN or another column.
+        const __m128i cx = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(xv, xMin), xScale));
+        __m128 taken = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(xv, xv), zero), _mm_cmpeq_ps(_mm_sub_ps(yv, yv), zero));
+        taken = _mm_and_ps(taken, _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), fy), limit));
+        taken = _mm_and_ps(taken, _mm_castsi128_ps(_mm_cmpeq_epi32(cx, columns)));
+        if (_mm_movemask_ps(taken) != 15)
+            break;
+        rows = _mm_cvtepi32_ps(_mm_cvttps_epi32(fy));
+        __m128 least = _mm_min_ps(rows, _mm_shuffle_ps(rows, rows, _MM_SHUFFLE(2, 3, 0, 1)));
+        least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+        __m128 most = _mm_max_ps(rows, _mm_shuffle_ps(rows, rows, _MM_SHUFFLE(2, 3, 0, 1)));
+        most = _mm_max_ps(most, _mm_shuffle_ps(most, most, _MM_SHUFFLE(1, 0, 3, 2)));
+        const int lowAt = firstSet[_mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(rows, least), _mm_cmplt_ps(least, low)))];
+        const int highAt = firstSet[_mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(rows, most), _mm_cmpgt_ps(most, high)))];
+        lowLast = (lowAt | highAt) != 0 ? lowAt > highAt : lowLast;
+        low = _mm_min_ps(low, least);
+        high = _mm_max_ps(high, most);
+    }
+    c.low = int(_mm_cvtss_f32(low));
+    c.high = int(_mm_cvtss_f32(high));
+    c.y = int(_mm_cvtss_f32(_mm_shuffle_ps(rows, rows, _MM_SHUFFLE(3, 3, 3, 3))));
+    c.lowLast = lowLast;
+    return k;
+}
+#endif
+
+// The samples from k on, up to the first not finite, not in `column` (of 0 to the image's
+// width) or with its row beyond PixelLimit, widening the column's extent. Returns the first sample
+// not taken.
+int takeColumn(const float *xp, const float *yp, int k, int end, int column, const Mapping &m, ColumnRun &c)
+{
+    auto take = [&](int i) {
+        const float xv = xp[i];
+        const float yv = yp[i];
+        const float fy = (m.yMax - yv) * m.yScale;
+        if (!std::isfinite(xv) || !std::isfinite(yv) || toPixel((xv - m.xMin) * m.xScale) != column ||
+            !(std::fabs(fy) <= PixelLimit))
+            return false;
+        c.y = int(fy);
+        // Without branches: the ends move at random in noisy data.
+        c.lowLast = (c.y < c.low) | (c.lowLast & !(c.y > c.high));
+        c.low = qMin(c.low, c.y);
+        c.high = qMax(c.high, c.y);
+        return true;
+    };
+    if (k >= end || !take(k))
+        return k;
+    ++k;
+#ifdef __SSE2__
+    k = takeFours(xp, yp, k, end, column, m, c);
+#endif
+    while (k < end && take(k))
+        ++k;
+    return k;
 }
 
 constexpr int MaxLabels = 29;
@@ -298,23 +436,31 @@ void GraphPlot::redraw()
 // lines per column whatever its sample count.
 void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
 {
+    // Pixels as whole numbers in double, not held to PixelLimit: a line is cut to it along its
+    // own course when it is drawn.
+    const double unset = -HUGE_VAL;
     const int width = plotImage.width();
-    int column = none;
-    int columnMin = none;
-    int columnMax = none;
-    int lastY = none;
-    int curX = none;
+    double column = unset;
+    double columnMin = unset;
+    double columnMax = unset;
+    double lastY = unset;
+    double curX = unset;
     bool passedRight = false;
-    int &px = pen->lastXPixel;
-    int &py = pen->lastYPixel;
-    px = none;
-    py = none;
+    double px = unset;
+    double py = unset;
+    pen->lastXPixel = pen->lastYPixel = none;
 
-    auto line = [this](int x1, int y1, int x2, int y2) { lineBatch.append(QLine(x1, y1, x2, y2)); };
+    auto line = [this](double x1, double y1, double x2, double y2) {
+        const double limit = PixelLimit;
+        if (std::fabs(x1) <= limit && std::fabs(y1) <= limit && std::fabs(x2) <= limit && std::fabs(y2) <= limit)
+            lineBatch.append(QLine(int(x1), int(y1), int(x2), int(y2)));
+        else
+            appendCut(lineBatch, x1, y1, x2, y2);
+    };
     auto flush = [&]() {
-        if (curX == none || curX < 0 || curX > width || px == none)
+        if (curX == unset || curX < 0 || curX > width || px == unset)
             return;
-        if (columnMin == none) {
+        if (columnMin == unset) {
             // A single sample since the start or the last gap: a dot.
             line(px, py, px, py);
             return;
@@ -359,12 +505,12 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
         if (!std::isfinite(yv) || !std::isfinite(xv)) {
             // A gap: nothing joins the samples on both sides.
             flush();
-            column = curX = px = py = none;
-            columnMin = columnMax = none;
+            column = curX = px = py = unset;
+            columnMin = columnMax = unset;
             return true;
         }
-        const int x = toPixel((xv - xMin) * xScale);
-        const int y = toPixel((yMax - yv) * yScale);
+        const double x = wholePixel((xv - xMin) * xScale);
+        const double y = wholePixel((yMax - yv) * yScale);
         curX = x;
         if (x < 0) {
             px = x;
@@ -377,13 +523,13 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
                 return !ascending;
             passedRight = true;
         }
-        if (px == none) {
+        if (px == unset) {
             lastY = y;
             px = x;
             py = y;
             return true;
         }
-        if (columnMin == none) {
+        if (columnMin == unset) {
             columnMin = columnMax = py;
             minLast = true;
         }
@@ -400,8 +546,8 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
             py = y;
             return true;
         }
-        if (column == none || columnMin == columnMax || x - column > 1) {
-            if (lastY != none)
+        if (column == unset || columnMin == columnMax || x - column > 1) {
+            if (lastY != unset)
                 line(px, lastY, x, y);
             lastY = columnMin = columnMax = y;
             column = x;
@@ -431,14 +577,37 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
         py = y;
         return true;
     };
+    // The samples from k on that fall in the column last drawn to, as sample() takes them: they
+    // only widen the column's extent and say which end came last. Most samples of a dense curve
+    // are these. Returns the first sample not taken.
+    const Mapping mapping{xMin, xScale, yMax, yScale};
+    auto inColumn = [&](const float *xp, const float *yp, int k, int end) {
+        // Sparse samples leave at the first test.
+        if (k >= end || toPixel((xp[k] - xMin) * xScale) != column)
+            return k;
+        if (column > width || px == unset || columnMin == unset ||
+            !(std::fabs(columnMin) <= PixelLimit && std::fabs(columnMax) <= PixelLimit && std::fabs(py) <= PixelLimit))
+            return k;
+        ColumnRun c{int(columnMin), int(columnMax), int(py), minLast};
+        const int from = k;
+        k = takeColumn(xp, yp, k, end, int(column), mapping, c);
+        if (k > from) {
+            columnMin = c.low;
+            columnMax = c.high;
+            minLast = c.lowLast;
+            curX = px = column;
+            py = c.y;
+        }
+        return k;
+    };
     // The rings in runs that are contiguous in memory.
     while (i < n) {
         const int run = qMin(n - i, qMin(xEnd - xAt, yEnd - yAt));
         const float *xp = xs + xAt;
         const float *yp = ys + yAt;
-        int k = 0;
+        int k = inColumn(xp, yp, 0, run);
         while (k < run && sample(xp[k], yp[k]))
-            ++k;
+            k = inColumn(xp, yp, k + 1, run);
         if (k < run)
             break;
         i += run;
@@ -446,6 +615,8 @@ void GraphPlot::drawCurve(GraphPen *pen, bool &minLast)
         yAt = yAt + run < yEnd ? yAt + run : 0;
     }
     flush();
+    pen->lastXPixel = px == unset ? none : int(qBound(-double(PixelLimit), px, double(PixelLimit)));
+    pen->lastYPixel = py == unset ? none : int(qBound(-double(PixelLimit), py, double(PixelLimit)));
 }
 
 void GraphPlot::paintEvent(QPaintEvent *event)

@@ -159,6 +159,61 @@ private slots:
         QVERIFY(d.ySpan > 0 && std::isfinite(d.ySpan));
     }
 
+    // The range is found eight samples at a time: wherever the extremes lie among them, beside
+    // missing and infinite samples, in a ring that wraps or not, it is that of the extremes alone.
+    void rangeAnywhere_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<int>("lowAt");
+        QTest::addColumn<int>("highAt");
+
+        for (int at = 0; at < 9; ++at) {
+            QTest::newRow(qPrintable(QStringLiteral("extremes at %1 and %2 of 37").arg(at).arg(36 - at)))
+                << 37 << 100 << at << 36 - at;
+            QTest::newRow(qPrintable(QStringLiteral("extremes at %1 and %2, wrapped ring").arg(at + 8).arg(39 - 2 * at)))
+                << 59 << 40 << at + 8 << 39 - 2 * at;
+        }
+        QTest::newRow("extremes in the last, shorter run") << 45 << 100 << 41 << 44;
+    }
+
+    void rangeAnywhere()
+    {
+        QFETCH(int, count);
+        QFETCH(int, capacity);
+        QFETCH(int, lowAt);
+        QFETCH(int, highAt);
+
+        // The i-th sample of those held (the ring keeps the last `capacity`).
+        const int first = qMax(0, count - capacity);
+        QVector<float> values;
+        for (int i = 0; i < count; ++i) {
+            const int held = i - first;
+            float v = 3.0f + float(i % 5) * 0.25f;
+            if (held == lowAt)
+                v = -7.5f;
+            else if (held == highAt)
+                v = 21.25f;
+            else if (i % 7 == 3)
+                v = NaN;
+            else if (i % 11 == 5)
+                v = (i % 2 ? 1 : -1) * std::numeric_limits<float>::infinity();
+            else if (held < 0)
+                v = i % 2 ? 1000.0f : -1000.0f; // dropped from the ring
+            values.append(v);
+        }
+        GraphData d;
+        d.capacity = capacity;
+        fill(d, ramp(count, 1000), {values});
+        d.rescale();
+        GraphData alone;
+        alone.capacity = 10;
+        fill(alone, ramp(2, 1000), {QVector<float>{-7.5f, 21.25f}});
+        alone.rescale();
+        QCOMPARE(d.yMin, alone.yMin);
+        QCOMPARE(d.yMax, alone.yMax);
+    }
+
     // Infinite samples (readings beyond the float range) scale like missing ones.
     void infiniteSamples()
     {

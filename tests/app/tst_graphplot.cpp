@@ -143,6 +143,32 @@ QString mismatch(const QImage &got, const QImage &expected)
         .arg(missing);
 }
 
+// The part of a line inside a rectangle (a null line when none), worked out in double.
+QLineF cutTo(const QLineF &line, const QRectF &r)
+{
+    double from = 0;
+    double to = 1;
+    const double dx = line.dx();
+    const double dy = line.dy();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {line.x1() - r.left(), r.right() - line.x1(), line.y1() - r.top(), r.bottom() - line.y1()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return QLineF();
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            from = qMax(from, t);
+        else
+            to = qMin(to, t);
+    }
+    if (from > to)
+        return QLineF();
+    return QLineF(line.pointAt(from), line.pointAt(to));
+}
+
 // Rows [top, bottom] of a pixel column; empty when top > bottom.
 struct Extent {
     int top = INT_MAX;
@@ -319,6 +345,10 @@ private slots:
             QTest::newRow("sparse samples, " + pen) << 40 << 0 << penWidth << 15000;
             QTest::newRow("wrapped buffers, 20000 samples, " + pen) << 20000 << 2 << penWidth << 15000;
             QTest::newRow("wrapped buffers, sparse samples, " + pen) << 45 << 3 << penWidth << 30;
+            // Taken four at a time: a rise and a fall at random places in a column, in either
+            // order, between repeated values.
+            QTest::newRow("rises and falls at random, 15000 samples, " + pen) << 15000 << 4 << penWidth << 15000;
+            QTest::newRow("rises and falls at random, wrapped, " + pen) << 20003 << 4 << penWidth << 15000;
         }
     }
 
@@ -337,8 +367,12 @@ private slots:
                 y = (i % 50) < 25 ? 0.0f : 10.0f;
             else if (shape == 2)
                 y = float(i % 97);
-            else
+            else if (shape == 3)
                 y = float(i * 7 % 11);
+            else {
+                const quint32 h = (quint32(i) * 2654435761u) >> 16;
+                y = 50.0f + (h % 23 == 0 ? 40.0f : h % 23 == 1 ? -40.0f : float(h % 3));
+            }
             rig.add(i * 200.0f, y);
         }
         const QImage img = rig.image();
@@ -910,6 +944,102 @@ private slots:
         blank.fill(0);
         QVERIFY(unmatched(curves[0], blank) > 0);
         const QString wrong = mismatch(curves[0], curves[1]);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // A sample far off in time and value (after a gap of hours in a deeply zoomed window, or an
+    // absurd reading) is joined to its neighbour along the true line: the part on the plot lies
+    // where Qt's painter draws that line cut (in double) to a rectangle around the plot.
+    void farSegmentTrueCourse_data()
+    {
+        QTest::addColumn<bool>("farRight");
+        QTest::addColumn<double>("degrees"); // of the far end from the near one, rows growing down
+        QTest::addColumn<double>("distance"); // pixels
+        QTest::addColumn<int>("penWidth");
+        QTest::addColumn<int>("cap");
+
+        for (bool farRight : {true, false}) {
+            for (double degrees : {-85.0, -60.0, -45.0, -30.0, -5.0, 5.0, 30.0, 45.0, 60.0, 85.0}) {
+                for (double distance : {1e7, 1e9}) {
+                    for (int penWidth : {1, 2}) {
+                        for (Qt::PenCapStyle cap : {Qt::SquareCap, Qt::FlatCap}) {
+                            QTest::newRow(QStringLiteral("%1, %2 deg, %3 px, %4-pixel pen, %5 cap")
+                                              .arg(farRight ? "right" : "left")
+                                              .arg(degrees)
+                                              .arg(distance, 0, 'g', 2)
+                                              .arg(penWidth)
+                                              .arg(cap == Qt::SquareCap ? "square" : "flat")
+                                              .toLatin1()
+                                              .constData())
+                                << farRight << degrees << distance << penWidth << int(cap);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    void farSegmentTrueCourse()
+    {
+        QFETCH(bool, farRight);
+        QFETCH(double, degrees);
+        QFETCH(double, distance);
+        QFETCH(int, penWidth);
+        QFETCH(int, cap);
+
+        // Two samples in the window set the scales; the far sample lies outside it.
+        const float times[2] = {1200.0f, 1700.0f};
+        const float values[2] = {40.0f, 60.0f};
+        auto window = [](Rig &rig) {
+            rig.data.setManualRange(true);
+            rig.data.xMin = 1000;
+            rig.data.xMax = 2000;
+        };
+        Rig probe;
+        probe.add(times[0], values[0]);
+        probe.add(times[1], values[1]);
+        window(probe);
+        probe.image();
+        const float xUpp = probe.data.xUnitsPerPixel;
+        const float yUpp = probe.data.yUnitsPerPixel;
+
+        const int nearIndex = farRight ? 1 : 0;
+        const double radians = degrees * M_PI / 180;
+        const float farTime = times[nearIndex] + float((farRight ? 1 : -1) * distance * std::cos(radians) * xUpp);
+        const float farValue = values[nearIndex] - float(distance * std::sin(radians) * yUpp);
+
+        Rig rig(QSize(400, 300), penWidth, 15000, Qt::PenCapStyle(cap));
+        if (!farRight)
+            rig.add(farTime, farValue);
+        rig.add(times[0], values[0]);
+        rig.add(times[1], values[1]);
+        if (farRight)
+            rig.add(farTime, farValue);
+        window(rig);
+        const QImage drawn = rig.drawnCurve(rig.image());
+        QCOMPARE(rig.data.xUnitsPerPixel, xUpp);
+        QCOMPARE(rig.data.yUnitsPerPixel, yUpp);
+
+        // The same lines by the painter: the near join between whole pixels as the plot maps them,
+        // the far one from the near sample to the far one's exact place, cut to the rectangle.
+        const GraphData &d = rig.data;
+        auto pixel = [&](float t, float v) {
+            return QPointF(int((t - d.xMin) * (1.0f / d.xUnitsPerPixel)), int((d.yMax - v) * (1.0f / d.yUnitsPerPixel)));
+        };
+        const QPointF a = pixel(times[0], values[0]);
+        const QPointF b = pixel(times[1], values[1]);
+        const QPointF near = farRight ? b : a;
+        const QPointF far((double(farTime) - d.xMin) / d.xUnitsPerPixel, (d.yMax - double(farValue)) / d.yUnitsPerPixel);
+        QImage expected(d.plotWidth, d.plotHeight, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        painter.setPen(d.pens.at(0)->pen);
+        painter.drawLine(QLineF(a, b));
+        const QLineF cut = cutTo(QLineF(near, far), QRectF(-64, -64, d.plotWidth + 128, d.plotHeight + 128));
+        if (!cut.isNull())
+            painter.drawLine(cut);
+        painter.end();
+        const QString wrong = mismatch(drawn, Rig::redMask(expected));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
