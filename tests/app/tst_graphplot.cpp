@@ -85,10 +85,24 @@ struct Rig {
         const GraphPointBuffer *xs = data.sharedX;
         const GraphPointBuffer *ys = data.pens.at(0)->yBuffer;
         QPolygon line;
-        for (int i = 0; i < qMin(xs->count, ys->count); ++i)
+        // A run between gaps whose samples share one pixel is a dot, as a lone sample is (the
+        // painter draws nothing for a polyline of one point repeated).
+        const auto flush = [&] {
+            if (!line.isEmpty() && line.count(line.first()) == line.size())
+                p.drawPoint(line.first());
+            else if (line.size() > 1)
+                p.drawPolyline(line);
+            line.clear();
+        };
+        for (int i = 0; i < qMin(xs->count, ys->count); ++i) {
+            if (std::isnan(ys->value(i))) {
+                flush();
+                continue;
+            }
             line.append(QPoint(int((xs->value(i) - data.xMin) * (1.0f / data.xUnitsPerPixel)),
                                int((data.yMax - ys->value(i)) * (1.0f / data.yUnitsPerPixel))));
-        p.drawPolyline(line);
+        }
+        flush();
         p.end();
         return redMask(ref);
     }
@@ -329,7 +343,8 @@ private slots:
     }
 
     // However many samples share a pixel column, the curve looks as a polyline through every
-    // sample does: each pixel of one is within a pixel of the other.
+    // sample does (broken at each missing sample): each pixel of one is within a pixel of the
+    // other.
     void likeFullPolyline_data()
     {
         QTest::addColumn<int>("samples");
@@ -349,6 +364,9 @@ private slots:
             // order, between repeated values.
             QTest::newRow("rises and falls at random, 15000 samples, " + pen) << 15000 << 4 << penWidth << 15000;
             QTest::newRow("rises and falls at random, wrapped, " + pen) << 20003 << 4 << penWidth << 15000;
+            QTest::newRow("noisy sine, every 13th missing, " + pen) << 5000 << 5 << penWidth << 15000;
+            QTest::newRow("square wave, every 13th missing, " + pen) << 5000 << 6 << penWidth << 15000;
+            QTest::newRow("steep ramps, every 13th missing, " + pen) << 5000 << 7 << penWidth << 15000;
         }
     }
 
@@ -369,6 +387,14 @@ private slots:
                 y = float(i % 97);
             else if (shape == 3)
                 y = float(i * 7 % 11);
+            else if (shape >= 5 && i % 13 == 12)
+                y = std::numeric_limits<float>::quiet_NaN();
+            else if (shape == 5)
+                y = 4.0f * std::sin(i * 0.01f * 15000.0f / samples) + 0.5f * std::sin(i * 1.7f);
+            else if (shape == 6)
+                y = (i % 50) < 25 ? 0.0f : 10.0f;
+            else if (shape == 7)
+                y = float(i % 97);
             else {
                 const quint32 h = (quint32(i) * 2654435761u) >> 16;
                 y = 50.0f + (h % 23 == 0 ? 40.0f : h % 23 == 1 ? -40.0f : float(h % 3));
