@@ -22,7 +22,7 @@ public:
         RequestBufferSize = 512,
         AnswerTimeoutMs = 5000,
         QuietMs = AnswerTimeoutMs,
-        StallFactor = 15,
+        StallFactor = 4,
         UnreadPollMs = 20
     };
 
