@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/ioctl.h>
+
 namespace NavuHart {
 
 namespace {
@@ -72,6 +74,7 @@ bool ExternalCommandHandler::initConnection()
         return false;
     }
     connect(m_socket, &QUdpSocket::readyRead, this, &ExternalCommandHandler::onReadyRead);
+    m_descriptor.store(m_socket->socketDescriptor());
     return true;
 }
 
@@ -247,10 +250,13 @@ void ExternalCommandHandler::writeQueued()
         }
         if (cmd.type == extHartRequest) {
             QMutexLocker lock(&m_recordMutex);
-            if (m_exchangePending) {
-                m_exchangePending = false;
-                m_awaiting = true;
-            }
+            // Only the request of the exchange that waits for it goes out: one whose
+            // exchange has ended would be answered while a later request waits.
+            if (!m_exchangePending || cmd.payload != m_request)
+                continue;
+            m_exchangePending = false;
+            m_awaiting = true;
+            m_answerReady.wakeAll();
         }
         m_sendBuffer = cmd.toDatagram();
         m_socket->writeDatagram(m_sendBuffer, QHostAddress(QHostAddress::LocalHost), m_peerPort);
@@ -407,6 +413,13 @@ void ExternalCommandHandler::beginExchange(const QByteArray &request)
 void ExternalCommandHandler::endExchange()
 {
     QMutexLocker lock(&m_recordMutex);
+    if (m_exchangePending) {
+        QMutexLocker queueLock(&m_queueMutex);
+        for (int i = m_queue.size() - 1; i >= 0; --i) {
+            if (m_queue.at(i).type == extHartRequest)
+                m_queue.removeAt(i);
+        }
+    }
     m_exchangePending = false;
     m_awaiting = false;
     m_answers.clear();
@@ -446,6 +459,36 @@ bool ExternalCommandHandler::waitForAnswer(QByteArray *answer, int timeoutMs, co
         if (deadline.hasExpired() || !m_answerReady.wait(&m_recordMutex, deadline))
             return false;
     }
+}
+
+bool ExternalCommandHandler::waitInterrupted() const
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_interrupted;
+}
+
+bool ExternalCommandHandler::waitForWritten(int timeoutMs, const std::atomic<bool> *abort)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&m_recordMutex);
+    for (;;) {
+        if (m_interrupted || (abort && abort->load()))
+            return false;
+        if (m_awaiting)
+            return true;
+        if (deadline.hasExpired() || !m_answerReady.wait(&m_recordMutex, deadline))
+            return m_awaiting;
+    }
+}
+
+bool ExternalCommandHandler::unreadDatagrams() const
+{
+    const qintptr fd = m_descriptor.load();
+    if (fd < 0)
+        return false;
+    // The size of the next datagram; reading it is left to the socket's own thread.
+    int size = 0;
+    return ::ioctl(int(fd), FIONREAD, &size) == 0 && size > 0;
 }
 
 int ExternalCommandHandler::droppedAnswers() const

@@ -74,13 +74,22 @@ public:
     // are taken from the moment the request (the next type-6 datagram) is written
     // until endExchange(); what arrives before or after is dropped.
     void beginExchange(const QByteArray &request);
+    // Ends the exchange; its request, when still queued, is taken back: a request the
+    // engine no longer waits for is never written.
     void endExchange();
+    // Waits up to timeoutMs until the running exchange's request is written; false at
+    // the time-out, after setAnswerArrived(true) or once *abort is set.
+    bool waitForWritten(int timeoutMs, const std::atomic<bool> *abort);
+    // Whether datagrams wait in the socket that its thread has not read yet.
+    bool unreadDatagrams() const;
     // Takes the oldest answer received for the running exchange. After
     // setAnswerArrived(true) without an answer it yields true with an empty answer.
     bool takeAnswer(QByteArray *answer);
     // Waits up to timeoutMs for an answer and takes it; false at the time-out, after
     // setAnswerArrived(true) or once *abort is set. Wakes as soon as an answer arrives.
     bool waitForAnswer(QByteArray *answer, int timeoutMs, const std::atomic<bool> *abort);
+    // Whether setAnswerArrived(true) ended the waits of the running exchange.
+    bool waitInterrupted() const;
     // Answers that arrived while no exchange waited for them.
     int droppedAnswers() const;
 
@@ -143,6 +152,7 @@ private:
     quint16 m_ownPort;
     quint16 m_peerPort;
     bool m_bound = false;
+    std::atomic<qintptr> m_descriptor{-1}; // the bound socket's, for unreadDatagrams()
     // A request waits in the queue until the datagrams that came before it are read
     // (socket thread only).
     bool m_writeDeferred = false;

@@ -7,6 +7,7 @@
 #include "hart/engine/HartLinkSettings.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 namespace NavuHart {
 
@@ -47,19 +48,37 @@ bool UART::exchange(QByteArray &answer, const AnswerFilter &accept, bool retry)
     m_link->beginExchange(request());
     m_link->send(extHartRequest);
     m_link->flush();
+    const int timeout = Timing::linkMs(AnswerTimeoutMs);
+    // Run from the link's own thread, nothing of the link moves while this waits.
+    const bool linkThread = QThread::currentThread() == m_link->thread();
+    const qint64 stallLimit = linkThread ? timeout : qint64(StallFactor) * timeout;
+    QElapsedTimer total;
+    total.start();
+    if (!m_link->waitForWritten(int(stallLimit), m_abort)) {
+        m_link->endExchange();
+        return false;
+    }
     m_sent = true;
     QElapsedTimer timer;
     timer.start();
-    const int timeout = Timing::linkMs(AnswerTimeoutMs);
     bool taken = false;
     bool heardNothing = false;
     for (;;) {
-        const int remaining = timeout - int(timer.elapsed());
-        if (remaining <= 0 || (m_abort && m_abort->load()))
+        if (m_abort && m_abort->load())
             break;
+        int remaining = timeout - int(timer.elapsed());
+        if (remaining <= 0) {
+            // Datagrams the link's thread has not read yet may hold the answer.
+            if (total.elapsed() >= stallLimit || !m_link->unreadDatagrams())
+                break;
+            remaining = Timing::ms(UnreadPollMs);
+        }
         QByteArray received;
-        if (!m_link->waitForAnswer(&received, remaining, m_abort))
-            break;
+        if (!m_link->waitForAnswer(&received, remaining, m_abort)) {
+            if (m_link->waitInterrupted())
+                break;
+            continue;
+        }
         int start = 0;
         while (start < received.size() && uchar(received.at(start)) == 0xFF)
             ++start;

@@ -15,8 +15,16 @@ class ExternalCommandHandler;
 class UART : public QSerialPort {
     Q_OBJECT
 public:
-    // After a time-out, a request waits until no answer has come for QuietMs.
-    enum { RequestBufferSize = 512, AnswerTimeoutMs = 5000, QuietMs = AnswerTimeoutMs };
+    // After a time-out, a request waits until no answer has come for QuietMs. The link's
+    // thread (the GUI's) writes the request and reads its answer: while a loaded machine
+    // holds it up, an exchange waits for it up to StallFactor answer time-outs.
+    enum {
+        RequestBufferSize = 512,
+        AnswerTimeoutMs = 5000,
+        QuietMs = AnswerTimeoutMs,
+        StallFactor = 4,
+        UnreadPollMs = 20
+    };
 
     explicit UART(ExternalCommandHandler *link, QObject *parent = nullptr);
 
@@ -36,6 +44,10 @@ public:
     // (when given) takes arrived in time. Frames it refuses are ignored: the wait goes
     // on until the time-out. An answer without a frame (empty, or 0xFF bytes only:
     // the modem heard nothing) ends the wait at once with false.
+    //
+    // The time-out counts from the request's writing, and at its end an answer that
+    // arrived but the link's thread has not read yet is still waited for. A request
+    // the link's thread has not written when its exchange ends is never written.
     //
     // A late answer to a request that timed out would pass for the answer of the next
     // request to the same address with the same command: such a request first waits

@@ -7,6 +7,7 @@
 #include "hart/engine/HartEngineReports.h"
 #include "hart/engine/HartHandler.h"
 #include "hart/engine/HartSimProcess.h"
+#include "hart/engine/Uart.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -51,6 +52,9 @@ private slots:
     void answersFromAnotherPortAreNotTaken();
     void lateAnswerNeverConfirmsALaterRequest();
     void lateEchoNeverConfirmsTheNextWriteOfTheCommand();
+    void heldLinkThreadKeepsTheAnswer_data();
+    void heldLinkThreadKeepsTheAnswer();
+    void requestOfAnEndedExchangeIsNeverWritten();
     void everyTruncatedAnswerIsRejected();
     void stopEndsAWaitingExchange();
     void requestsThatDoNotFitAreNotSent();
@@ -396,6 +400,53 @@ void TestHandlerTransaction::lateEchoNeverConfirmsTheNextWriteOfTheCommand()
     QCOMPARE(m_sim->logLines().filter(QStringLiteral("LATE")).size(), lateBefore + 1);
     QCOMPARE(m_engine->link()->droppedAnswers(), 1);
     QCOMPARE(messages(), (QStringList{transferError, transferError}));
+}
+
+// The link's thread (this one here, the GUI's in the program) is held up for half as long
+// again as the answer's wait, as a loaded machine holds it: before it writes the request,
+// or once the device has the request and before its answer, which comes a moment later,
+// is read. The exchange waits for the link and takes the answer.
+void TestHandlerTransaction::heldLinkThreadKeepsTheAnswer_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("before the request is written") << false;
+    QTest::newRow("before the answer is read") << true;
+}
+
+void TestHandlerTransaction::heldLinkThreadKeepsTheAnswer()
+{
+    QFETCH(bool, written);
+    // The answer some 200 ms after the request: the hold starts before it comes.
+    QVERIFY(useDevice(0, {QStringLiteral("late=7000@0*1")}));
+    m_engine->linkSettings()->attempts = 1;
+    const unsigned long hold = unsigned(Timing::linkMs(UART::AnswerTimeoutMs)) * 3 / 2;
+    bool held = false;
+    QVERIFY(run(0, QByteArray(), [&] {
+        if (held || (written && requestCount() == 0))
+            return;
+        held = true;
+        QThread::msleep(hold);
+    }));
+    QVERIFY(held);
+    QCOMPARE(requestCount(), 1);
+    QCOMPARE(int(m_engine->record()->protocolRevision), 7);
+    QCOMPARE(messages(), QStringList());
+}
+
+// A request still queued when its exchange ends is taken back: written later, its answer
+// would come while a later request waits.
+void TestHandlerTransaction::requestOfAnEndedExchangeIsNeverWritten()
+{
+    QVERIFY(useDevice(0));
+    ExternalCommandHandler *link = m_engine->link();
+    link->beginExchange(QByteArray(5, '\xFF') + QByteArray::fromHex("0280000082"));
+    link->send(extHartRequest);
+    link->endExchange();
+    link->flush();
+    m_engine->linkSettings()->attempts = 1;
+    QVERIFY(run(0));
+    QCOMPARE(requestCount(), 1);
+    QCOMPARE(link->droppedAnswers(), 0);
 }
 
 void TestHandlerTransaction::everyTruncatedAnswerIsRejected()

@@ -268,7 +268,7 @@ void TestLink::recordsOfTypesTwoFourAndEight()
 
 void TestLink::flushFromTheWorkerIsWrittenByTheSocketsThread()
 {
-    m_handler->setRequest(QByteArray::fromHex("ffff0280000082"));
+    m_handler->beginExchange(QByteArray::fromHex("ffff0280000082"));
     std::thread worker([this] {
         m_handler->send(6);
         m_handler->flush();
@@ -278,6 +278,7 @@ void TestLink::flushFromTheWorkerIsWrittenByTheSocketsThread()
     QCOMPARE(m_handler->queuedCount(), 1);
     QCOMPARE(m_peer->command(QStringLiteral("recv 2000")), QStringLiteral("got 6 ffff0280000082"));
     QCOMPARE(m_handler->queuedCount(), 0);
+    m_handler->endExchange();
 }
 
 void TestLink::queueHoldsTenDatagrams()
