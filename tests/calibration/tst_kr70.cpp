@@ -25,7 +25,7 @@ private:
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(NAVU_SOURCE_DIR "/tests/calibration/kr70_frames.py")});
-        if (!py.waitForStarted(5000))
+        if (!py.waitForStarted(TestSupport::loadedMs(5000)))
             return {};
         py.write(requests.join(QLatin1Char('\n')).toLatin1() + '\n');
         py.closeWriteChannel();

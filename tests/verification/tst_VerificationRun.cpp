@@ -133,6 +133,9 @@ private:
 
 void TstVerificationRun::initTestCase()
 {
+    // The simulator answers all along; the floor also bounds the write's wait for the window's
+    // thread, which a loaded machine holds up for seconds.
+    Timing::setLinkFloor(TestSupport::LoadedLinkFloorMs);
     QVERIFY(m_rig.start());
     QVERIFY(m_rig.page());
 }
@@ -185,9 +188,11 @@ void TstVerificationRun::writeSetup()
     TabVerification *page = m_rig.page();
     QVERIFY(page->writeButton()->isHighlighted());
     QVERIFY(!page->displayPage()->displayArea()->isEnabledTo(page));
-    QVERIFY(m_rig.press(page->writeButton()));
+    QVERIFY(m_rig.press(page->writeButton(), TestSupport::loadedMs(5000)));
     // The write is followed by a read: the setup is saved and the display takes entries again.
-    QTRY_VERIFY_WITH_TIMEOUT(!page->writeButton()->isHighlighted(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!page->writeButton()->isHighlighted(),
+                              qPrintable(m_rig.window.messages.join(QLatin1Char('\n'))),
+                              TestSupport::loadedMs(5000));
     QVERIFY(m_rig.waitIdle());
     QVERIFY(page->displayPage()->displayArea()->isEnabledTo(page));
 }
