@@ -12,6 +12,7 @@
 #include "framework/PrField.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
+#include "support/TestSupport.h"
 
 #include <QImage>
 #include <QLineEdit>

@@ -8,6 +8,7 @@
 
 #include "framework/HStatusBar.h"
 #include "framework/HTableView.h"
+#include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QtTest>

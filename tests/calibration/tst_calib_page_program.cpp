@@ -18,6 +18,7 @@
 #include "framework/TabId.h"
 #include "support/NavuLinkProbe.h"
 #include "verification/ModalAnswers.h"
+#include "support/TestSupport.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

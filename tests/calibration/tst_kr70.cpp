@@ -5,6 +5,7 @@
 #include "Kr70SimProcess.h"
 #include "calibration/KR70Handler.h"
 #include "framework/Timing.h"
+#include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -8,6 +8,7 @@
 #include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>

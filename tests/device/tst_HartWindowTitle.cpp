@@ -6,6 +6,7 @@
 #include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "device/DriverRig.h"
 #include "framework/GlobalTexts.h"
 #include "framework/Settings.h"
+#include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

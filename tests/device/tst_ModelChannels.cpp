@@ -3,6 +3,7 @@
 #include "device/ModelChannelsStatistics.h"
 #include "framework/ConfiguratorBackendDirect.h"
 #include "framework/StyleSet.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QSignalSpy>
