@@ -137,7 +137,8 @@ public:
         // Verification: the verification registers into the models (true when a
         // value was corrected), the models into the registers, the view rebuild.
         std::function<bool()> verificationReadRegisters;
-        std::function<void()> verificationWriteRegisters;
+        // False when the page's values could not be taken into the image: nothing is written then.
+        std::function<bool()> verificationWriteRegisters;
         std::function<void()> verificationRebuild;
         // Archive: the download folder ("Download/" of the configuration folder
         // unless given), its preparation and the import of the downloaded files.

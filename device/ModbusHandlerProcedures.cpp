@@ -204,11 +204,12 @@ void ModbusHandler::runProcedureAction(int action)
     case actVerificationWrite: {
         beginProgress(250);
         const Hooks h = currentHooks();
-        if (h.verificationWriteRegisters)
-            h.verificationWriteRegisters();
         // The first write not taken ends the action: no value, read or command after it.
         noteUnwritten(-1, 0);
-        if (!writeRegisters(&d->blockVerification)) {
+        // Without the page's values the image holds the calibrator's own setup: written and read
+        // back, it would stand for the user's and drop the edit.
+        if ((h.verificationWriteRegisters && !h.verificationWriteRegisters()) ||
+            !writeRegisters(&d->blockVerification)) {
             noteUnwritten(d->blockVerification.start(), d->blockVerification.count());
             mark();
             idle();

@@ -608,11 +608,12 @@ void ModelVrDevice::attachDriver(ModbusHandler *driver)
             self.data(), driver, [self] { return self ? self->readRegisters() : false; }, false);
     };
     h.verificationWriteRegisters = [self, driver] {
-        runInThread<bool>(
+        return runInThread<bool>(
             self.data(), driver,
             [self] {
-                if (self)
-                    self->writeRegisters();
+                if (!self)
+                    return false;
+                self->writeRegisters();
                 return true;
             },
             false);

@@ -12,6 +12,7 @@
 #include "framework/PrField.h"
 #include "framework/Timing.h"
 #include "framework/UserMessage.h"
+#include "support/TestSupport.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -165,7 +166,7 @@ private slots:
         QTest::mousePress(m_w.get(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(m_w->value(), 6.0);
         QCOMPARE(changed.count(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->value(), 8.0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_w->value(), 8.0, TestSupport::loadedMs(5000));
         QTest::qWait(100);
         QCOMPARE(changed.count(), 3);
         QTest::mouseRelease(m_w.get(), Qt::LeftButton, Qt::NoModifier, at);

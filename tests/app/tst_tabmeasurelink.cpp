@@ -8,6 +8,7 @@
 
 #include "framework/HStatusBar.h"
 #include "framework/HTableView.h"
+#include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -92,7 +93,7 @@ private slots:
 
         QVERIFY(m_rig->sim.sim.control(fault));
         QTRY_COMPARE_WITH_TIMEOUT(linkText(), QStringLiteral("Нет связи"), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(allDashes(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(allDashes(), TestSupport::loadedMs(5000));
         m_rig->screenshot(QStringLiteral("measure-silent-") + transport);
         // Old values are no value for every reader of the table, not only on screen.
         const ChannelValue first = ModelChannels::instance()->channelValue(0);
@@ -104,7 +105,7 @@ private slots:
 
         QVERIFY(m_rig->sim.sim.control(QStringLiteral("clear")));
         QTRY_COMPARE_WITH_TIMEOUT(linkText(), QStringLiteral("Связь установлена"), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(allCurrent(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(allCurrent(), TestSupport::loadedMs(5000));
         const QString reading = shownValues().first();
         QTRY_VERIFY_WITH_TIMEOUT(shownValues().first() != reading, 10000);
     }

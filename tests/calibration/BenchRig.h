@@ -48,7 +48,9 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setReadChannel(QProcess::StandardOutput);
         m_process.start(TestSupport::binPath(program), args);
-        if (!m_process.waitForStarted(5000))
+        // A loaded machine starts the sanitizer build of the simulator late; a start in time costs
+        // no wait.
+        if (!m_process.waitForStarted(TestSupport::loadedMs(5000)))
             return false;
         const QByteArray line = readLine();
         if (!line.startsWith("ready"))
@@ -83,7 +85,7 @@ private:
     QByteArray readLine()
     {
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(5000))
+            if (!m_process.waitForReadyRead(TestSupport::loadedMs(5000)))
                 return QByteArray();
         }
         return m_process.readLine().trimmed();

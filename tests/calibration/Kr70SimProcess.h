@@ -37,7 +37,9 @@ public:
                         QStringList{QStringLiteral("--port"), m_pty.second(), QStringLiteral("--log"), m_log,
                                     QStringLiteral("--value-file"), m_valueFile} +
                             extraArgs);
-        if (!m_process.waitForStarted(5000))
+        // A loaded machine starts the sanitizer build of the simulator late; a start in time costs
+        // no wait.
+        if (!m_process.waitForStarted(TestSupport::loadedMs(5000)))
             return false;
         return readReply() == "ready";
     }
@@ -116,7 +118,7 @@ private:
             drain();
             if (!m_replies.isEmpty())
                 return m_replies.takeFirst();
-            if (!m_process.waitForReadyRead(5000))
+            if (!m_process.waitForReadyRead(TestSupport::loadedMs(5000)))
                 return QByteArray();
         }
     }

@@ -18,6 +18,7 @@
 #include "framework/TabId.h"
 #include "support/NavuLinkProbe.h"
 #include "verification/ModalAnswers.h"
+#include "support/TestSupport.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -71,7 +72,7 @@ private:
             const QModelIndex cell = model->index(r, 1);
             // An editor closed before is gone first.
             table->setCurrentIndex(model->index(r, 0));
-            if (!TestSupport::waitFor([&] { return !table->indexWidget(cell); }, 5000))
+            if (!TestSupport::waitFor([&] { return !table->indexWidget(cell); }, TestSupport::loadedMs(5000)))
                 return nullptr;
             table->scrollTo(cell);
             table->setCurrentIndex(cell);

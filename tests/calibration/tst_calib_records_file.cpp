@@ -139,8 +139,9 @@ void TestCalibRecordsFile::lockedFileIsToldAndWaitedForBriefly()
     // One action, one message, although three statements met the lock.
     QCOMPARE(m_home.told().size(), 2);
     QCOMPARE(m_home.messages.last(), GradDatabase::busyText());
-    // Statements wait tens of milliseconds at this time scale; Qt's own wait was 5 s each.
-    QVERIFY2(started.elapsed() < 4000, qPrintable(QString::number(started.elapsed())));
+    // Statements wait tens of milliseconds at this time scale; Qt's own wait was 5 s each, 15 s
+    // for the three: two thirds of that leaves a loaded machine's stalls room.
+    QVERIFY2(started.elapsed() < 10000, qPrintable(QString::number(started.elapsed())));
 
     QVERIFY(holder.release());
     QVERIFY(list()->writeRecords());

@@ -5,6 +5,7 @@
 #include "Kr70SimProcess.h"
 #include "calibration/KR70Handler.h"
 #include "framework/Timing.h"
+#include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -25,7 +26,7 @@ private:
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(NAVU_SOURCE_DIR "/tests/calibration/kr70_frames.py")});
-        if (!py.waitForStarted(5000))
+        if (!py.waitForStarted(TestSupport::loadedMs(5000)))
             return {};
         py.write(requests.join(QLatin1Char('\n')).toLatin1() + '\n');
         py.closeWriteChannel();

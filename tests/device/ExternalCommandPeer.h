@@ -29,14 +29,15 @@ public:
         m_proc.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral(NAVU_SOURCE_DIR "/tests/device/link_peer.py"), QString::number(port),
                       QString::number(peer)});
-        if (!m_proc.waitForStarted(5000))
+        // Python starts late on a loaded machine; a start in time costs no wait.
+        if (!m_proc.waitForStarted(TestSupport::loadedMs(5000)))
             return false;
-        return readLine(5000) == QLatin1String("ready");
+        return readLine(TestSupport::loadedMs(5000)) == QLatin1String("ready");
     }
 
     // Sends one command and returns its answer line. While waiting the caller's
     // event loop runs, so that the handler under test can read and write.
-    QString command(const QString &line, int timeoutMs = 5000)
+    QString command(const QString &line, int timeoutMs = TestSupport::loadedMs(5000))
     {
         m_proc.write(line.toUtf8() + '\n');
         return readLine(timeoutMs);

@@ -8,6 +8,7 @@
 #include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -163,7 +164,7 @@ void TestHartRelayLateAnswer::lateAnswerNotTakenForNextRequest()
 
     // The exchange display shows both frames; the late answer was read in the
     // driver's wait (else this run did not reach the case: the timing is off).
-    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 4, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 4, TestSupport::loadedMs(5000));
     QList<QPair<int, QByteArray>> frames;
     for (int i = 0; i < shown.size(); ++i)
         frames.append(qMakePair(int(shown.at(i).at(0).value<uchar>()), shown.at(i).at(1).toByteArray()));

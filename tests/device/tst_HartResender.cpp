@@ -8,6 +8,7 @@
 #include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -271,7 +272,7 @@ void TestHartResender::relaysRequest()
     const QStringList writes = writesSince(mark);
     QCOMPARE(writes,
              QStringList({QStringLiteral("16 1536 %1 ok").arg(registers), QStringLiteral("16 2048 1 ok")}));
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, TestSupport::loadedMs(5000));
     QCOMPARE(shown.at(0).at(0).value<uchar>(), uchar(0));
     QCOMPARE(shown.at(0).at(1).toByteArray(), request);
     QCOMPARE(shown.at(1).at(0).value<uchar>(), uchar(1));
@@ -304,7 +305,7 @@ void TestHartResender::secondRequestWaitsForFirstTimeout()
     QVERIFY(sendRequest(second));
     // The first one is written while the modem stays silent; the second waits in
     // the socket until the bridge has given up on the first.
-    QTRY_VERIFY_WITH_TIMEOUT(writesSince(mark).contains(QStringLiteral("16 2048 1 ok")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(writesSince(mark).contains(QStringLiteral("16 2048 1 ok")), TestSupport::loadedMs(5000));
     QVERIFY(m_sim.sim.control(QStringLiteral("hart ok")));
     const QString got = receive();
     QVERIFY2(answerFault(second, QByteArray::fromHex(got.mid(6).toLatin1()), kPrimary).isEmpty(),

@@ -6,6 +6,7 @@
 #include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -121,7 +122,7 @@ void TestHartWindowTitle::configuratorWindowGetsTitle()
     QVERIFY(m_rig->run(ModbusHandler::actHartStop, ModbusHandler::actReadStatus));
     QCOMPARE(m_bridge->process()->state(), QProcess::NotRunning);
     QCOMPARE(finished.size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::allWindows().size(), ownWindows, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::allWindows().size(), ownWindows, TestSupport::loadedMs(5000));
 }
 
 int main(int argc, char **argv)

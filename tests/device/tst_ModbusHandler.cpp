@@ -130,8 +130,9 @@ private slots:
         bool stop = true;
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!driver.waitAction(H::actCalibrationRead, 100000, &stop));
-        QVERIFY(timer.elapsed() < 1000);
+        // A wait that ran out would take minutes: a loaded machine's stall is far below that.
+        QVERIFY(!driver.waitAction(H::actCalibrationRead, 100000000, &stop));
+        QVERIFY(timer.elapsed() < TestSupport::loadedMs(1000));
         // Nobody acknowledges: time-out, and no waiter is left behind.
         QVERIFY(!driver.waitAction(H::actCalibrationRead, 200, nullptr));
         driver.actionDone(H::actCalibrationRead);
@@ -402,10 +403,17 @@ private slots:
         rig.driver.start();
         QVERIFY(rig.run(H::actReadMeasureArchive));
         rig.driver.stopAndWait();
+        // At the real time scale a request that waited for the slot would take minutes: a loaded
+        // machine's stall is far below that.
+        const double scale = Timing::scale();
+        Timing::setScale(1.0);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!rig.driver.requestAction(H::actReadMeasureArchive));
-        QVERIFY(clock.elapsed() < 1000);
+        const bool taken = rig.driver.requestAction(H::actReadMeasureArchive);
+        const qint64 took = clock.elapsed();
+        Timing::setScale(scale);
+        QVERIFY(!taken);
+        QVERIFY(took < TestSupport::loadedMs(1000));
         QCOMPARE(rig.driver.nextAction(), int(H::actIdle));
     }
 };

@@ -317,7 +317,10 @@ private slots:
             ++reads;
             return true;
         };
-        hooks.verificationWriteRegisters = [&] { ++writes; };
+        hooks.verificationWriteRegisters = [&] {
+            ++writes;
+            return true;
+        };
         hooks.verificationRebuild = [&] { ++rebuilds; };
         rig.driver.setHooks(hooks);
         const int from = rig.finished.size();

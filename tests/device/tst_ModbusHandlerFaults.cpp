@@ -4,6 +4,7 @@
 #include "device/DriverRig.h"
 #include "framework/GlobalTexts.h"
 #include "framework/Settings.h"
+#include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -370,7 +371,7 @@ private slots:
         const int mark = m_sim.commandMark();
         QSignalSpy finished(&rig.driver, &ExternalDeviceHandler::signalFinish);
         rig.driver.stop();
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(TestSupport::loadedMs(5000)));
         QCOMPARE(m_sim.commands().mid(mark), commands);
         QVERIFY(!rig.device.isConnected());
         QVERIFY(!rig.driver.isOpen());
@@ -389,7 +390,7 @@ private slots:
         rtu.portName = m_pty.first();
         rig.driver.setRtuSettings(rtu);
         rig.driver.setMode(1);
-        QVERIFY(TestSupport::waitFor([&] { return rig.driver.nextAction() == 0; }, 8000));
+        QVERIFY(TestSupport::waitFor([&] { return rig.driver.nextAction() == 0; }, TestSupport::loadedMs(8000)));
         QVERIFY(control(QStringLiteral("busy ok")));
         QCOMPARE(rig.driver.mode(), 1);
         const int from = rig.finished.size();

@@ -3,6 +3,7 @@
 #include "device/ModelChannelsStatistics.h"
 #include "framework/ConfiguratorBackendDirect.h"
 #include "framework/StyleSet.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -229,7 +230,7 @@ private slots:
         // Nothing changed in the table's thread yet.
         QCOMPARE(table()->channelValue(15).value, 1.0);
         QCOMPARE(spy.count(), 0);
-        QVERIFY(spy.wait(2000));
+        QVERIFY(spy.wait(TestSupport::loadedMs(2000)));
         QCOMPARE(table()->channelValue(15).value, 42.0);
     }
 
@@ -248,12 +249,12 @@ private slots:
         table()->setExternalPass(pass, {}, {v});
         QCOMPARE(table()->channelValue(14).value, 40.5);
         device()->setConnected(true);
-        QTRY_COMPARE_WITH_TIMEOUT(int(table()->channelValue(14).status), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(table()->channelValue(14).status), 4, TestSupport::loadedMs(5000));
         QVERIFY(std::isnan(table()->channelValue(14).value));
         QVERIFY(!table()->externalPass().identified);
         table()->setExternalPass(pass, {}, {v});
         device()->setConnected(false);
-        QTRY_COMPARE_WITH_TIMEOUT(int(table()->channelValue(14).status), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(table()->channelValue(14).status), 4, TestSupport::loadedMs(5000));
     }
 
     // Decoding of the live block.

@@ -364,7 +364,7 @@ private slots:
             expected << QStringLiteral("1473 1") << QStringLiteral("1474 12");
         QCOMPARE(writes, expected);
         // The settings read that follows brings the table back from the calibrator.
-        QVERIFY(TestSupport::waitFor([&] { return !readBack.isEmpty(); }, 8000));
+        QVERIFY(TestSupport::waitFor([&] { return !readBack.isEmpty(); }, TestSupport::loadedMs(8000)));
         const ThermocoupleTableImage t = readBack.last().at(0).value<ThermocoupleTableImage>();
         QCOMPARE(t.intervals.size(), 2);
         QCOMPARE(t.intervals.at(1).signalHigh, 12.5);
@@ -386,7 +386,7 @@ private slots:
         QVERIFY(m_driver->requestAction(ModbusHandler::actMeasureReadSettings));
         QVERIFY(finished.waitForFirst(int(ModbusHandler::actMeasureReadSettings)));
         // The table arrives queued in this thread.
-        QTRY_COMPARE_WITH_TIMEOUT(tc->activeIntervals.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(tc->activeIntervals.size(), 2, TestSupport::loadedMs(5000));
         QCOMPARE(tc->prIntervalCount->value(), 2);
         QCOMPARE(tc->activeIntervals.at(0)->activeItems.size(), 3);
         QCOMPARE(tc->activeIntervals.at(1)->prSignalHi->value(), 12.5);
@@ -584,7 +584,7 @@ private slots:
         prime()->markCounterStateWritten();
         QSignalSpy spy(prime(), &SettingsChPrime::signalFrqSetActiveState);
         QVERIFY(m_sim.control(QStringLiteral("set H 1518 1")));
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(TestSupport::loadedMs(5000)));
         QCOMPARE(spy.first().at(0).toBool(), true);
         QVERIFY(prime()->counterState());
         prime()->prSignal->setValue(0);

@@ -74,13 +74,13 @@ void TestExternalCommand::windowIdArrivesWithItsSignal()
 {
     QSignalSpy spy(m_handler.get(), &ExternalCommandHandler::signalReadIdFinish);
     QCOMPARE(m_peer->command(QStringLiteral("window 81985529216486895")), QStringLiteral("ok"));
-    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, TestSupport::loadedMs(3000));
     QCOMPARE(spy.first().first().toLongLong(), Q_INT64_C(81985529216486895));
     QCOMPARE(m_handler->windowId(), Q_INT64_C(81985529216486895));
     // A window id of the wrong length is ignored.
     QSignalSpy any(m_handler.get(), &ExternalCommandHandler::toTabCurent);
     m_peer->command(QStringLiteral("send 0501020304"));
-    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 1, TestSupport::loadedMs(3000));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(m_handler->windowId(), Q_INT64_C(81985529216486895));
 }
@@ -98,7 +98,7 @@ void TestExternalCommand::requestIsStoredAndSignalled()
     QSignalSpy request(m_handler.get(), &ExternalCommandHandler::signalReadRequest);
     QSignalSpy any(m_handler.get(), &ExternalCommandHandler::toTabCurent);
     m_peer->command(QStringLiteral("send 06") + hex);
-    QTRY_VERIFY_WITH_TIMEOUT(request.count() > 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(request.count() > 0, TestSupport::loadedMs(3000));
     const QByteArray expected = QByteArray::fromHex(hex.toLatin1());
     QCOMPARE(request.first().first().toByteArray(), expected);
     QCOMPARE(m_handler->hartRequest(), expected);
@@ -126,7 +126,7 @@ void TestExternalCommand::fixedSizeRecords()
     QFETCH(QByteArray, expected);
     QSignalSpy any(m_handler.get(), &ExternalCommandHandler::toTabCurent);
     m_peer->command(command);
-    QTRY_VERIFY_WITH_TIMEOUT(any.count() > 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(any.count() > 0, TestSupport::loadedMs(3000));
     const QByteArray record = type == 1 ? m_handler->currentRecord() : m_handler->pvRecord();
     QCOMPARE(record, expected.isEmpty() ? QByteArray(9, 0) : expected);
 }
@@ -145,13 +145,13 @@ void TestExternalCommand::reportSwitch()
     QFETCH(bool, on);
     QSignalSpy spy(m_handler.get(), &ExternalCommandHandler::signalReportCurrent);
     m_peer->command(QStringLiteral("send 02") + payload);
-    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, TestSupport::loadedMs(3000));
     QCOMPARE(spy.first().first().toBool(), on);
     QCOMPARE(int(m_handler->reportByte()), payload.toInt(nullptr, 16));
     // Two bytes are not a switch.
     QSignalSpy any(m_handler.get(), &ExternalCommandHandler::toTabCurent);
     m_peer->command(QStringLiteral("send 020101"));
-    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 1, TestSupport::loadedMs(3000));
     QCOMPARE(spy.count(), 1);
 }
 
@@ -162,7 +162,7 @@ void TestExternalCommand::typesEightAndNineChangeNothing()
     m_peer->command(QStringLiteral("send 0901"));
     m_peer->command(QStringLiteral("send 00"));
     m_peer->command(QStringLiteral("send ff1234"));
-    QVERIFY(TestSupport::waitFor([&] { return any.count() == 4; }, 3000));
+    QVERIFY(TestSupport::waitFor([&] { return any.count() == 4; }, TestSupport::loadedMs(3000)));
     QCOMPARE(m_handler->currentRecord(), QByteArray(9, 0));
     QCOMPARE(m_handler->pvRecord(), QByteArray(9, 0));
     QCOMPARE(m_handler->deviceSummary(), QByteArray(HartDeviceSummary::Size, 0));
@@ -181,7 +181,7 @@ void TestExternalCommand::foreignAndEmptyDatagramsAreDropped()
     QCOMPARE(request.count(), 0);
     // The peer's own port is still served.
     m_peer->command(QStringLiteral("send 060102"));
-    QTRY_VERIFY_WITH_TIMEOUT(request.count() > 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(request.count() > 0, TestSupport::loadedMs(3000));
 }
 
 void TestExternalCommand::currentMeasureIsSentAsTypeOne()
@@ -227,7 +227,7 @@ void TestExternalCommand::secondBindFailsWithWarning()
     // The first handler still works.
     QSignalSpy request(m_handler.get(), &ExternalCommandHandler::signalReadRequest);
     m_peer->command(QStringLiteral("send 06aa"));
-    QTRY_VERIFY_WITH_TIMEOUT(request.count() > 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(request.count() > 0, TestSupport::loadedMs(3000));
 }
 
 QTEST_GUILESS_MAIN(TestExternalCommand)

@@ -52,7 +52,7 @@ void TestExternalCommandPair::requestAndAnswer()
     m_cfg->beginExchange(request);
     m_cfg->send(6);
     m_cfg->flush();
-    QTRY_VERIFY_WITH_TIMEOUT(m_cfg->answerArrived(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_cfg->answerArrived(), TestSupport::loadedMs(3000));
     QCOMPARE(m_ws->hartRequest(), request);
     QByteArray got;
     QVERIFY(m_cfg->takeAnswer(&got));
@@ -69,7 +69,7 @@ void TestExternalCommandPair::windowIdAndReportSwitch()
     m_cfg->setCurrentReport(1);
     m_cfg->send(2);
     m_cfg->flush();
-    QTRY_COMPARE_WITH_TIMEOUT(report.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(report.count(), 1, TestSupport::loadedMs(3000));
     QCOMPARE(id.count(), 1);
     QCOMPARE(id.first().first().toLongLong(), Q_INT64_C(0x123456789A));
     QCOMPARE(report.first().first().toBool(), true);
@@ -80,7 +80,7 @@ void TestExternalCommandPair::currentReportReachesTheConfigurator()
     QSignalSpy any(m_cfg.get(), &NavuHart::ExternalCommandHandler::toTabCurent);
     ExternalByteDouble record{39, 4.125};
     m_ws->onNavuCurrentMeasure(record.toBytes());
-    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 1, TestSupport::loadedMs(3000));
     QCOMPARE(m_cfg->measuredCurrent(), 4.125);
 }
 
@@ -100,7 +100,7 @@ void TestExternalCommandPair::summaryAndPvRecord()
     m_cfg->setPvRecord(NavuHart::ExternalByteDouble{0, 0.75}.toBytes());
     m_cfg->send(4);
     m_cfg->flush();
-    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(any.count(), 2, TestSupport::loadedMs(3000));
     HartDeviceSummary got;
     QVERIFY(HartDeviceSummary::fromBytes(m_ws->deviceSummary(), &got));
     QCOMPARE(int(got.found), 1);

@@ -499,7 +499,7 @@ void TestSettings::userGivenPortIsUsable()
     peer.write("\x01\x03");
     QVERIFY(peer.waitForBytesWritten(1000));
     QVERIFY(
-        TestSupport::waitFor([&] { return port.bytesAvailable() >= 2 || port.waitForReadyRead(10); }, 2000));
+        TestSupport::waitFor([&] { return port.bytesAvailable() >= 2 || port.waitForReadyRead(10); }, TestSupport::loadedMs(2000)));
     QCOMPARE(port.readAll(), QByteArray("\x01\x03"));
 }
 

@@ -99,7 +99,8 @@ private slots:
         QElapsedTimer t;
         t.start();
         Timing::sleep(10000);
-        QVERIFY(t.elapsed() < 2000);
+        // 100 ms scaled, 10 s not: half of that leaves a loaded machine's stalls room.
+        QVERIFY(t.elapsed() < 5000);
         Timing::setScale(1.0);
     }
 };

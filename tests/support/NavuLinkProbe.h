@@ -4,6 +4,8 @@
 // the protocol's frame rules (MBAP header, function 3 or 4), apart from the
 // workstation's Modbus master: what a test checks was really written.
 
+#include "support/TestSupport.h"
+
 #include <QByteArray>
 #include <QTcpSocket>
 #include <QVector>
@@ -18,7 +20,7 @@ inline QVector<quint16> readRegisters(quint16 port, int function, int first, int
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000))
+    if (!socket.waitForConnected(TestSupport::loadedMs(5000)))
         return {};
     QByteArray request;
     const char header[] = {0x12, 0x34, 0x00, 0x00, 0x00, 0x06, 0x01};
@@ -27,12 +29,12 @@ inline QVector<quint16> readRegisters(quint16 port, int function, int first, int
     request.append(char(first >> 8)).append(char(first & 0xFF));
     request.append(char(count >> 8)).append(char(count & 0xFF));
     socket.write(request);
-    if (!socket.waitForBytesWritten(5000))
+    if (!socket.waitForBytesWritten(TestSupport::loadedMs(5000)))
         return {};
     QByteArray answer;
     const int expected = 9 + 2 * count;
     while (answer.size() < expected) {
-        if (!socket.waitForReadyRead(5000))
+        if (!socket.waitForReadyRead(TestSupport::loadedMs(5000)))
             return {};
         answer.append(socket.readAll());
     }

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 
 #include <cmath>
 
@@ -71,9 +72,11 @@ double cellNumber(const QString &text)
 // Types a value into an editable display as a user does: click, text, Return.
 void typeInto(DisplayVrValue *d, const QString &text)
 {
-    // Where the user sees it: the page just shown is laid out (posted on a busy machine) and
-    // the display takes input, before the click is aimed at its value.
-    QTRY_VERIFY(d->isVisible() && d->isEditable());
+    // Where the user sees it: the page just shown is laid out (posted on a busy machine), and
+    // the display takes input: the calibrator has taken the previous entry (its write locks the
+    // window, and a busy machine delivers the lock late).
+    QTRY_VERIFY_WITH_TIMEOUT(d->isVisible() && d->isEditable() && d->isEnabled() && !VerificationRig::driverBusy(),
+                             TestSupport::loadedMs(5000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, d->valueArea().center());
     QVERIFY(d->editor()->isActive());
@@ -113,6 +116,7 @@ private slots:
     void fullRun();
     void toleranceOnScreenAndPaper_data();
     void toleranceOnScreenAndPaper();
+    void writeWithoutThePagesValuesIsRefused();
     void invalidSlotsOnScreenAndPaper_data();
     void invalidSlotsOnScreenAndPaper();
     void closeWhileWriting();
@@ -129,6 +133,9 @@ private:
 
 void TstVerificationRun::initTestCase()
 {
+    // The simulator answers all along; the floor also bounds the write's wait for the window's
+    // thread, which a loaded machine holds up for seconds.
+    Timing::setLinkFloor(TestSupport::LoadedLinkFloorMs);
     QVERIFY(m_rig.start());
     QVERIFY(m_rig.page());
 }
@@ -181,9 +188,11 @@ void TstVerificationRun::writeSetup()
     TabVerification *page = m_rig.page();
     QVERIFY(page->writeButton()->isHighlighted());
     QVERIFY(!page->displayPage()->displayArea()->isEnabledTo(page));
-    QVERIFY(m_rig.press(page->writeButton()));
+    QVERIFY(m_rig.press(page->writeButton(), TestSupport::loadedMs(5000)));
     // The write is followed by a read: the setup is saved and the display takes entries again.
-    QTRY_VERIFY_WITH_TIMEOUT(!page->writeButton()->isHighlighted(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!page->writeButton()->isHighlighted(),
+                              qPrintable(m_rig.window.messages.join(QLatin1Char('\n'))),
+                              TestSupport::loadedMs(5000));
     QVERIFY(m_rig.waitIdle());
     QVERIFY(page->displayPage()->displayArea()->isEnabledTo(page));
 }
@@ -475,6 +484,39 @@ void TstVerificationRun::toleranceOnScreenAndPaper()
                                                          : QStringLiteral("отрицательны: ")) +
                  local(verdict));
     result->clear();
+}
+
+// The write takes the page's values on the window's thread. Where that thread does not come round
+// within the bound (a loaded machine), the image still holds the calibrator's own setup: written
+// and read back it would stand for the user's, and the edit would be gone with "Записать" dark.
+// The write is refused instead, and the edit stays to be written.
+void TstVerificationRun::writeWithoutThePagesValuesIsRefused()
+{
+    TabVerification *page = m_rig.page();
+    ModelVrDevice *device = ModelVrDevice::instance();
+    QVERIFY(page->isRunning());
+    QVERIFY(m_rig.waitIdle());
+    const double edited = device->prLimitHi->value() + 7;
+    editSetup([&] { device->prLimitHi->setValue(edited); });
+    QVERIFY(page->writeButton()->isHighlighted());
+
+    // The hand-over's bound made short, and the window's thread held past it.
+    const double scale = Timing::scale();
+    const int floor = Timing::linkFloor();
+    Timing::setScale(0.01);
+    Timing::setLinkFloor(50);
+    QVERIFY(VerificationRig::click(page->writeButton()));
+    QThread::msleep(1000);
+    Timing::setScale(scale);
+    Timing::setLinkFloor(floor);
+    QVERIFY(m_rig.waitIdle());
+    QCOMPARE(device->prLimitHi->value(), edited);
+    if (page->writeButton()->isHighlighted()) {
+        QVERIFY(m_rig.window.waitForMessage(QStringLiteral("Ошибка записи параметров!")));
+        // Pressed again on time, the edit reaches the calibrator.
+        writeSetup();
+        QCOMPARE(device->prLimitHi->value(), edited);
+    }
 }
 
 // A verification reading of the calibrator's archive whose slot the calibrator marked (state other

@@ -43,11 +43,14 @@ public:
                      QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--peer"),
                                  QString::number(peer), QStringLiteral("--log"), m_log} +
                          extra);
-        if (!m_proc.waitForStarted(5000))
+        // A loaded machine starts the sanitizer build of the simulator late; a start in time costs
+        // no wait.
+        const int bound = TestSupport::loadedMs(5000);
+        if (!m_proc.waitForStarted(bound))
             return false;
         QElapsedTimer t;
         t.start();
-        while (!m_proc.canReadLine() && t.elapsed() < 5000)
+        while (!m_proc.canReadLine() && t.elapsed() < bound)
             m_proc.waitForReadyRead(50);
         return m_proc.readLine().startsWith("ready");
     }
@@ -67,7 +70,7 @@ public:
     {
         const int before = logLines().size();
         m_proc.write(line.toUtf8() + '\n');
-        return TestSupport::waitFor([&] { return logLines().size() > before; }, 10000);
+        return TestSupport::waitFor([&] { return logLines().size() > before; }, TestSupport::loadedMs(10000));
     }
 
     QStringList logLines() const

@@ -118,9 +118,10 @@ void TestHandlerLoop::unstartedEngineServesNothing()
     Timing::setScale(1.0);
     QElapsedTimer t;
     t.start();
-    m_engine->msleep(1000);
+    // A pause that waited would take a minute: a loaded machine's stall is far below that.
+    m_engine->msleep(60000);
     Timing::setScale(0.01);
-    QVERIFY(t.elapsed() < 900);
+    QVERIFY(t.elapsed() < TestSupport::loadedMs(1000));
 }
 
 void TestHandlerLoop::passesRunAndClearServedFlags()
@@ -241,7 +242,7 @@ void TestHandlerLoop::stopEndsTheLoop()
     m_engine->linkSettings()->searchStopped = false;
     m_engine->linkSettings()->chosenAddress = 5;
     m_engine->start(QThread::NormalPriority);
-    QTRY_VERIFY_WITH_TIMEOUT(lastAddress.load() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(lastAddress.load() >= 1, TestSupport::loadedMs(5000));
     m_engine->stop();
     QVERIFY(m_engine->linkSettings()->abort.load());
     QVERIFY(m_engine->linkSettings()->searchStopped.load());

@@ -146,7 +146,7 @@ void TestLinkSim::requestsFromOtherPortsAreDropped()
                  QString::fromLatin1(request(QByteArray::fromHex("02800000")).toHex()));
     QCOMPARE(peer.command(QStringLiteral("recv 300")), QStringLiteral("none"));
     QVERIFY(
-        TestSupport::waitFor([&] { return !sim.logLines().filter(QStringLiteral("DROP")).isEmpty(); }, 3000));
+        TestSupport::waitFor([&] { return !sim.logLines().filter(QStringLiteral("DROP")).isEmpty(); }, TestSupport::loadedMs(3000)));
     QVERIFY(sim.requests().isEmpty());
 }
 

@@ -136,7 +136,7 @@ private:
     static constexpr int HartMs = 2000;
 
     // One Modbus TCP transaction; the response PDU, empty on no answer.
-    QByteArray tcp(const QByteArray &pdu, int waitMs = 5000)
+    QByteArray tcp(const QByteArray &pdu, int waitMs = TestSupport::loadedMs(5000))
     {
         const quint16 tid = ++m_transaction;
         QByteArray frame;
@@ -148,7 +148,8 @@ private:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < waitMs) {
-            if (in.size() >= 7 && in.size() >= 6 + be(in, 4))
+            // A whole frame, or a header that is none: nothing more to wait for.
+            if (in.size() >= 7 && (in.size() >= 6 + be(in, 4) || be(in, 0) != tid || be(in, 2) != 0))
                 break;
             m_socket.waitForReadyRead(20);
             in.append(m_socket.readAll());
@@ -186,7 +187,7 @@ private:
 
     // One RTU exchange: the answer once it is complete (its length known from
     // its function code), or what arrived within waitMs.
-    QByteArray rtu(const QByteArray &frame, int waitMs = 5000)
+    QByteArray rtu(const QByteArray &frame, int waitMs = TestSupport::loadedMs(5000))
     {
         tcflush(m_fd, TCIOFLUSH);
         const ssize_t n = ::write(m_fd, frame.constData(), size_t(frame.size()));
@@ -306,7 +307,7 @@ private slots:
         QVERIFY(m_sim.control(QStringLiteral("silence 1")));
         QCOMPARE(tcp(hex("0300000001"), 200), QByteArray());
         QVERIFY(m_sim.control(QStringLiteral("garbage 1")));
-        QCOMPARE(tcp(hex("0300000001"), 200), QByteArray("bad header")); // no frame at all
+        QCOMPARE(tcp(hex("0300000001")), QByteArray("bad header")); // no frame at all
         QCOMPARE(readH(0, 1).size(), 4);                                 // one request only
         // A fault limited to one function and first register leaves every other request alone.
         QVERIFY(m_sim.control(QStringLiteral("exception 6 1 4 0")));
@@ -329,7 +330,7 @@ private slots:
         QVERIFY(s.waitForConnected(10000));
         QVERIFY(m_sim.control(QStringLiteral("drop 1")));
         s.write(hex("000100000006010300000001"));
-        QVERIFY(TestSupport::waitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 2000));
+        QVERIFY(TestSupport::waitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, TestSupport::loadedMs(2000)));
     }
 
     void commandsAndBusy_data()
