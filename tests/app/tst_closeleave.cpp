@@ -118,6 +118,79 @@ private slots:
                  qPrintable(said.first()));
         QVERIFY2(said.first().contains(prime->unitText()), qPrintable(said.first()));
     }
+
+    // Reproducing 12.5, the user's "Отключить" meets a calibrator that does not confirm the end of
+    // the mode (the line silent, or the command answered but never done): the disconnection is not
+    // reported as done, and the close, the last the user sees, names the mode the calibrator may
+    // still be in and the value it was last known to reproduce.
+    void closeAfterDisconnectNotConfirmed_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("said"); // empty: nothing, and the close ends the mode
+        QTest::newRow("commands silent")
+            << QStringLiteral("silence -1 16 0")
+            << QStringLiteral("^Связь с калибратором потеряна: он может оставаться "
+                              "в режиме воспроизведения и воспроизводить 12[.,]5 ");
+        // Connected again, the calibrator is the driver's to end once more.
+        QTest::newRow("commands silent, connected again") << QStringLiteral("silence -1 16 0") << QString();
+        QTest::newRow("line silent") << QStringLiteral("silence -1")
+                                     << QStringLiteral("^Связь с калибратором потеряна: он может оставаться "
+                                                       "в режиме воспроизведения и воспроизводить 12[.,]5 ");
+        QTest::newRow("command never done") << QStringLiteral("busy stuck")
+                                            << QStringLiteral("^Не удалось вывести калибратор из режима "
+                                                              "воспроизведения: он воспроизводит 12[.,]5 ");
+    }
+    void closeAfterDisconnectNotConfirmed()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, said);
+        NavuSimProcess sim;
+        QVERIFY(startSimulator(sim));
+        WindowRig rig;
+        MainWindow *w = rig.build();
+        QStringList messages;
+        bool shownWhileWindow = true;
+        UserMessage::setHandler([&](const QString &text) {
+            messages << text;
+            shownWhileWindow = shownWhileWindow && w->isVisible();
+        });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(rig.connectTcp(sim.port()));
+        ModbusHandler *driver = ModbusHandler::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(!driver->actionPending(), 20000);
+        QCOMPARE(int(DeviceNavu::instance()->mode()), 6);
+        SettingsChPrime *prime = ModelControl::instance()->chPrime();
+        QVERIFY(reproduce(sim.port(), 12.5));
+
+        QVERIFY(sim.control(fault));
+        messages.clear();
+        QVERIFY(driver->requestAction(ModbusHandler::actDisconnect));
+        QTRY_VERIFY_WITH_TIMEOUT(!DeviceNavu::instance()->isConnected() && !driver->actionPending(), 30000);
+        // The disconnection that left the mode unconfirmed is not reported as done.
+        QTRY_VERIFY_WITH_TIMEOUT(messages.contains(QStringLiteral("Ошибка подключения")), 30000);
+        if (said.isEmpty()) {
+            QVERIFY(sim.control(QStringLiteral("clear")));
+            QVERIFY(rig.connectTcp(sim.port()));
+            QTRY_VERIFY_WITH_TIMEOUT(!driver->actionPending(), 20000);
+        }
+        const int before = messages.size();
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2, 60000);
+        QVERIFY(sim.control(QStringLiteral("clear")));
+        QVERIFY(sim.control(QStringLiteral("busy ok")));
+        QCOMPARE(calibratorMode(sim.port()), said.isEmpty() ? 0 : 6);
+        QCOMPARE(reproducedValue(sim.port()), 12.5);
+        const QStringList close = messages.mid(before);
+        if (said.isEmpty()) {
+            QCOMPARE(close, QStringList());
+            return;
+        }
+        QCOMPARE(close.size(), 1);
+        QVERIFY(shownWhileWindow);
+        QVERIFY2(close.first().contains(QRegularExpression(said)), qPrintable(close.first()));
+        QVERIFY2(close.first().contains(prime->unitText()), qPrintable(close.first()));
+    }
 };
 
 QTEST_MAIN(TestCloseLeave)
