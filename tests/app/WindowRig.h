@@ -77,13 +77,22 @@ public:
                QStringLiteral("/АРМ НАВУ-7700/conf.ini");
     }
 
+    // The window built and shown (at `size` when given); nullptr when it was not exposed.
+    MainWindow *buildShown(const QSize &size = QSize())
+    {
+        MainWindow *w = build();
+        if (size.isValid())
+            w->resize(size);
+        w->show();
+        return QTest::qWaitForWindowExposed(w) ? w : nullptr;
+    }
+
     // The window built, shown and connected over TCP to the simulator, with the driver idle;
     // nullptr when any of it did not come.
     MainWindow *buildConnected(quint16 port)
     {
-        MainWindow *w = build();
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w) || !connectTcp(port))
+        MainWindow *w = buildShown();
+        if (!w || !connectTcp(port))
             return nullptr;
         const bool idle =
             TestSupport::waitFor([] { return !ModbusHandler::instance()->actionPending(); }, 20000);
