@@ -545,8 +545,8 @@ QString MainWindow::modeNotLeftText(int mode)
     SettingsChPrime *prime = ModelControl::instance() ? ModelControl::instance()->chPrime() : nullptr;
     const ModbusHandler *driver = ModbusHandler::instance();
     if (driver && driver->modeNotLeftLinkLost()) {
-        // Nothing could be sent: the mode is what the calibrator had when the link was lost, and
-        // the value the one it was last known to reproduce.
+        // Its end did not reach the calibrator (a lost link, a silent line at the disconnection):
+        // the mode is the one it had then, and the value the one it was last known to reproduce.
         text = tr("Связь с калибратором потеряна: он может оставаться в режиме %1").arg(modeName(mode));
         const double held = prime ? prime->emulHeld() : std::nan("");
         if (mode == 6 && !std::isnan(held)) {

@@ -392,7 +392,7 @@ bool ModbusHandler::connectDevice(bool open)
         return false;
     }
     m_device->setConnected(true);
-    m_modeAtLinkLoss.store(0); // what a lost link left is this calibrator's to tell again
+    m_modeLeftUnconfirmed.store(0); // what a disconnection left is this calibrator's to tell again
     setLastResult(resultOk);
     m_nextAction.store(actReadAll);
     emit signalLockProgress(100);
@@ -457,9 +457,9 @@ void ModbusHandler::finishWork()
     deviceMutex().lock();
     m_modeNotLeft.store(0);
     m_modeNotLeftLinkLost.store(false);
-    if (m_device && !m_device->isConnected() && m_modeAtLinkLoss.load() != 0) {
-        m_modeNotLeft.store(m_modeAtLinkLoss.load());
-        m_modeNotLeftLinkLost.store(true);
+    if (m_device && !m_device->isConnected() && m_modeLeftUnconfirmed.load() != 0) {
+        m_modeNotLeft.store(m_modeLeftUnconfirmed.load());
+        m_modeNotLeftLinkLost.store(m_modeLeftUnanswered.load());
     }
     if (m_device && m_device->isConnected()) {
         // The configurator's last frames (what it ends on a device) are the driver's own
@@ -698,22 +698,41 @@ void ModbusHandler::actDisconnectSteps()
     if (m_linkDropped.exchange(false)) {
         // The calibrator stays in the mode it had: the close says so, as nothing can end it now.
         if (modeIn({4, 5, 6, 8}))
-            m_modeAtLinkLoss.store(m_device->mode());
+            keepModeLeftUnconfirmed(true);
         connectDevice(false);
         mark();
         return;
     }
     if (modeIn({4, 5, 6, 8})) {
+        const int silences = silenceCount();
+        bool left = false;
         if (sendCommand(1, 1500)) {
             emit signalLockProgress(25);
-            if (sendCommand(3, 1500)) {
+            // The mode's end (3) done is the calibrator out of its mode; the session's close
+            // after it is the link's business.
+            left = sendCommand(3, 1500);
+            if (left) {
                 emit signalLockProgress(50);
                 if (sendCommand(2, 1500))
                     emit signalLockProgress(75);
             }
         }
+        if (!left) {
+            // The link closes all the same, but the calibrator may still be in its mode: the
+            // close says so, as after a lost link.
+            keepModeLeftUnconfirmed(silenceCount() != silences);
+            connectDevice(false);
+            mark();
+            return;
+        }
     }
     connectDevice(false);
+}
+
+void ModbusHandler::keepModeLeftUnconfirmed(bool unanswered)
+{
+    m_modeLeftUnanswered.store(unanswered);
+    m_modeLeftUnconfirmed.store(m_device->mode());
 }
 
 void ModbusHandler::actReadAllSteps()

@@ -198,8 +198,8 @@ public:
     // The calibrator's mode (4, 5, 6 or 8) whose end the worker's end could not confirm; 0 when
     // it was left or there was none. Read once signalFinish arrived.
     int modeNotLeft() const { return m_modeNotLeft.load(); }
-    // That mode is the one the calibrator had when the link to it was lost: nothing could be
-    // sent to end it, and it may still be kept.
+    // That mode is the one the calibrator had when the link to it was lost (or a disconnection's
+    // end of the mode went unanswered): the end did not reach it, and it may still be kept.
     bool modeNotLeftLinkLost() const { return m_modeNotLeftLinkLost.load(); }
 
     // The calibration procedures keep the overlay unlocked around their runs.
@@ -316,6 +316,7 @@ private:
     void runAction(int action);
     void actReadAllSteps();
     void actDisconnectSteps();
+    void keepModeLeftUnconfirmed(bool unanswered);
     void actWriteSettingsSteps();
     void noteUnwritten(int first, int count);
     void noteUnansweredCommand(int command, const QVector<int> &unsent);
@@ -372,7 +373,10 @@ private:
     std::atomic<bool> m_linkDropped{false}; // the link died while connected
     std::atomic<int> m_modeNotLeft{0};
     std::atomic<bool> m_modeNotLeftLinkLost{false};
-    std::atomic<int> m_modeAtLinkLoss{0}; // the mode a lost link left, until the next connection
+    // The mode a disconnection left unconfirmed (a lost link, an end not confirmed), and whether
+    // the line was silent; kept until the next connection.
+    std::atomic<int> m_modeLeftUnconfirmed{0};
+    std::atomic<bool> m_modeLeftUnanswered{false};
     qint64 m_hartAnswerTimeoutMs = 5000;
     qint64 m_currentReportPeriodMs = 1000;
     QElapsedTimer m_reportClock;

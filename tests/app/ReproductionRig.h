@@ -43,4 +43,16 @@ inline bool reproduce(quint16 port, double value)
            QTest::qWaitFor([] { return !ModbusHandler::instance()->actionPending(); }, 20000);
 }
 
+// The window connected to the simulator in the reproduction mode, the calibrator reproducing
+// `value`; nullptr when any of it did not come.
+inline MainWindow *reproducingWindow(WindowRig &rig, NavuSimProcess &sim, double value)
+{
+    if (!startSimulator(sim))
+        return nullptr;
+    MainWindow *w = rig.buildConnected(sim.port());
+    if (!w || DeviceNavu::instance()->mode() != 6 || !reproduce(sim.port(), value))
+        return nullptr;
+    return w;
+}
+
 } // namespace ReproductionRig

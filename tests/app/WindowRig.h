@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 class WindowRig {
@@ -41,7 +42,12 @@ public:
     {
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
-        UserMessage::setHandler([this](const QString &text) { messages.append(text); });
+        UserMessage::setHandler([this](const QString &text) {
+            messages.append(text);
+            closeStatesSaid.append(window && window->isVisible() ? window->closeState() : -1);
+            if (onMessage)
+                onMessage(text);
+        });
         MainWindow::setLauncher([this](const QString &program, const QStringList &arguments) {
             ModbusHandler *driver = ModbusHandler::instance();
             launches.append({program, arguments, driver && driver->isRunning()});
@@ -69,6 +75,37 @@ public:
     {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                QStringLiteral("/АРМ НАВУ-7700/conf.ini");
+    }
+
+    // The window built and shown (at `size` when given); nullptr when it was not exposed.
+    MainWindow *buildShown(const QSize &size = QSize())
+    {
+        MainWindow *w = build();
+        if (size.isValid())
+            w->resize(size);
+        w->show();
+        return QTest::qWaitForWindowExposed(w) ? w : nullptr;
+    }
+
+    // The window built, shown and connected over TCP to the simulator, with the driver idle;
+    // nullptr when any of it did not come.
+    MainWindow *buildConnected(quint16 port)
+    {
+        MainWindow *w = buildShown();
+        if (!w || !connectTcp(port))
+            return nullptr;
+        const bool idle =
+            TestSupport::waitFor([] { return !ModbusHandler::instance()->actionPending(); }, 20000);
+        return idle ? w : nullptr;
+    }
+
+    // Every message given so far came while the window was shown (in the close when `closing`).
+    bool allSaidWhileShown(bool closing = false) const
+    {
+        for (int state : closeStatesSaid)
+            if (state < 0 || (closing && state != 1))
+                return false;
+        return true;
     }
 
     // Page titles in tab order.
@@ -118,6 +155,11 @@ public:
 
     std::unique_ptr<MainWindow> window;
     QStringList messages;
+    // The window's close state as each message was given (-1: not shown); kept when a test
+    // clears `messages`.
+    QList<int> closeStatesSaid;
+    // Called with each message once it is recorded (e.g. to hold its box open).
+    std::function<void(const QString &)> onMessage;
     QList<Launch> launches;
 
 private:

@@ -108,18 +108,10 @@ void TestCloseHart::closeShowsLeaving()
     NavuSimProcess sim;
     QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
     WindowRig rig;
-    MainWindow *w = rig.build();
-    QStringList messages;
-    bool shownWhileWindow = true;
-    UserMessage::setHandler([&](const QString &text) {
-        messages << text;
-        shownWhileWindow = shownWhileWindow && w->closeState() == 1 && w->isVisible();
-    });
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    QVERIFY(rig.connectTcp(sim.port()));
+    MainWindow *w = rig.buildConnected(sim.port());
+    QVERIFY(w);
+    QStringList &messages = rig.messages;
     ModbusHandler *driver = ModbusHandler::instance();
-    QTRY_VERIFY_WITH_TIMEOUT(!driver->actionPending(), 20000);
 
     HartResender *bridge = HartResender::instance();
     QVERIFY(bridge);
@@ -145,7 +137,7 @@ void TestCloseHart::closeShowsLeaving()
     }
     QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2, 60000);
     QCOMPARE(messages, QStringList{kHead + QLatin1Char('\n') + kLine});
-    QVERIFY(shownWhileWindow);
+    QVERIFY(rig.allSaidWhileShown(true));
     QCOMPARE(bridge->process()->state(), QProcess::NotRunning);
     QCOMPARE(bridge->process()->exitStatus(), QProcess::NormalExit);
 }

@@ -11,6 +11,29 @@ using namespace ReproductionRig;
 class TestCloseLeave : public QObject {
     Q_OBJECT
 
+    // The window closed, then the calibrator read by the test's own client: with `said` empty it
+    // left the mode and nothing was said; else it still reproduces 12.5 and the close said one
+    // message matching `said`, naming the unit, while the window was still there.
+    static void closeAndCheck(WindowRig &rig, NavuSimProcess &sim, const QString &said)
+    {
+        const int before = rig.messages.size();
+        rig.window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.window->closeState() == 2, 60000);
+        QVERIFY(sim.control(QStringLiteral("clear")));
+        QCOMPARE(calibratorMode(sim.port()), said.isEmpty() ? 0 : 6);
+        QCOMPARE(reproducedValue(sim.port()), 12.5);
+        const QStringList close = rig.messages.mid(before);
+        if (said.isEmpty()) {
+            QCOMPARE(close, QStringList());
+            return;
+        }
+        QCOMPARE(close.size(), 1);
+        QVERIFY(rig.allSaidWhileShown());
+        QVERIFY2(close.first().contains(QRegularExpression(said)), qPrintable(close.first()));
+        QVERIFY2(close.first().contains(ModelControl::instance()->chPrime()->unitText()),
+                 qPrintable(close.first()));
+    }
+
 private slots:
     void initTestCase() { Timing::setScale(0.05); }
 
@@ -20,59 +43,31 @@ private slots:
     void closeLeavesReproduction_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<int>("modeAfter");
+        QTest::addColumn<QString>("said");
         QTest::addColumn<bool>("boxLeftOpen"); // longer than the close waits for the driver
-        QTest::newRow("line answers") << QString() << 0 << false;
-        QTest::newRow("line silent") << QStringLiteral("silence -1") << 6 << false;
-        QTest::newRow("writes silent") << QStringLiteral("silence -1 16") << 6 << false;
-        QTest::newRow("line silent, box left open") << QStringLiteral("silence -1") << 6 << true;
+        const QString notLeft = QStringLiteral("^Не удалось вывести калибратор из режима воспроизведения: "
+                                               "он воспроизводит 12[.,]5 ");
+        QTest::newRow("line answers") << QString() << QString() << false;
+        QTest::newRow("line silent") << QStringLiteral("silence -1") << notLeft << false;
+        QTest::newRow("writes silent") << QStringLiteral("silence -1 16") << notLeft << false;
+        QTest::newRow("line silent, box left open") << QStringLiteral("silence -1") << notLeft << true;
     }
     void closeLeavesReproduction()
     {
         QFETCH(QString, fault);
-        QFETCH(int, modeAfter);
+        QFETCH(QString, said);
         QFETCH(bool, boxLeftOpen);
         NavuSimProcess sim;
-        QVERIFY(startSimulator(sim));
         WindowRig rig;
-        MainWindow *w = rig.build();
-        QStringList messages;
-        bool shownWhileWindow = true;
-        UserMessage::setHandler([&](const QString &text) {
-            messages << text;
-            shownWhileWindow = shownWhileWindow && w->isVisible();
-            if (boxLeftOpen && messages.size() == 1)
+        rig.onMessage = [&](const QString &) {
+            if (boxLeftOpen && rig.messages.size() == 1)
                 QTest::qWait(MainWindow::terminationBoundMs());
-        });
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(rig.connectTcp(sim.port()));
-        QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 20000);
-        QCOMPARE(int(DeviceNavu::instance()->mode()), 6);
-
-        SettingsChPrime *prime = ModelControl::instance()->chPrime();
-        QVERIFY(reproduce(sim.port(), 12.5));
-        messages.clear();
-
+        };
+        QVERIFY(reproducingWindow(rig, sim, 12.5));
+        rig.messages.clear();
         if (!fault.isEmpty())
             QVERIFY(sim.control(fault));
-        w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2, 60000);
-        QVERIFY(sim.control(QStringLiteral("clear")));
-        QCOMPARE(calibratorMode(sim.port()), modeAfter);
-        QCOMPARE(reproducedValue(sim.port()), 12.5);
-        if (modeAfter == 0) {
-            QCOMPARE(messages, QStringList());
-            return;
-        }
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(shownWhileWindow);
-        const QString &text = messages.first();
-        QVERIFY2(text.contains(QRegularExpression(
-                     QStringLiteral("^Не удалось вывести калибратор из режима воспроизведения: "
-                                    "он воспроизводит 12[.,]5 "))),
-                 qPrintable(text));
-        QVERIFY2(text.contains(prime->unitText()), qPrintable(text));
+        closeAndCheck(rig, sim, said);
     }
 
     // Reproducing 12.5, the link lost (the calibrator's end drops every connection): nothing can
@@ -81,42 +76,56 @@ private slots:
     void closeAfterLostLink()
     {
         NavuSimProcess sim;
-        QVERIFY(startSimulator(sim));
         WindowRig rig;
-        MainWindow *w = rig.build();
-        QStringList messages;
-        bool shownWhileWindow = true;
-        UserMessage::setHandler([&](const QString &text) {
-            messages << text;
-            shownWhileWindow = shownWhileWindow && w->isVisible();
-        });
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(rig.connectTcp(sim.port()));
-        QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 20000);
-        QCOMPARE(int(DeviceNavu::instance()->mode()), 6);
-        SettingsChPrime *prime = ModelControl::instance()->chPrime();
-        QVERIFY(reproduce(sim.port(), 12.5));
-
+        QVERIFY(reproducingWindow(rig, sim, 12.5));
         QVERIFY(sim.control(QStringLiteral("drop -1")));
         QTRY_VERIFY_WITH_TIMEOUT(!DeviceNavu::instance()->isConnected(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!ModbusHandler::instance()->actionPending(), 30000);
         // The loss itself is told first (its message is posted).
-        QTRY_VERIFY_WITH_TIMEOUT(messages.contains(QStringLiteral("Ошибка подключения")), 30000);
-        const int before = messages.size();
-        w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2, 60000);
-        QVERIFY(sim.control(QStringLiteral("clear")));
-        QCOMPARE(calibratorMode(sim.port()), 6);
-        QCOMPARE(reproducedValue(sim.port()), 12.5);
-        const QStringList said = messages.mid(before);
-        QCOMPARE(said.size(), 1);
-        QVERIFY(shownWhileWindow);
-        QVERIFY2(said.first().contains(QRegularExpression(
-                     QStringLiteral("^Связь с калибратором потеряна: он может оставаться в режиме "
-                                    "воспроизведения и воспроизводить 12[.,]5 "))),
-                 qPrintable(said.first()));
-        QVERIFY2(said.first().contains(prime->unitText()), qPrintable(said.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.messages.contains(QStringLiteral("Ошибка подключения")), 30000);
+        closeAndCheck(rig, sim,
+                      QStringLiteral("^Связь с калибратором потеряна: он может оставаться в режиме "
+                                     "воспроизведения и воспроизводить 12[.,]5 "));
+    }
+
+    // Reproducing 12.5, the user's "Отключить" meets a calibrator that does not confirm the end of
+    // the mode (the line silent, or the command answered but never done): the disconnection is not
+    // reported as done, and the close, the last the user sees, names the mode the calibrator may
+    // still be in and the value it was last known to reproduce.
+    void closeAfterDisconnectNotConfirmed_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("said"); // empty: nothing, and the close ends the mode
+        const QString mayStay = QStringLiteral("^Связь с калибратором потеряна: он может оставаться "
+                                               "в режиме воспроизведения и воспроизводить 12[.,]5 ");
+        QTest::newRow("commands silent") << QStringLiteral("silence -1 16 0") << mayStay;
+        // Connected again, the calibrator is the driver's to end once more.
+        QTest::newRow("commands silent, connected again") << QStringLiteral("silence -1 16 0") << QString();
+        QTest::newRow("line silent") << QStringLiteral("silence -1") << mayStay;
+        QTest::newRow("command never done") << QStringLiteral("busy stuck")
+                                            << QStringLiteral("^Не удалось вывести калибратор из режима "
+                                                              "воспроизведения: он воспроизводит 12[.,]5 ");
+    }
+    void closeAfterDisconnectNotConfirmed()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, said);
+        NavuSimProcess sim;
+        WindowRig rig;
+        QVERIFY(reproducingWindow(rig, sim, 12.5));
+        ModbusHandler *driver = ModbusHandler::instance();
+        QVERIFY(sim.control(fault));
+        rig.messages.clear();
+        QVERIFY(driver->requestAction(ModbusHandler::actDisconnect));
+        QTRY_VERIFY_WITH_TIMEOUT(!DeviceNavu::instance()->isConnected() && !driver->actionPending(), 30000);
+        // The disconnection that left the mode unconfirmed is not reported as done.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.messages.contains(QStringLiteral("Ошибка подключения")), 30000);
+        if (said.isEmpty()) {
+            QVERIFY(sim.control(QStringLiteral("clear")));
+            QVERIFY(rig.connectTcp(sim.port()));
+            QTRY_VERIFY_WITH_TIMEOUT(!driver->actionPending(), 20000);
+        }
+        closeAndCheck(rig, sim, said);
     }
 };
 

@@ -23,6 +23,18 @@
 
 namespace CalibRunRig {
 
+// navu-sim in the calibration mode (4).
+inline bool startSimulator(NavuSimProcess &sim)
+{
+    return WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")});
+}
+
+// The window at the size a run is watched in, shown.
+inline MainWindow *shownWindow(WindowRig &rig)
+{
+    return rig.buildShown(QSize(1280, 800));
+}
+
 inline TabCalibration *page(MainWindow *w)
 {
     return qobject_cast<TabCalibration *>(w->tabWidget()->tab(TabId::Calibration));

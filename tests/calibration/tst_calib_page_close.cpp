@@ -40,13 +40,11 @@ private slots:
     void userReadsDuringRun()
     {
         NavuSimProcess sim;
-        QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
+        QVERIFY(startSimulator(sim));
         QVERIFY(sim.control(QStringLiteral("slow 400 -1 3 336")));
         WindowRig rig;
-        MainWindow *w = rig.build();
-        w->resize(1280, 800);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        MainWindow *w = shownWindow(rig);
+        QVERIFY(w);
         TabCalibration *p = page(w);
         QVERIFY(p);
         int reads = 0;
@@ -127,17 +125,15 @@ private slots:
             return;
         }
         NavuSimProcess sim;
-        QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
+        QVERIFY(startSimulator(sim));
         if (leftover)
             QVERIFY(sim.control(QStringLiteral("set H 336 1 2")));
         const QVector<quint16> before = mode(sim);
         QCOMPARE(before.value(0), quint16(leftover ? 1 : 0));
 
         WindowRig rig;
-        MainWindow *w = rig.build();
-        w->resize(1280, 800);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        MainWindow *w = shownWindow(rig);
+        QVERIFY(w);
         if (request)
             QVERIFY(MainWindow::endOnTerminateRequest(w));
         TabCalibration *p = page(w);

@@ -91,14 +91,12 @@ private slots:
             QVERIFY(f.commit());
         }
         NavuSimProcess sim;
-        QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
+        QVERIFY(startSimulator(sim));
         QVERIFY(sim.control(QStringLiteral("resistance file ") + reproduced));
 
         WindowRig rig;
-        MainWindow *w = rig.build();
-        w->resize(1280, 800);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        MainWindow *w = shownWindow(rig);
+        QVERIFY(w);
         TabCalibration *p = page(w);
         QVERIFY(p);
         FlukeHandler *h = p->handler();

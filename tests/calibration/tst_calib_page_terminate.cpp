@@ -32,12 +32,10 @@ private slots:
     void terminateWithTheCalibratorSilent()
     {
         NavuSimProcess sim;
-        QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("4")}));
+        QVERIFY(startSimulator(sim));
         WindowRig rig;
-        MainWindow *w = rig.build();
-        w->resize(1280, 800);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        MainWindow *w = shownWindow(rig);
+        QVERIFY(w);
         QVERIFY(MainWindow::endOnTerminateRequest(w));
         ModalAnswers answers({});
         startRun(w, rig, sim, answers);

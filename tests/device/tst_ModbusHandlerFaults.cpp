@@ -30,6 +30,44 @@ private:
 class TestModbusHandlerFaults : public QObject, protected DriverSimFixture {
     Q_OBJECT
 
+    // The driver connected over TCP to the calibrator in `mode`.
+    bool connectInMode(DriverRig &rig, int mode)
+    {
+        if (!control(QStringLiteral("set I 0 %1").arg(mode)))
+            return false;
+        setUp(rig, QStringLiteral("tcp"));
+        return rig.connectDevice(30000);
+    }
+
+    // Runs `action` to its reported end, which must be a failure; `logMark` and `commandMark`
+    // are where the simulator's transcript and command log stood before it.
+    bool runToFailure(DriverRig &rig, int action, int &logMark, int &commandMark)
+    {
+        logMark = m_sim.sim.mark();
+        commandMark = m_sim.commandMark();
+        const int from = rig.finished.size();
+        return rig.driver.requestAction(action) &&
+               TestSupport::waitFor([&] { return rig.indexOf(action, from) >= 0; }, 60000) &&
+               rig.resultOf(action, from) == int(ModbusControl::resultError);
+    }
+
+    // Connected, the calibrator in no working mode, `action` requested under `fault` and stopped
+    // from the overlay once a request of it went unanswered; the fault cleared after. `from` is
+    // where the reports stood before the action.
+    bool stopInSilence(DriverRig &rig, const QString &fault, int action, int &from)
+    {
+        setUp(rig, QStringLiteral("tcp"));
+        if (!rig.connectDevice() || !control(QStringLiteral("set I 0 0")) || !rig.run(H::actReadStatus))
+            return false;
+        from = rig.finished.size();
+        const int mark = m_sim.sim.mark();
+        if (!control(fault) || !rig.driver.requestAction(action) ||
+            !TestSupport::waitFor([&] { return m_sim.sim.logSince(mark).join(' ').contains("silent"); }))
+            return false;
+        rig.driver.onStopPressed();
+        return control(QStringLiteral("clear"));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(startSimulator()); }
     void cleanupTestCase() { stopSimulator(); }
@@ -85,10 +123,8 @@ private slots:
         QFETCH(int, silent);
         QFETCH(int, count);
         QFETCH(QList<int>, untouched);
-        QVERIFY(control(QStringLiteral("set I 0 %1").arg(mode)));
         DriverRig rig;
-        setUp(rig, QStringLiteral("tcp"));
-        QVERIFY(rig.connectDevice(30000));
+        QVERIFY(connectInMode(rig, mode));
         // Every block the driver holds gets values the calibrator does not hold.
         RegisterBlock *blocks[] = {&rig.device.blockMeasureSettings, &rig.device.blockChannelSettings,
                                    &rig.device.blockChannelConfig1,  &rig.device.blockChannelConfig2,
@@ -102,12 +138,9 @@ private slots:
                 b->setData(i, quint16(before.last().at(i) ^ 0x5A5A));
         }
         QVERIFY(control(QStringLiteral("silence -1 16 %1").arg(silent)));
-        const int mark = m_sim.sim.mark();
-        const int commandMark = m_sim.commandMark();
-        const int from = rig.finished.size();
-        QVERIFY(rig.driver.requestAction(action));
-        QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(action, from) >= 0; }, 60000));
-        QCOMPARE(rig.resultOf(action, from), int(ModbusControl::resultError));
+        int mark = 0;
+        int commandMark = 0;
+        QVERIFY(runToFailure(rig, action, mark, commandMark));
         QCOMPARE(rig.driver.unwritten(), qMakePair(silent, count));
         QVERIFY(control(QStringLiteral("clear")));
 
@@ -176,20 +209,15 @@ private slots:
         QFETCH(QList<int>, taken);
         QFETCH(int, unanswered);
         QFETCH(QString, text);
-        QVERIFY(control(QStringLiteral("set I 0 %1").arg(mode)));
         DriverRig rig;
-        setUp(rig, QStringLiteral("tcp"));
-        QVERIFY(rig.connectDevice(30000));
+        QVERIFY(connectInMode(rig, mode));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.driver.actionPending(), 30000);
         if (answered > 0)
             QVERIFY(control(QStringLiteral("pass %1 16 0").arg(answered)));
         QVERIFY(control(QStringLiteral("silence -1 16 0")));
-        const int mark = m_sim.sim.mark();
-        const int commandMark = m_sim.commandMark();
-        const int from = rig.finished.size();
-        QVERIFY(rig.driver.requestAction(action));
-        QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(action, from) >= 0; }, 60000));
-        QCOMPARE(rig.resultOf(action, from), int(ModbusControl::resultError));
+        int mark = 0;
+        int commandMark = 0;
+        QVERIFY(runToFailure(rig, action, mark, commandMark));
         QVERIFY(control(QStringLiteral("clear")));
 
         // At the far end: the commands taken, then the unanswered one's own attempts and reads only.
@@ -297,18 +325,9 @@ private slots:
     void stopDuringChain()
     {
         DriverRig rig;
-        setUp(rig, QStringLiteral("tcp"));
-        QVERIFY(rig.connectDevice());
-        QVERIFY(control(QStringLiteral("set I 0 0")));
-        QVERIFY(rig.run(H::actReadStatus));
-        const int from = rig.finished.size();
+        int from = 0;
         // Writes go unanswered, so the action is still running when the stop comes.
-        const int mark = m_sim.sim.mark();
-        QVERIFY(control(QStringLiteral("silence -1 16")));
-        QVERIFY(rig.driver.requestAction(H::actMeasureReadSettings));
-        QVERIFY(TestSupport::waitFor([&] { return m_sim.sim.logSince(mark).join(' ').contains("silent"); }));
-        rig.driver.onStopPressed();
-        QVERIFY(control(QStringLiteral("clear")));
+        QVERIFY(stopInSilence(rig, QStringLiteral("silence -1 16"), H::actMeasureReadSettings, from));
         QVERIFY(TestSupport::waitFor(
             [&] { return rig.driver.nextAction() == 0 && rig.driver.currentAction() == 0; }));
         QCOMPARE(rig.indexOf(H::actMeasureReadSettings, from), -1);
@@ -330,18 +349,9 @@ private slots:
     void stopDuringReadAll()
     {
         DriverRig rig;
-        setUp(rig, QStringLiteral("tcp"));
-        QVERIFY(rig.connectDevice());
-        QVERIFY(control(QStringLiteral("set I 0 0")));
-        QVERIFY(rig.run(H::actReadStatus));
-        const int from = rig.finished.size();
-        const int mark = m_sim.sim.mark();
+        int from = 0;
         // Holding reads go unanswered: the settings read is still running when the stop comes.
-        QVERIFY(control(QStringLiteral("silence -1 3")));
-        QVERIFY(rig.driver.requestAction(H::actReadAll));
-        QVERIFY(TestSupport::waitFor([&] { return m_sim.sim.logSince(mark).join(' ').contains("silent"); }));
-        rig.driver.onStopPressed();
-        QVERIFY(control(QStringLiteral("clear")));
+        QVERIFY(stopInSilence(rig, QStringLiteral("silence -1 3"), H::actReadAll, from));
         QVERIFY(TestSupport::waitFor([&] { return rig.indexOf(H::actReadAll, from) >= 0; }));
         QCOMPARE(rig.actions(from), (QList<int>{H::actReadInfo, H::actReadStatus, H::actReadDateTime,
                                                 H::actReadStatus, H::actReadAll}));
