@@ -22,6 +22,7 @@ private slots:
 
     void closeShowsLeaving_data();
     void closeShowsLeaving();
+    void windowGoesWhileConfiguratorRuns();
 
 private:
     bool writeStandIn();
@@ -148,6 +149,38 @@ void TestCloseHart::closeShowsLeaving()
     QVERIFY(shownWhileWindow);
     QCOMPARE(bridge->process()->state(), QProcess::NotRunning);
     QCOMPARE(bridge->process()->exitStatus(), QProcess::NormalExit);
+}
+
+// The window goes with the configurator still running (no close asked first): the bridge ends
+// it, and the bridge's own worker, while the driver they report to is still there.
+void TestCloseHart::windowGoesWhileConfiguratorRuns()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("leaving")));
+    QFile::remove(m_dir.filePath(QStringLiteral("ready")));
+    NavuSimProcess sim;
+    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
+    WindowRig rig;
+    MainWindow *w = rig.build();
+    UserMessage::setHandler([](const QString &) {});
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(rig.connectTcp(sim.port()));
+    ModbusHandler *driver = ModbusHandler::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver->actionPending(), 20000);
+    HartResender *bridge = HartResender::instance();
+    QVERIFY(bridge);
+    QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
+    QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
+                                 DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ready"))), 30000);
+    QVERIFY(letItEnd());
+    QSignalSpy ended(bridge->process(), &QProcess::stateChanged);
+    rig.destroyWindow();
+    QVERIFY(!HartResender::instance());
+    // The configurator was ended with the window, not left behind.
+    QVERIFY(!ended.isEmpty());
+    QCOMPARE(ended.last().at(0).value<QProcess::ProcessState>(), QProcess::NotRunning);
 }
 
 QTEST_MAIN(TestCloseHart)
