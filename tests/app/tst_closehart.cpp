@@ -26,6 +26,9 @@ private slots:
 
 private:
     bool writeStandIn();
+    // The window shown and connected to the simulator, the calibrator in HART mode and the
+    // configurator's stand-in running with its trap set.
+    void startHartMode(WindowRig &rig, NavuSimProcess &sim);
     // The configurator's ending may go on from now on: its leaving line is there.
     bool letItEnd();
 
@@ -92,6 +95,26 @@ bool TestCloseHart::letItEnd()
     return file.rename(m_dir.filePath(QStringLiteral("leaving")));
 }
 
+void TestCloseHart::startHartMode(WindowRig &rig, NavuSimProcess &sim)
+{
+    MainWindow *w = rig.window.get();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(rig.connectTcp(sim.port()));
+    ModbusHandler *driver = ModbusHandler::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver->actionPending(), 20000);
+
+    HartResender *bridge = HartResender::instance();
+    QVERIFY(bridge);
+    QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
+    QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
+                                 DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
+                             20000);
+    // The stand-in has set its trap: a request to end sent before that (a loaded machine starts
+    // the shell late) would end it without its leaving message.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ready"))), 30000);
+}
+
 void TestCloseHart::closeShowsLeaving_data()
 {
     QTest::addColumn<bool>("programFirst");
@@ -116,21 +139,11 @@ void TestCloseHart::closeShowsLeaving()
         messages << text;
         shownWhileWindow = shownWhileWindow && w->closeState() == 1 && w->isVisible();
     });
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    QVERIFY(rig.connectTcp(sim.port()));
+    startHartMode(rig, sim);
+    if (QTest::currentTestFailed())
+        return;
     ModbusHandler *driver = ModbusHandler::instance();
-    QTRY_VERIFY_WITH_TIMEOUT(!driver->actionPending(), 20000);
-
     HartResender *bridge = HartResender::instance();
-    QVERIFY(bridge);
-    QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
-    QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
-                                 DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
-                             20000);
-    // The stand-in has set its trap: a request to end sent before that (a loaded machine starts
-    // the shell late) would end it without its leaving message.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ready"))), 30000);
     messages.clear();
 
     if (programFirst)
@@ -160,20 +173,12 @@ void TestCloseHart::windowGoesWhileConfiguratorRuns()
     NavuSimProcess sim;
     QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
     WindowRig rig;
-    MainWindow *w = rig.build();
+    rig.build();
     UserMessage::setHandler([](const QString &) {});
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    QVERIFY(rig.connectTcp(sim.port()));
-    ModbusHandler *driver = ModbusHandler::instance();
-    QTRY_VERIFY_WITH_TIMEOUT(!driver->actionPending(), 20000);
+    startHartMode(rig, sim);
+    if (QTest::currentTestFailed())
+        return;
     HartResender *bridge = HartResender::instance();
-    QVERIFY(bridge);
-    QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
-    QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
-                                 DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
-                             20000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ready"))), 30000);
     QVERIFY(letItEnd());
     QSignalSpy ended(bridge->process(), &QProcess::stateChanged);
     rig.destroyWindow();
