@@ -175,6 +175,9 @@ MainWindow::~MainWindow()
             std::_Exit(EXIT_FAILURE);
         }
     }
+    // The HART bridge's worker hands the configurator's frames to the driver: it ends, and
+    // its program with it, before the driver is freed with the other children.
+    delete HartResender::instance();
     if (g_window == this)
         g_window = nullptr;
 }

@@ -38,7 +38,7 @@ tests=(
   tst_NavuSimDefaults tst_ModelInfo tst_ModelSettings tst_ModelChannelsShared
   # app
   tst_graphlive tst_tabemulation tst_tabmeasure tst_tabmeasurelink tst_mainwindow tst_menu tst_typednumbers
-  tst_closeleave tst_terminate
+  tst_closeleave tst_terminate tst_closehart tst_programend tst_settingsroundtrip tst_windowscreen tst_livecolumns
   # HART engine and configurator
   tst_handler_loop tst_handler_transaction tst_link tst_link_sim tst_handler_actions tst_handler_search
   tst_handler_sequences tst_handler_stores tst_handler_requests tst_handler_edits tst_handler_gate_sequences
@@ -59,19 +59,22 @@ tests=(
   tst_hartpage_device_choice tst_hartpage_request_locks tst_hartpage_lock_endings
   tst_leaving tst_hartpage_enter_after_choice tst_hartpage_typed_numbers
   tst_hartpage_hidden_reads tst_hartpage_search_unbound tst_hartpage_config_place
+  tst_hartpage_writes_edited tst_hartpage_box_painted tst_hartpage_periodic_refusal
   # verification
   tst_ModelVrDevice tst_ExcelHandler tst_ProtocolScan tst_ProtocolNameDialog tst_CalProtocolFiller
   tst_ModelProtocols tst_VerificationRun tst_TabVerification tst_VerificationClose
+  tst_VerificationConf
   # calibration
   tst_kr70 tst_auxcalibrator tst_FlukeHandler tst_CalibrationProcedures tst_CalibrationMeasurement
   tst_CalibrationAuxReference tst_TabCalibAuto tst_calib_model_registers tst_calib_resist_reproduction
   tst_calib_resist_measurement tst_calib_records_store tst_calib_records_run tst_calib_protocol_page
   tst_calib_page_bench tst_calib_page_auto tst_calib_page_window tst_calib_page_program tst_calib_page_close
   tst_calib_records_pending tst_calib_records_pending_file tst_calib_records_progress tst_calib_page_terminate
+  tst_calib_page_runwrite
   # graduation
   tst_grad_run tst_grad_handover tst_gradmtx_meter tst_gradmtx_matching tst_gradpage_tab
   tst_gradpage_meterwrite tst_gradpage_meterrelock tst_grad_sensorchange tst_gradpage_meterfit tst_gradpage_columns tst_saved_ports
-  tst_grad_namechooser tst_grad_startstop
+  tst_grad_namechooser tst_grad_startstop tst_grad_onewindow tst_grad_recordpage
 )
 [ $# -gt 0 ] && tests=("$@")
 

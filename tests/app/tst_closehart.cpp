@@ -22,9 +22,13 @@ private slots:
 
     void closeShowsLeaving_data();
     void closeShowsLeaving();
+    void windowGoesWhileConfiguratorRuns();
 
 private:
     bool writeStandIn();
+    // The window shown and connected to the simulator, the calibrator in HART mode and the
+    // configurator's stand-in running with its trap set.
+    void startHartMode(WindowRig &rig, NavuSimProcess &sim);
     // The configurator's ending may go on from now on: its leaving line is there.
     bool letItEnd();
 
@@ -91,6 +95,22 @@ bool TestCloseHart::letItEnd()
     return file.rename(m_dir.filePath(QStringLiteral("leaving")));
 }
 
+void TestCloseHart::startHartMode(WindowRig &rig, NavuSimProcess &sim)
+{
+    QVERIFY(rig.buildConnected(sim.port()));
+    ModbusHandler *driver = ModbusHandler::instance();
+
+    HartResender *bridge = HartResender::instance();
+    QVERIFY(bridge);
+    QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
+    QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
+                                 DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
+                             20000);
+    // The stand-in has set its trap: a request to end sent before that (a loaded machine starts
+    // the shell late) would end it without its leaving message.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ready"))), 30000);
+}
+
 void TestCloseHart::closeShowsLeaving_data()
 {
     QTest::addColumn<bool>("programFirst");
@@ -108,20 +128,13 @@ void TestCloseHart::closeShowsLeaving()
     NavuSimProcess sim;
     QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
     WindowRig rig;
-    MainWindow *w = rig.buildConnected(sim.port());
-    QVERIFY(w);
+    startHartMode(rig, sim);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow *w = rig.window.get();
     QStringList &messages = rig.messages;
     ModbusHandler *driver = ModbusHandler::instance();
-
     HartResender *bridge = HartResender::instance();
-    QVERIFY(bridge);
-    QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
-    QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
-                                 DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
-                             20000);
-    // The stand-in has set its trap: a request to end sent before that (a loaded machine starts
-    // the shell late) would end it without its leaving message.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ready"))), 30000);
     messages.clear();
 
     if (programFirst)
@@ -140,6 +153,28 @@ void TestCloseHart::closeShowsLeaving()
     QVERIFY(rig.allSaidWhileShown(true));
     QCOMPARE(bridge->process()->state(), QProcess::NotRunning);
     QCOMPARE(bridge->process()->exitStatus(), QProcess::NormalExit);
+}
+
+// The window goes with the configurator still running (no close asked first): the bridge ends
+// it, and the bridge's own worker, while the driver they report to is still there.
+void TestCloseHart::windowGoesWhileConfiguratorRuns()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("leaving")));
+    QFile::remove(m_dir.filePath(QStringLiteral("ready")));
+    NavuSimProcess sim;
+    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
+    WindowRig rig;
+    startHartMode(rig, sim);
+    if (QTest::currentTestFailed())
+        return;
+    HartResender *bridge = HartResender::instance();
+    QVERIFY(letItEnd());
+    QSignalSpy ended(bridge->process(), &QProcess::stateChanged);
+    rig.destroyWindow();
+    QVERIFY(!HartResender::instance());
+    // The configurator was ended with the window, not left behind.
+    QVERIFY(!ended.isEmpty());
+    QCOMPARE(ended.last().at(0).value<QProcess::ProcessState>(), QProcess::NotRunning);
 }
 
 QTEST_MAIN(TestCloseHart)
