@@ -26,7 +26,7 @@ private slots:
 
 private:
     bool writeStandIn();
-    // The window shown and connected to the simulator, the calibrator in HART mode and the
+    // The simulator started, the window shown and connected to it, the calibrator in HART mode and the
     // configurator's stand-in running with its trap set.
     void startHartMode(WindowRig &rig, NavuSimProcess &sim);
     // The configurator's ending may go on from now on: its leaving line is there.
@@ -97,6 +97,9 @@ bool TestCloseHart::letItEnd()
 
 void TestCloseHart::startHartMode(WindowRig &rig, NavuSimProcess &sim)
 {
+    QFile::remove(m_dir.filePath(QStringLiteral("leaving")));
+    QFile::remove(m_dir.filePath(QStringLiteral("ready")));
+    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
     QVERIFY(rig.buildConnected(sim.port()));
     ModbusHandler *driver = ModbusHandler::instance();
 
@@ -123,10 +126,7 @@ void TestCloseHart::closeShowsLeaving_data()
 void TestCloseHart::closeShowsLeaving()
 {
     QFETCH(bool, programFirst);
-    QFile::remove(m_dir.filePath(QStringLiteral("leaving")));
-    QFile::remove(m_dir.filePath(QStringLiteral("ready")));
     NavuSimProcess sim;
-    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
     WindowRig rig;
     startHartMode(rig, sim);
     if (QTest::currentTestFailed())
@@ -159,10 +159,7 @@ void TestCloseHart::closeShowsLeaving()
 // it, and the bridge's own worker, while the driver they report to is still there.
 void TestCloseHart::windowGoesWhileConfiguratorRuns()
 {
-    QFile::remove(m_dir.filePath(QStringLiteral("leaving")));
-    QFile::remove(m_dir.filePath(QStringLiteral("ready")));
     NavuSimProcess sim;
-    QVERIFY(WindowRig::startSimulator(sim, {QStringLiteral("--mode"), QStringLiteral("5")}));
     WindowRig rig;
     startHartMode(rig, sim);
     if (QTest::currentTestFailed())
