@@ -139,7 +139,7 @@ void TestCloseHart::closeShowsLeaving()
 
     if (programFirst)
         QVERIFY(letItEnd());
-    QSignalSpy driverEnded(driver, &ExternalDeviceHandler::signalFinish);
+    TestSupport::QueuedSpy driverEnded(driver, &ExternalDeviceHandler::signalFinish);
     w->close();
     if (!programFirst) {
         // The driver has ended (its wait for the configurator over); the configurator still ends.

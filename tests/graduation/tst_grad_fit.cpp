@@ -13,30 +13,6 @@ Q_DECLARE_METATYPE(Points)
 
 namespace {
 
-// numpy's least-squares polynomial (degree min(n - 1, 2)) of sensor − reference
-// over the sensor readings; returns A, B, C (C = 0 for a line).
-QVector<double> numpyFit(const Points &points)
-{
-    QStringList args;
-    for (const GrResultPoint &p : points)
-        args << QString::number(p.sensor, 'g', 17) << QString::number(p.reference, 'g', 17);
-    QByteArray out;
-    const char *script = R"(
-import sys, numpy as np
-v = [float(x) for x in sys.argv[1:]]
-t = np.array(v[0::2]); r = np.array(v[1::2])
-c = np.polynomial.polynomial.polyfit(t, t - r, min(len(t) - 1, 2))
-c = list(c) + [0.0] * (3 - len(c))
-print(' '.join(repr(float(x)) for x in c))
-)";
-    if (!TestSupport::runPython(script, args, &out))
-        return {};
-    QVector<double> c;
-    for (const QByteArray &s : out.trimmed().split(' '))
-        c.append(s.toDouble());
-    return c;
-}
-
 Points measured(const QVector<QPair<double, double>> &pairs)
 {
     Points points;
@@ -47,8 +23,9 @@ Points measured(const QVector<QPair<double, double>> &pairs)
 
 // A, B, C of sensor − reference over the sensor readings as another build or tool computes them:
 // "sums64" the normal equations with 64-bit sums solved by numpy, "polyfit" numpy's least
-// squares, "other" numpy's least squares of the same points with the first reference moved by
-// 0.001 °C, "parabola" numpy's parabola through two points and a third at 200 °C off their line.
+// squares (degree min(n - 1, 2); C = 0 for a line), "other" numpy's least squares of the same
+// points with the first reference moved by 0.001 °C, "parabola" numpy's parabola through two
+// points and a third at 200 °C off their line.
 QVector<double> fitBy(const QString &method, const Points &points)
 {
     QStringList args{method};
@@ -126,7 +103,7 @@ void TestGradFit::fitMatchesNumpy_data()
 void TestGradFit::fitMatchesNumpy()
 {
     QFETCH(Points, points);
-    const QVector<double> expected = numpyFit(points);
+    const QVector<double> expected = fitBy(QStringLiteral("polyfit"), points);
     QCOMPARE(expected.size(), 3);
     GrResultRow row;
     row.points = points;
@@ -155,7 +132,7 @@ void TestGradFit::workedTwoPointExample()
 void TestGradFit::unmeasuredSlotsStayOutOfTheFit()
 {
     const Points taken = measured({{-34.5, -35.0}, {2.3, 2.0}, {35.6, 35.0}});
-    const QVector<double> expected = numpyFit(taken);
+    const QVector<double> expected = fitBy(QStringLiteral("polyfit"), taken);
     QCOMPARE(expected.size(), 3);
     GrResultRow row;
     row.points = taken;
