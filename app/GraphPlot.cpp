@@ -11,6 +11,7 @@
 #include <QRegion>
 
 #include <cmath>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -22,8 +23,11 @@ namespace {
 // sample far off screen (a zoomed-in window) still converts to an int.
 constexpr float PixelLimit = float(1 << 22);
 
+// NaN (a missing sample) gives INT_MIN, which is never a column or a row of the plot.
 int toPixel(float v)
 {
+    if (std::isnan(v))
+        return std::numeric_limits<int>::min();
     if (v > PixelLimit)
         return int(PixelLimit);
     if (v < -PixelLimit)
