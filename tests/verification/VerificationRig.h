@@ -6,7 +6,9 @@
 
 #include "ModalAnswers.h"
 #include "app/WindowRig.h"
+#include "framework/DisplayVrValue.h"
 #include "framework/HButton.h"
+#include "framework/WidgetLocale.h"
 #include "support/NavuLinkProbe.h"
 #include "verification/ModelVrConfig.h"
 #include "verification/ModelVrDevice.h"
@@ -99,3 +101,25 @@ public:
     WindowRig window;
     NavuSimProcess sim;
 };
+
+// Types a value into an editable display as a user does (click, text, Return), where the user
+// sees it: the page just shown is laid out (posted on a busy machine), and the display takes
+// input: the calibrator has taken the previous entry (its write locks the window, and a busy
+// machine delivers the lock late).
+inline void typeInto(DisplayVrValue *d, const QString &text)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(d->isVisible() && d->isEditable() && d->isEnabled() && !VerificationRig::driverBusy(),
+                             TestSupport::loadedMs(5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, d->valueArea().center());
+    QVERIFY(d->editor()->isActive());
+    d->editor()->selectAll();
+    QTest::keyClicks(d->editor(), text);
+    QTest::keyClick(d->editor(), Qt::Key_Return);
+}
+
+// A number written with a point, in the widgets' locale.
+inline QString decimal(QString text)
+{
+    return text.replace(QLatin1Char('.'), widgetLocale().decimalPoint());
+}

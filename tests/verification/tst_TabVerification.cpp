@@ -54,20 +54,6 @@ VrResultPoint storedPoint(double error)
     return p;
 }
 
-void typeInto(DisplayVrValue *d, const QString &text)
-{
-    QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, d->valueArea().center());
-    QVERIFY(d->editor()->isActive());
-    d->editor()->selectAll();
-    QTest::keyClicks(d->editor(), text);
-    QTest::keyClick(d->editor(), Qt::Key_Return);
-}
-
-QString decimal(QString text)
-{
-    return text.replace(QLatin1Char('.'), widgetLocale().decimalPoint());
-}
-
 // Writes of the reproduced value (holding registers 119..122) in the simulator's log lines.
 int emulValueWrites(const QStringList &lines)
 {

@@ -69,28 +69,6 @@ double cellNumber(const QString &text)
     return ok ? x : std::nan("");
 }
 
-// Types a value into an editable display as a user does: click, text, Return.
-void typeInto(DisplayVrValue *d, const QString &text)
-{
-    // Where the user sees it: the page just shown is laid out (posted on a busy machine), and
-    // the display takes input: the calibrator has taken the previous entry (its write locks the
-    // window, and a busy machine delivers the lock late).
-    QTRY_VERIFY_WITH_TIMEOUT(d->isVisible() && d->isEditable() && d->isEnabled() && !VerificationRig::driverBusy(),
-                             TestSupport::loadedMs(5000));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, d->valueArea().center());
-    QVERIFY(d->editor()->isActive());
-    d->editor()->selectAll();
-    QTest::keyClicks(d->editor(), text);
-    QTest::keyClick(d->editor(), Qt::Key_Return);
-}
-
-QString decimal(const QString &text)
-{
-    QString t = text;
-    return t.replace(QLatin1Char('.'), widgetLocale().decimalPoint());
-}
-
 // A text of the calibrator's register strings: one character a register, its UTF-8 bytes low
 // byte first, ended by a zero register.
 QString registerText(const QVector<quint16> &regs)
