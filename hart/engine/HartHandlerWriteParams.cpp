@@ -198,9 +198,10 @@ void HartHandler::writeParameters()
            allFinite({r.lowerRangeValue}));
         tx({RECORD_FIELD(upperRangeValue)}, range, 9071, bytes({8, 27}) + be(r.upperRangeValue),
            allFinite({r.upperRangeValue}));
-        // Whole seconds only from a damping that was read.
-        tx({RECORD_FIELD(damping)}, damping, 9071, bytes({56, 103, int(std::trunc(r.damping)) & 0xFF}),
-           allFinite({r.damping}) && std::fabs(r.damping) < 2147483647.0f);
+        // Whole seconds only from a damping that was read (the byte is made only then).
+        const bool dampingRead = allFinite({r.damping}) && std::fabs(r.damping) < 2147483647.0f;
+        tx({RECORD_FIELD(damping)}, damping, 9071,
+           bytes({56, 103, dampingRead ? int(std::trunc(r.damping)) & 0xFF : 0}), dampingRead);
         tx({RECORD_FIELD(sensorWires)}, QStringLiteral("Схема подключения"), 9071,
            bytes({24, 11, r.sensorWires}));
         tx({RECORD_FIELD(tmt82Param6154)}, QStringLiteral("Параметр 6154"), 9071,
