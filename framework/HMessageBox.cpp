@@ -1,10 +1,27 @@
 #include "framework/HMessageBox.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
+
+namespace {
+int g_loops = 0; // boxes whose exec() has not returned; the GUI thread only
+} // namespace
 
 HMessageBox::HMessageBox(QWidget *parent) : QMessageBox(parent)
 {
     setWindowTitle(tr("АРМ НАВУ-7700"));
+}
+
+int HMessageBox::exec()
+{
+    ++g_loops;
+    const auto left = qScopeGuard([] { --g_loops; });
+    return QMessageBox::exec();
+}
+
+bool HMessageBox::loopRunning()
+{
+    return g_loops > 0;
 }
 
 void showMessage(const QString &text)

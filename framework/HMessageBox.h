@@ -10,6 +10,11 @@ class HMessageBox : public QMessageBox {
 
 public:
     explicit HMessageBox(QWidget *parent = nullptr);
+
+    int exec() override;
+    // Whether a box's loop still runs (the GUI thread only). An answered box is hidden at once,
+    // yet whoever showed it goes on only once its exec() has returned.
+    static bool loopRunning();
 };
 
 // A modal HMessageBox without parent showing text with an OK button; returns

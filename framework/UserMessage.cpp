@@ -93,13 +93,15 @@ bool &postedOpen()
 }
 
 // One at a time: a box runs a loop of its own, and the next one shown from there would lie over it
-// (no window manager stacks them). A box or dialog already open, shown by whoever, is waited for.
+// (no window manager stacks them). A box or dialog already open, shown by whoever, is waited for;
+// so is a box just answered whose loop has not returned yet: a busy machine may bring this try in
+// the same turn of that loop as the answer, and the box shown from there would hold its caller.
 void showPosted()
 {
     if (postedOpen() || posted().isEmpty())
         return;
     if (!toStandardError() && qobject_cast<QApplication *>(QCoreApplication::instance()) &&
-        QApplication::activeModalWidget()) {
+        (QApplication::activeModalWidget() || HMessageBox::loopRunning())) {
         static bool waiting = false;
         if (!waiting) {
             waiting = true;

@@ -77,6 +77,14 @@ inline void setUpProgram(const QTemporaryDir &dir)
 #endif
 }
 
+// What a run said, for a failed check's message, which Qt Test cuts at a kilobyte: the log's last
+// lines first (a run's end tells why it stopped), then the messages given.
+inline QByteArray runReport(const WindowRig &rig, TabCalibration *p)
+{
+    const QStringList log = p->autoPage()->logView()->toPlainText().split(QLatin1Char('\n'));
+    return (log.mid(qMax(0, log.size() - 6)) + rig.messages).join(QLatin1Char('\n')).toUtf8();
+}
+
 // Connects the window to the simulator and starts R 4000 Ом (the resistance ranges from R 500 Ом;
 // `procedure` 12: R 4000 Ом alone, on the page's mode 4) up to its stabilisation with the
 // calibrator emulating (H336 = 1). The polarity prompt is answered through `answers`.
@@ -104,16 +112,16 @@ inline void startRun(MainWindow *w, WindowRig &rig, const NavuSimProcess &sim, M
     QVERIFY(start && start->isVisible());
     QVERIFY(TestSupport::waitFor([&] { return start->isEnabled(); }, TestSupport::loadedMs(20000)));
     start->click();
-    QVERIFY2(p->handler()->isRunning(),
-             qPrintable(rig.messages.join('\n') + p->autoPage()->logView()->toPlainText()));
-    QVERIFY2(
-        TestSupport::waitFor(
-            [&] {
-                return mode(sim).value(0) == 1 && p->autoPage()->logView()->toPlainText().contains(
-                                                      QStringLiteral("Стабилизация измерений"));
-            },
-            TestSupport::loadedMs(30000)),
-        qPrintable(rig.messages.join('\n') + QLatin1Char('\n') + p->autoPage()->logView()->toPlainText()));
+    QVERIFY2(p->handler()->isRunning(), runReport(rig, p).constData());
+    // The calibrator is asked only once the log says the stabilisation began: each question holds
+    // this thread (the program's GUI thread, which takes every driver action's end the run waits
+    // for) and opens a connection to the simulator, so asking all along the way starves the run
+    // that a loaded machine already slows.
+    auto stabilising = [&] {
+        return p->autoPage()->logView()->toPlainText().contains(QStringLiteral("Стабилизация измерений")) &&
+               mode(sim).value(0) == 1;
+    };
+    QVERIFY2(TestSupport::waitFor(stabilising, TestSupport::loadedMs(30000)), runReport(rig, p).constData());
     QVERIFY(answers.done());
 }
 

@@ -9,6 +9,7 @@
 #include "framework/MainWindowHooks.h"
 #include "framework/PrField.h"
 #include "framework/ScreenLocker.h"
+#include "framework/Timing.h"
 #include "framework/UserMessage.h"
 
 #include "OffscreenLeaks.h"
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -247,20 +249,27 @@ private slots:
 
     // Messages posted while one is open (a retry inside the box's own loop, a second cause of one
     // start, a cause told beside an action's own result box) wait for it: one box at a time, in
-    // their order, each `closed` after its own box.
+    // their order, each `closed` after its own box. The shown box's caller goes on first also when
+    // a loaded machine brings the answer to it and the waiting one's next try in one turn of its
+    // loop (the box is hidden then, but its show() has not returned).
     void postedMessagesOneAtATime_data()
     {
         QTest::addColumn<bool>("firstShown");
-        QTest::newRow("posted while a posted box is open") << false;
-        QTest::newRow("posted while a shown box is open") << true;
+        QTest::addColumn<bool>("heldUp");
+        QTest::newRow("posted while a posted box is open") << false << false;
+        QTest::newRow("posted while a shown box is open") << true << false;
+        QTest::newRow("shown box answered in the turn the posted one tries again") << true << true;
     }
     void postedMessagesOneAtATime()
     {
         QFETCH(bool, firstShown);
+        QFETCH(bool, heldUp);
         QStringList seen;
         QStringList closed;
         int most = 0;
         int ticks = 0;
+        int waitingTicks = 0;
+        bool held = false;
         QTimer poll;
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -274,8 +283,18 @@ private slots:
                 return;
             if (seen.isEmpty() || seen.last() != box->text())
                 seen << box->text();
+            if (heldUp && !held) {
+                // Once the second has been told to wait (a turn after it was posted), the thread is
+                // held up past its next try: this poll's next tick, which answers the first, and
+                // that try come due together.
+                if (UserMessage::postedPending() && ++waitingTicks > 1) {
+                    QThread::msleep(unsigned(Timing::ms(300)));
+                    held = true;
+                }
+                return;
+            }
             // The first is read a while: the second is posted from inside its loop meanwhile.
-            if (seen.size() > 1 || ++ticks > 20)
+            if (seen.size() > 1 || held || ++ticks > 20)
                 box->buttons().first()->click();
         });
         poll.start();

@@ -454,12 +454,26 @@ void TestHandlerTransaction::everyTruncatedAnswerIsRejected()
     QVERIFY(useDevice(0));
     m_engine->linkSettings()->attempts = 1;
     m_engine->linkSettings()->showTransferError = false;
+    ExternalCommandHandler *link = m_engine->link();
     // The whole frame of a HART 7 identity answer: 6 header and status bytes, 22 data, check.
     const int frameLength = 29;
     expectNoAnswer();
     for (int keep = 0; keep < frameLength; ++keep) {
         QVERIFY(m_sim->control(QStringLiteral("fault truncate=%1*1").arg(keep)));
-        QVERIFY2(!run(0), qPrintable(QStringLiteral("kept %1 bytes").arg(keep)));
+        // A request this thread (the link's) did not write within the short wait, held up by a
+        // loaded machine, is taken back unsent, and the device keeps its cut answer for the next
+        // request: it is sent again with a longer wait, so that every cut answer goes to an exchange
+        // of its own and none is left for the whole read. A written request either timed out or
+        // had an answer (the preambles alone end the exchange at once).
+        for (int floor = 20;; floor *= 2) {
+            Timing::setLinkFloor(floor);
+            const int timedOut = link->timedOutExchanges();
+            QVERIFY2(!run(0), qPrintable(QStringLiteral("kept %1 bytes").arg(keep)));
+            if (link->timedOutExchanges() > timedOut || !link->answer().isEmpty())
+                break;
+            QVERIFY2(floor < 5000,
+                     qPrintable(QStringLiteral("kept %1 bytes: the request was never written").arg(keep)));
+        }
     }
     expectAnswers();
     QVERIFY(run(0));
