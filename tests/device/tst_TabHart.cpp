@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -34,6 +35,7 @@ private slots:
     void clearButtonEmptiesLog();
     void startAndStopFollowStatusRead();
     void refusedHartModeLeavesPageInactive();
+    void portHeldByAnotherProgramEndsTheStart();
     void failedStatusReadEndsActiveLook();
     void configuratorsLeavingIsTold_data();
     void configuratorsLeavingIsTold();
@@ -170,6 +172,43 @@ void TestTabHart::refusedHartModeLeavesPageInactive()
     QVERIFY(!m_page->isModeActive());
     QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
     m_bridge->setActive(false);
+}
+
+// Another program holds the bridge's UDP port: the start ends there with one box that names
+// the port, no configurator is started to talk with that program, the page stays inactive and
+// the other program receives nothing. Once the port is free, the next start runs.
+void TestTabHart::portHeldByAnotherProgramEndsTheStart()
+{
+    auto holder = std::make_unique<QUdpSocket>();
+    const quint16 port = ExternalCommandHandler::ownPort();
+    QVERIFY(holder->bind(QHostAddress(QHostAddress::LocalHost), port));
+    QSignalSpy programStates(m_bridge->process(), &QProcess::stateChanged);
+    m_boxes.clear();
+    const int from = m_rig->finished.size();
+    click(m_page->startButton());
+    QVERIFY(m_rig->waitFinished(ModbusHandler::actReadStatus, from, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.isEmpty(), 10000);
+    QTest::qWait(Timing::ms(500));
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("Порт UDP %1 для связи с HART-конфигуратором занят другой "
+                                                 "программой: режим HART не запущен.")
+                                      .arg(port)});
+    QVERIFY(!m_bridge->isActive());
+    QVERIFY(!m_bridge->isRunning());
+    QCOMPARE(programStates.count(), 0);
+    QCOMPARE(m_bridge->process()->state(), QProcess::NotRunning);
+    QVERIFY(!m_page->isModeActive());
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
+    QVERIFY(!holder->hasPendingDatagrams());
+
+    holder.reset();
+    m_boxes.clear();
+    click(m_page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->isModeActive(), 10000);
+    QVERIFY(m_bridge->isActive());
+    QCOMPARE(m_bridge->process()->state(), QProcess::Running);
+    click(m_page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->isModeActive() && !m_bridge->isActive(), 10000);
+    QCOMPARE(m_boxes, QStringList());
 }
 
 void TestTabHart::failedStatusReadEndsActiveLook()
