@@ -98,9 +98,9 @@ void HartResender::setActive(bool value)
                 UserMessage::post(
                     link == LinkTaken
                         ? tr("Порт UDP %1 для связи с HART-конфигуратором занят другой программой: "
-                             "режим HART не запущен.")
+                             "HART-конфигуратор не запущен.")
                               .arg(ExternalCommandHandler::ownPort())
-                        : tr("Связь с HART-конфигуратором не открыта: режим HART не запущен."));
+                        : tr("Связь с HART-конфигуратором не открыта: HART-конфигуратор не запущен."));
                 return;
             }
         }

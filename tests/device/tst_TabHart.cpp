@@ -13,6 +13,7 @@
 #include "framework/UserMessage.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -182,19 +183,26 @@ void TestTabHart::portHeldByAnotherProgramEndsTheStart()
     auto holder = std::make_unique<QUdpSocket>();
     const quint16 port = ExternalCommandHandler::ownPort();
     QVERIFY(holder->bind(QHostAddress(QHostAddress::LocalHost), port));
-    QSignalSpy programStates(m_bridge->process(), &QProcess::stateChanged);
+    QSignalSpy programStarted(m_bridge->process(), &QProcess::started);
     m_boxes.clear();
     const int from = m_rig->finished.size();
     click(m_page->startButton());
     QVERIFY(m_rig->waitFinished(ModbusHandler::actReadStatus, from, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.isEmpty(), 10000);
+    // Nothing is written to the calibrator after the start ended (its status is only read).
+    const auto writes = [this] {
+        return m_sim.sim.log().filter(QRegularExpression(QStringLiteral("^(5|6|15|16) "))).size();
+    };
+    const int writesAtTheEnd = writes();
     QTest::qWait(Timing::ms(500));
+    QCOMPARE(writes(), writesAtTheEnd);
     QCOMPARE(m_boxes, QStringList{QStringLiteral("Порт UDP %1 для связи с HART-конфигуратором занят другой "
-                                                 "программой: режим HART не запущен.")
+                                                 "программой: HART-конфигуратор не запущен.")
                                       .arg(port)});
     QVERIFY(!m_bridge->isActive());
     QVERIFY(!m_bridge->isRunning());
-    QCOMPARE(programStates.count(), 0);
+    QVERIFY(programStarted.isValid());
+    QCOMPARE(programStarted.count(), 0);
     QCOMPARE(m_bridge->process()->state(), QProcess::NotRunning);
     QVERIFY(!m_page->isModeActive());
     QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
