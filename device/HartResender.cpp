@@ -4,7 +4,9 @@
 #include "device/HartProgramProcess.h"
 #include "device/ModbusHandler.h"
 #include "framework/Timing.h"
+#include "framework/UserMessage.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -87,11 +89,23 @@ void HartResender::setActive(bool value)
     if (value) {
         if (m_active.load())
             return;
+        // The link's worker of a program still ending goes on for the new one. A configurator
+        // started on a link the workstation does not hold would work with whatever holds it.
+        if (!isRunning()) {
+            const int link = startLink();
+            if (link != LinkHeld) {
+                stopAndWait();
+                UserMessage::post(
+                    link == LinkTaken
+                        ? tr("Порт UDP %1 для связи с HART-конфигуратором занят другой программой: "
+                             "HART-конфигуратор не запущен.")
+                              .arg(ExternalCommandHandler::ownPort())
+                        : tr("Связь с HART-конфигуратором не открыта: HART-конфигуратор не запущен."));
+                return;
+            }
+        }
         m_endAsked.store(false);
         m_active.store(true);
-        // The link's worker of a program still ending goes on for the new one.
-        if (!isRunning())
-            start();
         // A program still ending is not waited for here: the new one starts once it has.
         if (m_process->state() == QProcess::NotRunning)
             m_process->startProgram();
@@ -113,6 +127,29 @@ void HartResender::setActive(bool value)
     m_ending = true;
     m_process->endProgram(m_endAsked.load() ? int(HartProgramProcess::ShortEndWaitMs)
                                             : int(HartProgramProcess::EndWaitMs));
+}
+
+int HartResender::startLink()
+{
+    {
+        QMutexLocker lock(&m_linkLock);
+        m_link = LinkPending;
+    }
+    start();
+    QDeadlineTimer deadline(Timing::linkMs(SwitchTimeoutMs));
+    QMutexLocker lock(&m_linkLock);
+    while (m_link == LinkPending) {
+        if (!m_linkTold.wait(&m_linkLock, deadline))
+            break;
+    }
+    return m_link;
+}
+
+void HartResender::tellLink(int state)
+{
+    QMutexLocker lock(&m_linkLock);
+    m_link = state;
+    m_linkTold.wakeAll();
 }
 
 // The owner's thread may itself be waiting for the driver to stop (closing), and
@@ -185,6 +222,12 @@ void HartResender::deviceLoop()
 {
     auto *loop = new QEventLoop;
     ExternalCommandHandler *link = ExternalCommandHandler::create(loop);
+    if (!link->isBound()) {
+        tellLink(LinkTaken);
+        delete loop;
+        return;
+    }
+    tellLink(LinkHeld);
     connect(link, &ExternalCommandHandler::signalReadIdFinish, this, &HartResender::onNavuHartReadId);
     connect(
         link, &ExternalCommandHandler::signalReadRequest, link,

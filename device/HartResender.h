@@ -3,6 +3,8 @@
 #include "Source/Protocols/Modbus/ExternalDeviceHandler.h"
 
 #include <QByteArray>
+#include <QMutex>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -53,6 +55,11 @@ protected:
 private:
     // Another thread (the driver's): hands the switch to this object's thread.
     void switchFromWorker(bool value);
+    // Starts the link's worker and waits until it has bound its port: LinkHeld, LinkTaken
+    // (another program holds the port) or LinkPending (the worker did not tell in time).
+    enum { LinkPending, LinkHeld, LinkTaken };
+    int startLink();
+    void tellLink(int state);
     // Worker thread: relays one request and waits for the calibrator's answer.
     void onNavuHartReadRequest(ExternalCommandHandler *link, const QByteArray &request);
 
@@ -65,4 +72,7 @@ private:
     // a program asked for meanwhile starts once it has.
     bool m_ending = false;
     bool m_startWhenEnded = false;
+    QMutex m_linkLock;
+    QWaitCondition m_linkTold;
+    int m_link = LinkPending;
 };

@@ -17,7 +17,8 @@ extern "C" void onTerminateSignal(int)
 {
     const int savedErrno = errno; // the interrupted code may be about to read it
     const char byte = 1;
-    // Async-signal-safe; a full pipe already holds a request.
+    // Async-signal-safe and never blocking: the pair is read only by the GUI thread, which this
+    // handler may have interrupted, and a full pair already holds a request.
     const ssize_t written = ::write(g_pair[0], &byte, 1);
     (void)written;
     errno = savedErrno;
@@ -27,7 +28,7 @@ extern "C" void onTerminateSignal(int)
 
 bool TerminationSignal::catchEarly()
 {
-    if (g_pair[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pair) != 0)
+    if (g_pair[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_pair) != 0)
         return false;
     struct sigaction action = {};
     action.sa_handler = onTerminateSignal;
@@ -54,8 +55,13 @@ bool TerminationSignal::install(QObject *owner, std::function<void()> onTerminat
         return false;
     auto *reader = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, owner);
     QObject::connect(reader, &QSocketNotifier::activated, reader, [onTerminate = std::move(onTerminate)] {
-        char bytes[16];
-        if (::read(g_pair[1], bytes, sizeof bytes) <= 0)
+        // A burst of signals is one request: the pair is emptied before it is served.
+        char bytes[256];
+        ssize_t got = 0;
+        bool any = false;
+        while ((got = ::read(g_pair[1], bytes, sizeof bytes)) > 0)
+            any = true;
+        if (!any)
             return;
         g_requested = true;
         if (onTerminate)

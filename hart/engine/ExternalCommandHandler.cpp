@@ -413,6 +413,13 @@ void ExternalCommandHandler::beginExchange(const QByteArray &request)
 void ExternalCommandHandler::endExchange()
 {
     QMutexLocker lock(&m_recordMutex);
+    withdrawLocked();
+    m_awaiting = false;
+    m_answers.clear();
+}
+
+void ExternalCommandHandler::withdrawLocked()
+{
     if (m_exchangePending) {
         QMutexLocker queueLock(&m_queueMutex);
         for (int i = m_queue.size() - 1; i >= 0; --i) {
@@ -421,8 +428,6 @@ void ExternalCommandHandler::endExchange()
         }
     }
     m_exchangePending = false;
-    m_awaiting = false;
-    m_answers.clear();
 }
 
 bool ExternalCommandHandler::takeAnswerLocked(QByteArray *answer)
@@ -472,12 +477,15 @@ bool ExternalCommandHandler::waitForWritten(int timeoutMs, const std::atomic<boo
     QDeadlineTimer deadline(timeoutMs);
     QMutexLocker lock(&m_recordMutex);
     for (;;) {
-        if (m_interrupted || (abort && abort->load()))
-            return false;
         if (m_awaiting)
             return true;
-        if (deadline.hasExpired() || !m_answerReady.wait(&m_recordMutex, deadline))
-            return m_awaiting;
+        if (m_interrupted || (abort && abort->load()) || deadline.hasExpired() ||
+            (!m_answerReady.wait(&m_recordMutex, deadline) && !m_awaiting)) {
+            // Given up under the same hold as the request is taken back: the link's thread
+            // either wrote it before (and this returns true) or never writes it.
+            withdrawLocked();
+            return false;
+        }
     }
 }
 

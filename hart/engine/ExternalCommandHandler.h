@@ -78,7 +78,8 @@ public:
     // engine no longer waits for is never written.
     void endExchange();
     // Waits up to timeoutMs until the running exchange's request is written; false at
-    // the time-out, after setAnswerArrived(true) or once *abort is set.
+    // the time-out, after setAnswerArrived(true) or once *abort is set, and then the
+    // request is taken back at once: one not written by then is never written.
     bool waitForWritten(int timeoutMs, const std::atomic<bool> *abort);
     // Whether datagrams wait in the socket that its thread has not read yet.
     bool unreadDatagrams() const;
@@ -118,6 +119,8 @@ private slots:
 private:
     void decode(const QByteArray &datagram);
     bool takeAnswerLocked(QByteArray *answer);
+    // Takes the running exchange's request back when it is still queued.
+    void withdrawLocked();
     void noteStrayLocked();
 
     QUdpSocket *m_socket = nullptr;

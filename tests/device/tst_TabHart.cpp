@@ -13,11 +13,13 @@
 #include "framework/UserMessage.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -34,6 +36,7 @@ private slots:
     void clearButtonEmptiesLog();
     void startAndStopFollowStatusRead();
     void refusedHartModeLeavesPageInactive();
+    void portHeldByAnotherProgramEndsTheStart();
     void failedStatusReadEndsActiveLook();
     void configuratorsLeavingIsTold_data();
     void configuratorsLeavingIsTold();
@@ -170,6 +173,50 @@ void TestTabHart::refusedHartModeLeavesPageInactive()
     QVERIFY(!m_page->isModeActive());
     QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
     m_bridge->setActive(false);
+}
+
+// Another program holds the bridge's UDP port: the start ends there with one box that names
+// the port, no configurator is started to talk with that program, the page stays inactive and
+// the other program receives nothing. Once the port is free, the next start runs.
+void TestTabHart::portHeldByAnotherProgramEndsTheStart()
+{
+    auto holder = std::make_unique<QUdpSocket>();
+    const quint16 port = ExternalCommandHandler::ownPort();
+    QVERIFY(holder->bind(QHostAddress(QHostAddress::LocalHost), port));
+    QSignalSpy programStarted(m_bridge->process(), &QProcess::started);
+    m_boxes.clear();
+    const int from = m_rig->finished.size();
+    click(m_page->startButton());
+    QVERIFY(m_rig->waitFinished(ModbusHandler::actReadStatus, from, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.isEmpty(), 10000);
+    // Nothing is written to the calibrator after the start ended (its status is only read).
+    const auto writes = [this] {
+        return m_sim.sim.log().filter(QRegularExpression(QStringLiteral("^(5|6|15|16) "))).size();
+    };
+    const int writesAtTheEnd = writes();
+    QTest::qWait(Timing::ms(500));
+    QCOMPARE(writes(), writesAtTheEnd);
+    QCOMPARE(m_boxes, QStringList{QStringLiteral("Порт UDP %1 для связи с HART-конфигуратором занят другой "
+                                                 "программой: HART-конфигуратор не запущен.")
+                                      .arg(port)});
+    QVERIFY(!m_bridge->isActive());
+    QVERIFY(!m_bridge->isRunning());
+    QVERIFY(programStarted.isValid());
+    QCOMPARE(programStarted.count(), 0);
+    QCOMPARE(m_bridge->process()->state(), QProcess::NotRunning);
+    QVERIFY(!m_page->isModeActive());
+    QCOMPARE(m_page->startButton()->text(), QStringLiteral("Старт"));
+    QVERIFY(!holder->hasPendingDatagrams());
+
+    holder.reset();
+    m_boxes.clear();
+    click(m_page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->isModeActive(), 10000);
+    QVERIFY(m_bridge->isActive());
+    QCOMPARE(m_bridge->process()->state(), QProcess::Running);
+    click(m_page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->isModeActive() && !m_bridge->isActive(), 10000);
+    QCOMPARE(m_boxes, QStringList());
 }
 
 void TestTabHart::failedStatusReadEndsActiveLook()

@@ -54,6 +54,7 @@ private slots:
     void lateEchoNeverConfirmsTheNextWriteOfTheCommand();
     void heldLinkThreadKeepsTheAnswer_data();
     void heldLinkThreadKeepsTheAnswer();
+    void requestOfAnEndedExchangeIsNeverWritten_data();
     void requestOfAnEndedExchangeIsNeverWritten();
     void everyTruncatedAnswerIsRejected();
     void stopEndsAWaitingExchange();
@@ -434,15 +435,33 @@ void TestHandlerTransaction::heldLinkThreadKeepsTheAnswer()
 }
 
 // A request still queued when its exchange ends is taken back: written later, its answer
-// would come while a later request waits.
+// would come while a later request waits. The exchange's calls in the engine's order, the
+// link's queue run where the link's thread may run it: after the end, or between the wait
+// for the writing given up (time-out or stop) and the end. An exchange that gave the wait up
+// tells "not sent", which must stay true.
+void TestHandlerTransaction::requestOfAnEndedExchangeIsNeverWritten_data()
+{
+    QTest::addColumn<int>("givenUp"); // 0: not waited for, 1: the wait timed out, 2: stopped
+    QTest::newRow("ended, then the queue runs") << 0;
+    QTest::newRow("wait timed out, the queue runs, ended") << 1;
+    QTest::newRow("wait stopped, the queue runs, ended") << 2;
+}
+
 void TestHandlerTransaction::requestOfAnEndedExchangeIsNeverWritten()
 {
+    QFETCH(int, givenUp);
     QVERIFY(useDevice(0));
     ExternalCommandHandler *link = m_engine->link();
     link->beginExchange(QByteArray(5, '\xFF') + QByteArray::fromHex("0280000082"));
     link->send(extHartRequest);
-    link->endExchange();
+    if (givenUp == 0) {
+        link->endExchange();
+    } else {
+        const std::atomic<bool> stop{givenUp == 2};
+        QVERIFY(!link->waitForWritten(givenUp == 1 ? 0 : 60000, &stop));
+    }
     link->flush();
+    link->endExchange();
     m_engine->linkSettings()->attempts = 1;
     QVERIFY(run(0));
     QCOMPARE(requestCount(), 1);
