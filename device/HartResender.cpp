@@ -95,6 +95,8 @@ void HartResender::setActive(bool value)
             const int link = startLink();
             if (link != LinkHeld) {
                 stopAndWait();
+                if (m_driver)
+                    m_driver->refuseHartStart();
                 UserMessage::post(
                     link == LinkTaken
                         ? tr("Порт UDP %1 для связи с HART-конфигуратором занят другой программой: "

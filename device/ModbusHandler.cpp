@@ -908,12 +908,21 @@ void ModbusHandler::actHartSteps(bool start)
         if (!sendCommand(9, 1500))
             mark();
         msleep(100);
+        m_hartStartRefused.store(false);
     } else {
         sendCommand(2, 1500);
         if (!left)
             mark();
     }
     emit signalHartSetActive(start);
+    // The bridge has switched (the signal waits for it); one that could not hold its link
+    // started no configurator, and the calibrator leaves HART mode as "Стоп" leaves it.
+    if (start && m_hartStartRefused.exchange(false)) {
+        const bool leftAgain = leaveMode();
+        sendCommand(2, 1500);
+        if (!leftAgain)
+            mark();
+    }
     then(actReadStatus);
 }
 

@@ -217,6 +217,9 @@ public:
     // began on the device through the calibrator, within its own bound of about 23 s.
     enum { HartEndWaitMs = 35000 };
     void setHartProgramRunning(bool on) { m_hartProgramRunning.store(on); }
+    // The bridge could not hold its link for a HART start (another program holds the port): the
+    // start leaves HART mode again instead of leaving the calibrator in it with no configurator.
+    void refuseHartStart() { m_hartStartRefused.store(true); }
 
     // Command handshake on holding registers 0 (command) and 1 (busy).
     bool waitReady(int ms);
@@ -366,6 +369,7 @@ private:
     std::atomic<bool> m_answerReady{false};
     std::atomic<bool> m_currentReport{false};
     std::atomic<bool> m_hartProgramRunning{false};
+    std::atomic<bool> m_hartStartRefused{false};
     std::atomic<bool> m_verificationCorrected{false};
     std::atomic<bool> m_waiting{false};
     std::atomic<bool> m_verificationWriting{false};

@@ -186,9 +186,14 @@ void TestTabHart::portHeldByAnotherProgramEndsTheStart()
     QSignalSpy programStarted(m_bridge->process(), &QProcess::started);
     m_boxes.clear();
     const int from = m_rig->finished.size();
+    const int commandMark = m_sim.commandMark();
     click(m_page->startButton());
     QVERIFY(m_rig->waitFinished(ModbusHandler::actReadStatus, from, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.isEmpty(), 10000);
+    // The start ends as "Стоп" ends HART mode: the calibrator is not left in it.
+    const QList<int> commands = m_sim.commands().mid(commandMark);
+    QCOMPARE(commands.mid(commands.size() - 3), QList<int>({9, 3, 2}));
+    QVERIFY(PageRig::device()->mode() != 7);
     // Nothing is written to the calibrator after the start ended (its status is only read).
     const auto writes = [this] {
         return m_sim.sim.log().filter(QRegularExpression(QStringLiteral("^(5|6|15|16) "))).size();
