@@ -1,14 +1,18 @@
 // The window's close while the HART configurator runs: the configurator's leaving message
 // (what it ended or could not end on a device) is shown to the user while the window is still
-// there, whichever comes first, the configurator's end or the calibrator driver's end. The
+// there, and is in the HART page's log, whichever comes first, the configurator's end or the
+// calibrator driver's end. The window holds the layers as the program registers them. The
 // configurator is played by a program that, asked to end, ends once the test lets it and then
 // writes its leaving line as the real one does.
 
+#include "app/HTextLog.h"
 #include "app/WindowRig.h"
+#include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
 #include "device/TabHart.h"
 #include "framework/TerminationSignal.h"
+#include "program/ProgramLayers.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -49,16 +53,14 @@ void TestCloseHart::initTestCase()
     Timing::setScale(0.05);
     QVERIFY(m_dir.isValid());
     QVERIFY(writeStandIn());
-    MainWindow::setStageHook(MainWindow::StageHartBridge, [](MainWindow *w) { HartResender::create(w); });
-    MainWindow::setPageFactory(MainWindow::PageHart,
-                               [](QWidget *parent) -> Tab * { return new TabHart(nullptr, parent); });
+    // The bridge's link on ports of its own: a suite beside this one may hold the program's.
+    ExternalCommandHandler::setPorts(TestSupport::freeUdpPort(), TestSupport::freeUdpPort());
+    ProgramLayers::registerInMainWindow();
 }
 
 void TestCloseHart::cleanupTestCase()
 {
     HartProgramProcess::setProgramPath(QString());
-    MainWindow::setStageHook(MainWindow::StageHartBridge, {});
-    MainWindow::setPageFactory(MainWindow::PageHart, {});
 }
 
 bool TestCloseHart::writeStandIn()
@@ -150,6 +152,10 @@ void TestCloseHart::closeShowsLeaving()
     }
     QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2, 60000);
     QCOMPARE(messages, QStringList{kHead + QLatin1Char('\n') + kLine});
+    // The HART page's log has the leaving too.
+    auto *log = w->findChild<TabHart *>()->findChild<HTextLog *>();
+    QVERIFY(log);
+    QVERIFY(log->toPlainText().endsWith(kHead + QLatin1Char('\n') + kLine));
     QVERIFY(rig.allSaidWhileShown(true));
     QCOMPARE(bridge->process()->state(), QProcess::NotRunning);
     QCOMPARE(bridge->process()->exitStatus(), QProcess::NormalExit);
