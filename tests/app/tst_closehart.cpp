@@ -107,10 +107,20 @@ void TestCloseHart::startHartMode(WindowRig &rig, NavuSimProcess &sim)
 
     HartResender *bridge = HartResender::instance();
     QVERIFY(bridge);
-    QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
-    QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
-                                 DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
-                             20000);
+    {
+        // The peers answer all along here; the floor also bounds the driver's wait for the window's
+        // thread to switch the bridge on, which a loaded machine holds up for seconds. The close
+        // that follows keeps the driver's own waits.
+        struct Floor {
+            const int old = Timing::linkFloor();
+            Floor() { Timing::setLinkFloor(TestSupport::LoadedLinkFloorMs); }
+            ~Floor() { Timing::setLinkFloor(old); }
+        } floor;
+        QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
+                                     DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
+                                 TestSupport::loadedMs(5000));
+    }
     // The stand-in has set its trap: a request to end sent before that (a loaded machine starts
     // the shell late) would end it without its leaving message.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ready"))), 30000);
