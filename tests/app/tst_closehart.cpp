@@ -1,14 +1,18 @@
 // The window's close while the HART configurator runs: the configurator's leaving message
 // (what it ended or could not end on a device) is shown to the user while the window is still
-// there, whichever comes first, the configurator's end or the calibrator driver's end. The
+// there, and is in the HART page's log, whichever comes first, the configurator's end or the
+// calibrator driver's end. The window holds the layers as the program registers them. The
 // configurator is played by a program that, asked to end, ends once the test lets it and then
 // writes its leaving line as the real one does.
 
+#include "app/HTextLog.h"
 #include "app/WindowRig.h"
+#include "device/ExternalCommandHandler.h"
 #include "device/HartProgramProcess.h"
 #include "device/HartResender.h"
 #include "device/TabHart.h"
 #include "framework/TerminationSignal.h"
+#include "program/ProgramLayers.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -49,16 +53,14 @@ void TestCloseHart::initTestCase()
     Timing::setScale(0.05);
     QVERIFY(m_dir.isValid());
     QVERIFY(writeStandIn());
-    MainWindow::setStageHook(MainWindow::StageHartBridge, [](MainWindow *w) { HartResender::create(w); });
-    MainWindow::setPageFactory(MainWindow::PageHart,
-                               [](QWidget *parent) -> Tab * { return new TabHart(nullptr, parent); });
+    // The bridge's link on ports of its own: a suite beside this one may hold the program's.
+    ExternalCommandHandler::setPorts(TestSupport::freeUdpPort(), TestSupport::freeUdpPort());
+    ProgramLayers::registerInMainWindow();
 }
 
 void TestCloseHart::cleanupTestCase()
 {
     HartProgramProcess::setProgramPath(QString());
-    MainWindow::setStageHook(MainWindow::StageHartBridge, {});
-    MainWindow::setPageFactory(MainWindow::PageHart, {});
 }
 
 bool TestCloseHart::writeStandIn()
@@ -105,10 +107,20 @@ void TestCloseHart::startHartMode(WindowRig &rig, NavuSimProcess &sim)
 
     HartResender *bridge = HartResender::instance();
     QVERIFY(bridge);
-    QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
-    QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
-                                 DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
-                             20000);
+    {
+        // The peers answer all along here; the floor also bounds the driver's wait for the window's
+        // thread to switch the bridge on, which a loaded machine holds up for seconds. The close
+        // that follows keeps the driver's own waits.
+        struct Floor {
+            const int old = Timing::linkFloor();
+            Floor() { Timing::setLinkFloor(TestSupport::LoadedLinkFloorMs); }
+            ~Floor() { Timing::setLinkFloor(old); }
+        } floor;
+        QVERIFY(driver->requestAction(ModbusHandler::actHartStart));
+        QTRY_VERIFY_WITH_TIMEOUT(bridge->isActive() && bridge->process()->state() == QProcess::Running &&
+                                     DeviceNavu::instance()->mode() == 7 && !driver->actionPending(),
+                                 TestSupport::loadedMs(5000));
+    }
     // The stand-in has set its trap: a request to end sent before that (a loaded machine starts
     // the shell late) would end it without its leaving message.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ready"))), 30000);
@@ -150,6 +162,10 @@ void TestCloseHart::closeShowsLeaving()
     }
     QTRY_VERIFY_WITH_TIMEOUT(w->closeState() == 2, 60000);
     QCOMPARE(messages, QStringList{kHead + QLatin1Char('\n') + kLine});
+    // The HART page's log has the leaving too.
+    auto *log = w->findChild<TabHart *>()->findChild<HTextLog *>();
+    QVERIFY(log);
+    QVERIFY(log->toPlainText().endsWith(kHead + QLatin1Char('\n') + kLine));
     QVERIFY(rig.allSaidWhileShown(true));
     QCOMPARE(bridge->process()->state(), QProcess::NotRunning);
     QCOMPARE(bridge->process()->exitStatus(), QProcess::NormalExit);

@@ -4,7 +4,6 @@
 // views and columns), the program is closed and started again. Every file is read whole, its
 // values are those written, and a second close (or save of a set) writes every file as it was.
 
-#include "ProgramLayers.h"
 #include "app/EmulValueSwitch.h"
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
@@ -32,6 +31,7 @@
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrResults.h"
 #include "metrology/SignalScale.h"
+#include "program/ProgramLayers.h"
 #include "verification/ModelVrConfig.h"
 #include "verification/ModelVrDevice.h"
 #include "verification/TabVerification.h"
@@ -116,7 +116,7 @@ private slots:
     {
         Timing::setScale(0.05);
         qputenv("NAVU_TIME_SCALE", "0.05");
-        registerProgramLayers();
+        ProgramLayers::registerInMainWindow();
         StartOptions::instance().calibration = true;
         StartOptions::instance().onewiregrad = true;
     }

@@ -1,15 +1,17 @@
 // The whole workstation, every page of it as the program registers them, on a
 // 1024×768 screen with no window manager: the window keeps the width it starts
 // with on every first visit of every page and sub-page, and what the pages show
-// (buttons, fields, labels, table columns) lies whole inside it.
+// (buttons, fields, labels, table columns) lies whole inside it. The HART page
+// comes with the program's bridge and log.
 
-#include "ProgramLayers.h"
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
 #include "app/WindowRig.h"
 #include "calibration/GradDatabase.h"
 #include "calibration/TabCalibration.h"
 #include "device/ArchiveHandler.h"
+#include "device/HartProgramProcess.h"
+#include "device/HartResender.h"
 #include "device/ModelArchive.h"
 #include "device/TabArchive.h"
 #include "device/TabHart.h"
@@ -22,6 +24,7 @@
 #include "graduation/ModelGrConfig.h"
 #include "graduation/ModelGrDisplay.h"
 #include "graduation/TabGraduation.h"
+#include "program/ProgramLayers.h"
 #include "verification/TabVerification.h"
 
 #include <QAbstractButton>
@@ -323,7 +326,7 @@ private slots:
     {
         Timing::setScale(0.05);
         qputenv("NAVU_TIME_SCALE", "0.05");
-        registerProgramLayers();
+        ProgramLayers::registerInMainWindow();
         // As on a Russian desktop: numbers with a decimal comma.
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         // The font an X desktop without settings of its own gives the program.
@@ -407,6 +410,43 @@ private slots:
         // Back at the first page the window has not grown on the way.
         tabs->setCurrentIndex(0);
         checkFits(window, QStringLiteral("back at the start"));
+    }
+
+    // The HART page as the program has it: the bridge is there from the window's start and idle
+    // until HART mode starts (no link bound, no configurator started, the calibrator connected or
+    // not); what the configurator's leaving says reaches the page's log as it reads, and one box;
+    // "Очистить" empties the log.
+    void hartPageAsTheProgramHasIt()
+    {
+        StartOptions &options = StartOptions::instance();
+        options.calibration = false;
+        options.onewiregrad = false;
+        WindowRig rig;
+        NavuSimProcess sim;
+        QVERIFY(WindowRig::startSimulator(sim, {}));
+        MainWindow *window = rig.buildConnected(sim.port());
+        QVERIFY(window);
+        HartResender *bridge = HartResender::instance();
+        QVERIFY2(bridge, "the window has no HART bridge");
+        QCOMPARE(bridge->parent(), window);
+        QVERIFY(!bridge->isActive());
+        QVERIFY(!bridge->isRunning());
+        QCOMPARE(bridge->process()->state(), QProcess::NotRunning);
+        auto *page = window->findChild<TabHart *>();
+        QVERIFY(page);
+        auto *log = page->findChild<HTextLog *>();
+        QVERIFY2(log, "the HART page has no log");
+
+        const QString head = QStringLiteral("Работа с прибором завершена. Для прибора ПД-100, адрес 0:");
+        const QString line =
+            QStringLiteral("не завершено: <Фиксированный ток> & выход остаётся фиксированным");
+        emit bridge->process()->signalLeavingMessage(head + QLatin1Char('\n') + line);
+        QCOMPARE(log->toPlainText(), head + QLatin1Char('\n') + line);
+        QTRY_COMPARE(rig.messages.size(), 1);
+        QVERIFY(rig.messages.first().contains(QStringLiteral("не завершено")));
+
+        QTest::mouseClick(page->clearButton(), Qt::LeftButton);
+        QVERIFY(log->toPlainText().isEmpty());
     }
 };
 

@@ -1,12 +1,10 @@
-#pragma once
-
-// The layers above the main window, registered as the program's main does, for tests that build
-// the whole workstation in-process.
+#include "program/ProgramLayers.h"
 
 #include "app/HTextLog.h"
 #include "app/MainWindow.h"
 #include "calibration/TabCalibration.h"
 #include "device/ArchiveHandler.h"
+#include "device/HartResender.h"
 #include "device/ModelArchive.h"
 #include "device/TabArchive.h"
 #include "device/TabHart.h"
@@ -14,7 +12,32 @@
 #include "graduation/GraduationLayer.h"
 #include "verification/TabVerification.h"
 
-inline void registerProgramLayers()
+namespace {
+
+// The HART page with its log: the page hands its lines over by kind, the log colours them.
+Tab *hartPage(QWidget *parent)
+{
+    auto *log = new HTextLog;
+    auto *page = new TabHart(log, parent);
+    QObject::connect(page, &TabHart::signalLogAppend, log, [log](int kind, const QString &line) {
+        // The log's entries are HTML; a line is shown as it reads.
+        const QString text = line.toHtmlEscaped();
+        if (kind == TabHart::LogSent)
+            log->appendSent(text);
+        else if (kind == TabHart::LogReceived)
+            log->appendReceived(text);
+        else
+            log->appendInfo(text);
+    });
+    QObject::connect(page, &TabHart::signalLogClear, log, &QTextEdit::clear);
+    return page;
+}
+
+} // namespace
+
+namespace ProgramLayers {
+
+void registerInMainWindow()
 {
     TabVerification::registerInMainWindow();
     TabCalibration::registerInMainWindow();
@@ -30,6 +53,9 @@ inline void registerProgramLayers()
     });
     MainWindow::setPageFactory(MainWindow::PageArchive,
                                [](QWidget *parent) -> Tab * { return new TabArchive(parent); });
-    MainWindow::setPageFactory(MainWindow::PageHart,
-                               [](QWidget *parent) -> Tab * { return new TabHart(new HTextLog, parent); });
+    // The bridge binds its link and starts the configurator only when HART mode starts.
+    MainWindow::setStageHook(MainWindow::StageHartBridge, [](MainWindow *w) { HartResender::create(w); });
+    MainWindow::setPageFactory(MainWindow::PageHart, hartPage);
 }
+
+} // namespace ProgramLayers
