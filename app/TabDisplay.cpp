@@ -101,7 +101,7 @@ TabDisplay::TabDisplay(const QString &title, uchar tabId, QWidget *parent) : Tab
     m_readButton = addButton(t->strRead, measure ? 2 : 6);
     m_writeButton = addButton(t->strWrite, measure ? 3 : 7);
     if (control)
-        m_configField = addField(control->chPrime()->prConfigMode, control, SLOT(onConfigModeChanged()));
+        m_configField = addField(control->chPrime()->prConfigMode, this, SLOT(onConfigModeChanged()));
     if (Settings *s = Settings::instance())
         m_pollPeriodField = addField(s->pollPeriod, nullptr, nullptr);
     addSpacer(QSizePolicy::Expanding);
@@ -357,12 +357,19 @@ void TabDisplay::onButtonPressed()
     case 7:
         if (ModelControl *control = ModelControl::instance())
             control->storeAll();
-        driver->requestAction(button->id() == 3 ? ModbusHandler::actMeasureWriteSettings
-                                                : ModbusHandler::actEmulWriteSettings);
+        if (driver->requestAction(button->id() == 3 ? ModbusHandler::actMeasureWriteSettings
+                                                    : ModbusHandler::actEmulWriteSettings))
+            m_writeAsked = true;
         break;
     default:
         break;
     }
+}
+
+void TabDisplay::onConfigModeChanged()
+{
+    if (ModelControl *control = ModelControl::instance())
+        m_configAsked = control->onConfigModeChanged() || m_configAsked;
 }
 
 void TabDisplay::onActionFinished(int act, int result)
@@ -425,6 +432,8 @@ void TabDisplay::onActionFinished(int act, int result)
     case ModbusHandler::actConnect:
     case ModbusHandler::actDisconnect:
         m_pending = Pending::None;
+        m_writeAsked = false;
+        m_configAsked = false;
         m_mode->clear();
         if (!measure) {
             stopStepping();
@@ -459,20 +468,32 @@ void TabDisplay::onActionFinished(int act, int result)
     case ModbusHandler::actEmulWriteSettings:
         if ((act == ModbusHandler::actMeasureWriteSettings) != measure)
             break;
-        if (failed && driver) {
-            const QPair<int, int> range = driver->unwritten();
-            const ModelControl *control = ModelControl::instance();
-            const QString command = driver->unansweredCommandText();
-            UserMessage::post(tr("Ошибка записи параметров!") +
-                              (!command.isEmpty()
-                                   ? command
-                                   : ModbusHandler::unwrittenText(
-                                         range, control ? control->namesOfRegisters(range.first, range.second)
-                                                        : QStringList())));
-        }
+        // A write run inside another page's action (the verification's) is that page's to report.
+        if (failed && driver && m_writeAsked)
+            UserMessage::post(tr("Ошибка записи параметров!") + ModelControl::stoppedWriteText(driver));
+        m_writeAsked = false;
         // The settings carry the reproduced value: it went with them, or may not have.
         if (SettingsChPrime *prime = mainChannel())
             prime->setEmulHeld(result == 0 ? emulValueOfImage() : std::nan(""));
+        break;
+    case ModbusHandler::actWriteConfigMode:
+        if (!m_configAsked)
+            break;
+        m_configAsked = false;
+        if (failed) {
+            // A configuration the calibrator did not take is shown as it was before the change.
+            ModelControl *control = ModelControl::instance();
+            if (driver && driver->unwritten().first >= 0) {
+                if (control)
+                    control->restoreConfigMode();
+                if (m_configField)
+                    m_configField->refresh();
+            }
+            UserMessage::post(
+                tr("Ошибка записи параметров!") +
+                ModelControl::stoppedWriteText(
+                    driver, control ? QStringList{control->chPrime()->prConfigMode->name()} : QStringList()));
+        }
         break;
     case ModbusHandler::actEmulWriteValue:
         if (!measure)

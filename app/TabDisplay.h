@@ -65,7 +65,8 @@ public slots:
     void onEmulIntervalChanged();
     void onEmulValueChanged();
     void onConfigPick();
-    // The calibrator answers again while its mode is unconfirmed: the mode is read.
+    // The "Конфигурация" field was changed: the configuration goes to the calibrator.
+    void onConfigModeChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -108,6 +109,9 @@ private:
     // start run inside another page's action is that page's to report.
     bool m_startAsked = false;
     bool m_stopAsked = false;
+    // This page's own settings write and configuration change, asked for and not yet reported.
+    bool m_writeAsked = false;
+    bool m_configAsked = false;
     // This page's start or stop the calibrator took, its mode not yet read back.
     enum class Pending { None, Start, Stop };
     Pending m_pending = Pending::None;

@@ -628,9 +628,19 @@ void ModbusHandler::runAction(int action)
         actWriteChannelSettings(true);
         break;
     case actWriteConfigMode:
-        if (!writeRegisters(&d->blockChannelSettings, 0, 1))
+        // As the channel settings write: a configuration the calibrator did not take is not
+        // applied, and nothing is read back after the step that failed.
+        noteUnwritten(-1, 0);
+        if (!writeRegisters(&d->blockChannelSettings, 0, 1)) {
+            noteUnwritten(d->blockChannelSettings.start(), 1);
             mark();
-        sendCommand(11, 1500);
+            idle();
+            break;
+        }
+        if (!sendCommands({11})) {
+            idle();
+            break;
+        }
         if (d->mode() == 5)
             then(actMeasureReadSettings);
         else if (d->mode() == 6)

@@ -208,8 +208,13 @@ void ModbusHandler::runProcedureAction(int action)
         noteUnwritten(-1, 0);
         // Without the page's values the image holds the calibrator's own setup: written and read
         // back, it would stand for the user's and drop the edit.
-        if ((h.verificationWriteRegisters && !h.verificationWriteRegisters()) ||
-            !writeRegisters(&d->blockVerification)) {
+        if (h.verificationWriteRegisters && !h.verificationWriteRegisters()) {
+            // Nothing went out: no register is named as not taken.
+            mark();
+            idle();
+            return;
+        }
+        if (!writeRegisters(&d->blockVerification)) {
             noteUnwritten(d->blockVerification.start(), d->blockVerification.count());
             mark();
             idle();

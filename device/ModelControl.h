@@ -75,6 +75,13 @@ public:
     const ControlRow *rowOf(HParameter *p) const;
     // Names of the shown rows bound to holding registers first..first+count-1.
     QStringList namesOfRegisters(int first, int count) const;
+    // What a failed write of the driver's stopped at, for the lines after its message's head:
+    // the command not confirmed, or the registers not taken named by the process-wide model's rows.
+    // `names`, when given, name the registers not taken instead.
+    static QString stoppedWriteText(const ModbusHandler *driver, const QStringList &names = QStringList());
+    // The configuration shown again as the calibrator was last known to hold it, after its
+    // write was not taken.
+    void restoreConfigMode();
     // Parameters of the export sets that are shown now, in display order.
     QList<HParameter *> parameterSet1() const;
     QList<HParameter *> parameterSet2() const;
@@ -98,7 +105,8 @@ public:
     void settingsTaken() override;
 
 public slots:
-    void onConfigModeChanged();
+    // True when the write went to the driver.
+    bool onConfigModeChanged();
 
 protected:
     void parameterEdited(HParameter *p) override;
@@ -132,4 +140,6 @@ private:
     QList<int> m_sharedRows;
     QPointer<ModbusHandler> m_driver;
     HeldValues m_held;
+    // H80 as it was before the last configuration change went out; -1 none.
+    int m_configModeHeld = -1;
 };

@@ -1,5 +1,6 @@
 // The channel control model's links with the calibrator driver.
 
+#include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelControl.h"
 #include "device/SettingsChAux.h"
@@ -10,12 +11,44 @@
 #include <QPointer>
 #include <QThread>
 
-void ModelControl::onConfigModeChanged()
+bool ModelControl::onConfigModeChanged()
 {
+    const ControlRow *row = rowOf(m_chPrime->prConfigMode);
+    m_configModeHeld =
+        row && m_device
+            ? m_device->blockChannelSettings.data(row->address - m_device->blockChannelSettings.start())
+            : -1;
     storeConfigMode();
+    bool requested = false;
     if (ModbusHandler *driver = ModbusHandler::instance())
-        driver->requestAction(ModbusHandler::actWriteConfigMode);
+        requested = driver->requestAction(ModbusHandler::actWriteConfigMode);
     rebuildRows();
+    return requested;
+}
+
+void ModelControl::restoreConfigMode()
+{
+    const ControlRow *row = rowOf(m_chPrime->prConfigMode);
+    if (!row || !m_device || m_configModeHeld < 0)
+        return;
+    RegisterBlock &block = m_device->blockChannelSettings;
+    block.setData(row->address - block.start(), quint16(m_configModeHeld));
+    row->load();
+    rebuildRows();
+}
+
+QString ModelControl::stoppedWriteText(const ModbusHandler *driver, const QStringList &names)
+{
+    if (!driver)
+        return QString();
+    const QString command = driver->unansweredCommandText();
+    if (!command.isEmpty())
+        return command;
+    const QPair<int, int> range = driver->unwritten();
+    const ModelControl *control = instance();
+    if (!names.isEmpty() || !control)
+        return ModbusHandler::unwrittenText(range, names);
+    return ModbusHandler::unwrittenText(range, control->namesOfRegisters(range.first, range.second));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "device/ModeConfirmation.h"
+#include "device/ModelControl.h"
 #include "framework/EditField.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
@@ -326,7 +327,9 @@ void TabGraduation::onActionFinished(int act, int result)
     case ModbusHandler::actGraduationWrite:
         if (result != 0) {
             pending = Pending::None; // the chain ends here, without a status read
-            UserMessage::post(tr("Ошибка записи параметров!"));
+            // One box for the write, naming where it stopped (its channel settings write says nothing).
+            UserMessage::post(tr("Ошибка записи параметров!") +
+                              ModelControl::stoppedWriteText(ModbusHandler::instance()));
         }
         break;
     default:

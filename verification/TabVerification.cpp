@@ -6,6 +6,7 @@
 #include "device/DeviceNavu.h"
 #include "device/ModbusHandler.h"
 #include "device/ModelArchive.h"
+#include "device/ModelControl.h"
 #include "framework/Configurator.h"
 #include "framework/GlobalTexts.h"
 #include "framework/HButton.h"
@@ -326,8 +327,9 @@ void TabVerification::onActionFinished(int act, int result)
             driver->actionDone(act);
         break;
     case ModbusHandler::actVerificationWrite:
+        // One box for the write, naming where it stopped (its channel settings write says nothing).
         if (result != ModbusHandler::resultOk)
-            UserMessage::post(tr("Ошибка записи параметров!"));
+            UserMessage::post(tr("Ошибка записи параметров!") + ModelControl::stoppedWriteText(driver));
         if (driver)
             driver->actionDone(act);
         break;

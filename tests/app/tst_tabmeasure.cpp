@@ -140,6 +140,88 @@ private slots:
         QTRY_COMPARE(int(page->startButton()->id()), 0);
     }
 
+    // A "Конфигурация" change the calibrator leaves unanswered: the write of H80 (nothing goes out
+    // after it, and the field shows again the configuration the calibrator was known to hold), or
+    // the command 11 that applies it (H80 taken). One box names what was not confirmed; at the far
+    // end no command follows the unanswered request and nothing is read back.
+    void configWriteUnanswered_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("taken"); // H80 holds the new configuration
+        QTest::addColumn<QString>("said");
+        QTest::newRow("write of H80")
+            << QStringLiteral("silence -1 16 80") << false
+            << QStringLiteral("Ошибка записи параметров!\nКалибратор не принял запись "
+                              "H80: «Конфигурация».\nЗначения после неё не отправлялись.");
+        QTest::newRow("command 11") << QStringLiteral("silence -1 16 0") << true
+                                    << QStringLiteral("Ошибка записи параметров!\nКалибратор принял значения "
+                                                      "параметров, но не подтвердил команду 11 (применение "
+                                                      "конфигурации каналов).");
+    }
+    void configWriteUnanswered()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, taken);
+        QFETCH(QString, said);
+        TabDisplay *page = m_rig->measure;
+        QVERIFY(m_rig->connectOver(QStringLiteral("tcp")));
+        if (page->startButton()->id() != 1) {
+            QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+            QTRY_COMPARE(int(page->startButton()->id()), 1);
+        }
+        QVERIFY(m_rig->waitFinished(H::actMeasureReadSettings, 0));
+        ParameterEnum *config = LivePageRig::prime()->prConfigMode;
+        const QVector<quint16> before = m_rig->readHolding(80, 1);
+        QCOMPARE(before.size(), 1);
+        QCOMPARE(int(config->value()), int(before.first()));
+        const uchar chosen = before.first() == 0 ? 1 : 0;
+        auto *combo = page->configField()->findChild<QComboBox *>();
+        QVERIFY(combo);
+
+        m_rig->messages.clear();
+        QVERIFY(m_rig->sim.sim.control(fault));
+        const int mark = m_rig->sim.sim.mark();
+        const int commands = m_rig->sim.commandMark();
+        const int from = m_rig->finished.size();
+        // As the user picks it.
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue<uchar>(chosen)));
+        QCOMPARE(int(config->value()), int(chosen));
+        QVERIFY(m_rig->waitFinished(H::actWriteConfigMode, from, 60000));
+        QCOMPARE(m_rig->finished.at(m_rig->indexOf(H::actWriteConfigMode, from)).second,
+                 int(ModbusControl::resultError));
+        QVERIFY(TestSupport::waitFor([&] { return !m_rig->messages.isEmpty(); }, 10000));
+        QTest::qWait(200);
+        QVERIFY(m_rig->sim.sim.control(QStringLiteral("clear")));
+        QVERIFY2(m_rig->messages == QStringList{said}, qPrintable(m_rig->messages.join(QLatin1Char('|'))));
+
+        // The far end: the unanswered request's own attempts are the last frames of the change.
+        const QStringList log = m_rig->sim.transcript(mark);
+        const QString unanswered = taken ? QStringLiteral("16 0 1 silent") : QStringLiteral("16 80 1 silent");
+        const int at = log.indexOf(unanswered);
+        QVERIFY2(at >= 0, qPrintable(log.join(QLatin1Char('|'))));
+        for (int i = at; i < log.size(); ++i)
+            QVERIFY2(log.at(i) == unanswered || log.at(i).startsWith(QLatin1String("4 ")) ||
+                         log.at(i).startsWith(QLatin1String("3 1518 ")),
+                     qPrintable(log.mid(at).join(QLatin1Char('|'))));
+        // A command the calibrator took is logged; an unanswered one is not.
+        QCOMPARE(m_rig->sim.commands().mid(commands), QList<int>{});
+        QCOMPARE(m_rig->readHolding(80, 1), QVector<quint16>{taken ? quint16(chosen) : before.first()});
+        // The field shows what the calibrator holds.
+        QCOMPARE(int(config->value()), int(taken ? chosen : before.first()));
+        QCOMPARE(combo->currentData().toInt(), int(config->value()));
+
+        // Back as it was, answered.
+        if (taken) {
+            const int back = m_rig->finished.size();
+            combo->setCurrentIndex(combo->findData(QVariant::fromValue<uchar>(uchar(before.first()))));
+            QVERIFY(m_rig->waitFinished(H::actWriteConfigMode, back, 60000));
+        }
+        QCOMPARE(m_rig->readHolding(80, 1), before);
+        QVERIFY(m_rig->messages.size() == 1);
+        QVERIFY(m_rig->click(page->startButton(), H::actReadStatus));
+        QTRY_COMPARE(int(page->startButton()->id()), 0);
+    }
+
     // Picking a saved set highlights "Записать" and keeps the pick; an edit resets it.
     void configPick()
     {

@@ -113,6 +113,10 @@ private slots:
             << 0 << int(H::actVerificationWrite) << 80 << 59 << QList<int>{80, 1281, 1373, 1264, 1417};
         QTest::newRow("graduation, configuration")
             << 5 << int(H::actGraduationWrite) << 80 << 1 << QList<int>{80, 1281, 1373, 1264, 1417};
+        QTest::newRow("configuration change, measurement")
+            << 5 << int(H::actWriteConfigMode) << 80 << 1 << QList<int>{80, 1281, 1373, 1264, 1417};
+        QTest::newRow("configuration change, no working mode")
+            << 0 << int(H::actWriteConfigMode) << 80 << 1 << QList<int>{80, 1281, 1373, 1264, 1417};
         QTest::newRow("device settings, second block")
             << 0 << int(H::actWriteSettings) << 768 << 54 << QList<int>{768};
     }
@@ -195,6 +199,12 @@ private slots:
             << 5 << int(H::actMeasureWriteSettings) << 1 << QList<int>{3} << 7
             << "\nКалибратор принял значения параметров, но не подтвердил команду 7 (запуск режима "
                "измерений).\nКоманды после неё не отправлялись: 11 (применение конфигурации каналов).";
+        // A configuration change applies only, and reads nothing back after it.
+        QTest::newRow("configuration change, apply")
+            << 5 << int(H::actWriteConfigMode) << 0 << QList<int>{} << 11
+            << "\nКалибратор принял значения параметров, но не подтвердил команду 11 (применение "
+               "конфигурации "
+               "каналов).";
         // The verification's write applies only; its own commands after it are not sent either.
         QTest::newRow("verification, apply") << 0 << int(H::actVerificationWrite) << 0 << QList<int>{} << 11
                                              << "\nКалибратор принял значения параметров, но не подтвердил "

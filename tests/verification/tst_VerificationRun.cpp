@@ -95,6 +95,8 @@ private slots:
     void toleranceOnScreenAndPaper_data();
     void toleranceOnScreenAndPaper();
     void writeWithoutThePagesValuesIsRefused();
+    void failedWriteShowsOneBox_data();
+    void failedWriteShowsOneBox();
     void invalidSlotsOnScreenAndPaper_data();
     void invalidSlotsOnScreenAndPaper();
     void closeWhileWriting();
@@ -495,6 +497,66 @@ void TstVerificationRun::writeWithoutThePagesValuesIsRefused()
         writeSetup();
         QCOMPARE(device->prLimitHi->value(), edited);
     }
+}
+
+// A setup write the calibrator leaves unanswered at one of its steps (the verification block, the
+// channel settings written inside it, the command applying them): one box for the write, naming
+// where it stopped, and nothing sent after that step. Answered again, the edit is written.
+void TstVerificationRun::failedWriteShowsOneBox_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("unanswered"); // the silent request as the simulator logs it
+    QTest::addColumn<QString>("said");       // the start of the one box
+    QTest::newRow("verification block")
+        << QStringLiteral("silence -1 16 2561") << QStringLiteral("16 2561 104 silent")
+        << QStringLiteral("Ошибка записи параметров!\nКалибратор не принял запись H2561–H2664.");
+    QTest::newRow("channel settings")
+        << QStringLiteral("silence -1 16 80") << QStringLiteral("16 80 59 silent")
+        << QStringLiteral("Ошибка записи параметров!\nКалибратор не принял запись H80–H138");
+    QTest::newRow("apply") << QStringLiteral("silence -1 16 0") << QStringLiteral("16 0 1 silent")
+                           << QStringLiteral(
+                                  "Ошибка записи параметров!\nКалибратор принял значения параметров, "
+                                  "но не подтвердил команду 11 (применение конфигурации каналов).");
+}
+
+void TstVerificationRun::failedWriteShowsOneBox()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, unanswered);
+    QFETCH(QString, said);
+    TabVerification *page = m_rig.page();
+    ModelVrDevice *device = ModelVrDevice::instance();
+    QVERIFY(m_rig.startVerification());
+    QVERIFY(m_rig.waitIdle());
+    const double edited = device->prLimitHi->value() + 3;
+    editSetup([&] { device->prLimitHi->setValue(edited); });
+    QVERIFY(page->writeButton()->isHighlighted());
+
+    const int floor = Timing::linkFloor();
+    Timing::setLinkFloor(500);
+    QVERIFY(m_rig.sim.control(fault));
+    const int mark = m_rig.sim.mark();
+    m_rig.window.messages.clear();
+    const bool pressed = m_rig.press(page->writeButton(), 120000);
+    // The boxes are posted: they come once the reports' handling is over.
+    QTest::qWait(500);
+    QCoreApplication::processEvents();
+    QVERIFY(m_rig.sim.control(QStringLiteral("clear")));
+    Timing::setLinkFloor(floor);
+    QVERIFY(pressed);
+    QVERIFY2(m_rig.window.messages.size() == 1, qPrintable(m_rig.window.messages.join(QLatin1Char('|'))));
+    QVERIFY2(m_rig.window.messages.first().startsWith(said), qPrintable(m_rig.window.messages.first()));
+    // At the far end the unanswered request's own attempts are the last writes of the press.
+    const QStringList log = m_rig.sim.logSince(mark);
+    const int at = log.indexOf(unanswered);
+    QVERIFY2(at >= 0, qPrintable(log.join(QLatin1Char('|'))));
+    for (int i = at; i < log.size(); ++i)
+        QVERIFY2(log.at(i) == unanswered || !log.at(i).startsWith(QLatin1String("16 ")),
+                 qPrintable(log.mid(at).join(QLatin1Char('|'))));
+    QVERIFY(page->writeButton()->isHighlighted());
+
+    writeSetup();
+    QCOMPARE(device->prLimitHi->value(), edited);
 }
 
 // A verification reading of the calibrator's archive whose slot the calibrator marked (state other
