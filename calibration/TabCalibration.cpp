@@ -366,7 +366,9 @@ void TabCalibration::onButtonPressed()
         request(ModbusHandler::actStop);
         break;
     case 4:
-        request(ModbusHandler::actCalibrationSave);
+        // The run's offsets are half made: saved now, they would be what its restore loads.
+        if (!refusedDuringRun(tr("калибровочные параметры не сохранены")))
+            request(ModbusHandler::actCalibrationSave);
         break;
     case 5:
         // The saved calibration replaces what a run set.

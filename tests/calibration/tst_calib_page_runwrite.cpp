@@ -60,9 +60,10 @@ private slots:
     }
 
     // What the user does on "Ручная градуировка" during the run: "Записать" untouched, "Записать"
-    // after typing a coefficient, or "Установить" of "Значение" (which sets the output). Nothing
-    // reaches the calibration registers, the calibrator keeps the lower point the run set, and the
-    // run takes it and goes on.
+    // after typing a coefficient, "Установить" of "Значение" (which sets the output), "Сохранить"
+    // or "Загрузить" (the saved calibration, H435), or "Считать", which is let through without a
+    // word. Nothing reaches the calibration registers, the calibrator keeps the lower point the run
+    // set, and the run takes it and goes on.
     void manualWriteDuringRun_data()
     {
         QTest::addColumn<QString>("action");
@@ -76,6 +77,13 @@ private slots:
         QTest::newRow("Установить of Значение")
             << QStringLiteral("set value")
             << QStringLiteral("Идёт процедура градуировки: нажатие кнопки строки");
+        QTest::newRow("Сохранить") << QStringLiteral("save")
+                                   << QStringLiteral(
+                                          "Идёт процедура градуировки: калибровочные параметры не сохранены");
+        QTest::newRow("Загрузить") << QStringLiteral("load")
+                                   << QStringLiteral(
+                                          "Идёт процедура градуировки: калибровочные параметры не загружены");
+        QTest::newRow("Считать") << QStringLiteral("read") << QString();
     }
     void manualWriteDuringRun()
     {
@@ -115,8 +123,6 @@ private slots:
         const double lower = fileNumber(reproduced);
 
         QVERIFY(w->showTab(TabId::CalibManual));
-        HButton *write = p->barButton(2);
-        QVERIFY(write->isVisible() && write->isEnabled());
         rig.messages.clear();
         const int mark = sim.mark();
         if (action == QLatin1String("edit B0")) {
@@ -128,17 +134,28 @@ private slots:
             model->coeffLow.b0.setValue(model->coeffLow.b0.value() == 1.25 ? 1.125 : 1.25);
             QVERIFY(model->setData(model->index(row, 1), QVariant(), EditedRole));
         }
+        // The bar's buttons by their place: "Считать", "Записать", "Загрузить", "Сохранить".
+        const int place = action == QLatin1String("read")   ? 1
+                          : action == QLatin1String("load") ? 3
+                          : action == QLatin1String("save") ? 4
+                                                            : 2;
+        HButton *pressed = p->barButton(place);
+        QVERIFY(pressed->isVisible() && pressed->isEnabled());
         if (action == QLatin1String("set value"))
             p->onTableButtonPressed(14);
         else
-            QTest::mouseClick(write, Qt::LeftButton);
+            QTest::mouseClick(pressed, Qt::LeftButton);
         QTest::qWait(Timing::ms(3000));
         QVERIFY(h->isRunning());
         QVERIFY2(!p->autoPage()->logView()->toPlainText().contains(QStringLiteral("Значение:")),
                  "the lower point was taken before the press was looked at");
         QCOMPARE(calibrationWrites(sim.logSince(mark)), QStringList());
-        QCOMPARE(rig.messages.size(), 1);
-        QVERIFY2(rig.messages.first().startsWith(said), qPrintable(rig.messages.first()));
+        if (said.isEmpty()) {
+            QVERIFY2(rig.messages.isEmpty(), qPrintable(rig.messages.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(rig.messages.size(), 1);
+            QVERIFY2(rig.messages.first().startsWith(said), qPrintable(rig.messages.first()));
+        }
         QCOMPARE(fileNumber(reproduced), lower);
 
         // The run takes the lower point the calibrator still reproduces, and goes on to the upper one.
