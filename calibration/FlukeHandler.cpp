@@ -32,9 +32,12 @@
 // taken their data (the model reloaded after a calibration read).
 struct FlukeHandler::DriverWatch {
     std::atomic<int> finished[ModbusHandler::ActionCount];
+    std::atomic<int> failed[ModbusHandler::ActionCount]; // of those, reported not done
     DriverWatch()
     {
         for (auto &f : finished)
+            f.store(0);
+        for (auto &f : failed)
             f.store(0);
     }
 };
@@ -251,7 +254,6 @@ int FlukeHandler::finishCount(int action) const
 
 void FlukeHandler::onDriverActionFinished(int act, int result)
 {
-    Q_UNUSED(result);
     if (act < 0 || act >= ModbusHandler::ActionCount)
         return;
     // The calibration read brings the model in line with the image first, as
@@ -263,6 +265,8 @@ void FlukeHandler::onDriverActionFinished(int act, int result)
             model->loadFromRegisters();
         }
     }
+    if (result != ModbusHandler::resultOk)
+        m_watch->failed[act].fetch_add(1);
     m_watch->finished[act].fetch_add(1);
 }
 
@@ -618,8 +622,7 @@ void FlukeHandler::runAction(uchar action)
                 // Not tried inside the silence: the coefficients and the mode return once it answers.
                 noteSilence();
             } else if (m_settings.activeCalib != 0 && !m_closing.load()) {
-                showResult(tr("Восстановление калибровочных коэффициентов из энергонезависимой памяти..."));
-                if (runDriverAction(ModbusHandler::actCalibrationLoad, 10000))
+                if (restoreCoefficients())
                     checkCalibrationMode();
             }
             // A stop leaves the calibrator in the mode the run set; the close puts it back.
@@ -638,6 +641,30 @@ void FlukeHandler::runAction(uchar action)
         m_driver->setLockSuppressed(false);
     const uchar verdict = result == 0 && m_recordsWaiting.load() != 0 ? m_recordsWaiting.load() : result;
     emit signalFilish(action, stopRequested.load() ? 3 : verdict);
+}
+
+// A run that ended early loads the calibrator's saved calibration over what the run had set. The
+// load belongs to that end: a stop that comes meanwhile (the page's "Стоп" takes the calibrator out
+// of its calibration mode, which stops the run once more) does not cut the wait for it short, so
+// a request that went out is waited for and the log tells how it ended.
+bool FlukeHandler::restoreCoefficients()
+{
+    const int load = ModbusHandler::actCalibrationLoad;
+    showResult(tr("Восстановление калибровочных коэффициентов из энергонезависимой памяти..."));
+    const int counted = finishCount(load);
+    const int failed = m_watch->failed[load].load();
+    if (!requestDriver(load, false)) {
+        showError(tr("Калибровочные коэффициенты НАВУ не восстановлены: запрос в калибратор не отправлен. "
+                     "НАВУ хранит коэффициенты, установленные процедурой."));
+        return false;
+    }
+    if (!waitDriverAction(load, 10000, counted, false) || m_watch->failed[load].load() != failed) {
+        showError(tr("Восстановление калибровочных коэффициентов НАВУ не подтверждено калибратором: НАВУ "
+                     "может хранить коэффициенты, установленные процедурой."));
+        return false;
+    }
+    showResult(tr("Калибровочные коэффициенты НАВУ восстановлены из энергонезависимой памяти."));
+    return true;
 }
 
 // The calibrator fell silent during a procedure: it may still be in the

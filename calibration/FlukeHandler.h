@@ -201,8 +201,10 @@ private:
     void showResult(const QString &text);
     void stepProgress();
     bool waitMs(int ms, int stepMs);
-    bool requestDriver(int action);
-    bool waitDriverAction(int action, int timeoutMs, int counted);
+    // A wait that is not `stoppable` ends only at its bound or the close, not at a stop.
+    bool requestDriver(int action, bool stoppable = true);
+    bool waitDriverAction(int action, int timeoutMs, int counted, bool stoppable = true);
+    bool restoreCoefficients();
     int finishCount(int action) const;
     bool runDriverAction(int action, int timeoutMs);
     bool waitDriverIdle();

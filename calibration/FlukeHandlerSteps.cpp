@@ -124,7 +124,7 @@ bool FlukeHandler::thermalPath() const
 
 // ---------------------------------------------------------------- driver
 
-bool FlukeHandler::waitDriverAction(int action, int timeoutMs, int counted)
+bool FlukeHandler::waitDriverAction(int action, int timeoutMs, int counted, bool stoppable)
 {
     QElapsedTimer timer;
     timer.start();
@@ -132,7 +132,7 @@ bool FlukeHandler::waitDriverAction(int action, int timeoutMs, int counted)
     for (;;) {
         if (finishCount(action) > counted)
             return true;
-        if (stopRequested.load())
+        if ((stoppable && stopRequested.load()) || m_closing.load())
             return false;
         if (timer.elapsed() >= limit) {
             noteUnanswered();
@@ -145,7 +145,7 @@ bool FlukeHandler::waitDriverAction(int action, int timeoutMs, int counted)
 // The driver's own wait for a free request slot (up to 100 s) does not see a
 // stop or a close; this one does, and hands the request over once the slot is
 // free.
-bool FlukeHandler::requestDriver(int action)
+bool FlukeHandler::requestDriver(int action, bool stoppable)
 {
     if (!m_driver)
         return false;
@@ -153,7 +153,8 @@ bool FlukeHandler::requestDriver(int action)
     timer.start();
     const int limit = Timing::ms(100000);
     while (m_driver->nextAction() != 0) {
-        if (stopRequested.load() || m_closing.load())
+        // The program's close ends a wait that is not stoppable only here, before anything went out.
+        if ((stoppable ? stopRequested.load() : m_ending.load()) || m_closing.load())
             return false;
         if (timer.elapsed() >= limit) {
             noteUnanswered();

@@ -269,10 +269,13 @@ private slots:
         m_rig->setMeter(m_rig->meterDefault + QStringLiteral("fault %1\n").arg(fault));
         QCOMPARE(m_rig->run(3), 1);
         QCOMPARE(m_rig->texts(1), QStringList{QStringLiteral("Ошибка обмена!")});
-        // No result lines, only the restore of the stored coefficients.
-        QCOMPARE(m_rig->texts(3),
-                 QStringList{QStringLiteral(
-                     "Восстановление калибровочных коэффициентов из энергонезависимой памяти...")});
+        // No result lines, only the restore of the stored coefficients and how it ended.
+        QCOMPARE(
+            m_rig->texts(3),
+            (QStringList{
+                QStringLiteral("Восстановление калибровочных коэффициентов из энергонезависимой памяти..."),
+                QStringLiteral(
+                    "Калибровочные коэффициенты НАВУ восстановлены из энергонезависимой памяти.")}));
     }
 
     // A failed procedure restores the stored coefficients when calibration is on.

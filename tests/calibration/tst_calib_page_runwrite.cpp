@@ -167,6 +167,90 @@ private slots:
         w->close();
         QVERIFY(TestSupport::waitFor([&] { return w->closeState() == 2; }, 90000));
     }
+
+    // The run stopped mid-way, by the page's "Стоп" (which also takes the calibrator out of its
+    // calibration mode, and that stops the run once more) or by the procedure's own "Остановить":
+    // the run's end loads the calibrator's saved calibration (H435 := 1) and the log says how that
+    // ended, done or not confirmed with what the calibrator may hold; never a time-out for a load
+    // that then goes out.
+    void stopRestoresSavedCalibration_data()
+    {
+        QTest::addColumn<QString>("stop");  // "page" or "procedure"
+        QTest::addColumn<bool>("answered"); // the calibrator answers the load's write of H435
+        QTest::addColumn<QString>("said");
+        const QString done =
+            QStringLiteral("Калибровочные коэффициенты НАВУ восстановлены из энергонезависимой памяти.");
+        const QString unconfirmed = QStringLiteral("Восстановление калибровочных коэффициентов НАВУ не "
+                                                   "подтверждено калибратором: НАВУ может хранить "
+                                                   "коэффициенты, установленные процедурой.");
+        QTest::newRow("page's Стоп") << QStringLiteral("page") << true << done;
+        QTest::newRow("page's Стоп, load unanswered") << QStringLiteral("page") << false << unconfirmed;
+        QTest::newRow("Остановить") << QStringLiteral("procedure") << true << done;
+        QTest::newRow("Остановить, load unanswered") << QStringLiteral("procedure") << false << unconfirmed;
+    }
+    void stopRestoresSavedCalibration()
+    {
+        QFETCH(QString, stop);
+        QFETCH(bool, answered);
+        QFETCH(QString, said);
+        // The meter reads a resistance far from every point: the run waits for it to settle.
+        {
+            QSaveFile f(qEnvironmentVariable("NAVU_GPIB_SIM_CONTROL"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("value 250\nnoise 0.00000002\n");
+            QVERIFY(f.commit());
+        }
+        NavuSimProcess sim;
+        QVERIFY(startSimulator(sim));
+        WindowRig rig;
+        MainWindow *w = shownWindow(rig);
+        QVERIFY(w);
+        TabCalibration *p = page(w);
+        QVERIFY(p);
+        FlukeHandler *h = p->handler();
+        ModalAnswers answers({});
+        auto stopRun = qScopeGuard([p] { p->finishProcedure(TabCalibration::CloseWaitMs); });
+        startRun(w, rig, sim, answers, 12);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(sim.control(QStringLiteral("set H 435 0")));
+        if (!answered)
+            QVERIFY(sim.control(QStringLiteral("silence -1 16 435")));
+        const int mark = sim.mark();
+        QTextBrowser *log = p->autoPage()->logView();
+        const int logMark = log->toPlainText().size();
+        if (stop == QLatin1String("page")) {
+            HButton *button = p->barButton(0);
+            QCOMPARE(int(button->id()), 3);
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            procedureButton(p, 0)->click();
+        }
+        QVERIFY(TestSupport::waitFor(
+            [&] {
+                return !h->isRunning() &&
+                       log->toPlainText().mid(logMark).contains(QStringLiteral("прервана"));
+            },
+            TestSupport::loadedMs(60000)));
+        // The driver's last steps of the stop (the load's calibration read) run out.
+        QVERIFY(TestSupport::waitFor([] { return !ModbusHandler::instance()->actionPending(); },
+                                     TestSupport::loadedMs(30000)));
+        QVERIFY(sim.control(QStringLiteral("clear")));
+        const QString told = log->toPlainText().mid(logMark);
+        QVERIFY2(told.contains(said), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("Таймаут")), qPrintable(told));
+        // At the far end: the load went out once, and the calibrator holds it when it answered.
+        const QStringList loads =
+            sim.logSince(mark).filter(QRegularExpression(QStringLiteral("^(6|16) 435 ")));
+        QVERIFY2(!loads.isEmpty(), qPrintable(sim.logSince(mark).join(QLatin1Char('|'))));
+        QVERIFY2(loads.filter(QStringLiteral(" ok")).size() == (answered ? 1 : 0),
+                 qPrintable(loads.join('|')));
+        QCOMPARE(NavuLinkProbe::readHolding(sim.port(), 435, 1), QVector<quint16>{quint16(answered ? 1 : 0)});
+        QVERIFY2(rig.messages.isEmpty(), qPrintable(rig.messages.join(QLatin1Char('\n'))));
+
+        w->close();
+        QVERIFY(TestSupport::waitFor([&] { return w->closeState() == 2; }, 90000));
+    }
 };
 
 QTEST_MAIN(TestCalibPageRunWrite)
