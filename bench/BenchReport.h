@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sched.h>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -79,6 +80,37 @@ inline void printLoad(const char *when = "")
                 std::thread::hardware_concurrency());
     std::fflush(stdout);
 }
+
+// While it lives, keeps the calling thread, and the programs it starts meanwhile, on the CPU it runs
+// on. The CPUs of a shared virtual machine need not be equally fast (on the 8-core test machine two of
+// them run everything about 1.6x slower, the sqlite3 shell as well as ours): a ratio against another
+// program means something only when both ran on the same one.
+class OnOneCpu {
+public:
+    OnOneCpu()
+    {
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || sched_getaffinity(0, sizeof m_before, &m_before) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0)
+            m_cpu = cpu;
+    }
+    ~OnOneCpu()
+    {
+        if (m_cpu >= 0)
+            sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    OnOneCpu(const OnOneCpu &) = delete;
+    OnOneCpu &operator=(const OnOneCpu &) = delete;
+    int cpu() const { return m_cpu; } // -1 when the thread could not be kept on one
+
+private:
+    cpu_set_t m_before;
+    int m_cpu = -1;
+};
 
 enum Direction { AtMost, AtLeast };
 

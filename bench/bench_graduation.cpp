@@ -2,15 +2,19 @@
 //
 //   bench_graduation [records]      (default 100000 records of 20000 sensors)
 //
-// Fills a fresh "grad.db" (in a temporary home folder) through the sqlite3 shell, puts 32 of its
-// sensors into the meter's coefficient table and times the application of their newest records
-// (a worker thread asking the GUI thread for each record), against the sqlite3 shell running the
-// same 32 statements (their own time, ".timer on"); then the records page's list with a filter
-// against the statement it stands for. Goals: within 2x of the shell.
+// Fills a fresh "grad.db" (in a temporary home folder) with records as a graduation run stores them
+// (the points and the coefficients fitted to them, 97 runs copied to every sensor by the sqlite3
+// shell), puts 32 of its sensors into the meter's coefficient table and times the application of
+// their newest records (a worker thread asking the GUI thread for each record, each checked against
+// its points as the meter page checks it), against the sqlite3 shell running the same 32 statements
+// (their own time, ".timer on"); then the records page's list with a filter against the statement it
+// stands for. Goals: the records the shell finds, within 2x of the shell.
 //
 // Release build, 8 cores, load 15-17, 100000 records:
 //   a row change handed to the GUI thread after each read   51.8 ms against 9.0 ms: missed
 //   the reads first, every row changed in one hand-over     14.5 ms against 11.0 ms: met
+// Load 7, records in their stored form (31 found, the sensor without a record missing):
+//   2.1-2.3 ms against 3.0 ms; list with a filter 46-47 ms against 49-62 ms.
 
 #include "bench/BenchReport.h"
 #include "calibration/GradDatabase.h"
@@ -18,6 +22,7 @@
 #include "graduation/DatabaseHandler.h"
 #include "graduation/DeviceMtx32.h"
 #include "graduation/ModelDatabaseList.h"
+#include "graduation/ModelGrResults.h"
 #include "graduation/ModelMtxData.h"
 
 #include <QApplication>
@@ -34,6 +39,31 @@ namespace {
 
 constexpr quint64 kFirstSerial = 0x28AA00000000ULL;
 constexpr int kSensors = 32;
+constexpr int kFits = 97; // distinct graduation runs, stored under the serials 1 … kFits
+
+ModelDatabaseList *list()
+{
+    return ModelDatabaseList::instance();
+}
+
+// Graduation run k as the program stores it: four points taken at -40, 0, 40 and 80 °C, their
+// deviations a curve and a little scatter, the coefficients their fit.
+GrRecord fittedRecord(int k)
+{
+    GrResultRow row;
+    row.serial = QString::number(k + 1);
+    const double a = (k % 13) / 64.0, b = (k % 7) / 1024.0, c = (k % 5) / 1048576.0;
+    for (int j = 0; j < 4; ++j) {
+        const double reference = -40.0 + 40.0 * j;
+        const double scatter = ((k * 7 + j * 3) % 5 - 2) * 0.001;
+        const double sensor = reference + a + b * reference + c * reference * reference + scatter;
+        row.points.append(GrResultPoint{true, sensor, reference});
+    }
+    ModelGrResults::fitRow(row);
+    GrRecord record;
+    ModelGrResults::encodeRecord(record, row);
+    return record;
+}
 
 bool shell(const QString &sql, QByteArray *out = nullptr)
 {
@@ -68,19 +98,35 @@ int main(int argc, char **argv)
         return 1;
     Bench::printLoad("at start");
 
-    // Every sensor graduated records/serials times, a day apart.
+    // Every sensor graduated records/serials times, a day apart. The records are the program's own:
+    // kFits runs fitted and stored as a run stores them (fitRow, encodeRecord, insertRecord), then
+    // copied by the shell to every serial and day.
+    const QString table = QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS `table_grad` (`serial` INTEGER unsigned, `datetime` INTEGER "
+        "unsigned, `maxDelta` REAL DEFAULT NULL, `coeffA` REAL DEFAULT NULL, `coeffB` REAL DEFAULT "
+        "NULL, `coeffC` REAL DEFAULT NULL, `data` TEXT, PRIMARY KEY (`serial`, `datetime`));\n");
+    if (!shell(table))
+        return 1;
+    for (int k = 0; k < kFits; ++k) {
+        if (!list()->insertRecord(fittedRecord(k)))
+            return 1;
+    }
     const QString fill =
         QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS `table_grad` (`serial` INTEGER unsigned, `datetime` INTEGER "
-            "unsigned, `maxDelta` REAL DEFAULT NULL, `coeffA` REAL DEFAULT NULL, `coeffB` REAL DEFAULT "
-            "NULL, `coeffC` REAL DEFAULT NULL, `data` TEXT, PRIMARY KEY (`serial`, `datetime`));\n"
+            "BEGIN;\n"
+            "CREATE TEMP TABLE fits (k INTEGER PRIMARY KEY, maxDelta REAL, coeffA REAL, coeffB REAL, coeffC "
+            "REAL, data TEXT);\n"
+            "INSERT INTO fits SELECT serial - 1, maxDelta, coeffA, coeffB, coeffC, data FROM table_grad "
+            "WHERE serial BETWEEN 1 AND %4;\n"
+            "DELETE FROM table_grad WHERE serial BETWEEN 1 AND %4;\n"
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
             "INSERT INTO table_grad SELECT %2 + (i % %3), 1700000000000 + (i / %3) * 86400000, "
-            "(i % 97) / 100.0, (i % 13) / 64.0, (i % 7) / 1024.0, (i % 5) / 1048576.0, "
-            "'-40.0 -39.9;20.0 20.1;80.0 80.2' FROM n;\n")
+            "f.maxDelta, f.coeffA, f.coeffB, f.coeffC, f.data FROM n JOIN fits f ON f.k = i % %4;\n"
+            "COMMIT;\n")
             .arg(records - 1)
             .arg(kFirstSerial)
-            .arg(serials);
+            .arg(serials)
+            .arg(kFits);
     QElapsedTimer fillClock;
     fillClock.start();
     if (!shell(fill))
@@ -141,12 +187,11 @@ int main(int argc, char **argv)
         kSensors, theirs, whole, rowsOut);
     // The records page's list with a filter: ours re-reads the list model, the shell runs the
     // statement it stands for.
-    ModelDatabaseList *list = ModelDatabaseList::instance();
     bool filtered = true;
     const Bench::Times listed = Bench::medianTimes(7, [&] {
-        filtered = list->setFilter(QStringLiteral("МАКС_ОТКЛ < 0.5 & КОЭФФ_A > 0.05")) && filtered;
+        filtered = list()->setFilter(QStringLiteral("МАКС_ОТКЛ < 0.5 & КОЭФФ_A > 0.05")) && filtered;
     });
-    const int listRows = list->rowCount();
+    const int listRows = list()->rowCount();
     std::vector<double> listRuns;
     QByteArray listOut;
     for (int r = 0; r < 7; ++r) {
@@ -169,7 +214,12 @@ int main(int argc, char **argv)
     std::printf("list with a filter: %.2f ms (%d serials), sqlite3 shell %.2f ms\n", listed.wallMs, listRows,
                 listShell);
     Bench::printLoad("at end");
-    Bench::goal("same records found", lastResult == 7 && rowsOut == kSensors - 1, "31 of 32");
+    // Found as the shell finds them: every sensor but the last, none refused.
+    const bool sameFound = lastResult == 7 && rowsOut == kSensors - 1 &&
+                           handler.missingSerials() == QStringList{QString::number(sensors.last().id)} &&
+                           handler.unusableSerials().isEmpty() && handler.otherFitSerials().isEmpty() &&
+                           handler.noPointsSerials().isEmpty();
+    Bench::goal("same records found", sameFound, "31 of 32");
     Bench::goal("matching 32 sensors against the sqlite3 shell", ours.wallMs, Bench::AtMost, 2 * theirs,
                 " ms");
     Bench::goal("the same filtered serials", filtered, "the shell's");

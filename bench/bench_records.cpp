@@ -14,6 +14,12 @@
 // database 1.38, writer run 11.0 (4.5 CPU) against 52.5 (51.9 CPU): 8.8x CPU, 4.3x wall. The load
 // from the database is one statement per date, as the protocol takes the dates from the oldest; the
 // writer run is spread over reading the template, the fill, the archive and the save.
+//
+// Ours and the shell run on one CPU: on the shared test machine two of the eight run everything about
+// 1.6x slower (the shell 0.075 ms there against 0.050 ms), and the detail of a date came out 1.6x or
+// 2.8x of the shell by where each landed. With the selection loaded in one model reset (before, a
+// reset per row and the cell width measured three or four times a load), load 3-13, five runs: detail
+// of a date 0.065-0.078 against 0.048-0.052 (1.25x-1.51x), newest record 1.01x-1.62x.
 #include "bench/BenchReport.h"
 #include "bench/OffscreenQuiet.h"
 #include "calibration/GradDatabase.h"
@@ -234,15 +240,17 @@ int main(int argc, char **argv)
         {"date-detail", [&] { return list->loadSelectedRecords(); },
          QStringLiteral("SELECT * FROM table_calib WHERE `serial` = :serial AND `datetime` = :datetime;")},
     };
-    std::printf("median of %d runs (ms): ours, sqlite3 shell\n", kRuns);
-    for (const Case &c :
-         profiling ? std::vector<Case>() : std::vector<Case>(std::begin(cases), std::end(cases))) {
-        bool ok = true;
-        const Bench::Times ours = Bench::medianTimes(kRuns, [&] { ok = c.ours() && ok; });
-        const double theirs = shellMs(parameters, c.statement);
-        std::printf("  %-22s %.3f (%.3f CPU)  %.3f%s\n", c.name, ours.wallMs, ours.cpuMs, theirs,
-                    ok ? "" : "  (ours failed)");
-        Bench::goal(c.name, ours.wallMs / theirs, Bench::AtMost, 2, "x of the shell");
+    if (!profiling) {
+        const Bench::OnOneCpu sameCpu;
+        std::printf("median of %d runs (ms): ours, sqlite3 shell; both on CPU %d\n", kRuns, sameCpu.cpu());
+        for (const Case &c : cases) {
+            bool ok = true;
+            const Bench::Times ours = Bench::medianTimes(kRuns, [&] { ok = c.ours() && ok; });
+            const double theirs = shellMs(parameters, c.statement);
+            std::printf("  %-22s %.3f (%.3f CPU)  %.3f%s\n", c.name, ours.wallMs, ours.cpuMs, theirs,
+                        ok ? "" : "  (ours failed)");
+            Bench::goal(c.name, ours.wallMs / theirs, Bench::AtMost, 2, "x of the shell");
+        }
     }
 
     // The protocol: load from the database, then the writer, to its end.

@@ -153,16 +153,20 @@ QString ModelDatabaseCalibDataTable::valueText(const CalibRecord &r) const
     return text;
 }
 
-void ModelDatabaseCalibDataTable::clearLoaded()
+void ModelDatabaseCalibDataTable::loadRecords(const QVector<CalibRecord> &records)
 {
+    // One reset for the whole selection: a view lays itself out again after each.
     beginResetModel();
-    m_loadedEntries.clear();
     // No row of the previous selection stays on view.
+    m_loadedEntries.clear();
+    for (const CalibRecord &record : records)
+        if (takeRecord(record))
+            m_loaded = true;
     rebuildShownRows();
     endResetModel();
 }
 
-void ModelDatabaseCalibDataTable::loadRecord(const CalibRecord &record)
+bool ModelDatabaseCalibDataTable::takeRecord(const CalibRecord &record)
 {
     m_serial->setString(QString::number(record.serial));
     m_date->setValue(record.datetime.date());
@@ -172,7 +176,7 @@ void ModelDatabaseCalibDataTable::loadRecord(const CalibRecord &record)
             m_entries[i].step == record.type)
             entry = &m_entries[i];
     if (!entry)
-        return;
+        return false;
     m_loadedEntries.append(entry);
     for (CalibRow &row : m_catalogue)
         if (row.parameter == entry->value) {
@@ -184,24 +188,7 @@ void ModelDatabaseCalibDataTable::loadRecord(const CalibRecord &record)
             break;
         }
     entry->value->setString(valueText(record));
-    if (!m_loaded || !m_detailsShown || m_shownRows.size() != m_loadedEntries.size() + 1) {
-        setLoaded(true);
-        return;
-    }
-    // Shown already: only the new row joins the end, as a rebuild would put it.
-    beginResetModel();
-    for (CalibRow &row : m_catalogue)
-        if (row.parameter == entry->value) {
-            m_shownRows.append(&row);
-            break;
-        }
-    rows = m_shownRows.size();
-    const QString &name = m_shownRows.last()->parameter->name();
-    if (name.size() > m_cellSample.size()) {
-        m_cellSample = name;
-        setCellSize(name + QStringLiteral("    "), 10, 10);
-    }
-    endResetModel();
+    return true;
 }
 
 void ModelDatabaseCalibDataTable::setLoaded(bool loaded)

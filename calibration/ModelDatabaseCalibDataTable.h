@@ -4,6 +4,7 @@
 #include "framework/HParameterTableModel.h"
 
 #include <QList>
+#include <QVector>
 
 class ParameterDate;
 class ParameterString;
@@ -37,8 +38,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    void clearLoaded();
-    void loadRecord(const CalibRecord &record);
+    // The records of one selection in their order, each on the row of its range and step; the rows
+    // of the selection before are no longer shown. A record of no known range adds no row.
+    void loadRecords(const QVector<CalibRecord> &records);
     void setLoaded(bool loaded);
     void setDetailsShown(bool shown);
     bool isLoaded() const { return m_loaded; }
@@ -57,6 +59,8 @@ private:
     explicit ModelDatabaseCalibDataTable(QObject *parent);
     void addEntry(uchar device, uchar signal, uchar step, const QString &caption);
     void rebuildShownRows();
+    // Puts the record's value on its entry; false when no entry is of its range and step.
+    bool takeRecord(const CalibRecord &record);
     QString valueText(const CalibRecord &record) const;
 
     ParameterString *m_serial = nullptr;

@@ -672,20 +672,16 @@ bool ModelDatabaseCalibList::loadSelectedRecords()
             table->setLoaded(false);
         return false;
     }
-    if (table)
-        table->clearLoaded();
-    bool any = false;
+    QVector<CalibRecord> records;
     const CalibColumns columns(query.record());
     while (query.next()) {
         CalibRecord record;
-        if (!columns.read(record, query))
-            continue;
-        if (table)
-            table->loadRecord(record);
-        any = true;
+        if (columns.read(record, query))
+            records.append(record);
     }
-    any = GradDatabase::rowsRead(query) && any;
+    const bool any = GradDatabase::rowsRead(query) && !records.isEmpty();
     if (table) {
+        table->loadRecords(records);
         emit table->signalLoadFinish();
         if (!any)
             table->setLoaded(false);

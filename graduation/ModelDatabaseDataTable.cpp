@@ -75,6 +75,8 @@ ModelDatabaseDataTable::ModelDatabaseDataTable(QObject *parent) : HParameterTabl
         slot.text = new ParameterString(tr("Точка %1").arg(i + 1), 250, fixed);
         owned << slot.reference << slot.sensor << slot.text;
     }
+    pointsWhy = new ParameterString(tr("Точки"), 250, fixed);
+    owned << pointsWhy;
     catalogue << ParameterRow(prSerial) << ParameterRow(prDateTime) << ParameterRow(prMaxDelta)
               << ParameterRow(prCoeffA) << ParameterRow(prCoeffB) << ParameterRow(prCoeffC)
               << ParameterRow(prPointCount);
@@ -100,7 +102,9 @@ void ModelDatabaseDataTable::loadRecord(const GrRecord &record)
     prCoeffB->setValue(record.coeffB);
     prCoeffC->setValue(record.coeffC);
     GrResultRow row;
-    if (ModelGrResults::decodeRecord(row, record)) {
+    QString why;
+    if (ModelGrResults::decodeRecord(row, record, &why)) {
+        pointsWhy->setString(QString());
         decodedPoints = qMin(row.points.size(), MaxPoints);
         prPointCount->setValue(decodedPoints);
         const QString unit = tr("°C");
@@ -115,8 +119,10 @@ void ModelDatabaseDataTable::loadRecord(const GrRecord &record)
                                           .arg(readingText(p.reference), 10));
         }
     } else {
+        // The same reading as the meter write's: a record it refuses shows no point, and why.
         decodedPoints = 0;
         prPointCount->setValue(0);
+        pointsWhy->setString(why);
     }
     setLoaded(true);
     emit signalLoadFinish();
@@ -141,8 +147,11 @@ void ModelDatabaseDataTable::setDetailsShown(bool on)
 void ModelDatabaseDataTable::rebuildRows()
 {
     rowList.clear();
-    if (loaded && detailsShown)
+    if (loaded && detailsShown) {
         rowList = catalogue.mid(0, 7 + decodedPoints);
+        if (!pointsWhy->value().isEmpty())
+            rowList << ParameterRow(pointsWhy);
+    }
     for (ParameterRow &row : rowList)
         row.visible = 1;
     updateVisibleRows();
@@ -173,9 +182,11 @@ QVariant ModelDatabaseDataTable::data(const QModelIndex &index, int role) const
         if (index.column() == 0)
             return row->parameter->name();
         if (index.column() == 1) {
-            // NULL or text in a number column is no value.
+            // NULL or text in a number column is no value; nor is the count of points not read.
             if (row->parameter->type() == HParameter::TypeDouble &&
                 !std::isfinite(static_cast<const ParameterDouble *>(row->parameter)->value()))
+                return dash();
+            if (row->parameter == prPointCount && !pointsWhy->value().isEmpty())
                 return dash();
             QString text = row->parameter->toString();
             if (row->flags != 0)

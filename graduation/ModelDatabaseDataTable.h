@@ -12,7 +12,8 @@ class ParameterInt;
 class ParameterString;
 
 // One graduation record as a name–value table (serial, time, largest deviation,
-// coefficients, point count and a text row per measured point), and the pick
+// coefficients, point count and a text row per measured point, or why its points
+// cannot be read), and the pick
 // parameters of the sensor matching, stored in "conf.ini". GUI thread.
 class ModelDatabaseDataTable : public HParameterTableModel {
     Q_OBJECT
@@ -65,6 +66,8 @@ private:
     void rebuildRows();
 
     QVector<PointSlot> slots_;
+    // Why the loaded record's points cannot be read; empty when they were read.
+    ParameterString *pointsWhy = nullptr;
     QList<HParameter *> owned;
     QList<ParameterRow> catalogue;
     bool loaded = false;

@@ -30,6 +30,21 @@ double bytesDouble(const QByteArray &bytes)
     return x;
 }
 
+// A reading's field: exactly the 16 hex digits of its 8 bytes. fromHex alone skips a character that
+// is no digit and takes an odd digit as half a byte, so a field a digit short still gives 8 bytes.
+bool readingBytes(const QString &field, QByteArray *bytes)
+{
+    if (field.size() != 16)
+        return false;
+    for (const QChar c : field) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    *bytes = QByteArray::fromHex(field.toLatin1());
+    return bytes->size() == 8;
+}
+
 // The points a fit takes, as it takes them. Only points actually taken enter
 // it: a slot never measured would pull the curve towards a made-up point.
 QVector<GrResultPoint> fitPoints(const GrResultRow &row)
@@ -265,14 +280,14 @@ bool ModelGrResults::decodeRecord(GrResultRow &row, const GrRecord &record, QStr
         return refuse(tr("записаны %1 из %2 точек").arg(parts.size()).arg(count));
     for (int i = 0; i < parts.size(); ++i) {
         const QStringList fields = parts.at(i).split(QLatin1Char(';'));
-        // Every number whole: a point read in part is no point of the record.
-        const QByteArray flag = QByteArray::fromHex(fields.value(0).toLatin1());
-        const QByteArray reference = QByteArray::fromHex(fields.value(1).toLatin1());
-        const QByteArray sensor = QByteArray::fromHex(fields.value(2).toLatin1());
-        if (fields.size() != 3 || flag.size() != 1 || reference.size() != 8 || sensor.size() != 8)
+        // Every field as it is written: a point read in part is no point of the record.
+        QByteArray reference, sensor;
+        const QString flag = fields.value(0);
+        if (fields.size() != 3 || (flag != QLatin1String("00") && flag != QLatin1String("01")) ||
+            !readingBytes(fields.at(1), &reference) || !readingBytes(fields.at(2), &sensor))
             return refuse(tr("точка %1 не читается").arg(i + 1));
         GrResultPoint &p = row.points[i];
-        p.measured = flag.at(0) != 0;
+        p.measured = flag == QLatin1String("01");
         p.reference = bytesDouble(reference);
         p.sensor = bytesDouble(sensor);
     }

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace CalibDb;
@@ -30,6 +31,7 @@ private slots:
     void infoMakesCellEditable();
     void detailsHiddenAndShownAgain();
     void unmatchedSelectionKeepsLoadedState();
+    void selectionLoadedInOneReset();
 
 private:
     // Writes one row with the shell and loads its serial's newest date.
@@ -194,6 +196,28 @@ void TestCalibRecordsDetail::unmatchedSelectionKeepsLoadedState()
     QCOMPARE(ModelDatabaseCalibDataTable::instance()->rowCount(), 2);
     QCOMPARE(cell(0, 1), QStringLiteral("556"));
     QCOMPARE(cell(1, 1), QStringLiteral("2026.01.01"));
+}
+
+// A selection is loaded in one model reset, and the cell size follows the longest name shown,
+// growing and shrinking with the selection.
+void TestCalibRecordsDetail::selectionLoadedInOneReset()
+{
+    ModelDatabaseCalibDataTable *t = ModelDatabaseCalibDataTable::instance();
+    auto cellSize = [t](int row) { return t->data(t->index(row, 0), Qt::SizeHintRole).toSize(); };
+    QVERIFY(loadRow(QStringLiteral("device, signal, type, `index`"), QStringLiteral("2, 3, 0, 0")));
+    const QSize shortName = cellSize(2);
+    QSignalSpy resets(t, &QAbstractItemModel::modelReset);
+    QVERIFY(loadRow(QStringLiteral("device, signal, type, `index`"), QStringLiteral("4, 1, 1, 0")));
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(t->rowCount(), 4);
+    QCOMPARE(cell(2, 0), QStringLiteral("Измерение 25 мА"));
+    QCOMPARE(cell(3, 0), QStringLiteral("T +50 °C Воспроизведение ток для 4000 Ом"));
+    QVERIFY2(cellSize(0).width() > shortName.width(),
+             qPrintable(QStringLiteral("%1 after %2").arg(cellSize(0).width()).arg(shortName.width())));
+    QVERIFY(shell(QStringLiteral("DELETE FROM table_calib WHERE device = 4;")).isEmpty());
+    QVERIFY(ModelDatabaseCalibList::instance()->loadSelectedRecords());
+    QCOMPARE(t->rowCount(), 3);
+    QCOMPARE(cellSize(1), shortName);
 }
 
 QTEST_MAIN(TestCalibRecordsDetail)

@@ -296,6 +296,21 @@ void TestGradFit::decodeRefusesMalformed_data()
     QTest::newRow("a reading cut short")
         << QStringLiteral("2|") + group + QStringLiteral("01;0000000000004440;00000000002044|")
         << QStringLiteral("точка 2 не читается");
+    // A field a digit short or with a character that is no digit: fromHex would still give a number.
+    QTest::newRow("a reading of 15 digits")
+        << QStringLiteral("2|") + group + QStringLiteral("01;000000000000444;0000000000204440|")
+        << QStringLiteral("точка 2 не читается");
+    QTest::newRow("a reading with a character not hex")
+        << QStringLiteral("2|") + group + QStringLiteral("01;0000000000004440;00000000002044x0|")
+        << QStringLiteral("точка 2 не читается");
+    QTest::newRow("the text cut inside its last number")
+        << QStringLiteral("2|") + group + QStringLiteral("01;0000000000004440;000000000020444")
+        << QStringLiteral("точка 2 не читается");
+    QTest::newRow("a flag of one digit") << QStringLiteral("2|1;0000000000004440;0000000000204440|") + group
+                                         << QStringLiteral("точка 1 не читается");
+    QTest::newRow("a flag neither 00 nor 01")
+        << QStringLiteral("2|02;0000000000004440;0000000000204440|") + group
+        << QStringLiteral("точка 1 не читается");
     QTest::newRow("a flag of two bytes")
         << QStringLiteral("2|0001;0000000000004440;0000000000204440|") + group
         << QStringLiteral("точка 1 не читается");

@@ -1,11 +1,14 @@
 // The records page of the graduation tab against a grad.db written by the
 // sqlite3 shell: records without values shown as "-", the spread of the ticked
-// records over the values they hold, and the filter box's drop-down.
+// records over the values they hold, the filter box's drop-down, and a record
+// whose points cannot be read, in its details and in the meter write.
 
+#include "GradPointList.h"
 #include "GradTabRig.h"
 #include "app/WindowRig.h"
 #include "framework/HButton.h"
 #include "framework/HTableView.h"
+#include "graduation/DatabaseHandler.h"
 #include "graduation/GraduationLayer.h"
 #include "graduation/ModelDatabaseDataTable.h"
 #include "graduation/ModelDatabaseList.h"
@@ -22,6 +25,8 @@
 #include <QStyledItemDelegate>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 // Two points, the second with a sensor reading that is no number (NaN bytes).
 const char kPointsWithNaN[] = "2|01;0000000000003440;0000000000803440|01;0000000000004440;000000000000f87f|";
@@ -31,6 +36,7 @@ class TestGradRecordPage : public GradTabRig {
     Q_OBJECT
 
     TabGrDatabase *page = nullptr;
+    int nextSerial = 0;
 
     void savePicture(const QString &name)
     {
@@ -66,6 +72,16 @@ class TestGradRecordPage : public GradTabRig {
     static QString cell(QAbstractItemModel *model, int row, int column)
     {
         return model->index(row, column).data().toString();
+    }
+
+    // The meter write's search for the records of the meter's sensors: its result.
+    static int apply(DatabaseHandler &handler)
+    {
+        TestSupport::QueuedSpy finished(&handler, &DatabaseHandler::signalActionFinish);
+        handler.startAction(DatabaseHandler::actApply);
+        if (!finished.wait(TestSupport::loadedMs(20000)))
+            return -1;
+        return finished.first().at(1).value<uchar>();
     }
 
 private slots:
@@ -242,6 +258,81 @@ private slots:
         QTest::mouseClick(popup->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
         QTRY_COMPARE(box->currentText(), QStringLiteral("все сенсоры"));
         QTRY_COMPARE(list->rowCount(), 7);
+    }
+
+    // A point's numbers are read only as they are written (16 hex digits, the flag 00 or 01): a
+    // field a digit short, with a character that is no digit, or cut at the end of the text is
+    // no other number. The details show no reading of such a record and say why, and the meter
+    // write refuses it for that same reason, not as coefficients of other points.
+    void unreadablePointIsNoReading_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("why"); // empty: the record reads whole
+        // Three points, the coefficients their fit: "3|" and a group per point, each "flag;ref;sensor|".
+        const QString whole = GradPointList::fitted(0.1, 0.002, 1e-5);
+        auto damaged = [&whole](int point, int field, const std::function<QString(QString)> &change) {
+            QStringList groups = whole.split(QLatin1Char('|'));
+            QStringList fields = groups.at(point).split(QLatin1Char(';'));
+            fields[field] = change(fields.at(field));
+            groups[point] = fields.join(QLatin1Char(';'));
+            return groups.join(QLatin1Char('|'));
+        };
+        QTest::newRow("whole") << whole << QString();
+        QTest::newRow("15 digits") << damaged(2, 2, [](QString f) { return f.left(15); })
+                                   << QStringLiteral("точка 2 не читается");
+        QTest::newRow("17 digits") << damaged(2, 2, [](QString f) { return f + QLatin1Char('0'); })
+                                   << QStringLiteral("точка 2 не читается");
+        QTest::newRow("a character not hex")
+            << damaged(2, 2, [](QString f) { return f.replace(13, 1, QLatin1Char('g')); })
+            << QStringLiteral("точка 2 не читается");
+        QString cut = whole;
+        cut.chop(2); // the last "|" and the last digit
+        QTest::newRow("cut inside the last number") << cut << QStringLiteral("точка 3 не читается");
+        QTest::newRow("flag of one digit") << damaged(1, 0, [](QString) { return QStringLiteral("1"); })
+                                           << QStringLiteral("точка 1 не читается");
+        QTest::newRow("flag 02") << damaged(1, 0, [](QString) { return QStringLiteral("02"); })
+                                 << QStringLiteral("точка 1 не читается");
+        QTest::newRow("empty reading")
+            << damaged(2, 1, [](QString) { return QString(); }) << QStringLiteral("точка 2 не читается");
+    }
+    void unreadablePointIsNoReading()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, why);
+        // A serial of its own per row: selecting the serial shown already would load nothing.
+        const QString serial = QString::number(600 + nextSerial++);
+        QVERIFY(shell(
+            QStringLiteral("DELETE FROM table_grad WHERE serial = %1;"
+                           "INSERT INTO table_grad VALUES (%1, 1770000000000, 0.3, 0.1, 0.002, 1e-5, '%2');")
+                .arg(serial, data)));
+        DeviceMtx32 device;
+        device.countBlock()->setData(0, 1);
+        device.dataModel()->loadRecords({MtxSensorRecord{serial.toULongLong(), 1, 1, 1}});
+        DatabaseHandler handler;
+        handler.setDevice(&device);
+        QCOMPARE(apply(handler), why.isEmpty() ? 0 : 6);
+        QCOMPARE(handler.otherFitSerials(), QStringList());
+        QCOMPARE(handler.noPointsReasons(),
+                 why.isEmpty() ? QStringList() : QStringList{QStringLiteral("%1 (%2)").arg(serial, why)});
+
+        page->detailsCheck()->setChecked(true);
+        select(serial);
+        ModelDatabaseDataTable *details = ModelDatabaseDataTable::instance();
+        QStringList shown;
+        for (int r = 0; r < details->rowCount(); ++r)
+            shown << cell(details, r, 0) + QStringLiteral(": ") + cell(details, r, 1);
+        const QString readings = shown.filter(QStringLiteral("Сенсор:")).join(QLatin1Char('\n'));
+        if (why.isEmpty()) {
+            QCOMPARE(shown.size(), 7 + 3);
+            QCOMPARE(shown.at(6), QStringLiteral("Количество точек: 3"));
+            QCOMPARE(shown.filter(QStringLiteral("Сенсор:")).size(), 3);
+        } else {
+            QVERIFY2(readings.isEmpty(), qPrintable(readings));
+            QCOMPARE(shown.mid(6),
+                     (QStringList{QStringLiteral("Количество точек: -"), QStringLiteral("Точки: ") + why}));
+        }
+        page->detailsCheck()->setChecked(false);
+        QVERIFY(shell(QStringLiteral("DELETE FROM table_grad WHERE serial = %1;").arg(serial)));
     }
 };
 

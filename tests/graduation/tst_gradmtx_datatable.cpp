@@ -48,12 +48,19 @@ private slots:
                      QStringLiteral("123 °C Эталон     20") + dot + QStringLiteral("000 °C"));
         QVERIFY(!(table.flags(table.index(0, 1)) & Qt::ItemIsEditable));
 
-        // A point text that does not decode: no point rows, the count at its lower limit.
+        // A point text that does not decode: no point rows, no count, and why.
         GrRecord broken = record(3);
         broken.data = QStringLiteral("no points");
         table.loadRecord(broken);
-        QCOMPARE(table.rowCount(), 7);
+        QCOMPARE(table.rowCount(), 7 + 1);
+        QCOMPARE(table.index(6, 1).data().toString(), QStringLiteral("-"));
+        QCOMPARE(table.index(7, 0).data().toString(), QStringLiteral("Точки"));
+        QCOMPARE(table.index(7, 1).data().toString(), QStringLiteral("число точек не читается"));
+        // A record read whole after it: its points again, and no why.
+        table.loadRecord(record(2));
+        QCOMPARE(table.rowCount(), 7 + 2);
         QCOMPARE(table.index(6, 1).data().toString(), QStringLiteral("2"));
+        QVERIFY(table.index(8, 0).data().toString().startsWith(QStringLiteral("Точка")));
         table.setLoaded(false);
         QCOMPARE(table.rowCount(), 0);
     }
