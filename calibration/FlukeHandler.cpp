@@ -622,8 +622,9 @@ void FlukeHandler::runAction(uchar action)
                 // Not tried inside the silence: the coefficients and the mode return once it answers.
                 noteSilence();
             } else if (m_settings.activeCalib != 0 && !m_closing.load()) {
+                // A stop that comes meanwhile cuts this read no more than the load (restoreCoefficients).
                 if (restoreCoefficients())
-                    checkCalibrationMode();
+                    checkCalibrationMode(false);
             }
             // A stop leaves the calibrator in the mode the run set; the close puts it back.
             if (stop && !silent && drivesCalibrator && m_modeTaken.load() && !m_ending.load() &&

@@ -208,7 +208,8 @@ private:
     int finishCount(int action) const;
     bool runDriverAction(int action, int timeoutMs);
     bool waitDriverIdle();
-    bool checkCalibrationMode();
+    // `stoppable`: whether a stop ends the wait for the status read (not for the one after a restore).
+    bool checkCalibrationMode(bool stoppable = true);
     bool checkConnection();
     bool pressButton(uchar button, int timeoutMs);
     bool restartSession();

@@ -213,14 +213,14 @@ bool FlukeHandler::stepUnanswered() const
     return m_unanswered || (m_driver && m_driver->silenceCount() != m_silenceMark);
 }
 
-bool FlukeHandler::checkCalibrationMode()
+bool FlukeHandler::checkCalibrationMode(bool stoppable)
 {
     if (!m_driver || !m_device)
         return false;
     const int counted = finishCount(ModbusHandler::actReadStatus);
-    if (!requestDriver(ModbusHandler::actReadStatus))
+    if (!requestDriver(ModbusHandler::actReadStatus, stoppable))
         return false;
-    if (!waitDriverAction(ModbusHandler::actReadStatus, 10000, counted)) {
+    if (!waitDriverAction(ModbusHandler::actReadStatus, 10000, counted, stoppable)) {
         showError(tr("Таймаут ожидания завершения дейтсвия %1").arg(actionKey(ModbusHandler::actReadStatus)));
         result = 1;
         return false;

@@ -54,6 +54,18 @@ inline HButton *procedureButton(TabCalibration *p, uchar id)
     return nullptr;
 }
 
+// What the meter simulator reads from its control file: the reading, its noise, a source file.
+inline bool setMeter(const QString &control, const QByteArray &settings)
+{
+    QSaveFile f(control);
+    return f.open(QIODevice::WriteOnly) && f.write(settings) == settings.size() && f.commit();
+}
+
+inline bool setMeter(const QByteArray &settings)
+{
+    return setMeter(qEnvironmentVariable("NAVU_GPIB_SIM_CONTROL"), settings);
+}
+
 // The workstation as "ARM_NAVU --calibration" and the meter simulator's settings for the
 // test's process (call from initTestCase once the time scale is set; QSKIPs when the
 // simulator is not built).
@@ -63,10 +75,7 @@ inline void setUpProgram(const QTemporaryDir &dir)
     StartOptions::instance().parse({QStringLiteral("ARM_NAVU"), QStringLiteral("--calibration")});
     TabCalibration::registerInMainWindow();
     const QString control = dir.filePath(QStringLiteral("meter.control"));
-    QSaveFile f(control);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("value 250\nnoise 0.00000002\n");
-    QVERIFY(f.commit());
+    QVERIFY(setMeter(control, "value 250\nnoise 0.00000002\n"));
     qputenv("NAVU_GPIB_SIM_CONTROL", control.toUtf8());
     qputenv("NAVU_GPIB_SIM_LOG", dir.filePath(QStringLiteral("meter.log")).toUtf8());
     qputenv("NAVU_TIME_SCALE", QByteArray::number(Timing::scale()));

@@ -92,12 +92,7 @@ private slots:
         // The meter reads what the calibrator reproduces.
         const QString reproduced = m_dir.filePath(QStringLiteral("navu.resistance"));
         QFile::remove(reproduced);
-        {
-            QSaveFile f(qEnvironmentVariable("NAVU_GPIB_SIM_CONTROL"));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("source %1\nnoise 0.00000002\n").arg(reproduced).toUtf8());
-            QVERIFY(f.commit());
-        }
+        QVERIFY(setMeter(QStringLiteral("source %1\nnoise 0.00000002\n").arg(reproduced).toUtf8()));
         NavuSimProcess sim;
         QVERIFY(startSimulator(sim));
         QVERIFY(sim.control(QStringLiteral("resistance file ") + reproduced));
@@ -194,12 +189,7 @@ private slots:
         QFETCH(bool, answered);
         QFETCH(QString, said);
         // The meter reads a resistance far from every point: the run waits for it to settle.
-        {
-            QSaveFile f(qEnvironmentVariable("NAVU_GPIB_SIM_CONTROL"));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("value 250\nnoise 0.00000002\n");
-            QVERIFY(f.commit());
-        }
+        QVERIFY(setMeter("value 250\nnoise 0.00000002\n"));
         NavuSimProcess sim;
         QVERIFY(startSimulator(sim));
         WindowRig rig;
