@@ -56,6 +56,8 @@ private slots:
     void initTestCase()
     {
         Timing::setScale(0.15);
+        // The run's waits for the driver keep the floor a loaded machine needs (as the close's do).
+        Timing::setLinkFloor(TestSupport::LoadedLinkFloorMs);
         setUpProgram(m_dir);
     }
 
