@@ -85,6 +85,8 @@ bool ExternalCommandHandler::isBound() const
 
 void ExternalCommandHandler::onReadyRead()
 {
+    // Said before a datagram leaves the socket and cleared once what it held is handed over.
+    m_reading.store(true);
     while (m_socket->hasPendingDatagrams()) {
         const qint64 size = m_socket->pendingDatagramSize();
         m_receiveBuffer.resize(int(qMax<qint64>(size, 0)));
@@ -103,6 +105,7 @@ void ExternalCommandHandler::onReadyRead()
         decode(m_receiveBuffer);
         emit toTabCurent();
     }
+    m_reading.store(false);
     if (m_writeDeferred) {
         m_writeDeferred = false;
         writeQueued();
@@ -494,9 +497,16 @@ bool ExternalCommandHandler::unreadDatagrams() const
     const qintptr fd = m_descriptor.load();
     if (fd < 0)
         return false;
-    // The size of the next datagram; reading it is left to the socket's own thread.
+    // The size of the next datagram; reading it is left to the socket's own thread. Asked in
+    // this order: a datagram that thread takes meanwhile is still in its hands (m_reading),
+    // or else its answer is queued.
     int size = 0;
-    return ::ioctl(int(fd), FIONREAD, &size) == 0 && size > 0;
+    if (::ioctl(int(fd), FIONREAD, &size) == 0 && size > 0)
+        return true;
+    if (m_reading.load())
+        return true;
+    QMutexLocker lock(&m_recordMutex);
+    return !m_answers.isEmpty();
 }
 
 int ExternalCommandHandler::droppedAnswers() const

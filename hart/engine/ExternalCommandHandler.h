@@ -81,7 +81,8 @@ public:
     // the time-out, after setAnswerArrived(true) or once *abort is set, and then the
     // request is taken back at once: one not written by then is never written.
     bool waitForWritten(int timeoutMs, const std::atomic<bool> *abort);
-    // Whether datagrams wait in the socket that its thread has not read yet.
+    // Whether datagrams wait in the socket that its thread has not read yet, are being
+    // read there now, or an answer read from them is not taken yet.
     bool unreadDatagrams() const;
     // Takes the oldest answer received for the running exchange. After
     // setAnswerArrived(true) without an answer it yields true with an empty answer.
@@ -156,6 +157,7 @@ private:
     quint16 m_peerPort;
     bool m_bound = false;
     std::atomic<qintptr> m_descriptor{-1}; // the bound socket's, for unreadDatagrams()
+    std::atomic<bool> m_reading{false};    // the socket's thread is between a read and its hand-over
     // A request waits in the queue until the datagrams that came before it are read
     // (socket thread only).
     bool m_writeDeferred = false;

@@ -54,6 +54,7 @@ private slots:
     void lateEchoNeverConfirmsTheNextWriteOfTheCommand();
     void heldLinkThreadKeepsTheAnswer_data();
     void heldLinkThreadKeepsTheAnswer();
+    void answerReadButNotTakenIsStillOnItsWay();
     void requestOfAnEndedExchangeIsNeverWritten_data();
     void requestOfAnEndedExchangeIsNeverWritten();
     void everyTruncatedAnswerIsRejected();
@@ -440,6 +441,28 @@ void TestHandlerTransaction::heldLinkThreadKeepsTheAnswer()
     QCOMPARE(requestCount(), 1);
     QCOMPARE(int(m_engine->record()->protocolRevision), 7);
     QCOMPARE(messages(), QStringList());
+}
+
+// An exchange whose time-out has run out waits on while datagrams are on their way to it. One
+// the link's thread has read already, its answer queued and not yet taken, is on its way too:
+// looked at just after that thread's read, the socket is empty and the answer not yet taken.
+void TestHandlerTransaction::answerReadButNotTakenIsStillOnItsWay()
+{
+    QVERIFY(useDevice(0));
+    ExternalCommandHandler *link = m_engine->link();
+    QVERIFY(!link->unreadDatagrams());
+    link->beginExchange(QByteArray(5, '\xFF') + QByteArray::fromHex("0280000082"));
+    link->send(extHartRequest);
+    link->flush();
+    QVERIFY(link->waitForWritten(0, nullptr));
+    QVERIFY(TestSupport::waitFor([&] { return link->answerArrived(); }, TestSupport::loadedMs(5000)));
+    QVERIFY(link->unreadDatagrams());
+    QByteArray answer;
+    QVERIFY(link->takeAnswer(&answer));
+    QVERIFY2(answer.contains(QByteArray::fromHex("0680")), answer.toHex(' ').constData());
+    QVERIFY(!link->unreadDatagrams());
+    link->endExchange();
+    QCOMPARE(requestCount(), 1);
 }
 
 // A request still queued when its exchange ends is taken back: written later, its answer
