@@ -21,6 +21,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -340,16 +342,28 @@ void TestCalibRecordsPendingFile::twoProgramsKeepEachOthersRecords()
     QCOMPARE(said.trimmed(), QByteArray("kept"));
 
     {
-        // The peer holds the file's lock while its retry waits for the database; a loaded machine
-        // stretches that past this program's lock wait at the suite's time scale, and the records
-        // would rightly wait in a file of this program's own instead.
-        const double scale = Timing::scale();
-        Timing::setScale(0.2);
+        // The peer retries every few milliseconds and holds the file's lock through each try while
+        // it waits for the database; on a loaded machine its tries follow one another so closely
+        // that this program's lock wait may meet only held locks, and the records would rightly
+        // wait in a file of this program's own instead. So the peer is stopped between two tries
+        // (the lock taken here first) while this program writes.
+        QLockFile between(path + QStringLiteral(".lock"));
+        between.setStaleLockTime(0);
+        QElapsedTimer waited;
+        waited.start();
+        while (!between.tryLock(0) && waited.elapsed() < TestSupport::loadedMs(10000))
+            QThread::msleep(2);
+        QVERIFY2(between.isLocked(), "the peer never let the pending file's lock go");
+        const pid_t pid = pid_t(peer.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        struct Resume {
+            pid_t pid;
+            ~Resume() { ::kill(pid, SIGCONT); }
+        } resume{pid};
+        between.unlock();
         for (uchar s = 0; s < 3; ++s)
             QVERIFY(list()->enqueueRecord(record(92, kDay, 1, s)));
-        const bool written = list()->writeRecords();
-        Timing::setScale(scale);
-        QVERIFY(!written);
+        QVERIFY(!list()->writeRecords());
     }
     auto waitingSerials = [&path] {
         QList<uint> serials;
@@ -377,7 +391,7 @@ void TestCalibRecordsPendingFile::twoProgramsKeepEachOthersRecords()
     QCOMPARE(waitingSerials(), QList<uint>({91, 91, 91, 92, 92, 92}));
     QVERIFY(holder.release());
     QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("91 91 91 92 92 92"), 20000);
-    QTRY_VERIFY(!QFileInfo::exists(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), 20000);
     QCOMPARE(list()->queuedCount(), 0);
 }
 
@@ -472,7 +486,7 @@ void TestCalibRecordsPendingFile::liveLockIsNeverTakenOver()
     }
     QTRY_COMPARE_WITH_TIMEOUT(storedSerials(), QStringLiteral("95 95 95"), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(path), 20000);
-    QTRY_COMPARE(ownFiles(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(ownFiles(), QStringList(), 20000);
     QCOMPARE(list()->queuedCount(), 0);
     if (end == 2) {
         QCOMPARE(m_home.told(), QStringList());
