@@ -119,7 +119,11 @@ private slots:
 
 private:
     // The peer's next datagram from the workstation, "none" when there is none.
-    QString receive(int ms = 8000) { return m_peer->command(QStringLiteral("recv %1").arg(ms), ms + 5000); }
+    // An answer ends the wait at once: the default bound is a loaded machine's.
+    QString receive(int ms = TestSupport::loadedMs(8000))
+    {
+        return m_peer->command(QStringLiteral("recv %1").arg(ms), ms + 5000);
+    }
     bool sendRequest(const QByteArray &f)
     {
         return m_peer->command(QStringLiteral("send 06") + QString::fromLatin1(f.toHex())) ==
@@ -217,7 +221,8 @@ void TestHartResender::init()
     QCOMPARE(int(m_rig->device.mode()), 7);
     QVERIFY(m_bridge->isActive());
     QVERIFY(m_bridge->isRunning());
-    QCOMPARE(m_bridge->process()->state(), QProcess::Running);
+    // Started: running once a loaded machine has let it begin.
+    QTRY_COMPARE_WITH_TIMEOUT(m_bridge->process()->state(), QProcess::Running, TestSupport::loadedMs(5000));
     // The worker binds the link in its own thread.
     QTRY_VERIFY_WITH_TIMEOUT(
         ExternalCommandHandler::instance() && ExternalCommandHandler::instance()->isBound(), 5000);

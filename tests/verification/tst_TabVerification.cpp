@@ -686,6 +686,12 @@ void TstTabVerification::steppingStaysOnItsPage()
     steps->period->setValue(QTime(0, 0, 1));
     steps->rebuildPoints();
     const int mark = m_rig.sim.mark();
+    // Clicked where the user sees it once it takes clicks: a value write still on its way to
+    // the calibrator (a busy machine delivers its end late) locks the selector, and the page
+    // just shown is laid out.
+    QTRY_VERIFY_WITH_TIMEOUT(selector->isEnabled() && !VerificationRig::driverBusy(),
+                             TestSupport::loadedMs(5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::mouseClick(
         selector, Qt::LeftButton, Qt::NoModifier,
         selector->privateObject()->modeButton(OutputValueSelectorPrivate::ButtonAuto).rect.center());
