@@ -206,6 +206,10 @@ private slots:
         bool ok = !succeeds;
         QVERIFY(m.run([&] { ok = m.readRegistersGroup(&block); }));
         QCOMPARE(ok, succeeds);
+        // The simulator logs a request as it reads it: on a loaded machine a silent device's last
+        // one may be read after the wait for its answer has run out here.
+        if (silent)
+            QTRY_VERIFY_WITH_TIMEOUT(m_sim.logSince(mark).size() >= requests, TestSupport::loadedMs(2000));
         QCOMPARE(m_sim.logSince(mark).size(), requests);
         QCOMPARE(m.lastResult(), int(succeeds ? ModbusControl::resultOk : ModbusControl::resultError));
         QCOMPARE(m.errorCount(), errorsBefore + (succeeds ? 0 : 1));
