@@ -45,6 +45,18 @@ class TstHartPageFindInfo : public QObject {
 
     void choose(int address) { QVERIFY(m_rig.choose(address)); }
 
+    // Where the keyboard is, what an editor holds and what is on the screen, for a failed check.
+    QString focusState(const QLineEdit *line) const
+    {
+        auto name = [](const QWidget *w) {
+            return w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("none");
+        };
+        return QStringLiteral("focus %1, active window %2, editor \"%3\", exchange %4, boxes [%5]")
+            .arg(name(QApplication::focusWidget()), name(QApplication::activeWindow()), line->text(),
+                 Tab::isExchangeLocked() ? QStringLiteral("locked") : QStringLiteral("free"),
+                 m_rig.messages().join(QStringLiteral(" | ")));
+    }
+
     void fill(const QString &tag, const QString &descriptor, const QString &date, const QString &message,
               const QString &longTag)
     {
@@ -175,10 +187,18 @@ private slots:
         QTest::keyClicks(line, QStringLiteral("150"));
         QSignalSpy writes(info(), &TabHartInfo::sgnWriteBtn);
         const int before = m_rig.requests().size();
+        const QString focusBefore = focusState(line);
         QTest::mouseClick(info()->writeButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !m_rig.messages().filter(QString::fromUtf8("Допустимо от 5 до 20.")).isEmpty(),
-            FindPageRig::EventMs);
+        const QString focusAfter = focusState(line);
+        // The refusal comes with the click's move of the focus; the engine has no part in it.
+        QVERIFY2(
+            TestSupport::waitFor(
+                [&] {
+                    return !m_rig.messages().filter(QString::fromUtf8("Допустимо от 5 до 20.")).isEmpty();
+                },
+                TestSupport::loadedMs(5000)),
+            qPrintable(QStringLiteral("no refusal; before the click: %1; after it: %2; now: %3")
+                           .arg(focusBefore, focusAfter, focusState(line))));
         // A press the button takes flashes it and emits its click before the flash ends.
         QTRY_VERIFY_WITH_TIMEOUT(!info()->writeButton()->isAnimating(), FindPageRig::EventMs);
         QCOMPARE(writes.count(), 0);
