@@ -169,6 +169,10 @@ private slots:
     // one writes the count kept, once.
     void refusedCountStopsTheWriteClickedWithIt()
     {
+        // The last write's read-back ends in a box of its own for this device (it refuses command
+        // 128), which a loaded machine shows late: shown and closed before the focus is placed, as
+        // it would take the focus from the editor.
+        QVERIFY(FindPageRig::passes(2));
         m_rig.closeMessages();
         m_rig.window->show();
         QApplication::setActiveWindow(m_rig.window.get());
