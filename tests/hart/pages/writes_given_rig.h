@@ -570,10 +570,11 @@ public:
         DialogAnswers dialogs;
         if (!act(type, page, press, dialogs))
             return failed("the press");
-        // The write has ended once the re-poll it asks for has begun (command 0) and the
-        // screen is free again; another action once the engine has served it (three
-        // passes since the last step: the request reaches it between two passes) and
-        // the screen is free.
+        // The write has ended once the re-poll it asks for has begun (command 0), the
+        // screen is free again and the engine has ended the pass that served it (its report of
+        // what was not written comes at the action's end, after the re-poll's first answer has
+        // freed the screen); another action once the engine has served it (three passes since
+        // the last step: the request reaches it between two passes) and the screen is free.
         if (press == Write) {
             if (!TestSupport::waitFor([&] { return Rig::hasCommand(m_rig.requestsSince(from), 0); }, 60000))
                 return failed("the write's re-read");
@@ -582,6 +583,8 @@ public:
         }
         if (!TestSupport::waitFor([] { return !Tab::isExchangeLocked(); }, 60000))
             return failed("the screen's release");
+        if (press == Write && !passes(2))
+            return failed("the engine's passes");
         // What the pages showed about the action (the engine's messages are recorded apart).
         m_shown.clear();
         for (QWidget *w : QApplication::allWidgets()) {
