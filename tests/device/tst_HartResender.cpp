@@ -141,11 +141,11 @@ private:
         QFile script(ending);
         if (!script.open(QIODevice::WriteOnly))
             return false;
-        script.write(
-            QStringLiteral("#!/bin/sh\ntrap 'touch \"%1\"; while [ ! -e \"%2\" ]; do sleep 0.02; done; exit 0' "
-                           "TERM\ntouch \"%3\"\nwhile :; do sleep 0.02; done\n")
-                .arg(term, done, ready)
-                .toUtf8());
+        script.write(QStringLiteral(
+                         "#!/bin/sh\ntrap 'touch \"%1\"; while [ ! -e \"%2\" ]; do sleep 0.02; done; exit 0' "
+                         "TERM\ntouch \"%3\"\nwhile :; do sleep 0.02; done\n")
+                         .arg(term, done, ready)
+                         .toUtf8());
         script.close();
         if (!script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return false;
@@ -310,7 +310,8 @@ void TestHartResender::secondRequestWaitsForFirstTimeout()
     QVERIFY(sendRequest(second));
     // The first one is written while the modem stays silent; the second waits in
     // the socket until the bridge has given up on the first.
-    QTRY_VERIFY_WITH_TIMEOUT(writesSince(mark).contains(QStringLiteral("16 2048 1 ok")), TestSupport::loadedMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(writesSince(mark).contains(QStringLiteral("16 2048 1 ok")),
+                             TestSupport::loadedMs(5000));
     QVERIFY(m_sim.sim.control(QStringLiteral("hart ok")));
     const QString got = receive();
     QVERIFY2(answerFault(second, QByteArray::fromHex(got.mid(6).toLatin1()), kPrimary).isEmpty(),

@@ -422,20 +422,12 @@ void TestHandlerTransaction::heldLinkThreadKeepsTheAnswer()
     QVERIFY(useDevice(0, {QStringLiteral("late=7000@0*1")}));
     m_engine->linkSettings()->attempts = 1;
     const unsigned long hold = unsigned(Timing::linkMs(UART::AnswerTimeoutMs)) * 3 / 2;
-    const int lateBefore = m_sim->logLines().filter(QStringLiteral("LATE")).size();
     bool held = false;
     QVERIFY(run(0, QByteArray(), [&] {
         if (held || (written && requestCount() == 0))
             return;
         held = true;
         QThread::msleep(hold);
-        // Held until the answer lies in the socket, however late a loaded machine lets the
-        // device send it: the exchange's time-out has then run out with the answer unread.
-        QElapsedTimer sent;
-        sent.start();
-        while (written && m_sim->logLines().filter(QStringLiteral("LATE")).size() == lateBefore &&
-               sent.elapsed() < TestSupport::loadedMs(10000))
-            QThread::msleep(10);
     }));
     QVERIFY(held);
     QCOMPARE(requestCount(), 1);
